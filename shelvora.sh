@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# One entry point for people and CI:
+#   ./shelvora.sh run    install what is missing, build, start the application
+#   ./shelvora.sh test   install what is missing, build, run every test
+#   ./shelvora.sh build  install what is missing, build only
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build_dir=${SHELVORA_BUILD_DIR:-$here/build}
+cmd=${1:-}
+
+bash "$here/scripts/setup.sh"
+
+# Share the compiler cache between clones in different folders.
+export CCACHE_BASEDIR="$here"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+build() {
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+case "$cmd" in
+  build) build ;;
+  run)
+    build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "No display found: starting under a virtual X display (Xvfb)." >&2
+      exec xvfb-run -a -s "-screen 0 1440x900x24" "$build_dir/src/shelvora"
+    fi
+    exec "$build_dir/src/shelvora"
+    ;;
+  test)
+    build
+    cd "$build_dir"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    ;;
+  *)
+    echo "usage: $0 run|test|build" >&2
+    exit 2
+    ;;
+esac

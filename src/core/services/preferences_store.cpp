@@ -1,0 +1,58 @@
+#include "core/services/preferences_store.h"
+
+#include "core/config/paths.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/debug_print.h"
+
+namespace shelvora {
+
+std::optional<std::string> PreferencesStore::getString(const std::string& key) {
+    auto value = get(key);
+    if (!value || !value->is_string()) return std::nullopt;
+    return value->get<std::string>();
+}
+
+JsonFilePreferencesStore::JsonFilePreferencesStore(std::filesystem::path file) : _file(std::move(file)) {}
+
+std::filesystem::path JsonFilePreferencesStore::defaultFile() {
+    return PathHelper::getUserConfigDirectory() / "preferences.json";
+}
+
+nlohmann::ordered_json JsonFilePreferencesStore::load() {
+    auto text = readWholeFile(_file);
+    if (!text) return nlohmann::ordered_json::object();
+    auto parsed = nlohmann::ordered_json::parse(*text, nullptr, false);
+    if (!parsed.is_object()) {
+        debugPrint("Preferences: ignoring unreadable file " + _file.string());
+        return nlohmann::ordered_json::object();
+    }
+    return parsed;
+}
+
+void JsonFilePreferencesStore::save(const nlohmann::ordered_json& values) {
+    PathHelper::ensureDirectory(_file.parent_path());
+    writeFileAtomically(_file, values.dump(2), FilePermissions::OwnerOnly);
+}
+
+std::optional<nlohmann::json> JsonFilePreferencesStore::get(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    auto values = load();
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return nlohmann::json(*it);
+}
+
+void JsonFilePreferencesStore::set(const std::string& key, const nlohmann::json& value) {
+    std::lock_guard lock(_mutex);
+    auto values = load();
+    values[key] = value;
+    save(values);
+}
+
+void JsonFilePreferencesStore::remove(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    auto values = load();
+    if (values.erase(key) > 0) save(values);
+}
+
+}  // namespace shelvora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace shelvora {
+
+// Small key-value preferences of this machine and user (update-check state, dashboard snapshot,
+// activity times). Never holds secrets: those go to the CredentialStore.
+class PreferencesStore {
+public:
+    virtual ~PreferencesStore() = default;
+    virtual std::optional<nlohmann::json> get(const std::string& key) = 0;
+    virtual void set(const std::string& key, const nlohmann::json& value) = 0;
+    virtual void remove(const std::string& key) = 0;
+
+    std::optional<std::string> getString(const std::string& key);
+};
+
+// One JSON object in "<user config>/preferences.json", rewritten whole through a temporary file.
+// A damaged file reads as empty (and is replaced at the next write) so it never stops start-up.
+class JsonFilePreferencesStore final : public PreferencesStore {
+public:
+    explicit JsonFilePreferencesStore(std::filesystem::path file);
+
+    std::optional<nlohmann::json> get(const std::string& key) override;
+    void set(const std::string& key, const nlohmann::json& value) override;
+    void remove(const std::string& key) override;
+
+    static std::filesystem::path defaultFile();
+
+private:
+    nlohmann::ordered_json load();
+    void save(const nlohmann::ordered_json& values);
+
+    std::filesystem::path _file;
+    std::mutex _mutex;
+};
+
+}  // namespace shelvora

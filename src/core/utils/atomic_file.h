@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shelvora {
+
+enum class FilePermissions { Default, OwnerOnly };
+
+// Writes to "<file>.tmp-<random>", flushes it to disk and renames it over the target, so a
+// crash leaves either the old or the new content, never a half-written or missing file.
+// Throws std::runtime_error on failure (the target is then untouched).
+void writeFileAtomically(const std::filesystem::path& file, std::string_view content,
+                         FilePermissions permissions = FilePermissions::Default);
+
+// The whole file as bytes, or nothing when it cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& file);
+
+}  // namespace shelvora

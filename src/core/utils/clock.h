@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+
+namespace shelvora {
+
+// The time source of services and timers; tests swap in a fake clock.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::chrono::system_clock::time_point now() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    std::chrono::system_clock::time_point now() const override {
+        return std::chrono::system_clock::now();
+    }
+};
+
+}  // namespace shelvora

@@ -1,0 +1,111 @@
+#include "core/utils/session_role.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <regex>
+#include <vector>
+
+namespace shelvora {
+
+namespace {
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isDash(char c) { return c == '_' || c == '-'; }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+template <typename Pred>
+std::vector<std::string> splitAtRuns(std::string_view text, Pred isSeparator) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : text) {
+    if (isSeparator(c)) {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  return parts;
+}
+
+// Folds each run of matching characters into one blank.
+template <typename Pred>
+std::string collapseRuns(std::string_view text, Pred matches) {
+  std::string result;
+  bool inRun = false;
+  for (const char c : text) {
+    if (matches(c)) {
+      if (!inRun) result += ' ';
+      inRun = true;
+    } else {
+      result += c;
+      inRun = false;
+    }
+  }
+  return result;
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+std::string joinWithBlanks(const std::vector<std::string>& words) {
+  std::string result;
+  for (const auto& word : words) {
+    if (!result.empty()) result += ' ';
+    result += word;
+  }
+  return result;
+}
+
+constexpr std::array<std::string_view, 7> kManagementRoles = {
+    "admin", "owner", "system admin", "organization admin", "organisation admin",
+    "tenant admin", "library admin"};
+
+}  // namespace
+
+std::string normalizeSessionRole(std::optional<std::string_view> role) {
+  std::string text(trim(role.value_or("")));
+  std::transform(text.begin(), text.end(), text.begin(), lower);
+  return collapseRuns(collapseRuns(text, isDash), isSpace);
+}
+
+bool isManagementSessionRole(std::optional<std::string_view> role) {
+  const std::string normalized = normalizeSessionRole(role);
+  return std::find(kManagementRoles.begin(), kManagementRoles.end(), normalized) !=
+         kManagementRoles.end();
+}
+
+std::string displaySessionRole(std::optional<std::string_view> role) {
+  const std::string_view text = trim(role.value_or(""));
+  if (text.empty()) return "";
+  // Keys, paths and addresses sometimes end up in the role field; they are not role names.
+  if (text.find_first_of(".:/") != std::string_view::npos) return "";
+  static const std::regex uuid("^[0-9a-fA-F]{8}-[0-9a-fA-F-]{27,}$");
+  if (std::regex_match(text.begin(), text.end(), uuid)) return "";
+
+  if (std::any_of(text.begin(), text.end(), isDash) && text.find(' ') == std::string_view::npos) {
+    auto parts = splitAtRuns(text, isDash);
+    for (auto& part : parts) {
+      std::transform(part.begin(), part.end(), part.begin(), lower);
+      part[0] = upper(part[0]);
+    }
+    return joinWithBlanks(parts);
+  }
+  // Mixed case is taken as deliberate ("IT Staff").
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; })) {
+    return std::string(text);
+  }
+  auto words = splitAtRuns(text, isSpace);
+  for (auto& word : words) word[0] = upper(word[0]);
+  return joinWithBlanks(words);
+}
+
+}  // namespace shelvora

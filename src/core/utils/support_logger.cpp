@@ -1,0 +1,170 @@
+#include "core/utils/support_logger.h"
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+#include "core/config/paths.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/log_redactor.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace fs = std::filesystem;
+namespace {
+
+struct LoggerState {
+    std::mutex mutex;  // one writer at a time, in call order
+    bool enabled = false;
+    bool headerWritten = false;
+    bool initialised = false;
+    std::optional<fs::path> dataFolder;  // resolved once and kept
+};
+
+LoggerState& state() {
+    static LoggerState instance;
+    return instance;
+}
+
+// Caller holds the mutex.
+fs::path dataFolder(LoggerState& s) {
+    if (!s.dataFolder) s.dataFolder = PathHelper::getDataDirectory();
+    return *s.dataFolder;
+}
+
+void appendText(const fs::path& file, const std::string& text, bool truncate) {
+    std::ofstream out(file, std::ios::binary | (truncate ? std::ios::trunc : std::ios::app));
+    out << text;
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+// Caller holds the mutex.
+void writeSessionHeader(LoggerState& s) {
+    try {
+        appendText(dataFolder(s) / SupportLogger::kLogFileName,
+                   "\n--- NEW SESSION started at " +
+                       formatLocalSessionTime(std::chrono::system_clock::now()) + " ---\n",
+                   false);
+        s.headerWritten = true;
+    } catch (const std::exception& error) {
+        debugPrint(std::string("SupportLogger: Failed to write session header: ") + error.what());
+    }
+}
+
+// Caller holds the mutex.
+void appendLine(LoggerState& s, const std::string& line) {
+    try {
+        const fs::path file = dataFolder(s) / SupportLogger::kLogFileName;
+        std::error_code ec;
+        const auto size = fs::file_size(file, ec);
+        if (!ec && size > SupportLogger::kRotationCapBytes) {
+            appendText(file, "--- LOG ROTATED (CAP REACHED) ---\n", true);
+        }
+        appendText(file, line + "\n", false);
+    } catch (const std::exception& error) {
+        debugPrint(std::string("SupportLogger: Failed to write to file: ") + error.what());
+    }
+}
+
+std::string withDetail(std::string text, std::optional<std::string_view> detail) {
+    if (detail && !isBlank(*detail)) {
+        text += " | ";
+        text += trim(*detail);
+    }
+    return text;
+}
+
+}  // namespace
+
+void SupportLogger::init() {
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.initialised) return;
+    s.initialised = true;
+    try {
+        s.enabled = fs::exists(dataFolder(s) / kMarkerFileName);
+    } catch (const std::exception& error) {
+        debugPrint(std::string("SupportLogger: Failed to read logging state: ") + error.what());
+        s.enabled = false;
+    }
+    if (s.enabled && !s.headerWritten) writeSessionHeader(s);
+}
+
+void SupportLogger::log(std::string_view message) {
+    // The line carries the time of the call and is redacted before it goes anywhere.
+    const std::string line =
+        "[" + formatLocalIsoTime(std::chrono::system_clock::now()) + "] " + redactLogMessage(message);
+    debugPrint(line);
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.enabled) appendLine(s, line);
+}
+
+void SupportLogger::error(std::string_view source, std::string_view text, std::string_view error,
+                          std::optional<std::string_view> detail,
+                          std::optional<std::string_view> stackTrace) {
+    std::string message = withDetail(std::string(source) + ": ERROR " + std::string(text), detail);
+    message += " | ";
+    message += error;
+    log(message);
+    if (stackTrace && isEnabled()) {
+        log(std::string(source) + ": STACK " + std::string(text) + " | " + std::string(*stackTrace));
+    }
+}
+
+void SupportLogger::action(std::string_view source, std::string_view text,
+                           std::optional<std::string_view> detail) {
+    log(withDetail(std::string(source) + ": ACTION " + std::string(text), detail));
+}
+
+void SupportLogger::toggleLogging() {
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    try {
+        const fs::path folder = dataFolder(s);
+        const fs::path marker = folder / kMarkerFileName;
+        const fs::path logFile = folder / kLogFileName;
+        if (!s.enabled && !fs::exists(marker)) {
+            PathHelper::ensureDirectory(folder);
+            appendText(marker, "", true);
+            s.enabled = true;
+            writeSessionHeader(s);
+            return;
+        }
+        fs::remove(marker);
+        fs::remove(logFile);
+        s.enabled = false;
+        s.headerWritten = false;
+    } catch (const std::exception& error) {
+        debugPrint(std::string("SupportLogger: Failed to toggle logging: ") + error.what());
+    }
+}
+
+bool SupportLogger::isEnabled() {
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.enabled;
+}
+
+std::optional<fs::path> SupportLogger::logFilePath() {
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    try {
+        return dataFolder(s) / kLogFileName;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void SupportLogger::resetForTesting() {
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.enabled = false;
+    s.headerWritten = false;
+    s.initialised = false;
+    s.dataFolder.reset();
+}
+
+}  // namespace shelvora

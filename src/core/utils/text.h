@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shelvora {
+
+// Small text helpers shared across the code base (ASCII white space and letter case).
+std::string trim(std::string_view text);
+std::string toLowerAscii(std::string_view text);
+std::string toUpperAscii(std::string_view text);
+bool isBlank(std::string_view text);
+std::vector<std::string> split(std::string_view text, char separator);
+std::string join(const std::vector<std::string>& parts, std::string_view separator);
+bool startsWith(std::string_view text, std::string_view prefix);
+bool endsWith(std::string_view text, std::string_view suffix);
+
+}  // namespace shelvora
