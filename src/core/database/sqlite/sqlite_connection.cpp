@@ -1,0 +1,351 @@
+#include "core/database/sqlite/sqlite_connection.h"
+
+#include <sqlcipher/sqlite3.h>
+
+namespace shelvora::sqlite {
+
+SqliteError::SqliteError(int code, int extendedCode, const std::string& message)
+    : std::runtime_error(message), _code(code), _extendedCode(extendedCode) {}
+
+bool SqliteError::isConstraintViolation() const { return _code == SQLITE_CONSTRAINT; }
+
+bool SqliteError::isUniqueViolation() const {
+    return _extendedCode == SQLITE_CONSTRAINT_UNIQUE || _extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
+nlohmann::ordered_json Value::toJson() const {
+    return std::visit(
+        [](const auto& value) -> nlohmann::ordered_json {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                return nullptr;
+            } else if constexpr (std::is_same_v<T, Blob>) {
+                return nlohmann::ordered_json::binary(
+                    std::vector<std::uint8_t>(value.bytes.begin(), value.bytes.end()));
+            } else {
+                return value;
+            }
+        },
+        _storage);
+}
+
+// --- Statement --------------------------------------------------------------------------------
+
+Statement::Statement(Connection& connection, std::string_view sql) : _connection(&connection) {
+    if (!connection.isOpen()) throw SqliteError(SQLITE_MISUSE, SQLITE_MISUSE, "The database is not open.");
+    const int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()),
+                                      &_statement, nullptr);
+    if (rc != SQLITE_OK) connection.throwError(rc);
+}
+
+Statement::~Statement() { sqlite3_finalize(_statement); }
+
+Statement::Statement(Statement&& other) noexcept
+    : _connection(other._connection), _statement(other._statement) {
+    other._statement = nullptr;
+}
+
+void Statement::bind(const Params& params) {
+    sqlite3_reset(_statement);
+    sqlite3_clear_bindings(_statement);
+    if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(_statement)) {
+        throw SqliteError(SQLITE_RANGE, SQLITE_RANGE,
+                          "Expected " + std::to_string(sqlite3_bind_parameter_count(_statement)) +
+                              " parameters, got " + std::to_string(params.size()) + ".");
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        int rc = SQLITE_OK;
+        std::visit(
+            [&](const auto& value) {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                    rc = sqlite3_bind_null(_statement, index);
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    rc = sqlite3_bind_int64(_statement, index, value);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    rc = sqlite3_bind_double(_statement, index, value);
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    rc = sqlite3_bind_text64(_statement, index, value.data(), value.size(),
+                                             SQLITE_TRANSIENT, SQLITE_UTF8);
+                } else {
+                    rc = sqlite3_bind_blob64(_statement, index, value.bytes.data(), value.bytes.size(),
+                                             SQLITE_TRANSIENT);
+                }
+            },
+            params[i].storage());
+        if (rc != SQLITE_OK) _connection->throwError(rc);
+    }
+}
+
+bool Statement::step() {
+    // The injected failure counts whole statement runs, so it is checked on the first step only.
+    if (sqlite3_stmt_busy(_statement) == 0) _connection->checkInjectedStatementFailure();
+    const int rc = sqlite3_step(_statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(_statement);
+    _connection->throwError(rc);
+}
+
+void Statement::reset() { sqlite3_reset(_statement); }
+
+int Statement::columnCount() const { return sqlite3_column_count(_statement); }
+
+std::string Statement::columnName(int index) const { return sqlite3_column_name(_statement, index); }
+
+bool Statement::isNull(int index) const { return sqlite3_column_type(_statement, index) == SQLITE_NULL; }
+
+std::int64_t Statement::columnInt(int index) const { return sqlite3_column_int64(_statement, index); }
+
+double Statement::columnDouble(int index) const { return sqlite3_column_double(_statement, index); }
+
+std::string Statement::columnText(int index) const {
+    const auto* text = sqlite3_column_text(_statement, index);
+    if (text == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(_statement, index)));
+}
+
+Value Statement::columnValue(int index) const {
+    switch (sqlite3_column_type(_statement, index)) {
+        case SQLITE_INTEGER: return Value(static_cast<long long>(columnInt(index)));
+        case SQLITE_FLOAT: return Value(columnDouble(index));
+        case SQLITE_TEXT: return Value(columnText(index));
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(_statement, index));
+            const auto size = static_cast<size_t>(sqlite3_column_bytes(_statement, index));
+            return Value(Blob{data == nullptr ? std::string() : std::string(data, size)});
+        }
+        default: return Value();
+    }
+}
+
+Row Statement::currentRow() const {
+    Row row = Row::object();
+    const int count = columnCount();
+    for (int i = 0; i < count; ++i) row[columnName(i)] = columnValue(i).toJson();
+    return row;
+}
+
+// --- Connection -------------------------------------------------------------------------------
+
+Connection Connection::open(const std::filesystem::path& file, OpenMode mode) {
+    int flags = SQLITE_OPEN_FULLMUTEX;
+    switch (mode) {
+        case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+        case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+        case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw SqliteError(rc, rc, message + " (" + file.string() + ")");
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return Connection(db);
+}
+
+Connection Connection::openInMemory() { return open(":memory:"); }
+
+Connection::~Connection() { close(); }
+
+Connection::Connection(Connection&& other) noexcept : _db(other._db), _failures(other._failures) {
+    other._db = nullptr;
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        close();
+        _db = other._db;
+        _failures = other._failures;
+        other._db = nullptr;
+    }
+    return *this;
+}
+
+void Connection::close() {
+    if (_db != nullptr) {
+        sqlite3_close_v2(_db);
+        _db = nullptr;
+    }
+}
+
+void Connection::key(std::string_view key) {
+    const int rc = sqlite3_key(_db, key.data(), static_cast<int>(key.size()));
+    if (rc != SQLITE_OK) throwError(rc);
+}
+
+bool Connection::isReadable() {
+    try {
+        queryValue("SELECT count(*) FROM sqlite_master");
+        return true;
+    } catch (const SqliteError&) {
+        return false;
+    }
+}
+
+void Connection::execute(std::string_view sql, const Params& params) {
+    if (params.empty()) {
+        // Several statements may follow one another; each counts as one run for the seam.
+        const char* tail = sql.data();
+        const char* end = sql.data() + sql.size();
+        while (tail < end) {
+            sqlite3_stmt* raw = nullptr;
+            const char* next = nullptr;
+            int rc = sqlite3_prepare_v2(_db, tail, static_cast<int>(end - tail), &raw, &next);
+            if (rc != SQLITE_OK) throwError(rc);
+            tail = next;
+            if (raw == nullptr) continue;  // white space or a comment
+            std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> guard(raw, &sqlite3_finalize);
+            if (sqlite3_bind_parameter_count(raw) > 0) {
+                throw SqliteError(SQLITE_RANGE, SQLITE_RANGE, "A statement with parameters was run without them.");
+            }
+            checkInjectedStatementFailure();
+            while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) throwError(rc);
+        }
+        return;
+    }
+    Statement statement(*this, sql);
+    statement.bind(params);
+    while (statement.step()) {
+    }
+}
+
+std::vector<Row> Connection::query(std::string_view sql, const Params& params) {
+    Statement statement(*this, sql);
+    statement.bind(params);
+    std::vector<Row> rows;
+    while (statement.step()) rows.push_back(statement.currentRow());
+    return rows;
+}
+
+std::optional<Row> Connection::queryOne(std::string_view sql, const Params& params) {
+    Statement statement(*this, sql);
+    statement.bind(params);
+    if (!statement.step()) return std::nullopt;
+    return statement.currentRow();
+}
+
+std::optional<Value> Connection::queryValue(std::string_view sql, const Params& params) {
+    Statement statement(*this, sql);
+    statement.bind(params);
+    if (!statement.step() || statement.columnCount() == 0) return std::nullopt;
+    return statement.columnValue(0);
+}
+
+std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(_db); }
+
+int Connection::changes() const { return sqlite3_changes(_db); }
+
+bool Connection::inTransaction() const { return _db != nullptr && sqlite3_get_autocommit(_db) == 0; }
+
+bool Connection::tableExists(std::string_view table) {
+    auto found = queryValue("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
+                            {std::string(table)});
+    return found.has_value();
+}
+
+std::vector<std::string> Connection::columnNames(std::string_view table) {
+    std::vector<std::string> names;
+    for (const auto& row : query("SELECT name FROM pragma_table_info(?)", {std::string(table)})) {
+        names.push_back(row["name"].get<std::string>());
+    }
+    return names;
+}
+
+void Connection::checkInjectedStatementFailure() {
+    if (_failures.failStatementAfter <= 0) return;
+    if (--_failures.failStatementAfter == 0) {
+        throw SqliteError(SQLITE_IOERR, SQLITE_IOERR, "Injected statement failure.");
+    }
+}
+
+void Connection::checkInjectedCommitFailure() {
+    if (!_failures.failNextCommit) return;
+    _failures.failNextCommit = false;
+    throw SqliteError(SQLITE_IOERR, SQLITE_IOERR, "Injected commit failure.");
+}
+
+void Connection::throwError(int code) const {
+    const int extended = _db != nullptr ? sqlite3_extended_errcode(_db) : code;
+    const std::string message = _db != nullptr ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
+    throw SqliteError(code & 0xFF, extended, message);
+}
+
+// --- Transaction and Savepoint ----------------------------------------------------------------
+
+Transaction::Transaction(Connection& connection) : _connection(connection) {
+    _connection.execute("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (_finished) return;
+    try {
+        if (_connection.inTransaction()) _connection.execute("ROLLBACK");
+    } catch (...) {
+        // The engine has already rolled back (for example after an I/O error).
+    }
+}
+
+void Transaction::commit() {
+    _connection.checkInjectedCommitFailure();
+    _connection.execute("COMMIT");
+    _finished = true;
+}
+
+namespace {
+void requireIdentifier(std::string_view name) {
+    if (name.empty()) throw std::invalid_argument("Empty savepoint name.");
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) throw std::invalid_argument("Invalid savepoint name.");
+    }
+}
+}  // namespace
+
+Savepoint::Savepoint(Connection& connection, std::string name)
+    : _connection(connection), _name(std::move(name)) {
+    requireIdentifier(_name);
+    _connection.execute("SAVEPOINT " + _name);
+}
+
+Savepoint::~Savepoint() {
+    if (_finished) return;
+    try {
+        _connection.execute("ROLLBACK TO " + _name);
+        _connection.execute("RELEASE " + _name);
+    } catch (...) {
+    }
+}
+
+void Savepoint::release() {
+    _connection.checkInjectedCommitFailure();
+    _connection.execute("RELEASE " + _name);
+    _finished = true;
+}
+
+std::string quoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string escapeLike(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace shelvora::sqlite

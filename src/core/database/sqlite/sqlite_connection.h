@@ -1,0 +1,196 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace shelvora::sqlite {
+
+// An engine failure: the SQLite result code and the engine's message.
+class SqliteError : public std::runtime_error {
+public:
+    SqliteError(int code, int extendedCode, const std::string& message);
+    int code() const { return _code; }
+    int extendedCode() const { return _extendedCode; }
+    bool isConstraintViolation() const;
+    bool isUniqueViolation() const;
+
+private:
+    int _code;
+    int _extendedCode;
+};
+
+struct Blob {
+    std::string bytes;
+};
+
+// One bound parameter or column value.
+class Value {
+public:
+    using Storage = std::variant<std::nullptr_t, std::int64_t, double, std::string, Blob>;
+
+    Value() : _storage(nullptr) {}
+    Value(std::nullptr_t) : _storage(nullptr) {}
+    Value(bool value) : _storage(static_cast<std::int64_t>(value ? 1 : 0)) {}
+    Value(int value) : _storage(static_cast<std::int64_t>(value)) {}
+    Value(long value) : _storage(static_cast<std::int64_t>(value)) {}
+    Value(long long value) : _storage(static_cast<std::int64_t>(value)) {}
+    Value(double value) : _storage(value) {}
+    Value(const char* value) : _storage(std::string(value)) {}
+    Value(std::string value) : _storage(std::move(value)) {}
+    Value(std::string_view value) : _storage(std::string(value)) {}
+    Value(Blob value) : _storage(std::move(value)) {}
+    template <typename T>
+    Value(const std::optional<T>& value) : Value() {
+        if (value) *this = Value(*value);
+    }
+
+    bool isNull() const { return std::holds_alternative<std::nullptr_t>(_storage); }
+    const Storage& storage() const { return _storage; }
+    // Column values as JSON (blobs become JSON binary values).
+    nlohmann::ordered_json toJson() const;
+
+private:
+    Storage _storage;
+};
+
+using Params = std::vector<Value>;
+// A row as a JSON object whose keys are the column names in select order.
+using Row = nlohmann::ordered_json;
+
+// Test seam: make a chosen write fail, to show that a failure part-way through leaves nothing.
+struct FailureInjection {
+    // Fail the N-th statement run from now (1 = the next one); 0 = off.
+    int failStatementAfter = 0;
+    // Fail the next COMMIT (of a transaction or a released savepoint); the transaction is rolled back.
+    bool failNextCommit = false;
+};
+
+class Connection;
+
+// A prepared statement; reset and rebound for each run.
+class Statement {
+public:
+    Statement(Connection& connection, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+
+    void bind(const Params& params);
+    // Steps once; true while a row is available.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    std::string columnName(int index) const;
+    bool isNull(int index) const;
+    std::int64_t columnInt(int index) const;
+    double columnDouble(int index) const;
+    std::string columnText(int index) const;
+    Value columnValue(int index) const;
+    Row currentRow() const;
+
+private:
+    Connection* _connection;
+    sqlite3_stmt* _statement = nullptr;
+};
+
+// One open SQLite/SQLCipher database. Not thread-safe by itself: SqliteDatabase serializes access.
+class Connection {
+public:
+    enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
+
+    // Opens (and with ReadWriteCreate creates) the file; no key is applied yet.
+    static Connection open(const std::filesystem::path& file, OpenMode mode = OpenMode::ReadWriteCreate);
+    static Connection openInMemory();
+
+    Connection() = default;
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool isOpen() const { return _db != nullptr; }
+    void close();
+
+    // Keys the connection through the C API (the key never appears in SQL text).
+    void key(std::string_view key);
+    // True when the file can be read with the current key (or without one).
+    bool isReadable();
+
+    // Runs one statement (or several, separated by ";", when params is empty) to completion.
+    void execute(std::string_view sql, const Params& params = {});
+    std::vector<Row> query(std::string_view sql, const Params& params = {});
+    std::optional<Row> queryOne(std::string_view sql, const Params& params = {});
+    // The first column of the first row, or nothing.
+    std::optional<Value> queryValue(std::string_view sql, const Params& params = {});
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+    bool tableExists(std::string_view table);
+    std::vector<std::string> columnNames(std::string_view table);
+
+    FailureInjection& failureInjection() { return _failures; }
+    sqlite3* handle() const { return _db; }
+
+    // Checked by Statement before each run: throws the injected failure when one is due.
+    void checkInjectedStatementFailure();
+    void checkInjectedCommitFailure();
+
+    [[noreturn]] void throwError(int code) const;
+
+private:
+    explicit Connection(sqlite3* db) : _db(db) {}
+
+    sqlite3* _db = nullptr;
+    FailureInjection _failures;
+};
+
+// BEGIN IMMEDIATE ... COMMIT; rolls back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& _connection;
+    bool _finished = false;
+};
+
+// SAVEPOINT ... RELEASE; rolls back to the savepoint on destruction unless released.
+class Savepoint {
+public:
+    Savepoint(Connection& connection, std::string name);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+
+private:
+    Connection& _connection;
+    std::string _name;
+    bool _finished = false;
+};
+
+// Quotes an identifier for SQL text. Only for names from compile-time lists: never for input.
+std::string quoteIdentifier(std::string_view name);
+// Escapes %, _ and the escape character for a LIKE pattern used with ESCAPE '\'.
+std::string escapeLike(std::string_view text);
+
+}  // namespace shelvora::sqlite

@@ -1,0 +1,113 @@
+#include "core/database/sqlite/sqlite_connection.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_environment.h"
+
+namespace shelvora::sqlite {
+namespace {
+
+using shelvora::testing::TemporaryDirectory;
+
+TEST(SqliteConnection, KeyedFileIsUnreadableWithoutTheKey) {
+    TemporaryDirectory dir;
+    const auto file = dir.path() / "keyed.sqlite";
+    {
+        auto db = Connection::open(file);
+        db.key("correct horse");
+        db.execute("CREATE TABLE t (v TEXT)");
+        db.execute("INSERT INTO t (v) VALUES (?)", {"secret row"});
+    }
+    {
+        auto db = Connection::open(file);
+        EXPECT_FALSE(db.isReadable());
+    }
+    {
+        auto db = Connection::open(file);
+        db.key("wrong");
+        EXPECT_FALSE(db.isReadable());
+    }
+    auto db = Connection::open(file);
+    db.key("correct horse");
+    ASSERT_TRUE(db.isReadable());
+    EXPECT_EQ(db.queryValue("SELECT v FROM t")->toJson(), "secret row");
+}
+
+TEST(SqliteConnection, EngineHasFts5JsonAndCipher) {
+    auto db = Connection::openInMemory();
+    EXPECT_FALSE(db.queryValue("PRAGMA cipher_version")->toJson().get<std::string>().empty());
+    db.execute("CREATE VIRTUAL TABLE f USING fts5(body)");
+    EXPECT_EQ(db.queryValue("SELECT json_extract('{\"a\":3}', '$.a')")->toJson(), 3);
+}
+
+TEST(SqliteConnection, ParametersAreBoundNotSpliced) {
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE t (v TEXT, n INTEGER, r REAL, b BLOB)");
+    const std::string hostile = "x'); DROP TABLE t; --";
+    db.execute("INSERT INTO t VALUES (?, ?, ?, ?)", {hostile, 42, 1.5, Blob{std::string("\0\1", 2)}});
+    db.execute("INSERT INTO t VALUES (?, ?, ?, ?)", {std::optional<std::string>(), nullptr, nullptr, nullptr});
+    auto rows = db.query("SELECT v, n, r FROM t ORDER BY rowid");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["v"], hostile);
+    EXPECT_EQ(rows[0]["n"], 42);
+    EXPECT_EQ(rows[0]["r"], 1.5);
+    EXPECT_TRUE(rows[1]["v"].is_null());
+    EXPECT_THROW(db.execute("INSERT INTO t (v) VALUES (?)", {}), SqliteError);  // missing parameter
+}
+
+TEST(SqliteConnection, InjectedFailureRollsBackTheWholeTransaction) {
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE t (v INTEGER)");
+    db.failureInjection().failStatementAfter = 3;  // BEGIN, first insert, then the second insert fails
+    EXPECT_THROW(
+        {
+            Transaction tx(db);
+            db.execute("INSERT INTO t VALUES (1)");
+            db.execute("INSERT INTO t VALUES (2)");
+            tx.commit();
+        },
+        SqliteError);
+    EXPECT_EQ(db.queryValue("SELECT count(*) FROM t")->toJson(), 0);
+
+    db.failureInjection().failNextCommit = true;
+    EXPECT_THROW(
+        {
+            Transaction tx(db);
+            db.execute("INSERT INTO t VALUES (1)");
+            tx.commit();
+        },
+        SqliteError);
+    EXPECT_EQ(db.queryValue("SELECT count(*) FROM t")->toJson(), 0);
+    EXPECT_FALSE(db.inTransaction());
+}
+
+TEST(SqliteConnection, SavepointRollsBackOnlyItsOwnWork) {
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE t (v INTEGER UNIQUE)");
+    Transaction tx(db);
+    db.execute("INSERT INTO t VALUES (1)");
+    try {
+        Savepoint sp(db, "nested_write");
+        db.execute("INSERT INTO t VALUES (2)");
+        db.execute("INSERT INTO t VALUES (1)");  // unique violation
+        sp.release();
+    } catch (const SqliteError& error) {
+        EXPECT_TRUE(error.isUniqueViolation());
+    }
+    tx.commit();
+    EXPECT_EQ(db.queryValue("SELECT group_concat(v) FROM t")->toJson(), "1");
+}
+
+TEST(SqliteConnection, LikeEscapingAndIdentifierQuoting) {
+    EXPECT_EQ(escapeLike("legacy_%\\"), "legacy\\_\\%\\\\");
+    EXPECT_EQ(quoteIdentifier("a\"b"), "\"a\"\"b\"");
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE t (v TEXT)");
+    db.execute("INSERT INTO t VALUES ('legacy_a'), ('legacyXa')");
+    auto count = db.queryValue("SELECT count(*) FROM t WHERE v LIKE ? ESCAPE '\\'",
+                               {escapeLike("legacy_") + "%"});
+    EXPECT_EQ(count->toJson(), 1);
+}
+
+}  // namespace
+}  // namespace shelvora::sqlite
