@@ -5,13 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace shelvora {
+#include "core/errors/errors.h"
 
-// Text that does not have the expected shape (bad JSON, wrong JSON type).
-class FormatError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace shelvora {
 
 // A category filter is the category name as a JSON string (quotes included). Categories belong
 // to material types, so a filter needs one specific material type.
