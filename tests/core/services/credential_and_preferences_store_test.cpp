@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/services/credential_store.h"
+#include "core/services/file_credential_store.h"
+#include "core/services/preferences_store.h"
+#include "support/test_environment.h"
+
+namespace shelvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileCredentialStore, KeepsSecretsInAnOwnerOnlyFile) {
+    testing::TemporaryDirectory dir;
+    const fs::path file = dir.path() / "config" / "credentials.json";
+    FileCredentialStore store(file);
+    EXPECT_FALSE(store.read("database-key"));
+    store.write("database-key", "s3cret");
+    EXPECT_EQ(store.read("database-key"), "s3cret");
+    EXPECT_EQ(fs::status(file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    store.remove("database-key");
+    EXPECT_FALSE(store.read("database-key"));
+    EXPECT_FALSE(store.isSecureStore());
+}
+
+TEST(FileCredentialStore, DamagedFileIsAnErrorNotAnEmptyStore) {
+    // Quietly treating a damaged key file as empty would create a new key and lock out the data.
+    testing::TemporaryDirectory dir;
+    const fs::path file = dir.path() / "credentials.json";
+    std::ofstream(file) << "{not json";
+    FileCredentialStore store(file);
+    EXPECT_THROW(store.read("database-key"), CredentialStoreError);
+    EXPECT_THROW(getOrCreateInstallationSecret(store, "database-key"), CredentialStoreError);
+}
+
+TEST(InstallationSecret, CreatedOnceThenReused) {
+    testing::TemporaryDirectory dir;
+    FileCredentialStore store(dir.path() / "credentials.json");
+    const std::string first = getOrCreateInstallationSecret(store, "string-encryption-key");
+    EXPECT_EQ(first.rfind("base64:", 0), 0u);
+    EXPECT_EQ(first.size(), 7u + 44u);  // 32 random bytes
+    EXPECT_EQ(getOrCreateInstallationSecret(store, "string-encryption-key"), first);
+    EXPECT_NE(getOrCreateInstallationSecret(store, "database-key"), first);
+}
+
+TEST(JsonFilePreferencesStore, PersistsValuesAndSurvivesADamagedFile) {
+    testing::TemporaryDirectory dir;
+    const fs::path file = dir.path() / "prefs" / "preferences.json";
+    {
+        JsonFilePreferencesStore store(file);
+        store.set("update.last_check", "2026-12-01");
+        store.set("dashboard.snapshot", {{"members", 12}});
+    }
+    JsonFilePreferencesStore reopened(file);
+    EXPECT_EQ(reopened.getString("update.last_check"), "2026-12-01");
+    EXPECT_EQ((*reopened.get("dashboard.snapshot"))["members"], 12);
+    reopened.remove("update.last_check");
+    EXPECT_FALSE(reopened.get("update.last_check"));
+
+    std::ofstream(file, std::ios::trunc) << "[1,2";
+    JsonFilePreferencesStore damaged(file);
+    EXPECT_FALSE(damaged.get("dashboard.snapshot"));
+    damaged.set("k", 1);
+    EXPECT_EQ(damaged.get("k"), 1);
+}
+
+}  // namespace
+}  // namespace shelvora
