@@ -1,0 +1,203 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/localization/app_language.h"
+
+namespace shelvora {
+
+// The catalogue of user-interface texts in one of the supported languages. Every text has a key
+// of the form <feature>_<name>: a getter for a constant text, a method for a text with a
+// placeholder. Each language implements every key in its own class (AppLocalizationsEn,
+// AppLocalizationsBn, AppLocalizationsAr); screens add their keys to the group of their feature.
+class AppLocalizations {
+public:
+    // The locales that have a catalogue, in the order the application lists them.
+    static constexpr std::array<std::string_view, 3> supportedLocales{"ar", "bn", "en"};
+
+    virtual ~AppLocalizations() = default;
+    AppLocalizations(const AppLocalizations&) = delete;
+    AppLocalizations& operator=(const AppLocalizations&) = delete;
+
+    // The canonical name of the catalogue's locale: "en", "bn" or "ar".
+    const std::string& localeName() const { return _localeName; }
+
+    // The language of this catalogue, for code that chooses its own texts by language.
+    virtual AppLanguage language() const = 0;
+
+    // Shared messages: why the cloud service cannot be reached (network diagnostics)
+    virtual std::string_view common_internetConnectionRequired() const = 0;
+    virtual std::string_view common_errorSecurityBlock() const = 0;
+    virtual std::string_view common_errorServiceUnavailable() const = 0;
+    virtual std::string_view common_errorServerNotFound() const = 0;
+    virtual std::string_view common_errorTimeout() const = 0;
+    virtual std::string_view common_errorRequestRefused() const = 0;
+    virtual std::string_view common_connectionFailed() const = 0;
+
+    // Accession register
+    virtual std::string_view accessionRegister_title() const = 0;
+
+    // Accounts
+    virtual std::string_view accounts_desk() const = 0;
+    virtual std::string_view accounts_donations() const = 0;
+    virtual std::string_view accounts_expenses() const = 0;
+    virtual std::string_view accounts_invoices() const = 0;
+    virtual std::string_view accounts_manager() const = 0;
+
+    // Acquisitions
+    virtual std::string_view acquisitions_title() const = 0;
+
+    // Operational analytics
+    virtual std::string_view analytics_title() const = 0;
+
+    // Calendar
+    virtual std::string_view calendar_title() const = 0;
+
+    // Circulation menu
+    virtual std::string_view circulationMenu_activeLoans() const = 0;
+    virtual std::string_view circulationMenu_desk() const = 0;
+    virtual std::string_view circulationMenu_exceptions() const = 0;
+    virtual std::string_view circulationMenu_history() const = 0;
+    virtual std::string_view circulationMenu_manager() const = 0;
+    virtual std::string_view circulationMenu_reservations() const = 0;
+
+    // Collection manager
+    virtual std::string_view collectionManager_menu() const = 0;
+
+    // Material types
+    virtual std::string_view collectionMaterialTypes_title() const = 0;
+
+    // Collections
+    virtual std::string_view collections_printLabels() const = 0;
+    virtual std::string_view collections_title() const = 0;
+    // The failure message of a bulk delete: a fixed prefix followed directly by `error`.
+    virtual std::string collections_deleteSelectedFailed(std::string_view error) const = 0;
+
+    // Dashboard shell and its help menu
+    virtual std::string_view dashboard_about() const = 0;
+    virtual std::string_view dashboard_dashboardSidebarTitle() const = 0;
+    virtual std::string_view dashboard_help() const = 0;
+    virtual std::string_view dashboard_helpCommunity() const = 0;
+    virtual std::string_view dashboard_helpContact() const = 0;
+    virtual std::string_view dashboard_helpGuide() const = 0;
+    virtual std::string_view dashboard_helpSupport() const = 0;
+    virtual std::string_view dashboard_softwareInfo() const = 0;
+
+    // Mode migration
+    virtual std::string_view dataMigration_title() const = 0;
+
+    // Data quality
+    virtual std::string_view dataQuality_manager() const = 0;
+    virtual std::string_view dataQuality_title() const = 0;
+
+    // Database
+    virtual std::string_view database_title() const = 0;
+
+    // Interlibrary loans
+    virtual std::string_view ill_title() const = 0;
+
+    // Library cards
+    virtual std::string_view libraryCards_title() const = 0;
+
+    // Library manager
+    virtual std::string_view libraryManager_menu() const = 0;
+
+    // Shelf locations
+    virtual std::string_view locations_title() const = 0;
+
+    // Member manager
+    virtual std::string_view memberManager_menu() const = 0;
+
+    // Member service requests
+    virtual std::string_view memberServiceRequests_title() const = 0;
+
+    // Member types
+    virtual std::string_view memberTypes_title() const = 0;
+
+    // Members
+    virtual std::string_view members_title() const = 0;
+
+    // Membership plans
+    virtual std::string_view membershipPlans_title() const = 0;
+
+    // Migration remap
+    virtual std::string_view migrationRemap_title() const = 0;
+
+    // Navigation hub
+    virtual std::string_view navigationHub_all() const = 0;
+    virtual std::string_view navigationHub_customizeQuick() const = 0;
+    virtual std::string_view navigationHub_quick() const = 0;
+    virtual std::string_view navigationHub_reportsTitle() const = 0;
+    virtual std::string_view navigationHub_searchTitle() const = 0;
+
+    // Notifications
+    virtual std::string_view notification_title() const = 0;
+
+    // OPAC settings
+    virtual std::string_view opacSettings_title() const = 0;
+
+    // Pending registrations
+    virtual std::string_view pendingRegistrations_title() const = 0;
+
+    // Periodicals
+    virtual std::string_view periodicals_register() const = 0;
+    virtual std::string_view periodicals_title() const = 0;
+
+    // Public page
+    virtual std::string_view publicPage_title() const = 0;
+
+    // Reading room
+    virtual std::string_view readingRoom_checkInOut() const = 0;
+    virtual std::string_view readingRoom_reservations() const = 0;
+    virtual std::string_view readingRoom_rooms() const = 0;
+    virtual std::string_view readingRoom_settings() const = 0;
+    virtual std::string_view readingRoom_tablesSeats() const = 0;
+    virtual std::string_view readingRoom_title() const = 0;
+
+    // Reporting
+    virtual std::string_view reporting_reports() const = 0;
+
+    // Scheduled reporting
+    virtual std::string_view scheduledReporting_title() const = 0;
+
+    // Settings
+    virtual std::string_view settings_organization() const = 0;
+    virtual std::string_view settings_softwareUpdate() const = 0;
+
+    // Setup
+    virtual std::string_view setup_systemSettingsTitle() const = 0;
+
+    // Staff accounts
+    virtual std::string_view staffAccounts_menu() const = 0;
+
+    // Staff roles
+    virtual std::string_view staffRoles_menu() const = 0;
+
+    // Visitor desk
+    virtual std::string_view visitor_desk() const = 0;
+    virtual std::string_view visitor_history() const = 0;
+    virtual std::string_view visitor_insideTitle() const = 0;
+    virtual std::string_view visitor_title() const = 0;
+
+protected:
+    explicit AppLocalizations(std::string localeName) : _localeName(std::move(localeName)) {}
+
+private:
+    std::string _localeName;
+};
+
+// Whether a catalogue exists for the locale's language code ("ar", "bn" or "en"). The locale may
+// carry script and country subtags after "-" or "_" ("bn_BD", "ar-Arab-EG"); they are ignored.
+bool isSupportedAppLocale(std::string_view locale);
+
+// The catalogue of the locale's language code, as a process-wide instance. Throws
+// std::invalid_argument naming the locale when the language is not supported.
+const AppLocalizations& lookupAppLocalizations(std::string_view locale);
+
+// The catalogue of the locale when it is supported, otherwise the English catalogue.
+const AppLocalizations& resolveAppLocalizations(std::string_view locale);
+
+}  // namespace shelvora

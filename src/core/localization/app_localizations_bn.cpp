@@ -1,0 +1,164 @@
+#include "core/localization/app_localizations_bn.h"
+
+namespace shelvora {
+
+AppLocalizationsBn::AppLocalizationsBn() : AppLocalizations("bn") {}
+
+AppLanguage AppLocalizationsBn::language() const { return AppLanguage::Bengali; }
+
+// Shared messages: why the cloud service cannot be reached (network diagnostics)
+std::string_view AppLocalizationsBn::common_internetConnectionRequired() const { return "ইন্টারনেট সংযোগ প্রয়োজন"; }
+std::string_view AppLocalizationsBn::common_errorSecurityBlock() const { return "স্থানীয় নিরাপত্তা বা ফায়ারওয়াল সংযোগটি ব্লক করেছে।"; }
+std::string_view AppLocalizationsBn::common_errorServiceUnavailable() const { return "ক্লাউড সেটআপ পরিষেবা সাময়িকভাবে অপ্রাপ্য বা রক্ষণাবেক্ষণে রয়েছে।"; }
+std::string_view AppLocalizationsBn::common_errorServerNotFound() const { return "সার্ভার URL খুঁজে পাওয়া যায়নি। ঠিকানাটি পরীক্ষা করুন।"; }
+std::string_view AppLocalizationsBn::common_errorTimeout() const { return "সংযোগের সময় শেষ হয়েছে। ধীর নেটওয়ার্ক বা সার্ভারের ব্যস্ততার কারণে এটি হতে পারে।"; }
+std::string_view AppLocalizationsBn::common_errorRequestRefused() const { return "সার্ভারে পৌঁছানো গেছে, কিন্তু সংযোগ প্রত্যাখ্যান করা হয়েছে। URL এবং আপনার তথ্য পরীক্ষা করুন।"; }
+std::string_view AppLocalizationsBn::common_connectionFailed() const { return "সংযোগ ব্যর্থ হয়েছে। URL এবং ইন্টারনেট সংযোগ পরীক্ষা করুন।"; }
+
+// Accession register
+std::string_view AppLocalizationsBn::accessionRegister_title() const { return "অ্যাকসেশন রেজিস্টার"; }
+
+// Accounts
+std::string_view AppLocalizationsBn::accounts_desk() const { return "অ্যাকাউন্ট ডেস্ক"; }
+std::string_view AppLocalizationsBn::accounts_donations() const { return "অনুদান"; }
+std::string_view AppLocalizationsBn::accounts_expenses() const { return "খরচ"; }
+std::string_view AppLocalizationsBn::accounts_invoices() const { return "ইনভয়েস"; }
+std::string_view AppLocalizationsBn::accounts_manager() const { return "অ্যাকাউন্টস ম্যানেজার"; }
+
+// Acquisitions
+std::string_view AppLocalizationsBn::acquisitions_title() const { return "সংগ্রহ ক্রয় ব্যবস্থাপনা"; }
+
+// Operational analytics
+std::string_view AppLocalizationsBn::analytics_title() const { return "কার্যক্রম বিশ্লেষণ"; }
+
+// Calendar
+std::string_view AppLocalizationsBn::calendar_title() const { return "ক্যালেন্ডার"; }
+
+// Circulation menu
+std::string_view AppLocalizationsBn::circulationMenu_activeLoans() const { return "সক্রিয় ঋণ"; }
+std::string_view AppLocalizationsBn::circulationMenu_desk() const { return "সার্কুলেশন ডেস্ক"; }
+std::string_view AppLocalizationsBn::circulationMenu_exceptions() const { return "বকেয়া"; }
+std::string_view AppLocalizationsBn::circulationMenu_history() const { return "সার্কুলেশন ইতিহাস"; }
+std::string_view AppLocalizationsBn::circulationMenu_manager() const { return "সার্কুলেশন ম্যানেজার"; }
+std::string_view AppLocalizationsBn::circulationMenu_reservations() const { return "সংরক্ষণ"; }
+
+// Collection manager
+std::string_view AppLocalizationsBn::collectionManager_menu() const { return "কালেকশন ম্যানেজার"; }
+
+// Material types
+std::string_view AppLocalizationsBn::collectionMaterialTypes_title() const { return "উপকরণের ধরন"; }
+
+// Collections
+std::string_view AppLocalizationsBn::collections_printLabels() const { return "লেবেল প্রিন্ট"; }
+std::string_view AppLocalizationsBn::collections_title() const { return "সংগ্রহ"; }
+std::string AppLocalizationsBn::collections_deleteSelectedFailed(std::string_view error) const {
+    return "নির্বাচিত আইটেম মুছতে ব্যর্থ: " + std::string(error);
+}
+
+// Dashboard shell and its help menu
+std::string_view AppLocalizationsBn::dashboard_about() const { return "সম্পর্কে"; }
+std::string_view AppLocalizationsBn::dashboard_dashboardSidebarTitle() const { return "ড্যাশবোর্ড"; }
+std::string_view AppLocalizationsBn::dashboard_help() const { return "সাহায্য"; }
+std::string_view AppLocalizationsBn::dashboard_helpCommunity() const { return "কমিউনিটি"; }
+std::string_view AppLocalizationsBn::dashboard_helpContact() const { return "যোগাযোগ করুন"; }
+std::string_view AppLocalizationsBn::dashboard_helpGuide() const { return "গাইড"; }
+std::string_view AppLocalizationsBn::dashboard_helpSupport() const { return "সহায়তা"; }
+std::string_view AppLocalizationsBn::dashboard_softwareInfo() const { return "সফটওয়্যার তথ্য"; }
+
+// Mode migration
+std::string_view AppLocalizationsBn::dataMigration_title() const { return "মোড স্থানান্তর"; }
+
+// Data quality
+std::string_view AppLocalizationsBn::dataQuality_manager() const { return "অ্যাডভান্সড ম্যানেজার"; }
+std::string_view AppLocalizationsBn::dataQuality_title() const { return "ডেটা-গুণমান কেন্দ্র"; }
+
+// Database
+std::string_view AppLocalizationsBn::database_title() const { return "ডেটাবেস"; }
+
+// Interlibrary loans
+std::string_view AppLocalizationsBn::ill_title() const { return "আন্তঃগ্রন্থাগার ঋণ"; }
+
+// Library cards
+std::string_view AppLocalizationsBn::libraryCards_title() const { return "লাইব্রেরি কার্ড"; }
+
+// Library manager
+std::string_view AppLocalizationsBn::libraryManager_menu() const { return "লাইব্রেরি ম্যানেজার"; }
+
+// Shelf locations
+std::string_view AppLocalizationsBn::locations_title() const { return "শেলফ লোকেশন"; }
+
+// Member manager
+std::string_view AppLocalizationsBn::memberManager_menu() const { return "সদস্য ম্যানেজার"; }
+
+// Member service requests
+std::string_view AppLocalizationsBn::memberServiceRequests_title() const { return "সদস্য সেবার অনুরোধ"; }
+
+// Member types
+std::string_view AppLocalizationsBn::memberTypes_title() const { return "সদস্যের ধরন"; }
+
+// Members
+std::string_view AppLocalizationsBn::members_title() const { return "সদস্য"; }
+
+// Membership plans
+std::string_view AppLocalizationsBn::membershipPlans_title() const { return "সদস্যতা পরিকল্পনা"; }
+
+// Migration remap
+std::string_view AppLocalizationsBn::migrationRemap_title() const { return "মাইগ্রেশন রিম্যাপ"; }
+
+// Navigation hub
+std::string_view AppLocalizationsBn::navigationHub_all() const { return "সব"; }
+std::string_view AppLocalizationsBn::navigationHub_customizeQuick() const { return "দ্রুত মেনু সাজান"; }
+std::string_view AppLocalizationsBn::navigationHub_quick() const { return "দ্রুত"; }
+std::string_view AppLocalizationsBn::navigationHub_reportsTitle() const { return "প্রতিবেদন"; }
+std::string_view AppLocalizationsBn::navigationHub_searchTitle() const { return "অনুসন্ধান"; }
+
+// Notifications
+std::string_view AppLocalizationsBn::notification_title() const { return "নোটিফিকেশন ব্যবস্থাপনা"; }
+
+// OPAC settings
+std::string_view AppLocalizationsBn::opacSettings_title() const { return "OPAC"; }
+
+// Pending registrations
+std::string_view AppLocalizationsBn::pendingRegistrations_title() const { return "মুলতুবি নিবন্ধন"; }
+
+// Periodicals
+std::string_view AppLocalizationsBn::periodicals_register() const { return "সাময়িকী রেজিস্টার"; }
+std::string_view AppLocalizationsBn::periodicals_title() const { return "সাময়িকী"; }
+
+// Public page
+std::string_view AppLocalizationsBn::publicPage_title() const { return "পাবলিক পেজ"; }
+
+// Reading room
+std::string_view AppLocalizationsBn::readingRoom_checkInOut() const { return "চেক-ইন / চেক-আউট"; }
+std::string_view AppLocalizationsBn::readingRoom_reservations() const { return "বুকিং"; }
+std::string_view AppLocalizationsBn::readingRoom_rooms() const { return "কক্ষ / এলাকা"; }
+std::string_view AppLocalizationsBn::readingRoom_settings() const { return "সেটিংস"; }
+std::string_view AppLocalizationsBn::readingRoom_tablesSeats() const { return "টেবিল / আসন"; }
+std::string_view AppLocalizationsBn::readingRoom_title() const { return "পাঠকক্ষ"; }
+
+// Reporting
+std::string_view AppLocalizationsBn::reporting_reports() const { return "রিপোর্ট"; }
+
+// Scheduled reporting
+std::string_view AppLocalizationsBn::scheduledReporting_title() const { return "নির্ধারিত প্রতিবেদন"; }
+
+// Settings
+std::string_view AppLocalizationsBn::settings_organization() const { return "প্রতিষ্ঠান"; }
+std::string_view AppLocalizationsBn::settings_softwareUpdate() const { return "সফটওয়্যার আপডেট"; }
+
+// Setup
+std::string_view AppLocalizationsBn::setup_systemSettingsTitle() const { return "সিস্টেম সেটিংস"; }
+
+// Staff accounts
+std::string_view AppLocalizationsBn::staffAccounts_menu() const { return "স্টাফ অ্যাকাউন্ট"; }
+
+// Staff roles
+std::string_view AppLocalizationsBn::staffRoles_menu() const { return "স্টাফ ভূমিকা"; }
+
+// Visitor desk
+std::string_view AppLocalizationsBn::visitor_desk() const { return "ভিজিটর ডেস্ক"; }
+std::string_view AppLocalizationsBn::visitor_history() const { return "পরিদর্শনের ইতিহাস"; }
+std::string_view AppLocalizationsBn::visitor_insideTitle() const { return "বর্তমানে ভিতরে"; }
+std::string_view AppLocalizationsBn::visitor_title() const { return "ভিজিটর ম্যানেজার"; }
+
+}  // namespace shelvora

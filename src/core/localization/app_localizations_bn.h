@@ -1,0 +1,168 @@
+#pragma once
+
+#include "core/localization/app_localizations.h"
+
+namespace shelvora {
+
+// The Bengali texts.
+class AppLocalizationsBn final : public AppLocalizations {
+public:
+    AppLocalizationsBn();
+
+    AppLanguage language() const override;
+
+    // Shared messages: why the cloud service cannot be reached (network diagnostics)
+    std::string_view common_internetConnectionRequired() const override;
+    std::string_view common_errorSecurityBlock() const override;
+    std::string_view common_errorServiceUnavailable() const override;
+    std::string_view common_errorServerNotFound() const override;
+    std::string_view common_errorTimeout() const override;
+    std::string_view common_errorRequestRefused() const override;
+    std::string_view common_connectionFailed() const override;
+
+    // Accession register
+    std::string_view accessionRegister_title() const override;
+
+    // Accounts
+    std::string_view accounts_desk() const override;
+    std::string_view accounts_donations() const override;
+    std::string_view accounts_expenses() const override;
+    std::string_view accounts_invoices() const override;
+    std::string_view accounts_manager() const override;
+
+    // Acquisitions
+    std::string_view acquisitions_title() const override;
+
+    // Operational analytics
+    std::string_view analytics_title() const override;
+
+    // Calendar
+    std::string_view calendar_title() const override;
+
+    // Circulation menu
+    std::string_view circulationMenu_activeLoans() const override;
+    std::string_view circulationMenu_desk() const override;
+    std::string_view circulationMenu_exceptions() const override;
+    std::string_view circulationMenu_history() const override;
+    std::string_view circulationMenu_manager() const override;
+    std::string_view circulationMenu_reservations() const override;
+
+    // Collection manager
+    std::string_view collectionManager_menu() const override;
+
+    // Material types
+    std::string_view collectionMaterialTypes_title() const override;
+
+    // Collections
+    std::string_view collections_printLabels() const override;
+    std::string_view collections_title() const override;
+    std::string collections_deleteSelectedFailed(std::string_view error) const override;
+
+    // Dashboard shell and its help menu
+    std::string_view dashboard_about() const override;
+    std::string_view dashboard_dashboardSidebarTitle() const override;
+    std::string_view dashboard_help() const override;
+    std::string_view dashboard_helpCommunity() const override;
+    std::string_view dashboard_helpContact() const override;
+    std::string_view dashboard_helpGuide() const override;
+    std::string_view dashboard_helpSupport() const override;
+    std::string_view dashboard_softwareInfo() const override;
+
+    // Mode migration
+    std::string_view dataMigration_title() const override;
+
+    // Data quality
+    std::string_view dataQuality_manager() const override;
+    std::string_view dataQuality_title() const override;
+
+    // Database
+    std::string_view database_title() const override;
+
+    // Interlibrary loans
+    std::string_view ill_title() const override;
+
+    // Library cards
+    std::string_view libraryCards_title() const override;
+
+    // Library manager
+    std::string_view libraryManager_menu() const override;
+
+    // Shelf locations
+    std::string_view locations_title() const override;
+
+    // Member manager
+    std::string_view memberManager_menu() const override;
+
+    // Member service requests
+    std::string_view memberServiceRequests_title() const override;
+
+    // Member types
+    std::string_view memberTypes_title() const override;
+
+    // Members
+    std::string_view members_title() const override;
+
+    // Membership plans
+    std::string_view membershipPlans_title() const override;
+
+    // Migration remap
+    std::string_view migrationRemap_title() const override;
+
+    // Navigation hub
+    std::string_view navigationHub_all() const override;
+    std::string_view navigationHub_customizeQuick() const override;
+    std::string_view navigationHub_quick() const override;
+    std::string_view navigationHub_reportsTitle() const override;
+    std::string_view navigationHub_searchTitle() const override;
+
+    // Notifications
+    std::string_view notification_title() const override;
+
+    // OPAC settings
+    std::string_view opacSettings_title() const override;
+
+    // Pending registrations
+    std::string_view pendingRegistrations_title() const override;
+
+    // Periodicals
+    std::string_view periodicals_register() const override;
+    std::string_view periodicals_title() const override;
+
+    // Public page
+    std::string_view publicPage_title() const override;
+
+    // Reading room
+    std::string_view readingRoom_checkInOut() const override;
+    std::string_view readingRoom_reservations() const override;
+    std::string_view readingRoom_rooms() const override;
+    std::string_view readingRoom_settings() const override;
+    std::string_view readingRoom_tablesSeats() const override;
+    std::string_view readingRoom_title() const override;
+
+    // Reporting
+    std::string_view reporting_reports() const override;
+
+    // Scheduled reporting
+    std::string_view scheduledReporting_title() const override;
+
+    // Settings
+    std::string_view settings_organization() const override;
+    std::string_view settings_softwareUpdate() const override;
+
+    // Setup
+    std::string_view setup_systemSettingsTitle() const override;
+
+    // Staff accounts
+    std::string_view staffAccounts_menu() const override;
+
+    // Staff roles
+    std::string_view staffRoles_menu() const override;
+
+    // Visitor desk
+    std::string_view visitor_desk() const override;
+    std::string_view visitor_history() const override;
+    std::string_view visitor_insideTitle() const override;
+    std::string_view visitor_title() const override;
+};
+
+}  // namespace shelvora
