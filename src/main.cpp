@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThreadPool>
 
 #include "app/brevant_shelvora_app.h"
 #include "app/startup.h"
@@ -10,8 +11,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(SHELVORA_VERSION));
 
     auto credentials = shelvora::prepareFoundation();
+    QThreadPool::globalInstance()->start([] { shelvora::openLocalStore(); });
 
     shelvora::BrevantShelvoraApp window;
     window.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    QThreadPool::globalInstance()->waitForDone();
+    return code;
 }

@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
 #include "core/config/env.h"
+#include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/password_hash_salt.h"
+#include "core/database/sqlite/sqlite_database.h"
 #include "core/services/credential_store.h"
 #include "core/services/security_service.h"
 #include "core/utils/support_logger.h"
@@ -13,18 +16,32 @@ std::shared_ptr<CredentialStore> prepareFoundation() {
     SupportLogger::log("App starting: Universal Logger initialized.");
 
     auto credentials = createCredentialStore();
+
+    SqliteDatabaseOptions storeOptions;
+    storeOptions.keyProvider = std::make_shared<DatabaseKeyProvider>(credentials);
+    SqliteDatabase::configure(std::move(storeOptions));
+
     SecurityKeySources keys;
     keys.stringEncryptionKey = [credentials]() -> std::string {
         if (auto setting = env::setting(env::kStringEncryptionKey)) return *setting;
         return getOrCreateInstallationSecret(*credentials, "string-encryption-key");
     };
-    // The password salt lives with the organization's data; the local store provides it once it
-    // is open. A deployment may pin it instead.
-    if (auto salt = env::setting(env::kPasswordHashSalt)) {
-        keys.passwordHashSalt = [value = *salt] { return value; };
-    }
+    // The password salt lives with the organization's data in the local store; a deployment may
+    // pin it instead.
+    keys.passwordHashSalt = []() -> std::string {
+        if (auto salt = env::setting(env::kPasswordHashSalt)) return *salt;
+        return getOrCreatePasswordHashSalt(SqliteDatabase::instance());
+    };
     SecurityService::configureKeys(std::move(keys));
     return credentials;
+}
+
+void openLocalStore() {
+    try {
+        SqliteDatabase::instance().init();
+    } catch (const std::exception& error) {
+        SupportLogger::error("Startup", "Local database could not be opened", error.what());
+    }
 }
 
 }  // namespace shelvora

@@ -1,0 +1,32 @@
+#include "core/database/sqlite/password_hash_salt.h"
+
+#include <chrono>
+
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/services/security_service.h"
+#include "core/utils/base64.h"
+#include "core/utils/iso_time.h"
+
+namespace shelvora {
+namespace {
+constexpr const char* kSaltKey = "password_hash_salt";
+}
+
+std::string getOrCreatePasswordHashSalt(SqliteDatabase& store) {
+    std::string salt;
+    store.executeTransaction([&](sqlite::Connection& db) {
+        if (auto existing = db.queryValue("SELECT value FROM sys_metadata WHERE key = ?", {kSaltKey})) {
+            const auto value = existing->toJson();
+            if (value.is_string() && !value.get<std::string>().empty()) {
+                salt = value.get<std::string>();
+                return;
+            }
+        }
+        salt = base64Encode(SecurityService::randomBytes(32));
+        db.execute("INSERT OR REPLACE INTO sys_metadata (key, value, updated_at) VALUES (?, ?, ?)",
+                   {kSaltKey, salt, toEpochMilliseconds(std::chrono::system_clock::now())});
+    });
+    return salt;
+}
+
+}  // namespace shelvora

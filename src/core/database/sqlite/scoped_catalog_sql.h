@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shelvora::ScopedCatalogSql {
+
+// SQL expressions that read one field of a catalogue record as one library sees it: the
+// library's override in lc.local_metadata_json when the path is present (even as an empty text),
+// else the shared record. They assume the aliases `c` (catalogs) and `lc` (library_catalogs) in
+// the caller's query; an override that is not valid JSON counts as none.
+const std::string& title();
+const std::string& subtitle();
+const std::string& publisher();
+const std::string& isbn10();
+const std::string& isbn13();
+const std::string& author();
+const std::string& edition();
+const std::string& classification();
+const std::string& subject();
+const std::string& subjectsSearch();
+
+// An EXISTS condition with one parameter: true when any author name of the record, as the library
+// sees it, matches. Mode "exact" compares with "=" (bind the lower-cased text); any other mode
+// uses LIKE with ESCAPE '\' (bind a pattern of the lower-cased text made with
+// sqlite::escapeLike, for example escapeLike(text) + "%").
+std::string authorSearch(std::string_view mode);
+
+}  // namespace shelvora::ScopedCatalogSql

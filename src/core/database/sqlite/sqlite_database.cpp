@@ -1,0 +1,606 @@
+#include "core/database/sqlite/sqlite_database.h"
+
+#include <system_error>
+
+#include "core/config/paths.h"
+#include "core/database/migration_manager.h"
+#include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/sqlite_migration_registry.h"
+#include "core/database/sqlite/sqlite_schema.h"
+#include "core/errors/errors.h"
+#include "core/utils/clock.h"
+#include "core/utils/debug_print.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLibraryAccessRefused = "The current staff account cannot access this library.";
+constexpr const char* kStoreNotOpen = "The local database is not open.";
+constexpr const char* kSchemaVersionKey = "schema_version";
+
+fs::path withSuffix(const fs::path& path, const char* suffix) { return fs::path(path.string() + suffix); }
+
+bool isMissingOrEmpty(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return true;
+    return fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 && !ec;
+}
+
+// Removes a file that may or may not exist; a failure to remove an existing one is an error.
+void removeIfExists(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) throw fs::filesystem_error("remove", path, ec);
+}
+
+// The engine's companions of a database file.
+void removeCompanions(const fs::path& path) {
+    removeIfExists(withSuffix(path, "-wal"));
+    removeIfExists(withSuffix(path, "-shm"));
+    removeIfExists(withSuffix(path, "-journal"));
+}
+
+std::string errorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+// An empty key text stands for no key, as an unkeyed open does.
+std::optional<std::string> normalizedKey(std::optional<std::string> key) {
+    if (key && key->empty()) return std::nullopt;
+    return key;
+}
+
+std::mutex& instanceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unique_ptr<SqliteDatabase>& instanceSlot() {
+    static std::unique_ptr<SqliteDatabase> instance;
+    return instance;
+}
+
+}  // namespace
+
+// --- Construction and the process-wide instance ---------------------------------------------
+
+SqliteDatabase::SqliteDatabase(SqliteDatabaseOptions options) : _options(std::move(options)) {
+    if (!_options.clock) _options.clock = std::make_shared<SystemClock>();
+    if (!_options.migrations) _options.migrations = [] { return SqliteMigrationRegistry::all(); };
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void SqliteDatabase::configure(SqliteDatabaseOptions options) {
+    std::lock_guard lock(instanceMutex());
+    if (instanceSlot()) throw StateError("The local database has already been configured.");
+    instanceSlot() = std::make_unique<SqliteDatabase>(std::move(options));
+}
+
+SqliteDatabase& SqliteDatabase::instance() {
+    std::lock_guard lock(instanceMutex());
+    if (!instanceSlot()) throw StateError("The local database has not been configured.");
+    return *instanceSlot();
+}
+
+// --- Opening ----------------------------------------------------------------------------------
+
+void SqliteDatabase::init() {
+    std::promise<void> promise;
+    std::shared_future<void> pending;
+    {
+        std::lock_guard state(_stateMutex);
+        if (_state == State::Open) return;
+        if (_state == State::Initializing) {
+            // The migrations of a running init already work on the published connection.
+            if (_initThread == std::this_thread::get_id()) return;
+            debugPrint("SqliteDatabase: Waiting for existing initialization...");
+            pending = _pendingInit;
+            ++_initWaiters;
+        } else {
+            _state = State::Initializing;
+            _initThread = std::this_thread::get_id();
+            _pendingInit = promise.get_future().share();
+        }
+    }
+
+    if (pending.valid()) {
+        struct WaiterCount {
+            SqliteDatabase& store;
+            ~WaiterCount() {
+                std::lock_guard state(store._stateMutex);
+                --store._initWaiters;
+            }
+        } count{*this};
+        pending.get();  // the first caller's outcome, error included
+        return;
+    }
+
+    try {
+        initDatabase();
+    } catch (...) {
+        const auto error = std::current_exception();
+        {
+            std::lock_guard state(_stateMutex);
+            _state = State::Closed;
+            _initThread = {};
+            _pendingInit = {};
+            _lastInitError = errorText(error);
+        }
+        promise.set_exception(error);
+        throw;
+    }
+    {
+        std::lock_guard state(_stateMutex);
+        _state = State::Open;
+        _initThread = {};
+        _pendingInit = {};
+        _lastInitError.reset();
+        _migrationFailure.reset();
+    }
+    promise.set_value();
+}
+
+void SqliteDatabase::close() {
+    std::shared_future<void> pending;
+    {
+        std::lock_guard state(_stateMutex);
+        if (_state == State::Initializing && _initThread != std::this_thread::get_id()) pending = _pendingInit;
+    }
+    if (pending.valid()) pending.wait();
+
+    std::lock_guard lock(_lock);
+    if (_transactionDepth > 0) throw StateError("The local database cannot be closed inside a transaction.");
+    if (!_connection.isOpen()) return;
+    debugPrint("SqliteDatabase: Closing database...");
+    _connection.close();
+    std::lock_guard state(_stateMutex);
+    if (_state == State::Open) _state = State::Closed;
+}
+
+bool SqliteDatabase::isOpen() const {
+    std::lock_guard state(_stateMutex);
+    return _state == State::Open;
+}
+
+std::optional<fs::path> SqliteDatabase::databasePath() const {
+    std::lock_guard state(_stateMutex);
+    return _databasePath;
+}
+
+std::optional<std::string> SqliteDatabase::lastInitError() const {
+    std::lock_guard state(_stateMutex);
+    return _lastInitError;
+}
+
+std::optional<MigrationFailure> SqliteDatabase::migrationFailure() const {
+    std::lock_guard state(_stateMutex);
+    return _migrationFailure;
+}
+
+int SqliteDatabase::initWaiterCountForTesting() const {
+    std::lock_guard state(_stateMutex);
+    return _initWaiters;
+}
+
+void SqliteDatabase::initDatabase() {
+    const fs::path path = resolveDatabasePath();
+    {
+        std::lock_guard state(_stateMutex);
+        _databasePath = path;
+    }
+    SupportLogger::log("SqliteDatabase: Initializing database at " + path.string());
+
+    if (!_options.keyProvider) throw StateError("No database key provider is configured.");
+    const std::optional<std::string> preferredKey = normalizedKey(_options.keyProvider->preferredKey());
+    const std::optional<std::string> alternateKey;  // the other key state: unencrypted
+
+    std::optional<sqlite::Connection> handle;
+    std::error_code ec;
+    const bool exists = fs::exists(path, ec);
+    if (exists && isMissingOrEmpty(path)) {
+        debugPrint("SqliteDatabase: 0-byte database file detected. Treating as missing.");
+    } else if (exists) {
+        try {
+            handle.emplace(tryOpen(path, preferredKey));
+            debugPrint(std::string("SqliteDatabase: Opened with preferred password (isEncrypted: ") +
+                       (preferredKey ? "true" : "false") + ")");
+        } catch (const std::exception& preferredError) {
+            debugPrint(std::string("SqliteDatabase: Failed to open with preferred password (") +
+                       preferredError.what() + "). Checking alternate states...");
+            bool alternateOpens = false;
+            try {
+                tryOpen(path, alternateKey).close();
+                alternateOpens = true;
+            } catch (const std::exception&) {
+                debugPrint("SqliteDatabase: Failed to open with alternate password as well.");
+            }
+            if (alternateOpens) {
+                debugPrint("SqliteDatabase: Detected alternate encryption state. Migration required.");
+                debugPrint("SqliteDatabase: Starting automatic migration to target encryption state...");
+                migrateDatabaseEncryption(path, alternateKey, preferredKey);
+                handle.emplace(tryOpen(path, preferredKey));
+            }
+        }
+    }
+
+    if (!handle) {
+        // Also reached for a file that opens with neither key: this open fails on it in turn and
+        // the file is left as it is.
+        SupportLogger::log("SqliteDatabase: Creating NEW database file at " + path.string());
+        handle.emplace(openWithKey(path, preferredKey,
+                                   VersionSteps{SqliteSchema::kSchemaVersion, SqliteSchema::onCreate, SqliteSchema::onUpgrade}));
+    }
+
+    handle->execute("PRAGMA journal_mode = WAL");
+
+    // Published before the migrations, which work through the store; only this thread may use it
+    // until init completes.
+    {
+        std::lock_guard lock(_lock);
+        _connection = std::move(*handle);
+    }
+    try {
+        runMigrations();
+    } catch (...) {
+        // A partly migrated store is not handed out: close it; the next opening resumes with the
+        // first migration that is not recorded.
+        std::lock_guard lock(_lock);
+        _connection.close();
+        throw;
+    }
+}
+
+fs::path SqliteDatabase::resolveDatabasePath() {
+    fs::path target = _options.databaseFile;
+    fs::path legacy = _options.legacyDatabaseFile;
+    if (target.empty()) {
+        target = PathHelper::getLocalDatabaseFile();
+        if (legacy.empty()) legacy = PathHelper::getDataDirectory() / "shelvora.sqlite";
+    } else if (!target.parent_path().empty()) {
+        fs::create_directories(target.parent_path());
+    }
+    if (!legacy.empty()) relocateLegacyDatabaseIfNeeded(target, legacy);
+    return target;
+}
+
+namespace {
+
+// Renames, or copies and deletes where a rename cannot cross devices. A missing source is no error.
+void moveFileIfExists(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    if (!fs::exists(source, ec)) return;
+    fs::rename(source, target, ec);
+    if (!ec) return;
+    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+    fs::remove(source);
+}
+
+}  // namespace
+
+void SqliteDatabase::relocateLegacyDatabaseIfNeeded(const fs::path& target, const fs::path& legacy) {
+    std::error_code ec;
+    // An empty file at the target holds nothing; the older database is the real one.
+    if (!isMissingOrEmpty(target) || !fs::exists(legacy, ec)) return;
+    fs::create_directories(target.parent_path());
+    // Companions without their database would be replayed into the moved file.
+    removeIfExists(withSuffix(target, "-wal"));
+    removeIfExists(withSuffix(target, "-shm"));
+    moveFileIfExists(legacy, target);
+    moveFileIfExists(withSuffix(legacy, "-wal"), withSuffix(target, "-wal"));
+    moveFileIfExists(withSuffix(legacy, "-shm"), withSuffix(target, "-shm"));
+    SupportLogger::log("SqliteDatabase: Relocated local database to " + target.string());
+}
+
+sqlite::Connection SqliteDatabase::openWithKey(const fs::path& path, const std::optional<std::string>& key,
+                                               const std::optional<VersionSteps>& steps) {
+    auto connection = sqlite::Connection::open(path, sqlite::Connection::OpenMode::ReadWriteCreate);
+    if (auto usable = normalizedKey(key)) connection.key(*usable);
+    if (!steps) return connection;
+
+    sqlite::Transaction transaction(connection);
+    const auto stored = connection.queryValue("PRAGMA user_version");
+    const int storedVersion =
+        stored ? static_cast<int>(std::get<std::int64_t>(stored->storage())) : 0;
+    if (storedVersion == 0) {
+        if (steps->onCreate) steps->onCreate(connection, steps->version);
+    } else if (storedVersion < steps->version) {
+        if (steps->onUpgrade) steps->onUpgrade(connection, storedVersion, steps->version);
+    }
+    if (storedVersion != steps->version) {
+        // An integer of this program, not input: PRAGMA takes no bound parameters.
+        connection.execute("PRAGMA user_version = " + std::to_string(steps->version));
+    }
+    transaction.commit();
+    return connection;
+}
+
+sqlite::Connection SqliteDatabase::tryOpen(const fs::path& path, const std::optional<std::string>& key) {
+    auto connection = sqlite::Connection::open(path, sqlite::Connection::OpenMode::ReadWrite);
+    if (auto usable = normalizedKey(key)) connection.key(*usable);
+    // A key that does not fit makes this read fail.
+    if (!connection.queryValue("SELECT count(*) FROM sqlite_master")) {
+        throw StateError("Database opened but sqlite_master is unavailable.");
+    }
+    return connection;
+}
+
+void SqliteDatabase::migrateDatabaseEncryption(const fs::path& path, const std::optional<std::string>& currentKey,
+                                               const std::optional<std::string>& targetKey) {
+    // The open below may create files (the attached export needs that), so check first.
+    if (!fs::is_regular_file(path)) throw StateError("The local database file to convert does not exist.");
+    const fs::path exportPath = withSuffix(path, ".tmp");
+    // A stale export (and a hot journal of it) from an interrupted attempt must not leak into this one.
+    removeIfExists(exportPath);
+    removeCompanions(exportPath);
+
+    try {
+        {
+            auto source = openWithKey(path, currentKey);
+            // Every committed page must be in the main file before that file is replaced.
+            const auto checkpoint = source.queryOne("PRAGMA wal_checkpoint(TRUNCATE)");
+            if (checkpoint && checkpoint->value("busy", 0) != 0) {
+                throw StateError("The database is in use; its encryption cannot be changed now.");
+            }
+            const auto userVersion = source.queryValue("PRAGMA user_version");
+            // Bound parameters: neither the path nor the key ever appears in SQL text.
+            source.execute("ATTACH DATABASE ? AS target KEY ?",
+                           {exportPath.string(), normalizedKey(targetKey).value_or(std::string())});
+            source.execute("SELECT sqlcipher_export('target')");
+            // The export copies schema and rows but not the stored version number.
+            if (userVersion) {
+                source.execute("PRAGMA target.user_version = " +
+                               std::to_string(std::get<std::int64_t>(userVersion->storage())));
+            }
+            source.execute("DETACH DATABASE target");
+            source.close();
+        }
+        {
+            auto check = tryOpen(exportPath, targetKey);
+            const auto result = check.queryValue("PRAGMA quick_check");
+            if (!result || result->toJson() != "ok") {
+                throw StateError("The re-encrypted copy of the local database failed its check.");
+            }
+        }
+        // The old file's companions would be replayed into the new one; the checkpoint and the
+        // close above have emptied them.
+        removeCompanions(path);
+        fs::rename(exportPath, path);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(exportPath, ignored);
+        fs::remove(withSuffix(exportPath, "-journal"), ignored);
+        throw;
+    }
+}
+
+// --- Working with the connection --------------------------------------------------------------
+
+bool SqliteDatabase::stateAllowsThisThread() const {
+    std::lock_guard state(_stateMutex);
+    return _state == State::Open || (_state == State::Initializing && _initThread == std::this_thread::get_id());
+}
+
+void SqliteDatabase::requireUsable() const {
+    if (!stateAllowsThisThread() || !_connection.isOpen()) throw StateError(kStoreNotOpen);
+}
+
+std::unique_lock<std::recursive_mutex> SqliteDatabase::lockOpenConnection() {
+    init();
+    std::unique_lock lock(_lock);
+    requireUsable();
+    return lock;
+}
+
+void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connection&)>& action) {
+    // Fail at once, without queueing behind a running opening's transactions.
+    if (!stateAllowsThisThread()) throw StateError(kStoreNotOpen);
+    std::unique_lock lock(_lock);
+    requireUsable();
+    struct Depth {
+        int& depth;
+        explicit Depth(int& value) : depth(value) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    if (_transactionDepth > 0) {
+        sqlite::Savepoint savepoint(_connection, "shelvora_nested_" + std::to_string(_transactionDepth));
+        Depth depth(_transactionDepth);
+        action(_connection);
+        savepoint.release();
+        return;
+    }
+    sqlite::Transaction transaction(_connection);
+    Depth depth(_transactionDepth);
+    action(_connection);
+    transaction.commit();
+}
+
+// --- Migration bookkeeping --------------------------------------------------------------------
+
+void SqliteDatabase::ensureMigrationTable() {
+    withConnection([](sqlite::Connection& db) {
+        db.execute(
+            "CREATE TABLE IF NOT EXISTS sys_metadata ("
+            "key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at INTEGER NOT NULL)");
+        db.execute("CREATE TABLE IF NOT EXISTS migrations (id TEXT PRIMARY KEY, applied_at INTEGER)");
+    });
+}
+
+std::vector<std::string> SqliteDatabase::getAppliedMigrations() {
+    return withConnection([](sqlite::Connection& db) {
+        std::vector<std::string> ids;
+        for (const auto& row : db.query("SELECT id FROM migrations")) {
+            if (row["id"].is_string()) ids.push_back(row["id"].get<std::string>());
+        }
+        return ids;
+    });
+}
+
+void SqliteDatabase::recordMigration(const std::string& id) {
+    withConnection([&](sqlite::Connection& db) { recordMigration(id, db); });
+}
+
+void SqliteDatabase::recordMigration(const std::string& id, sqlite::Connection& executor) {
+    executor.execute("INSERT INTO migrations (id, applied_at) VALUES (?, ?)", {id, nowMilliseconds()});
+}
+
+long long SqliteDatabase::nowMilliseconds() const { return toEpochMilliseconds(_options.clock->now()); }
+
+void SqliteDatabase::runMigrations() {
+    MigrationList migrations = SqliteMigrationRegistry::sortedChecked(_options.migrations());
+
+    // A schema version newer than this build's newest migration was written by a newer build;
+    // refuse before changing anything, so the version is never moved back.
+    if (!migrations.empty()) {
+        const std::string& latest = migrations.back()->id();
+        const auto recorded = withConnection([](sqlite::Connection& db) -> std::optional<std::string> {
+            if (!db.tableExists("sys_metadata")) return std::nullopt;
+            auto value = db.queryValue("SELECT value FROM sys_metadata WHERE key = ?", {kSchemaVersionKey});
+            if (!value || value->isNull()) return std::nullopt;
+            auto json = value->toJson();
+            return json.is_string() ? std::optional<std::string>(json.get<std::string>()) : std::nullopt;
+        });
+        if (recorded && *recorded > latest) {
+            throw NewerSchemaError("The local database was updated by a newer version of Shelvora (schema " +
+                                   *recorded + "). Install that version or newer to open it.");
+        }
+    }
+
+    MigrationManager manager(*this, migrations);
+    try {
+        manager.run();
+    } catch (const std::exception& error) {
+        if (manager.failedMigrationId()) {
+            std::lock_guard state(_stateMutex);
+            _migrationFailure = MigrationFailure{*manager.failedMigrationId(), error.what()};
+        }
+        throw;
+    }
+    recordSchemaMetadata(migrations);
+}
+
+void SqliteDatabase::recordSchemaMetadata(const MigrationList& migrations) {
+    if (migrations.empty()) return;
+    const std::string latest = migrations.back()->id();
+    const long long now = nowMilliseconds();
+    executeTransaction([&](sqlite::Connection& db) {
+        db.execute("INSERT OR REPLACE INTO sys_metadata (key, value, updated_at) VALUES (?, ?, ?)",
+                   {kSchemaVersionKey, latest, now});
+    });
+}
+
+// --- Actor context ----------------------------------------------------------------------------
+
+namespace {
+
+std::set<std::string> trimmedNonBlank(const std::vector<std::string>& values) {
+    std::set<std::string> out;
+    for (const auto& value : values) {
+        std::string trimmed = trim(value);
+        if (!trimmed.empty()) out.insert(std::move(trimmed));
+    }
+    return out;
+}
+
+}  // namespace
+
+void SqliteDatabase::setCurrentActorContext(bool hasFullAccess, const std::vector<std::string>& libraryIds,
+                                            std::optional<std::string> actorId,
+                                            std::optional<std::vector<std::string>> permissions) {
+    std::optional<std::string> id;
+    if (actorId) id = trim(*actorId);
+    auto libraries = trimmedNonBlank(libraryIds);
+    std::optional<std::set<std::string>> keys;
+    if (!hasFullAccess) keys = trimmedNonBlank(permissions.value_or(std::vector<std::string>{}));
+
+    std::lock_guard lock(_actorMutex);
+    _actorId = std::move(id);
+    _actorLibraryIds = std::move(libraries);
+    _actorHasFullAccess = hasFullAccess;
+    _actorPermissions = std::move(keys);
+}
+
+std::optional<std::string> SqliteDatabase::currentActorId() const {
+    std::lock_guard lock(_actorMutex);
+    return _actorId;
+}
+
+std::optional<std::vector<std::string>> SqliteDatabase::currentActorLibraryIds() const {
+    std::lock_guard lock(_actorMutex);
+    if (_actorHasFullAccess) return std::nullopt;
+    return std::vector<std::string>(_actorLibraryIds.begin(), _actorLibraryIds.end());
+}
+
+std::optional<std::vector<std::string>> SqliteDatabase::currentActorPermissions() const {
+    std::lock_guard lock(_actorMutex);
+    if (_actorHasFullAccess || !_actorPermissions) return std::nullopt;
+    return std::vector<std::string>(_actorPermissions->begin(), _actorPermissions->end());
+}
+
+bool SqliteDatabase::currentActorHasFullAccess() const {
+    std::lock_guard lock(_actorMutex);
+    return _actorHasFullAccess;
+}
+
+void SqliteDatabase::requireCurrentActorLibraryAccess(const std::vector<std::string>& libraryIds) const {
+    const auto requested = trimmedNonBlank(libraryIds);
+    std::lock_guard lock(_actorMutex);
+    if (_actorHasFullAccess) return;
+    if (_actorId && !requested.empty()) {
+        bool all = true;
+        for (const auto& id : requested) all = all && _actorLibraryIds.contains(id);
+        if (all) return;
+    }
+    throw StateError(kLibraryAccessRefused);
+}
+
+// --- Change counter ---------------------------------------------------------------------------
+
+void SqliteDatabase::markAsDirty() {
+    const std::uint64_t value = _changeCounter.fetch_add(1) + 1;
+    std::vector<std::shared_ptr<ChangeListener>> listeners;
+    {
+        std::lock_guard lock(_listenerMutex);
+        for (const auto& [id, listener] : _listeners) listeners.push_back(listener);
+    }
+    // Called outside the listener lock, so a listener may add or remove listeners.
+    for (const auto& listener : listeners) (*listener)(value);
+}
+
+SqliteDatabase::ListenerId SqliteDatabase::addChangeListener(ChangeListener listener) {
+    std::lock_guard lock(_listenerMutex);
+    const ListenerId id = _nextListenerId++;
+    _listeners.emplace(id, std::make_shared<ChangeListener>(std::move(listener)));
+    return id;
+}
+
+void SqliteDatabase::removeChangeListener(ListenerId id) {
+    std::lock_guard lock(_listenerMutex);
+    _listeners.erase(id);
+}
+
+// --- Modules ----------------------------------------------------------------------------------
+
+AuditModule& SqliteDatabase::audit() {
+    std::call_once(_auditOnce, [this] { _audit = std::make_unique<AuditModule>(*this); });
+    return *_audit;
+}
+
+}  // namespace shelvora

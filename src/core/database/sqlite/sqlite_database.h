@@ -1,0 +1,208 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/database/migration.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora {
+
+class AuditModule;
+class Clock;
+class DatabaseKeyProvider;
+
+struct SqliteDatabaseOptions {
+    // The database file. Empty: "shelvora.sqlite" in the data folder's "local" folder, with a
+    // database left directly in the data folder moved there first.
+    std::filesystem::path databaseFile;
+    // A database at an older location that is moved to databaseFile when that does not exist.
+    // Empty with the default databaseFile: "shelvora.sqlite" directly in the data folder; empty
+    // with an explicit databaseFile: no older location.
+    std::filesystem::path legacyDatabaseFile;
+    // Required: where the key comes from.
+    std::shared_ptr<DatabaseKeyProvider> keyProvider;
+    // The migrations to apply; empty: SqliteMigrationRegistry::all.
+    std::function<MigrationList()> migrations;
+    // Time source of the migration bookkeeping; empty: the system clock.
+    std::shared_ptr<const Clock> clock;
+};
+
+// Why the last init failed inside a migration step.
+struct MigrationFailure {
+    std::string migrationId;
+    std::string message;
+};
+
+// The one local store of local mode. It owns the one encrypted SQLCipher connection, serializes
+// whole transactions across threads, carries the actor context of the signed-in staff member and
+// counts local writes. Domain stores are module objects reached through accessors.
+class SqliteDatabase {
+public:
+    using ChangeListener = std::function<void(std::uint64_t counter)>;
+    using ListenerId = std::uint64_t;
+
+    explicit SqliteDatabase(SqliteDatabaseOptions options);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // The process-wide store. configure() runs once, at start-up, before the first instance();
+    // instance() before that, or a second configure(), throws StateError.
+    static void configure(SqliteDatabaseOptions options);
+    static SqliteDatabase& instance();
+
+    // --- Opening -------------------------------------------------------------------------------
+
+    // Opens, keys (converting a file in the other key state), creates and migrates the database.
+    // Single flight: callers arriving while it runs wait for, and share, its outcome. Does nothing
+    // when the store is open. On failure the store stays closed and lastInitError() says why.
+    void init();
+    // Closes the connection (after a running init and the running transaction finish); nothing
+    // when not open.
+    void close();
+    bool isOpen() const;
+    // The full path of the database file, once init has resolved it.
+    std::optional<std::filesystem::path> databasePath() const;
+    // The message of the last failed init, until an init succeeds.
+    std::optional<std::string> lastInitError() const;
+    // Set when the last init failed in a migration step (the store is then closed).
+    std::optional<MigrationFailure> migrationFailure() const;
+
+    // --- Working with the connection ----------------------------------------------------------
+
+    // Runs the action in one transaction, holding the store's lock from BEGIN to COMMIT or
+    // ROLLBACK, so transactions of different threads never interleave. Commits when the action
+    // returns; rolls back and rethrows its error unchanged when it throws. A nested call on the
+    // same thread runs in a savepoint of the outer transaction. Throws StateError at once when the
+    // store is not open (before init has succeeded, or after close).
+    void executeTransaction(const std::function<void(sqlite::Connection&)>& action);
+
+    // Runs fn with the connection under the store's lock (reads, or work that manages its own
+    // transaction). Opens the store through init first when it is closed.
+    template <typename Fn>
+    decltype(auto) withConnection(Fn&& fn) {
+        auto lock = lockOpenConnection();
+        return std::forward<Fn>(fn)(_connection);
+    }
+
+    // --- Migration bookkeeping ----------------------------------------------------------------
+
+    void ensureMigrationTable();
+    std::vector<std::string> getAppliedMigrations();
+    void recordMigration(const std::string& id);
+    void recordMigration(const std::string& id, sqlite::Connection& executor);
+
+    // --- Actor context ------------------------------------------------------------------------
+
+    // Replaces the whole context. Ids and keys are trimmed, blanks dropped; with full access the
+    // permission keys become none.
+    void setCurrentActorContext(bool hasFullAccess, const std::vector<std::string>& libraryIds,
+                                std::optional<std::string> actorId = std::nullopt,
+                                std::optional<std::vector<std::string>> permissions = std::nullopt);
+    std::optional<std::string> currentActorId() const;
+    // None with full access, else the accessible library ids (sorted).
+    std::optional<std::vector<std::string>> currentActorLibraryIds() const;
+    // None with full access, else the permission keys (sorted).
+    std::optional<std::vector<std::string>> currentActorPermissions() const;
+    bool currentActorHasFullAccess() const;
+    // Returns when the actor may act on every given library; otherwise throws StateError
+    // "The current staff account cannot access this library.".
+    void requireCurrentActorLibraryAccess(const std::vector<std::string>& libraryIds) const;
+
+    // --- Change counter -----------------------------------------------------------------------
+
+    // Raises the counter by one and calls every listener synchronously on the caller's thread.
+    void markAsDirty();
+    std::uint64_t changeCounter() const { return _changeCounter.load(); }
+    ListenerId addChangeListener(ChangeListener listener);
+    void removeChangeListener(ListenerId id);
+
+    // --- Modules ------------------------------------------------------------------------------
+
+    // Made on first use; each module shares this store's connection, actor context and counter.
+    AuditModule& audit();
+
+    // --- Opening steps, shared with the snapshot operations -----------------------------------
+
+    struct VersionSteps {
+        int version = 0;
+        std::function<void(sqlite::Connection&, int version)> onCreate;
+        std::function<void(sqlite::Connection&, int oldVersion, int newVersion)> onUpgrade;
+    };
+    // Opens (creating) the file and keys it before anything else; with steps, creates or upgrades
+    // the schema and stores the version in one transaction.
+    static sqlite::Connection openWithKey(const std::filesystem::path& path,
+                                          const std::optional<std::string>& key,
+                                          const std::optional<VersionSteps>& steps = std::nullopt);
+    // Opens an existing file with the key and proves that the key fits; throws when it does not.
+    static sqlite::Connection tryOpen(const std::filesystem::path& path, const std::optional<std::string>& key);
+    // Rewrites the file from one key state into another through "<path>.tmp". The original is
+    // replaced only by a complete export that opens with the target key; on failure it is
+    // untouched.
+    static void migrateDatabaseEncryption(const std::filesystem::path& path,
+                                          const std::optional<std::string>& currentKey,
+                                          const std::optional<std::string>& targetKey);
+
+    // Test seam: how many callers are waiting for a running init.
+    int initWaiterCountForTesting() const;
+
+private:
+    enum class State { Closed, Initializing, Open };
+
+    std::unique_lock<std::recursive_mutex> lockOpenConnection();
+    bool stateAllowsThisThread() const;
+    // Requires _lock: throws StateError unless this thread may use the connection.
+    void requireUsable() const;
+    void initDatabase();
+    std::filesystem::path resolveDatabasePath();
+    void relocateLegacyDatabaseIfNeeded(const std::filesystem::path& target,
+                                        const std::filesystem::path& legacy);
+    void runMigrations();
+    void recordSchemaMetadata(const MigrationList& migrations);
+    long long nowMilliseconds() const;
+
+    SqliteDatabaseOptions _options;
+
+    // The store's lock: held for a whole transaction and for withConnection.
+    mutable std::recursive_mutex _lock;
+    sqlite::Connection _connection;
+    int _transactionDepth = 0;
+
+    // Guards the opening state below (taken after _lock when both are held).
+    mutable std::mutex _stateMutex;
+    State _state = State::Closed;
+    std::thread::id _initThread;
+    std::shared_future<void> _pendingInit;
+    int _initWaiters = 0;
+    std::optional<std::filesystem::path> _databasePath;
+    std::optional<std::string> _lastInitError;
+    std::optional<MigrationFailure> _migrationFailure;
+
+    mutable std::mutex _actorMutex;
+    std::optional<std::string> _actorId;
+    std::set<std::string> _actorLibraryIds;
+    std::optional<std::set<std::string>> _actorPermissions = std::set<std::string>();
+    bool _actorHasFullAccess = false;
+
+    std::atomic<std::uint64_t> _changeCounter{0};
+    std::mutex _listenerMutex;
+    std::map<ListenerId, std::shared_ptr<ChangeListener>> _listeners;
+    ListenerId _nextListenerId = 1;
+
+    std::once_flag _auditOnce;
+    std::unique_ptr<AuditModule> _audit;
+};
+
+}  // namespace shelvora

@@ -1,0 +1,54 @@
+#include "core/database/sqlite/sqlite_migration_registry.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/errors/errors.h"
+
+// Every migration of this build, one line each; the order here does not matter (all() sorts by
+// id). A line names the class whose file under migrations/ ends with
+// SHELVORA_SQLITE_MIGRATION_FACTORY(ClassName).
+#define SHELVORA_SQLITE_MIGRATIONS(MIGRATION) \
+    MIGRATION(Migration_26_0_1_Baseline)
+
+namespace shelvora {
+
+namespace migrations {
+#define SHELVORA_DECLARE_MIGRATION_FACTORY(Type) std::shared_ptr<const Migration> makeSqliteMigration_##Type();
+SHELVORA_SQLITE_MIGRATIONS(SHELVORA_DECLARE_MIGRATION_FACTORY)
+#undef SHELVORA_DECLARE_MIGRATION_FACTORY
+}  // namespace migrations
+
+MigrationList SqliteMigrationRegistry::all() {
+    MigrationList list;
+#define SHELVORA_MAKE_MIGRATION(Type) list.push_back(migrations::makeSqliteMigration_##Type());
+    SHELVORA_SQLITE_MIGRATIONS(SHELVORA_MAKE_MIGRATION)
+#undef SHELVORA_MAKE_MIGRATION
+    return sortedChecked(std::move(list));
+}
+
+std::string SqliteMigrationRegistry::latestId() { return all().back()->id(); }
+
+MigrationList SqliteMigrationRegistry::sortedChecked(MigrationList migrations) {
+    std::stable_sort(migrations.begin(), migrations.end(),
+                     [](const auto& a, const auto& b) { return a->id() < b->id(); });
+    std::set<std::string> seen;
+    std::set<std::string> duplicates;
+    std::vector<std::string> duplicateOrder;
+    for (const auto& migration : migrations) {
+        if (!seen.insert(migration->id()).second && duplicates.insert(migration->id()).second) {
+            duplicateOrder.push_back(migration->id());
+        }
+    }
+    if (!duplicateOrder.empty()) {
+        std::string joined;
+        for (const auto& id : duplicateOrder) {
+            if (!joined.empty()) joined += ", ";
+            joined += id;
+        }
+        throw StateError("Duplicate SQLite migration IDs: " + joined);
+    }
+    return migrations;
+}
+
+}  // namespace shelvora

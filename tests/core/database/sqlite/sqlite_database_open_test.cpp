@@ -1,0 +1,295 @@
+#include "core/database/sqlite/sqlite_database.h"
+
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/config/env.h"
+#include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/sqlite_migration_registry.h"
+#include "core/errors/errors.h"
+#include "core/services/credential_store.h"
+#include "core/utils/support_logger.h"
+#include "store_test_support.h"
+#include "support/memory_credential_store.h"
+#include "support/test_environment.h"
+
+namespace shelvora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shelvora::testing;
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A database with one table of rows, in the given key state.
+void makeDatabase(const fs::path& file, const std::optional<std::string>& key, int rows = 3) {
+    auto db = openDirect(file, key);
+    db.execute("CREATE TABLE books (title TEXT)");
+    for (int i = 0; i < rows; ++i) db.execute("INSERT INTO books (title) VALUES (?)", {"Book " + std::to_string(i)});
+    db.execute("PRAGMA user_version = 18");
+}
+
+long long count(sqlite::Connection& db, const std::string& sql) {
+    return db.queryValue(sql)->toJson().get<long long>();
+}
+
+class SqliteDatabaseOpenTest : public ::testing::Test {
+protected:
+    fs::path databaseFile() const { return _data.root() / "store" / "shelvora.sqlite"; }
+    std::shared_ptr<FixedKeyProvider> keys(std::optional<std::string> key = kKeyA) {
+        return std::make_shared<FixedKeyProvider>(std::move(key));
+    }
+
+    IsolatedDataFolder _data;
+    ScopedEnvironment _noDeploymentKey{env::kDatabaseKey, std::nullopt};
+};
+
+TEST_F(SqliteDatabaseOpenTest, MissingAndEmptyFilesAreCreatedKeyedAtTheBaseline) {
+    for (const bool emptyFileFirst : {false, true}) {
+        SCOPED_TRACE(emptyFileFirst ? "0-byte file" : "no file");
+        fs::create_directories(databaseFile().parent_path());
+        fs::remove(databaseFile());
+        if (emptyFileFirst) writeBytes(databaseFile(), "");
+
+        {
+            SqliteDatabase store(storeOptions(databaseFile(), keys()));
+            store.init();
+            EXPECT_TRUE(store.isOpen());
+            EXPECT_EQ(store.databasePath(), databaseFile());
+        }
+        EXPECT_GT(fs::file_size(databaseFile()), 0u);
+        auto plain = openDirect(databaseFile(), std::nullopt);
+        EXPECT_FALSE(plain.isReadable());
+        auto db = openDirect(databaseFile(), kKeyA);
+        ASSERT_TRUE(db.isReadable());
+        EXPECT_EQ(count(db, "PRAGMA user_version"), 18);
+        EXPECT_TRUE(db.tableExists("users"));
+        EXPECT_TRUE(db.tableExists("audit_logs"));
+        EXPECT_EQ(db.queryValue("SELECT value FROM sys_metadata WHERE key = 'schema_version'")->toJson(),
+                  SqliteMigrationRegistry::latestId());
+        EXPECT_EQ(count(db, "SELECT count(*) FROM migrations"),
+                  static_cast<long long>(SqliteMigrationRegistry::all().size()));
+    }
+}
+
+TEST_F(SqliteDatabaseOpenTest, SupportLogRecordsOpeningCreationAndRelocation) {
+    // Default location: the "local" folder of the data folder, with the older location beside it.
+    fs::create_directories(_data.dataDirectory());
+    writeBytes(_data.dataDirectory() / SupportLogger::kMarkerFileName, "");
+    SupportLogger::init();
+    makeDatabase(_data.dataDirectory() / "shelvora.sqlite", kKeyA);
+
+    SqliteDatabaseOptions options;
+    options.keyProvider = keys();
+    SqliteDatabase store(options);
+    store.init();
+    const fs::path target = _data.dataDirectory() / "local" / "shelvora.sqlite";
+    EXPECT_EQ(store.databasePath(), target);
+    EXPECT_FALSE(fs::exists(_data.dataDirectory() / "shelvora.sqlite"));
+    store.close();
+
+    const std::string log = fileBytes(_data.dataDirectory() / SupportLogger::kLogFileName);
+    EXPECT_NE(log.find("SqliteDatabase: Relocated local database to " + target.string()), std::string::npos);
+    EXPECT_NE(log.find("SqliteDatabase: Initializing database at " + target.string()), std::string::npos);
+    EXPECT_EQ(log.find("Creating NEW database file"), std::string::npos);  // the moved file was used
+
+    fs::remove(target);
+    store.init();
+    EXPECT_NE(fileBytes(_data.dataDirectory() / SupportLogger::kLogFileName)
+                  .find("SqliteDatabase: Creating NEW database file at " + target.string()),
+              std::string::npos);
+}
+
+TEST_F(SqliteDatabaseOpenTest, UnencryptedFileIsRekeyedWithRowsIntact) {
+    fs::create_directories(databaseFile().parent_path());
+    // The newest rows sit only in the write-ahead log, so the conversion must checkpoint first.
+    const fs::path staging = _data.root() / "staging.sqlite";
+    {
+        auto live = openDirect(staging, std::nullopt);
+        live.execute("PRAGMA journal_mode = WAL");
+        live.execute("PRAGMA wal_autocheckpoint = 0");
+        makeDatabase(staging, std::nullopt, 0);
+        live.execute("INSERT INTO books (title) VALUES ('only in the log')");
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::copy_file(staging.string() + suffix, databaseFile().string() + suffix);
+        }
+    }
+    // Leftovers of an interrupted earlier conversion.
+    writeBytes(databaseFile().string() + ".tmp", "stale partial export");
+    writeBytes(databaseFile().string() + ".tmp-journal", "stale journal of the export");
+
+    {
+        SqliteDatabase store(storeOptions(databaseFile(), keys()));
+        store.init();
+        store.withConnection([](sqlite::Connection& db) {
+            EXPECT_EQ(db.queryValue("SELECT title FROM books")->toJson(), "only in the log");
+        });
+    }
+    EXPECT_FALSE(fs::exists(databaseFile().string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(databaseFile().string() + ".tmp-journal"));
+
+    auto plain = openDirect(databaseFile(), std::nullopt);
+    EXPECT_FALSE(plain.isReadable());
+    auto db = openDirect(databaseFile(), kKeyA);
+    ASSERT_TRUE(db.isReadable());
+    EXPECT_EQ(count(db, "SELECT count(*) FROM books"), 1);
+    EXPECT_EQ(count(db, "PRAGMA user_version"), 18);  // the export keeps the stored version
+    EXPECT_EQ(db.queryValue("PRAGMA quick_check")->toJson(), "ok");
+}
+
+TEST_F(SqliteDatabaseOpenTest, FileOfAnotherKeyIsLeftUntouched) {
+    fs::create_directories(databaseFile().parent_path());
+    makeDatabase(databaseFile(), kKeyB);
+    const std::string before = fileBytes(databaseFile());
+
+    SqliteDatabase store(storeOptions(databaseFile(), keys(kKeyA)));
+    EXPECT_ANY_THROW(store.init());
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_TRUE(store.lastInitError().has_value());
+    EXPECT_THROW(store.executeTransaction([](sqlite::Connection&) {}), StateError);
+
+    EXPECT_EQ(fileBytes(databaseFile()), before);
+    EXPECT_FALSE(fs::exists(databaseFile().string() + ".tmp"));
+    auto db = openDirect(databaseFile(), kKeyB);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM books"), 3);
+}
+
+TEST_F(SqliteDatabaseOpenTest, LegacyLocationMovesWithItsCompanionsOnlyWhenTheTargetIsMissing) {
+    const fs::path legacy = _data.root() / "shelvora.sqlite";
+    // A live database whose last row is only in its log: the log must travel with the file.
+    const fs::path staging = _data.root() / "staging.sqlite";
+    auto live = openDirect(staging, kKeyA);
+    live.execute("PRAGMA journal_mode = WAL");
+    live.execute("PRAGMA wal_autocheckpoint = 0");
+    live.execute("CREATE TABLE books (title TEXT)");
+    live.execute("INSERT INTO books (title) VALUES ('in the log')");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::copy_file(staging.string() + suffix, legacy.string() + suffix);
+    live.close();
+
+    SqliteDatabaseOptions options = storeOptions(databaseFile(), keys());
+    options.legacyDatabaseFile = legacy;
+    {
+        SqliteDatabase store(options);
+        store.init();
+        store.withConnection([](sqlite::Connection& db) {
+            EXPECT_EQ(db.queryValue("SELECT title FROM books")->toJson(), "in the log");
+        });
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(legacy.string() + suffix)) << suffix;
+
+    // With both present nothing moves and the older file stays where it is.
+    makeDatabase(legacy, kKeyA, 5);
+    const std::string legacyBytes = fileBytes(legacy);
+    {
+        SqliteDatabase store(options);
+        store.init();
+        store.withConnection([](sqlite::Connection& db) {
+            EXPECT_EQ(count(db, "SELECT count(*) FROM books"), 1);
+        });
+    }
+    EXPECT_EQ(fileBytes(legacy), legacyBytes);
+}
+
+TEST_F(SqliteDatabaseOpenTest, ConcurrentInitCallsShareOneOpening) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        fs::remove_all(databaseFile().parent_path());
+        auto provider = keys();
+        SqliteDatabase store(storeOptions(databaseFile(), provider));
+        provider->holdNextCall();
+        if (fails) provider->failWith("credential store unavailable");
+
+        std::optional<std::string> firstError;
+        std::optional<std::string> secondError;
+        auto run = [&store](std::optional<std::string>& error) {
+            try {
+                store.init();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        };
+        std::thread first(run, std::ref(firstError));
+        provider->waitUntilHeld();
+        std::thread second(run, std::ref(secondError));
+        ASSERT_TRUE(eventually([&] { return store.initWaiterCountForTesting() == 1; }));
+        provider->release();
+        first.join();
+        second.join();
+
+        EXPECT_EQ(provider->calls.load(), 1);  // one opening for both callers
+        EXPECT_EQ(firstError, secondError);
+        EXPECT_EQ(store.isOpen(), !fails);
+        if (fails) {
+            EXPECT_EQ(firstError, "credential store unavailable");
+            EXPECT_EQ(store.lastInitError(), "credential store unavailable");
+            // Nothing is retried by itself; the next call starts a new opening.
+            provider->failWith(std::nullopt);
+            store.init();
+            EXPECT_EQ(provider->calls.load(), 2);
+            EXPECT_FALSE(store.lastInitError().has_value());
+        } else {
+            store.init();  // open: does nothing
+            EXPECT_EQ(provider->calls.load(), 1);
+        }
+    }
+}
+
+TEST(DatabaseKeyProvider, DeploymentSettingElseOneInstallationKeyInTheCredentialStore) {
+    auto credentials = std::make_shared<MemoryCredentialStore>();
+    DatabaseKeyProvider provider(credentials);
+    {
+        ScopedEnvironment deployment(env::kDatabaseKey, "  deployment key  ");
+        EXPECT_EQ(provider.preferredKey(), "deployment key");
+        EXPECT_TRUE(credentials->entries().empty());
+    }
+    ScopedEnvironment none(env::kDatabaseKey, std::nullopt);
+    const auto generated = provider.preferredKey();
+    ASSERT_TRUE(generated.has_value());
+    EXPECT_EQ(generated->rfind("base64:", 0), 0u);
+    EXPECT_EQ(provider.preferredKey(), generated);
+    EXPECT_EQ(credentials->entries().at(DatabaseKeyProvider::kCredentialName), *generated);
+
+    // A store that cannot be reached, or none at all, never yields "no key" (an unencrypted file).
+    credentials->failAll(true);
+    EXPECT_THROW(provider.preferredKey(), CredentialStoreError);
+    DatabaseKeyProvider withoutStore(nullptr);
+    EXPECT_THROW(withoutStore.preferredKey(), StateError);
+}
+
+TEST_F(SqliteDatabaseOpenTest, InstallationKeyFromTheCredentialStoreOpensTheSameFileAgain) {
+    auto credentials = std::make_shared<MemoryCredentialStore>();
+    auto provider = std::make_shared<DatabaseKeyProvider>(credentials);
+    {
+        SqliteDatabase store(storeOptions(databaseFile(), provider));
+        store.init();
+        store.executeTransaction([](sqlite::Connection& db) {
+            db.execute("CREATE TABLE notes (body TEXT)");
+            db.execute("INSERT INTO notes (body) VALUES ('kept')");
+        });
+    }
+    SqliteDatabase again(storeOptions(databaseFile(), provider));
+    again.init();
+    again.withConnection([](sqlite::Connection& db) {
+        EXPECT_EQ(db.queryValue("SELECT body FROM notes")->toJson(), "kept");
+    });
+    auto plain = openDirect(databaseFile(), std::nullopt);
+    EXPECT_FALSE(plain.isReadable());
+}
+
+TEST(SqliteDatabaseSingleton, ConfiguredOnceByStartupBeforeUse) {
+    TemporaryDirectory dir;
+    EXPECT_THROW(SqliteDatabase::instance(), StateError);
+    SqliteDatabase::configure(storeOptions(dir.path() / "db.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
+    SqliteDatabase& first = SqliteDatabase::instance();
+    EXPECT_EQ(&first, &SqliteDatabase::instance());
+    EXPECT_THROW(SqliteDatabase::configure(storeOptions(dir.path() / "other.sqlite", nullptr)), StateError);
+    EXPECT_FALSE(first.isOpen());  // opening is start-up's separate step
+}
+
+}  // namespace
+}  // namespace shelvora

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/database/migration.h"
+#include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/atomic_file.h"
+
+namespace shelvora::testing {
+
+// Raw 256-bit keys ("x'<hex>'") skip the engine's key derivation, which keeps these tests fast.
+inline const std::string kKeyA = "x'" + std::string(64, 'a') + "'";
+inline const std::string kKeyB = "x'" + std::string(64, 'b') + "'";
+
+// A key provider that answers a fixed key, counts its calls and can hold the first call until
+// the test releases it (to keep an init running) or fail it.
+class FixedKeyProvider final : public DatabaseKeyProvider {
+public:
+    explicit FixedKeyProvider(std::optional<std::string> key) : _key(std::move(key)) {}
+
+    std::optional<std::string> preferredKey() override {
+        ++calls;
+        std::unique_lock lock(_mutex);
+        if (_holdNext) {
+            _holdNext = false;
+            _entered = true;
+            _changed.notify_all();
+            _changed.wait(lock, [this] { return _released; });
+        }
+        if (_failWith) throw std::runtime_error(*_failWith);
+        return _key;
+    }
+
+    void holdNextCall() {
+        std::lock_guard lock(_mutex);
+        _holdNext = true;
+        _entered = false;
+        _released = false;
+    }
+    void waitUntilHeld() {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return _entered; });
+    }
+    void release() {
+        std::lock_guard lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+    void failWith(std::optional<std::string> message) {
+        std::lock_guard lock(_mutex);
+        _failWith = std::move(message);
+    }
+
+    std::atomic<int> calls{0};
+
+private:
+    std::optional<std::string> _key;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _holdNext = false;
+    bool _entered = false;
+    bool _released = false;
+    std::optional<std::string> _failWith;
+};
+
+// A migration whose step is a function of the test.
+class FunctionMigration final : public Migration {
+public:
+    FunctionMigration(std::string id, std::function<void(sqlite::Connection&)> step)
+        : Migration(std::move(id), "Test migration"), _step(std::move(step)) {}
+    void up(sqlite::Connection& executor) const override { _step(executor); }
+
+private:
+    std::function<void(sqlite::Connection&)> _step;
+};
+
+inline std::shared_ptr<const Migration> migration(std::string id,
+                                                  std::function<void(sqlite::Connection&)> step = {}) {
+    if (!step) step = [](sqlite::Connection&) {};
+    return std::make_shared<FunctionMigration>(std::move(id), std::move(step));
+}
+
+inline SqliteDatabaseOptions storeOptions(const std::filesystem::path& file,
+                                          std::shared_ptr<DatabaseKeyProvider> keys) {
+    SqliteDatabaseOptions options;
+    options.databaseFile = file;
+    options.keyProvider = std::move(keys);
+    return options;
+}
+
+// Opens a file directly (not through the store), keyed when a key is given.
+inline sqlite::Connection openDirect(const std::filesystem::path& file, const std::optional<std::string>& key) {
+    auto db = sqlite::Connection::open(file);
+    if (key) db.key(*key);
+    return db;
+}
+
+inline std::string fileBytes(const std::filesystem::path& file) { return readWholeFile(file).value_or(""); }
+
+// Polls until the condition holds; fails the wait (returns false) after a generous bound so a
+// broken build cannot hang the test run.
+template <typename Condition>
+bool eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace shelvora::testing
