@@ -4,12 +4,34 @@
 #include <set>
 
 #include "core/errors/errors.h"
+#include "core/database/sqlite/migrations/users_organization_migrations.h"
+#include "core/database/sqlite/migrations/accounts_migrations.h"
+#include "core/database/sqlite/migrations/cards_labels_migrations.h"
+#include "core/database/sqlite/migrations/catalogue_settings_migrations.h"
+#include "core/database/sqlite/migrations/catalogue_backfills_migrations.h"
+#include "core/database/sqlite/migrations/shelf_inventory_migrations.h"
+#include "core/database/sqlite/migrations/reading_room_visitors_migrations.h"
+#include "core/database/sqlite/migrations/members_migrations.h"
+#include "core/database/sqlite/migrations/membership_plans_migrations.h"
+#include "core/database/sqlite/migrations/reporting_acquisitions_migrations.h"
+#include "core/database/sqlite/migrations/data_transfer_migrations.h"
 
-// Every migration of this build, one line each; the order here does not matter (all() sorts by
-// id). A line names the class whose file under migrations/ ends with
-// SHELVORA_SQLITE_MIGRATION_FACTORY(ClassName).
+// Every migration of this build; the order here does not matter (all() sorts by id). Each group
+// header lists its classes, one MIGRATION(ClassName) line each, and each class's file under
+// migrations/ ends with SHELVORA_SQLITE_MIGRATION_FACTORY(ClassName).
 #define SHELVORA_SQLITE_MIGRATIONS(MIGRATION) \
-    MIGRATION(Migration_26_0_1_Baseline)
+    MIGRATION(Migration_26_0_1_Baseline) \
+    SHELVORA_USERS_ORGANIZATION_MIGRATIONS(MIGRATION) \
+    SHELVORA_ACCOUNTS_MIGRATIONS(MIGRATION) \
+    SHELVORA_CARDS_LABELS_MIGRATIONS(MIGRATION) \
+    SHELVORA_CATALOGUE_SETTINGS_MIGRATIONS(MIGRATION) \
+    SHELVORA_CATALOGUE_BACKFILLS_MIGRATIONS(MIGRATION) \
+    SHELVORA_SHELF_INVENTORY_MIGRATIONS(MIGRATION) \
+    SHELVORA_READING_ROOM_VISITORS_MIGRATIONS(MIGRATION) \
+    SHELVORA_MEMBERS_MIGRATIONS(MIGRATION) \
+    SHELVORA_MEMBERSHIP_PLANS_MIGRATIONS(MIGRATION) \
+    SHELVORA_REPORTING_ACQUISITIONS_MIGRATIONS(MIGRATION) \
+    SHELVORA_DATA_TRANSFER_MIGRATIONS(MIGRATION)
 
 namespace shelvora {
 

@@ -1,0 +1,5 @@
+#pragma once
+
+// Migrations of this group, one MIGRATION(ClassName) per line; each class lives in its own file
+// beside this one and ends with SHELVORA_SQLITE_MIGRATION_FACTORY(ClassName).
+#define SHELVORA_DATA_TRANSFER_MIGRATIONS(MIGRATION)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_schema.h"
+
+// Building blocks shared by the migration steps. Steps read the table's columns before adding
+// one, add only missing columns (never NOT NULL without a default), create tables and indexes
+// with IF NOT EXISTS, and skip without error what needs a table that does not exist yet.
+namespace shelvora::migrations {
+
+// Adds the columns a table lacks; does nothing when the table does not exist.
+void addMissingColumns(sqlite::Connection& db, std::string_view table,
+                       const std::vector<SqliteSchema::ColumnDeclaration>& columns);
+
+bool columnExists(sqlite::Connection& db, std::string_view table, std::string_view column);
+
+// Tries "CREATE UNIQUE INDEX IF NOT EXISTS <name> ON <table> (<columns>)"; when older data breaks
+// uniqueness, creates a plain index named "<name>_lookup" instead. Skipped when the table is
+// missing. Answers true when the unique index exists afterwards.
+bool createUniqueIndexOrLookup(sqlite::Connection& db, std::string_view name, std::string_view table,
+                               std::string_view columns);
+
+// A staff role's "permissions" column: a compact JSON array of keys. A value that is not a
+// readable array counts as no keys (it must never stop start-up).
+std::vector<std::string> decodePermissionKeys(std::string_view json);
+// Writes the keys back as a compact JSON array without repeats, keeping first occurrences.
+std::string encodePermissionKeys(const std::vector<std::string>& keys);
+
+// SQL expression for a random id in the 8-4-4-4-12 form of a version-4 UUID, for rows that SQL
+// statements of a migration or trigger insert.
+inline constexpr std::string_view kSqlUuidV4 =
+    "lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || "
+    "'-' || substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)), 2) || '-' || "
+    "hex(randomblob(6)))";
+
+}  // namespace shelvora::migrations
