@@ -13,5 +13,12 @@ std::optional<std::string> setting(const char* name);
 inline constexpr const char* kDatabaseKey = "SHELVORA_DB_KEY";
 inline constexpr const char* kStringEncryptionKey = "SHELVORA_STRING_ENCRYPTION_KEY";
 inline constexpr const char* kPasswordHashSalt = "SHELVORA_PASSWORD_HASH_SALT";
+// Base URL of the cloud REST API; the placeholder below never resolves, so a build without the
+// setting cannot reach a wrong server.
+inline constexpr const char* kCloudApiUrl = "SHELVORA_CLOUD_API_URL";
+inline constexpr const char* kDefaultCloudApiUrl = "https://api.shelvora.invalid";
+// Base URL of the release service (update checks); the default never resolves either.
+inline constexpr const char* kReleaseServiceUrl = "SHELVORA_RELEASE_URL";
+inline constexpr const char* kDefaultReleaseServiceUrl = "https://releases.shelvora.invalid";
 
 }  // namespace shelvora::env
