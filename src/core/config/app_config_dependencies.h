@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/api/http_client.h"
+#include "core/config/app_settings.h"
+#include "core/services/network_diagnostic_result.h"
+#include "core/utils/clock.h"
+
+namespace shelvora {
+
+class AppConfig;
+
+// What the service wiring needs to build the clients and services of one mode.
+struct BackendSettings {
+    AppMode mode = AppMode::Local;
+    std::string apiEndpoint;
+    std::string language;
+};
+
+// Holds one implementation of every service interface for the current mode.
+class BackendManager {
+public:
+    virtual ~BackendManager() = default;
+    // Once, during start-up: network diagnostics, then the services of `settings.mode`.
+    virtual void initialize(const BackendSettings& settings) = 0;
+    // Rebuilds the REST clients and every service after a change of mode or language.
+    virtual void rebuildServices(const BackendSettings& settings) = 0;
+};
+
+// The scheduled local backups.
+class BackupService {
+public:
+    virtual ~BackupService() = default;
+    // Once; loads the backup settings and schedules the next run in local mode only.
+    virtual void initialize() = 0;
+};
+
+// The encrypted cloud backups; started by the screens that use them, never by start-up.
+class CloudBackupService {
+public:
+    virtual ~CloudBackupService() = default;
+};
+
+// The organization and its administrator as the local database keeps them. Rows are maps of
+// column name to value. Failures are thrown to the caller.
+class BusinessProfileStore {
+public:
+    virtual ~BusinessProfileStore() = default;
+    // The organization's own profile user (system administrator first, then an admin, then any).
+    virtual std::optional<nlohmann::json> getUserInfo() = 0;
+    virtual void saveUserInfo(const nlohmann::ordered_json& values) = 0;
+    // The single organization profile row.
+    virtual std::optional<nlohmann::json> getLibraryInfo() = 0;
+    virtual void saveLibraryInfo(const nlohmann::ordered_json& values) = 0;
+};
+
+// The acting staff member handed to the local store.
+struct SessionActor {
+    std::optional<std::string> userId;
+    bool hasFullAccess = false;
+    std::vector<std::string> libraryIds;
+    std::vector<std::string> permissions;
+
+    bool operator==(const SessionActor&) const = default;
+};
+
+// Everything AppConfig calls outside itself, so that each side can be built and tested apart.
+// The hooks marked required must be set; AppConfig's constructor refuses without them.
+struct AppConfigDependencies {
+    // Required. Each runs once in AppConfig's constructor; AppConfig owns what they answer.
+    std::function<std::unique_ptr<BackendManager>(AppConfig&)> createBackendManager;
+    std::function<std::unique_ptr<BackupService>(AppConfig&)> createBackupService;
+    std::function<std::unique_ptr<CloudBackupService>(AppConfig&)> createCloudBackupService;
+    // Required.
+    std::shared_ptr<BusinessProfileStore> businessProfile;
+    // Required: opens, keys and migrates the local database (waits for a run already going).
+    std::function<void()> initLocalDatabase;
+    // Required: replaces the local store's actor context.
+    std::function<void(const SessionActor&)> setLocalActor;
+    // Required: forgets every remembered local-mode password.
+    std::function<void()> clearLocalCredentials;
+    // Required: deletes the journal of a restore that start-up finished.
+    std::function<void()> acknowledgeRestoredSession;
+
+    // The organization of a restore that the entry point finished, if any, and the clearing of
+    // that hand-over once it is acknowledged. Unset: no restore.
+    std::function<std::optional<std::string>()> restoredTenantId;
+    std::function<void()> clearStartupRestore;
+
+    // Sends one request (HttpClient::send in the application). Unset: the cloud endpoint cannot
+    // be reached.
+    std::function<HttpResult(const HttpRequest& request)> sendHttp;
+    // Why the URL cannot be reached. Unset: unknown.
+    std::function<NetworkDiagnosticResult(const std::string& url)> diagnoseNetwork;
+
+    // Unset: the system clock.
+    std::shared_ptr<const Clock> clock;
+};
+
+}  // namespace shelvora
