@@ -2,4 +2,12 @@
 
 // Migrations of this group, one MIGRATION(ClassName) per line; each class lives in its own file
 // beside this one and ends with SHELVORA_SQLITE_MIGRATION_FACTORY(ClassName).
-#define SHELVORA_ACCOUNTS_MIGRATIONS(MIGRATION)
+#define SHELVORA_ACCOUNTS_MIGRATIONS(MIGRATION) \
+    MIGRATION(StationarySettingsMigration) \
+    MIGRATION(AccountsManagerMigration) \
+    MIGRATION(FinancialDocumentSettingsMigration) \
+    MIGRATION(FinancialDocumentColorMigration) \
+    MIGRATION(FinancialDocumentEstablishedYearMigration) \
+    MIGRATION(FinancialDocumentStampMigration) \
+    MIGRATION(AccountItemDonationsMigration) \
+    MIGRATION(AccountDonationTitleMigration)

@@ -1,0 +1,69 @@
+#include <string>
+
+#include "core/database/sqlite/migrations/collection_catalogue_steps.h"
+#include "core/database/sqlite/migrations/migration_steps.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_migration.h"
+
+namespace shelvora::migrations {
+namespace {
+
+// The reporting department of a library catalogue row: its own metadata's
+// dataFields.basic.department, or that of its organization row when it has no metadata of its
+// own. `row` is the table name in the one-time fill and NEW inside the triggers.
+std::string departmentExpression(const std::string& row) {
+    return "TRIM(COALESCE(json_extract(COALESCE(" + row +
+           ".local_metadata_json, (SELECT tc.local_metadata_json FROM tenant_catalogs tc WHERE tc.id = " + row +
+           ".tenant_catalog_id), '{}'), '$.dataFields.basic.department'), ''))";
+}
+
+}  // namespace
+
+void collectionDepartmentStep(sqlite::Connection& db) {
+    if (!columnExists(db, "library_catalogs", "local_metadata_json") ||
+        !columnExists(db, "library_catalogs", "tenant_catalog_id")) {
+        return;
+    }
+    // The expression and the organization trigger read tenant_catalogs: wait for it as well.
+    if (!db.tableExists("tenant_catalogs")) return;
+
+    if (!columnExists(db, "library_catalogs", "reporting_department")) {
+        db.execute("ALTER TABLE library_catalogs ADD COLUMN reporting_department TEXT");
+        db.execute("UPDATE library_catalogs SET reporting_department = " + departmentExpression("library_catalogs"));
+    }
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS collection_department_lookup "
+        "ON library_catalogs(tenant_id, reporting_department, catalog_id)");
+
+    const std::string update =
+        "UPDATE library_catalogs SET reporting_department = " + departmentExpression("NEW") + " WHERE id = NEW.id; END";
+    db.execute("CREATE TRIGGER IF NOT EXISTS collection_department_0 AFTER INSERT ON library_catalogs BEGIN " +
+               update);
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS collection_department_1 "
+        "AFTER UPDATE OF local_metadata_json, tenant_catalog_id ON library_catalogs BEGIN " +
+        update);
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS collection_department_tenant AFTER UPDATE OF local_metadata_json "
+        "ON tenant_catalogs BEGIN UPDATE library_catalogs SET reporting_department = " +
+        departmentExpression("library_catalogs") +
+        " WHERE tenant_catalog_id = NEW.id AND local_metadata_json IS NULL; END");
+}
+
+namespace {
+
+class CollectionDepartmentMigration final : public SqliteMigration {
+public:
+    CollectionDepartmentMigration()
+        : SqliteMigration("2026_09_05_000007_collection_department",
+                          "Index recorded collection departments for reporting") {}
+
+protected:
+    void runUp(sqlite::Connection& executor) const override { collectionDepartmentStep(executor); }
+};
+
+}  // namespace
+
+SHELVORA_SQLITE_MIGRATION_FACTORY(CollectionDepartmentMigration)
+
+}  // namespace shelvora::migrations

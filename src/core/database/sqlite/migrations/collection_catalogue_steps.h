@@ -1,0 +1,23 @@
+#pragma once
+
+namespace shelvora::sqlite {
+class Connection;
+}
+
+// Catalogue steps that the catalogue store runs again, in this order, each time its schema step
+// has created or widened the catalogue tables (and the category step before list reads). Each
+// takes the database itself or a transaction, may run any number of times with the same result,
+// and quietly does nothing while the catalogue tables it needs do not exist yet.
+namespace shelvora::migrations {
+
+// Derived, indexed library_catalogs.reporting_department kept up to date by triggers.
+void collectionDepartmentStep(sqlite::Connection& db);
+
+// Derived, indexed recorded_category on tenant_catalogs and library_catalogs kept up to date by
+// triggers (a library row without metadata of its own follows its organization row).
+void collectionCategoryStep(sqlite::Connection& db);
+
+// The table that keeps the source record behind each catalogue row made by a MARC import.
+void marcCatalogSourcesStep(sqlite::Connection& db);
+
+}  // namespace shelvora::migrations

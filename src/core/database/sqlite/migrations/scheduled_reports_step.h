@@ -1,0 +1,14 @@
+#pragma once
+
+namespace shelvora::sqlite {
+class Connection;
+}
+
+namespace shelvora::migrations {
+
+// Creates the scheduled report tables and indexes that are missing. Reads and changes no data and
+// gives the same result however often it runs; the scheduled reporting store also runs it on each
+// newly opened database, outside any transaction.
+void ensureScheduledReportTables(sqlite::Connection& db);
+
+}  // namespace shelvora::migrations

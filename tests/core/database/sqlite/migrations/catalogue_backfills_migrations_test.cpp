@@ -1,0 +1,302 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "catalogue_migration_fixture.h"
+#include "core/database/sqlite/migrations/migration_steps.h"
+#include "core/database/sqlite/migrations/periodical_issue_count.h"
+
+namespace shelvora::migrations {
+namespace {
+
+using namespace shelvora::testing::catalogue_fixture;
+using Json = nlohmann::json;
+
+constexpr const char* kIssueCount = "2026_10_09_181500_periodical_current_issue_count";
+constexpr const char* kMappingBackfill = "2026_11_02_000001_legacy_collection_mapping_backfill";
+
+TEST(CatalogueBackfillMigrations, RegisteredAndHarmlessOnANewDatabase) {
+    EXPECT_EQ(registeredMigration(kIssueCount)->description(),
+              "Cache the current periodical issue copy count for paginated lists");
+    EXPECT_EQ(registeredMigration(kMappingBackfill)->description(),
+              "Normalize existing legacy collection material types and audit history");
+
+    auto db = migratedThrough(kMappingBackfill);
+    EXPECT_FALSE(db.tableExists("library_catalog_copy_summary"));
+    EXPECT_FALSE(db.tableExists("library_catalogs"));
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM audit_logs WHERE event = 'MIGRATE'"), "0");
+}
+
+// --- Current periodical issue count -----------------------------------------------------------
+
+PeriodicalIssueCopy copy(Json metadata, const char* createdAt = "2026-01-01T00:00:00.000Z", const char* status = "") {
+    return {std::string(status), metadata.is_null() ? std::optional<std::string>() : metadata.dump(),
+            std::string(createdAt)};
+}
+
+TEST(CatalogueBackfillMigrations, CurrentIssueIsTheNewestIssueNotAllArchived) {
+    const Json vol1 = {{"issueKey", "vol-1"}, {"issueDate", "2026-01-01"}};
+    const Json vol2 = {{"issueKey", "VOL-2 "}, {"issueDate", "2026-02-01"}};
+    const Json placeholder = {{"issueKey", "vol-2"}, {"issueDate", "2026-02-01"},
+                               {"periodicalArrivalState", " No_Arrival "}};
+    const Json missingTriple = {{"issueKey", "vol-2"}, {"issueDate", "2026-02-01"}, {"periodicalStatus", "Missing"},
+                                {"shelfLocation", "Not received"}, {"remarks", "No arrival recorded"}};
+    const Json archivedVol2 = {{"issueKey", "vol-2"}, {"issueDate", "2026-02-01"}, {"archived", true}};
+    const Json statusArchivedVol2 = {{"issueKey", "vol-2"}, {"issueDate", "2026-02-01"}, {"status", "Archived"}};
+
+    const std::vector<std::pair<const char*, std::pair<std::vector<PeriodicalIssueCopy>, int>>> cases = {
+        {"no copies", {{}, 0}},
+        {"two newer of three older", {{copy(vol1), copy(vol1), copy(vol1), copy(vol2), copy(vol2)}, 2}},
+        {"newer listed first", {{copy(vol2), copy(vol1), copy(vol2), copy(vol1), copy(vol1)}, 2}},
+        {"a placeholder does not count", {{copy(vol1), copy(vol1), copy(vol1), copy(vol2), copy(placeholder)}, 1}},
+        {"the newest issue did not arrive", {{copy(vol1), copy(vol1), copy(vol1), copy(placeholder)}, 0}},
+        {"placeholder by status, shelf and remarks", {{copy(vol1), copy(missingTriple)}, 0}},
+        {"every issue archived", {{copy({{"archived", true}}), copy({{"status", "archived"}})}, 0}},
+        {"an archived newest issue is passed over", {{copy(vol1), copy(vol1), copy(archivedVol2)}, 2}},
+        {"metadata status counts when the column is empty",
+         {{copy(vol1), copy(vol1), copy(statusArchivedVol2, "", "")}, 2}},
+        {"the status column wins over the metadata",
+         {{copy(vol1), copy(vol1), copy(statusArchivedVol2, "", "Available")}, 1}},
+        {"copies without issue fields: the newest copy", {{copy({}, "2026-01-01T00:00:00Z"),
+                                                           copy({}, "2026-03-01T00:00:00Z"),
+                                                           copy({}, "2026-02-01T00:00:00Z")}, 1}},
+        {"issue fields joined into one key", {{copy({{"volume", "3"}, {"issue", 1}, {"issueDate", "2026-05-01"}}),
+                                               copy({{"volumeNumber", " 3"}, {"issueNumber", "1"}, {"date", "2026-05-01"}}),
+                                               copy({{"volume", "2"}, {"issueDate", "2026-04-01"}})}, 2}},
+        // An empty issueDate stops the search, so this copy's key has no date: another issue.
+        {"present but empty value", {{copy({{"volume", "3"}, {"issueDate", ""}, {"coverDate", "2026-05-01"}}),
+                                      copy({{"volume", "3"}, {"coverDate", "2026-05-01"}})}, 1}},
+        {"dated issues before undated ones", {{copy({{"issueKey", "a"}, {"issueDate", "2026-05-01"}}, ""),
+                                               copy({{"issueKey", "a"}}, ""),
+                                               copy({{"issueKey", "b"}}, "")}, 2}},
+        {"undated issues: the later in the list", {{copy({{"issueKey", "a"}}, ""), copy({{"issueKey", "b"}}, ""),
+                                                    copy({{"issueKey", "b"}}, "")}, 2}},
+        {"unreadable dates are passed over", {{copy({{"issueKey", "a"}, {"issueDate", "soon"}}, "2026-06-01T00:00:00Z"),
+                                               copy({{"issueKey", "b"}, {"issueDate", "2026-05-01"}}, "")}, 1}},
+        {"offsets compare as instants", {{copy({{"issueKey", "a"}, {"issueDate", "2026-05-01T01:00:00+02:00"}}),
+                                          copy({{"issueKey", "b"}, {"issueDate", "2026-04-30T23:30:00Z"}}),
+                                          copy({{"issueKey", "b"}, {"issueDate", "2026-04-30T23:30:00Z"}})}, 2}},
+        {"unreadable metadata", {{copy(nullptr), {std::string(""), std::string("[1]"), std::nullopt}}, 1}},
+    };
+    for (const auto& [name, test] : cases) {
+        EXPECT_EQ(currentPeriodicalIssueCount(test.first), test.second) << name;
+    }
+}
+
+TEST(CatalogueBackfillMigrations, IssueCountIsCachedForPeriodicalHoldingsOnly) {
+    auto db = olderCatalogueDatabase();
+    // A book holding whose cache already holds a value, to show it stays untouched.
+    db.execute("ALTER TABLE library_catalog_copy_summary ADD COLUMN current_periodical_issue_count INTEGER DEFAULT 0");
+    db.execute(R"sql(
+        INSERT INTO library_catalogs (id, tenant_id, library_id, material_type_key) VALUES
+            ('journal', 'org-1', 'lib-1', 'Journal'), ('paper', 'org-1', 'lib-1', 'NEWSPAPER'),
+            ('empty', 'org-1', 'lib-1', 'magazine'), ('book', 'org-1', 'lib-1', 'book');
+        INSERT INTO library_catalog_copy_summary (library_catalog_id, current_periodical_issue_count) VALUES
+            ('journal', 9), ('paper', 9), ('empty', 9), ('book', 7), ('orphan', 5);
+        INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, copy_metadata_json, created_at, deleted_at) VALUES
+            ('j1', 'org-1', 'lib-1', 'journal', '{"issueKey":"vol-2"}', '2026-02-01T00:00:00.000Z', NULL),
+            ('j2', 'org-1', 'lib-1', 'journal', '{"issueKey":"vol-2"}', '2026-02-02T00:00:00.000Z', NULL),
+            ('j3', 'org-1', 'lib-1', 'journal', '{"issueKey":"vol-2"}', '2026-02-03T00:00:00.000Z', '2026-03-01'),
+            ('j0', 'org-1', 'lib-1', 'journal', '{"issueKey":"vol-1"}', '2026-01-01T00:00:00.000Z', NULL),
+            ('p1', 'org-1', 'lib-1', 'paper', NULL, '2026-01-01T00:00:00.000Z', NULL),
+            ('b1', 'org-1', 'lib-1', 'book', NULL, '2026-01-01T00:00:00.000Z', NULL);
+    )sql");
+    runMigration(db, kIssueCount);
+
+    std::map<std::string, std::string> counts;
+    for (const auto& row : db.query("SELECT library_catalog_id, current_periodical_issue_count FROM library_catalog_copy_summary")) {
+        counts[row["library_catalog_id"]] = row["current_periodical_issue_count"].dump();
+    }
+    // vol-2 is the newest issue by the copies' creation (deleted copies are not read).
+    EXPECT_EQ(counts, (std::map<std::string, std::string>{
+                          {"journal", "2"}, {"paper", "1"}, {"empty", "0"}, {"book", "7"}, {"orphan", "5"}}));
+}
+
+TEST(CatalogueBackfillMigrations, IssueCountColumnIsAddedAndEveryChunkOfHoldingsCounted) {
+    auto db = olderCatalogueDatabase();
+    for (int i = 0; i < 450; ++i) {
+        const std::string id = "h" + std::to_string(1000 + i);
+        db.execute("INSERT INTO library_catalogs (id, tenant_id, library_id, material_type_key) VALUES (?, 'o', 'l', 'periodical')",
+                   {id});
+        db.execute("INSERT INTO library_catalog_copy_summary (library_catalog_id) VALUES (?)", {id});
+        db.execute("INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, copy_metadata_json) "
+                   "VALUES (?, 'o', 'l', ?, '{\"issueKey\":\"x\"}')",
+                   {"c" + id, id});
+    }
+    runMigration(db, kIssueCount);
+    EXPECT_EQ(textOf(db, "SELECT dflt_value FROM pragma_table_info('library_catalog_copy_summary') "
+                         "WHERE name = 'current_periodical_issue_count'"),
+              "0");
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM library_catalog_copy_summary WHERE current_periodical_issue_count = 1"),
+              "450");
+}
+
+// --- Legacy collection mapping backfill --------------------------------------------------------
+
+class LegacyMappingBackfill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.execute(R"sql(
+            ALTER TABLE library_catalogs ADD COLUMN recorded_category TEXT NOT NULL DEFAULT '';
+            ALTER TABLE tenant_catalogs ADD COLUMN recorded_category TEXT NOT NULL DEFAULT '';
+            CREATE TABLE collection_material_types (id TEXT PRIMARY KEY, tenant_id TEXT, material_key TEXT, name TEXT);
+            CREATE TABLE legacy_migration_runs (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, status TEXT,
+                started_by TEXT, completed_at TEXT);
+        )sql");
+    }
+
+    void addItem(const std::string& id, const std::string& key, const char* metadata = R"({"dataFields":{}})",
+                 const std::string& tenant = "org-1", const std::string& library = "lib-1") {
+        db.execute("INSERT INTO tenant_catalogs (id, tenant_id, material_type_key) VALUES (?, ?, ?)",
+                   {"tc-" + id, tenant, key});
+        db.execute("INSERT INTO library_catalogs (id, tenant_id, library_id, tenant_catalog_id, material_type_key, "
+                   "local_metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, '2025-01-01', '2025-02-01')",
+                   {id, tenant, library, "tc-" + id, key, metadata ? sqlite::Value(metadata) : sqlite::Value()});
+    }
+
+    std::string column(const std::string& table, const std::string& column, const std::string& id) {
+        return textOf(db, "SELECT " + column + " FROM " + table + " WHERE id = ?", {id});
+    }
+
+    sqlite::Connection db = olderCatalogueDatabase();
+};
+
+TEST_F(LegacyMappingBackfill, LegacyKeysMapToBuiltInMaterialTypes) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"legacy_newspaper", "newspaper"}, {"LEGACY_Daily News", "newspaper"}, {"legacy_News-Paper", "newspaper"},
+        {"legacy_journal", "journal"},     {"legacy_Periodical", "journal"},   {"legacy_Magazine", "magazine"},
+        {"legacy_Periodicals", "book"},    {"legacy_DVD", "dvd"},              {"legacy_video disc", "dvd"},
+        {"legacy_cd", "audio"},            {"legacy_CD-ROM", "audio"},         {"legacy_audio disc", "audio"},
+        {"legacy_misc", "book"},           {"legacy_", "book"},                {"legacy_e-book", "book"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) addItem("lc-" + std::to_string(i), cases[i].first);
+    // The metadata's legacy category wins over the key; keys that do not begin with "legacy_" stay.
+    addItem("lc-category", "legacy_cd", R"({"legacy_category":"Magazine"})");
+    addItem("lc-legacyx", "legacyX_cd");
+    addItem("lc-book", "book");
+    runMigration(db, kMappingBackfill);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string id = "lc-" + std::to_string(i);
+        EXPECT_EQ(column("library_catalogs", "material_type_key", id), cases[i].second) << cases[i].first;
+        EXPECT_EQ(column("tenant_catalogs", "material_type_key", "tc-" + id), cases[i].second) << cases[i].first;
+    }
+    EXPECT_EQ(column("library_catalogs", "material_type_key", "lc-category"), "magazine");
+    EXPECT_EQ(column("library_catalogs", "material_type_key", "lc-legacyx"), "legacyX_cd");
+    EXPECT_EQ(column("library_catalogs", "material_type_key", "lc-book"), "book");
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM audit_logs"), std::to_string(cases.size() + 1));
+}
+
+TEST_F(LegacyMappingBackfill, CategoryComesFromTheMetadataElseFromNamedLegacySubCategoriesOfTheCopies) {
+    addItem("own", "legacy_book", R"({"legacy_category":"Books","dataFields":{"basic":{"title":"Dune"},"category":" Sci-Fi "}})");
+    addItem("from-copies", "legacy_book", R"({"legacy_category":"Books","dataFields":{"basic":{"title":"Odes"}}})");
+    addItem("numbers-only", "legacy_book", "not json");
+    db.execute(R"sql(
+        INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, copy_metadata_json) VALUES
+            ('c1', 'org-1', 'lib-1', 'from-copies', '{"legacy":{"itemSubCategory":" 12 ","itemSubCat":"sub12"}}'),
+            ('c2', 'org-1', 'lib-1', 'from-copies', '{"legacy":{"subCategory":"Sub-3","subCat":"  ","categoryName":" Poetry "}}'),
+            ('c3', 'org-1', 'lib-1', 'from-copies', '{"legacy":{"itemSubCategory":"Drama"}}'),
+            ('c4', 'org-1', 'lib-1', 'numbers-only', '{"legacy":{"itemSubCategory":"sub_4","subCat":"SUB 5"}}'),
+            ('c5', 'org-1', 'lib-1', 'numbers-only', 'not json');
+    )sql");
+    runMigration(db, kMappingBackfill);
+
+    EXPECT_EQ(column("library_catalogs", "local_metadata_json", "own"),
+              R"({"legacy_category":"Books","dataFields":{"basic":{"title":"Dune"},"category":{"category":"Sci-Fi"}}})");
+    EXPECT_EQ(column("library_catalogs", "local_metadata_json", "from-copies"),
+              R"({"legacy_category":"Books","dataFields":{"basic":{"title":"Odes"},"category":{"category":"Poetry"}}})");
+    EXPECT_EQ(column("library_catalogs", "local_metadata_json", "numbers-only"), "{}");
+    for (const auto& [id, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"own", "Sci-Fi"}, {"from-copies", "Poetry"}, {"numbers-only", ""}}) {
+        EXPECT_EQ(column("library_catalogs", "recorded_category", id), expected) << id;
+        EXPECT_EQ(column("tenant_catalogs", "recorded_category", "tc-" + id), expected) << id;
+    }
+}
+
+TEST_F(LegacyMappingBackfill, EachRepairedRowLeavesOneAuditEntry) {
+    addItem("with-run", "legacy_journal", R"({"dataFields":{"category":{"category":"Science"}}})");
+    addItem("without-run", "legacy_cd", R"({"dataFields":{}})", "org-1", "lib-2");
+    addItem("audited", "legacy_dvd");
+    db.execute(R"sql(
+        INSERT INTO legacy_migration_runs VALUES
+            ('run-old', 'org-1', 'lib-1', 'completed', 'staff-old', '2025-03-01T00:00:00.000Z'),
+            ('run-new', 'org-1', 'lib-1', 'completed', 'staff-new', '2025-04-01T00:00:00.000Z'),
+            ('run-failed', 'org-1', 'lib-1', 'failed', 'staff-x', '2025-05-01T00:00:00.000Z');
+        INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, accession_number, created_by) VALUES
+            ('c2', 'org-1', 'lib-1', 'with-run', NULL, 'clerk'),
+            ('c1', 'org-1', 'lib-1', 'with-run', 'A-1', 'clerk'),
+            ('d2', 'org-1', 'lib-2', 'without-run', 'B-2', 'second'),
+            ('d1', 'org-1', 'lib-2', 'without-run', 'B-1', '');
+        INSERT INTO audit_logs (id, tenant_id, event, auditable_type, auditable_id)
+            VALUES ('earlier-entry', 'org-1', 'MIGRATE', 'collection_item', 'audited');
+    )sql");
+    runMigration(db, kMappingBackfill);
+
+    const auto entry = db.queryOne("SELECT * FROM audit_logs WHERE id = 'legacy-mapping-backfill-with-run'");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ((*entry)["tenant_id"], "org-1");
+    EXPECT_EQ((*entry)["user_id"], "staff-new");
+    EXPECT_EQ((*entry)["event"], "MIGRATE");
+    EXPECT_EQ((*entry)["auditable_type"], "collection_item");
+    EXPECT_EQ((*entry)["auditable_id"], "with-run");
+    EXPECT_EQ((*entry)["old_values"], R"({"material_type_key":"legacy_journal"})");
+    EXPECT_EQ((*entry)["new_values"],
+              R"({"migration_run_id":"run-new","mapping_backfill":true,"material_type_key":"journal",)"
+              R"("category":"Science","migrated_item_ids":["c1","c2"],"accession_numbers":["A-1"]})");
+    EXPECT_EQ((*entry)["correlation_id"], "run-new");
+    EXPECT_EQ((*entry)["timestamp"], "2025-04-01T00:00:00.000Z");
+
+    // No completed run in that library: the first copy's creator (empty here, so none), the
+    // backfill's own correlation id and the row's update time.
+    const auto other = db.queryOne("SELECT * FROM audit_logs WHERE id = 'legacy-mapping-backfill-without-run'");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE((*other)["user_id"].is_null());
+    EXPECT_EQ((*other)["new_values"],
+              R"({"migration_run_id":null,"mapping_backfill":true,"material_type_key":"audio",)"
+              R"("migrated_item_ids":["d1","d2"],"accession_numbers":["B-1","B-2"]})");
+    EXPECT_EQ((*other)["correlation_id"], "legacy-mapping-backfill");
+    EXPECT_EQ((*other)["timestamp"], "2025-02-01");
+
+    // The row that was audited before is repaired but gets no second entry.
+    EXPECT_EQ(column("library_catalogs", "material_type_key", "audited"), "dvd");
+    EXPECT_EQ(textOf(db, "SELECT group_concat(id) FROM audit_logs WHERE auditable_id = 'audited'"), "earlier-entry");
+}
+
+TEST_F(LegacyMappingBackfill, UnusedLegacyMaterialTypesOfAnOrganizationAreDeleted) {
+    addItem("repaired", "legacy_cd");
+    // An organization catalogue row not linked to any library row keeps its legacy key.
+    db.execute("INSERT INTO tenant_catalogs (id, tenant_id, material_type_key) VALUES ('tc-kept', 'org-1', 'legacy_kept')");
+    db.execute(R"sql(
+        INSERT INTO collection_material_types (id, tenant_id, material_key) VALUES
+            ('t1', 'org-1', 'legacy_cd'), ('t2', 'org-1', 'legacy_kept'), ('t3', 'org-2', 'legacy_kept'),
+            ('t4', 'org-1', 'book'), ('t5', 'org-1', 'legacyX'), ('t6', 'org-1', 'LEGACY_Old');
+    )sql");
+    runMigration(db, kMappingBackfill);
+    EXPECT_EQ(textOf(db, "SELECT group_concat(id) FROM (SELECT id FROM collection_material_types ORDER BY id)"),
+              "t2,t4,t5");
+
+    // Databases of older builds name the key column "key".
+    auto older = olderCatalogueDatabase();
+    older.execute(R"sql(
+        CREATE TABLE collection_material_types (id TEXT PRIMARY KEY, tenant_id TEXT, "key" TEXT);
+        INSERT INTO library_catalogs (id, tenant_id, library_id, tenant_catalog_id, material_type_key, local_metadata_json)
+            VALUES ('odd', 'org-1', 'lib-1', NULL, 'legacy_x', '{}');
+        INSERT INTO collection_material_types VALUES ('k1', 'org-1', 'legacy_x'), ('k2', 'org-1', 'journal');
+    )sql");
+    runMigration(older, kMappingBackfill);
+    EXPECT_EQ(textOf(older, "SELECT group_concat(id) FROM collection_material_types"), "k2");
+    EXPECT_EQ(textOf(older, "SELECT material_type_key FROM library_catalogs WHERE id = 'odd'"), "book");
+}
+
+TEST_F(LegacyMappingBackfill, EveryPageOfLegacyRowsIsRepaired) {
+    for (int i = 0; i < 600; ++i) addItem("lc-" + std::to_string(10000 + i), "legacy_magazine");
+    runMigration(db, kMappingBackfill);
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM library_catalogs WHERE material_type_key = 'magazine'"), "600");
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM audit_logs WHERE event = 'MIGRATE'"), "600");
+}
+
+}  // namespace
+}  // namespace shelvora::migrations

@@ -1,0 +1,254 @@
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "catalogue_migration_fixture.h"
+#include "core/database/sqlite/migrations/data_quality_step.h"
+#include "core/database/sqlite/migrations/migration_steps.h"
+#include "core/database/sqlite/migrations/shelf_location_steps.h"
+
+namespace shelvora::migrations {
+namespace {
+
+using namespace shelvora::testing::catalogue_fixture;
+
+constexpr const char* kLibraryLocations = "2026_09_04_000001_library_locations";
+constexpr const char* kInventorySessions = "2026_09_05_000001_inventory_sessions";
+constexpr const char* kManagedShelfLocations = "2026_09_05_000010_managed_shelf_locations";
+constexpr const char* kDataQuality = "2026_09_05_000018_data_quality_scans";
+constexpr const char* kStockVerificationScope = "2026_10_30_000001_stock_verification_scope";
+
+// "library: code" of every location, in a stable order.
+std::vector<std::string> locations(sqlite::Connection& db) {
+    std::vector<std::string> result;
+    for (const auto& row : db.query("SELECT library_id, code FROM library_locations ORDER BY library_id, code COLLATE BINARY")) {
+        result.push_back(row["library_id"].get<std::string>() + ": " + row["code"].get<std::string>());
+    }
+    return result;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(ShelfInventoryMigrations, RegisteredWithTheirIdsAndDescriptions) {
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {kLibraryLocations, "Add library-scoped rack locations and images"},
+        {kInventorySessions, "Add shelf stock verification sessions and discrepancies"},
+        {kManagedShelfLocations, "Manage existing and newly entered shelf locations"},
+        {kDataQuality, "Store scoped data quality scans and paginated evidence"},
+        {kStockVerificationScope, "Multi-location stock checks and manual verification"},
+    };
+    for (const auto& [id, description] : expected) {
+        EXPECT_EQ(registeredMigration(id)->description(), description) << id;
+    }
+}
+
+TEST(ShelfInventoryMigrations, NewDatabaseGetsTheTablesAndWaitsForCopiesBeforeManagingLocations) {
+    auto db = migratedThrough(kStockVerificationScope);
+    for (const char* table : {"library_locations", "inventory_sessions", "inventory_session_items", "data_quality_scans",
+                              "data_quality_findings", "data_quality_entries"}) {
+        EXPECT_TRUE(db.tableExists(table)) << table;
+    }
+    for (const char* index : {"library_location_code_unique", "library_location_scope", "inventory_sessions_scope_status",
+                              "inventory_sessions_scope_started", "inventory_items_session_result",
+                              "inventory_items_scope_copy", "inventory_items_session_copy_unique",
+                              "inventory_items_location_result", "dq_scans_actor", "dq_findings_page",
+                              "dq_findings_lookup", "dq_findings_scan_page", "dq_entries_page"}) {
+        EXPECT_TRUE(exists(db, "index", index)) << index;
+    }
+    // No copies yet: the managed step left no trace.
+    EXPECT_FALSE(exists(db, "index", "library_location_normalized_code"));
+    EXPECT_FALSE(exists(db, "trigger", "managed_shelf_location_insert"));
+
+    std::vector<std::string> sessionColumns;
+    for (const auto& row : db.query("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info('inventory_sessions') "
+                                    "WHERE name IN ('location_codes', 'in_circulation_count')")) {
+        sessionColumns.push_back(row.dump());
+    }
+    EXPECT_EQ(sessionColumns,
+              (Strings{R"({"name":"location_codes","type":"TEXT","notnull":0,"dflt_value":null})",
+                       R"({"name":"in_circulation_count","type":"INTEGER","notnull":1,"dflt_value":"0"})"}));
+    for (const char* column : {"expected_in_session", "verification_method", "verified_at", "title_snapshot",
+                               "in_circulation"}) {
+        EXPECT_TRUE(columnExists(db, "inventory_session_items", column)) << column;
+    }
+}
+
+class ManagedShelfLocations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runMigration(db, kLibraryLocations);
+        db.execute(R"sql(
+            INSERT INTO library_locations (id, tenant_id, library_id, code, created_at, updated_at)
+                VALUES ('existing', 'org-1', 'lib-1', 'b2', 't', 't');
+            INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, shelf_location, deleted_at) VALUES
+                ('c1', 'org-1', 'lib-1', 'lc', 'A1', NULL),
+                ('c2', 'org-1', 'lib-1', 'lc', ' a1 ', NULL),
+                ('c3', 'org-1', 'lib-1', 'lc', 'A1', NULL),
+                ('c4', 'org-1', 'lib-2', 'lc', 'a1', NULL),
+                ('c5', 'org-1', 'lib-1', 'lc', ' B2', NULL),
+                ('c6', 'org-1', 'lib-1', 'lc', 'Z9', '2026-01-01'),
+                ('c7', 'org-1', 'lib-1', 'lc', '   ', NULL),
+                ('c8', 'org-1', 'lib-1', 'lc', NULL, NULL);
+        )sql");
+        runMigration(db, kManagedShelfLocations);
+    }
+
+    sqlite::Connection db = olderCatalogueDatabase();
+};
+
+TEST_F(ManagedShelfLocations, StoredShelfTextsBecomeOneLocationPerLibraryWithoutRegardToCaseOrBlanks) {
+    // ' a1 ' and 'A1' are one location; its code is the smallest trimmed spelling.
+    EXPECT_EQ(locations(db), (Strings{"lib-1: A1", "lib-1: b2", "lib-2: a1"}));
+    const auto made = db.queryOne("SELECT * FROM library_locations WHERE library_id = 'lib-1' AND code = 'A1'");
+    ASSERT_TRUE(made);
+    EXPECT_EQ((*made)["tenant_id"], "org-1");
+    EXPECT_TRUE(std::regex_match((*made)["id"].get<std::string>(),
+                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(std::regex_match((*made)["created_at"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")));
+    EXPECT_EQ((*made)["created_at"], (*made)["updated_at"]);
+    EXPECT_TRUE(exists(db, "index", "library_location_normalized_code"));
+    EXPECT_TRUE(exists(db, "index", "copies_location_code_lookup"));
+}
+
+TEST_F(ManagedShelfLocations, NewAndChangedCopiesGetALocationWhenNoneMatches) {
+    db.execute(R"sql(
+        INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, shelf_location) VALUES
+            ('n1', 'org-1', 'lib-1', 'lc', ' C3 '),
+            ('n2', 'org-1', 'lib-1', 'lc', 'c3'),
+            ('n3', 'org-1', 'lib-1', 'lc', 'B2 '),
+            ('n4', 'org-2', 'lib-3', 'lc', '');
+        INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, shelf_location, deleted_at)
+            VALUES ('n5', 'org-1', 'lib-1', 'lc', 'D4', '2026-01-01');
+    )sql");
+    EXPECT_EQ(locations(db), (Strings{"lib-1: A1", "lib-1: C3", "lib-1: b2", "lib-2: a1"}));
+
+    db.execute("UPDATE copies SET deleted_at = NULL WHERE id = 'c6'");  // restored
+    db.execute("UPDATE copies SET shelf_location = 'E5' WHERE id = 'c7'");
+    db.execute("UPDATE copies SET library_id = 'lib-2' WHERE id = 'c5'");
+    db.execute("UPDATE copies SET shelf_location = 'F6' WHERE id = 'n5'");  // still deleted
+    EXPECT_EQ(locations(db), (Strings{"lib-1: A1", "lib-1: C3", "lib-1: E5", "lib-1: Z9", "lib-1: b2", "lib-2: B2",
+                                      "lib-2: a1"}));
+
+    // Locations are never removed by these steps.
+    db.execute("DELETE FROM copies");
+    EXPECT_EQ(locations(db).size(), 7u);
+}
+
+TEST_F(ManagedShelfLocations, RunningTheStepAgainAddsNothingButRestoresItsIndexes) {
+    db.execute("DELETE FROM library_locations WHERE library_id = 'lib-1' AND code = 'A1'");
+    db.execute("DROP INDEX library_location_normalized_code");
+    db.execute("DROP INDEX library_location_scope");
+    managedShelfLocationsStep(db);
+    // The triggers exist, so the stored copies are not backfilled a second time.
+    EXPECT_EQ(locations(db), (Strings{"lib-1: b2", "lib-2: a1"}));
+    EXPECT_TRUE(exists(db, "index", "library_location_normalized_code"));
+    EXPECT_TRUE(exists(db, "index", "library_location_scope"));
+}
+
+TEST(ShelfInventoryMigrations, ManagedStepWaitsForAllFourCopyColumns) {
+    auto db = sqlite::Connection::openInMemory();
+    managedShelfLocationsStep(db);
+    EXPECT_FALSE(db.tableExists("library_locations"));
+
+    db.execute("CREATE TABLE copies (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, shelf_location TEXT)");
+    db.execute("INSERT INTO copies VALUES ('c1', 'org-1', 'lib-1', 'A1')");
+    managedShelfLocationsStep(db);
+    EXPECT_FALSE(db.tableExists("library_locations"));
+
+    // Without library_catalog_id the copies lookup index is left out.
+    db.execute("ALTER TABLE copies ADD COLUMN deleted_at TEXT");
+    managedShelfLocationsStep(db);
+    EXPECT_EQ(locations(db), (Strings{"lib-1: A1"}));
+    EXPECT_FALSE(exists(db, "index", "copies_location_code_lookup"));
+}
+
+TEST(ShelfInventoryMigrations, LocationCodesAndSessionCopiesAreUnique) {
+    auto db = sqlite::Connection::openInMemory();
+    runMigration(db, kLibraryLocations);
+    runMigration(db, kInventorySessions);
+    const std::string location =
+        "INSERT INTO library_locations (id, tenant_id, library_id, code, created_at, updated_at) "
+        "VALUES (?, 'org-1', ?, ?, 't', 't')";
+    db.execute(location, {"l1", "lib-1", "Rack A"});
+    EXPECT_THROW(db.execute(location, {"l2", "lib-1", "RACK a"}), sqlite::SqliteError);
+    db.execute(location, {"l3", "lib-2", "RACK a"});
+
+    const std::string item =
+        "INSERT INTO inventory_session_items (id, session_id, tenant_id, library_id, copy_id, created_at, updated_at) "
+        "VALUES (?, ?, 'org-1', 'lib-1', ?, 't', 't')";
+    db.execute(item, {"i1", "s1", "copy-1"});
+    EXPECT_THROW(db.execute(item, {"i2", "s1", "copy-1"}), sqlite::SqliteError);
+    db.execute(item, {"i3", "s2", "copy-1"});
+    db.execute(item, {"i4", "s1", sqlite::Value()});
+    db.execute(item, {"i5", "s1", sqlite::Value()});
+    EXPECT_EQ(textOf(db, "SELECT result FROM inventory_session_items WHERE id = 'i5'"), "pending");
+}
+
+TEST(ShelfInventoryMigrations, OlderStockChecksAreMarkedForTheirSingleLocation) {
+    auto db = sqlite::Connection::openInMemory();
+    runMigration(db, kInventorySessions);
+    db.execute(R"sql(
+        INSERT INTO inventory_sessions (id, tenant_id, library_id, location_code, name, started_at, created_at, updated_at)
+            VALUES ('single', 'org-1', 'lib-1', ' A1 ', 'Rack A1', 't', 't', 't'),
+                   ('listed', 'org-1', 'lib-1', 'A1', 'Racks', 't', 't', 't');
+        INSERT INTO inventory_session_items (id, session_id, tenant_id, library_id, copy_id, expected_location, result,
+                                             created_at, updated_at) VALUES
+            ('here', 'single', 'org-1', 'lib-1', 'c1', 'a1', 'found', 't', 't'),
+            ('elsewhere', 'single', 'org-1', 'lib-1', 'c2', 'B2', 'misplaced', 't', 't'),
+            ('no-location', 'single', 'org-1', 'lib-1', 'c3', NULL, 'found', 't', 't'),
+            ('unknown', 'single', 'org-1', 'lib-1', NULL, 'A1', 'unknown', 't', 't'),
+            ('on-loan', 'single', 'org-1', 'lib-1', 'c4', 'A1', 'in_circulation', 't', 't'),
+            ('listed-unknown', 'listed', 'org-1', 'lib-1', NULL, NULL, 'unknown', 't', 't'),
+            ('listed-elsewhere', 'listed', 'org-1', 'lib-1', 'c5', 'C3', 'found', 't', 't');
+    )sql");
+    // A session that an earlier build already gave a list of locations.
+    db.execute("ALTER TABLE inventory_sessions ADD COLUMN location_codes TEXT");
+    db.execute(R"(UPDATE inventory_sessions SET location_codes = '["A1","C3"]' WHERE id = 'listed')");
+
+    runMigration(db, kStockVerificationScope);
+    std::vector<std::string> items;
+    for (const auto& row : db.query("SELECT id, expected_in_session, in_circulation FROM inventory_session_items ORDER BY id")) {
+        items.push_back(row["id"].get<std::string>() + " " + row["expected_in_session"].dump() + " " +
+                        row["in_circulation"].dump());
+    }
+    EXPECT_EQ(items, (Strings{"elsewhere 0 0", "here 1 0", "listed-elsewhere 1 0", "listed-unknown 1 0",
+                              "no-location 0 0", "on-loan 1 1", "unknown 0 0"}));
+    EXPECT_EQ(textOf(db, "SELECT in_circulation_count FROM inventory_sessions WHERE id = 'single'"), "0");
+    EXPECT_TRUE(exists(db, "index", "inventory_items_location_result"));
+}
+
+TEST(ShelfInventoryMigrations, DeletingAScanDeletesItsFindingsAndTheirEntries) {
+    auto db = sqlite::Connection::openInMemory();
+    runMigration(db, kDataQuality);
+    const auto before = schemaSnapshot(db);
+    dataQualityStep(db);  // the data-quality store runs it again on each opened database
+    EXPECT_EQ(schemaSnapshot(db), before);
+
+    db.execute("PRAGMA foreign_keys = ON");
+    db.execute(R"sql(
+        INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at)
+            VALUES ('scan-1', 'org-1', 'staff-1', '{}', 't', 't'), ('scan-2', 'org-1', 'staff-1', '{}', 't', 't');
+        INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, first_variant_hash,
+                                           evidence_json)
+            VALUES ('scan-1', 'members', 'duplicate_email', 'h1', 'high', 'warning', 'v', '{}'),
+                   ('scan-2', 'members', 'duplicate_email', 'h1', 'high', 'warning', 'v', '{}');
+        INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) VALUES (1, 'member:1', '{}'), (2, 'member:1', '{}');
+    )sql");
+    EXPECT_EQ(textOf(db, "SELECT status || ' ' || phase || ' ' || processed FROM data_quality_scans WHERE id = 'scan-1'"),
+              "running members 0");
+    EXPECT_THROW(db.execute("INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
+                            "first_variant_hash, evidence_json) VALUES ('scan-1', 'members', 'duplicate_email', 'h1', "
+                            "'low', 'info', 'v', '{}')"),
+                 sqlite::SqliteError);
+
+    db.execute("DELETE FROM data_quality_scans WHERE id = 'scan-1'");
+    EXPECT_EQ(textOf(db, "SELECT group_concat(scan_id) FROM data_quality_findings"), "scan-2");
+    EXPECT_EQ(textOf(db, "SELECT group_concat(finding_id) FROM data_quality_entries"), "2");
+}
+
+}  // namespace
+}  // namespace shelvora::migrations
