@@ -1,11 +1,15 @@
 #include "core/database/sqlite/sqlite_database.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/config/paths.h"
 #include "core/database/migration_manager.h"
+#include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/portable_backup_module.h"
+#include "core/database/sqlite/modules/user_module.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/database/sqlite/sqlite_schema.h"
 #include "core/errors/errors.h"
@@ -17,6 +21,11 @@
 
 namespace shelvora {
 namespace fs = std::filesystem;
+
+namespace {
+void upgradeEarlyStoredVersion(sqlite::Connection& connection);
+void addMissingBaselineColumns(sqlite::Connection& connection);
+}  // namespace
 
 namespace {
 
@@ -249,6 +258,10 @@ void SqliteDatabase::initDatabase() {
                                    VersionSteps{SqliteSchema::kSchemaVersion, SqliteSchema::onCreate, SqliteSchema::onUpgrade}));
     }
 
+    else {
+        upgradeEarlyStoredVersion(*handle);
+    }
+
     handle->execute("PRAGMA journal_mode = WAL");
 
     // Published before the migrations, which work through the store; only this thread may use it
@@ -308,6 +321,50 @@ void SqliteDatabase::relocateLegacyDatabaseIfNeeded(const fs::path& target, cons
     moveFileIfExists(withSuffix(legacy, "-shm"), withSuffix(target, "-shm"));
     SupportLogger::log("SqliteDatabase: Relocated local database to " + target.string());
 }
+
+namespace {
+
+// The upgrade ladder leaves a few baseline columns to the creating open (libraries.image_path);
+// add whatever a baseline table still lacks, taking each column's declaration from a fresh
+// baseline so an upgraded file ends with the same columns as a new one.
+void addMissingBaselineColumns(sqlite::Connection& connection) {
+    auto reference = sqlite::Connection::openInMemory();
+    SqliteSchema::onCreate(reference, SqliteSchema::kSchemaVersion);
+    for (const auto& table : reference.query("SELECT name FROM sqlite_master WHERE type = 'table'")) {
+        const auto name = table["name"].get<std::string>();
+        if (name.rfind("sqlite_", 0) == 0 || !connection.tableExists(name)) continue;
+        const auto present = connection.columnNames(name);
+        for (const auto& column : reference.query(
+                 "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", {name})) {
+            const auto columnName = column["name"].get<std::string>();
+            if (std::find(present.begin(), present.end(), columnName) != present.end()) continue;
+            std::string declaration = column["type"].get<std::string>();
+            if (!column["dflt_value"].is_null()) {
+                declaration += " DEFAULT " + column["dflt_value"].get<std::string>();
+                if (column["notnull"].get<int>() != 0) declaration += " NOT NULL";
+            }
+            connection.execute("ALTER TABLE " + sqlite::quoteIdentifier(name) + " ADD COLUMN " +
+                               sqlite::quoteIdentifier(columnName) + " " + declaration);
+        }
+    }
+}
+
+// A file written by an early build keeps its stored version when it is opened without one, and
+// the later migrations expect the baseline's columns. Bring such a file (stored version 1 to 17)
+// up the same upgrade ladder the creating open uses, once, before the migrations run.
+void upgradeEarlyStoredVersion(sqlite::Connection& connection) {
+    const auto stored = connection.queryValue("PRAGMA user_version");
+    const int storedVersion = stored ? static_cast<int>(std::get<std::int64_t>(stored->storage())) : 0;
+    if (storedVersion <= 0 || storedVersion >= SqliteSchema::kSchemaVersion) return;
+    sqlite::Transaction transaction(connection);
+    SqliteSchema::onUpgrade(connection, storedVersion, SqliteSchema::kSchemaVersion);
+    addMissingBaselineColumns(connection);
+    // An integer of this program, not input: PRAGMA takes no bound parameters.
+    connection.execute("PRAGMA user_version = " + std::to_string(SqliteSchema::kSchemaVersion));
+    transaction.commit();
+}
+
+}  // namespace
 
 sqlite::Connection SqliteDatabase::openWithKey(const fs::path& path, const std::optional<std::string>& key,
                                                const std::optional<VersionSteps>& steps) {
@@ -601,6 +658,48 @@ void SqliteDatabase::removeChangeListener(ListenerId id) {
 AuditModule& SqliteDatabase::audit() {
     std::call_once(_auditOnce, [this] { _audit = std::make_unique<AuditModule>(*this); });
     return *_audit;
+}
+
+PortableBackupModule& SqliteDatabase::portableBackup() {
+    std::call_once(_portableBackupOnce, [this] {
+        _portableBackup = std::make_unique<PortableBackupModule>(
+            *this, [this] { return snapshotKey(); }, _options.migrations);
+    });
+    return *_portableBackup;
+}
+
+UserModule& SqliteDatabase::users() {
+    std::call_once(_usersOnce, [this] { _users = std::make_unique<UserModule>(*this); });
+    return *_users;
+}
+
+// --- Snapshots --------------------------------------------------------------------------------
+
+std::optional<std::string> SqliteDatabase::snapshotKey() const {
+    if (!_options.keyProvider) throw StateError("No database key provider is configured.");
+    return normalizedKey(_options.keyProvider->preferredKey());
+}
+
+void SqliteDatabase::createConsistentBackupSnapshot(const fs::path& path) {
+    const auto key = snapshotKey();
+    withConnection([&](sqlite::Connection& db) { BackupSnapshot::writeConsistent(db, path, key); });
+}
+
+void SqliteDatabase::verifyBackupSnapshot(const fs::path& path) { BackupSnapshot::verify(path, snapshotKey()); }
+
+std::string SqliteDatabase::getBackupSchemaVersion() {
+    const auto recorded =
+        withConnection([](sqlite::Connection& db) { return BackupSnapshot::recordedSchemaVersion(db); });
+    return recorded ? *recorded : BackupSnapshot::newestMigrationId(_options.migrations());
+}
+
+void SqliteDatabase::requirePortableBackupOwner() const {
+    std::lock_guard lock(_actorMutex);
+    BackupSnapshot::requirePortableOwner(_actorHasFullAccess, _actorId);
+}
+
+sqlite::Connection SqliteDatabase::openPortableDatabase(const fs::path& path, bool encrypted) {
+    return openWithKey(path, encrypted ? snapshotKey() : std::nullopt);
 }
 
 }  // namespace shelvora

@@ -22,6 +22,8 @@ namespace shelvora {
 class AuditModule;
 class Clock;
 class DatabaseKeyProvider;
+class PortableBackupModule;
+class UserModule;
 
 struct SqliteDatabaseOptions {
     // The database file. Empty: "shelvora.sqlite" in the data folder's "local" folder, with a
@@ -133,6 +135,27 @@ public:
 
     // Made on first use; each module shares this store's connection, actor context and counter.
     AuditModule& audit();
+    PortableBackupModule& portableBackup();
+    UserModule& users();
+
+    // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
+
+    // Writes an encrypted copy of the live database (under the database key) to path, replacing a
+    // file there. Throws StateError "The database engine did not create a backup snapshot." when
+    // no non-empty file results; engine errors pass unchanged.
+    void createConsistentBackupSnapshot(const std::filesystem::path& path);
+    // Opens the file with the database key and runs the integrity check. Throws StateError
+    // "The database snapshot is missing or empty." or "Database integrity verification failed:
+    // <answer>"; a key that does not fit throws the engine's error.
+    void verifyBackupSnapshot(const std::filesystem::path& path);
+    // The live database's "schema_version", else the id of this build's newest migration.
+    std::string getBackupSchemaVersion();
+    // Throws PortableBackupException "portable_backup_owner_required" unless the actor has full
+    // access and an id.
+    void requirePortableBackupOwner() const;
+    // Opens (creating) the file, keyed with the database key when encrypted, else with no key at
+    // all. The caller closes the connection.
+    sqlite::Connection openPortableDatabase(const std::filesystem::path& path, bool encrypted = false);
 
     // --- Opening steps, shared with the snapshot operations -----------------------------------
 
@@ -172,6 +195,8 @@ private:
     void runMigrations();
     void recordSchemaMetadata(const MigrationList& migrations);
     long long nowMilliseconds() const;
+    // The database key for snapshot files (nothing: unencrypted).
+    std::optional<std::string> snapshotKey() const;
 
     SqliteDatabaseOptions _options;
 
@@ -203,6 +228,10 @@ private:
 
     std::once_flag _auditOnce;
     std::unique_ptr<AuditModule> _audit;
+    std::once_flag _portableBackupOnce;
+    std::unique_ptr<PortableBackupModule> _portableBackup;
+    std::once_flag _usersOnce;
+    std::unique_ptr<UserModule> _users;
 };
 
 }  // namespace shelvora

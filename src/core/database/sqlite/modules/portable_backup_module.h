@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/database/migration.h"
+#include "core/database/sqlite/backup_snapshot.h"
+
+namespace shelvora {
+
+class SqliteDatabase;
+
+namespace sqlite {
+class Connection;
+}
+
+// The store part of portable backups: the plaintext snapshot an archive carries, its inspection,
+// and turning such a snapshot into an encrypted database ready to install on this machine.
+// Refusals are PortableBackupException with a "portable_..." code; engine errors pass unchanged.
+class PortableBackupModule {
+public:
+    static constexpr int kPageSize = 100;
+    static constexpr std::size_t kMaxManagedPaths = 100000;
+
+    using KeySource = std::function<std::optional<std::string>()>;
+    using MigrationSource = std::function<MigrationList()>;
+
+    // databaseKey answers this installation's database key; migrations answers this build's
+    // migrations (the newest id bounds the schema a snapshot may have, and their triggers and
+    // views are the only ones a restore keeps).
+    PortableBackupModule(SqliteDatabase& database, KeySource databaseKey, MigrationSource migrations);
+
+    // Writes a plaintext, owner-only copy of the live database to the new file path and inspects
+    // it. Requires the portable backup owner; refuses an existing file. On any failure no file is
+    // left at path.
+    void createPortableBackupSnapshot(const std::filesystem::path& path);
+
+    // Checks the plaintext snapshot and describes it: an ordered JSON object with "schema",
+    // "tenant", "tenantId", "libraries", "libraryIds" and "assetReferences".
+    nlohmann::ordered_json inspectPortableBackupSnapshot(const std::filesystem::path& path);
+
+    // Writes the snapshot, inspected again and with its managed file paths moved from sourceRoot
+    // (the folder of the machine that made it) to localRoot, as a database encrypted with the
+    // database key at targetPath (which must not exist). The work is done on an owner-only
+    // copy beside the snapshot, which is removed afterwards: the snapshot itself is not changed.
+    // Triggers and views that this build's migrations do not create are dropped from that copy
+    // before anything writes to it, so none of them reaches the installed database.
+    void preparePortableRestore(const std::filesystem::path& localRoot, const std::filesystem::path& targetPath,
+                                const std::string& sourceRoot, const std::filesystem::path& snapshotPath);
+
+private:
+    nlohmann::ordered_json inspectPortable(sqlite::Connection& connection);
+    void dropUnknownTriggersAndViews(sqlite::Connection& connection);
+    std::string newestMigrationId() const;
+
+    SqliteDatabase& _database;
+    KeySource _databaseKey;
+    MigrationSource _migrations;
+};
+
+}  // namespace shelvora
