@@ -1,0 +1,219 @@
+#include "core/utils/holiday_csv_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <tuple>
+
+#include <unicode/utf8.h>
+
+#include "core/errors/errors.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace {
+
+constexpr std::array<char, 4> kDelimiterCandidates = {',', ';', '\t', '|'};
+constexpr std::size_t kDetectionLines = 10;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string decodeUtf8Lossy(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    // ICU indexes with 32-bit integers; larger input is read in pieces cut at a character start.
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        std::size_t piece = std::min<std::size_t>(bytes.size() - offset, 1u << 30);
+        if (offset + piece < bytes.size()) {
+            std::size_t start = piece;
+            while (start > 0 && U8_IS_TRAIL(data[offset + start])) --start;
+            if (start > 0) piece = start;
+        }
+        const auto length = static_cast<int32_t>(piece);
+        int32_t i = 0;
+        while (i < length) {
+            UChar32 c = 0;
+            U8_NEXT_OR_FFFD(data + offset, i, length, c);
+            std::array<uint8_t, U8_MAX_LENGTH> encoded{};
+            int32_t size = 0;
+            U8_APPEND_UNSAFE(encoded.data(), size, c);
+            text.append(reinterpret_cast<const char*>(encoded.data()),
+                        static_cast<std::size_t>(size));
+        }
+        offset += piece;
+    }
+    return text;
+}
+
+bool isCandidate(char c) {
+    return std::find(kDelimiterCandidates.begin(), kDelimiterCandidates.end(), c) !=
+           kDelimiterCandidates.end();
+}
+
+// Length of the line ending at `i` (0 when there is none).
+std::size_t lineEndingAt(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return 0;
+    if (text[i] == '\n') return 1;
+    if (text[i] == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    return 0;
+}
+
+// The candidate found on every non-blank line with the same count wins, then the one on the
+// most lines, then the most frequent; earlier candidates win ties. Quotes open only where a
+// field can begin, so quoted delimiters do not count.
+std::string detectDelimiter(std::string_view text) {
+    std::vector<std::array<std::size_t, kDelimiterCandidates.size()>> lines;
+    std::array<std::size_t, kDelimiterCandidates.size()> counts{};
+    bool blank = true;
+    bool inQuotes = false;
+    bool fieldStart = true;
+    std::size_t seen = 0;
+    std::size_t i = 0;
+    while (i < text.size() && seen < kDetectionLines) {
+        const char c = text[i];
+        if (inQuotes) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') ++i;
+                else inQuotes = false;
+            }
+            ++i;
+            continue;
+        }
+        if (const std::size_t ending = lineEndingAt(text, i)) {
+            if (!blank) lines.push_back(counts);
+            counts = {};
+            blank = true;
+            fieldStart = true;
+            ++seen;
+            i += ending;
+            continue;
+        }
+        blank = false;
+        if (c == '"' && fieldStart) {
+            inQuotes = true;
+        } else if (isCandidate(c)) {
+            const auto index = static_cast<std::size_t>(
+                std::find(kDelimiterCandidates.begin(), kDelimiterCandidates.end(), c) -
+                kDelimiterCandidates.begin());
+            ++counts[index];
+        }
+        fieldStart = isCandidate(c);
+        ++i;
+    }
+    if (!blank && seen < kDetectionLines) lines.push_back(counts);
+
+    std::optional<std::size_t> best;
+    std::tuple<bool, std::size_t, std::size_t> bestScore{};
+    for (std::size_t k = 0; k < kDelimiterCandidates.size(); ++k) {
+        std::size_t total = 0;
+        std::size_t linesWith = 0;
+        bool steady = !lines.empty();
+        for (const auto& line : lines) {
+            total += line[k];
+            if (line[k] > 0) ++linesWith;
+            if (line[k] == 0 || line[k] != lines.front()[k]) steady = false;
+        }
+        if (total == 0) continue;
+        const std::tuple<bool, std::size_t, std::size_t> score{steady, linesWith, total};
+        if (!best || score > bestScore) {
+            best = k;
+            bestScore = score;
+        }
+    }
+    return std::string(1, best ? kDelimiterCandidates[*best] : ',');
+}
+
+// The delimiter a "sep=" line names: the rest of the line, trimmed. A tab is kept although
+// trimming would remove it, and text that cannot delimit fields names nothing.
+std::optional<std::string> namedDelimiter(std::string_view rest) {
+    std::string named = trim(rest);
+    if (named.empty() && rest.find('\t') != std::string_view::npos) named = "\t";
+    if (named.empty() || named.find('"') != std::string::npos) return std::nullopt;
+    return named;
+}
+
+std::vector<std::vector<std::string>> parseRows(std::string_view text, std::string_view delimiter) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> record;
+    std::string field;
+    std::size_t line = 1;
+
+    const auto atDelimiter = [&](std::size_t i) { return text.substr(i).starts_with(delimiter); };
+    const auto endField = [&] {
+        record.push_back(std::move(field));
+        field.clear();
+    };
+    const auto endRecord = [&] {
+        endField();
+        const bool hasText =
+            std::any_of(record.begin(), record.end(), [](const auto& f) { return !f.empty(); });
+        if (hasText) rows.push_back(std::move(record));
+        record.clear();
+    };
+
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            const std::size_t openedOn = line;
+            ++i;
+            while (true) {
+                if (i >= text.size()) {
+                    throw FormatError("The CSV file has a quoted field that is not closed (line " +
+                                      std::to_string(openedOn) + ").");
+                }
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (const std::size_t ending = lineEndingAt(text, i)) {
+                    field.append(text.substr(i, ending));
+                    i += ending;
+                    ++line;
+                    continue;
+                }
+                field += text[i++];
+            }
+        }
+        while (i < text.size() && !lineEndingAt(text, i) && !atDelimiter(i)) field += text[i++];
+        if (i >= text.size()) {
+            endRecord();
+            break;
+        }
+        if (atDelimiter(i)) {
+            endField();
+            i += delimiter.size();
+            if (i >= text.size()) endRecord();
+            continue;
+        }
+        i += lineEndingAt(text, i);
+        ++line;
+        endRecord();
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> readHolidayCsvRows(std::string_view bytes) {
+    const std::string decoded = decodeUtf8Lossy(bytes);
+    std::string_view text = decoded;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+
+    std::optional<std::string> delimiter;
+    if (text.starts_with("sep=")) {
+        std::size_t end = 0;
+        while (end < text.size() && !lineEndingAt(text, end)) ++end;
+        delimiter = namedDelimiter(text.substr(4, end - 4));
+        text.remove_prefix(end + lineEndingAt(text, end));
+    }
+    if (!delimiter) delimiter = detectDelimiter(text);
+    return parseRows(text, *delimiter);
+}
+
+}  // namespace shelvora

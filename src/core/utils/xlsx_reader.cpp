@@ -1,0 +1,479 @@
+#include "core/utils/xlsx_reader.h"
+
+#include <zip.h>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include <pugixml.hpp>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace {
+
+constexpr std::string_view kDefaultSheetPath = "xl/worksheets/sheet1.xml";
+constexpr std::string_view kWorkbookPath = "xl/workbook.xml";
+constexpr std::string_view kWorkbookRelsPath = "xl/_rels/workbook.xml.rels";
+constexpr std::string_view kSharedStringsPath = "xl/sharedStrings.xml";
+constexpr std::string_view kStylesPath = "xl/styles.xml";
+constexpr std::string_view kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// Built-in number formats that show a date.
+constexpr std::array<long long, 10> kBuiltInDateFormats = {14, 15, 16, 17, 22,
+                                                           27, 30, 36, 50, 57};
+
+// XFD, the last column the format allows; a reference beyond it would only inflate the row.
+constexpr std::uint64_t kMaxColumns = 16384;
+
+// The smallest ZIP archive (an empty end-of-central-directory record). libzip would open
+// shorter input, an empty file included, as an empty archive.
+constexpr std::size_t kMinimumZipSize = 22;
+
+std::string describeBytes(std::uint64_t bytes) {
+    constexpr std::uint64_t kMegabyte = 1ull << 20;
+    if (bytes >= kMegabyte && bytes % kMegabyte == 0) {
+        return std::to_string(bytes / kMegabyte) + " MB";
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+bool isValidUtf8(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+bool isTrimmedCodePoint(UChar32 c) { return c == 0xFEFF || u_isUWhiteSpace(c); }
+
+// Whole decimal number with optional sign and surrounding blanks.
+std::optional<long long> parseInteger(std::string_view text) {
+    const std::string trimmed = trim(text);
+    std::string_view digits = trimmed;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+') return std::nullopt;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    const std::string trimmed = trim(text);
+    std::string_view digits = trimmed;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+') return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+// Visits the elements below `root` in document order without recursion, so deeply nested
+// input cannot exhaust the stack. The visitor returns false to stop.
+template <typename Visitor>
+void forEachElement(pugi::xml_node root, Visitor&& visit) {
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element && !visit(node)) return;
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling()) node = node.parent();
+        if (node == root) return;
+        node = node.next_sibling();
+    }
+}
+
+pugi::xml_node firstElementNamed(pugi::xml_node root, std::string_view name) {
+    pugi::xml_node found;
+    forEachElement(root, [&](pugi::xml_node element) {
+        if (name != element.name()) return true;
+        found = element;
+        return false;
+    });
+    return found;
+}
+
+// Every piece of character data below the node, joined.
+std::string innerText(pugi::xml_node node) {
+    std::string text;
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (current.type() == pugi::node_pcdata || current.type() == pugi::node_cdata) {
+            text += current.value();
+        }
+        if (current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling()) current = current.parent();
+        if (current == node) break;
+        current = current.next_sibling();
+    }
+    return text;
+}
+
+// The inner texts of all "t" elements below the node, joined.
+std::string joinedTextRuns(pugi::xml_node node) {
+    std::string text;
+    forEachElement(node, [&](pugi::xml_node element) {
+        if (std::string_view(element.name()) == "t") text += innerText(element);
+        return true;
+    });
+    return text;
+}
+
+std::unique_ptr<pugi::xml_document> parseXml(const std::string& text, std::string_view part) {
+    if (!isValidUtf8(text)) {
+        throw XlsxReadError("The workbook part " + quoted(part) + " is not valid UTF-8.");
+    }
+    auto document = std::make_unique<pugi::xml_document>();
+    // pugixml never expands entities beyond the predefined ones; the declaration is kept in the
+    // tree only so that it can be refused, as packages may not carry one.
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype;
+    const pugi::xml_parse_result result =
+        document->load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    if (!result) {
+        throw XlsxReadError("The workbook part " + quoted(part) + " is not valid XML (" +
+                            result.description() + " at byte " +
+                            std::to_string(result.offset) + ").");
+    }
+    for (pugi::xml_node node : document->children()) {
+        if (node.type() == pugi::node_doctype) {
+            throw XlsxReadError("The workbook part " + quoted(part) +
+                                " has a document type declaration, which workbooks may not "
+                                "have.");
+        }
+    }
+    return document;
+}
+
+// The relationship id of a "sheet": its "id" in the relationships namespace under whatever
+// prefix the document binds to it, else an attribute written "r:id".
+std::string sheetRelationshipId(pugi::xml_node sheet) {
+    for (pugi::xml_attribute attribute : sheet.attributes()) {
+        const std::string_view name = attribute.name();
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos || name.substr(colon + 1) != "id") continue;
+        const std::string_view prefix = name.substr(0, colon);
+        if (prefix == "xmlns") continue;
+        const std::string declaration = "xmlns:" + std::string(prefix);
+        for (pugi::xml_node scope = sheet; scope; scope = scope.parent()) {
+            const pugi::xml_attribute binding = scope.attribute(declaration.c_str());
+            if (!binding) continue;
+            if (binding.value() == kRelationshipsNamespace) return attribute.value();
+            break;
+        }
+    }
+    return sheet.attribute("r:id").value();
+}
+
+// Column position of a cell reference: its leading capitals A to Z read as a base-26 number
+// (A = 1), minus one, never below 0.
+std::uint64_t columnOfReference(std::string_view reference) {
+    std::uint64_t value = 0;
+    for (char c : reference) {
+        if (c < 'A' || c > 'Z') break;
+        value = value * 26 + static_cast<std::uint64_t>(c - 'A' + 1);
+        if (value > kMaxColumns) return kMaxColumns;  // already out of range; stop growing
+    }
+    return value == 0 ? 0 : value - 1;
+}
+
+std::string cellValue(pugi::xml_node cell, const std::vector<std::string>& sharedStrings,
+                      const std::set<int>& dateStyles, const XlsxReader::DateWriter& writeDate) {
+    const std::string_view type = cell.attribute("t").value();
+    if (type == "inlineStr") return trimUnicodeWhitespace(joinedTextRuns(cell));
+
+    const pugi::xml_node valueElement = cell.child("v");
+    const std::string value = valueElement ? trimUnicodeWhitespace(innerText(valueElement)) : "";
+    if (type == "s") {
+        const std::optional<long long> index = parseInteger(value);
+        if (!index || *index < 0 || *index >= static_cast<long long>(sharedStrings.size())) {
+            return "";
+        }
+        return trimUnicodeWhitespace(sharedStrings[static_cast<std::size_t>(*index)]);
+    }
+
+    const pugi::xml_attribute styleAttribute = cell.attribute("s");
+    if (!styleAttribute) return value;
+    const std::optional<long long> style = parseInteger(styleAttribute.value());
+    const bool dateStyle = style && *style >= 0 && *style <= INT32_MAX &&
+                           dateStyles.contains(static_cast<int>(*style));
+    if (!dateStyle) return value;
+    const std::optional<double> serial = parseNumber(value);
+    if (!serial || !writeDate) return value;
+    std::optional<std::string> written = writeDate(*serial);
+    return written ? std::move(*written) : value;
+}
+
+}  // namespace
+
+std::optional<date_pattern::Moment> xlsxSerialToMoment(double serial) {
+    using namespace std::chrono;
+    using Milliseconds = sys_time<milliseconds>;
+    static const Milliseconds epoch{sys_days{year{1899} / December / 30}};
+    static const Milliseconds earliest{sys_days{year{1} / January / 1}};
+    static const Milliseconds latest =
+        Milliseconds{sys_days{year{9999} / December / 31}} + days{1} - milliseconds{1};
+
+    const double offset = std::round(serial * 86'400'000.0);  // halves away from zero
+    if (!std::isfinite(offset)) return std::nullopt;
+    if (offset < static_cast<double>((earliest - epoch).count()) ||
+        offset > static_cast<double>((latest - epoch).count())) {
+        return std::nullopt;
+    }
+    return date_pattern::Moment{epoch + milliseconds{static_cast<long long>(offset)}};
+}
+
+std::string trimUnicodeWhitespace(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !isTrimmedCodePoint(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !isTrimmedCodePoint(c)) break;
+        end = previous;
+    }
+    return std::string(utf8.substr(static_cast<std::size_t>(start),
+                                   static_cast<std::size_t>(end - start)));
+}
+
+XlsxReader::XlsxReader(std::string_view bytes, XlsxLimits limits) : _limits(limits) {
+    if (bytes.size() < kMinimumZipSize) {
+        throw XlsxReadError("The file is not an XLSX workbook (it is not a ZIP archive).");
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (source) _archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!_archive) {
+        const std::string reason = zip_error_strerror(&error);
+        if (source) zip_source_free(source);
+        zip_error_fini(&error);
+        throw XlsxReadError("The file is not a readable XLSX workbook (" + reason + ").");
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t entries = zip_get_num_entries(_archive, 0);
+    if (entries < 0 || static_cast<std::uint64_t>(entries) > _limits.maxEntries) {
+        zip_discard(_archive);
+        _archive = nullptr;
+        throw XlsxReadError("The workbook holds too many parts to open (more than " +
+                            std::to_string(_limits.maxEntries) + ").");
+    }
+}
+
+XlsxReader::~XlsxReader() {
+    if (_archive) zip_discard(_archive);
+}
+
+bool XlsxReader::hasEntry(std::string_view name) const {
+    return zip_name_locate(_archive, std::string(name).c_str(), 0) >= 0;
+}
+
+std::optional<std::string> XlsxReader::readEntry(std::string_view name) {
+    const zip_int64_t located = zip_name_locate(_archive, std::string(name).c_str(), 0);
+    if (located < 0) return std::nullopt;
+    const auto index = static_cast<zip_uint64_t>(located);
+
+    // Every size is checked against the limits from the directory before inflating anything,
+    // and again while inflating, since the directory may lie.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(_archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+        throw XlsxReadError("The workbook part " + quoted(name) + " could not be read (" +
+                            zip_strerror(_archive) + ").");
+    }
+    if (stat.size > _limits.maxEntryBytes ||
+        ((stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size > _limits.maxEntryBytes)) {
+        throw XlsxReadError("The workbook part " + quoted(name) +
+                            " is too large to open (it unpacks to more than " +
+                            describeBytes(_limits.maxEntryBytes) + ").");
+    }
+    const bool counted = _countedEntries.contains(index);
+    if (!counted && _bytesRead + stat.size > _limits.maxTotalBytes) {
+        throw XlsxReadError("The workbook is too large to open (its parts unpack to more than " +
+                            describeBytes(_limits.maxTotalBytes) + ").");
+    }
+
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(_archive, index, 0),
+                                                            zip_fclose);
+    if (!file) {
+        throw XlsxReadError("The workbook part " + quoted(name) + " could not be read (" +
+                            zip_strerror(_archive) + ").");
+    }
+    std::string content;
+    content.reserve(static_cast<std::size_t>(stat.size));
+    std::array<char, 64 * 1024> buffer{};
+    while (true) {
+        const zip_int64_t count = zip_fread(file.get(), buffer.data(), buffer.size());
+        if (count < 0) {
+            throw XlsxReadError("The workbook part " + quoted(name) + " could not be read (" +
+                                zip_file_strerror(file.get()) + ").");
+        }
+        if (count == 0) break;
+        if (content.size() + static_cast<std::uint64_t>(count) > stat.size) {
+            throw XlsxReadError("The workbook part " + quoted(name) +
+                                " is damaged (it unpacks to more than its recorded size).");
+        }
+        content.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    if (content.size() != stat.size) {
+        throw XlsxReadError("The workbook part " + quoted(name) +
+                            " is damaged (it unpacks to less than its recorded size).");
+    }
+    if (!counted) {
+        _countedEntries.insert(index);
+        _bytesRead += content.size();
+    }
+    return content;
+}
+
+std::optional<std::string> XlsxReader::entryText(std::string_view name) {
+    std::optional<std::string> text = readEntry(name);
+    if (text && !isValidUtf8(*text)) {
+        throw XlsxReadError("The workbook part " + quoted(name) + " is not valid UTF-8.");
+    }
+    return text;
+}
+
+std::string XlsxReader::firstSheetPath() {
+    const std::string fallback(kDefaultSheetPath);
+    if (!hasEntry(kWorkbookPath) || !hasEntry(kWorkbookRelsPath)) return fallback;
+
+    const auto workbook = parseXml(*readEntry(kWorkbookPath), kWorkbookPath);
+    const pugi::xml_node sheet = firstElementNamed(*workbook, "sheet");
+    if (!sheet) return fallback;
+    const std::string id = sheetRelationshipId(sheet);
+    if (id.empty()) return fallback;
+
+    const auto relationships = parseXml(*readEntry(kWorkbookRelsPath), kWorkbookRelsPath);
+    pugi::xml_node match;
+    forEachElement(*relationships, [&](pugi::xml_node element) {
+        if (std::string_view(element.name()) != "Relationship" ||
+            id != element.attribute("Id").value()) {
+            return true;
+        }
+        match = element;
+        return false;
+    });
+    if (!match) return fallback;
+
+    const std::string_view target = match.attribute("Target").value();
+    if (target.starts_with('/')) return std::string(target.substr(1));
+    if (target.starts_with("xl/")) return std::string(target);
+    return "xl/" + std::string(target);
+}
+
+std::vector<std::string> XlsxReader::sharedStrings() {
+    std::vector<std::string> strings;
+    const std::optional<std::string> text = readEntry(kSharedStringsPath);
+    if (!text) return strings;
+    const auto document = parseXml(*text, kSharedStringsPath);
+    forEachElement(*document, [&](pugi::xml_node element) {
+        if (std::string_view(element.name()) == "si") strings.push_back(joinedTextRuns(element));
+        return true;
+    });
+    return strings;
+}
+
+std::set<int> XlsxReader::dateStyleIndexes() {
+    std::set<int> indexes;
+    const std::optional<std::string> text = readEntry(kStylesPath);
+    if (!text) return indexes;
+    const auto document = parseXml(*text, kStylesPath);
+
+    // A custom format counts as a date when its code has a d, m or y anywhere (colour names in
+    // brackets included: the check is deliberately loose).
+    std::set<long long> dateFormats(kBuiltInDateFormats.begin(), kBuiltInDateFormats.end());
+    forEachElement(*document, [&](pugi::xml_node element) {
+        if (std::string_view(element.name()) != "numFmt") return true;
+        const std::optional<long long> id = parseInteger(element.attribute("numFmtId").value());
+        const std::string code = toLowerAscii(element.attribute("formatCode").value());
+        if (id && code.find_first_of("dmy") != std::string::npos) dateFormats.insert(*id);
+        return true;
+    });
+
+    const pugi::xml_node cellFormats = firstElementNamed(*document, "cellXfs");
+    int number = 0;
+    for (pugi::xml_node xf : cellFormats.children("xf")) {
+        const std::optional<long long> format = parseInteger(xf.attribute("numFmtId").value());
+        if (format && dateFormats.contains(*format)) indexes.insert(number);
+        ++number;
+    }
+    return indexes;
+}
+
+std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view sheetPath,
+                                                            const DateWriter& writeDate) {
+    std::vector<std::vector<std::string>> rows;
+    const std::optional<std::string> text = readEntry(sheetPath);
+    if (!text) return rows;
+    const std::vector<std::string> strings = sharedStrings();
+    const std::set<int> dateStyles = dateStyleIndexes();
+    const auto document = parseXml(*text, sheetPath);
+
+    std::uint64_t cells = 0;
+    forEachElement(*document, [&](pugi::xml_node rowElement) {
+        if (std::string_view(rowElement.name()) != "row") return true;
+        std::vector<std::string>& row = rows.emplace_back();
+        std::uint64_t position = 0;
+        for (pugi::xml_node cell : rowElement.children("c")) {
+            if (const pugi::xml_attribute reference = cell.attribute("r")) {
+                position = columnOfReference(reference.value());
+            }
+            if (position >= kMaxColumns) {
+                throw XlsxReadError(
+                    "The worksheet has a cell beyond column XFD, the last column a workbook can "
+                    "have.");
+            }
+            if (position >= row.size()) {
+                cells += position + 1 - row.size();
+                if (cells > _limits.maxCells) {
+                    throw XlsxReadError("The worksheet has too many cells to read (more than " +
+                                        std::to_string(_limits.maxCells) + ").");
+                }
+                row.resize(static_cast<std::size_t>(position + 1));
+            }
+            row[static_cast<std::size_t>(position)] =
+                cellValue(cell, strings, dateStyles, writeDate);
+            ++position;
+        }
+        return true;
+    });
+    return rows;
+}
+
+std::vector<std::vector<std::string>> XlsxReader::firstSheetRows(const DateWriter& writeDate) {
+    return sheetRows(firstSheetPath(), writeDate);
+}
+
+}  // namespace shelvora

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors/errors.h"
+#include "core/utils/date_pattern.h"
+
+struct zip;
+
+namespace shelvora {
+
+// The workbook could not be read: not a ZIP archive, a part over the size limits, XML that does
+// not parse or is not UTF-8, or a document type declaration. The message says which.
+class XlsxReadError : public FormatError {
+public:
+    using FormatError::FormatError;
+};
+
+// Uploaded workbooks are outside input: these bound what one may unpack before any inflating.
+struct XlsxLimits {
+    std::uint64_t maxEntries = 10'000;
+    std::uint64_t maxEntryBytes = 128ull << 20;  // one part, unpacked
+    std::uint64_t maxTotalBytes = 256ull << 20;  // every part read, unpacked
+    // Sheet rows are dense lists, so a far-right cell in each row costs thousands of empties.
+    std::uint64_t maxCells = 10'000'000;
+};
+
+// A spreadsheet date serial (days since 30 December 1899, 00:00 UTC; the 1904 system is not
+// used) as an instant rounded to the millisecond. None when it is not finite or the date falls
+// outside the years 1 to 9999.
+std::optional<date_pattern::Moment> xlsxSerialToMoment(double serial);
+
+// Text with Unicode white space (and the byte-order mark) removed from both ends.
+std::string trimUnicodeWhitespace(std::string_view utf8);
+
+// Reads the cells of an XLSX workbook as text. Elements are matched by their names as written
+// (a prefixed "x:row" is not a row), and nothing is cached: each call reads its parts again.
+// The bytes must outlive the reader.
+class XlsxReader {
+public:
+    // Writes a date cell (a number in a cell styled as a date); none keeps the number's text.
+    using DateWriter = std::function<std::optional<std::string>(double serial)>;
+
+    explicit XlsxReader(std::string_view bytes, XlsxLimits limits = {});
+    ~XlsxReader();
+    XlsxReader(const XlsxReader&) = delete;
+    XlsxReader& operator=(const XlsxReader&) = delete;
+
+    bool hasEntry(std::string_view name) const;
+    // The part's text, checked as UTF-8; none when there is no such entry.
+    std::optional<std::string> entryText(std::string_view name);
+
+    // The first worksheet's part through the workbook and its relationships;
+    // "xl/worksheets/sheet1.xml" when they do not name one.
+    std::string firstSheetPath();
+    // One entry per "si", the texts of its "t" elements joined; empty without the part.
+    std::vector<std::string> sharedStrings();
+    // Numbers of the cell formats ("cellXfs") whose number format shows a date.
+    std::set<int> dateStyleIndexes();
+
+    // One list of cell texts per "row" element in document order (row numbers are not
+    // consulted); a cell lands at its reference's column, gaps are empty texts. No rows when the
+    // part does not exist.
+    std::vector<std::vector<std::string>> sheetRows(std::string_view sheetPath,
+                                                    const DateWriter& writeDate = {});
+    std::vector<std::vector<std::string>> firstSheetRows(const DateWriter& writeDate = {});
+
+private:
+    std::optional<std::string> readEntry(std::string_view name);
+
+    zip* _archive = nullptr;
+    XlsxLimits _limits;
+    std::set<std::uint64_t> _countedEntries;
+    std::uint64_t _bytesRead = 0;
+};
+
+}  // namespace shelvora
