@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <ostream>
-
-#include <unicode/timezone.h>
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/date_pattern.h"
 #include "core/utils/timezone_utils.h"
+#include "time_zone_fixture.h"
 
 namespace shelvora {
 
@@ -19,31 +17,7 @@ void PrintTo(const CalendarDate& date, std::ostream* out) {
 namespace {
 
 using namespace std::chrono;
-
-SystemTime utcTime(int y, unsigned m, unsigned d, int hh, int mm, int ss = 0) {
-    return sys_days{year{y} / month{m} / day{d}} + hours{hh} + minutes{mm} + seconds{ss};
-}
-
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(SystemTime time) : _time(time) {}
-    SystemTime now() const override { return _time; }
-
-private:
-    SystemTime _time;
-};
-
-// Makes `id` the machine's zone for the test and puts the previous one back.
-class ScopedLocalZone {
-public:
-    explicit ScopedLocalZone(const char* id) : _previous(icu::TimeZone::createDefault()) {
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(id));
-    }
-    ~ScopedLocalZone() { icu::TimeZone::adoptDefault(_previous.release()); }
-
-private:
-    std::unique_ptr<icu::TimeZone> _previous;
-};
+using namespace shelvora::testing;
 
 TEST(DateFormatterPatterns, ConvertsPhpDatePatterns) {
     const std::pair<const char*, const char*> cases[] = {

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/migrations/member_membership_periods_table.h"
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
@@ -33,8 +34,8 @@ constexpr std::string_view kCreateMembers = R"(CREATE TABLE IF NOT EXISTS member
     updated_at TEXT
 ))";
 
-// Libraries a member belongs to, the values of the member type's dynamic fields, and the
-// member's membership periods (their index comes with the membership-plan migrations).
+// Libraries a member belongs to and the values of the member type's dynamic fields. The member's
+// membership periods follow them (their index comes with the membership-plan migrations).
 constexpr std::string_view kMemberDetailStatements[] = {
     R"(CREATE TABLE IF NOT EXISTS member_libraries (
     id TEXT PRIMARY KEY,
@@ -65,25 +66,6 @@ constexpr std::string_view kMemberDetailStatements[] = {
     // unique_value is NULL for fields that need not be unique; NULLs never collide.
     "CREATE UNIQUE INDEX IF NOT EXISTS idx_member_field_values_unique "
     "ON member_field_values (tenant_id, field_key, unique_value)",
-
-    R"(CREATE TABLE IF NOT EXISTS member_membership_periods (
-    id TEXT PRIMARY KEY,
-    tenant_id TEXT NOT NULL,
-    member_id TEXT NOT NULL,
-    membership_plan_id TEXT NOT NULL,
-    start_date TEXT NOT NULL,
-    expiry_date TEXT,
-    duration_days INTEGER DEFAULT 0,
-    auto_renewal INTEGER DEFAULT 0,
-    status TEXT DEFAULT 'active',
-    source TEXT DEFAULT 'created',
-    renewed_from_period_id TEXT,
-    created_by TEXT,
-    fee_snapshot_json TEXT,
-    notes TEXT,
-    created_at TEXT,
-    updated_at TEXT
-))",
 };
 
 // Member accounts: each member has a users row for signing in, a member type and a plan.
@@ -105,6 +87,7 @@ protected:
                            {"membership_auto_renewal", "INTEGER DEFAULT 0"}});
 
         for (auto statement : kMemberDetailStatements) executor.execute(statement);
+        createMemberMembershipPeriodsTable(executor);
     }
 };
 

@@ -1,31 +1,10 @@
-#include <string_view>
-
+#include "core/database/sqlite/migrations/member_membership_periods_table.h"
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
 namespace shelvora::migrations {
 namespace {
-
-constexpr std::string_view kCreateMembershipPeriods =
-    R"(CREATE TABLE IF NOT EXISTS member_membership_periods (
-    id TEXT PRIMARY KEY,
-    tenant_id TEXT NOT NULL,
-    member_id TEXT NOT NULL,
-    membership_plan_id TEXT NOT NULL,
-    start_date TEXT NOT NULL,
-    expiry_date TEXT,
-    duration_days INTEGER DEFAULT 0,
-    auto_renewal INTEGER DEFAULT 0,
-    status TEXT DEFAULT 'active',
-    source TEXT DEFAULT 'created',
-    renewed_from_period_id TEXT,
-    created_by TEXT,
-    fee_snapshot_json TEXT,
-    notes TEXT,
-    created_at TEXT,
-    updated_at TEXT
-))";
 
 // A member's current membership dates and auto-renewal flag, and the history of membership
 // periods behind them.
@@ -41,7 +20,7 @@ protected:
                           {{"membership_start_date", "TEXT"},
                            {"membership_expiry_date", "TEXT"},
                            {"membership_auto_renewal", "INTEGER DEFAULT 0"}});
-        executor.execute(kCreateMembershipPeriods);
+        createMemberMembershipPeriodsTable(executor);
         executor.execute(
             "CREATE INDEX IF NOT EXISTS idx_member_membership_periods_member_status "
             "ON member_membership_periods (tenant_id, member_id, status)");

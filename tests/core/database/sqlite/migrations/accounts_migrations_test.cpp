@@ -8,10 +8,12 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/database/sqlite/sqlite_schema.h"
+#include "schema_probe.h"
 
 namespace shelvora::migrations {
 namespace {
 
+using namespace shelvora::testing::schema_probe;
 using sqlite::Connection;
 
 constexpr const char* kStationary = "2026_05_13_000001_stationary_settings";
@@ -31,62 +33,8 @@ const std::vector<std::string> kOwnIds = {
     kDonationTitle,
 };
 
-// Runs, in id order and each in its own transaction, the registered migrations with an id after
-// `after` (exclusive) up to `through` (inclusive).
-void runMigrations(Connection& db, const std::string& after, const std::string& through) {
-    for (const auto& migration : SqliteMigrationRegistry::all()) {
-        if (migration->id() <= after || migration->id() > through) continue;
-        sqlite::Transaction transaction(db);
-        migration->up(db);
-        transaction.commit();
-    }
-}
-
-void runOwnMigrationsAgain(Connection& db) {
-    for (const auto& migration : SqliteMigrationRegistry::all()) {
-        if (std::find(kOwnIds.begin(), kOwnIds.end(), migration->id()) != kOwnIds.end()) migration->up(db);
-    }
-}
-
-Connection freshDatabaseThrough(const std::string& through) {
-    auto db = Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
-    runMigrations(db, "", through);
-    return db;
-}
-
-// Every schema object with its SQL and every table's columns: equal dumps mean an unchanged schema.
-std::string schemaDump(Connection& db) {
-    std::string dump;
-    for (const auto& row : db.query("SELECT type, name, sql FROM sqlite_master ORDER BY type, name")) {
-        dump += row.dump() + "\n";
-        if (row["type"] == "table") {
-            for (const auto& column : db.query("SELECT * FROM pragma_table_info(?)", {row["name"].get<std::string>()})) {
-                dump += "  " + column.dump() + "\n";
-            }
-        }
-    }
-    return dump;
-}
-
-std::string text(Connection& db, const std::string& sql, const sqlite::Params& params = {}) {
-    const auto value = db.queryValue(sql, params);
-    if (!value || value->isNull()) return "<null>";
-    const auto json = value->toJson();
-    return json.is_string() ? json.get<std::string>() : json.dump();
-}
-
-bool refusedAsDuplicate(Connection& db, const std::string& sql, const sqlite::Params& params) {
-    try {
-        db.execute(sql, params);
-        return false;
-    } catch (const sqlite::SqliteError& error) {
-        return error.isUniqueViolation();
-    }
-}
-
 TEST(AccountsMigrations, FreshDatabaseGetsEveryLedgerTableInColumnOrder) {
-    auto db = freshDatabaseThrough(kDonationTitle);
+    auto db = migratedThrough(kDonationTitle);
     const std::vector<std::string> entryHead = {
         "id",          "tenant_id",    "library_id",   "transaction_date", "category_id", "category_name_snapshot",
         "party_name",  "party_contact", "description", "amount_minor",     "currency_code"};
@@ -179,7 +127,7 @@ TEST(AccountsMigrations, FreshDatabaseGetsEveryLedgerTableInColumnOrder) {
 }
 
 TEST(AccountsMigrations, FreshDatabaseGetsEveryIndexWithItsUniquenessAndColumns) {
-    auto db = freshDatabaseThrough(kDonationTitle);
+    auto db = migratedThrough(kDonationTitle);
     struct Index {
         const char* name;
         const char* table;
@@ -220,20 +168,16 @@ TEST(AccountsMigrations, FreshDatabaseGetsEveryIndexWithItsUniquenessAndColumns)
         ASSERT_TRUE(row) << index.name;
         EXPECT_EQ((*row)["unique"], index.unique) << index.name;
         EXPECT_EQ((*row)["partial"], index.partial) << index.name;
-        std::vector<std::string> columns;
-        for (const auto& c : db.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {index.name})) {
-            columns.push_back(c["name"].get<std::string>());
-        }
-        EXPECT_EQ(columns, index.columns) << index.name;
+        EXPECT_EQ(indexColumns(db, index.name), index.columns) << index.name;
     }
     // The newest-first listing indexes keep their descending order.
-    EXPECT_NE(text(db, "SELECT sql FROM sqlite_master WHERE name = 'account_transaction_scope_date'")
+    EXPECT_NE(textOf(db, "SELECT sql FROM sqlite_master WHERE name = 'account_transaction_scope_date'")
                   .find("transaction_date DESC, occurred_at DESC, id"),
               std::string::npos);
 }
 
 TEST(AccountsMigrations, UniqueIndexesRefuseOnlyRealDuplicates) {
-    auto db = freshDatabaseThrough(kDonationTitle);
+    auto db = migratedThrough(kDonationTitle);
     const std::string invoice =
         "INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, party_name, invoice_date, "
         "currency_code, subtotal_minor, total_minor, balance_minor, description, idempotency_key, created_by, "
@@ -290,7 +234,7 @@ TEST(AccountsMigrations, UniqueIndexesRefuseOnlyRealDuplicates) {
     for (const auto& c : cases) {
         EXPECT_EQ(refusedAsDuplicate(db, c.sql, c.params), c.refused) << c.what;
     }
-    EXPECT_EQ(text(db, "SELECT donation_kind FROM account_donations WHERE id = 'don-1'"), "monetary");
+    EXPECT_EQ(textOf(db, "SELECT donation_kind FROM account_donations WHERE id = 'don-1'"), "monetary");
 }
 
 TEST(AccountsMigrations, OlderTablesGainTheLaterColumnsAndKeepTheirRows) {
@@ -307,41 +251,41 @@ TEST(AccountsMigrations, OlderTablesGainTheLaterColumnsAndKeepTheirRows) {
         "INSERT INTO account_donations VALUES ('don-1', 'local-organization', 'lib-1', '2026-02-01', 'Gift', 2500, "
         "'USD', NULL)");
     SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
-    runMigrations(db, "", kDocumentSettings);
+    runMigrationsBetween(db, "", kDocumentSettings);
     db.execute(
         "INSERT INTO financial_document_settings (id, tenant_id, updated_by, created_at, updated_at) "
         "VALUES ('fds-1', 'local-organization', 'u', 'now', 'now')");
-    runMigrations(db, kDocumentSettings, kDonationTitle);
+    runMigrationsBetween(db, kDocumentSettings, kDonationTitle);
 
     EXPECT_EQ(db.columnNames("tenants"), (std::vector<std::string>{"id", "name", "stationary_settings"}));
-    EXPECT_EQ(text(db, "SELECT name || '|' || IFNULL(stationary_settings, 'none') FROM tenants"),
+    EXPECT_EQ(textOf(db, "SELECT name || '|' || IFNULL(stationary_settings, 'none') FROM tenants"),
               "City Library|none");
 
     EXPECT_EQ(db.columnNames("account_donations"),
               (std::vector<std::string>{"id", "tenant_id", "library_id", "transaction_date", "description",
                                         "amount_minor", "currency_code", "idempotency_key", "donation_kind",
                                         "item_type", "quantity", "item_title"}));
-    EXPECT_EQ(text(db,
-                   "SELECT donation_kind || '|' || amount_minor || '|' || IFNULL(item_type, '-') || '|' || "
-                   "IFNULL(quantity, '-') || '|' || IFNULL(item_title, '-') FROM account_donations"),
+    EXPECT_EQ(textOf(db,
+                     "SELECT donation_kind || '|' || amount_minor || '|' || IFNULL(item_type, '-') || '|' || "
+                     "IFNULL(quantity, '-') || '|' || IFNULL(item_title, '-') FROM account_donations"),
               "monetary|2500|-|-|-");
 
-    EXPECT_EQ(text(db,
-                   "SELECT primary_color || '|' || IFNULL(established_year, '-') || '|' || "
-                   "IFNULL(stamp_image_reference, '-') || '|' || template_key || '|' || template_version "
-                   "FROM financial_document_settings"),
+    EXPECT_EQ(textOf(db,
+                     "SELECT primary_color || '|' || IFNULL(established_year, '-') || '|' || "
+                     "IFNULL(stamp_image_reference, '-') || '|' || template_key || '|' || template_version "
+                     "FROM financial_document_settings"),
               "#087f72|-|-|financial_standard|2");
 }
 
 TEST(AccountsMigrations, RunningTheStepsAgainChangesNothing) {
-    auto fresh = freshDatabaseThrough(kDonationTitle);
+    auto fresh = migratedThrough(kDonationTitle);
     fresh.execute(
         "INSERT INTO financial_document_settings (id, tenant_id, primary_color, updated_by, created_at, updated_at) "
         "VALUES ('fds-1', 't1', '#112233', 'u', 'now', 'now')");
     const auto schemaBefore = schemaDump(fresh);
-    runOwnMigrationsAgain(fresh);
+    for (const auto& id : kOwnIds) runMigrationOutsideTransaction(fresh, id);
     EXPECT_EQ(schemaDump(fresh), schemaBefore);
-    EXPECT_EQ(text(fresh, "SELECT primary_color FROM financial_document_settings"), "#112233");
+    EXPECT_EQ(textOf(fresh, "SELECT primary_color FROM financial_document_settings"), "#112233");
 }
 
 TEST(AccountsMigrations, ColumnStepsSkipTablesThatDoNotExistYet) {
@@ -351,7 +295,7 @@ TEST(AccountsMigrations, ColumnStepsSkipTablesThatDoNotExistYet) {
         if (std::find(kOwnIds.begin(), kOwnIds.end(), migration->id()) == kOwnIds.end()) continue;
         EXPECT_NO_THROW(migration->up(db)) << migration->id();
     }
-    EXPECT_EQ(text(db, "SELECT count(*) FROM sqlite_master"), "0");
+    EXPECT_EQ(textOf(db, "SELECT count(*) FROM sqlite_master"), "0");
 }
 
 }  // namespace

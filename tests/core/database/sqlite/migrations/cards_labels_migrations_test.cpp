@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/sqlite_connection.h"
-#include "core/database/sqlite/sqlite_migration_registry.h"
-#include "core/database/sqlite/sqlite_schema.h"
+#include "schema_probe.h"
 
 namespace shelvora::migrations {
 namespace {
 
+using namespace shelvora::testing::schema_probe;
 using sqlite::Connection;
 
 constexpr const char* kCardLists = "2026_05_25_000001_library_card_lists";
@@ -22,69 +22,6 @@ constexpr const char* kPrintLabels = "2026_07_04_000010_print_label_storage";
 
 const std::vector<std::string> kOwnIds = {kCardLists, kOwnerScope, kTemplates, kAlignment, kPrintLabels};
 
-// Runs, in id order and each in its own transaction, the registered migrations with an id after
-// `after` (exclusive) up to `through` (inclusive).
-void runMigrations(Connection& db, const std::string& after, const std::string& through) {
-    for (const auto& migration : SqliteMigrationRegistry::all()) {
-        if (migration->id() <= after || migration->id() > through) continue;
-        sqlite::Transaction transaction(db);
-        migration->up(db);
-        transaction.commit();
-    }
-}
-
-void runOne(Connection& db, const std::string& id) {
-    for (const auto& migration : SqliteMigrationRegistry::all()) {
-        if (migration->id() == id) return migration->up(db);
-    }
-    FAIL() << "not registered: " << id;
-}
-
-Connection baseline() {
-    auto db = Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
-    return db;
-}
-
-std::string schemaDump(Connection& db) {
-    std::string dump;
-    for (const auto& row : db.query("SELECT type, name, sql FROM sqlite_master ORDER BY type, name")) {
-        dump += row.dump() + "\n";
-        if (row["type"] == "table") {
-            for (const auto& column :
-                 db.query("SELECT * FROM pragma_table_info(?)", {row["name"].get<std::string>()})) {
-                dump += "  " + column.dump() + "\n";
-            }
-        }
-    }
-    return dump;
-}
-
-std::string text(Connection& db, const std::string& sql, const sqlite::Params& params = {}) {
-    const auto value = db.queryValue(sql, params);
-    if (!value || value->isNull()) return "<null>";
-    const auto json = value->toJson();
-    return json.is_string() ? json.get<std::string>() : json.dump();
-}
-
-bool indexExists(Connection& db, const std::string& name) {
-    return db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name}).has_value();
-}
-
-bool isUniqueIndex(Connection& db, const std::string& table, const std::string& name) {
-    const auto unique = db.queryValue("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?", {table, name});
-    return unique && unique->toJson() == 1;
-}
-
-bool refusedAsDuplicate(Connection& db, const std::string& sql, const sqlite::Params& params) {
-    try {
-        db.execute(sql, params);
-        return false;
-    } catch (const sqlite::SqliteError& error) {
-        return error.isUniqueViolation();
-    }
-}
-
 const std::vector<std::string> kTemplateColumns = {
     "id",         "tenant_id",     "name",         "description",    "category",      "template_type",
     "orientation", "status",       "is_default",   "is_protected",   "is_favorite",   "tags",
@@ -93,7 +30,7 @@ const std::vector<std::string> kTemplateColumns = {
 
 TEST(CardsLabelsMigrations, FreshDatabaseGetsEveryTableWithItsFullColumnSet) {
     auto db = baseline();
-    runMigrations(db, "", kPrintLabels);
+    runMigrationsBetween(db, "", kPrintLabels);
     const std::map<std::string, std::vector<std::string>> expected = {
         {"library_card_lists",
          {"id", "tenant_id", "name", "description", "status", "members_count", "created_by", "last_generated_at",
@@ -193,7 +130,7 @@ TEST(CardsLabelsMigrations, FreshDatabaseGetsEveryTableWithItsFullColumnSet) {
 
 TEST(CardsLabelsMigrations, UniqueNamesAndMembershipsRefuseOnlyRealDuplicates) {
     auto db = baseline();
-    runMigrations(db, "", kPrintLabels);
+    runMigrationsBetween(db, "", kPrintLabels);
     const std::string list = "INSERT INTO library_card_lists (id, tenant_id, created_by, name) VALUES (?, ?, ?, ?)";
     const std::string cardTemplate = "INSERT INTO library_card_templates (id, tenant_id, name) VALUES (?, ?, ?)";
     const std::string member =
@@ -233,75 +170,75 @@ TEST(CardsLabelsMigrations, UniqueNamesAndMembershipsRefuseOnlyRealDuplicates) {
 
 TEST(CardsLabelsMigrations, ListNamesRepeatedByOlderDataFallBackToALookupIndex) {
     auto db = baseline();
-    runMigrations(db, "", kCardLists);
+    runMigrationsBetween(db, "", kCardLists);
     db.execute(
         "INSERT INTO library_card_lists (id, tenant_id, created_by, name) VALUES "
         "('l1', 't1', 'staff-1', 'Grade 5'), ('l2', 't1', 'staff-1', 'grade 5')");
-    EXPECT_NO_THROW(runMigrations(db, kCardLists, kPrintLabels));
+    EXPECT_NO_THROW(runMigrationsBetween(db, kCardLists, kPrintLabels));
     EXPECT_TRUE(indexExists(db, "idx_library_card_lists_owner_name_lookup"));
     EXPECT_FALSE(indexExists(db, "idx_library_card_lists_owner_name"));
     EXPECT_TRUE(indexExists(db, "idx_library_card_lists_owner"));
-    EXPECT_EQ(text(db, "SELECT group_concat(name, '|') FROM (SELECT name FROM library_card_lists ORDER BY id)"),
+    EXPECT_EQ(textOf(db, "SELECT group_concat(name, '|') FROM (SELECT name FROM library_card_lists ORDER BY id)"),
               "Grade 5|grade 5");
     // The lookup index keeps the names' letter-case-blind ordering.
-    EXPECT_NE(text(db, "SELECT sql FROM sqlite_master WHERE name = 'idx_library_card_lists_owner_name_lookup'")
+    EXPECT_NE(textOf(db, "SELECT sql FROM sqlite_master WHERE name = 'idx_library_card_lists_owner_name_lookup'")
                   .find("name COLLATE NOCASE"),
               std::string::npos);
 }
 
 TEST(CardsLabelsMigrations, OlderTemplateTableIsCompletedAndItsLookupIndexIsNotRetried) {
     auto db = baseline();
-    runMigrations(db, "", kOwnerScope);
+    runMigrationsBetween(db, "", kOwnerScope);
     // A template table as the card store made it before the full column set.
     db.execute(
         "CREATE TABLE library_card_templates (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, name TEXT NOT NULL, "
         "template_json TEXT)");
     db.execute(
         "INSERT INTO library_card_templates VALUES ('c1', 't1', 'Staff', '{\"w\":85}'), ('c2', 't1', 'STAFF', NULL)");
-    runMigrations(db, kOwnerScope, kTemplates);
+    runMigrationsBetween(db, kOwnerScope, kTemplates);
 
     auto completed = kTemplateColumns;
     completed.erase(std::find(completed.begin(), completed.end(), "template_json"));
     completed.insert(completed.begin() + 3, "template_json");
     EXPECT_EQ(db.columnNames("library_card_templates"), completed);
-    EXPECT_EQ(text(db,
-                   "SELECT category || '|' || template_type || '|' || orientation || '|' || status || '|' || "
-                   "is_default || '|' || version || '|' || template_json FROM library_card_templates "
-                   "WHERE id = 'c1'"),
+    EXPECT_EQ(textOf(db,
+                     "SELECT category || '|' || template_type || '|' || orientation || '|' || status || '|' || "
+                     "is_default || '|' || version || '|' || template_json FROM library_card_templates "
+                     "WHERE id = 'c1'"),
               "general|horizontal|landscape|active|0|1|{\"w\":85}");
     EXPECT_TRUE(indexExists(db, "idx_library_card_templates_tenant_name_lookup"));
     EXPECT_FALSE(indexExists(db, "idx_library_card_templates_tenant_name"));
 
     // Even once the repeat is gone, the alignment keeps the lookup index rather than trying again.
     db.execute("DELETE FROM library_card_templates WHERE id = 'c2'");
-    runMigrations(db, kTemplates, kPrintLabels);
+    runMigrationsBetween(db, kTemplates, kPrintLabels);
     EXPECT_TRUE(indexExists(db, "idx_library_card_templates_tenant_name_lookup"));
     EXPECT_FALSE(indexExists(db, "idx_library_card_templates_tenant_name"));
 }
 
 TEST(CardsLabelsMigrations, OlderAssetSettingsAndJobTablesGainColumnsWithDefaultsInTheirRows) {
     auto db = baseline();
-    runMigrations(db, "", kTemplates);
+    runMigrationsBetween(db, "", kTemplates);
     db.execute("CREATE TABLE library_card_assets (id TEXT PRIMARY KEY, template_id TEXT, file_path TEXT)");
     db.execute("INSERT INTO library_card_assets VALUES ('a1', 'c1', '/cards/logo.png')");
     db.execute("CREATE TABLE library_card_settings (id TEXT PRIMARY KEY, settings TEXT)");
     db.execute("INSERT INTO library_card_settings VALUES ('s1', '{\"dpi\":300}')");
     db.execute("CREATE TABLE library_card_jobs (id TEXT PRIMARY KEY, list_id TEXT, status TEXT)");
     db.execute("INSERT INTO library_card_jobs VALUES ('j1', 'l1', 'completed')");
-    runMigrations(db, kTemplates, kPrintLabels);
+    runMigrationsBetween(db, kTemplates, kPrintLabels);
 
     EXPECT_EQ(db.columnNames("library_card_assets"),
               (std::vector<std::string>{"id", "template_id", "file_path", "tenant_id", "asset_type", "name",
                                         "mime_type", "file_size", "width", "height", "metadata", "created_at",
                                         "updated_at"}));
-    EXPECT_EQ(text(db,
-                   "SELECT tenant_id || '|' || asset_type || '|' || quote(name) || '|' || file_path || '|' || "
-                   "quote(mime_type) || '|' || file_size FROM library_card_assets"),
+    EXPECT_EQ(textOf(db,
+                     "SELECT tenant_id || '|' || asset_type || '|' || quote(name) || '|' || file_path || '|' || "
+                     "quote(mime_type) || '|' || file_size FROM library_card_assets"),
               "local-organization|decorative|''|/cards/logo.png|''|0");
 
     EXPECT_EQ(db.columnNames("library_card_settings"),
               (std::vector<std::string>{"id", "settings", "tenant_id", "created_at", "updated_at"}));
-    EXPECT_EQ(text(db, "SELECT tenant_id || '|' || settings FROM library_card_settings"),
+    EXPECT_EQ(textOf(db, "SELECT tenant_id || '|' || settings FROM library_card_settings"),
               "local-organization|{\"dpi\":300}");
 
     EXPECT_EQ(db.columnNames("library_card_jobs"),
@@ -310,9 +247,9 @@ TEST(CardsLabelsMigrations, OlderAssetSettingsAndJobTablesGainColumnsWithDefault
                                         "total", "processed", "success", "failed", "progress", "report",
                                         "export_path", "started_at", "completed_at", "created_at",
                                         "updated_at"}));
-    EXPECT_EQ(text(db,
-                   "SELECT tenant_id || '|' || status || '|' || job_type || '|' || source_mode || '|' || "
-                   "output_type || '|' || total FROM library_card_jobs"),
+    EXPECT_EQ(textOf(db,
+                     "SELECT tenant_id || '|' || status || '|' || job_type || '|' || source_mode || '|' || "
+                     "output_type || '|' || total FROM library_card_jobs"),
               "local-organization|completed|generate|selected|pdf|0");
     for (const char* index : {"idx_library_card_assets_tenant_type", "idx_library_card_jobs_tenant_status"}) {
         EXPECT_TRUE(indexExists(db, index)) << index;
@@ -321,7 +258,7 @@ TEST(CardsLabelsMigrations, OlderAssetSettingsAndJobTablesGainColumnsWithDefault
 
 TEST(CardsLabelsMigrations, AlignmentAloneMakesTheCloudShapedTemplateTable) {
     auto db = Connection::openInMemory();
-    runOne(db, kAlignment);
+    runMigrationOutsideTransaction(db, kAlignment);
     auto cloudShape = kTemplateColumns;
     std::erase(cloudShape, "description");
     std::erase(cloudShape, "is_protected");
@@ -335,29 +272,29 @@ TEST(CardsLabelsMigrations, AlignmentAloneMakesTheCloudShapedTemplateTable) {
 TEST(CardsLabelsMigrations, RunningTheStepsAgainChangesNothing) {
     // Once on a fresh database, once where both name indexes fell back to lookup indexes.
     auto fresh = baseline();
-    runMigrations(fresh, "", kPrintLabels);
+    runMigrationsBetween(fresh, "", kPrintLabels);
 
     auto older = baseline();
-    runMigrations(older, "", kCardLists);
+    runMigrationsBetween(older, "", kCardLists);
     older.execute(
         "INSERT INTO library_card_lists (id, tenant_id, created_by, name) VALUES ('l1', 't1', 's', 'A'), "
         "('l2', 't1', 's', 'a')");
     older.execute("CREATE TABLE library_card_templates (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, name TEXT)");
     older.execute("INSERT INTO library_card_templates VALUES ('c1', 't1', 'X'), ('c2', 't1', 'x')");
-    runMigrations(older, kCardLists, kPrintLabels);
+    runMigrationsBetween(older, kCardLists, kPrintLabels);
 
     for (auto* db : {&fresh, &older}) {
         const auto before = schemaDump(*db);
-        for (const auto& id : kOwnIds) runOne(*db, id);
+        for (const auto& id : kOwnIds) runMigrationOutsideTransaction(*db, id);
         EXPECT_EQ(schemaDump(*db), before);
     }
-    EXPECT_EQ(text(older, "SELECT count(*) FROM library_card_lists"), "2");
+    EXPECT_EQ(textOf(older, "SELECT count(*) FROM library_card_lists"), "2");
 }
 
 TEST(CardsLabelsMigrations, OwnerScopeSkipsAMissingListTable) {
     auto db = Connection::openInMemory();
-    EXPECT_NO_THROW(runOne(db, kOwnerScope));
-    EXPECT_EQ(text(db, "SELECT count(*) FROM sqlite_master"), "0");
+    EXPECT_NO_THROW(runMigrationOutsideTransaction(db, kOwnerScope));
+    EXPECT_EQ(textOf(db, "SELECT count(*) FROM sqlite_master"), "0");
 }
 
 }  // namespace

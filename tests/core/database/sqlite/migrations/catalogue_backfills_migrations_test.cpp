@@ -13,15 +13,16 @@ namespace shelvora::migrations {
 namespace {
 
 using namespace shelvora::testing::catalogue_fixture;
+using namespace shelvora::testing::schema_probe;
 using Json = nlohmann::json;
 
 constexpr const char* kIssueCount = "2026_10_09_181500_periodical_current_issue_count";
 constexpr const char* kMappingBackfill = "2026_11_02_000001_legacy_collection_mapping_backfill";
 
 TEST(CatalogueBackfillMigrations, RegisteredAndHarmlessOnANewDatabase) {
-    EXPECT_EQ(registeredMigration(kIssueCount)->description(),
+    EXPECT_EQ(registered(kIssueCount)->description(),
               "Cache the current periodical issue copy count for paginated lists");
-    EXPECT_EQ(registeredMigration(kMappingBackfill)->description(),
+    EXPECT_EQ(registered(kMappingBackfill)->description(),
               "Normalize existing legacy collection material types and audit history");
 
     auto db = migratedThrough(kMappingBackfill);

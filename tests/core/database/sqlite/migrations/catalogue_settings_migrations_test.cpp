@@ -13,6 +13,7 @@ namespace shelvora::migrations {
 namespace {
 
 using namespace shelvora::testing::catalogue_fixture;
+using namespace shelvora::testing::schema_probe;
 
 constexpr const char* kDepartment = "2026_09_05_000007_collection_department";
 constexpr const char* kMarcSources = "2026_09_05_000017_marc_catalog_sources";
@@ -43,7 +44,7 @@ TEST(CatalogueSettingsMigrations, RegisteredWithTheirIdsAndDescriptions) {
         {kAccessionRevision, "Add revision compare-and-set support to accession settings"},
     };
     for (const auto& [id, description] : expected) {
-        EXPECT_EQ(registeredMigration(id)->description(), description) << id;
+        EXPECT_EQ(registered(id)->description(), description) << id;
     }
 }
 

@@ -221,8 +221,7 @@ TEST(DataTransferMigrations, RemapStepPassesOverMissingLegacyTables) {
 // A database of an earlier build whose legacy tables already hold rows: the tables are kept, the
 // rows survive, and the link column arrives empty.
 TEST(DataTransferMigrations, OlderLegacyRowsSurviveAndGainAnEmptyTransferJob) {
-    auto db = sqlite::Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
+    auto db = baseline();
     runMigration(db, kLegacySupport);
     ASSERT_TRUE(tryInsert(db, "legacy_migration_runs", {{"id", "run-1"}, {"source_fingerprint", "abc"}}));
     ASSERT_TRUE(tryInsert(db, "legacy_migration_mappings",
@@ -244,14 +243,6 @@ TEST(DataTransferMigrations, OlderLegacyRowsSurviveAndGainAnEmptyTransferJob) {
     EXPECT_EQ((*mapping)["target_id"], "member-7");
     EXPECT_TRUE((*mapping)["transfer_job_id"].is_null());
 }
-
-struct ConstraintCase {
-    const char* name;
-    const char* table;
-    Fields first;
-    Fields second;
-    bool secondAccepted;
-};
 
 TEST(DataTransferMigrations, UniqueConstraintsTreatNullsAsDistinct) {
     const std::vector<ConstraintCase> cases = {

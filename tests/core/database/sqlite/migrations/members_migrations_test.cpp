@@ -12,14 +12,15 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
-#include "core/database/sqlite/sqlite_schema.h"
 #include "core/services/security_service.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "schema_probe.h"
 #include "support/test_environment.h"
 
 namespace shelvora::migrations {
 namespace {
 
+using namespace shelvora::testing::schema_probe;
 using sqlite::Connection;
 
 constexpr const char* kMemberTypes = "2026_05_10_000001_member_types";
@@ -41,60 +42,8 @@ const std::vector<std::string> kGroup = {
     kLegacyPhone,
 };
 
-void runMigration(Connection& db, const std::string& id) {
-    for (const auto& migration : SqliteMigrationRegistry::all()) {
-        if (migration->id() != id) continue;
-        sqlite::Transaction transaction(db);
-        migration->up(db);
-        transaction.commit();
-        return;
-    }
-    FAIL() << "not registered: " << id;
-}
-
 void runGroup(Connection& db) {
     for (const auto& id : kGroup) runMigration(db, id);
-}
-
-// A new database: the baseline, then every registered migration up to and including the given id.
-Connection freshDatabaseThrough(const std::string& lastId) {
-    auto db = Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
-    for (const auto& migration : SqliteMigrationRegistry::all()) {
-        if (migration->id() > lastId) break;
-        sqlite::Transaction transaction(db);
-        migration->up(db);
-        transaction.commit();
-    }
-    return db;
-}
-
-std::string text(Connection& db, const std::string& sql, const sqlite::Params& params = {}) {
-    const auto value = db.queryValue(sql, params);
-    if (!value || value->isNull()) return "<null>";
-    const auto json = value->toJson();
-    return json.is_string() ? json.get<std::string>() : json.dump();
-}
-
-// Every row of every table, in a stable order, to show that a second run changes nothing.
-std::string everything(Connection& db) {
-    std::string all;
-    for (const auto& row : db.query("SELECT type, name, sql FROM sqlite_master ORDER BY type, name")) {
-        all += row.dump() + "\n";
-        if (row["type"] != "table" || row["name"].get<std::string>().starts_with("sqlite_")) continue;
-        for (const auto& data : db.query("SELECT * FROM " + sqlite::quoteIdentifier(row["name"].get<std::string>()) +
-                                         " ORDER BY rowid")) {
-            all += data.dump() + "\n";
-        }
-    }
-    return all;
-}
-
-bool indexExists(Connection& db, const std::string& name, bool unique) {
-    const auto table = db.queryValue("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?", {name});
-    if (!table) return false;
-    return text(db, "SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?", {table->toJson().get<std::string>(), name}) ==
-           (unique ? "1" : "0");
 }
 
 class MembersMigrations : public ::testing::Test {
@@ -108,7 +57,7 @@ protected:
 TEST_F(MembersMigrations, NewDatabaseGetsTheMemberTablesAndChangesNoRows) {
     // A new database has no member type to hash a password for: no salt is needed.
     SecurityService::configureKeys({});
-    auto db = freshDatabaseThrough(kLegacyPhone);
+    auto db = migratedThrough(kLegacyPhone);
 
     const std::map<std::string, std::vector<std::string>> tables = {
         {"members",
@@ -153,7 +102,7 @@ TEST_F(MembersMigrations, NewDatabaseGetsTheMemberTablesAndChangesNoRows) {
         EXPECT_TRUE(indexExists(db, index, unique)) << index;
     }
     for (const auto& table : {"member_types", "member_type_fields", "members", "member_field_values"}) {
-        EXPECT_EQ(text(db, std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
+        EXPECT_EQ(textOf(db, std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
     }
 
     db.execute("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name) "
@@ -161,20 +110,22 @@ TEST_F(MembersMigrations, NewDatabaseGetsTheMemberTablesAndChangesNoRows) {
     db.execute("INSERT INTO member_batch_jobs (id, tenant_id, operation) VALUES ('j', 't', 'delete')");
     db.execute("INSERT INTO member_membership_periods (id, tenant_id, member_id, membership_plan_id, start_date) "
                "VALUES ('p', 't', 'm', 'mp', '2026-01-01')");
-    EXPECT_EQ(text(db, "SELECT json_array(status, membership_auto_renewal, must_change_password) FROM members"),
+    EXPECT_EQ(textOf(db, "SELECT json_array(status, membership_auto_renewal, must_change_password) FROM members"),
               R"(["active",0,1])");
-    EXPECT_EQ(text(db, "SELECT json_array(source_mode, status, total, success, failed, skipped) FROM member_batch_jobs"),
+    EXPECT_EQ(textOf(db, "SELECT json_array(source_mode, status, total, success, failed, skipped) "
+                         "FROM member_batch_jobs"),
               R"(["selected","pending",0,0,0,0])");
-    EXPECT_EQ(text(db, "SELECT json_array(duration_days, auto_renewal, status, source) FROM member_membership_periods"),
+    EXPECT_EQ(textOf(db, "SELECT json_array(duration_days, auto_renewal, status, source) "
+                         "FROM member_membership_periods"),
               R"([0,0,"active","created"])");
 
-    const std::string before = everything(db);
+    const std::string before = schemaAndRowsDump(db);
     runGroup(db);
-    EXPECT_EQ(everything(db), before);
+    EXPECT_EQ(schemaAndRowsDump(db), before);
 }
 
 TEST_F(MembersMigrations, FieldValueUniquenessAllowsManyEmptyValues) {
-    auto db = freshDatabaseThrough(kMembers);
+    auto db = migratedThrough(kMembers);
     const std::string insert =
         "INSERT INTO member_field_values (id, tenant_id, member_id, field_key, unique_value) VALUES ";
     db.execute(insert + "('a', 't', 'm1', 'email', NULL), ('b', 't', 'm2', 'email', NULL), "
@@ -270,7 +221,7 @@ INSERT INTO users (id, name, dialing_code, country_name, country_iso) VALUES
 }
 
 std::string rows(Connection& db, const std::string& columns, const std::string& table) {
-    return text(db, "SELECT json_group_array(json_array(" + columns + ")) FROM (SELECT * FROM " + table +
+    return textOf(db, "SELECT json_group_array(json_array(" + columns + ")) FROM (SELECT * FROM " + table +
                         " ORDER BY rowid)");
 }
 
@@ -281,7 +232,7 @@ TEST_F(MembersMigrations, OlderDatabaseIsWidenedAndReshaped) {
     // Columns an older build lacked; existing rows read their defaults.
     EXPECT_EQ(rows(db, "id, template_key", "member_types"),
               R"([["mt-a","blank"],["","blank"],["mt-c","blank"],["mt-d","blank"],[null,"blank"]])");
-    EXPECT_EQ(text(db, "SELECT json_array(email_is_virtual, phone_identity) FROM users WHERE id = 7"), "[0,null]");
+    EXPECT_EQ(textOf(db, "SELECT json_array(email_is_virtual, phone_identity) FROM users WHERE id = 7"), "[0,null]");
     EXPECT_TRUE(indexExists(db, "idx_member_types_tenant_name", true));
     EXPECT_TRUE(indexExists(db, "idx_member_type_fields_unique", true));
 
@@ -296,19 +247,19 @@ TEST_F(MembersMigrations, OlderDatabaseIsWidenedAndReshaped) {
         {"f-proof", R"(["id_proof_type","ID proof","text",1,0,1,"[]","{}","general"])"},
     };
     for (const auto& [id, expected] : fields) {
-        EXPECT_EQ(text(db,
-                       "SELECT json_array(field_key, label, input_type, required, locked, enabled, options_json, "
-                       "validation_json, section) FROM member_type_fields WHERE id = ?",
-                       {id}),
+        EXPECT_EQ(textOf(db,
+                         "SELECT json_array(field_key, label, input_type, required, locked, enabled, options_json, "
+                         "validation_json, section) FROM member_type_fields WHERE id = ?",
+                         {id}),
                   expected)
             << id;
     }
-    EXPECT_EQ(text(db, "SELECT COUNT(*) FROM member_type_fields WHERE field_key IN ('barcode', 'qr_code')"), "0");
-    EXPECT_EQ(text(db, "SELECT COUNT(*) FROM member_field_values WHERE field_key IN ('barcode', 'qr_code')"), "0");
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM member_type_fields WHERE field_key IN ('barcode', 'qr_code')"), "0");
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM member_field_values WHERE field_key IN ('barcode', 'qr_code')"), "0");
 
     // Member types without a Member ID field get one; ids that are empty or absent are passed over.
-    EXPECT_EQ(text(db, "SELECT json_group_array(member_type_id) FROM (SELECT member_type_id FROM member_type_fields "
-                       "WHERE field_key = 'library_card_number' ORDER BY rowid)"),
+    EXPECT_EQ(textOf(db, "SELECT json_group_array(member_type_id) FROM (SELECT member_type_id FROM member_type_fields "
+                         "WHERE field_key = 'library_card_number' ORDER BY rowid)"),
               R"(["mt-a","mt-c","mt-d"])");
     const auto added = db.queryOne(
         "SELECT id, label, section, input_type, required, locked, enabled, options_json, validation_json, "
@@ -316,8 +267,8 @@ TEST_F(MembersMigrations, OlderDatabaseIsWidenedAndReshaped) {
         "AND field_key = 'library_card_number'");
     ASSERT_TRUE(added);
     EXPECT_EQ((*added)["id"], "member-id-field-mt-d-3");
-    EXPECT_EQ(text(db, "SELECT id FROM member_type_fields WHERE member_type_id = 'mt-c' AND field_key = "
-                       "'library_card_number'"),
+    EXPECT_EQ(textOf(db, "SELECT id FROM member_type_fields WHERE member_type_id = 'mt-c' AND field_key = "
+                         "'library_card_number'"),
               "member-id-field-mt-c-2");
     EXPECT_EQ((*added)["label"], "Member ID");
     EXPECT_EQ((*added)["section"], "common");
@@ -340,17 +291,17 @@ TEST_F(MembersMigrations, OlderDatabaseIsWidenedAndReshaped) {
         {"v-proof", R"(["ID proof",1,"Passport"])"},
     };
     for (const auto& [id, expected] : values) {
-        EXPECT_EQ(text(db, "SELECT json_array(label, required, display_value) FROM member_field_values WHERE id = ?",
-                       {id}),
+        EXPECT_EQ(textOf(db, "SELECT json_array(label, required, display_value) FROM member_field_values WHERE id = ?",
+                         {id}),
                   expected)
             << id;
     }
 
     // Every member type gets the same default password hash, never a blank one.
-    const std::string hash = text(db, "SELECT default_password_hash FROM member_types WHERE id = 'mt-a'");
+    const std::string hash = textOf(db, "SELECT default_password_hash FROM member_types WHERE id = 'mt-a'");
     EXPECT_TRUE(std::regex_match(hash, std::regex("bv_pwd_v1:pbkdf2_sha256:120000:[0-9a-f]{64}"))) << hash;
-    EXPECT_EQ(text(db, "SELECT COUNT(DISTINCT default_password_hash) FROM member_types"), "1");
-    EXPECT_EQ(text(db, "SELECT COUNT(*) FROM member_types WHERE default_password_hash IS NULL"), "0");
+    EXPECT_EQ(textOf(db, "SELECT COUNT(DISTINCT default_password_hash) FROM member_types"), "1");
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM member_types WHERE default_password_hash IS NULL"), "0");
 
     // The visible Member ID is copied into the member row.
     EXPECT_EQ(rows(db, "id, library_card_number", "members"),
@@ -383,14 +334,14 @@ TEST_F(MembersMigrations, OlderDatabaseIsWidenedAndReshaped) {
     }
     EXPECT_EQ(roles, expectedRoles);
 
-    const std::string before = everything(db);
+    const std::string before = schemaAndRowsDump(db);
     runGroup(db);
-    EXPECT_EQ(everything(db), before);
+    EXPECT_EQ(schemaAndRowsDump(db), before);
 }
 
 TEST_F(MembersMigrations, DefaultPasswordFillsOnlyMissingHashesWithOneRandomHashPerInstallation) {
     const auto backfilled = [](const std::vector<sqlite::Value>& stored) {
-        auto db = freshDatabaseThrough("2026_05_20_999999");
+        auto db = migratedThrough("2026_05_20_999999");
         for (std::size_t i = 0; i < stored.size(); ++i) {
             db.execute("INSERT INTO member_types (id, tenant_id, name, code, default_password_hash) VALUES (?, 't', ?, ?, ?)",
                        {"mt" + std::to_string(i), "n" + std::to_string(i), "c" + std::to_string(i), stored[i]});
@@ -442,9 +393,9 @@ TEST_F(MembersMigrations, DefaultPasswordHashTakesTheSaltFromTheStoreBeingOpened
     store.init();
     ASSERT_TRUE(store.isOpen()) << store.lastInitError().value_or("");
     store.executeTransaction([](Connection& db) {
-        EXPECT_TRUE(std::regex_match(text(db, "SELECT default_password_hash FROM member_types"),
+        EXPECT_TRUE(std::regex_match(textOf(db, "SELECT default_password_hash FROM member_types"),
                                      std::regex("bv_pwd_v1:pbkdf2_sha256:120000:[0-9a-f]{64}")));
-        EXPECT_NE(text(db, "SELECT value FROM sys_metadata WHERE key = 'password_hash_salt'"), "<null>");
+        EXPECT_NE(textOf(db, "SELECT value FROM sys_metadata WHERE key = 'password_hash_salt'"), "<null>");
     });
 }
 
@@ -462,7 +413,7 @@ TEST_F(MembersMigrations, DefaultPasswordsAreEightRandomDigits) {
 }
 
 TEST_F(MembersMigrations, VisibleMemberIdFillsOnlyBlankCopies) {
-    auto db = freshDatabaseThrough("2026_05_22_000003");
+    auto db = migratedThrough("2026_05_22_000003");
     db.execute(R"(
 INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, library_card_number) VALUES
     ('null', 't', '1', 'mt', 'p', 'A', NULL), ('blank', 't', '2', 'mt', 'p', 'B', '  '),

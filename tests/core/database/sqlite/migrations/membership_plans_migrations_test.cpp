@@ -6,60 +6,18 @@
 
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
-#include "core/database/sqlite/sqlite_schema.h"
+#include "schema_probe.h"
 
 namespace shelvora::migrations {
 namespace {
 
+using namespace shelvora::testing::schema_probe;
 using sqlite::Connection;
 
 constexpr const char* kMembershipPlans = "2026_05_09_000001_membership_plans";
 constexpr const char* kObsoleteRulesCleanup = "2026_05_09_000002_membership_plan_obsolete_rules_cleanup";
 constexpr const char* kMembershipPeriods = "2026_05_19_000001_member_membership_periods";
 constexpr const char* kPendingRegistrations = "2026_05_24_000007_pending_registration_permissions";
-
-const MigrationList& registry() {
-    static const MigrationList all = SqliteMigrationRegistry::all();
-    return all;
-}
-
-// Runs one registered migration the way the manager does: inside a transaction of its own.
-void run(Connection& db, const std::string& id) {
-    for (const auto& migration : registry()) {
-        if (migration->id() != id) continue;
-        sqlite::Transaction transaction(db);
-        migration->up(db);
-        transaction.commit();
-        return;
-    }
-    FAIL() << "not registered: " << id;
-}
-
-Connection baseline() {
-    auto db = Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
-    return db;
-}
-
-std::optional<std::string> text(Connection& db, const std::string& sql, const sqlite::Params& params = {}) {
-    const auto value = db.queryValue(sql, params);
-    if (!value || value->isNull()) return std::nullopt;
-    return value->toJson().get<std::string>();
-}
-
-std::vector<std::string> column(Connection& db, const std::string& sql) {
-    std::vector<std::string> values;
-    for (const auto& row : db.query(sql)) values.push_back(row.begin()->get<std::string>());
-    return values;
-}
-
-std::string schemaText(Connection& db) {
-    std::string all;
-    for (const auto& row : db.query("SELECT type, name, sql FROM sqlite_master ORDER BY type, name")) {
-        all += row.dump() + "\n";
-    }
-    return all;
-}
 
 TEST(MembershipPlansMigrations, AreRegisteredWithTheirDescriptions) {
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -70,7 +28,7 @@ TEST(MembershipPlansMigrations, AreRegisteredWithTheirDescriptions) {
     };
     for (const auto& [id, description] : expected) {
         bool found = false;
-        for (const auto& migration : registry()) {
+        for (const auto& migration : SqliteMigrationRegistry::all()) {
             if (migration->id() != id) continue;
             found = true;
             EXPECT_EQ(migration->description(), description) << id;
@@ -82,20 +40,18 @@ TEST(MembershipPlansMigrations, AreRegisteredWithTheirDescriptions) {
 TEST(MembershipPlansMigrations, NewDatabaseKeepsBaselinePlanTablesAndGainsThePeriodsIndex) {
     auto db = baseline();
     const auto baselineSchema = schemaText(db);
-    run(db, kMembershipPlans);
-    run(db, kObsoleteRulesCleanup);
+    runMigration(db, kMembershipPlans);
+    runMigration(db, kObsoleteRulesCleanup);
     EXPECT_EQ(schemaText(db), baselineSchema);
 
-    for (const auto& migration : registry()) {
-        if (migration->id() > kMembershipPlans && migration->id() <= kPendingRegistrations) run(db, migration->id());
-    }
+    runMigrationsBetween(db, kMembershipPlans, kPendingRegistrations);
     EXPECT_EQ(db.columnNames("member_membership_periods"),
               (std::vector<std::string>{"id", "tenant_id", "member_id", "membership_plan_id", "start_date",
                                         "expiry_date", "duration_days", "auto_renewal", "status", "source",
                                         "renewed_from_period_id", "created_by", "fee_snapshot_json", "notes",
                                         "created_at", "updated_at"}));
-    EXPECT_EQ(column(db, "SELECT name FROM pragma_index_info('idx_member_membership_periods_member_status') "
-                         "ORDER BY seqno"),
+    EXPECT_EQ(valuesOf(db, "SELECT name FROM pragma_index_info('idx_member_membership_periods_member_status') "
+                           "ORDER BY seqno"),
               (std::vector<std::string>{"tenant_id", "member_id", "status"}));
 
     db.execute(
@@ -119,8 +75,8 @@ TEST(MembershipPlansMigrations, PlanTablesOfAnOlderBuildGainTheirMissingColumns)
         "INSERT INTO membership_plans (id, tenant_id, name, code) VALUES ('p1', 't', 'Gold', 'GOLD');"
         "INSERT INTO membership_rules VALUES ('r1', 'g1', 'max_items', '5')");
 
-    run(db, kMembershipPlans);
-    run(db, kMembershipPlans);
+    runMigration(db, kMembershipPlans);
+    runMigration(db, kMembershipPlans);
 
     EXPECT_EQ(db.columnNames("membership_plans"),
               (std::vector<std::string>{"id", "tenant_id", "name", "code", "membership_type", "status",
@@ -151,7 +107,7 @@ TEST(MembershipPlansMigrations, PlanTablesWithCollidingNamesFailAndLeaveNothing)
     db.execute(
         "CREATE TABLE membership_plans (id TEXT PRIMARY KEY, tenant_id TEXT, name TEXT, code TEXT);"
         "INSERT INTO membership_plans VALUES ('p1', 't', 'Gold', 'G1'), ('p2', 't', 'Gold', 'G2')");
-    EXPECT_THROW(run(db, kMembershipPlans), sqlite::SqliteError);
+    EXPECT_THROW(runMigration(db, kMembershipPlans), sqlite::SqliteError);
     EXPECT_EQ(db.columnNames("membership_plans"), (std::vector<std::string>{"id", "tenant_id", "name", "code"}));
     EXPECT_FALSE(db.tableExists("membership_rules"));
 }
@@ -179,12 +135,12 @@ TEST(MembershipPlansMigrations, CleanupRemovesRetiredRulesTheNotificationsGroupA
             ('r-case', 'g-case', 'Auto_Expiry');
     )");
 
-    run(db, kObsoleteRulesCleanup);
+    runMigration(db, kObsoleteRulesCleanup);
 
-    EXPECT_EQ(column(db, "SELECT id FROM membership_rule_groups ORDER BY id"),
+    EXPECT_EQ(valuesOf(db, "SELECT id FROM membership_rule_groups ORDER BY id"),
               (std::vector<std::string>{"g-case", "g-loans"}));
     // The notifications group's rule stays behind; letter case is compared exactly.
-    EXPECT_EQ(column(db, "SELECT id FROM membership_rules ORDER BY id"),
+    EXPECT_EQ(valuesOf(db, "SELECT id FROM membership_rules ORDER BY id"),
               (std::vector<std::string>{"r-case", "r-keep", "r-notify"}));
 
     const auto state = [&db] {
@@ -192,20 +148,20 @@ TEST(MembershipPlansMigrations, CleanupRemovesRetiredRulesTheNotificationsGroupA
                sqlite::Row(db.query("SELECT * FROM membership_rule_groups ORDER BY id")).dump();
     };
     const auto after = state();
-    run(db, kObsoleteRulesCleanup);
+    runMigration(db, kObsoleteRulesCleanup);
     EXPECT_EQ(state(), after);
 }
 
 TEST(MembershipPlansMigrations, CleanupPassesOverMissingTables) {
     auto db = Connection::openInMemory();
-    EXPECT_NO_THROW(run(db, kObsoleteRulesCleanup));
+    EXPECT_NO_THROW(runMigration(db, kObsoleteRulesCleanup));
 
     // Groups without any rules table: only the notifications group goes.
     db.execute(
         "CREATE TABLE membership_rule_groups (id TEXT PRIMARY KEY, group_key TEXT);"
         "INSERT INTO membership_rule_groups VALUES ('g1', 'loans'), ('g2', 'notifications')");
-    run(db, kObsoleteRulesCleanup);
-    EXPECT_EQ(column(db, "SELECT id FROM membership_rule_groups"), (std::vector<std::string>{"g1"}));
+    runMigration(db, kObsoleteRulesCleanup);
+    EXPECT_EQ(valuesOf(db, "SELECT id FROM membership_rule_groups"), (std::vector<std::string>{"g1"}));
 }
 
 TEST(MembershipPlansMigrations, PeriodsStepAddsOnlyTheMissingMemberColumns) {
@@ -220,8 +176,8 @@ TEST(MembershipPlansMigrations, PeriodsStepAddsOnlyTheMissingMemberColumns) {
         "member_id TEXT NOT NULL, membership_plan_id TEXT NOT NULL, start_date TEXT NOT NULL, status TEXT);"
         "INSERT INTO member_membership_periods VALUES ('p1', 't', 'm1', 'plan', '2026-01-01', 'active')");
 
-    run(db, kMembershipPeriods);
-    run(db, kMembershipPeriods);
+    runMigration(db, kMembershipPeriods);
+    runMigration(db, kMembershipPeriods);
 
     EXPECT_EQ(db.columnNames("members"),
               (std::vector<std::string>{"id", "tenant_id", "full_name", "membership_start_date",
@@ -230,14 +186,14 @@ TEST(MembershipPlansMigrations, PeriodsStepAddsOnlyTheMissingMemberColumns) {
     EXPECT_EQ(member["membership_start_date"], "2026-01-01");
     EXPECT_TRUE(member["membership_expiry_date"].is_null());
     EXPECT_EQ(member["membership_auto_renewal"], 0);
-    EXPECT_EQ(text(db, "SELECT id FROM member_membership_periods"), "p1");
-    EXPECT_EQ(column(db, "SELECT name FROM pragma_index_info('idx_member_membership_periods_member_status') "
-                         "ORDER BY seqno"),
+    EXPECT_EQ(maybeText(db, "SELECT id FROM member_membership_periods"), "p1");
+    EXPECT_EQ(valuesOf(db, "SELECT name FROM pragma_index_info('idx_member_membership_periods_member_status') "
+                           "ORDER BY seqno"),
               (std::vector<std::string>{"tenant_id", "member_id", "status"}));
 
     // Without a members table the column guards pass and the periods table is still made.
     auto bare = baseline();
-    EXPECT_NO_THROW(run(bare, kMembershipPeriods));
+    EXPECT_NO_THROW(runMigration(bare, kMembershipPeriods));
     EXPECT_FALSE(bare.tableExists("members"));
     EXPECT_TRUE(bare.tableExists("member_membership_periods"));
 }
@@ -263,17 +219,11 @@ TEST(MembershipPlansMigrations, PendingMemberKeysAreRenamedAndEveryRoleIsStoredS
         {"pending_members.view", "[]"},
     };
     auto db = baseline();
+    for (size_t i = 0; i < cases.size(); ++i) insertNumberedRole(db, i, "t" + std::to_string(i % 2), cases[i].stored);
+    runMigration(db, kPendingRegistrations);
+    runMigration(db, kPendingRegistrations);
     for (size_t i = 0; i < cases.size(); ++i) {
-        db.execute("INSERT INTO staff_roles (id, tenant_id, name, permissions) VALUES (?, ?, ?, ?)",
-                   {"role-" + std::to_string(i), "t" + std::to_string(i % 2), "Role " + std::to_string(i),
-                    cases[i].stored});
-    }
-    run(db, kPendingRegistrations);
-    run(db, kPendingRegistrations);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(text(db, "SELECT permissions FROM staff_roles WHERE id = ?", {"role-" + std::to_string(i)}),
-                  cases[i].expected)
-            << "case " << i;
+        EXPECT_EQ(permissionsOf(db, roleId(i)), cases[i].expected) << "case " << i;
     }
 }
 

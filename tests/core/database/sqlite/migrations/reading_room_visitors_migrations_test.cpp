@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/database/sqlite/sqlite_connection.h"
-#include "core/database/sqlite/sqlite_migration_registry.h"
-#include "core/database/sqlite/sqlite_schema.h"
+#include "schema_probe.h"
 
 namespace shelvora::migrations {
 namespace {
 
+using namespace shelvora::testing::schema_probe;
 using sqlite::Connection;
 
 constexpr const char* kVisitorManager = "2026_08_21_000001_visitor_manager";
@@ -22,60 +22,8 @@ constexpr const char* kAllocationPolicy = "2026_10_28_000004_reading_room_alloca
 const std::vector<std::string> kGroup = {kVisitorManager, kReadingRoom, kCreatedOrder, kInHouseLending,
                                          kAllocationPolicy};
 
-void runMigration(Connection& db, const std::string& id) {
-    for (const auto& migration : SqliteMigrationRegistry::all()) {
-        if (migration->id() != id) continue;
-        sqlite::Transaction transaction(db);
-        migration->up(db);
-        transaction.commit();
-        return;
-    }
-    FAIL() << "not registered: " << id;
-}
-
-// A new database: the baseline, then every registered migration up to and including the given id.
-Connection freshDatabaseThrough(const std::string& lastId) {
-    auto db = Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
-    for (const auto& migration : SqliteMigrationRegistry::all()) {
-        if (migration->id() > lastId) break;
-        sqlite::Transaction transaction(db);
-        migration->up(db);
-        transaction.commit();
-    }
-    return db;
-}
-
-std::string text(Connection& db, const std::string& sql, const sqlite::Params& params = {}) {
-    const auto value = db.queryValue(sql, params);
-    if (!value || value->isNull()) return "<null>";
-    const auto json = value->toJson();
-    return json.is_string() ? json.get<std::string>() : json.dump();
-}
-
-// "name(col, col DESC) unique partial" as the engine reports the index.
-std::string indexShape(Connection& db, const std::string& index) {
-    const auto table = db.queryValue("SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?", {index});
-    if (!table) return "missing";
-    const std::string tableName = table->toJson().get<std::string>();
-    std::string shape = tableName + "(";
-    bool first = true;
-    for (const auto& column :
-         db.query("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno", {index})) {
-        if (!first) shape += ", ";
-        first = false;
-        shape += column["name"].get<std::string>();
-        if (column["desc"].get<int>() != 0) shape += " DESC";
-    }
-    shape += ")";
-    const auto flags = db.queryOne("SELECT \"unique\", partial FROM pragma_index_list(?) WHERE name = ?", {tableName, index});
-    if ((*flags)["unique"].get<int>() != 0) shape += " unique";
-    if ((*flags)["partial"].get<int>() != 0) shape += " partial";
-    return shape;
-}
-
 TEST(ReadingRoomVisitorsMigrations, NewDatabaseGetsEveryTableWithItsColumnsInOrder) {
-    auto db = freshDatabaseThrough(kAllocationPolicy);
+    auto db = migratedThrough(kAllocationPolicy);
     const std::map<std::string, std::vector<std::string>> tables = {
         {"visitor_visits",
          {"id", "tenant_id", "library_id", "visitor_type", "member_id", "guest_name", "guest_phone", "purpose", "notes",
@@ -156,13 +104,13 @@ TEST(ReadingRoomVisitorsMigrations, NewDatabaseGetsEveryTableWithItsColumnsInOrd
     };
     for (const auto& [index, shape] : indexes) EXPECT_EQ(indexShape(db, index), shape) << index;
     // One settings row per library.
-    EXPECT_EQ(text(db, "SELECT COUNT(*) FROM pragma_index_list('reading_room_settings') "
-                       "WHERE \"unique\" = 1 AND origin = 'u'"),
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM pragma_index_list('reading_room_settings') "
+                         "WHERE \"unique\" = 1 AND origin = 'u'"),
               "1");
 }
 
 TEST(ReadingRoomVisitorsMigrations, RowsWrittenWithoutExplicitValuesTakeTheDefaults) {
-    auto db = freshDatabaseThrough(kAllocationPolicy);
+    auto db = migratedThrough(kAllocationPolicy);
     db.execute("INSERT INTO reading_room_settings (id, tenant_id, library_id, created_at, updated_at) "
                "VALUES ('s', 't', 'l', 'now', 'now')");
     db.execute("INSERT INTO reading_rooms (id, tenant_id, library_id, name, created_at, updated_at) "
@@ -194,7 +142,7 @@ TEST(ReadingRoomVisitorsMigrations, RowsWrittenWithoutExplicitValuesTakeTheDefau
          R"(["checked_in",0.0,0.0,"not_required"])"},
         {"SELECT purpose FROM visitor_visits", "other"},
     };
-    for (const auto& [sql, value] : expected) EXPECT_EQ(text(db, sql), value) << sql;
+    for (const auto& [sql, value] : expected) EXPECT_EQ(textOf(db, sql), value) << sql;
 }
 
 TEST(ReadingRoomVisitorsMigrations, TheDatabaseRefusesASecondOpenOrDuplicateRow) {
@@ -242,7 +190,7 @@ TEST(ReadingRoomVisitorsMigrations, TheDatabaseRefusesASecondOpenOrDuplicateRow)
          activity + "('b','t','l','v2','loan','loan','L1','x','x','x')"},
     };
     for (const auto& c : cases) {
-        auto db = freshDatabaseThrough(kAllocationPolicy);
+        auto db = migratedThrough(kAllocationPolicy);
         for (const auto& sql : c.before) db.execute(sql);
         try {
             db.execute(c.conflicting);
@@ -254,7 +202,7 @@ TEST(ReadingRoomVisitorsMigrations, TheDatabaseRefusesASecondOpenOrDuplicateRow)
 }
 
 TEST(ReadingRoomVisitorsMigrations, ClosedRowsReleaseTheirOpenKeys) {
-    auto db = freshDatabaseThrough(kAllocationPolicy);
+    auto db = migratedThrough(kAllocationPolicy);
     const std::string session =
         "INSERT INTO reading_room_sessions (id, tenant_id, library_id, room_id, table_id, member_id, started_at, "
         "open_position_key, open_member_key, created_at, updated_at) VALUES ";
@@ -263,7 +211,7 @@ TEST(ReadingRoomVisitorsMigrations, ClosedRowsReleaseTheirOpenKeys) {
     db.execute(session + "('b','t','l','r','tb','m1','x','t:l:seat1','t:l:m1','x','x')");
     db.execute(session + "('c','t','l','r','tb','m1','x',NULL,NULL,'x','x')");
     db.execute(session + "('d','t','l','r','tb','m2','x',NULL,NULL,'x','x')");
-    EXPECT_EQ(text(db, "SELECT COUNT(*) FROM reading_room_sessions"), "4");
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM reading_room_sessions"), "4");
 
     // The key names the library, so a member may be inside two libraries at once; guests have no key.
     const std::string visit =
@@ -273,20 +221,11 @@ TEST(ReadingRoomVisitorsMigrations, ClosedRowsReleaseTheirOpenKeys) {
     db.execute(visit + "('b','t','l2','member','m1','x','desk','t:l2:m1','x','x')");
     db.execute(visit + "('c','t','l1','guest',NULL,'x','desk',NULL,'x','x')");
     db.execute(visit + "('d','t','l1','guest',NULL,'x','desk',NULL,'x','x')");
-    EXPECT_EQ(text(db, "SELECT COUNT(*) FROM visitor_visits"), "4");
-}
-
-std::map<std::string, std::string> permissionsByRole(Connection& db) {
-    std::map<std::string, std::string> out;
-    for (const auto& row : db.query("SELECT id, permissions FROM staff_roles")) {
-        out[row["id"].get<std::string>()] =
-            row["permissions"].is_null() ? "<null>" : row["permissions"].get<std::string>();
-    }
-    return out;
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM visitor_visits"), "4");
 }
 
 TEST(ReadingRoomVisitorsMigrations, UnprotectedLibrarianRolesGainTheVisitorAndReadingRoomKeys) {
-    auto db = freshDatabaseThrough("2026_08_20_999999");
+    auto db = migratedThrough("2026_08_20_999999");
     const std::vector<std::tuple<std::string, std::string, std::string, sqlite::Value, int>> roles = {
         {"lib", "t1", "Librarian", R"(["members.view","visitors.view"])", 0},
         {"lib-other-org", "t2", "Librarian", sqlite::Value(), 0},
@@ -297,8 +236,7 @@ TEST(ReadingRoomVisitorsMigrations, UnprotectedLibrarianRolesGainTheVisitorAndRe
         {"not-a-list", "t6", "Librarian", R"({"visitors.view":true})", 0},
     };
     for (const auto& [id, tenant, name, permissions, isProtected] : roles) {
-        db.execute("INSERT INTO staff_roles (id, tenant_id, name, permissions, is_protected) VALUES (?, ?, ?, ?, ?)",
-                   {id, tenant, name, permissions, isProtected});
+        insertRole(db, id, tenant, name, permissions, isProtected);
     }
     runMigration(db, kVisitorManager);
     runMigration(db, kReadingRoom);
@@ -326,38 +264,32 @@ TEST(ReadingRoomVisitorsMigrations, UnprotectedLibrarianRolesGainTheVisitorAndRe
 }
 
 TEST(ReadingRoomVisitorsMigrations, RunningTheStepsAgainChangesNothing) {
-    auto db = freshDatabaseThrough("2026_08_20_999999");
-    db.execute("INSERT INTO staff_roles (id, tenant_id, name, permissions, is_protected) "
-               "VALUES ('lib', 't', 'Librarian', '[\"members.view\"]', 0)");
+    auto db = migratedThrough("2026_08_20_999999");
+    insertRole(db, "lib", "t", "Librarian", R"(["members.view"])", 0);
     for (const auto& id : kGroup) runMigration(db, id);
     db.execute("INSERT INTO reading_room_settings (id, tenant_id, library_id, in_house_allocation_required, "
                "created_at, updated_at) VALUES ('s', 't', 'l', 1, 'x', 'x')");
 
-    const auto schema = [&] {
-        std::string all;
-        for (const auto& row : db.query("SELECT type, name, sql FROM sqlite_master ORDER BY type, name")) all += row.dump();
-        return all;
-    };
-    const std::string schemaBefore = schema();
+    const std::string schemaBefore = schemaText(db);
     const auto permissionsBefore = permissionsByRole(db);
     for (const auto& id : kGroup) runMigration(db, id);
-    EXPECT_EQ(schema(), schemaBefore);
+    EXPECT_EQ(schemaText(db), schemaBefore);
     EXPECT_EQ(permissionsByRole(db), permissionsBefore);
-    EXPECT_EQ(text(db, "SELECT in_house_allocation_required FROM reading_room_settings"), "1");
+    EXPECT_EQ(textOf(db, "SELECT in_house_allocation_required FROM reading_room_settings"), "1");
 }
 
 TEST(ReadingRoomVisitorsMigrations, AllocationPolicyStartsOffForLibrariesThatAlreadyHaveSettings) {
-    auto db = freshDatabaseThrough(kInHouseLending);
+    auto db = migratedThrough(kInHouseLending);
     ASSERT_EQ(db.columnNames("reading_room_settings").back(), "updated_at");
     db.execute("INSERT INTO reading_room_settings (id, tenant_id, library_id, slot_minutes, created_at, updated_at) "
                "VALUES ('s1', 't', 'l1', 30, 'x', 'x'), ('s2', 't', 'l2', 45, 'x', 'x')");
     runMigration(db, kAllocationPolicy);
-    EXPECT_EQ(text(db, "SELECT json_group_array(json_array(id, slot_minutes, in_house_allocation_required)) "
-                       "FROM reading_room_settings"),
+    EXPECT_EQ(textOf(db, "SELECT json_group_array(json_array(id, slot_minutes, in_house_allocation_required)) "
+                         "FROM reading_room_settings"),
               R"([["s1",30,0],["s2",45,0]])");
     // Every later row is required to carry a value.
-    EXPECT_EQ(text(db, "SELECT \"notnull\" FROM pragma_table_info('reading_room_settings') "
-                       "WHERE name = 'in_house_allocation_required'"),
+    EXPECT_EQ(textOf(db, "SELECT \"notnull\" FROM pragma_table_info('reading_room_settings') "
+                         "WHERE name = 'in_house_allocation_required'"),
               "1");
 }
 

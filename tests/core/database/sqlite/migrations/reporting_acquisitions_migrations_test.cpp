@@ -218,8 +218,7 @@ TEST(ReportingAcquisitionsMigrations, StoreStepsRerunWithoutATransactionChangeNo
 
 TEST(ReportingAcquisitionsMigrations, StoreStepsCreateTheirTablesOnAnOlderDatabase) {
     // A database of an older build that never ran these migrations, opened by the stores directly.
-    auto db = sqlite::Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
+    auto db = baseline();
     ensureAcquisitionTables(db);
     ensureScheduledReportTables(db);
     ensureInterlibraryLoanTables(db);
@@ -228,14 +227,6 @@ TEST(ReportingAcquisitionsMigrations, StoreStepsCreateTheirTablesOnAnOlderDataba
         EXPECT_EQ(columnsOf(db, table), expandColumns(columns)) << table;
     }
 }
-
-struct ConstraintCase {
-    const char* name;
-    const char* table;
-    Fields first;
-    Fields second;
-    bool secondAccepted;
-};
 
 TEST(ReportingAcquisitionsMigrations, UniqueConstraintsTreatNullsAsDistinct) {
     const std::vector<ConstraintCase> cases = {
@@ -356,19 +347,15 @@ TEST(ReportingAcquisitionsMigrations, GrantsReportKeysToRolesThatOpenTheManagers
         {"", "[]"},
     };
 
-    auto db = sqlite::Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
+    auto db = baseline();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        db.execute("INSERT INTO staff_roles (id, tenant_id, name, permissions) VALUES (?, ?, ?, ?)",
-                   {"role-" + std::to_string(i), i % 2 ? "tenant-a" : "tenant-b", "Role " + std::to_string(i),
-                    cases[i].stored ? sqlite::Value(cases[i].stored) : sqlite::Value()});
+        insertNumberedRole(db, i, i % 2 ? "tenant-a" : "tenant-b",
+                           cases[i].stored ? sqlite::Value(cases[i].stored) : sqlite::Value());
     }
 
     runMigration(db, kReporting);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(db.queryValue("SELECT permissions FROM staff_roles WHERE id = ?", {"role-" + std::to_string(i)})
-                      ->toJson(),
-                  cases[i].expected)
+        EXPECT_EQ(permissionsOf(db, roleId(i)), cases[i].expected)
             << (cases[i].stored ? cases[i].stored : "NULL");
     }
 
@@ -381,8 +368,7 @@ TEST(ReportingAcquisitionsMigrations, GrantsReportKeysToRolesThatOpenTheManagers
 }
 
 TEST(ReportingAcquisitionsMigrations, ReportingKeepsSavedViewsOfAnEarlierBuild) {
-    auto db = sqlite::Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
+    auto db = baseline();
     db.execute(
         "CREATE TABLE report_saved_views (id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, library_id TEXT, "
         "user_id TEXT NOT NULL, module TEXT NOT NULL, report_key TEXT NOT NULL, name TEXT NOT NULL, "

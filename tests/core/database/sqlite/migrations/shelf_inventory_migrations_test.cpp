@@ -14,6 +14,7 @@ namespace shelvora::migrations {
 namespace {
 
 using namespace shelvora::testing::catalogue_fixture;
+using namespace shelvora::testing::schema_probe;
 
 constexpr const char* kLibraryLocations = "2026_09_04_000001_library_locations";
 constexpr const char* kInventorySessions = "2026_09_05_000001_inventory_sessions";
@@ -41,7 +42,7 @@ TEST(ShelfInventoryMigrations, RegisteredWithTheirIdsAndDescriptions) {
         {kStockVerificationScope, "Multi-location stock checks and manual verification"},
     };
     for (const auto& [id, description] : expected) {
-        EXPECT_EQ(registeredMigration(id)->description(), description) << id;
+        EXPECT_EQ(registered(id)->description(), description) << id;
     }
 }
 

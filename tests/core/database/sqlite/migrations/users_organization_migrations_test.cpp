@@ -10,11 +10,12 @@
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
-#include "core/database/sqlite/sqlite_schema.h"
+#include "schema_probe.h"
 
 namespace shelvora::migrations {
 namespace {
 
+using namespace shelvora::testing::schema_probe;
 using sqlite::Connection;
 
 constexpr const char* kUserProfileFields = "2026_05_02_000001_user_profile_fields";
@@ -26,60 +27,6 @@ constexpr const char* kOrganizationCalendar = "2026_08_20_000001_organization_ca
 constexpr const char* kNotificationManagement = "2026_08_20_000002_notification_management";
 constexpr const char* kLibraryLogo = "2026_09_30_000001_library_logo";
 constexpr const char* kPeriodicalRegister = "2026_09_30_170000_periodical_register_permission";
-
-const MigrationList& registry() {
-    static const MigrationList all = SqliteMigrationRegistry::all();
-    return all;
-}
-
-// Runs one registered migration the way the manager does: inside a transaction of its own.
-void run(Connection& db, const std::string& id) {
-    for (const auto& migration : registry()) {
-        if (migration->id() != id) continue;
-        sqlite::Transaction transaction(db);
-        migration->up(db);
-        transaction.commit();
-        return;
-    }
-    FAIL() << "not registered: " << id;
-}
-
-// A new database: the baseline, then every registered migration up to and including `lastId`.
-Connection freshUpTo(const std::string& lastId) {
-    auto db = Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
-    for (const auto& migration : registry()) {
-        if (migration->id() > lastId) break;
-        run(db, migration->id());
-    }
-    return db;
-}
-
-Connection baseline() {
-    auto db = Connection::openInMemory();
-    SqliteSchema::onCreate(db, SqliteSchema::kSchemaVersion);
-    return db;
-}
-
-std::optional<std::string> text(Connection& db, const std::string& sql, const sqlite::Params& params = {}) {
-    const auto value = db.queryValue(sql, params);
-    if (!value || value->isNull()) return std::nullopt;
-    return value->toJson().get<std::string>();
-}
-
-std::vector<std::string> indexColumns(Connection& db, const std::string& index) {
-    std::vector<std::string> columns;
-    for (const auto& row : db.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {index})) {
-        columns.push_back(row["name"].is_null() ? "<expr>" : row["name"].get<std::string>());
-    }
-    return columns;
-}
-
-bool indexIsUnique(Connection& db, const std::string& table, const std::string& index) {
-    return db.queryValue("SELECT \"unique\" FROM pragma_index_list(?) WHERE name = ?", {table, index})
-               ->toJson()
-               .get<int>() == 1;
-}
 
 TEST(UsersOrganizationMigrations, AreRegisteredWithTheirDescriptions) {
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -95,7 +42,7 @@ TEST(UsersOrganizationMigrations, AreRegisteredWithTheirDescriptions) {
     };
     for (const auto& [id, description] : expected) {
         bool found = false;
-        for (const auto& migration : registry()) {
+        for (const auto& migration : SqliteMigrationRegistry::all()) {
             if (migration->id() != id) continue;
             found = true;
             EXPECT_EQ(migration->description(), description) << id;
@@ -105,7 +52,7 @@ TEST(UsersOrganizationMigrations, AreRegisteredWithTheirDescriptions) {
 }
 
 TEST(UsersOrganizationMigrations, NewDatabaseGetsCalendarAndNotificationTables) {
-    auto db = freshUpTo(kPeriodicalRegister);
+    auto db = migratedThrough(kPeriodicalRegister);
 
     const std::vector<std::pair<std::string, std::vector<std::string>>> expectedColumns = {
         {"organization_calendar_settings",
@@ -153,24 +100,24 @@ TEST(UsersOrganizationMigrations, NewDatabaseGetsCalendarAndNotificationTables) 
     };
     for (const auto& index : indexes) {
         EXPECT_EQ(indexColumns(db, index.index), index.columns) << index.index;
-        EXPECT_EQ(indexIsUnique(db, index.table, index.index), index.unique) << index.index;
+        EXPECT_EQ(isUniqueIndex(db, index.table, index.index), index.unique) << index.index;
     }
 
     // Defaults the stores rely on.
     db.execute("INSERT INTO organization_calendar_settings (tenant_id, created_at, updated_at) VALUES ('t', 'c', 'u')");
-    EXPECT_EQ(text(db, "SELECT weekly_holidays_json FROM organization_calendar_settings"), "[0]");
+    EXPECT_EQ(maybeText(db, "SELECT weekly_holidays_json FROM organization_calendar_settings"), "[0]");
     EXPECT_EQ(db.queryValue("SELECT extend_due_date FROM organization_calendar_settings")->toJson(), 1);
     db.execute(
         "INSERT INTO local_notification_templates (id, tenant_id, event_key, channel, name, body) "
         "VALUES ('tpl', 't', 'due', 'email', 'Due', 'Body')");
-    EXPECT_EQ(text(db, "SELECT status FROM local_notification_templates"), "active");
+    EXPECT_EQ(maybeText(db, "SELECT status FROM local_notification_templates"), "active");
     EXPECT_EQ(db.queryValue("SELECT version FROM local_notification_templates")->toJson(), 1);
 }
 
 TEST(UsersOrganizationMigrations, IndexesEnforceOneHolidayRuleGatewayAndDedupedDelivery) {
     auto db = baseline();
-    run(db, kOrganizationCalendar);
-    run(db, kNotificationManagement);
+    runMigration(db, kOrganizationCalendar);
+    runMigration(db, kNotificationManagement);
 
     // One organization-wide rule (no library) per event and channel; a library rule beside it is fine.
     db.execute(
@@ -218,7 +165,7 @@ TEST(UsersOrganizationMigrations, ColumnStepsWidenOldTablesOnceAndKeepRows) {
     auto db = oldUsersAndLibraries();
     const std::vector<std::string> steps = {kUserProfileFields, kUserGlobalPrefs, kUserUpdatedAt, kLibraryLogo};
     for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& id : steps) run(db, id);
+        for (const auto& id : steps) runMigration(db, id);
         EXPECT_EQ(db.columnNames("users"), (std::vector<std::string>{"id", "name", "email", "password", "address",
                                                                      "profile_image", "global_prefs", "updated_at"}))
             << "pass " << pass;
@@ -228,13 +175,13 @@ TEST(UsersOrganizationMigrations, ColumnStepsWidenOldTablesOnceAndKeepRows) {
     EXPECT_EQ((*user)["name"], "Ada");
     EXPECT_EQ((*user)["password"], "hash");
     EXPECT_TRUE((*user)["address"].is_null());
-    EXPECT_EQ(text(db, "SELECT name FROM libraries WHERE id = 'lib-1'"), "Main");
+    EXPECT_EQ(maybeText(db, "SELECT name FROM libraries WHERE id = 'lib-1'"), "Main");
 }
 
 TEST(UsersOrganizationMigrations, ColumnStepsPassOverMissingTablesAndPresentColumns) {
     auto empty = Connection::openInMemory();
     for (const auto* id : {kUserProfileFields, kUserGlobalPrefs, kUserUpdatedAt, kLibraryLogo}) {
-        EXPECT_NO_THROW(run(empty, id)) << id;
+        EXPECT_NO_THROW(runMigration(empty, id)) << id;
     }
     EXPECT_FALSE(empty.tableExists("users"));
     EXPECT_FALSE(empty.tableExists("libraries"));
@@ -242,14 +189,14 @@ TEST(UsersOrganizationMigrations, ColumnStepsPassOverMissingTablesAndPresentColu
     // Only one of the two profile columns present: the other is still added.
     auto partial = Connection::openInMemory();
     partial.execute("CREATE TABLE users (id INTEGER PRIMARY KEY, address TEXT)");
-    run(partial, kUserProfileFields);
+    runMigration(partial, kUserProfileFields);
     EXPECT_EQ(partial.columnNames("users"), (std::vector<std::string>{"id", "address", "profile_image"}));
 }
 
 TEST(UsersOrganizationMigrations, StaffRolesTableIsCreatedWhereMissingWithUniqueNamesPerOrganization) {
     auto db = Connection::openInMemory();
-    run(db, kStaffRoles);
-    run(db, kStaffRoles);
+    runMigration(db, kStaffRoles);
+    runMigration(db, kStaffRoles);
     EXPECT_EQ(db.columnNames("staff_roles"),
               (std::vector<std::string>{"id", "tenant_id", "name", "description", "permissions", "is_protected",
                                         "is_active", "created_at", "updated_at"}));
@@ -286,7 +233,7 @@ TEST(UsersOrganizationMigrations, TenantAlignmentCopiesTheLocalOrganizationForEa
         "created_at) VALUES ('local-organization', 'City Library', 'city.example', 'Bangladesh', 'bd', '+880', "
         "'123', '{\"a\":1}', '2026-01-02T03:04:05.000Z')");
 
-    run(db, kLocalTenantAlignment);
+    runMigration(db, kLocalTenantAlignment);
 
     EXPECT_EQ(tenantIds(db), (std::vector<std::string>{"local-organization", "org-libraries", "org-members"}));
     const auto local = db.queryOne("SELECT * FROM tenants WHERE id = 'local-organization'");
@@ -299,7 +246,7 @@ TEST(UsersOrganizationMigrations, TenantAlignmentCopiesTheLocalOrganizationForEa
 
     // A second run finds every id in place.
     const auto before = db.query("SELECT * FROM tenants ORDER BY id");
-    run(db, kLocalTenantAlignment);
+    runMigration(db, kLocalTenantAlignment);
     EXPECT_EQ(db.query("SELECT * FROM tenants ORDER BY id"), before);
 }
 
@@ -307,8 +254,8 @@ TEST(UsersOrganizationMigrations, TenantAlignmentCopiesColumnsBeyondTheBaseline)
     auto db = tenantFixture();
     db.execute("ALTER TABLE tenants ADD COLUMN library_dna_json TEXT");
     db.execute("INSERT INTO tenants (id, name, library_dna_json) VALUES ('local-organization', 'Local', '{\"q\":2}')");
-    run(db, kLocalTenantAlignment);
-    EXPECT_EQ(text(db, "SELECT library_dna_json FROM tenants WHERE id = 'org-members'"), "{\"q\":2}");
+    runMigration(db, kLocalTenantAlignment);
+    EXPECT_EQ(maybeText(db, "SELECT library_dna_json FROM tenants WHERE id = 'org-members'"), "{\"q\":2}");
 }
 
 TEST(UsersOrganizationMigrations, TenantAlignmentWithoutLocalOrganizationWritesDefaultNameAndTime) {
@@ -316,10 +263,10 @@ TEST(UsersOrganizationMigrations, TenantAlignmentWithoutLocalOrganizationWritesD
     db.execute("INSERT INTO tenants (id, name) VALUES ('org-members', 'Existing')");
     const auto start = std::chrono::system_clock::now();
 
-    run(db, kLocalTenantAlignment);
+    runMigration(db, kLocalTenantAlignment);
 
     EXPECT_EQ(tenantIds(db), (std::vector<std::string>{"org-libraries", "org-members"}));
-    EXPECT_EQ(text(db, "SELECT name FROM tenants WHERE id = 'org-members'"), "Existing");
+    EXPECT_EQ(maybeText(db, "SELECT name FROM tenants WHERE id = 'org-members'"), "Existing");
     const auto row = *db.queryOne("SELECT * FROM tenants WHERE id = 'org-libraries'");
     EXPECT_EQ(row["name"], "Local Database Library");
     EXPECT_TRUE(row["domain"].is_null());
@@ -349,14 +296,14 @@ TEST(UsersOrganizationMigrations, TenantAlignmentLeavesDatabasesWithoutUsableIds
         auto db = baseline();
         if (*testCase.setup) db.execute(testCase.setup);
         const auto before = db.query("SELECT * FROM tenants ORDER BY id");
-        run(db, kLocalTenantAlignment);
+        runMigration(db, kLocalTenantAlignment);
         EXPECT_EQ(db.query("SELECT * FROM tenants ORDER BY id"), before) << testCase.name;
     }
 
     // No tenants table at all: nothing to write to, and no error.
     auto bare = Connection::openInMemory();
     bare.execute("CREATE TABLE libraries (id TEXT PRIMARY KEY, tenant_id TEXT); INSERT INTO libraries VALUES ('l', 't')");
-    EXPECT_NO_THROW(run(bare, kLocalTenantAlignment));
+    EXPECT_NO_THROW(runMigration(bare, kLocalTenantAlignment));
     EXPECT_FALSE(bare.tableExists("tenants"));
 }
 
@@ -372,9 +319,7 @@ struct GrantCase {
 void checkGrants(const std::vector<GrantCase>& cases) {
     auto db = baseline();
     for (size_t i = 0; i < cases.size(); ++i) {
-        db.execute("INSERT INTO staff_roles (id, tenant_id, name, permissions, is_protected) VALUES (?, 't', ?, ?, ?)",
-                   {"role-" + std::to_string(i), "Role " + std::to_string(i), cases[i].stored,
-                    cases[i].isProtected ? 1 : 0});
+        insertNumberedRole(db, i, "t", cases[i].stored, cases[i].isProtected ? 1 : 0);
     }
     // Each migration runs twice: the second run must change nothing further.
     std::vector<std::string> migrations;
@@ -382,12 +327,11 @@ void checkGrants(const std::vector<GrantCase>& cases) {
         if (migrations.empty() || migrations.back() != testCase.migration) migrations.push_back(testCase.migration);
     }
     for (const auto& id : migrations) {
-        run(db, id);
-        run(db, id);
+        runMigration(db, id);
+        runMigration(db, id);
     }
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(text(db, "SELECT permissions FROM staff_roles WHERE id = ?", {"role-" + std::to_string(i)}),
-                  cases[i].expected)
+        EXPECT_EQ(permissionsOf(db, roleId(i)), cases[i].expected)
             << "case " << i << " stored " << cases[i].stored.value_or("NULL");
     }
 }
@@ -437,16 +381,14 @@ TEST(UsersOrganizationMigrations, PeriodicalRegisterGoesOnlyToRolesWithBothColle
 }
 
 TEST(UsersOrganizationMigrations, NewDatabaseRunsTheGrantsOverRolesCreatedBeforeThem) {
-    auto db = freshUpTo(kLocalTenantAlignment);
+    auto db = migratedThrough(kLocalTenantAlignment);
     db.execute(
         "INSERT INTO staff_roles (id, tenant_id, name, permissions, is_protected) VALUES "
         "('owner', 't', 'Owner', '[]', 1), "
         "('clerk', 't', 'Clerk', '[\"menu.settings.view\",\"organization.view\",\"menu.collections.view\","
         "\"collections.view\"]', 0)");
-    for (const auto& migration : registry()) {
-        if (migration->id() > kLocalTenantAlignment && migration->id() <= kPeriodicalRegister) run(db, migration->id());
-    }
-    const auto clerk = decodePermissionKeys(*text(db, "SELECT permissions FROM staff_roles WHERE id = 'clerk'"));
+    runMigrationsBetween(db, kLocalTenantAlignment, kPeriodicalRegister);
+    const auto clerk = decodePermissionKeys(*maybeText(db, "SELECT permissions FROM staff_roles WHERE id = 'clerk'"));
     for (const char* key : {"calendar.view", "menu.calendar.view", "menu.notifications.view", "notifications.view",
                             "periodical_register.view"}) {
         EXPECT_NE(std::find(clerk.begin(), clerk.end(), key), clerk.end()) << key;
