@@ -155,6 +155,10 @@ FakeHttpResponse FakeHttpResponse::text(int status, std::string body) {
     return response;
 }
 
+FakeHttpResponse FakeHttpResponse::json(int status, std::string body) {
+    return text(status, std::move(body)).withHeader("Content-Type", "application/json");
+}
+
 FakeHttpResponse FakeHttpResponse::withHeader(std::string name, std::string value) const {
     FakeHttpResponse copy = *this;
     copy.headers.emplace_back(std::move(name), std::move(value));
@@ -183,6 +187,12 @@ FakeHttpResponse FakeHttpResponse::inPieces(std::size_t size, std::chrono::milli
 FakeHttpResponse FakeHttpResponse::stallingAfter(std::size_t bytes) const {
     FakeHttpResponse copy = *this;
     copy.stallAfterBytes = bytes;
+    return copy;
+}
+
+FakeHttpResponse FakeHttpResponse::closingAfter(std::size_t bytes) const {
+    FakeHttpResponse copy = *this;
+    copy.closeAfterBytes = bytes;
     return copy;
 }
 
@@ -325,6 +335,11 @@ void FakeHttpServer::serve(int connection) {
     if (request->method == "HEAD") return;
 
     std::string_view body = response.body;
+    if (response.closeAfterBytes) {
+        const std::string_view sent = body.substr(0, std::min(*response.closeAfterBytes, body.size()));
+        if (!sent.empty()) sendAll(connection, response.chunked ? chunkOf(sent) : std::string(sent));
+        return;
+    }
     if (response.stallAfterBytes) {
         const std::string_view sent = body.substr(0, std::min(*response.stallAfterBytes, body.size()));
         if (!sendAll(connection, response.chunked && !sent.empty() ? chunkOf(sent) : std::string(sent))) return;

@@ -46,14 +46,20 @@ struct FakeHttpResponse {
     // Sends the headers and this many bytes of the body, then nothing more until the client
     // gives up (or the server stops).
     std::optional<std::size_t> stallAfterBytes;
+    // Sends the headers (announcing the whole body) and this many bytes of the body, then closes
+    // the connection at once, as a server that fails half-way does.
+    std::optional<std::size_t> closeAfterBytes;
 
     static FakeHttpResponse text(int status, std::string body);
+    // The body with "Content-Type: application/json".
+    static FakeHttpResponse json(int status, std::string body);
     // Copies with one more setting, so a test reads as one expression.
     FakeHttpResponse withHeader(std::string name, std::string value) const;
     FakeHttpResponse delayed(std::chrono::milliseconds by) const;
     FakeHttpResponse asChunked() const;
     FakeHttpResponse inPieces(std::size_t size, std::chrono::milliseconds pause = {}) const;
     FakeHttpResponse stallingAfter(std::size_t bytes) const;
+    FakeHttpResponse closingAfter(std::size_t bytes) const;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with a port of the system's choosing, for tests of code

@@ -165,6 +165,8 @@ std::string_view httpErrorKindName(HttpErrorKind kind) {
         return "tls";
     case HttpErrorKind::Cancelled:
         return "cancelled";
+    case HttpErrorKind::TooLarge:
+        return "tooLarge";
     case HttpErrorKind::Other:
         return "other";
     }
@@ -193,6 +195,8 @@ struct HttpClient::Transfer {
     const std::string* body = nullptr;
     std::chrono::milliseconds timeout{0};
     std::chrono::milliseconds stallTimeout{0};
+    std::chrono::milliseconds headTimeout{0};
+    bool followRedirects = true;
     const std::atomic<bool>* cancel = nullptr;
     const DownloadRequest* download = nullptr;
 
@@ -200,7 +204,11 @@ struct HttpClient::Transfer {
     HttpResponse response;
     bool cancelled = false;
     bool stalled = false;
+    bool headReceived = false;
+    bool headTimedOut = false;
+    bool tooLarge = false;
     std::exception_ptr callbackFailure;
+    const std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
     curl_off_t lastReceived = 0;
 
@@ -223,11 +231,16 @@ struct HttpClient::Transfer {
         return cancelled;
     }
 
-    // Whether to stop: cancelled, or no body byte for the stall time.
+    // Whether to stop: cancelled, no answer head within its time, or no body byte for the stall
+    // time.
     bool shouldStop(curl_off_t receivedNow) {
         if (isCancelled()) return true;
-        if (stallTimeout.count() <= 0) return false;
         const auto now = std::chrono::steady_clock::now();
+        if (headTimeout.count() > 0 && !headReceived && now - startedAt >= headTimeout) {
+            headTimedOut = true;
+            return true;
+        }
+        if (stallTimeout.count() <= 0) return false;
         if (receivedNow != lastReceived) {
             lastReceived = receivedNow;
             lastActivity = now;
@@ -315,6 +328,10 @@ struct HttpClient::Transfer {
         if (!started && !rejected) {
             const long code = status();
             if (code >= 200 && code <= 299) {
+                if (announcesTooMuch()) {
+                    tooLarge = true;
+                    return false;
+                }
                 if (!openFile()) return false;
                 report();
             } else {
@@ -326,15 +343,32 @@ struct HttpClient::Transfer {
             response.body.append(data, std::min(room, size));
             return true;
         }
+        // The piece that would pass the limit is not written at all.
+        if (download->maxBytes && received + size > *download->maxBytes) {
+            tooLarge = true;
+            return false;
+        }
         if (!writeToFile(data, size)) return false;
         received += size;
+        if (download->onData) download->onData(std::string_view(data, size));
         report();
         return true;
     }
 
+    bool announcesTooMuch() const {
+        if (!download->maxBytes) return false;
+        curl_off_t length = -1;
+        return curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0 &&
+               static_cast<std::uint64_t>(length) > *download->maxBytes;
+    }
+
     void header(std::string_view line) {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        if (line.empty()) return;
+        if (line.empty()) {
+            // The blank line ends a head; an interim "100 Continue" is not the answer yet.
+            if (status() >= 200) headReceived = true;
+            return;
+        }
         if (startsWith(line, "HTTP/")) {
             // A new response begins (after a redirect or an interim answer): keep only its headers.
             response.headers.clear();
@@ -412,6 +446,8 @@ HttpResult HttpClient::send(const HttpRequest& request) {
     transfer.headers = &request.headers;
     transfer.body = &request.body;
     transfer.timeout = request.timeout;
+    transfer.headTimeout = request.headTimeout;
+    transfer.followRedirects = request.followRedirects;
     return perform(transfer);
 }
 
@@ -428,6 +464,7 @@ HttpResult HttpClient::download(const DownloadRequest& request) {
     transfer.body = &kNoBody;
     transfer.timeout = request.timeout;
     transfer.stallTimeout = request.stallTimeout;
+    transfer.followRedirects = request.followRedirects;
     transfer.cancel = request.cancel;
     transfer.download = &request;
 
@@ -505,7 +542,7 @@ HttpResult HttpClient::perform(Transfer& transfer) {
 
     const std::string& method = transfer.method;
     const std::string& body = *transfer.body;
-    if (method == "GET" || method == "HEAD") {
+    if ((method == "GET" || method == "HEAD") && transfer.followRedirects) {
         // Only reads follow redirects, and only to https addresses.
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
@@ -555,7 +592,7 @@ HttpResult HttpClient::perform(Transfer& transfer) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    if (transfer.cancel != nullptr || transfer.stallTimeout.count() > 0) {
+    if (transfer.cancel != nullptr || transfer.stallTimeout.count() > 0 || transfer.headTimeout.count() > 0) {
         transfer.lastActivity = std::chrono::steady_clock::now();
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTransferInfo);
@@ -577,6 +614,14 @@ HttpResult HttpClient::perform(Transfer& transfer) {
         if (transfer.stalled) {
             return HttpError{HttpErrorKind::Timeout,
                              "No data arrived for " + std::to_string(transfer.stallTimeout.count()) + " ms."};
+        }
+        if (transfer.headTimedOut) {
+            return HttpError{HttpErrorKind::Timeout,
+                             "No answer arrived within " + std::to_string(transfer.headTimeout.count()) + " ms."};
+        }
+        if (transfer.tooLarge) {
+            return HttpError{HttpErrorKind::TooLarge,
+                             "The response is larger than " + std::to_string(*transfer.download->maxBytes) + " bytes."};
         }
         if (!transfer.fileError.empty()) return HttpError{HttpErrorKind::Other, transfer.fileError};
         std::string message = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);

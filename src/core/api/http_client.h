@@ -24,6 +24,7 @@ enum class HttpErrorKind {
     Connect,
     Tls,
     Cancelled,
+    TooLarge,  // a download longer than its byte limit
     Other,
 };
 
@@ -69,6 +70,13 @@ struct HttpRequest {
     std::string body;  // sent as it is; empty means none
     // The whole exchange, connecting included. Zero means no limit.
     std::chrono::milliseconds timeout{15000};
+    // Gives up, as a time-out, when the status and headers have not arrived this long after the
+    // start (sending the body included); the body is then read without this limit. Zero means
+    // no such limit.
+    std::chrono::milliseconds headTimeout{0};
+    // Whether a GET follows redirects (to https addresses only). Requests that carry a bearer
+    // token switch it off so that the token never reaches another address.
+    bool followRedirects = true;
 };
 
 struct HttpResponse {
@@ -117,6 +125,15 @@ struct DownloadRequest {
     std::function<void(const DownloadProgress&)> onProgress;
     // Set from any thread to stop the transfer; it then ends with HttpErrorKind::Cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    // The most bytes a successful body may have. A response that announces a longer body fails
+    // before any file is created; one that grows past it fails as soon as it does. Both end
+    // with HttpErrorKind::TooLarge; only the second has called onProgress.
+    std::optional<std::uint64_t> maxBytes;
+    // Called with every piece of a successful body right after it is written (for a running
+    // checksum, say).
+    std::function<void(std::string_view)> onData;
+    // As for HttpRequest.
+    bool followRedirects = true;
 };
 
 // A small synchronous HTTP client over libcurl for the cloud API, the release service and file

@@ -1,0 +1,54 @@
+#pragma once
+
+// Pieces shared by the two source files of SecureApiClient; nothing else includes this.
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/api/secure_api_client.h"
+
+namespace shelvora {
+namespace api_internal {
+
+// A successful answer that is not the JSON object the caller decodes.
+class DecodeFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How the answer is written to the support log.
+enum class ResponseLog {
+    WithBody,              // "API Response [200]: <body>"
+    BodyHidden,            // "API Response [200] (body hidden)"
+    BodyHiddenInBrackets,  // "API Response [200]: [body hidden]"
+    StatusOnly,            // "API Response [200]"
+};
+
+}  // namespace api_internal
+
+// One request of a verb that answers JSON.
+struct SecureApiClient::Exchange {
+    std::string method;
+    std::string_view path;
+    const char* requestLogLine = "";           // followed by the URL
+    const char* skipLogLine = nullptr;          // written when an expired session stops the request
+    bool sessionChecked = false;                // the verb checked the session itself
+    std::optional<std::string> authTokenOverride;
+    const nlohmann::ordered_json* jsonBody = nullptr;  // encoded as the body
+    std::optional<std::string> body;                   // sent as it is (without jsonBody)
+    bool logRequestBody = false;
+    std::function<void(HttpHeaders&)> adjustHeaders;
+    std::chrono::milliseconds timeout{0};
+    std::chrono::milliseconds headTimeout{0};
+    bool decodeBody = false;
+    api_internal::ResponseLog responseLog = api_internal::ResponseLog::WithBody;
+    std::string_view errorLogPrefix = "API Error: ";
+    bool hideErrorDetails = false;
+    // A verb's own answer to a transport failure; nothing leaves it to the diagnosis.
+    std::function<std::optional<Raw>(const HttpError&)> onTransportError;
+};
+
+}  // namespace shelvora

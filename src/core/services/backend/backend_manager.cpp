@@ -1,0 +1,222 @@
+#include "core/services/backend/backend_manager.h"
+
+#include <stdexcept>
+
+#include "core/config/app_config.h"
+#include "core/config/env.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/services/backend/unavailable_services.h"
+#include "core/services/cloud_session.h"
+#include "core/services/implementations/cloud/cloud_audit_log_service.h"
+#include "core/services/implementations/cloud/cloud_auth_service.h"
+#include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
+#include "core/services/interfaces/accounts_service.h"
+#include "core/services/interfaces/circulation_service.h"
+#include "core/services/interfaces/dashboard_service.h"
+#include "core/services/interfaces/library_card_service.h"
+#include "core/services/interfaces/library_service.h"
+#include "core/services/interfaces/member_service.h"
+#include "core/services/interfaces/member_service_request_service.h"
+#include "core/services/interfaces/member_type_service.h"
+#include "core/services/interfaces/membership_plan_service.h"
+#include "core/services/interfaces/navigation_count_service.h"
+#include "core/services/interfaces/notification_management_service.h"
+#include "core/services/interfaces/organization_calendar_service.h"
+#include "core/services/interfaces/pending_registration_service.h"
+#include "core/services/interfaces/print_label_service.h"
+#include "core/services/interfaces/public_page_service.h"
+#include "core/services/interfaces/reading_room_service.h"
+#include "core/services/interfaces/reporting_service.h"
+#include "core/services/interfaces/staff_account_service.h"
+#include "core/services/interfaces/staff_role_service.h"
+#include "core/services/interfaces/visitor_service.h"
+#include "core/services/network_diagnostic_service.h"
+#include "core/utils/background_executor.h"
+
+namespace shelvora {
+
+struct ServiceBackendManager::ServiceSet {
+    std::shared_ptr<SecureApiClient> otpApi;
+    std::shared_ptr<SecureApiClient> cloudApi;
+    std::shared_ptr<AuthService> auth;
+    std::shared_ptr<LibraryService> library;
+    std::shared_ptr<StaffRoleService> staffRoles;
+    std::shared_ptr<StaffAccountService> staffAccounts;
+    std::shared_ptr<MembershipPlanService> membershipPlans;
+    std::shared_ptr<MemberTypeService> memberTypes;
+    std::shared_ptr<MemberService> members;
+    std::shared_ptr<MemberServiceRequestService> memberServiceRequests;
+    std::shared_ptr<LibraryCardService> libraryCards;
+    std::shared_ptr<PrintLabelService> printLabels;
+    std::shared_ptr<CirculationService> circulation;
+    std::shared_ptr<AccountsService> accounts;
+    std::shared_ptr<ReportingService> reporting;
+    std::shared_ptr<PendingRegistrationService> pendingRegistrations;
+    std::shared_ptr<OrganizationCalendarService> organizationCalendar;
+    std::shared_ptr<DashboardService> dashboard;
+    std::shared_ptr<NavigationCountService> navigationCounts;
+    std::shared_ptr<NotificationManagementService> notifications;
+    std::shared_ptr<VisitorService> visitors;
+    std::shared_ptr<ReadingRoomService> readingRooms;
+    std::shared_ptr<PublicPageService> publicPage;
+    std::shared_ptr<AuditLogService> auditLogs;
+};
+
+namespace {
+
+// The implementations that are not built yet, named as the mode's class will be.
+template <typename Interface>
+std::shared_ptr<Interface> pending(const char* prefix, const char* name) {
+    return std::make_shared<UnavailableService<Interface>>(std::string(prefix) + name);
+}
+
+template <typename Set>
+void fillPending(Set& set, const char* prefix) {
+    set.library = pending<LibraryService>(prefix, "LibraryService");
+    set.staffRoles = pending<StaffRoleService>(prefix, "StaffRoleService");
+    set.staffAccounts = pending<StaffAccountService>(prefix, "StaffAccountService");
+    set.membershipPlans = pending<MembershipPlanService>(prefix, "MembershipPlanService");
+    set.memberTypes = pending<MemberTypeService>(prefix, "MemberTypeService");
+    // The notification service comes before the services that share it.
+    set.notifications = pending<NotificationManagementService>(prefix, "NotificationManagementService");
+    set.members = pending<MemberService>(prefix, "MemberService");
+    set.libraryCards = pending<LibraryCardService>(prefix, "LibraryCardService");
+    set.printLabels = pending<PrintLabelService>(prefix, "PrintLabelService");
+    set.circulation = pending<CirculationService>(prefix, "CirculationService");
+    set.accounts = pending<AccountsService>(prefix, "AccountsService");
+    set.reporting = pending<ReportingService>(prefix, "ReportingService");
+    set.pendingRegistrations = pending<PendingRegistrationService>(prefix, "PendingRegistrationService");
+    set.organizationCalendar = pending<OrganizationCalendarService>(prefix, "OrganizationCalendarService");
+    set.dashboard = pending<DashboardService>(prefix, "DashboardService");
+    set.navigationCounts = pending<NavigationCountService>(prefix, "NavigationCountService");
+    set.visitors = pending<VisitorService>(prefix, "VisitorService");
+    set.readingRooms = pending<ReadingRoomService>(prefix, "ReadingRoomService");
+    set.publicPage = pending<PublicPageService>(prefix, "PublicPageService");
+}
+
+}  // namespace
+
+ServiceBackendManager::ServiceBackendManager(AppConfig& owner, BackendManagerDependencies dependencies)
+    : _owner(owner), _dependencies(std::move(dependencies)) {
+    if (!_dependencies.session) throw std::invalid_argument("ServiceBackendManager needs the cloud session");
+    if (!_dependencies.localDatabase) {
+        _dependencies.localDatabase = []() -> SqliteDatabase& { return SqliteDatabase::instance(); };
+    }
+    if (!_dependencies.executor) _dependencies.executor = std::make_shared<ThreadBackgroundExecutor>();
+    if (!_dependencies.networkProbe) _dependencies.networkProbe = NetworkDiagnosticService::defaultProbe();
+    _otpApiUrl = _dependencies.otpApiUrl.value_or(env::setting(kOtpApiUrlSetting).value_or(kDefaultOtpApiUrl));
+}
+
+ServiceBackendManager::~ServiceBackendManager() = default;
+
+void ServiceBackendManager::initialize(const BackendSettings& settings) {
+    {
+        std::lock_guard lock(_mutex);
+        if (!_network) _network = std::make_shared<NetworkDiagnosticService>(_dependencies.networkProbe);
+    }
+    rebuildServices(settings);
+}
+
+void ServiceBackendManager::rebuildServices(const BackendSettings& settings) {
+    {
+        // Before initialize there is nothing to replace: initialize builds the first set.
+        std::lock_guard lock(_mutex);
+        if (!_network) return;
+    }
+    auto services = build(settings);
+    std::lock_guard lock(_mutex);
+    _services = std::move(services);
+}
+
+void ServiceBackendManager::rebuildServices() {
+    rebuildServices(BackendSettings{_owner.mode(), _owner.apiEndpoint(), _owner.language()});
+}
+
+std::shared_ptr<SecureApiClient> ServiceBackendManager::makeClient(const std::string& baseUrl,
+                                                                   const std::string& language) const {
+    SecureApiClientOptions options;
+    options.session = _dependencies.session;
+    // The diagnosis of the manager's first build serves every later client too.
+    options.diagnose = [network = network()](const std::string& url) { return network->diagnose(url); };
+    options.timeouts = _dependencies.timeouts;
+    return std::make_shared<SecureApiClient>(baseUrl, language, std::move(options));
+}
+
+std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::build(
+    const BackendSettings& settings) const {
+    auto set = std::make_shared<ServiceSet>();
+    set->otpApi = makeClient(_otpApiUrl, settings.language);
+    set->cloudApi = makeClient(settings.apiEndpoint, settings.language);
+    if (settings.mode == AppMode::Cloud) {
+        set->auth = std::make_shared<CloudAuthService>(set->cloudApi, _dependencies.session, _dependencies.executor);
+        set->auditLogs = std::make_shared<CloudAuditLogService>(set->cloudApi);
+        fillPending(*set, "Cloud");
+        set->memberServiceRequests = pending<MemberServiceRequestService>("Cloud", "MemberServiceRequestService");
+    } else {
+        set->auth = std::make_shared<UnavailableAuthService>();
+        set->auditLogs = std::make_shared<SqliteAuditLogService>(_dependencies.localDatabase());
+        fillPending(*set, "Sqlite");
+        set->memberServiceRequests = nullptr;
+    }
+    return set;
+}
+
+std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::current() const {
+    std::lock_guard lock(_mutex);
+    if (!_services) throw std::logic_error("The backend manager is used before its initialize().");
+    return _services;
+}
+
+std::shared_ptr<NetworkDiagnosticService> ServiceBackendManager::network() const {
+    std::lock_guard lock(_mutex);
+    if (!_network) throw std::logic_error("The backend manager is used before its initialize().");
+    return _network;
+}
+
+std::shared_ptr<SecureApiClient> ServiceBackendManager::otpApi() const { return current()->otpApi; }
+std::shared_ptr<SecureApiClient> ServiceBackendManager::cloudApi() const { return current()->cloudApi; }
+std::shared_ptr<AuthService> ServiceBackendManager::auth() const { return current()->auth; }
+std::shared_ptr<LibraryService> ServiceBackendManager::library() const { return current()->library; }
+std::shared_ptr<StaffRoleService> ServiceBackendManager::staffRoles() const { return current()->staffRoles; }
+std::shared_ptr<StaffAccountService> ServiceBackendManager::staffAccounts() const {
+    return current()->staffAccounts;
+}
+std::shared_ptr<MembershipPlanService> ServiceBackendManager::membershipPlans() const {
+    return current()->membershipPlans;
+}
+std::shared_ptr<MemberTypeService> ServiceBackendManager::memberTypes() const { return current()->memberTypes; }
+std::shared_ptr<MemberService> ServiceBackendManager::members() const { return current()->members; }
+std::shared_ptr<MemberServiceRequestService> ServiceBackendManager::memberServiceRequests() const {
+    return current()->memberServiceRequests;
+}
+std::shared_ptr<LibraryCardService> ServiceBackendManager::libraryCards() const { return current()->libraryCards; }
+std::shared_ptr<PrintLabelService> ServiceBackendManager::printLabels() const { return current()->printLabels; }
+std::shared_ptr<CirculationService> ServiceBackendManager::circulation() const { return current()->circulation; }
+std::shared_ptr<AccountsService> ServiceBackendManager::accounts() const { return current()->accounts; }
+std::shared_ptr<ReportingService> ServiceBackendManager::reporting() const { return current()->reporting; }
+std::shared_ptr<PendingRegistrationService> ServiceBackendManager::pendingRegistrations() const {
+    return current()->pendingRegistrations;
+}
+std::shared_ptr<OrganizationCalendarService> ServiceBackendManager::organizationCalendar() const {
+    return current()->organizationCalendar;
+}
+std::shared_ptr<DashboardService> ServiceBackendManager::dashboard() const { return current()->dashboard; }
+std::shared_ptr<NavigationCountService> ServiceBackendManager::navigationCounts() const {
+    return current()->navigationCounts;
+}
+std::shared_ptr<NotificationManagementService> ServiceBackendManager::notifications() const {
+    return current()->notifications;
+}
+std::shared_ptr<VisitorService> ServiceBackendManager::visitors() const { return current()->visitors; }
+std::shared_ptr<ReadingRoomService> ServiceBackendManager::readingRooms() const { return current()->readingRooms; }
+std::shared_ptr<PublicPageService> ServiceBackendManager::publicPage() const { return current()->publicPage; }
+std::shared_ptr<AuditLogService> ServiceBackendManager::auditLogs() const { return current()->auditLogs; }
+
+std::function<std::unique_ptr<BackendManager>(AppConfig&)> makeBackendManagerFactory(
+    BackendManagerDependencies dependencies) {
+    return [dependencies = std::move(dependencies)](AppConfig& owner) -> std::unique_ptr<BackendManager> {
+        return std::make_unique<ServiceBackendManager>(owner, dependencies);
+    };
+}
+
+}  // namespace shelvora
