@@ -8,7 +8,12 @@
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/modules/library_module.h"
+#include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
+#include "core/database/sqlite/modules/staff_account_module.h"
+#include "core/database/sqlite/modules/staff_role_module.h"
 #include "core/database/sqlite/modules/user_module.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/database/sqlite/sqlite_schema.h"
@@ -671,6 +676,35 @@ PortableBackupModule& SqliteDatabase::portableBackup() {
 UserModule& SqliteDatabase::users() {
     std::call_once(_usersOnce, [this] { _users = std::make_unique<UserModule>(*this); });
     return *_users;
+}
+
+StaffRoleModule& SqliteDatabase::staffRoles() {
+    std::call_once(_staffRolesOnce, [this] { _staffRoles = std::make_unique<StaffRoleModule>(*this); });
+    return *_staffRoles;
+}
+
+StaffAccountModule& SqliteDatabase::staffAccounts() {
+    std::call_once(_staffAccountsOnce, [this] { _staffAccounts = std::make_unique<StaffAccountModule>(*this); });
+    return *_staffAccounts;
+}
+
+LibraryModule& SqliteDatabase::libraries() {
+    std::call_once(_librariesOnce, [this] { _libraries = std::make_unique<LibraryModule>(*this, _options.clock); });
+    return *_libraries;
+}
+
+OrganizationCalendarModule& SqliteDatabase::organizationCalendar() {
+    std::call_once(_organizationCalendarOnce, [this] {
+        _organizationCalendar = std::make_unique<OrganizationCalendarModule>(*this, _options.clock);
+    });
+    return *_organizationCalendar;
+}
+
+NotificationManagementModule& SqliteDatabase::notifications() {
+    std::call_once(_notificationsOnce, [this] {
+        _notifications = std::make_unique<NotificationManagementModule>(*this, _options.clock);
+    });
+    return *_notifications;
 }
 
 // --- Snapshots --------------------------------------------------------------------------------

@@ -20,9 +20,14 @@
 namespace shelvora {
 
 class AuditModule;
+class LibraryModule;
+class NotificationManagementModule;
+class OrganizationCalendarModule;
 class Clock;
 class DatabaseKeyProvider;
 class PortableBackupModule;
+class StaffAccountModule;
+class StaffRoleModule;
 class UserModule;
 
 struct SqliteDatabaseOptions {
@@ -137,6 +142,11 @@ public:
     AuditModule& audit();
     PortableBackupModule& portableBackup();
     UserModule& users();
+    StaffRoleModule& staffRoles();
+    StaffAccountModule& staffAccounts();
+    LibraryModule& libraries();
+    OrganizationCalendarModule& organizationCalendar();
+    NotificationManagementModule& notifications();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -232,6 +242,16 @@ private:
     std::unique_ptr<PortableBackupModule> _portableBackup;
     std::once_flag _usersOnce;
     std::unique_ptr<UserModule> _users;
+    std::once_flag _staffRolesOnce;
+    std::unique_ptr<StaffRoleModule> _staffRoles;
+    std::once_flag _staffAccountsOnce;
+    std::unique_ptr<StaffAccountModule> _staffAccounts;
+    std::once_flag _librariesOnce;
+    std::unique_ptr<LibraryModule> _libraries;
+    std::once_flag _organizationCalendarOnce;
+    std::unique_ptr<OrganizationCalendarModule> _organizationCalendar;
+    std::once_flag _notificationsOnce;
+    std::unique_ptr<NotificationManagementModule> _notifications;
 };
 
 }  // namespace shelvora

@@ -1,9 +1,14 @@
 #include "core/database/sqlite/modules/user_module.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/module_row_values.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/text.h"
@@ -105,9 +110,200 @@ std::optional<StoredPreferences> readPreferences(Connection& db, std::string_vie
     return stored;
 }
 
+constexpr std::string_view kAuditType = "users";
+
+// Columns the profile save may write. The id is the row's own and never taken from a caller.
+constexpr std::array<std::string_view, 16> kWritableColumns = {
+    "uuid", "name", "designation", "email", "email_is_virtual", "phone", "address", "dialing_code",
+    "country_name", "country_iso", "profile_image", "role", "is_system_admin", "password", "global_prefs",
+    "updated_at"};
+
+// Columns a profile update may write.
+constexpr std::array<std::string_view, 8> kProfileColumns = {
+    "name", "designation", "dialing_code", "country_name", "country_iso", "phone", "address", "profile_image"};
+
+template <std::size_t N>
+void requireKnownColumns(const Json& values, const std::array<std::string_view, N>& allowed) {
+    if (!values.is_object()) throw std::invalid_argument("User values must be an object.");
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
+            throw std::invalid_argument("Unknown user field: " + it.key());
+        }
+    }
+}
+
+std::optional<sqlite::Row> userByRowKey(Connection& db, std::int64_t rowKey) {
+    return db.queryOne("SELECT * FROM users WHERE rowid = ?", {rowKey});
+}
+
+// "UPDATE users SET a = ?, b = ? WHERE rowid = ?" over the given (already checked) columns.
+void updateUserRow(Connection& db, std::int64_t rowKey, const Json& values) {
+    if (values.empty()) return;
+    std::string sql = "UPDATE users SET ";
+    sqlite::Params params;
+    bool first = true;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (!first) sql += ", ";
+        first = false;
+        sql += sqlite::quoteIdentifier(it.key()) + " = ?";
+        params.push_back(ModuleRowValues::toParam(*it));
+    }
+    sql += " WHERE rowid = ?";
+    params.emplace_back(rowKey);
+    db.execute(sql, params);
+}
+
+// The stored values of the columns a write names; the audit trail compares like with like, so
+// columns the write leaves alone do not read as removed.
+Json storedValuesOf(const sqlite::Row& row, const Json& written) {
+    Json old = Json::object();
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        const auto found = row.find(it.key());
+        old[it.key()] = found == row.end() ? Json() : *found;
+    }
+    return old;
+}
+
+std::string auditIdOf(const sqlite::Row& row) {
+    if (const auto uuid = ModuleRowValues::text(row, "uuid"); uuid && !uuid->empty()) return *uuid;
+    return ModuleRowValues::text(row, "id").value_or("");
+}
+
 }  // namespace
 
 UserModule::UserModule(SqliteDatabase& database) : _database(database) {}
+
+std::optional<sqlite::Row> UserModule::findUserByIdentifier(Connection& db, std::string_view identifier) {
+    const auto rowKey = findUserRow(db, identifier);
+    if (!rowKey) return std::nullopt;
+    return userByRowKey(db, *rowKey);
+}
+
+std::optional<sqlite::Row> UserModule::findUserByEmail(Connection& db, std::string_view email) {
+    if (!db.tableExists("users")) return std::nullopt;
+    return db.queryOne("SELECT * FROM users WHERE lower(email) = ? ORDER BY rowid LIMIT 1",
+                       {toLowerAscii(trim(email))});
+}
+
+std::optional<sqlite::Row> UserModule::findUserByIdentifier(std::string_view identifier) {
+    return _database.withConnection([&](Connection& db) { return findUserByIdentifier(db, identifier); });
+}
+
+std::optional<sqlite::Row> UserModule::findUserByEmail(std::string_view email) {
+    return _database.withConnection([&](Connection& db) { return findUserByEmail(db, email); });
+}
+
+std::optional<sqlite::Row> UserModule::getUserInfo() {
+    return _database.withConnection([](Connection& db) -> std::optional<sqlite::Row> {
+        if (!db.tableExists("users")) return std::nullopt;
+        return db.queryOne(
+            "SELECT * FROM users ORDER BY CASE WHEN COALESCE(is_system_admin, 0) = 1 THEN 0 "
+            "WHEN lower(COALESCE(role, '')) = 'admin' THEN 1 ELSE 2 END, id LIMIT 1");
+    });
+}
+
+void UserModule::saveUserInfo(const nlohmann::ordered_json& values) {
+    requireKnownColumns(values, kWritableColumns);
+    _database.executeTransaction([&](Connection& db) {
+        const std::string email = toLowerAscii(trim(ModuleRowValues::text(values, "email").value_or("")));
+        const auto selected = db.queryOne(
+            "SELECT rowid AS row_key, * FROM users "
+            "WHERE (?1 <> '' AND lower(COALESCE(email, '')) = ?1) OR COALESCE(is_system_admin, 0) = 1 "
+            "OR lower(COALESCE(role, '')) = 'admin' "
+            "ORDER BY CASE WHEN ?1 <> '' AND lower(COALESCE(email, '')) = ?1 THEN 0 "
+            "WHEN COALESCE(is_system_admin, 0) = 1 THEN 1 ELSE 2 END, id LIMIT 1",
+            {email});
+
+        std::optional<std::string> auditId = ModuleRowValues::text(values, "uuid");
+        if (!auditId && selected) auditId = ModuleRowValues::text(*selected, "uuid");
+
+        AuditRecord audit;
+        audit.auditableType = std::string(kAuditType);
+        if (!selected) {
+            if (values.empty()) {
+                db.execute("INSERT INTO users DEFAULT VALUES");
+            } else {
+                std::string columns;
+                std::string marks;
+                sqlite::Params params;
+                for (auto it = values.begin(); it != values.end(); ++it) {
+                    if (!columns.empty()) {
+                        columns += ", ";
+                        marks += ", ";
+                    }
+                    columns += sqlite::quoteIdentifier(it.key());
+                    marks += "?";
+                    params.push_back(ModuleRowValues::toParam(*it));
+                }
+                db.execute("INSERT INTO users (" + columns + ") VALUES (" + marks + ")", params);
+            }
+            audit.event = "CREATE";
+            audit.newValues = values;
+        } else {
+            updateUserRow(db, (*selected)["row_key"].get<std::int64_t>(), values);
+            audit.event = "UPDATE";
+            audit.oldValues = storedValuesOf(*selected, values);
+            audit.newValues = values;
+        }
+        if (auditId) {
+            audit.auditableId = *auditId;
+            _database.audit().recordAudit(db, audit);
+        }
+    });
+    _database.markAsDirty();
+}
+
+bool UserModule::updateUserPassword(std::string_view email, const std::string& passwordHash) {
+    bool written = false;
+    _database.executeTransaction([&](Connection& db) {
+        const auto user = findUserByEmail(db, email);
+        if (!user) return;
+        db.execute("UPDATE users SET password = ? WHERE id = ?", {passwordHash, (*user)["id"].get<std::int64_t>()});
+        written = true;
+        AuditRecord audit;
+        audit.auditableType = std::string(kAuditType);
+        audit.auditableId = auditIdOf(*user);
+        audit.event = "UPDATE";
+        _database.audit().recordAudit(db, audit);
+    });
+    if (written) _database.markAsDirty();
+    return written;
+}
+
+std::optional<sqlite::Row> UserModule::updateUserProfileById(std::string_view idOrUuid,
+                                                             const nlohmann::ordered_json& values) {
+    requireKnownColumns(values, kProfileColumns);
+    Json written = Json::object();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (!it->is_null()) written[it.key()] = *it;
+    }
+    std::optional<sqlite::Row> result;
+    bool changed = false;
+    _database.executeTransaction([&](Connection& db) {
+        const std::string key = trim(idOrUuid);
+        if (key.empty() || !db.tableExists("users")) return;
+        const auto before = db.queryOne(
+            "SELECT * FROM users WHERE CAST(id AS TEXT) = ?1 OR uuid = ?1 ORDER BY rowid LIMIT 1", {key});
+        if (!before) return;
+        const std::int64_t id = (*before)["id"].get<std::int64_t>();
+        if (written.empty()) {
+            result = before;
+            return;
+        }
+        updateUserRow(db, id, written);
+        changed = true;
+        result = userByRowKey(db, id);
+        AuditRecord audit;
+        audit.auditableType = std::string(kAuditType);
+        audit.auditableId = auditIdOf(result ? *result : *before);
+        audit.event = "UPDATE";
+        audit.oldValues = storedValuesOf(*before, written);
+        audit.newValues = written;
+        _database.audit().recordAudit(db, audit);
+    });
+    if (changed) _database.markAsDirty();
+    return result;
+}
 
 std::optional<nlohmann::ordered_json> UserModule::getUserPreference(std::string_view userKey, std::string_view key) {
     return _database.withConnection([&](Connection& db) -> std::optional<Json> {

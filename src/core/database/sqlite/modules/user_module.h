@@ -1,15 +1,19 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora {
 
 class SqliteDatabase;
 
-// The local users of the organization, as far as the per-user view preferences need them.
+// The local users: the organization's profile user and the sign-in users of staff accounts and
+// members. Rows are maps of every users column, in column order.
 //
 // A user is found by an identifier (trimmed and lower-cased): the first row, in table order,
 // whose lower-cased e-mail, lower-cased uuid or id as text equals it, or whose phone (without
@@ -23,12 +27,43 @@ class UserModule {
 public:
     explicit UserModule(SqliteDatabase& database);
 
+    // The organization's profile user: a system administrator first, then a user whose role is
+    // "admin", then any user; ties by id. None with no users.
+    std::optional<sqlite::Row> getUserInfo();
+
+    // Saves the profile user in one transaction: updates the user with the given e-mail
+    // (trimmed, any letter case), else the system administrator, else an "admin", writing every
+    // given value (null clears a column); inserts the values when there is none. Audited under
+    // the given uuid, else the stored one. Throws std::invalid_argument for a key that is not a
+    // users column that may be written (the id is never written).
+    void saveUserInfo(const nlohmann::ordered_json& values);
+
+    // The user an identifier names (see above), or none; a blank identifier names nobody.
+    std::optional<sqlite::Row> findUserByIdentifier(std::string_view identifier);
+    // The first user whose lower-cased e-mail equals the trimmed, lower-cased argument.
+    std::optional<sqlite::Row> findUserByEmail(std::string_view email);
+
+    // Replaces the password hash of the user findUserByEmail finds, and only that user: other
+    // rows that happen to share the e-mail keep theirs. False (nothing written) when no user has
+    // the e-mail. The audit entry never holds the hash.
+    bool updateUserPassword(std::string_view email, const std::string& passwordHash);
+
+    // Updates the profile of the user whose id (as text) or uuid equals idOrUuid. Null values
+    // leave their column unchanged. The profile columns are name, designation, dialing_code,
+    // country_name, country_iso, phone, address and profile_image; any other key throws
+    // std::invalid_argument. Answers the row as stored afterwards, or none when no user matches.
+    std::optional<sqlite::Row> updateUserProfileById(std::string_view idOrUuid, const nlohmann::ordered_json& values);
+
     // The value stored under key for the user; none when no user matches, the key is absent or
     // its value is null.
     std::optional<nlohmann::ordered_json> getUserPreference(std::string_view userKey, std::string_view key);
     // Sets key to value in the user's preferences and writes the whole object back, in one
     // transaction. Does nothing when no user matches.
     void saveUserPreference(std::string_view userKey, std::string_view key, const nlohmann::ordered_json& value);
+
+    // The same lookups on a connection the caller already holds (inside its transaction).
+    static std::optional<sqlite::Row> findUserByIdentifier(sqlite::Connection& db, std::string_view identifier);
+    static std::optional<sqlite::Row> findUserByEmail(sqlite::Connection& db, std::string_view email);
 
 private:
     SqliteDatabase& _database;

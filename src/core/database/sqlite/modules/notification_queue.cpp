@@ -1,0 +1,276 @@
+// The event queue: one event becomes at most one rendered delivery per channel.
+
+#include <algorithm>
+#include <array>
+
+#include "core/database/sqlite/modules/notification_internal.h"
+#include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/services/security_service.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+
+using namespace notification_detail;
+
+namespace {
+
+constexpr std::string_view kUnresolvedVariables = "A notification template contains unresolved variables.";
+constexpr std::string_view kNoEmailAddress = "The member does not have a email address.";
+constexpr std::string_view kNoMobileNumber = "The member does not have a mobile number.";
+// The channels the local queue sends, in result order.
+constexpr std::array<std::string_view, 3> kQueuedChannels = {"email", "sms", "whatsapp"};
+
+bool isNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Blank text counts as absent.
+std::optional<std::string> presentText(const Json& map, std::string_view key) {
+    auto text = textAt(map, key);
+    if (!text || isBlank(*text)) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> rowText(const std::optional<sqlite::Row>& row, std::string_view key) {
+    return row ? textAt(*row, key) : std::nullopt;
+}
+
+// The member's consent to WhatsApp messages, and not opted out of this event.
+bool whatsAppAllowed(sqlite::Connection& db, const std::string& tenantId, const std::string& memberId,
+                     const std::string& eventKey) {
+    const auto preferences = db.queryOne(
+        "SELECT whatsapp_enabled, event_preferences_json FROM local_notification_preferences "
+        "WHERE tenant_id = ? AND member_id = ? LIMIT 1",
+        {tenantId, memberId});
+    if (!preferences || textOr(*preferences, "whatsapp_enabled") != "1") return false;
+    const auto events = NotificationManagementModule::decodeMap((*preferences)["event_preferences_json"]);
+    const auto choice = events.find(eventKey);
+    if (choice == events.end()) return true;
+    const bool optedOut = (choice->is_boolean() && !choice->get<bool>()) ||
+                          (choice->is_number() && choice->get<double>() == 0.0);
+    return !optedOut;
+}
+
+struct EventSubject {
+    sqlite::Row member;
+    std::optional<sqlite::Row> library;
+    std::optional<sqlite::Row> item;
+    std::optional<std::string> planName;
+};
+
+std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::string& tenantId, const std::string& memberId,
+                                        const Json& context) {
+    if (!db.tableExists("members")) return std::nullopt;
+    auto member = db.queryOne(
+        "SELECT id, full_name, library_card_number, email, phone, phone_identity, membership_expiry_date, "
+        "membership_plan_id FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
+        {tenantId, memberId});
+    if (!member) return std::nullopt;
+    EventSubject subject{std::move(*member), std::nullopt, std::nullopt, std::nullopt};
+
+    if (const auto libraryId = presentText(context, "library_id"); libraryId && db.tableExists("libraries")) {
+        // Every column: older libraries tables have no phone.
+        subject.library =
+            db.queryOne("SELECT * FROM libraries WHERE tenant_id = ? AND id = ? LIMIT 1", {tenantId, *libraryId});
+    }
+    if (const auto holdingId = presentText(context, "library_catalog_id");
+        holdingId && db.tableExists("library_catalogs") && db.tableExists("catalogs")) {
+        const bool withCopies = db.tableExists("copies");
+        const std::string sql =
+            std::string("SELECT catalog.primary_title AS primary_title") +
+            (withCopies ? ", copy.accession_number AS accession_number, copy.barcode AS barcode" : "") +
+            " FROM library_catalogs holding JOIN catalogs catalog ON catalog.id = holding.catalog_id" +
+            (withCopies ? " LEFT JOIN copies copy ON copy.id = ?" : "") +
+            " WHERE holding.tenant_id = ? AND holding.id = ? LIMIT 1";
+        sqlite::Params params;
+        if (withCopies) params.emplace_back(textOr(context, "copy_id"));
+        params.emplace_back(tenantId);
+        params.emplace_back(*holdingId);
+        subject.item = db.queryOne(sql, params);
+    }
+    if (const auto planId = presentText(subject.member, "membership_plan_id"); planId && db.tableExists("membership_plans")) {
+        const auto plan = db.queryOne("SELECT name FROM membership_plans WHERE tenant_id = ? AND id = ? LIMIT 1",
+                                      {tenantId, *planId});
+        if (plan) subject.planName = textAt(*plan, "name");
+    }
+    return subject;
+}
+
+NotificationVariables buildVariables(const EventSubject& subject, const Json& context, const Json& metadata) {
+    const auto& member = subject.member;
+    const auto memberPhone = textAt(member, "phone_identity") ? textAt(member, "phone_identity") : textAt(member, "phone");
+    const auto metadataText = [&metadata](std::string_view key) { return textOr(metadata, key); };
+    std::string itemTitle = presentText(context, "item_title_override")
+                                .value_or(rowText(subject.item, "primary_title").value_or(""));
+    std::string itemStatus = presentText(context, "item_status_override").value_or(textOr(context, "status"));
+    std::string fineAmount = textAt(metadata, "paid_amount").value_or(metadataText("amount"));
+    return {
+        {"member_name", textOr(member, "full_name")},
+        {"member_id", textOr(member, "library_card_number")},
+        {"member_email", textOr(member, "email")},
+        {"member_phone", memberPhone.value_or("")},
+        {"library_name", rowText(subject.library, "name").value_or("")},
+        {"library_phone", rowText(subject.library, "phone").value_or("")},
+        {"library_email", ""},
+        {"library_address", rowText(subject.library, "address").value_or("")},
+        {"item_title", std::move(itemTitle)},
+        {"item_status", std::move(itemStatus)},
+        {"accession_number", rowText(subject.item, "accession_number").value_or("")},
+        {"barcode", rowText(subject.item, "barcode").value_or("")},
+        {"issue_date", textOr(context, "opened_at")},
+        {"due_date", textOr(context, "due_at")},
+        {"return_date", textOr(context, "closed_at")},
+        {"renewal_date", textOr(context, "opened_at")},
+        {"reservation_date", textOr(context, "opened_at")},
+        {"reservation_position", metadataText("queue_position")},
+        {"reservation_expiry", textOr(context, "due_at")},
+        {"fine_amount", std::move(fineAmount)},
+        {"fine_balance", metadataText("fine_balance")},
+        {"membership_plan", subject.planName.value_or("")},
+        {"membership_expiry", textOr(member, "membership_expiry_date")},
+        {"announcement", metadataText("announcement")},
+    };
+}
+
+const std::string& valueOf(const NotificationVariables& variables, std::string_view name) {
+    static const std::string empty;
+    for (const auto& [key, value] : variables) {
+        if (key == name) return value;
+    }
+    return empty;
+}
+
+}  // namespace
+
+std::string NotificationManagementModule::renderLocalTemplate(std::string_view text,
+                                                              const NotificationVariables& variables) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '{') {
+            std::size_t end = i + 1;
+            while (end < text.size() && isNameCharacter(text[end])) ++end;
+            if (end > i + 1 && end < text.size() && text[end] == '}') {
+                const std::string_view name = text.substr(i + 1, end - i - 1);
+                const auto found = std::find_if(variables.begin(), variables.end(),
+                                                [name](const auto& variable) { return variable.first == name; });
+                if (found == variables.end()) throw StateError(std::string(kUnresolvedVariables));
+                // Appended as it is: a value is never searched for placeholders.
+                out += found->second;
+                i = end + 1;
+                continue;
+            }
+        }
+        out += text[i];
+        ++i;
+    }
+    return out;
+}
+
+std::string NotificationManagementModule::maskLocalRecipient(std::string_view channel, std::string_view recipient) {
+    if (channel == "email") {
+        const auto firstAt = recipient.find('@');
+        const auto lastAt = recipient.rfind('@');
+        const std::string_view local = recipient.substr(0, firstAt);
+        const std::string domain =
+            lastAt == std::string_view::npos ? std::string() : std::string(recipient.substr(lastAt + 1));
+        return firstCodePoints(local, 2) + "***@" + domain;
+    }
+    const std::size_t length = codePointCount(recipient);
+    if (length <= 4) return std::string(recipient);
+    const std::string hidden = firstCodePoints(recipient, length - 4);
+    return std::string(length - 4, '*') + std::string(recipient.substr(hidden.size()));
+}
+
+int NotificationManagementModule::localSmsParts(std::string_view text) {
+    bool plain = true;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte > 126) plain = false;
+    }
+    const std::size_t length = utf16Length(text);
+    const std::size_t single = plain ? 160 : 70;
+    const std::size_t part = plain ? 153 : 67;
+    if (length <= single) return 1;
+    return static_cast<int>((length + part - 1) / part);
+}
+
+std::vector<std::string> NotificationManagementModule::queueLocalNotificationEvent(
+    const std::string& tenantId, const std::string& eventKey, const Json& context,
+    const std::optional<std::vector<std::string>>& channels) {
+    if (!isSupportedEvent(eventKey)) return {};
+    prepareWithDefaults(tenantId);
+    return queueEvent(tenantId, eventKey, context, channels);
+}
+
+std::vector<std::string> NotificationManagementModule::queueEvent(
+    const std::string& tenantId, const std::string& eventKey, const Json& context,
+    const std::optional<std::vector<std::string>>& channels) {
+    const std::string memberId = textOr(context, "member_id");
+    if (isBlank(memberId)) return {};
+    const std::optional<std::string> libraryId = presentText(context, "library_id");
+    // Without a source id every call is a new event; the id is drawn once for all channels.
+    const std::string sourceId = presentText(context, "id").value_or(SecurityService::generateCorrelationId());
+    const std::string dedupeKey = eventKey + ":" + sourceId;
+    const std::string stamp = nowText();
+
+    std::vector<std::string> queued;
+    bool stored = false;
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const auto subject = loadSubject(db, tenantId, memberId, context);
+        if (!subject) return;
+        const auto variables = buildVariables(*subject, context, decodeMap(valueAt(context, "metadata_json")));
+        for (const auto channelView : kQueuedChannels) {
+            const std::string channel(channelView);
+            if (channels && std::find(channels->begin(), channels->end(), channel) == channels->end()) continue;
+            if (channel == "whatsapp" && !whatsAppAllowed(db, tenantId, memberId, eventKey)) continue;
+
+            // The library's own rule wins over the organization's.
+            const auto rule = db.queryOne(
+                "SELECT enabled, template_id FROM local_notification_rules WHERE tenant_id = ? AND event_key = ? "
+                "AND channel = ? AND (library_id IS NULL OR library_id = ?) "
+                "ORDER BY CASE WHEN library_id IS NULL THEN 1 ELSE 0 END LIMIT 1",
+                {tenantId, eventKey, channel, libraryId});
+            if (!rule || textOr(*rule, "enabled") != "1") continue;
+            const auto templateRow = db.queryOne(
+                "SELECT id, subject, body FROM local_notification_templates "
+                "WHERE tenant_id = ? AND id = ? AND status = 'active' LIMIT 1",
+                {tenantId, textOr(*rule, "template_id")});
+            if (!templateRow) continue;
+
+            const std::string recipient = trim(valueOf(variables, channel == "email" ? "member_email" : "member_phone"));
+            const std::string body = renderLocalTemplate(textOr(*templateRow, "body"), variables);
+            const std::string subjectText = renderLocalTemplate(textOr(*templateRow, "subject"), variables);
+            const bool skipped = recipient.empty();
+            const std::string id = SecurityService::generateUuidV7();
+            std::optional<std::string> failureReason;
+            if (skipped) {
+                failureReason.emplace(channel == "email" ? kNoEmailAddress : kNoMobileNumber);
+            }
+            db.execute(
+                "INSERT OR IGNORE INTO local_notification_deliveries (id, tenant_id, library_id, member_id, "
+                "member_name, member_number, event_key, channel, template_id, dedupe_key, status, recipient_masked, "
+                "rendered_subject, rendered_body, billable_units, attempts, failure_reason, created_at, "
+                "next_attempt_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)",
+                {id, tenantId, libraryId, memberId, textAt(subject->member, "full_name"),
+                 textAt(subject->member, "library_card_number"), eventKey, channel, textOr(*templateRow, "id"),
+                 dedupeKey, skipped ? "skipped" : "queued",
+                 skipped ? std::optional<std::string>() : std::optional<std::string>(maskLocalRecipient(channel, recipient)),
+                 channel == "email" ? std::optional<std::string>(subjectText) : std::optional<std::string>(), body,
+                 channel == "sms" ? localSmsParts(body) : 1, failureReason, stamp, stamp});
+            // A delivery of the same source already exists for this channel when nothing changed.
+            const auto changed = db.queryValue("SELECT changes()");
+            if (!changed || changed->toJson() != 1) continue;
+            stored = true;
+            if (!skipped) queued.push_back(id);
+        }
+    });
+    if (stored) _database.markAsDirty();
+    return queued;
+}
+
+}  // namespace shelvora

@@ -1,0 +1,244 @@
+#include "core/database/sqlite/modules/staff_role_module.h"
+
+#include <optional>
+#include <string>
+
+#include "core/database/sqlite/local_tenant_resolver.h"
+#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/module_row_values.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/services/security_service.h"
+#include "core/services/staff_role_permission_catalog.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using sqlite::Connection;
+namespace values = ModuleRowValues;
+
+constexpr std::string_view kAuditType = "staff_role";
+constexpr std::string_view kAdminDescription = "Full administrative access for this organization.";
+constexpr std::string_view kLibrarianDescription = "Default operational role without administrator-only settings.";
+
+constexpr std::string_view kCreateTable = R"(CREATE TABLE IF NOT EXISTS staff_roles (
+    id TEXT PRIMARY KEY,
+    tenant_id TEXT NOT NULL,
+    name TEXT NOT NULL,
+    description TEXT,
+    permissions TEXT,
+    is_protected INTEGER DEFAULT 0,
+    is_active INTEGER DEFAULT 1,
+    created_at TEXT,
+    updated_at TEXT
+))";
+
+// The tables whose rows tell which organization a role operation works on.
+const std::vector<std::string_view>& tenantTables() {
+    static const std::vector<std::string_view> tables = {"staff_roles", "staff_accounts", "libraries", "members"};
+    return tables;
+}
+
+std::string resolveTenant(Connection& db, const std::optional<std::string>& preferred) {
+    std::optional<std::string> given;
+    if (preferred && !isBlank(*preferred)) given = preferred;
+    return resolveLocalTenantId(db, given, tenantTables());
+}
+
+std::string keysAsJson(const std::vector<std::string>& keys) { return Json(keys).dump(); }
+
+// The permissions column as given: JSON text as it is; a list is written as JSON text.
+std::optional<std::string> permissionsText(const Json& payload) {
+    const auto it = payload.find("permissions");
+    if (it == payload.end() || it->is_null()) return std::nullopt;
+    if (it->is_string()) return it->get<std::string>();
+    return it->dump();
+}
+
+std::optional<sqlite::Row> roleById(Connection& db, std::string_view id) {
+    return db.queryOne("SELECT * FROM staff_roles WHERE id = ?", {std::string(id)});
+}
+
+void insertBuiltIn(Connection& db, const std::string& tenant, std::string_view name, std::string_view description,
+                   const std::vector<std::string>& keys, bool isProtected, const std::string& now) {
+    db.execute(
+        "INSERT INTO staff_roles (id, tenant_id, name, description, permissions, is_protected, is_active, "
+        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?)",
+        {SecurityService::generateUuidV7(), tenant, name, description, keysAsJson(keys), isProtected ? 1 : 0, now,
+         now});
+}
+
+}  // namespace
+
+StaffRoleModule::StaffRoleModule(SqliteDatabase& database) : _database(database) {}
+
+void StaffRoleModule::ensureTable(Connection& db) {
+    db.execute(kCreateTable);
+    db.execute("CREATE UNIQUE INDEX IF NOT EXISTS idx_staff_roles_tenant_name ON staff_roles(tenant_id, name)");
+}
+
+std::vector<sqlite::Row> StaffRoleModule::getStaffRoleRows(std::string_view tenantId) {
+    std::vector<sqlite::Row> rows;
+    _database.executeTransaction([&](Connection& db) {
+        ensureTable(db);
+        const std::string tenant = resolveTenant(db, std::string(tenantId));
+        ensureDefaultStaffRoleRows(tenant);
+        rows = db.query(
+            "SELECT * FROM staff_roles WHERE tenant_id = ? ORDER BY is_protected DESC, created_at ASC, name ASC",
+            {tenant});
+    });
+    return rows;
+}
+
+void StaffRoleModule::ensureDefaultStaffRoleRows(std::string_view tenantId) {
+    _database.executeTransaction([&](Connection& db) {
+        ensureTable(db);
+        const std::string tenant = resolveTenant(db, std::string(tenantId));
+        const std::string now = values::nowIso();
+
+        // "Admin" always holds the whole catalogue, so keys added later reach it without a migration.
+        const auto& allKeys = StaffRolePermissionCatalog::allPermissionKeys();
+        const auto admin =
+            db.queryOne("SELECT id FROM staff_roles WHERE tenant_id = ? AND is_protected = 1 AND name = ? LIMIT 1",
+                        {tenant, kAdminRoleName});
+        if (!admin) {
+            insertBuiltIn(db, tenant, kAdminRoleName, kAdminDescription, allKeys, true, now);
+        } else {
+            db.execute("UPDATE staff_roles SET permissions = ?, is_active = 1, updated_at = ? WHERE id = ?",
+                       {keysAsJson(allKeys), now, (*admin)["id"].get<std::string>()});
+        }
+
+        const auto librarian =
+            db.queryOne("SELECT id, is_protected FROM staff_roles WHERE tenant_id = ? AND name = ? LIMIT 1",
+                        {tenant, kLibrarianRoleName});
+        if (!librarian) {
+            insertBuiltIn(db, tenant, kLibrarianRoleName, kLibrarianDescription,
+                          StaffRolePermissionCatalog::librarianPermissionKeys(), false, now);
+        } else if (values::isStoredOne((*librarian)["is_protected"])) {
+            db.execute("UPDATE staff_roles SET is_protected = 0, updated_at = ? WHERE id = ?",
+                       {now, (*librarian)["id"].get<std::string>()});
+        }
+    });
+}
+
+sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& payload) {
+    Json written = Json::object();
+    _database.executeTransaction([&](Connection& db) {
+        ensureTable(db);
+        const std::string now = values::nowIso();
+        const std::string tenant = resolveTenant(db, values::text(payload, "tenant_id"));
+
+        const auto givenId = values::text(payload, "id");
+        written["id"] = givenId && !isBlank(*givenId) ? *givenId : SecurityService::generateUuidV7();
+        written["tenant_id"] = tenant;
+        written["name"] = trim(values::text(payload, "name").value_or(""));
+        if (const auto description = values::text(payload, "description")) written["description"] = *description;
+        written["permissions"] = permissionsText(payload).value_or("[]");
+        written["is_protected"] = payload.contains("is_protected") && values::isOn(payload["is_protected"]);
+        written["is_active"] = !(payload.contains("is_active") && values::isOff(payload["is_active"]));
+        written["created_at"] = now;
+        written["updated_at"] = now;
+
+        std::string columns;
+        std::string marks;
+        sqlite::Params params;
+        for (auto it = written.begin(); it != written.end(); ++it) {
+            if (!columns.empty()) {
+                columns += ", ";
+                marks += ", ";
+            }
+            columns += sqlite::quoteIdentifier(it.key());
+            marks += "?";
+            params.push_back(values::toParam(*it));
+        }
+        db.execute("INSERT INTO staff_roles (" + columns + ") VALUES (" + marks + ")", params);
+
+        AuditRecord audit;
+        audit.auditableId = written["id"].get<std::string>();
+        audit.auditableType = std::string(kAuditType);
+        audit.event = "CREATE";
+        audit.tenantId = tenant;
+        audit.newValues = written;
+        _database.audit().recordAudit(db, audit);
+    });
+    _database.markAsDirty();
+    return written;
+}
+
+sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohmann::ordered_json& payload) {
+    sqlite::Row updated;
+    _database.executeTransaction([&](Connection& db) {
+        ensureTable(db);
+        const auto stored = roleById(db, id);
+        if (!stored) throw StateError("Staff role not found.");
+        if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be changed.");
+
+        auto preferred = values::text(payload, "tenant_id");
+        if (!preferred || isBlank(*preferred)) preferred = values::text(*stored, "tenant_id");
+        const std::string tenant = resolveTenant(db, preferred);
+        const std::string now = values::nowIso();
+
+        // Only the columns below are ever written; a null payload value keeps the stored one.
+        Json changes = Json::object();
+        changes["tenant_id"] = tenant;
+        if (const auto name = values::text(payload, "name")) changes["name"] = trim(*name);
+        if (const auto description = values::text(payload, "description")) changes["description"] = *description;
+        if (const auto permissions = permissionsText(payload)) changes["permissions"] = *permissions;
+        changes["is_active"] = !(payload.contains("is_active") && values::isOff(payload["is_active"]));
+        changes["updated_at"] = now;
+
+        std::string sql = "UPDATE staff_roles SET ";
+        sqlite::Params params;
+        bool first = true;
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (!first) sql += ", ";
+            first = false;
+            sql += sqlite::quoteIdentifier(it.key()) + " = ?";
+            params.push_back(values::toParam(*it));
+        }
+        sql += " WHERE id = ?";
+        params.emplace_back(std::string(id));
+        db.execute(sql, params);
+
+        updated = *stored;
+        for (auto it = changes.begin(); it != changes.end(); ++it) updated[it.key()] = *it;
+
+        AuditRecord audit;
+        audit.auditableId = std::string(id);
+        audit.auditableType = std::string(kAuditType);
+        audit.event = "UPDATE";
+        audit.tenantId = tenant;
+        audit.oldValues = *stored;
+        // Compared with the stored 0/1, a boolean would always read as a change.
+        audit.newValues = updated;
+        (*audit.newValues)["is_active"] = updated["is_active"].get<bool>() ? 1 : 0;
+        _database.audit().recordAudit(db, audit);
+    });
+    _database.markAsDirty();
+    return updated;
+}
+
+void StaffRoleModule::deleteStaffRoleRow(std::string_view id) {
+    bool deleted = false;
+    _database.executeTransaction([&](Connection& db) {
+        ensureTable(db);
+        const auto stored = roleById(db, id);
+        if (!stored) return;
+        if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be deleted.");
+        db.execute("DELETE FROM staff_roles WHERE id = ?", {std::string(id)});
+        deleted = true;
+
+        AuditRecord audit;
+        audit.auditableId = std::string(id);
+        audit.auditableType = std::string(kAuditType);
+        audit.event = "DELETE";
+        audit.tenantId = values::text(*stored, "tenant_id");
+        audit.oldValues = *stored;
+        _database.audit().recordAudit(db, audit);
+    });
+    if (deleted) _database.markAsDirty();
+}
+
+}  // namespace shelvora

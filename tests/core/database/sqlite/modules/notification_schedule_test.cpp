@@ -1,0 +1,204 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/notification_management_module.h"
+#include "notification_store_fixture.h"
+
+namespace shelvora {
+namespace {
+
+using testing::kTenant;
+using testing::utcAt;
+using Json = nlohmann::ordered_json;
+using std::chrono::hours;
+
+class NotificationScheduleTest : public testing::NotificationStoreTest {
+protected:
+    NotificationScheduleTest() {
+        createCirculationTables();
+        addMember({});
+        setOrganizationTimeZone("UTC");
+    }
+
+    void addLoan(const std::string& id, const std::string& dueAt, const std::string& type = "issue",
+                 std::optional<std::string> closedAt = std::nullopt, const std::string& status = "active") {
+        exec("INSERT INTO circulation_transactions (id, tenant_id, library_id, member_id, transaction_type, status, "
+             "opened_at, due_at, closed_at) VALUES (?, ?, NULL, 'm-1', ?, ?, '2026-08-01T10:00:00.000Z', ?, ?)",
+             {id, kTenant, type, status, dueAt, closedAt});
+    }
+
+    int pass() { return notifications().queueScheduledLocalNotifications(kTenant); }
+
+    // event_key and the part of dedupe_key after the event, for every stored delivery.
+    std::vector<std::pair<std::string, std::string>> queued() {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& row : rows("SELECT event_key, dedupe_key FROM local_notification_deliveries "
+                                    "ORDER BY created_at, event_key, dedupe_key")) {
+            const std::string event = row["event_key"].get<std::string>();
+            out.emplace_back(event, row["dedupe_key"].get<std::string>().substr(event.size() + 1));
+        }
+        return out;
+    }
+
+    void enableSms(std::initializer_list<const char*> events) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const char* event : events) pairs.emplace_back(event, "sms");
+        enableRules(pairs);
+    }
+};
+
+TEST_F(NotificationScheduleTest, ALoanDueTodayIsRemindedOnceADayAndOverdueFromTheNextDay) {
+    enableSms({"item_overdue", "due_date_reminder", "overdue_reminder"});
+    addLoan("tx-1", "2026-08-20T12:00:00.000Z");
+
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(pass(), 0);  // a second pass on the same day
+    _clock->advance(hours(24));
+    EXPECT_EQ(pass(), 2);
+    _clock->advance(hours(24));
+    EXPECT_EQ(pass(), 1);
+
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(queued(), (std::vector<Entry>{
+                            {"due_date_reminder", "scheduled:due_date_reminder:tx-1:2026-08-20"},
+                            {"item_overdue", "scheduled:item_overdue:tx-1"},
+                            {"overdue_reminder", "scheduled:overdue_reminder:tx-1:2026-08-21"},
+                            {"overdue_reminder", "scheduled:overdue_reminder:tx-1:2026-08-22"},
+                        }));
+}
+
+TEST_F(NotificationScheduleTest, OnlyOpenLoansDueByTheEndOfTomorrowAreReminded) {
+    enableSms({"item_overdue", "due_date_reminder", "overdue_reminder"});
+    addLoan("due-tomorrow", "2026-08-21");
+    addLoan("due-later", "2026-08-22T00:00:00.000Z");
+    addLoan("returned", "2026-08-20T12:00:00.000Z", "issue", std::string("2026-08-19T09:00:00.000Z"));
+    addLoan("renewal", "2026-08-21T23:59:00.000Z", "RENEWAL");
+    addLoan("reading-room", "2026-08-20T18:00:00.000Z", "reading_room_issue");
+    addLoan("reservation", "2026-08-21T12:00:00.000Z", "reservation");
+    addLoan("unreadable", "next week");
+
+    EXPECT_EQ(pass(), 3);
+    std::vector<std::string> sources;
+    for (const auto& [event, identity] : queued()) sources.push_back(identity);
+    EXPECT_EQ(sources, (std::vector<std::string>{"scheduled:due_date_reminder:due-tomorrow:2026-08-20",
+                                                 "scheduled:due_date_reminder:reading-room:2026-08-20",
+                                                 "scheduled:due_date_reminder:renewal:2026-08-20"}));
+}
+
+TEST_F(NotificationScheduleTest, TodayIsTheOrganizationsDayInItsTimeZone) {
+    enableSms({"item_overdue", "due_date_reminder", "overdue_reminder"});
+    // 20:00 UTC on 20 August is 02:00 on 21 August in Dhaka (UTC+6).
+    setOrganizationTimeZone("Asia/Dhaka");
+    _clock->set(utcAt(2026, 8, 20, 20, 0));
+    addLoan("late-evening", "2026-08-20T17:00:00.000Z");  // 23:00 on the 20th in Dhaka: overdue there
+    addLoan("due-today", "2026-08-21T10:00:00.000Z");     // 16:00 on the 21st
+    addLoan("local-date", "2026-08-22");                  // tomorrow in Dhaka
+
+    EXPECT_EQ(pass(), 4);
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(queued(), (std::vector<Entry>{
+                            {"due_date_reminder", "scheduled:due_date_reminder:due-today:2026-08-21"},
+                            {"due_date_reminder", "scheduled:due_date_reminder:local-date:2026-08-21"},
+                            {"item_overdue", "scheduled:item_overdue:late-evening"},
+                            {"overdue_reminder", "scheduled:overdue_reminder:late-evening:2026-08-21"},
+                        }));
+}
+
+TEST_F(NotificationScheduleTest, AZoneBehindUtcStillRemindsLoansDueTomorrowThere) {
+    enableSms({"due_date_reminder"});
+    // 02:00 UTC on 21 August is 22:00 on 20 August in New York (UTC-4).
+    setOrganizationTimeZone("America/New_York");
+    _clock->set(utcAt(2026, 8, 21, 2, 0));
+    addLoan("tomorrow-night", "2026-08-22T03:30:00.000Z");  // 23:30 on the 21st in New York
+    addLoan("day-after", "2026-08-22T04:30:00.000Z");       // 00:30 on the 22nd
+
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(queued()[0].second, "scheduled:due_date_reminder:tomorrow-night:2026-08-20");
+}
+
+TEST_F(NotificationScheduleTest, PickUpReservationsPastTheirTimeExpireOnceWhoeverQueuesFirst) {
+    enableSms({"reservation_expired"});
+    addLoan("res-past", "2026-08-20T09:00:00.000Z", "reservation", std::nullopt, "READY_FOR_PICKUP");
+    addLoan("res-future", "2026-08-20T11:00:00.000Z", "reservation", std::nullopt, "ready_for_pickup");
+    addLoan("res-waiting", "2026-08-19T09:00:00.000Z", "reservation", std::nullopt, "waiting");
+    addLoan("res-closed-by-desk", "2026-08-19T09:00:00.000Z", "reservation", std::nullopt, "ready_for_pickup");
+    // The circulation store already closed this one and queued its notice with the same identity.
+    notifications().queueLocalNotificationEvent(kTenant, "reservation_expired",
+                                                Json{{"member_id", "m-1"}, {"id", "reservation_expired:res-closed-by-desk"}});
+
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(pass(), 0);
+    _clock->advance(hours(24));
+    EXPECT_EQ(pass(), 1);  // res-future has now passed; res-past is not repeated
+    EXPECT_EQ(value("SELECT COUNT(*) FROM local_notification_deliveries"), 3);
+    EXPECT_EQ(value("SELECT status FROM circulation_transactions WHERE id = 'res-past'"), "READY_FOR_PICKUP");
+}
+
+TEST_F(NotificationScheduleTest, MembershipsEndingWithinFourteenDaysOrEndedAreRemindedDaily) {
+    enableSms({"membership_expiring", "membership_expired"});
+    addMember({.id = "m-14", .phone = "+15550100214", .expiry = "2026-09-03"});
+    addMember({.id = "m-15", .phone = "+15550100215", .expiry = "2026-09-04"});
+    addMember({.id = "m-ended", .phone = "+15550100216", .expiry = "2026-08-19T23:00:00Z"});
+    addMember({.id = "m-bad", .phone = "+15550100217", .expiry = "soon"});
+
+    EXPECT_EQ(pass(), 2);
+    EXPECT_EQ(pass(), 0);
+    _clock->advance(hours(24));
+    EXPECT_EQ(pass(), 3);  // m-15 is now within 14 days
+
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(queued(), (std::vector<Entry>{
+                            {"membership_expired", "scheduled:membership_expired:m-ended:2026-08-20"},
+                            {"membership_expiring", "scheduled:membership_expiring:m-14:2026-08-20"},
+                            {"membership_expired", "scheduled:membership_expired:m-ended:2026-08-21"},
+                            {"membership_expiring", "scheduled:membership_expiring:m-14:2026-08-21"},
+                            {"membership_expiring", "scheduled:membership_expiring:m-15:2026-08-21"},
+                        }));
+}
+
+TEST_F(NotificationScheduleTest, UnpaidChargesRemindByKindWithTheirAmountsInMinorUnits) {
+    enableSms({"fine_reminder", "outstanding_balance_reminder"});
+    setTemplate("fine_reminder", "sms", "fine {fine_amount}/{fine_balance}");
+    setTemplate("outstanding_balance_reminder", "sms", "charge {fine_balance}");
+    const auto invoice = [this](const std::string& id, std::optional<std::string> source, const std::string& status,
+                                long long balance, std::optional<std::string> due) {
+        exec("INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, member_id, party_name, "
+             "invoice_date, due_date, currency_code, subtotal_minor, total_minor, balance_minor, status, source_type, "
+             "description, created_by, updated_by, created_at, updated_at) VALUES (?, ?, 'lib-1', ?, 'm-1', 'Ada', "
+             "'2026-08-01', ?, 'USD', 1500, 1500, ?, ?, ?, 'charge', 'u', 'u', 't', 't')",
+             {id, kTenant, id, due, balance, status, source});
+    };
+    invoice("inv-penalty", std::string("Penalty"), "unpaid", 700, std::string("2026-08-20"));
+    invoice("inv-other", std::nullopt, "partially_paid", 900, std::nullopt);
+    invoice("inv-paid", std::string("fine"), "paid", 0, std::nullopt);
+    invoice("inv-cancelled", std::string("fine"), "cancelled", 1500, std::nullopt);
+    invoice("inv-settled", std::string("fine"), "unpaid", 0, std::nullopt);
+    invoice("inv-not-due", std::string("fine"), "unpaid", 1500, std::string("2026-08-21"));
+
+    EXPECT_EQ(pass(), 2);
+    const auto stored = rows("SELECT event_key, rendered_body FROM local_notification_deliveries ORDER BY event_key");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0]["event_key"], "fine_reminder");
+    EXPECT_EQ(stored[0]["rendered_body"], "fine 1500/700");
+    EXPECT_EQ(stored[1]["event_key"], "outstanding_balance_reminder");
+    EXPECT_EQ(stored[1]["rendered_body"], "charge 900");
+}
+
+TEST_F(NotificationScheduleTest, WithoutAnInvoiceTableTheOtherNoticesStillQueue) {
+    exec("DROP TABLE account_invoices");
+    enableSms({"due_date_reminder", "membership_expiring", "fine_reminder", "outstanding_balance_reminder"});
+    addLoan("tx-1", "2026-08-21");
+    exec("UPDATE members SET membership_expiry_date = '2026-08-25' WHERE id = 'm-1'");
+    EXPECT_EQ(pass(), 2);
+}
+
+TEST_F(NotificationScheduleTest, WithEveryRuleOffThePassQueuesNothing) {
+    addLoan("tx-1", "2026-08-01");
+    exec("UPDATE members SET membership_expiry_date = '2026-08-01' WHERE id = 'm-1'");
+    EXPECT_EQ(pass(), 0);
+    EXPECT_TRUE(deliveries().empty());
+}
+
+}  // namespace
+}  // namespace shelvora
