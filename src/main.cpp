@@ -1,8 +1,7 @@
 #include <QApplication>
-#include <QThreadPool>
 
-#include "app/brevant_shelvora_app.h"
 #include "app/startup.h"
+#include "core/config/app_config.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -10,12 +9,20 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Brevant"));
     QApplication::setApplicationVersion(QStringLiteral(SHELVORA_VERSION));
 
-    auto credentials = shelvora::prepareFoundation();
-    QThreadPool::globalInstance()->start([] { shelvora::openLocalStore(); });
+    // Each step finishes before the next begins; the command line is not read.
+    shelvora::initSupportLog();
+    shelvora::logSqlCipherRuntime();
+    shelvora::loadTimeZones();
+    const auto credentials = shelvora::configureLocalStore();
 
-    shelvora::BrevantShelvoraApp window;
-    window.show();
+    shelvora::StartupEnvironment environment;
+    environment.pendingRestore = std::make_shared<shelvora::NoPendingRestoreService>();
+    environment.createAppConfig = [credentials, restore = environment.pendingRestore] {
+        return std::make_unique<shelvora::AppConfig>(shelvora::makeAppConfigDependencies(credentials, restore));
+    };
+    auto started = shelvora::startApplication(std::move(environment));
+
     const int code = QApplication::exec();
-    QThreadPool::globalInstance()->waitForDone();
+    started.reset();
     return code;
 }

@@ -1,32 +1,65 @@
 #include "app/brevant_shelvora_app.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QStyleHints>
+
+#include "app/app_config_notifier.h"
+#include "app/startup_placeholder_screen.h"
+#include "core/config/app_config.h"
+#include "core/theme/app_logo.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/screen_stack.h"
 
 namespace shelvora {
 
-BrevantShelvoraApp::BrevantShelvoraApp(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Shelvora"));
-    resize(1280, 800);
+BrevantShelvoraApp::BrevantShelvoraApp(AppConfig& config, RootViewOptions options, QWidget* parent)
+    : QMainWindow(parent), _config(config), _options(std::move(options)) {
+    setObjectName(QStringLiteral("brevantShelvoraApp"));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setWindowIcon(AppLogo::icon());
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    auto* title = new QLabel(QStringLiteral("Shelvora"), central);
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSize(36);
-    font.setBold(true);
-    title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: #14B8A6;"));
-    auto* subtitle = new QLabel(QStringLiteral("Library management"), central);
-    subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("color: #475569; font-size: 16px;"));
-    layout->addStretch();
-    layout->addWidget(title);
-    layout->addWidget(subtitle);
-    layout->addStretch();
-    setCentralWidget(central);
-    setStyleSheet(QStringLiteral("QMainWindow { background: #F8FAFC; }"));
+    _screens = new ScreenStack(this);
+    setCentralWidget(_screens);
+
+    _options.splash.window = _options.window;
+    _screens->setRoute(QString::fromLatin1(AppRoutes::home), [this]() -> QWidget* {
+        return new SplashScreen(SplashStartupState::of(_config), _options.splash);
+    });
+    const auto placeholder = [this](StartupPlaceholderScreen::Kind kind) {
+        return [this, kind]() -> QWidget* { return new StartupPlaceholderScreen(kind, _options.window); };
+    };
+    _screens->setRoute(QString::fromLatin1(AppRoutes::setupWizard),
+                       placeholder(StartupPlaceholderScreen::Kind::SetupWizard));
+    _screens->setRoute(QString::fromLatin1(AppRoutes::login), placeholder(StartupPlaceholderScreen::Kind::Login));
+    _screens->setRoute(QString::fromLatin1(AppRoutes::dashboard), placeholder(StartupPlaceholderScreen::Kind::Dashboard));
+
+    _notifier = new AppConfigNotifier(_config, this);
+    connect(_notifier, &AppConfigNotifier::changed, this, [this] { applyAppearance(); });
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    // The system theme mode follows the desktop's light or dark setting as it changes.
+    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] {
+        if (_appliedThemeMode == ThemeMode::System) applyAppearance(true);
+    });
+#endif
+    applyAppearance(true);
+}
+
+BrevantShelvoraApp::~BrevantShelvoraApp() = default;
+
+void BrevantShelvoraApp::start() { _screens->showRoute(QString::fromLatin1(AppRoutes::home)); }
+
+void BrevantShelvoraApp::applyAppearance(bool force) {
+    const ThemeMode mode = _config.themeMode();
+    const std::string language = normalizeLanguage(_config.language());
+    if (!force && _appliedThemeMode == mode && _appliedLanguage == language) return;
+    _appliedThemeMode = mode;
+    _appliedLanguage = language;
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        AppTheme::apply(*application, mode, language);
+    }
+    LocalizationScope::setLanguage(language);
 }
 
 }  // namespace shelvora

@@ -2,14 +2,52 @@
 
 #include <QMainWindow>
 
+#include <optional>
+#include <string>
+
+#include "core/config/app_settings.h"
+#include "core/widgets/window_control.h"
+#include "features/splash/presentation/splash_screen.h"
+
 namespace shelvora {
 
-// The root window of the application. Start-up screens, login and the dashboard shell are shown
-// inside it as they are built.
+class AppConfig;
+class AppConfigNotifier;
+class ScreenStack;
+
+struct RootViewOptions {
+    WindowControl window = WindowControl::application();
+    // For the splash screen; its window control is the root view's.
+    SplashOptions splash;
+};
+
+// The root view: the one application window. It shows the theme and language of AppConfig (and
+// follows their changes), lays Arabic out right to left, and hosts the screens: the splash screen
+// as home and the named routes "/login" and "/dashboard".
 class BrevantShelvoraApp : public QMainWindow {
     Q_OBJECT
 public:
-    explicit BrevantShelvoraApp(QWidget* parent = nullptr);
+    static constexpr const char* kTitle = "Brevant Shelvora - Easy Library Management software";
+
+    // `config` must outlive the view.
+    explicit BrevantShelvoraApp(AppConfig& config, RootViewOptions options = {}, QWidget* parent = nullptr);
+    ~BrevantShelvoraApp() override;
+
+    ScreenStack* screens() const { return _screens; }
+    // Shows the home route, which starts the splash's sequence.
+    void start();
+
+private:
+    // Puts AppConfig's theme mode and language on the application when either differs from what
+    // was applied last (other changes of AppConfig leave the view alone).
+    void applyAppearance(bool force = false);
+
+    AppConfig& _config;
+    RootViewOptions _options;
+    AppConfigNotifier* _notifier = nullptr;
+    ScreenStack* _screens = nullptr;
+    std::optional<ThemeMode> _appliedThemeMode;
+    std::string _appliedLanguage;
 };
 
 }  // namespace shelvora

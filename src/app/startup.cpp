@@ -1,20 +1,84 @@
 #include "app/startup.h"
 
+#include <QApplication>
+#include <QLocale>
+#include <QProcess>
+#include <QThreadPool>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <stdexcept>
+
+#include "app/interim_services.h"
+#include "core/api/http_client.h"
+#include "core/config/app_config.h"
 #include "core/config/env.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/password_hash_salt.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
 #include "core/services/credential_store.h"
+#include "core/services/login_credential_vault.h"
+#include "core/services/network_diagnostic_service.h"
 #include "core/services/security_service.h"
+#include "core/theme/app_logo.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/debug_print.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/timezone_utils.h"
+#include "core/widgets/localization_scope.h"
+#include "features/startup/presentation/cloud_backup_startup_failure.h"
+#include "features/startup/presentation/startup_failure_text.h"
 #include "platform/keychain_credential_store.h"
+#include "platform/window_service.h"
 
 namespace shelvora {
 
-std::shared_ptr<CredentialStore> prepareFoundation() {
+// --- Foundation --------------------------------------------------------------------------------
+
+void initSupportLog() {
     SupportLogger::init();
     SupportLogger::log("App starting: Universal Logger initialized.");
+}
 
+std::string sqlCipherRuntimeVersion() {
+    // The engine is linked into the program, so there is no library to locate and load first;
+    // this is its first use.
+    std::string version = std::string(sqlite3_libversion()) + " (" + sqlite3_sourceid() + ")";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw std::runtime_error("cannot open an in-memory database: " + message);
+    }
+    std::string cipher;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA cipher_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        if (const unsigned char* text = sqlite3_column_text(statement, 0)) cipher = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (cipher.empty()) throw std::runtime_error("the SQLite library " + version + " has no SQLCipher support");
+    return version + ", SQLCipher " + cipher;
+}
+
+void logSqlCipherRuntime() {
+    try {
+        debugPrint("SQLCipher: Runtime Version: " + sqlCipherRuntimeVersion());
+    } catch (const std::exception& error) {
+        debugPrint(std::string("SQLCipher: Initialization error: ") + error.what());
+    }
+}
+
+void loadTimeZones() {
+    // Loads ICU's zone database once, here rather than on the first screen that formats a date.
+    // ICU's default zone is left alone: the date helpers read it as the machine's local time, and
+    // their own default display zone is already "UTC".
+    if (!TimezoneUtils::isValidTimezone("UTC")) debugPrint("TimeZones: The time-zone database could not be loaded.");
+}
+
+std::shared_ptr<CredentialStore> configureLocalStore() {
     auto credentials = createCredentialStore();
 
     SqliteDatabaseOptions storeOptions;
@@ -36,12 +100,120 @@ std::shared_ptr<CredentialStore> prepareFoundation() {
     return credentials;
 }
 
-void openLocalStore() {
+// --- Pending restore ---------------------------------------------------------------------------
+
+PendingRestoreOutcome runPendingRestore(PendingRestoreService& service) {
     try {
-        SqliteDatabase::instance().init();
-    } catch (const std::exception& error) {
-        SupportLogger::error("Startup", "Local database could not be opened", error.what());
+        StartupRestore::set(service.applyPendingRestore());
+        service.cleanupAbandonedStaging();
+        return {};
+    } catch (...) {
+        PendingRestoreOutcome outcome{true, startupRestoreFailureText(std::current_exception())};
+        // Logged as the state error it stands for.
+        SupportLogger::error("PortableBackup", "startup restore", "Bad state: " + outcome.failureText);
+        return outcome;
     }
+}
+
+// --- Application state -------------------------------------------------------------------------
+
+AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore> credentials,
+                                                std::shared_ptr<PendingRestoreService> pendingRestore) {
+    AppConfigDependencies d;
+    d.createBackendManager = [](AppConfig&) { return std::make_unique<IdleBackendManager>(); };
+    d.createBackupService = [](AppConfig&) { return std::make_unique<IdleBackupService>(); };
+    d.createCloudBackupService = [](AppConfig&) { return std::make_unique<IdleCloudBackupService>(); };
+    d.businessProfile = std::make_shared<UnavailableBusinessProfileStore>();
+    d.initLocalDatabase = [] { SqliteDatabase::instance().init(); };
+    d.setLocalActor = [](const SessionActor& actor) {
+        std::optional<std::vector<std::string>> permissions;
+        if (!actor.hasFullAccess) permissions = actor.permissions;
+        SqliteDatabase::instance().setCurrentActorContext(actor.hasFullAccess, actor.libraryIds, actor.userId,
+                                                          std::move(permissions));
+    };
+    d.clearLocalCredentials = [credentials] { LoginCredentialVault(*credentials).clearLocalCredentials(); };
+    d.acknowledgeRestoredSession = [pendingRestore] { pendingRestore->acknowledgeRestoredSession(); };
+    d.restoredTenantId = []() -> std::optional<std::string> {
+        if (auto restored = StartupRestore::get()) return restored->tenantId;
+        return std::nullopt;
+    };
+    d.clearStartupRestore = [] { StartupRestore::clear(); };
+    // One client per call: calls may come from several workers at once.
+    d.sendHttp = [](const HttpRequest& request) { return HttpClient().send(request); };
+    d.diagnoseNetwork = [](const std::string& url) { return NetworkDiagnosticService().diagnose(url); };
+    return d;
+}
+
+// --- Restart -----------------------------------------------------------------------------------
+
+void restartApplication() {
+    // The executable itself, with no arguments and no shell in between.
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {})) {
+        throw StateError("The application could not be started again.");
+    }
+    QCoreApplication::quit();
+}
+
+// --- The view tree -----------------------------------------------------------------------------
+
+StartedApplication::~StartedApplication() {
+    _window.reset();
+    // Background work may still hold the application state; let it finish first.
+    QThreadPool::globalInstance()->waitForDone();
+    waitForConfigInitialization();
+    _config.reset();
+}
+
+BrevantShelvoraApp* StartedApplication::rootView() const { return qobject_cast<BrevantShelvoraApp*>(_window.get()); }
+
+CloudBackupStartupFailure* StartedApplication::restartScreen() const {
+    return qobject_cast<CloudBackupStartupFailure*>(_window.get());
+}
+
+void StartedApplication::waitForConfigInitialization() {
+    if (_initialization.joinable()) _initialization.join();
+}
+
+std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environment) {
+    if (!environment.initializeWindow) environment.initializeWindow = [](QWidget* window) { WindowService::initialize(window); };
+    if (!environment.restartApplication) environment.restartApplication = [] { restartApplication(); };
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+
+    auto started = std::unique_ptr<StartedApplication>(new StartedApplication);
+    const PendingRestoreOutcome restore = runPendingRestore(*environment.pendingRestore);
+    if (restore.failed) {
+        // No configuration is read on this run: the system's language and light or dark setting.
+        const QStringList languages =
+            environment.preferredLanguages.isEmpty() ? QLocale::system().uiLanguages() : environment.preferredLanguages;
+        const std::string language = CloudBackupStartupFailure::startupLanguage(languages);
+        if (application) AppTheme::apply(*application, ThemeMode::System, language);
+        LocalizationScope::setLanguage(language);
+
+        auto* screen = new CloudBackupStartupFailure(environment.restartApplication);
+        screen->setWindowTitle(QString::fromLatin1(BrevantShelvoraApp::kTitle));
+        screen->setWindowIcon(AppLogo::icon());
+        started->_window.reset(screen);
+        environment.initializeWindow(screen);
+        environment.rootView.window.setToNormal(screen->windowTitle(), false, std::nullopt);
+        return started;
+    }
+
+    started->_config = environment.createAppConfig();
+    AppConfig* config = started->_config.get();
+    started->_initialization = std::thread([config] {
+        try {
+            config->initialize();
+        } catch (const std::exception& failure) {
+            // The splash waits its limit and goes on with the values present.
+            SupportLogger::error("AppConfig", "initialize", failure.what());
+        }
+    });
+
+    auto* root = new BrevantShelvoraApp(*config, environment.rootView);
+    started->_window.reset(root);
+    environment.initializeWindow(root);
+    root->start();
+    return started;
 }
 
 }  // namespace shelvora

@@ -64,6 +64,11 @@ public:
     virtual std::string_view circulationMenu_manager() const = 0;
     virtual std::string_view circulationMenu_reservations() const = 0;
 
+    // Start-up restore failure
+    virtual std::string_view cloudBackup_startupBlockedTitle() const = 0;
+    virtual std::string_view cloudBackup_startupBlockedBody() const = 0;
+    virtual std::string_view cloudBackup_restartApp() const = 0;
+
     // Collection manager
     virtual std::string_view collectionManager_menu() const = 0;
 
@@ -157,6 +162,26 @@ public:
     virtual std::string_view readingRoom_tablesSeats() const = 0;
     virtual std::string_view readingRoom_title() const = 0;
 
+    // Environment repair
+    virtual std::string_view repair_windowTitle() const = 0;
+    virtual std::string_view repair_title() const = 0;
+    virtual std::string_view repair_description() const = 0;
+    virtual std::string_view repair_vcRedistTitle() const = 0;
+    virtual std::string_view repair_vcRedistDescription() const = 0;
+    virtual std::string_view repair_vcRedistHowToFix() const = 0;
+    virtual std::string_view repair_webView2Title() const = 0;
+    virtual std::string_view repair_webView2Description() const = 0;
+    virtual std::string_view repair_webView2HowToFix() const = 0;
+    virtual std::string_view repair_writePermissionsTitle() const = 0;
+    virtual std::string_view repair_writePermissionsDescription() const = 0;
+    virtual std::string_view repair_writePermissionsHowToFix() const = 0;
+    virtual std::string_view repair_download() const = 0;
+    // The title of a requirement's help dialog: a fixed prefix followed directly by `title`.
+    virtual std::string repair_howToFix(std::string_view title) const = 0;
+    virtual std::string_view repair_gotIt() const = 0;
+    virtual std::string_view repair_closeApplication() const = 0;
+    virtual std::string_view repair_recheckSystem() const = 0;
+
     // Reporting
     virtual std::string_view reporting_reports() const = 0;
 
@@ -170,11 +195,53 @@ public:
     // Setup
     virtual std::string_view setup_systemSettingsTitle() const = 0;
 
+    // Software update banner, page and dialogs
+    // The banner's message: the latest version inside a fixed sentence.
+    virtual std::string softwareUpdate_available(std::string_view version) const = 0;
+    virtual std::string_view softwareUpdate_whatsNew() const = 0;
+    virtual std::string_view softwareUpdate_updateLater() const = 0;
+    virtual std::string_view softwareUpdate_updateNow() const = 0;
+    virtual std::string_view softwareUpdate_startFailed() const = 0;
+    virtual std::string_view softwareUpdate_confirmTitle() const = 0;
+    virtual std::string_view softwareUpdate_confirmMessage() const = 0;
+    virtual std::string_view softwareUpdate_cancel() const = 0;
+    virtual std::string_view softwareUpdate_close() const = 0;
+    virtual std::string_view softwareUpdate_notesUnavailable() const = 0;
+    virtual std::string_view softwareUpdate_preparing() const = 0;
+    // The download line once every byte has arrived, before the completion note.
+    virtual std::string_view softwareUpdate_downloadedAll() const = 0;
+    virtual std::string_view softwareUpdate_downloadComplete() const = 0;
+    // The download line: `percent` (0 to 99) inside a fixed text.
+    virtual std::string softwareUpdate_downloading(int percent) const = 0;
+    virtual std::string_view softwareUpdate_title() const = 0;
+    virtual std::string_view softwareUpdate_currentVersion() const = 0;
+    virtual std::string_view softwareUpdate_latestVersion() const = 0;
+    virtual std::string_view softwareUpdate_checkFailed() const = 0;
+    virtual std::string_view softwareUpdate_upToDate() const = 0;
+    virtual std::string_view softwareUpdate_checkForUpdates() const = 0;
+    virtual std::string_view softwareUpdate_postponed() const = 0;
+    virtual std::string_view softwareUpdate_postponeFailed() const = 0;
+    virtual std::string_view softwareUpdate_back() const = 0;
+
+    // Splash screen
+    // The footer line: a fixed prefix followed directly by `version`.
+    virtual std::string splash_version(std::string_view version) const = 0;
+    virtual std::string_view splash_initializing() const = 0;
+    virtual std::string_view splash_diagnosticModeOn() const = 0;
+    virtual std::string_view splash_diagnosticModeOff() const = 0;
+    virtual std::string_view splash_maintenanceRequired() const = 0;
+
     // Staff accounts
     virtual std::string_view staffAccounts_menu() const = 0;
 
     // Staff roles
     virtual std::string_view staffRoles_menu() const = 0;
+
+    // Start-up placeholders for screens of later versions
+    virtual std::string_view startupPlaceholder_setupTitle() const = 0;
+    virtual std::string_view startupPlaceholder_loginTitle() const = 0;
+    virtual std::string_view startupPlaceholder_dashboardTitle() const = 0;
+    virtual std::string_view startupPlaceholder_notAvailable() const = 0;
 
     // Visitor desk
     virtual std::string_view visitor_desk() const = 0;

@@ -42,6 +42,11 @@ std::string_view AppLocalizationsAr::circulationMenu_history() const { return "�
 std::string_view AppLocalizationsAr::circulationMenu_manager() const { return "إدارة الإعارة"; }
 std::string_view AppLocalizationsAr::circulationMenu_reservations() const { return "الحجوزات"; }
 
+// Start-up restore failure
+std::string_view AppLocalizationsAr::cloudBackup_startupBlockedTitle() const { return "الاسترداد يحتاج إلى متابعة"; }
+std::string_view AppLocalizationsAr::cloudBackup_startupBlockedBody() const { return "تعذر على Shelvora إكمال الاسترداد بأمان. تم الاحتفاظ بنسخ الاسترداد. أعد التشغيل للمحاولة مجددًا أو تواصل مع مسؤول مؤسستك."; }
+std::string_view AppLocalizationsAr::cloudBackup_restartApp() const { return "إعادة تشغيل Shelvora"; }
+
 // Collection manager
 std::string_view AppLocalizationsAr::collectionManager_menu() const { return "مدير المجموعات"; }
 
@@ -136,6 +141,29 @@ std::string_view AppLocalizationsAr::readingRoom_settings() const { return "ال
 std::string_view AppLocalizationsAr::readingRoom_tablesSeats() const { return "الطاولات / المقاعد"; }
 std::string_view AppLocalizationsAr::readingRoom_title() const { return "قاعة القراءة"; }
 
+// Environment repair
+std::string_view AppLocalizationsAr::repair_windowTitle() const { return "Brevant Shelvora - إصلاح البيئة"; }
+std::string_view AppLocalizationsAr::repair_title() const { return "جار إصلاح البيئة"; }
+std::string_view AppLocalizationsAr::repair_description() const { return "اكتشفنا بعض المكونات المفقودة أو مشكلات الأذونات التي تمنع Shelvora من العمل بأمان. يرجى حل العناصر أدناه:"; }
+// The marks keep the line right to left and "C++" in one piece: without them the paragraph
+// would take its direction from the Latin name, and the "++" would move to the other side of it.
+std::string_view AppLocalizationsAr::repair_vcRedistTitle() const { return "\u200FVisual C++\u200E قابل لإعادة التوزيع"; }
+std::string_view AppLocalizationsAr::repair_vcRedistDescription() const { return "مطلوب لعمليات قاعدة البيانات عالية الأداء."; }
+std::string_view AppLocalizationsAr::repair_vcRedistHowToFix() const { return "يرجى تنزيل وتثبيت حزمة Microsoft Visual C++ Redistributable. توفر هذه الحزمة مكونات التشغيل اللازمة لعمل محرك قاعدة البيانات بشكل صحيح."; }
+std::string_view AppLocalizationsAr::repair_webView2Title() const { return "وقت تشغيل WebView2"; }
+std::string_view AppLocalizationsAr::repair_webView2Description() const { return "مطلوب لعرض لوحات معلومات وتقارير المكتبة."; }
+std::string_view AppLocalizationsAr::repair_webView2HowToFix() const { return "يلزم Microsoft WebView2 Runtime لعرض لوحات المعلومات التفاعلية. يرجى تنزيله وتثبيته من الرابط المقدم."; }
+std::string_view AppLocalizationsAr::repair_writePermissionsTitle() const { return "أذونات الكتابة"; }
+std::string_view AppLocalizationsAr::repair_writePermissionsDescription() const { return "يحتاج التطبيق إلى إذن لحفظ البيانات في دليله."; }
+std::string_view AppLocalizationsAr::repair_writePermissionsHowToFix() const { return "يحتاج Brevant Shelvora إلى إذن للكتابة في دليل البيانات الخاص به. يرجى تشغيل التطبيق كمسؤول أو التأكد من السماح بالكتابة في مجلد ProgramData."; }
+std::string_view AppLocalizationsAr::repair_download() const { return "تنزيل"; }
+std::string AppLocalizationsAr::repair_howToFix(std::string_view title) const {
+    return "كيفية الإصلاح: " + std::string(title);
+}
+std::string_view AppLocalizationsAr::repair_gotIt() const { return "فهمت"; }
+std::string_view AppLocalizationsAr::repair_closeApplication() const { return "إغلاق التطبيق"; }
+std::string_view AppLocalizationsAr::repair_recheckSystem() const { return "إعادة فحص النظام"; }
+
 // Reporting
 std::string_view AppLocalizationsAr::reporting_reports() const { return "التقارير"; }
 
@@ -149,11 +177,55 @@ std::string_view AppLocalizationsAr::settings_softwareUpdate() const { return "�
 // Setup
 std::string_view AppLocalizationsAr::setup_systemSettingsTitle() const { return "إعدادات النظام"; }
 
+// Software update banner, page and dialogs
+std::string AppLocalizationsAr::softwareUpdate_available(std::string_view version) const {
+    return "يتوفر Shelvora " + std::string(version) + ".";
+}
+std::string_view AppLocalizationsAr::softwareUpdate_whatsNew() const { return "ما الجديد"; }
+std::string_view AppLocalizationsAr::softwareUpdate_updateLater() const { return "التحديث لاحقًا"; }
+std::string_view AppLocalizationsAr::softwareUpdate_updateNow() const { return "التحديث الآن"; }
+std::string_view AppLocalizationsAr::softwareUpdate_startFailed() const { return "تعذر بدء التحديث بأمان."; }
+std::string_view AppLocalizationsAr::softwareUpdate_confirmTitle() const { return "تثبيت التحديث؟"; }
+std::string_view AppLocalizationsAr::softwareUpdate_confirmMessage() const { return "أكمل أي عمل جارٍ قبل المتابعة. سيُغلق Shelvora أثناء تثبيت التحديث ويُفتح مجددًا عندما يصبح جاهزًا."; }
+std::string_view AppLocalizationsAr::softwareUpdate_cancel() const { return "إلغاء"; }
+std::string_view AppLocalizationsAr::softwareUpdate_close() const { return "إغلاق"; }
+std::string_view AppLocalizationsAr::softwareUpdate_notesUnavailable() const { return "ملاحظات الإصدار غير متاحة لهذا التحديث."; }
+std::string_view AppLocalizationsAr::softwareUpdate_preparing() const { return "جارٍ تحضير التحديث..."; }
+std::string_view AppLocalizationsAr::softwareUpdate_downloadedAll() const { return "جارٍ تنزيل التحديث 100%"; }
+std::string_view AppLocalizationsAr::softwareUpdate_downloadComplete() const { return "اكتمل التنزيل. جارٍ التحقق وفتح المثبّت..."; }
+std::string AppLocalizationsAr::softwareUpdate_downloading(int percent) const {
+    return "جارٍ تنزيل التحديث " + std::to_string(percent) + "%";
+}
+std::string_view AppLocalizationsAr::softwareUpdate_title() const { return "تحديث البرنامج"; }
+std::string_view AppLocalizationsAr::softwareUpdate_currentVersion() const { return "الإصدار الحالي"; }
+std::string_view AppLocalizationsAr::softwareUpdate_latestVersion() const { return "أحدث إصدار"; }
+std::string_view AppLocalizationsAr::softwareUpdate_checkFailed() const { return "تعذر التحقق من التحديثات. حاول مرة أخرى عند الاتصال بالإنترنت."; }
+std::string_view AppLocalizationsAr::softwareUpdate_upToDate() const { return "Shelvora محدّث. لا يلزم أي تحديث."; }
+std::string_view AppLocalizationsAr::softwareUpdate_checkForUpdates() const { return "التحقق من وجود تحديثات"; }
+std::string_view AppLocalizationsAr::softwareUpdate_postponed() const { return "سيظهر التحديث مجددًا بعد تسجيل الدخول التالي."; }
+std::string_view AppLocalizationsAr::softwareUpdate_postponeFailed() const { return "تعذر تأجيل التحديث. حاول مرة أخرى."; }
+std::string_view AppLocalizationsAr::softwareUpdate_back() const { return "رجوع"; }
+
+// Splash screen
+std::string AppLocalizationsAr::splash_version(std::string_view version) const {
+    return "الإصدار " + std::string(version);
+}
+std::string_view AppLocalizationsAr::splash_initializing() const { return "جار التهيئة..."; }
+std::string_view AppLocalizationsAr::splash_diagnosticModeOn() const { return "وضع تشخيص النظام: تشغيل"; }
+std::string_view AppLocalizationsAr::splash_diagnosticModeOff() const { return "وضع تشخيص النظام: إيقاف"; }
+std::string_view AppLocalizationsAr::splash_maintenanceRequired() const { return "يلزم إجراء صيانة للنظام. يرجى الاتصال بالدعم."; }
+
 // Staff accounts
 std::string_view AppLocalizationsAr::staffAccounts_menu() const { return "حسابات الموظفين"; }
 
 // Staff roles
 std::string_view AppLocalizationsAr::staffRoles_menu() const { return "أدوار الموظفين"; }
+
+// Start-up placeholders for screens of later versions
+std::string_view AppLocalizationsAr::startupPlaceholder_setupTitle() const { return "الإعداد الأولي"; }
+std::string_view AppLocalizationsAr::startupPlaceholder_loginTitle() const { return "تسجيل الدخول"; }
+std::string_view AppLocalizationsAr::startupPlaceholder_dashboardTitle() const { return "لوحة التحكم"; }
+std::string_view AppLocalizationsAr::startupPlaceholder_notAvailable() const { return "هذه الشاشة غير متاحة في هذا الإصدار بعد."; }
 
 // Visitor desk
 std::string_view AppLocalizationsAr::visitor_desk() const { return "مكتب الزوار"; }

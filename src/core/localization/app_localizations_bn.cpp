@@ -42,6 +42,11 @@ std::string_view AppLocalizationsBn::circulationMenu_history() const { return "�
 std::string_view AppLocalizationsBn::circulationMenu_manager() const { return "সার্কুলেশন ম্যানেজার"; }
 std::string_view AppLocalizationsBn::circulationMenu_reservations() const { return "সংরক্ষণ"; }
 
+// Start-up restore failure
+std::string_view AppLocalizationsBn::cloudBackup_startupBlockedTitle() const { return "পুনরুদ্ধারে মনোযোগ প্রয়োজন"; }
+std::string_view AppLocalizationsBn::cloudBackup_startupBlockedBody() const { return "Shelvora নিরাপদে পুনরুদ্ধার শেষ করতে পারেনি। আপনার পুনরুদ্ধারের কপিগুলো রাখা হয়েছে। আবার চেষ্টা করতে পুনরায় চালু করুন অথবা প্রতিষ্ঠানের প্রশাসকের সঙ্গে যোগাযোগ করুন।"; }
+std::string_view AppLocalizationsBn::cloudBackup_restartApp() const { return "Shelvora পুনরায় চালু করুন"; }
+
 // Collection manager
 std::string_view AppLocalizationsBn::collectionManager_menu() const { return "কালেকশন ম্যানেজার"; }
 
@@ -136,6 +141,27 @@ std::string_view AppLocalizationsBn::readingRoom_settings() const { return "স�
 std::string_view AppLocalizationsBn::readingRoom_tablesSeats() const { return "টেবিল / আসন"; }
 std::string_view AppLocalizationsBn::readingRoom_title() const { return "পাঠকক্ষ"; }
 
+// Environment repair
+std::string_view AppLocalizationsBn::repair_windowTitle() const { return "Brevant Shelvora - পরিবেশ মেরামত"; }
+std::string_view AppLocalizationsBn::repair_title() const { return "পরিবেশ মেরামত করা হচ্ছে"; }
+std::string_view AppLocalizationsBn::repair_description() const { return "Shelvora নিরাপদে চালাতে বাধা দিচ্ছে এমন কিছু অনুপস্থিত কম্পোনেন্ট বা অনুমতির সমস্যা শনাক্ত হয়েছে। নিচের আইটেমগুলো সমাধান করুন:"; }
+std::string_view AppLocalizationsBn::repair_vcRedistTitle() const { return "ভিজ্যুয়াল C++ পুনরায় বিতরণযোগ্য"; }
+std::string_view AppLocalizationsBn::repair_vcRedistDescription() const { return "উচ্চ কর্মক্ষমতার ডাটাবেস অপারেশনের জন্য প্রয়োজন।"; }
+std::string_view AppLocalizationsBn::repair_vcRedistHowToFix() const { return "Microsoft Visual C++ Redistributable প্যাকেজ ডাউনলোড ও ইনস্টল করুন। এটি ডাটাবেস ইঞ্জিন সঠিকভাবে চালানোর জন্য প্রয়োজনীয় রানটাইম কম্পোনেন্ট সরবরাহ করে।"; }
+std::string_view AppLocalizationsBn::repair_webView2Title() const { return "WebView2 রানটাইম"; }
+std::string_view AppLocalizationsBn::repair_webView2Description() const { return "লাইব্রেরি ড্যাশবোর্ড ও রিপোর্ট প্রদর্শনের জন্য প্রয়োজন।"; }
+std::string_view AppLocalizationsBn::repair_webView2HowToFix() const { return "ইন্টারঅ্যাকটিভ ড্যাশবোর্ড দেখাতে Microsoft WebView2 Runtime প্রয়োজন। প্রদত্ত লিংক থেকে এটি ডাউনলোড ও ইনস্টল করুন।"; }
+std::string_view AppLocalizationsBn::repair_writePermissionsTitle() const { return "রাইট পারমিশন"; }
+std::string_view AppLocalizationsBn::repair_writePermissionsDescription() const { return "অ্যাপ্লিকেশনকে তার ডিরেক্টরিতে ডেটা সংরক্ষণের অনুমতি দরকার।"; }
+std::string_view AppLocalizationsBn::repair_writePermissionsHowToFix() const { return "Brevant Shelvora-এর ডেটা ডিরেক্টরিতে লেখার অনুমতি দরকার। অ্যাপ্লিকেশনটি অ্যাডমিনিস্ট্রেটর হিসেবে চালান অথবা ProgramData ফোল্ডারে রাইট অ্যাক্সেস নিশ্চিত করুন।"; }
+std::string_view AppLocalizationsBn::repair_download() const { return "ডাউনলোড"; }
+std::string AppLocalizationsBn::repair_howToFix(std::string_view title) const {
+    return "কীভাবে ঠিক করবেন: " + std::string(title);
+}
+std::string_view AppLocalizationsBn::repair_gotIt() const { return "বুঝেছি"; }
+std::string_view AppLocalizationsBn::repair_closeApplication() const { return "অ্যাপ্লিকেশন বন্ধ করুন"; }
+std::string_view AppLocalizationsBn::repair_recheckSystem() const { return "সিস্টেম পুনরায় পরীক্ষা করুন"; }
+
 // Reporting
 std::string_view AppLocalizationsBn::reporting_reports() const { return "রিপোর্ট"; }
 
@@ -149,11 +175,55 @@ std::string_view AppLocalizationsBn::settings_softwareUpdate() const { return "�
 // Setup
 std::string_view AppLocalizationsBn::setup_systemSettingsTitle() const { return "সিস্টেম সেটিংস"; }
 
+// Software update banner, page and dialogs
+std::string AppLocalizationsBn::softwareUpdate_available(std::string_view version) const {
+    return "Shelvora " + std::string(version) + " পাওয়া যাচ্ছে।";
+}
+std::string_view AppLocalizationsBn::softwareUpdate_whatsNew() const { return "নতুন কী আছে"; }
+std::string_view AppLocalizationsBn::softwareUpdate_updateLater() const { return "পরে আপডেট করুন"; }
+std::string_view AppLocalizationsBn::softwareUpdate_updateNow() const { return "এখন আপডেট করুন"; }
+std::string_view AppLocalizationsBn::softwareUpdate_startFailed() const { return "নিরাপদভাবে আপডেট শুরু করা যায়নি।"; }
+std::string_view AppLocalizationsBn::softwareUpdate_confirmTitle() const { return "আপডেট ইনস্টল করবেন?"; }
+std::string_view AppLocalizationsBn::softwareUpdate_confirmMessage() const { return "চালিয়ে যাওয়ার আগে বর্তমান কাজ শেষ করুন। আপডেট ইনস্টলের সময় Shelvora বন্ধ হবে এবং প্রস্তুত হলে আবার খুলবে।"; }
+std::string_view AppLocalizationsBn::softwareUpdate_cancel() const { return "বাতিল"; }
+std::string_view AppLocalizationsBn::softwareUpdate_close() const { return "বন্ধ করুন"; }
+std::string_view AppLocalizationsBn::softwareUpdate_notesUnavailable() const { return "এই আপডেটের রিলিজ নোট পাওয়া যায়নি।"; }
+std::string_view AppLocalizationsBn::softwareUpdate_preparing() const { return "আপডেট প্রস্তুত হচ্ছে..."; }
+std::string_view AppLocalizationsBn::softwareUpdate_downloadedAll() const { return "আপডেট ডাউনলোড হচ্ছে 100%"; }
+std::string_view AppLocalizationsBn::softwareUpdate_downloadComplete() const { return "ডাউনলোড সম্পন্ন। যাচাই করে ইনস্টলার খোলা হচ্ছে..."; }
+std::string AppLocalizationsBn::softwareUpdate_downloading(int percent) const {
+    return "আপডেট ডাউনলোড হচ্ছে " + std::to_string(percent) + "%";
+}
+std::string_view AppLocalizationsBn::softwareUpdate_title() const { return "সফটওয়্যার আপডেট"; }
+std::string_view AppLocalizationsBn::softwareUpdate_currentVersion() const { return "বর্তমান সংস্করণ"; }
+std::string_view AppLocalizationsBn::softwareUpdate_latestVersion() const { return "সর্বশেষ সংস্করণ"; }
+std::string_view AppLocalizationsBn::softwareUpdate_checkFailed() const { return "আপডেট পরীক্ষা করা যায়নি। অনলাইনে এসে আবার চেষ্টা করুন।"; }
+std::string_view AppLocalizationsBn::softwareUpdate_upToDate() const { return "Shelvora হালনাগাদ আছে। কোনো আপডেট প্রয়োজন নেই।"; }
+std::string_view AppLocalizationsBn::softwareUpdate_checkForUpdates() const { return "আপডেট পরীক্ষা করুন"; }
+std::string_view AppLocalizationsBn::softwareUpdate_postponed() const { return "পরবর্তীবার সাইন ইন করার পরে আপডেটটি আবার দেখানো হবে।"; }
+std::string_view AppLocalizationsBn::softwareUpdate_postponeFailed() const { return "আপডেটটি স্থগিত করা যায়নি। আবার চেষ্টা করুন।"; }
+std::string_view AppLocalizationsBn::softwareUpdate_back() const { return "ফিরে যান"; }
+
+// Splash screen
+std::string AppLocalizationsBn::splash_version(std::string_view version) const {
+    return "ভার্সন " + std::string(version);
+}
+std::string_view AppLocalizationsBn::splash_initializing() const { return "প্রস্তুত হচ্ছে..."; }
+std::string_view AppLocalizationsBn::splash_diagnosticModeOn() const { return "সিস্টেম ডায়াগনস্টিক মোড: চালু"; }
+std::string_view AppLocalizationsBn::splash_diagnosticModeOff() const { return "সিস্টেম ডায়াগনস্টিক মোড: বন্ধ"; }
+std::string_view AppLocalizationsBn::splash_maintenanceRequired() const { return "সিস্টেম রক্ষণাবেক্ষণ প্রয়োজন। সাপোর্টে যোগাযোগ করুন।"; }
+
 // Staff accounts
 std::string_view AppLocalizationsBn::staffAccounts_menu() const { return "স্টাফ অ্যাকাউন্ট"; }
 
 // Staff roles
 std::string_view AppLocalizationsBn::staffRoles_menu() const { return "স্টাফ ভূমিকা"; }
+
+// Start-up placeholders for screens of later versions
+std::string_view AppLocalizationsBn::startupPlaceholder_setupTitle() const { return "প্রথমবারের সেটআপ"; }
+std::string_view AppLocalizationsBn::startupPlaceholder_loginTitle() const { return "সাইন ইন"; }
+std::string_view AppLocalizationsBn::startupPlaceholder_dashboardTitle() const { return "ড্যাশবোর্ড"; }
+std::string_view AppLocalizationsBn::startupPlaceholder_notAvailable() const { return "এই স্ক্রিনটি এই সংস্করণে এখনো উপলব্ধ নয়।"; }
 
 // Visitor desk
 std::string_view AppLocalizationsBn::visitor_desk() const { return "ভিজিটর ডেস্ক"; }

@@ -47,6 +47,11 @@ public:
     std::string_view circulationMenu_manager() const override;
     std::string_view circulationMenu_reservations() const override;
 
+    // Start-up restore failure
+    std::string_view cloudBackup_startupBlockedTitle() const override;
+    std::string_view cloudBackup_startupBlockedBody() const override;
+    std::string_view cloudBackup_restartApp() const override;
+
     // Collection manager
     std::string_view collectionManager_menu() const override;
 
@@ -139,6 +144,25 @@ public:
     std::string_view readingRoom_tablesSeats() const override;
     std::string_view readingRoom_title() const override;
 
+    // Environment repair
+    std::string_view repair_windowTitle() const override;
+    std::string_view repair_title() const override;
+    std::string_view repair_description() const override;
+    std::string_view repair_vcRedistTitle() const override;
+    std::string_view repair_vcRedistDescription() const override;
+    std::string_view repair_vcRedistHowToFix() const override;
+    std::string_view repair_webView2Title() const override;
+    std::string_view repair_webView2Description() const override;
+    std::string_view repair_webView2HowToFix() const override;
+    std::string_view repair_writePermissionsTitle() const override;
+    std::string_view repair_writePermissionsDescription() const override;
+    std::string_view repair_writePermissionsHowToFix() const override;
+    std::string_view repair_download() const override;
+    std::string repair_howToFix(std::string_view title) const override;
+    std::string_view repair_gotIt() const override;
+    std::string_view repair_closeApplication() const override;
+    std::string_view repair_recheckSystem() const override;
+
     // Reporting
     std::string_view reporting_reports() const override;
 
@@ -152,11 +176,49 @@ public:
     // Setup
     std::string_view setup_systemSettingsTitle() const override;
 
+    // Software update banner, page and dialogs
+    std::string softwareUpdate_available(std::string_view version) const override;
+    std::string_view softwareUpdate_whatsNew() const override;
+    std::string_view softwareUpdate_updateLater() const override;
+    std::string_view softwareUpdate_updateNow() const override;
+    std::string_view softwareUpdate_startFailed() const override;
+    std::string_view softwareUpdate_confirmTitle() const override;
+    std::string_view softwareUpdate_confirmMessage() const override;
+    std::string_view softwareUpdate_cancel() const override;
+    std::string_view softwareUpdate_close() const override;
+    std::string_view softwareUpdate_notesUnavailable() const override;
+    std::string_view softwareUpdate_preparing() const override;
+    std::string_view softwareUpdate_downloadedAll() const override;
+    std::string_view softwareUpdate_downloadComplete() const override;
+    std::string softwareUpdate_downloading(int percent) const override;
+    std::string_view softwareUpdate_title() const override;
+    std::string_view softwareUpdate_currentVersion() const override;
+    std::string_view softwareUpdate_latestVersion() const override;
+    std::string_view softwareUpdate_checkFailed() const override;
+    std::string_view softwareUpdate_upToDate() const override;
+    std::string_view softwareUpdate_checkForUpdates() const override;
+    std::string_view softwareUpdate_postponed() const override;
+    std::string_view softwareUpdate_postponeFailed() const override;
+    std::string_view softwareUpdate_back() const override;
+
+    // Splash screen
+    std::string splash_version(std::string_view version) const override;
+    std::string_view splash_initializing() const override;
+    std::string_view splash_diagnosticModeOn() const override;
+    std::string_view splash_diagnosticModeOff() const override;
+    std::string_view splash_maintenanceRequired() const override;
+
     // Staff accounts
     std::string_view staffAccounts_menu() const override;
 
     // Staff roles
     std::string_view staffRoles_menu() const override;
+
+    // Start-up placeholders for screens of later versions
+    std::string_view startupPlaceholder_setupTitle() const override;
+    std::string_view startupPlaceholder_loginTitle() const override;
+    std::string_view startupPlaceholder_dashboardTitle() const override;
+    std::string_view startupPlaceholder_notAvailable() const override;
 
     // Visitor desk
     std::string_view visitor_desk() const override;

@@ -42,6 +42,11 @@ std::string_view AppLocalizationsEn::circulationMenu_history() const { return "C
 std::string_view AppLocalizationsEn::circulationMenu_manager() const { return "Circulation Manager"; }
 std::string_view AppLocalizationsEn::circulationMenu_reservations() const { return "Reservations"; }
 
+// Start-up restore failure
+std::string_view AppLocalizationsEn::cloudBackup_startupBlockedTitle() const { return "Restore needs attention"; }
+std::string_view AppLocalizationsEn::cloudBackup_startupBlockedBody() const { return "Shelvora could not safely finish the restore. Your recovery copies have been kept. Restart to retry, or contact your organization administrator."; }
+std::string_view AppLocalizationsEn::cloudBackup_restartApp() const { return "Restart Shelvora"; }
+
 // Collection manager
 std::string_view AppLocalizationsEn::collectionManager_menu() const { return "Collection Manager"; }
 
@@ -136,6 +141,27 @@ std::string_view AppLocalizationsEn::readingRoom_settings() const { return "Sett
 std::string_view AppLocalizationsEn::readingRoom_tablesSeats() const { return "Tables / Seats"; }
 std::string_view AppLocalizationsEn::readingRoom_title() const { return "Reading Room"; }
 
+// Environment repair
+std::string_view AppLocalizationsEn::repair_windowTitle() const { return "Brevant Shelvora - Environment Repair"; }
+std::string_view AppLocalizationsEn::repair_title() const { return "Repairing Environment"; }
+std::string_view AppLocalizationsEn::repair_description() const { return "We detected some missing components or permission issues that are preventing Shelvora from running safely. Please resolve the items below:"; }
+std::string_view AppLocalizationsEn::repair_vcRedistTitle() const { return "Visual C++ Redistributable"; }
+std::string_view AppLocalizationsEn::repair_vcRedistDescription() const { return "Required for high-performance database operations."; }
+std::string_view AppLocalizationsEn::repair_vcRedistHowToFix() const { return "Please download and install the Microsoft Visual C++ Redistributable package. This provides the necessary runtime components for the database engine to function correctly."; }
+std::string_view AppLocalizationsEn::repair_webView2Title() const { return "WebView2 Runtime"; }
+std::string_view AppLocalizationsEn::repair_webView2Description() const { return "Required for rendering library dashboards and reports."; }
+std::string_view AppLocalizationsEn::repair_webView2HowToFix() const { return "The Microsoft WebView2 Runtime is required to display interactive dashboards. Please download and install it from the provided link."; }
+std::string_view AppLocalizationsEn::repair_writePermissionsTitle() const { return "Write Permissions"; }
+std::string_view AppLocalizationsEn::repair_writePermissionsDescription() const { return "The application needs permission to save data in its directory."; }
+std::string_view AppLocalizationsEn::repair_writePermissionsHowToFix() const { return "Brevant Shelvora needs permission to write to its data directory. Please ensure that you are running the application as an administrator or that the system has allowed write access to the ProgramData folder."; }
+std::string_view AppLocalizationsEn::repair_download() const { return "Download"; }
+std::string AppLocalizationsEn::repair_howToFix(std::string_view title) const {
+    return "How to fix: " + std::string(title);
+}
+std::string_view AppLocalizationsEn::repair_gotIt() const { return "Got it"; }
+std::string_view AppLocalizationsEn::repair_closeApplication() const { return "Close Application"; }
+std::string_view AppLocalizationsEn::repair_recheckSystem() const { return "Re-check System"; }
+
 // Reporting
 std::string_view AppLocalizationsEn::reporting_reports() const { return "Reports"; }
 
@@ -149,11 +175,55 @@ std::string_view AppLocalizationsEn::settings_softwareUpdate() const { return "S
 // Setup
 std::string_view AppLocalizationsEn::setup_systemSettingsTitle() const { return "System Settings"; }
 
+// Software update banner, page and dialogs
+std::string AppLocalizationsEn::softwareUpdate_available(std::string_view version) const {
+    return "Shelvora " + std::string(version) + " is available.";
+}
+std::string_view AppLocalizationsEn::softwareUpdate_whatsNew() const { return "What's new"; }
+std::string_view AppLocalizationsEn::softwareUpdate_updateLater() const { return "Update later"; }
+std::string_view AppLocalizationsEn::softwareUpdate_updateNow() const { return "Update now"; }
+std::string_view AppLocalizationsEn::softwareUpdate_startFailed() const { return "The update could not be started safely."; }
+std::string_view AppLocalizationsEn::softwareUpdate_confirmTitle() const { return "Install update?"; }
+std::string_view AppLocalizationsEn::softwareUpdate_confirmMessage() const { return "Finish any current work before continuing. Shelvora will close while the update is installed and reopen when it is ready."; }
+std::string_view AppLocalizationsEn::softwareUpdate_cancel() const { return "Cancel"; }
+std::string_view AppLocalizationsEn::softwareUpdate_close() const { return "Close"; }
+std::string_view AppLocalizationsEn::softwareUpdate_notesUnavailable() const { return "Release notes are not available for this update."; }
+std::string_view AppLocalizationsEn::softwareUpdate_preparing() const { return "Preparing update..."; }
+std::string_view AppLocalizationsEn::softwareUpdate_downloadedAll() const { return "Downloading update 100%"; }
+std::string_view AppLocalizationsEn::softwareUpdate_downloadComplete() const { return "Download complete. Verifying and opening installer..."; }
+std::string AppLocalizationsEn::softwareUpdate_downloading(int percent) const {
+    return "Downloading update " + std::to_string(percent) + "%";
+}
+std::string_view AppLocalizationsEn::softwareUpdate_title() const { return "Software Update"; }
+std::string_view AppLocalizationsEn::softwareUpdate_currentVersion() const { return "Current version"; }
+std::string_view AppLocalizationsEn::softwareUpdate_latestVersion() const { return "Latest version"; }
+std::string_view AppLocalizationsEn::softwareUpdate_checkFailed() const { return "Unable to check for updates. Try again when you are online."; }
+std::string_view AppLocalizationsEn::softwareUpdate_upToDate() const { return "Shelvora is up to date. No update is required."; }
+std::string_view AppLocalizationsEn::softwareUpdate_checkForUpdates() const { return "Check for updates"; }
+std::string_view AppLocalizationsEn::softwareUpdate_postponed() const { return "The update will be shown again after your next sign-in."; }
+std::string_view AppLocalizationsEn::softwareUpdate_postponeFailed() const { return "Unable to postpone the update. Try again."; }
+std::string_view AppLocalizationsEn::softwareUpdate_back() const { return "Back"; }
+
+// Splash screen
+std::string AppLocalizationsEn::splash_version(std::string_view version) const {
+    return "Version " + std::string(version);
+}
+std::string_view AppLocalizationsEn::splash_initializing() const { return "Initializing..."; }
+std::string_view AppLocalizationsEn::splash_diagnosticModeOn() const { return "System diagnostic mode: ON"; }
+std::string_view AppLocalizationsEn::splash_diagnosticModeOff() const { return "System diagnostic mode: OFF"; }
+std::string_view AppLocalizationsEn::splash_maintenanceRequired() const { return "System maintenance required. Please contact support."; }
+
 // Staff accounts
 std::string_view AppLocalizationsEn::staffAccounts_menu() const { return "Staff Accounts"; }
 
 // Staff roles
 std::string_view AppLocalizationsEn::staffRoles_menu() const { return "Staff Roles"; }
+
+// Start-up placeholders for screens of later versions
+std::string_view AppLocalizationsEn::startupPlaceholder_setupTitle() const { return "First-run setup"; }
+std::string_view AppLocalizationsEn::startupPlaceholder_loginTitle() const { return "Sign in"; }
+std::string_view AppLocalizationsEn::startupPlaceholder_dashboardTitle() const { return "Dashboard"; }
+std::string_view AppLocalizationsEn::startupPlaceholder_notAvailable() const { return "This screen is not available in this version yet."; }
 
 // Visitor desk
 std::string_view AppLocalizationsEn::visitor_desk() const { return "Visitor Desk"; }

@@ -1,0 +1,51 @@
+#include "core/widgets/async_task.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace shelvora {
+
+std::string describeFailure(const std::exception_ptr& failure) {
+    if (!failure) return "unknown error";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+namespace async_detail {
+
+void start(QObject* owner, std::function<Continuation()> work, const BackgroundOptions& options) {
+    QPointer<QObject> guard(owner);
+    std::shared_ptr<const std::atomic<std::uint64_t>> counter;
+    std::uint64_t token = 0;
+    if (options.sequence) {
+        token = options.sequence->next();
+        counter = options.sequence->counter();
+    }
+    QThreadPool* pool = options.pool ? options.pool : QThreadPool::globalInstance();
+    pool->start([guard, counter, token, work = std::move(work)]() mutable {
+        Continuation continuation = work();
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!continuation || !application) return;
+        // The application object lives on the UI thread; the owner itself may be gone by the time
+        // this is posted, so it is only looked at there.
+        QMetaObject::invokeMethod(
+            application,
+            [guard, counter, token, continuation = std::move(continuation)]() mutable {
+                if (!guard) return;
+                if (counter && counter->load() != token) return;
+                continuation();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace async_detail
+
+}  // namespace shelvora

@@ -1,0 +1,158 @@
+#include "app/brevant_shelvora_app.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "app/startup_placeholder_screen.h"
+#include "core/config/app_config.h"
+#include "core/config/paths.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/screen_stack.h"
+#include "features/splash/presentation/splash_screen.h"
+#include "support/app_config_fakes.h"
+#include "support/test_environment.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora {
+namespace {
+
+using testing::processEventsFor;
+using testing::processEventsUntil;
+
+struct WindowCall {
+    QString title;
+    bool maximize;
+    std::optional<QSize> size;
+};
+
+// The root view over a real AppConfig that has loaded the given "config.json" in an isolated
+// data folder; the window is not moved and the machine check always passes.
+class BrevantShelvoraAppTest : public testing::UiStateFixture {
+protected:
+    void SetUp() override {
+        UiStateFixture::SetUp();
+        _options.window = WindowControl::inert();
+        _options.window.setToNormal = [this](const QString& title, bool maximize, std::optional<QSize> size) {
+            windowCalls.push_back({title, maximize, size});
+        };
+        _options.splash.timeScale = 0;
+        _options.splash.checkIntegrity = [] { return EnvironmentStatus{true, true, true}; };
+        _options.splash.softwareVersion = [] { return std::string("26.0.1"); };
+    }
+
+    void loadConfig(std::optional<std::string> configJson) {
+        if (configJson) std::ofstream(PathHelper::getConfigFile()) << *configJson;
+        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config->initialize();
+    }
+
+    std::unique_ptr<BrevantShelvoraApp> makeRoot() {
+        auto root = std::make_unique<BrevantShelvoraApp>(*config, _options);
+        root->resize(800, 600);
+        return root;
+    }
+
+    testing::IsolatedDataFolder _folder;
+    testing::AppConfigFakes fakes;
+    std::unique_ptr<AppConfig> config;
+    RootViewOptions _options;
+    std::vector<WindowCall> windowCalls;
+};
+
+TEST_F(BrevantShelvoraAppTest, StartsOnTheSplashAndRoutesToTheSetupOrLoginPlaceholder) {
+    struct Case {
+        std::optional<std::string> configJson;
+        StartupPlaceholderScreen::Kind kind;
+        QString title;
+        bool maximize;
+        std::optional<QSize> size;
+    };
+    const std::vector<Case> cases{
+        {std::nullopt, StartupPlaceholderScreen::Kind::SetupWizard, QStringLiteral("First-run setup"), false,
+         QSize(1000, 700)},
+        {R"({"is_setup_complete": false})", StartupPlaceholderScreen::Kind::SetupWizard,
+         QStringLiteral("First-run setup"), false, QSize(1000, 700)},
+        {R"({"is_setup_complete": true, "mode": "AppMode.cloud"})", StartupPlaceholderScreen::Kind::Login,
+         QStringLiteral("Sign in"), true, std::nullopt},
+        {R"({"is_setup_complete": true})", StartupPlaceholderScreen::Kind::Login, QStringLiteral("Sign in"), true,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configJson.value_or("no config.json"));
+        std::filesystem::remove(PathHelper::getConfigFile());
+        windowCalls.clear();
+        loadConfig(c.configJson);
+        auto root = makeRoot();
+        root->start();
+        ASSERT_NE(qobject_cast<SplashScreen*>(root->screens()->currentWidget()), nullptr);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return qobject_cast<StartupPlaceholderScreen*>(root->screens()->currentWidget()) != nullptr; }));
+        auto* placeholder = qobject_cast<StartupPlaceholderScreen*>(root->screens()->currentWidget());
+        EXPECT_EQ(placeholder->kind(), c.kind);
+        EXPECT_EQ(placeholder->title(), c.title);
+        // The placeholder brings the window back in the form of the screen it stands for.
+        ASSERT_TRUE(processEventsUntil([&] { return !windowCalls.empty(); }));
+        EXPECT_EQ(windowCalls.front().title, c.title);
+        EXPECT_EQ(windowCalls.front().maximize, c.maximize);
+        EXPECT_EQ(windowCalls.front().size, c.size);
+    }
+}
+
+TEST_F(BrevantShelvoraAppTest, HasTheNamedRoutesForLoginAndDashboard) {
+    loadConfig(std::nullopt);
+    auto root = makeRoot();
+    EXPECT_EQ(root->windowTitle(), QStringLiteral("Brevant Shelvora - Easy Library Management software"));
+    for (const char* route : {AppRoutes::home, AppRoutes::login, AppRoutes::dashboard}) {
+        EXPECT_TRUE(root->screens()->hasRoute(QString::fromLatin1(route))) << route;
+    }
+    auto* dashboard = qobject_cast<StartupPlaceholderScreen*>(
+        root->screens()->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(dashboard->kind(), StartupPlaceholderScreen::Kind::Dashboard);
+}
+
+TEST_F(BrevantShelvoraAppTest, ArabicIsLaidOutRightToLeftAndTheLanguageFollowsAppConfig) {
+    loadConfig(R"({"language": "ar"})");
+    _options.splash.timeScale = 1;  // keeps the splash on screen while it is looked at
+    auto root = makeRoot();
+    root->show();
+    root->start();
+    auto* splash = qobject_cast<SplashScreen*>(root->screens()->currentWidget());
+    ASSERT_NE(splash, nullptr);
+    auto* initializing = splash->findChild<QLabel*>(QStringLiteral("splashInitializing"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(splash->isRightToLeft());
+    EXPECT_EQ(initializing->text(), QStringLiteral("جار التهيئة..."));
+
+    // Changed from another thread, as AppConfig's own start-up does.
+    std::thread([this] { config->setLanguage("bn"); }).join();
+    ASSERT_TRUE(processEventsUntil([&] { return initializing->text() == QStringLiteral("প্রস্তুত হচ্ছে..."); }));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_FALSE(splash->isRightToLeft());
+
+    config->setLanguage("ar");
+    ASSERT_TRUE(processEventsUntil([&] { return splash->isRightToLeft(); }));
+    EXPECT_EQ(initializing->text(), QStringLiteral("جار التهيئة..."));
+}
+
+TEST_F(BrevantShelvoraAppTest, TheThemeFollowsTheThemeMode) {
+    loadConfig(R"({"theme_mode": "ThemeMode.dark"})");
+    auto root = makeRoot();
+    EXPECT_TRUE(AppTheme::isDarkActive());
+    config->setThemeMode(ThemeMode::Light);
+    ASSERT_TRUE(processEventsUntil([] { return !AppTheme::isDarkActive(); }));
+    config->setThemeMode(ThemeMode::Dark);
+    ASSERT_TRUE(processEventsUntil([] { return AppTheme::isDarkActive(); }));
+}
+
+}  // namespace
+}  // namespace shelvora

@@ -1,0 +1,334 @@
+#include "features/splash/presentation/splash_screen.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/config/paths.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/recording_indicator.h"
+#include "core/widgets/screen_stack.h"
+#include "core/widgets/snack_bar.h"
+#include "features/splash/presentation/system_maintenance_screen.h"
+#include "features/startup/presentation/repair_screen.h"
+#include "support/test_environment.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::processEventsFor;
+using testing::processEventsUntil;
+
+constexpr EnvironmentStatus kHealthy{true, true, true};
+
+// The application state as the splash sees it. isLoading answers true for the first
+// `loadingChecks` questions (-1: always).
+struct FakeStartup {
+    int loadingChecks = 0;
+    bool setupComplete = true;
+    bool configExists = true;
+    AppMode mode = AppMode::Local;
+    int reads = 0;
+
+    SplashStartupState state() {
+        SplashStartupState s;
+        s.isLoading = [this] {
+            ++reads;
+            if (loadingChecks < 0) return true;
+            return loadingChecks-- > 0;
+        };
+        s.isSetupComplete = [this] { ++reads; return setupComplete; };
+        s.configFileExists = [this] { ++reads; return configExists; };
+        s.mode = [this] { ++reads; return mode; };
+        return s;
+    }
+};
+
+// A window of screens like the root view's, with marker screens for the routes the splash leads
+// to, and the support log switched on in an isolated data folder.
+class SplashScreenTest : public testing::UiStateFixture {
+protected:
+    void SetUp() override {
+        UiStateFixture::SetUp();
+        std::ofstream(PathHelper::getDataDirectory() / SupportLogger::kMarkerFileName);
+        SupportLogger::init();
+        for (const char* route : {AppRoutes::setupWizard, AppRoutes::login, AppRoutes::home}) {
+            _stack.setRoute(QString::fromLatin1(route), [route] {
+                auto* marker = new QWidget;
+                marker->setObjectName(QString::fromLatin1(route));
+                return marker;
+            });
+        }
+        _options.timeScale = 0;
+        _options.checkIntegrity = [this] { return environment; };
+        _options.softwareVersion = [] { return std::string("26.0.1+7"); };
+        _options.window = WindowControl::inert();
+        _options.window.hide = [this] {
+            ++hides;
+            if (hideFailure) throw std::runtime_error(*hideFailure);
+        };
+        _options.window.setToSplash = [this] { ++splashForms; };
+    }
+
+    SplashScreen* showSplash() {
+        auto* splash = new SplashScreen(startup.state(), _options);
+        _stack.addWidget(splash);
+        _stack.setCurrentWidget(splash);
+        return splash;
+    }
+
+    // Runs the splash until it has put another screen in its place; answers that screen.
+    QWidget* runToEnd() {
+        lastSplash = showSplash();
+        EXPECT_TRUE(processEventsUntil([this] { return !qobject_cast<SplashScreen*>(_stack.currentWidget()); }));
+        processEventsFor(20);
+        return _stack.currentWidget();
+    }
+
+    std::vector<std::string> splashLog() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : testing::logMessages(*SupportLogger::logFilePath())) {
+            if (line.starts_with("SplashScreen:")) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    testing::IsolatedDataFolder _folder;
+    ScreenStack _stack;
+    SplashOptions _options;
+    QPointer<SplashScreen> lastSplash;
+    FakeStartup startup;
+    EnvironmentStatus environment = kHealthy;
+    std::optional<std::string> hideFailure;
+    int hides = 0;
+    int splashForms = 0;
+};
+
+TEST_F(SplashScreenTest, RoutesToSetupUntilSetupIsCompleteAndTheFileExistsOtherwiseToLogin) {
+    struct Case {
+        bool setupComplete;
+        bool configExists;
+        AppMode mode;
+        const char* route;
+    };
+    const std::vector<Case> cases{
+        {false, true, AppMode::Local, AppRoutes::setupWizard},
+        {true, false, AppMode::Local, AppRoutes::setupWizard},
+        {false, false, AppMode::Cloud, AppRoutes::setupWizard},
+        {true, true, AppMode::Local, AppRoutes::login},
+        {true, true, AppMode::Cloud, AppRoutes::login},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + " setup=" + std::to_string(c.setupComplete) +
+                     " file=" + std::to_string(c.configExists) + " mode=" + std::string(appModeName(c.mode)));
+        startup = FakeStartup{0, c.setupComplete, c.configExists, c.mode};
+        hides = 0;
+        splashForms = 0;
+        QWidget* next = runToEnd();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->objectName(), QString::fromLatin1(c.route));
+        EXPECT_EQ(splashForms, 1);
+        // Only the wizard gets a hidden window to size and show; login keeps the splash form.
+        EXPECT_EQ(hides, c.route == AppRoutes::setupWizard ? 1 : 0);
+        EXPECT_TRUE(lastSplash.isNull()) << "the splash leaves the stack and is gone";
+    }
+}
+
+TEST_F(SplashScreenTest, WritesTheStartUpStepsToTheSupportLogInOrder) {
+    startup = FakeStartup{2, true, true, AppMode::Cloud};
+    runToEnd();
+    startup = FakeStartup{0, false, true, AppMode::Local};
+    runToEnd();
+    EXPECT_EQ(splashLog(), (std::vector<std::string>{
+                               "SplashScreen: Checking environment integrity...",
+                               "SplashScreen: Integrity OK.",
+                               "SplashScreen: Waiting for config to load...",
+                               "SplashScreen: Config loaded (attempts: 2).",
+                               "SplashScreen: Checking setup state: isSetupComplete=true, configFileExists=true",
+                               "SplashScreen: App Mode: AppMode.cloud",
+                               "SplashScreen: Redirecting to Login (Cloud setup).",
+                               "SplashScreen: Checking environment integrity...",
+                               "SplashScreen: Integrity OK.",
+                               "SplashScreen: Waiting for config to load...",
+                               "SplashScreen: Config loaded (attempts: 0).",
+                               "SplashScreen: Checking setup state: isSetupComplete=false, configFileExists=true",
+                               "SplashScreen: Redirecting to Setup Wizard (Incomplete setup).",
+                           }));
+}
+
+TEST_F(SplashScreenTest, WaitsAtMostTwentyTimesForTheConfigurationThenDecidesOnWhatIsThere) {
+    struct Case {
+        int loadingChecks;
+        bool setupComplete;
+        std::string attemptsLine;
+        const char* route;
+    };
+    const std::vector<Case> cases{
+        {0, true, "SplashScreen: Config loaded (attempts: 0).", AppRoutes::login},
+        {5, true, "SplashScreen: Config loaded (attempts: 5).", AppRoutes::login},
+        {20, true, "SplashScreen: Config loaded (attempts: 20).", AppRoutes::login},
+        // Still loading after 20 waits: the values present at that moment decide.
+        {-1, true, "SplashScreen: Config loaded (attempts: 20).", AppRoutes::login},
+        {-1, false, "SplashScreen: Config loaded (attempts: 20).", AppRoutes::setupWizard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attemptsLine + " checks=" + std::to_string(c.loadingChecks));
+        fs::remove(*SupportLogger::logFilePath());
+        startup = FakeStartup{c.loadingChecks, c.setupComplete, true, AppMode::Local};
+        QWidget* next = runToEnd();
+        EXPECT_EQ(next->objectName(), QString::fromLatin1(c.route));
+        const auto lines = splashLog();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.attemptsLine), lines.end());
+    }
+}
+
+TEST_F(SplashScreenTest, AFailedMachineCheckOpensTheRepairScreenWithoutAskingTheConfiguration) {
+    const std::vector<EnvironmentStatus> statuses{
+        {true, true, false},
+        {false, true, true},
+        {false, false, false},
+    };
+    for (const EnvironmentStatus& status : statuses) {
+        SCOPED_TRACE(status.toString());
+        fs::remove(*SupportLogger::logFilePath());
+        environment = status;
+        startup = FakeStartup{0, true, true, AppMode::Local};
+        auto* repair = qobject_cast<RepairScreen*>(runToEnd());
+        ASSERT_NE(repair, nullptr);
+        EXPECT_EQ(repair->status(), status);
+        EXPECT_EQ(startup.reads, 0);
+        EXPECT_EQ(splashLog(), (std::vector<std::string>{"SplashScreen: Checking environment integrity...",
+                                                          "SplashScreen: Integrity FAILED: " + status.toString()}));
+    }
+}
+
+TEST_F(SplashScreenTest, AFailureAfterTheCheckEndsOnTheMaintenanceScreenInTheActiveLanguage) {
+    LocalizationScope::setLanguage("bn");
+    startup = FakeStartup{0, false, true, AppMode::Local};
+    hideFailure = "the window is gone";
+    auto* maintenance = qobject_cast<SystemMaintenanceScreen*>(runToEnd());
+    ASSERT_NE(maintenance, nullptr);
+    EXPECT_EQ(maintenance->message(), QStringLiteral("সিস্টেম রক্ষণাবেক্ষণ প্রয়োজন। সাপোর্টে যোগাযোগ করুন।"));
+    const auto lines = splashLog();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "SplashScreen: FATAL Error: the window is gone");
+}
+
+TEST_F(SplashScreenTest, ASplashNoLongerShownStopsWhereItIs) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    _options.checkIntegrity = [released] {
+        released.wait();
+        return kHealthy;
+    };
+    SplashScreen* splash = showSplash();
+    ASSERT_TRUE(processEventsUntil([this] { return splashLog().size() == 1; }));
+    auto* other = new QWidget;
+    ASSERT_TRUE(_stack.replace(splash, other));
+    release.set_value();
+    processEventsFor(200);
+    EXPECT_EQ(_stack.currentWidget(), other);
+    EXPECT_EQ(splashLog(), std::vector<std::string>{"SplashScreen: Checking environment integrity..."});
+    EXPECT_EQ(startup.reads, 0);
+}
+
+TEST_F(SplashScreenTest, ALongPressOnTheLogoSwitchesTheDiagnosticLogOnAndOff) {
+    // Real waits: the splash stays during its first four seconds, long enough for two presses.
+    _options.timeScale = 1;
+    SplashScreen* splash = showSplash();
+    _stack.resize(800, 600);
+    _stack.show();
+    auto* logo = splash->findChild<QWidget*>(QStringLiteral("splashLogo"));
+    ASSERT_NE(logo, nullptr);
+    const fs::path marker = PathHelper::getDataDirectory() / SupportLogger::kMarkerFileName;
+
+    const auto longPress = [&](const QString& expected) {
+        const QPointF at(20, 20);
+        QMouseEvent press(QEvent::MouseButtonPress, at, logo->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(logo, &press);
+        const bool shown = processEventsUntil([&] {
+            const SnackBar* bar = SnackBar::current(splash);
+            return bar && bar->text() == expected;
+        });
+        QMouseEvent release(QEvent::MouseButtonRelease, at, logo->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(logo, &release);
+        return shown;
+    };
+
+    EXPECT_TRUE(longPress(QStringLiteral("System diagnostic mode: OFF")));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(splash->recordingIndicator()->isRecording());
+
+    EXPECT_TRUE(longPress(QStringLiteral("System diagnostic mode: ON")));
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(splash->recordingIndicator()->isRecording());
+
+    // A short press does nothing.
+    const QPointF at(20, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, at, logo->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, logo->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(logo, &press);
+    QCoreApplication::sendEvent(logo, &release);
+    processEventsFor(SplashScreen::kLongPressMs + 200);
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_EQ(_stack.currentWidget(), splash) << "still within the first four seconds";
+}
+
+TEST_F(SplashScreenTest, ShowsTheProgressLineAndTheVersionInTheActiveLanguage) {
+    struct Case {
+        const char* language;
+        std::string softwareVersion;
+        bool throwsVersion;
+        QString initializing;
+        QString version;  // empty: no version line
+    };
+    const std::vector<Case> cases{
+        {"en", "26.0.1+7", false, QStringLiteral("Initializing..."), QStringLiteral("Version 26.0.1")},
+        {"bn", "26.0.1", false, QStringLiteral("প্রস্তুত হচ্ছে..."), QStringLiteral("ভার্সন 26.0.1")},
+        {"ar", "", true, QStringLiteral("جار التهيئة..."), QString()},
+    };
+    _options.timeScale = 1;  // the splash stays while the footer is read
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        LocalizationScope::setLanguage(c.language);
+        _options.softwareVersion = [c]() -> std::string {
+            if (c.throwsVersion) throw std::runtime_error("no package information");
+            return c.softwareVersion;
+        };
+        SplashScreen* splash = showSplash();
+        auto* progress = splash->findChild<QProgressBar*>(QStringLiteral("splashProgress"));
+        auto* initializing = splash->findChild<QLabel*>(QStringLiteral("splashInitializing"));
+        auto* version = splash->findChild<QLabel*>(QStringLiteral("splashVersion"));
+        auto* notice = splash->findChild<QLabel*>(QStringLiteral("splashNotice"));
+        processEventsFor(150);
+        EXPECT_EQ(progress->minimum(), 0);
+        EXPECT_EQ(progress->maximum(), 0) << "indeterminate";
+        EXPECT_EQ(initializing->text(), c.initializing);
+        EXPECT_EQ(version->isVisibleTo(splash), !c.version.isEmpty());
+        if (!c.version.isEmpty()) EXPECT_EQ(version->text(), c.version);
+        EXPECT_TRUE(notice->text().startsWith(QString::number(QDate::currentDate().year())));
+        _stack.removeWidget(splash);
+        delete splash;
+    }
+}
+
+}  // namespace
+}  // namespace shelvora
