@@ -1,0 +1,103 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/api/http_client.h"
+#include "core/services/service_result.h"
+
+// Small pieces every cloud service uses to build a request and read its outcome, so each
+// operation is a few lines: a path with encoded segments, a query in a fixed order, and one rule
+// for turning a failed result into the error the screens show.
+namespace shelvora::cloud {
+
+// "/members/<id>/renew": literal parts as written, dynamic parts encoded as one path segment each.
+class CloudPath {
+public:
+    explicit CloudPath(std::string_view root) : _text(root) {}
+    CloudPath& literal(std::string_view part) {
+        _text += part;
+        return *this;
+    }
+    CloudPath& segment(std::string_view value) {
+        if (_text.empty() || _text.back() != '/') _text += '/';
+        _text += HttpClient::encodePathSegment(std::string(value));
+        return *this;
+    }
+    const std::string& str() const { return _text; }
+
+private:
+    std::string _text;
+};
+
+// Query parameters in the order they are added; values are percent-encoded. `optional` skips an
+// absent value; `nonBlank` also skips an empty or blank one.
+class CloudQuery {
+public:
+    CloudQuery& add(std::string_view name, std::string_view value) {
+        _parts.push_back(std::string(name) + "=" + HttpClient::encodeQueryValue(std::string(value)));
+        return *this;
+    }
+    CloudQuery& optional(std::string_view name, const std::optional<std::string>& value) {
+        if (value) add(name, *value);
+        return *this;
+    }
+    CloudQuery& nonBlank(std::string_view name, const std::optional<std::string>& value) {
+        if (value && value->find_first_not_of(" \t\r\n") != std::string::npos) add(name, *value);
+        return *this;
+    }
+    CloudQuery& number(std::string_view name, long long value) { return add(name, std::to_string(value)); }
+    bool empty() const { return _parts.empty(); }
+    // "" when empty, else "?a=1&b=2".
+    std::string str() const {
+        std::string out;
+        for (size_t i = 0; i < _parts.size(); ++i) out += (i == 0 ? "?" : "&") + _parts[i];
+        return out;
+    }
+    std::string appendTo(const std::string& path) const { return path + str(); }
+
+private:
+    std::vector<std::string> _parts;
+};
+
+// A failed cloud call as the screens see it: the server's message (or the operation's fixed
+// "Unable to ..." sentence), with the error code and status kept for callers that branch on them.
+class CloudServiceError : public std::runtime_error {
+public:
+    CloudServiceError(std::string message, std::optional<std::string> errorCode, std::optional<int> statusCode)
+        : std::runtime_error(std::move(message)), _errorCode(std::move(errorCode)), _statusCode(statusCode) {}
+    const std::optional<std::string>& errorCode() const { return _errorCode; }
+    const std::optional<int>& statusCode() const { return _statusCode; }
+
+private:
+    std::optional<std::string> _errorCode;
+    std::optional<int> _statusCode;
+};
+
+// The failure message of a result: the server's text when it has one, else the fixed sentence.
+template <typename T>
+std::string failureMessage(const ServiceResult<T>& result, std::string_view fallback) {
+    if (result.message && result.message->find_first_not_of(" \t\r\n") != std::string::npos) return *result.message;
+    return std::string(fallback);
+}
+
+// The data of a successful result, or CloudServiceError with the server's message or `fallback`.
+template <typename T>
+T requireData(ServiceResult<T> result, std::string_view fallback) {
+    if (!result.success || !result.data) {
+        throw CloudServiceError(failureMessage(result, fallback), result.errorCode, result.statusCode);
+    }
+    return std::move(*result.data);
+}
+
+// Success without data, or CloudServiceError as above.
+template <typename T>
+void requireSuccess(const ServiceResult<T>& result, std::string_view fallback) {
+    if (!result.success) throw CloudServiceError(failureMessage(result, fallback), result.errorCode, result.statusCode);
+}
+
+}  // namespace shelvora::cloud
