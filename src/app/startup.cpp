@@ -1,5 +1,10 @@
 #include "app/startup.h"
 
+#include "core/database/sqlite/local_business_profile_store.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/services/cloud_session.h"
+#include "core/services/preferences_store.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QProcess>
@@ -120,10 +125,13 @@ PendingRestoreOutcome runPendingRestore(PendingRestoreService& service) {
 AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore> credentials,
                                                 std::shared_ptr<PendingRestoreService> pendingRestore) {
     AppConfigDependencies d;
-    d.createBackendManager = [](AppConfig&) { return std::make_unique<IdleBackendManager>(); };
+    // One cloud session for the whole run; its token lives in the credential store.
+    auto session = std::make_shared<CloudSessionService>(
+        std::make_shared<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFile()), credentials);
+    d.createBackendManager = makeBackendManagerFactory({.session = std::move(session)});
     d.createBackupService = [](AppConfig&) { return std::make_unique<IdleBackupService>(); };
     d.createCloudBackupService = [](AppConfig&) { return std::make_unique<IdleCloudBackupService>(); };
-    d.businessProfile = std::make_shared<UnavailableBusinessProfileStore>();
+    d.businessProfile = std::make_shared<LocalBusinessProfileStore>([]() -> SqliteDatabase& { return SqliteDatabase::instance(); });
     d.initLocalDatabase = [] { SqliteDatabase::instance().init(); };
     d.setLocalActor = [](const SessionActor& actor) {
         std::optional<std::vector<std::string>> permissions;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+#include "core/config/app_config_dependencies.h"
+
+namespace shelvora {
+
+class SqliteDatabase;
+
+// The organization's business profile as the local store keeps it: the profile user in `users`
+// and the organization profile row in `library_info`.
+class LocalBusinessProfileStore final : public BusinessProfileStore {
+public:
+    explicit LocalBusinessProfileStore(std::function<SqliteDatabase&()> store);
+
+    std::optional<nlohmann::json> getUserInfo() override;
+    void saveUserInfo(const nlohmann::ordered_json& values) override;
+    std::optional<nlohmann::json> getLibraryInfo() override;
+    void saveLibraryInfo(const nlohmann::ordered_json& values) override;
+
+private:
+    std::function<SqliteDatabase&()> _store;
+};
+
+}  // namespace shelvora
