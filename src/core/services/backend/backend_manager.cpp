@@ -5,10 +5,19 @@
 #include "core/config/app_config.h"
 #include "core/config/env.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/services/backend/unavailable_member_services.h"
+#include "core/services/backend/unavailable_membership_services.h"
+#include "core/services/backend/unavailable_library_staff_services.h"
 #include "core/services/backend/unavailable_services.h"
 #include "core/services/cloud_session.h"
 #include "core/services/implementations/cloud/cloud_audit_log_service.h"
 #include "core/services/implementations/cloud/cloud_auth_service.h"
+#include "core/services/implementations/cloud/cloud_library_service.h"
+#include "core/services/implementations/cloud/cloud_member_service.h"
+#include "core/services/implementations/cloud/cloud_member_type_service.h"
+#include "core/services/implementations/cloud/cloud_membership_plan_service.h"
+#include "core/services/implementations/cloud/cloud_staff_account_service.h"
+#include "core/services/implementations/cloud/cloud_staff_role_service.h"
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
 #include "core/services/interfaces/accounts_service.h"
 #include "core/services/interfaces/circulation_service.h"
@@ -72,14 +81,28 @@ std::shared_ptr<Interface> pending(const char* prefix, const char* name) {
 
 template <typename Set>
 void fillPending(Set& set, const char* prefix) {
-    set.library = pending<LibraryService>(prefix, "LibraryService");
-    set.staffRoles = pending<StaffRoleService>(prefix, "StaffRoleService");
-    set.staffAccounts = pending<StaffAccountService>(prefix, "StaffAccountService");
-    set.membershipPlans = pending<MembershipPlanService>(prefix, "MembershipPlanService");
-    set.memberTypes = pending<MemberTypeService>(prefix, "MemberTypeService");
+    set.library = std::string_view(prefix) == "Cloud"
+                      ? std::shared_ptr<LibraryService>(std::make_shared<CloudLibraryService>(set.cloudApi))
+                      : std::make_shared<UnavailableLibraryService>();
+    set.staffRoles = std::string_view(prefix) == "Cloud"
+                         ? std::shared_ptr<StaffRoleService>(std::make_shared<CloudStaffRoleService>(set.cloudApi))
+                         : std::make_shared<UnavailableStaffRoleService>();
+    set.staffAccounts =
+        std::string_view(prefix) == "Cloud"
+            ? std::shared_ptr<StaffAccountService>(std::make_shared<CloudStaffAccountService>(set.cloudApi))
+            : std::make_shared<UnavailableStaffAccountService>();
+    set.membershipPlans =
+        std::string_view(prefix) == "Cloud"
+            ? std::shared_ptr<MembershipPlanService>(std::make_shared<CloudMembershipPlanService>(set.cloudApi))
+            : std::make_shared<UnavailableMembershipPlanService>();
+    set.memberTypes = std::string_view(prefix) == "Cloud"
+                          ? std::shared_ptr<MemberTypeService>(std::make_shared<CloudMemberTypeService>(set.cloudApi))
+                          : std::make_shared<UnavailableMemberTypeService>();
     // The notification service comes before the services that share it.
     set.notifications = pending<NotificationManagementService>(prefix, "NotificationManagementService");
-    set.members = pending<MemberService>(prefix, "MemberService");
+    set.members = std::string_view(prefix) == "Cloud"
+                      ? std::shared_ptr<MemberService>(std::make_shared<CloudMemberService>(set.cloudApi))
+                      : std::make_shared<UnavailableMemberService>();
     set.libraryCards = pending<LibraryCardService>(prefix, "LibraryCardService");
     set.printLabels = pending<PrintLabelService>(prefix, "PrintLabelService");
     set.circulation = pending<CirculationService>(prefix, "CirculationService");

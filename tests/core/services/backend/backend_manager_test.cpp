@@ -6,7 +6,16 @@
 #include "core/config/app_config_fixture.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "core/services/backend/unavailable_library_staff_services.h"
+#include "core/services/backend/unavailable_member_services.h"
+#include "core/services/backend/unavailable_membership_services.h"
 #include "core/services/backend/unavailable_services.h"
+#include "core/services/implementations/cloud/cloud_library_service.h"
+#include "core/services/implementations/cloud/cloud_member_service.h"
+#include "core/services/implementations/cloud/cloud_member_type_service.h"
+#include "core/services/implementations/cloud/cloud_membership_plan_service.h"
+#include "core/services/implementations/cloud/cloud_staff_account_service.h"
+#include "core/services/implementations/cloud/cloud_staff_role_service.h"
 #include "core/services/implementations/cloud/cloud_audit_log_service.h"
 #include "core/services/implementations/cloud/cloud_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
@@ -62,6 +71,19 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<UnavailableAuthService*>(service.get())) return "SqliteAuthService";
     if (dynamic_cast<CloudAuditLogService*>(service.get())) return "CloudAuditLogService";
     if (dynamic_cast<SqliteAuditLogService*>(service.get())) return "SqliteAuditLogService";
+    // Cloud implementations, and the local stand-ins holding the place of the Sqlite ones.
+    if (dynamic_cast<CloudLibraryService*>(service.get())) return "CloudLibraryService";
+    if (dynamic_cast<UnavailableLibraryService*>(service.get())) return "SqliteLibraryService";
+    if (dynamic_cast<CloudStaffRoleService*>(service.get())) return "CloudStaffRoleService";
+    if (dynamic_cast<UnavailableStaffRoleService*>(service.get())) return "SqliteStaffRoleService";
+    if (dynamic_cast<CloudStaffAccountService*>(service.get())) return "CloudStaffAccountService";
+    if (dynamic_cast<UnavailableStaffAccountService*>(service.get())) return "SqliteStaffAccountService";
+    if (dynamic_cast<CloudMembershipPlanService*>(service.get())) return "CloudMembershipPlanService";
+    if (dynamic_cast<UnavailableMembershipPlanService*>(service.get())) return "SqliteMembershipPlanService";
+    if (dynamic_cast<CloudMemberTypeService*>(service.get())) return "CloudMemberTypeService";
+    if (dynamic_cast<UnavailableMemberTypeService*>(service.get())) return "SqliteMemberTypeService";
+    if (dynamic_cast<CloudMemberService*>(service.get())) return "CloudMemberService";
+    if (dynamic_cast<UnavailableMemberService*>(service.get())) return "SqliteMemberService";
     return "<unknown>";
 }
 

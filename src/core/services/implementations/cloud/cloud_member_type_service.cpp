@@ -1,0 +1,94 @@
+#include "core/services/implementations/cloud/cloud_member_type_service.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "core/api/secure_api_client.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using cloud::CloudPath;
+using cloud::CloudQuery;
+
+// Each operation's sentence when the server gives none.
+constexpr const char* kLoadTypes = "Unable to load member types.";
+constexpr const char* kLoadTemplates = "Unable to load member type templates.";
+constexpr const char* kCreate = "Unable to create member type.";
+constexpr const char* kUpdate = "Unable to update member type.";
+constexpr const char* kUpdateStatus = "Unable to update member type status.";
+constexpr const char* kDelete = "Unable to delete member type.";
+
+// The data of a successful result, or CloudMemberTypeException with the server's message or
+// the operation's sentence.
+template <typename T>
+T require(ServiceResult<T> result, const char* fallback) {
+    if (!result.success || !result.data) {
+        throw CloudMemberTypeException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
+    }
+    return std::move(*result.data);
+}
+
+// The answer's "member_type" object; a success without one is a failure of the operation.
+ServiceResult<std::optional<MemberType>> readType(ServiceResult<std::optional<MemberType>> result) {
+    if (result.success && result.data && !*result.data) result.data.reset();
+    return result;
+}
+
+std::optional<MemberType> typeOf(const Json& answer) {
+    const auto it = answer.find("member_type");
+    if (it == answer.end() || !it->is_object()) return std::nullopt;
+    return MemberType::fromJson(*it);
+}
+
+// The tenant query: "?tenant_id=..." (an id is always sent, even an empty one).
+std::string tenantQuery(const std::string& tenantId) { return CloudQuery().add("tenant_id", tenantId).str(); }
+
+}  // namespace
+
+CloudMemberTypeService::CloudMemberTypeService(std::shared_ptr<SecureApiClient> cloudApi)
+    : _cloudApi(std::move(cloudApi)) {
+    if (!_cloudApi) throw std::invalid_argument("CloudMemberTypeService needs the client");
+}
+
+MemberTypeListResult CloudMemberTypeService::getMemberTypes(const std::string& tenantId) {
+    return require(_cloudApi->get<MemberTypeListResult>("/member-types" + tenantQuery(tenantId),
+                                                         MemberTypeListResult::fromJson),
+                   kLoadTypes);
+}
+
+MemberTypeTemplateResult CloudMemberTypeService::getTemplates(const std::string& tenantId) {
+    return require(_cloudApi->get<MemberTypeTemplateResult>("/member-type-templates" + tenantQuery(tenantId),
+                                                             MemberTypeTemplateResult::fromJson),
+                   kLoadTemplates);
+}
+
+MemberType CloudMemberTypeService::createMemberType(const MemberType& memberType) {
+    return *require(readType(_cloudApi->post<std::optional<MemberType>>(
+                        "/member-types", {.body = memberType.toJson()}, typeOf)),
+                    kCreate);
+}
+
+MemberType CloudMemberTypeService::updateMemberType(const MemberType& memberType) {
+    // The id is one path segment: whatever it holds cannot reach another resource.
+    const auto path = CloudPath("/member-types").segment(memberType.id).str();
+    return *require(readType(_cloudApi->put<std::optional<MemberType>>(path, memberType.toJson(), typeOf)), kUpdate);
+}
+
+MemberType CloudMemberTypeService::updateMemberTypeStatus(const std::string& status, const std::string& id) {
+    const auto path = CloudPath("/member-types").segment(id).literal("/status").str();
+    Json body = Json::object();
+    body["status"] = status;
+    return *require(readType(_cloudApi->post<std::optional<MemberType>>(path, {.body = std::move(body)}, typeOf)),
+                    kUpdateStatus);
+}
+
+void CloudMemberTypeService::deleteMemberType(const std::string& id) {
+    const auto result = _cloudApi->del(CloudPath("/member-types").segment(id).str());
+    if (!result.success) {
+        throw CloudMemberTypeException(cloud::failureMessage(result, kDelete), result.errorCode, result.statusCode);
+    }
+}
+
+}  // namespace shelvora
