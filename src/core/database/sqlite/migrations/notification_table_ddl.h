@@ -1,0 +1,80 @@
+#pragma once
+
+#include <string_view>
+
+// The notification tables as the notification migration creates them. The notification store
+// runs the same statements on first use, so both take them from here.
+namespace shelvora::notification_tables {
+
+inline constexpr std::string_view kCreateTemplates = R"(CREATE TABLE IF NOT EXISTS local_notification_templates (
+    id TEXT PRIMARY KEY,
+    tenant_id TEXT NOT NULL,
+    event_key TEXT NOT NULL,
+    channel TEXT NOT NULL,
+    name TEXT NOT NULL,
+    subject TEXT,
+    title TEXT,
+    body TEXT NOT NULL,
+    action_url TEXT,
+    description TEXT,
+    status TEXT NOT NULL DEFAULT 'active',
+    version INTEGER NOT NULL DEFAULT 1,
+    updated_by TEXT,
+    created_at TEXT,
+    updated_at TEXT
+))";
+
+inline constexpr std::string_view kCreateRules = R"(CREATE TABLE IF NOT EXISTS local_notification_rules (
+    id TEXT PRIMARY KEY,
+    tenant_id TEXT NOT NULL,
+    library_id TEXT,
+    event_key TEXT NOT NULL,
+    channel TEXT NOT NULL,
+    enabled INTEGER NOT NULL DEFAULT 0,
+    template_id TEXT NOT NULL,
+    updated_by TEXT,
+    created_at TEXT,
+    updated_at TEXT
+))";
+
+inline constexpr std::string_view kCreateGateways = R"(CREATE TABLE IF NOT EXISTS local_notification_gateways (
+    id TEXT PRIMARY KEY,
+    tenant_id TEXT NOT NULL,
+    channel TEXT NOT NULL,
+    gateway_type TEXT NOT NULL,
+    provider TEXT,
+    active INTEGER NOT NULL DEFAULT 0,
+    public_config_json TEXT,
+    encrypted_secret TEXT,
+    verified_at TEXT,
+    updated_by TEXT,
+    created_at TEXT,
+    updated_at TEXT
+))";
+
+inline constexpr std::string_view kCreateDeliveries = R"(CREATE TABLE IF NOT EXISTS local_notification_deliveries (
+    id TEXT PRIMARY KEY,
+    tenant_id TEXT NOT NULL,
+    library_id TEXT,
+    member_id TEXT,
+    member_name TEXT,
+    member_number TEXT,
+    event_key TEXT NOT NULL,
+    channel TEXT NOT NULL,
+    template_id TEXT,
+    dedupe_key TEXT,
+    status TEXT NOT NULL,
+    recipient_masked TEXT,
+    rendered_subject TEXT,
+    rendered_body TEXT,
+    provider TEXT,
+    billable_units INTEGER NOT NULL DEFAULT 1,
+    attempts INTEGER NOT NULL DEFAULT 0,
+    failure_reason TEXT,
+    created_at TEXT,
+    next_attempt_at TEXT,
+    processing_at TEXT,
+    sent_at TEXT
+))";
+
+}  // namespace shelvora::notification_tables
