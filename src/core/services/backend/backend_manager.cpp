@@ -8,18 +8,37 @@
 #include "core/services/backend/unavailable_member_services.h"
 #include "core/services/backend/unavailable_membership_services.h"
 #include "core/services/backend/unavailable_library_staff_services.h"
+#include "core/services/backend/unavailable_cards_reading_room_visitors_services.h"
 #include "core/services/backend/unavailable_services.h"
+#include "core/services/backend/unavailable_registration_public_labels_services.h"
+#include "core/services/implementations/cloud/cloud_member_service_request_service.h"
+#include "core/services/implementations/cloud/cloud_pending_registration_service.h"
+#include "core/services/implementations/cloud/cloud_print_label_service.h"
+#include "core/services/implementations/cloud/cloud_public_page_service.h"
+#include "core/services/backend/unavailable_dashboard_calendar_notification_services.h"
+#include "core/services/implementations/cloud/cloud_dashboard_service.h"
+#include "core/services/implementations/cloud/cloud_notification_management_service.h"
+#include "core/services/implementations/cloud/cloud_organization_calendar_service.h"
+#include "core/services/preferences_store.h"
 #include "core/services/cloud_session.h"
 #include "core/services/implementations/cloud/cloud_audit_log_service.h"
 #include "core/services/implementations/cloud/cloud_auth_service.h"
+#include "core/services/implementations/cloud/cloud_library_card_service.h"
 #include "core/services/implementations/cloud/cloud_library_service.h"
 #include "core/services/implementations/cloud/cloud_member_service.h"
 #include "core/services/implementations/cloud/cloud_member_type_service.h"
 #include "core/services/implementations/cloud/cloud_membership_plan_service.h"
 #include "core/services/implementations/cloud/cloud_staff_account_service.h"
+#include "core/services/implementations/cloud/cloud_reading_room_service.h"
 #include "core/services/implementations/cloud/cloud_staff_role_service.h"
+#include "core/services/implementations/cloud/cloud_visitor_service.h"
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
 #include "core/services/interfaces/accounts_service.h"
+#include "core/services/backend/unavailable_accounts_reporting_services.h"
+#include "core/services/implementations/cloud/cloud_accounts_service.h"
+#include "core/services/implementations/cloud/cloud_reporting_service.h"
+#include "core/services/backend/unavailable_circulation_services.h"
+#include "core/services/implementations/cloud/cloud_circulation_service.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/services/interfaces/dashboard_service.h"
 #include "core/services/interfaces/library_card_service.h"
@@ -99,22 +118,53 @@ void fillPending(Set& set, const char* prefix) {
                           ? std::shared_ptr<MemberTypeService>(std::make_shared<CloudMemberTypeService>(set.cloudApi))
                           : std::make_shared<UnavailableMemberTypeService>();
     // The notification service comes before the services that share it.
-    set.notifications = pending<NotificationManagementService>(prefix, "NotificationManagementService");
+    set.notifications = std::string_view(prefix) == "Cloud"
+                            ? std::shared_ptr<NotificationManagementService>(
+                                  std::make_shared<CloudNotificationManagementService>(set.cloudApi))
+                            : std::make_shared<UnavailableNotificationManagementService>();
     set.members = std::string_view(prefix) == "Cloud"
                       ? std::shared_ptr<MemberService>(std::make_shared<CloudMemberService>(set.cloudApi))
                       : std::make_shared<UnavailableMemberService>();
-    set.libraryCards = pending<LibraryCardService>(prefix, "LibraryCardService");
-    set.printLabels = pending<PrintLabelService>(prefix, "PrintLabelService");
-    set.circulation = pending<CirculationService>(prefix, "CirculationService");
-    set.accounts = pending<AccountsService>(prefix, "AccountsService");
-    set.reporting = pending<ReportingService>(prefix, "ReportingService");
-    set.pendingRegistrations = pending<PendingRegistrationService>(prefix, "PendingRegistrationService");
-    set.organizationCalendar = pending<OrganizationCalendarService>(prefix, "OrganizationCalendarService");
-    set.dashboard = pending<DashboardService>(prefix, "DashboardService");
-    set.navigationCounts = pending<NavigationCountService>(prefix, "NavigationCountService");
-    set.visitors = pending<VisitorService>(prefix, "VisitorService");
-    set.readingRooms = pending<ReadingRoomService>(prefix, "ReadingRoomService");
-    set.publicPage = pending<PublicPageService>(prefix, "PublicPageService");
+    set.libraryCards =
+        std::string_view(prefix) == "Cloud"
+            ? std::shared_ptr<LibraryCardService>(std::make_shared<CloudLibraryCardService>(set.cloudApi))
+            : std::make_shared<UnavailableLibraryCardService>();
+    set.printLabels = std::string_view(prefix) == "Cloud"
+                          ? std::shared_ptr<PrintLabelService>(std::make_shared<CloudPrintLabelService>(set.cloudApi))
+                          : std::make_shared<UnavailablePrintLabelService>();
+    set.circulation = std::string_view(prefix) == "Cloud"
+                          ? std::shared_ptr<CirculationService>(std::make_shared<CloudCirculationService>(set.cloudApi))
+                          : std::make_shared<UnavailableCirculationService>();
+    set.accounts = std::string_view(prefix) == "Cloud"
+                       ? std::shared_ptr<AccountsService>(std::make_shared<CloudAccountsService>(set.cloudApi))
+                       : std::make_shared<UnavailableAccountsService>();
+    set.reporting = std::string_view(prefix) == "Cloud"
+                        ? std::shared_ptr<ReportingService>(std::make_shared<CloudReportingService>(set.cloudApi))
+                        : std::make_shared<UnavailableReportingService>();
+    set.pendingRegistrations =
+        std::string_view(prefix) == "Cloud"
+            ? std::shared_ptr<PendingRegistrationService>(std::make_shared<CloudPendingRegistrationService>(set.cloudApi))
+            : std::make_shared<UnavailablePendingRegistrationService>();
+    set.organizationCalendar = std::string_view(prefix) == "Cloud"
+                                   ? std::shared_ptr<OrganizationCalendarService>(
+                                         std::make_shared<CloudOrganizationCalendarService>(set.cloudApi))
+                                   : std::make_shared<UnavailableOrganizationCalendarService>();
+    // The cloud dashboard needs the executor and the user key: build() sets it.
+    set.dashboard = std::make_shared<UnavailableDashboardService>();
+    set.navigationCounts = std::string_view(prefix) == "Cloud"
+                               ? std::shared_ptr<NavigationCountService>(
+                                     std::make_shared<CloudNavigationCountService>(set.cloudApi))
+                               : std::make_shared<UnavailableNavigationCountService>();
+    set.visitors = std::string_view(prefix) == "Cloud"
+                       ? std::shared_ptr<VisitorService>(std::make_shared<CloudVisitorService>(set.cloudApi))
+                       : std::make_shared<UnavailableVisitorService>();
+    set.readingRooms =
+        std::string_view(prefix) == "Cloud"
+            ? std::shared_ptr<ReadingRoomService>(std::make_shared<CloudReadingRoomService>(set.cloudApi))
+            : std::make_shared<UnavailableReadingRoomService>();
+    set.publicPage = std::string_view(prefix) == "Cloud"
+                         ? std::shared_ptr<PublicPageService>(std::make_shared<CloudPublicPageService>(set.cloudApi))
+                         : std::make_shared<UnavailablePublicPageService>();
 }
 
 }  // namespace
@@ -174,7 +224,10 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
         set->auth = std::make_shared<CloudAuthService>(set->cloudApi, _dependencies.session, _dependencies.executor);
         set->auditLogs = std::make_shared<CloudAuditLogService>(set->cloudApi);
         fillPending(*set, "Cloud");
-        set->memberServiceRequests = pending<MemberServiceRequestService>("Cloud", "MemberServiceRequestService");
+        set->dashboard = std::make_shared<CloudDashboardService>(
+            set->cloudApi, std::make_shared<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFile()),
+            _dependencies.executor, [&owner = _owner] { return owner.currentUserKey(); });
+        set->memberServiceRequests = std::make_shared<CloudMemberServiceRequestService>(set->cloudApi);
     } else {
         set->auth = std::make_shared<UnavailableAuthService>();
         set->auditLogs = std::make_shared<SqliteAuditLogService>(_dependencies.localDatabase());

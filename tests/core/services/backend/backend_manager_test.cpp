@@ -6,18 +6,37 @@
 #include "core/config/app_config_fixture.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "core/services/backend/unavailable_services.h"
+#include "core/services/backend/unavailable_circulation_services.h"
+#include "core/services/backend/unavailable_accounts_reporting_services.h"
+#include "core/services/backend/unavailable_dashboard_calendar_notification_services.h"
+#include "core/services/backend/unavailable_registration_public_labels_services.h"
+#include "core/services/backend/unavailable_cards_reading_room_visitors_services.h"
 #include "core/services/backend/unavailable_library_staff_services.h"
 #include "core/services/backend/unavailable_member_services.h"
 #include "core/services/backend/unavailable_membership_services.h"
 #include "core/services/backend/unavailable_services.h"
-#include "core/services/implementations/cloud/cloud_library_service.h"
-#include "core/services/implementations/cloud/cloud_member_service.h"
-#include "core/services/implementations/cloud/cloud_member_type_service.h"
-#include "core/services/implementations/cloud/cloud_membership_plan_service.h"
-#include "core/services/implementations/cloud/cloud_staff_account_service.h"
-#include "core/services/implementations/cloud/cloud_staff_role_service.h"
+#include "core/services/implementations/cloud/cloud_accounts_service.h"
 #include "core/services/implementations/cloud/cloud_audit_log_service.h"
 #include "core/services/implementations/cloud/cloud_auth_service.h"
+#include "core/services/implementations/cloud/cloud_circulation_service.h"
+#include "core/services/implementations/cloud/cloud_dashboard_service.h"
+#include "core/services/implementations/cloud/cloud_library_card_service.h"
+#include "core/services/implementations/cloud/cloud_library_service.h"
+#include "core/services/implementations/cloud/cloud_member_service.h"
+#include "core/services/implementations/cloud/cloud_member_service_request_service.h"
+#include "core/services/implementations/cloud/cloud_member_type_service.h"
+#include "core/services/implementations/cloud/cloud_membership_plan_service.h"
+#include "core/services/implementations/cloud/cloud_notification_management_service.h"
+#include "core/services/implementations/cloud/cloud_organization_calendar_service.h"
+#include "core/services/implementations/cloud/cloud_pending_registration_service.h"
+#include "core/services/implementations/cloud/cloud_print_label_service.h"
+#include "core/services/implementations/cloud/cloud_public_page_service.h"
+#include "core/services/implementations/cloud/cloud_reading_room_service.h"
+#include "core/services/implementations/cloud/cloud_reporting_service.h"
+#include "core/services/implementations/cloud/cloud_staff_account_service.h"
+#include "core/services/implementations/cloud/cloud_staff_role_service.h"
+#include "core/services/implementations/cloud/cloud_visitor_service.h"
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
 #include "core/services/interfaces/accounts_service.h"
 #include "core/services/interfaces/circulation_service.h"
@@ -67,11 +86,9 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (auto* pending = dynamic_cast<UnavailableService<Interface>*>(service.get())) {
         return pending->implementationName();
     }
+    // Cloud implementations, and the local stand-ins holding the place of the Sqlite ones.
     if (dynamic_cast<CloudAuthService*>(service.get())) return "CloudAuthService";
     if (dynamic_cast<UnavailableAuthService*>(service.get())) return "SqliteAuthService";
-    if (dynamic_cast<CloudAuditLogService*>(service.get())) return "CloudAuditLogService";
-    if (dynamic_cast<SqliteAuditLogService*>(service.get())) return "SqliteAuditLogService";
-    // Cloud implementations, and the local stand-ins holding the place of the Sqlite ones.
     if (dynamic_cast<CloudLibraryService*>(service.get())) return "CloudLibraryService";
     if (dynamic_cast<UnavailableLibraryService*>(service.get())) return "SqliteLibraryService";
     if (dynamic_cast<CloudStaffRoleService*>(service.get())) return "CloudStaffRoleService";
@@ -84,6 +101,35 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<UnavailableMemberTypeService*>(service.get())) return "SqliteMemberTypeService";
     if (dynamic_cast<CloudMemberService*>(service.get())) return "CloudMemberService";
     if (dynamic_cast<UnavailableMemberService*>(service.get())) return "SqliteMemberService";
+    if (dynamic_cast<CloudMemberServiceRequestService*>(service.get())) return "CloudMemberServiceRequestService";
+    if (dynamic_cast<CloudLibraryCardService*>(service.get())) return "CloudLibraryCardService";
+    if (dynamic_cast<UnavailableLibraryCardService*>(service.get())) return "SqliteLibraryCardService";
+    if (dynamic_cast<CloudPrintLabelService*>(service.get())) return "CloudPrintLabelService";
+    if (dynamic_cast<UnavailablePrintLabelService*>(service.get())) return "SqlitePrintLabelService";
+    if (dynamic_cast<CloudCirculationService*>(service.get())) return "CloudCirculationService";
+    if (dynamic_cast<UnavailableCirculationService*>(service.get())) return "SqliteCirculationService";
+    if (dynamic_cast<CloudAccountsService*>(service.get())) return "CloudAccountsService";
+    if (dynamic_cast<UnavailableAccountsService*>(service.get())) return "SqliteAccountsService";
+    if (dynamic_cast<CloudReportingService*>(service.get())) return "CloudReportingService";
+    if (dynamic_cast<UnavailableReportingService*>(service.get())) return "SqliteReportingService";
+    if (dynamic_cast<CloudPendingRegistrationService*>(service.get())) return "CloudPendingRegistrationService";
+    if (dynamic_cast<UnavailablePendingRegistrationService*>(service.get())) return "SqlitePendingRegistrationService";
+    if (dynamic_cast<CloudOrganizationCalendarService*>(service.get())) return "CloudOrganizationCalendarService";
+    if (dynamic_cast<UnavailableOrganizationCalendarService*>(service.get())) return "SqliteOrganizationCalendarService";
+    if (dynamic_cast<CloudDashboardService*>(service.get())) return "CloudDashboardService";
+    if (dynamic_cast<UnavailableDashboardService*>(service.get())) return "SqliteDashboardService";
+    if (dynamic_cast<CloudNavigationCountService*>(service.get())) return "CloudNavigationCountService";
+    if (dynamic_cast<UnavailableNavigationCountService*>(service.get())) return "SqliteNavigationCountService";
+    if (dynamic_cast<CloudNotificationManagementService*>(service.get())) return "CloudNotificationManagementService";
+    if (dynamic_cast<UnavailableNotificationManagementService*>(service.get())) return "SqliteNotificationManagementService";
+    if (dynamic_cast<CloudVisitorService*>(service.get())) return "CloudVisitorService";
+    if (dynamic_cast<UnavailableVisitorService*>(service.get())) return "SqliteVisitorService";
+    if (dynamic_cast<CloudReadingRoomService*>(service.get())) return "CloudReadingRoomService";
+    if (dynamic_cast<UnavailableReadingRoomService*>(service.get())) return "SqliteReadingRoomService";
+    if (dynamic_cast<CloudPublicPageService*>(service.get())) return "CloudPublicPageService";
+    if (dynamic_cast<UnavailablePublicPageService*>(service.get())) return "SqlitePublicPageService";
+    if (dynamic_cast<CloudAuditLogService*>(service.get())) return "CloudAuditLogService";
+    if (dynamic_cast<SqliteAuditLogService*>(service.get())) return "SqliteAuditLogService";
     return "<unknown>";
 }
 

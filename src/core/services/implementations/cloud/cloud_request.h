@@ -15,6 +15,23 @@
 // for turning a failed result into the error the screens show.
 namespace shelvora::cloud {
 
+// Form encoding of a query value: percent-encoded, a space written as "+" ("+" itself is "%2B"
+// and a literal "%" is "%25", so every "%20" stands for a space).
+inline std::string formEncode(std::string_view value) {
+    const std::string encoded = HttpClient::encodeQueryValue(std::string(value));
+    std::string out;
+    out.reserve(encoded.size());
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded.compare(i, 3, "%20") == 0) {
+            out += '+';
+            i += 2;
+        } else {
+            out += encoded[i];
+        }
+    }
+    return out;
+}
+
 // "/members/<id>/renew": literal parts as written, dynamic parts encoded as one path segment each.
 class CloudPath {
 public:

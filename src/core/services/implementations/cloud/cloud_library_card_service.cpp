@@ -1,0 +1,324 @@
+#include "core/services/implementations/cloud/cloud_library_card_service.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "core/api/http_client.h"
+#include "core/services/implementations/cloud/cloud_request.h"
+#include "core/api/secure_api_client.h"
+#include "core/utils/support_logger.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using cloud::CloudPath;
+
+constexpr const char* kSource = "CloudLibraryCardService";
+constexpr const char* kArchiveTemplate = "Unable to delete card template.";
+constexpr const char* kCreateList = "Unable to create card list.";
+constexpr const char* kDeleteList = "Unable to delete card list.";
+constexpr const char* kDeleteProfile = "Unable to delete printer calibration profile.";
+constexpr const char* kLoadList = "Unable to load card list.";
+constexpr const char* kLoadLists = "Unable to load card lists.";
+constexpr const char* kLoadProfiles = "Unable to load printer calibration profiles.";
+constexpr const char* kLoadSettings = "Unable to load card settings.";
+constexpr const char* kLoadTemplates = "Unable to load card templates.";
+constexpr const char* kRefreshPreview = "Unable to refresh preview sample data.";
+constexpr const char* kSaveProfile = "Unable to save printer calibration profile.";
+constexpr const char* kSaveSettings = "Unable to save card settings.";
+constexpr const char* kSaveTemplate = "Unable to save card template.";
+constexpr const char* kSetDefault = "Unable to set default template.";
+
+constexpr long long kFirstPageSize = 100;
+
+Json answerObject(const Json& answer) { return answer; }
+
+[[noreturn]] void fail(const char* message) { throw CloudLibraryCardException(message, std::nullopt, std::nullopt); }
+
+template <typename T>
+T require(ServiceResult<T> result, const char* fallback) {
+    if (!result.success || !result.data) {
+        throw CloudLibraryCardException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
+    }
+    return std::move(*result.data);
+}
+
+template <typename T>
+void requireSuccess(const ServiceResult<T>& result, const char* fallback) {
+    if (!result.success) {
+        throw CloudLibraryCardException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
+    }
+}
+
+// "?tenant_id=" and the form-encoded id (a blank becomes "+").
+std::string tenantQuery(const std::string& tenantId) {
+    return "?tenant_id=" + cloud::formEncode(tenantId);
+}
+
+// The answer's object member `key`; a missing one fails the operation.
+Json objectMember(const Json& answer, const char* key, const char* fallback) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_object()) fail(fallback);
+    return *it;
+}
+
+// The answer's object member `key`, or an empty object.
+Json objectOrEmpty(const Json& answer, const char* key) {
+    const auto it = answer.find(key);
+    return it != answer.end() && it->is_object() ? *it : Json::object();
+}
+
+// The answer's list `key`: absent gives none; a member that is not an object is skipped, or
+// fails the operation when `strict`.
+std::vector<Json> listMember(const Json& answer, const char* key, bool strict, const char* fallback) {
+    std::vector<Json> out;
+    const auto it = answer.find(key);
+    if (it == answer.end() || it->is_null()) return out;
+    if (!it->is_array()) {
+        if (strict) fail(fallback);
+        return out;
+    }
+    for (const auto& member : *it) {
+        if (member.is_object()) {
+            out.push_back(member);
+        } else if (strict) {
+            fail(fallback);
+        }
+    }
+    return out;
+}
+
+// A meta number turned into text and read as a decimal integer.
+std::optional<long long> metaNumber(const Json& meta, const char* key) {
+    const auto it = meta.find(key);
+    if (it == meta.end() || it->is_null()) return std::nullopt;
+    const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
+    try {
+        size_t used = 0;
+        const long long value = std::stoll(text, &used, 10);
+        if (used != text.size()) return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The paging meta of a list detail: its own "meta", else that of its "data" or "list" object.
+Json cardListMeta(const Json& answer) {
+    if (const auto it = answer.find("meta"); it != answer.end() && it->is_object()) return *it;
+    for (const char* holder : {"data", "list"}) {
+        const auto inner = answer.find(holder);
+        if (inner == answer.end() || !inner->is_object()) continue;
+        if (const auto it = inner->find("meta"); it != inner->end() && it->is_object()) return *it;
+    }
+    return Json::object();
+}
+
+// The first non-empty list of objects among "members", "items" and "data".
+std::vector<Json> firstMemberList(const Json& holder) {
+    for (const char* key : {"members", "items", "data"}) {
+        const auto it = holder.find(key);
+        if (it == holder.end() || !it->is_array()) continue;
+        std::vector<Json> members;
+        for (const auto& member : *it) {
+            if (member.is_object()) members.push_back(member);
+        }
+        if (!members.empty()) return members;
+    }
+    return {};
+}
+
+std::vector<Json> cardListMembers(const Json& answer) {
+    auto members = firstMemberList(answer);
+    if (!members.empty()) return members;
+    for (const char* holder : {"data", "list"}) {
+        const auto inner = answer.find(holder);
+        if (inner == answer.end() || !inner->is_object()) continue;
+        members = firstMemberList(*inner);
+        if (!members.empty()) return members;
+    }
+    return {};
+}
+
+std::string trimmed(const std::string& value) {
+    const auto first = value.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+CloudLibraryCardService::CloudLibraryCardService(std::shared_ptr<SecureApiClient> cloudApi)
+    : _cloudApi(std::move(cloudApi)) {
+    if (!_cloudApi) throw std::invalid_argument("CloudLibraryCardService needs the client");
+}
+
+std::string CloudLibraryCardService::diagnosticId(const std::string& value) {
+    const std::string text = trimmed(value);
+    if (text.empty()) return "missing";
+    const std::string shown = text.size() > 6 ? text.substr(0, 3) + "..." + text.substr(text.size() - 3) : text;
+    return shown + "(len=" + std::to_string(text.size()) + ")";
+}
+
+Json CloudLibraryCardService::archiveTemplate(const std::string& templateId) {
+    const auto path = CloudPath("/library-cards/templates").segment(templateId).literal("/archive").str();
+    const auto answer = require(_cloudApi->post<Json>(path, {}, answerObject), kArchiveTemplate);
+    return objectMember(answer, "template", kArchiveTemplate);
+}
+
+Json CloudLibraryCardService::createCardList(const std::string& tenantId, const std::string& name,
+                                             const std::string& description, const std::vector<std::string>& memberIds,
+                                             const std::string& /*createdBy*/) {
+    // The server records the signed-in user as the creator.
+    Json body = Json::object();
+    body["tenant_id"] = tenantId;
+    body["name"] = name;
+    body["description"] = description;
+    body["member_ids"] = memberIds;
+    const auto answer =
+        require(_cloudApi->post<Json>("/library-cards/lists", {.body = std::move(body)}, answerObject), kCreateList);
+    return objectMember(answer, "list", kCreateList);
+}
+
+void CloudLibraryCardService::deleteCardList(const std::string& listId, bool, const std::string&) {
+    requireSuccess(_cloudApi->del(CloudPath("/library-cards/lists").segment(listId).str()), kDeleteList);
+}
+
+void CloudLibraryCardService::deletePrinterCalibrationProfile(const std::string& profileId) {
+    requireSuccess(_cloudApi->del(CloudPath("/library-cards/printer-calibration-profiles").segment(profileId).str()),
+                   kDeleteProfile);
+}
+
+Json CloudLibraryCardService::_getCardListDetailPage(const std::string& listId, long long page, long long perPage) {
+    const auto path = CloudPath("/library-cards/lists").segment(listId).str() + "?page=" + std::to_string(page) +
+                      "&per_page=" + std::to_string(perPage);
+    return require(_cloudApi->get<Json>(path, answerObject), kLoadList);
+}
+
+Json CloudLibraryCardService::getCardListDetail(const std::string& listId, bool canManageAll,
+                                                const std::string& userId) {
+    const std::string detail =
+        "list=" + listId + " user=" + diagnosticId(userId) + " canManageAll=" + (canManageAll ? "true" : "false");
+    SupportLogger::action(kSource, "getCardListDetail", detail);
+    try {
+        Json first = _getCardListDetailPage(listId, 1, kFirstPageSize);
+        const Json meta = cardListMeta(first);
+        const long long total = std::max(0LL, metaNumber(meta, "total").value_or(0));
+        const long long perPage = metaNumber(meta, "per_page").value_or(kFirstPageSize);
+        long long pages = perPage >= 1 ? (total + perPage - 1) / perPage : 1;
+        if (pages <= 1) {
+            SupportLogger::log(std::string(kSource) + ": getCardListDetail SUCCESS | list=" + listId +
+                               " members=" + std::to_string(total) + " pages=" + std::to_string(pages));
+            return first;
+        }
+        // A runaway total cannot keep the fetch going for ever.
+        pages = std::min<long long>(pages, kMaxListPages);
+        auto members = cardListMembers(first);
+        for (long long page = 2; page <= pages; ++page) {
+            const auto found = cardListMembers(_getCardListDetailPage(listId, page, perPage));
+            // A page without members means the server has nothing more to give.
+            if (found.empty()) break;
+            members.insert(members.end(), found.begin(), found.end());
+        }
+        first["members"] = members;
+        SupportLogger::log(std::string(kSource) + ": getCardListDetail SUCCESS | list=" + listId +
+                           " members=" + std::to_string(members.size()) + " pages=" + std::to_string(pages));
+        return first;
+    } catch (const std::exception& error) {
+        SupportLogger::error(kSource, "getCardListDetail", error.what(), detail);
+        throw;
+    }
+}
+
+std::vector<Json> CloudLibraryCardService::getCardLists(const std::string& tenantId, bool canManageAll,
+                                                        const std::string& userId) {
+    const std::string path = "/library-cards/lists" + tenantQuery(tenantId);
+    const std::string detail = "tenant=" + tenantId + " user=" + diagnosticId(userId) +
+                               " canManageAll=" + (canManageAll ? "true" : "false") + " path=" + path;
+    SupportLogger::action(kSource, "getCardLists", detail);
+    try {
+        auto lists =
+            listMember(require(_cloudApi->get<Json>(path, answerObject), kLoadLists), "lists", true, kLoadLists);
+        SupportLogger::log(std::string(kSource) + ": getCardLists SUCCESS | count=" + std::to_string(lists.size()));
+        return lists;
+    } catch (const std::exception& error) {
+        SupportLogger::error(kSource, "getCardLists", error.what(), detail);
+        throw;
+    }
+}
+
+std::vector<Json> CloudLibraryCardService::getPrinterCalibrationProfiles(const std::string& tenantId,
+                                                                         const std::string& /*userId*/) {
+    const auto answer = require(
+        _cloudApi->get<Json>("/library-cards/printer-calibration-profiles" + tenantQuery(tenantId), answerObject),
+        kLoadProfiles);
+    return listMember(answer, "profiles", true, kLoadProfiles);
+}
+
+Json CloudLibraryCardService::getSettings(const std::string& tenantId) {
+    return objectOrEmpty(
+        require(_cloudApi->get<Json>("/library-cards/settings" + tenantQuery(tenantId), answerObject), kLoadSettings),
+        "settings");
+}
+
+std::vector<Json> CloudLibraryCardService::getTemplates(const std::string& tenantId) {
+    const auto answer =
+        require(_cloudApi->get<Json>("/library-cards" + tenantQuery(tenantId), answerObject), kLoadTemplates);
+    return listMember(answer, "templates", false, kLoadTemplates);
+}
+
+Json CloudLibraryCardService::refreshPreviewSampleData(const std::vector<std::string>& fields,
+                                                       const std::string& tenantId) {
+    Json body = Json::object();
+    body["tenant_id"] = tenantId;
+    body["fields"] = fields;
+    const auto answer = require(
+        _cloudApi->post<Json>("/library-cards/preview-sample-data/refresh", {.body = std::move(body)}, answerObject),
+        kRefreshPreview);
+    return objectOrEmpty(answer, "preview_sample_data");
+}
+
+Json CloudLibraryCardService::savePrinterCalibrationProfile(const Json& profile, const std::string& tenantId,
+                                                            const std::string& /*userId*/) {
+    Json body = profile.is_object() ? profile : Json::object();
+    body["tenant_id"] = tenantId;
+    const auto answer = require(
+        _cloudApi->post<Json>("/library-cards/printer-calibration-profiles", {.body = std::move(body)}, answerObject),
+        kSaveProfile);
+    return objectMember(answer, "profile", kSaveProfile);
+}
+
+Json CloudLibraryCardService::saveSettings(const Json& settings, const std::string& tenantId) {
+    Json body = Json::object();
+    body["tenant_id"] = tenantId;
+    body["settings"] = settings;
+    const auto answer = require(
+        _cloudApi->post<Json>("/library-cards/settings", {.body = std::move(body)}, answerObject), kSaveSettings);
+    return objectOrEmpty(answer, "settings");
+}
+
+Json CloudLibraryCardService::saveTemplate(const Json& cardTemplate, const std::optional<std::string>& templateId,
+                                           const std::string& tenantId) {
+    Json body = cardTemplate.is_object() ? cardTemplate : Json::object();
+    body["tenant_id"] = tenantId;
+    // The page passes an id only for the organization's own templates; anything else is new.
+    const auto answer =
+        templateId && !templateId->empty()
+            ? require(_cloudApi->put<Json>(CloudPath("/library-cards/templates").segment(*templateId).str(), body,
+                                           answerObject),
+                      kSaveTemplate)
+            : require(_cloudApi->post<Json>("/library-cards/templates", {.body = std::move(body)}, answerObject),
+                      kSaveTemplate);
+    return objectMember(answer, "template", kSaveTemplate);
+}
+
+Json CloudLibraryCardService::setDefaultTemplate(const std::string& templateId, const std::string& tenantId) {
+    Json body = Json::object();
+    body["tenant_id"] = tenantId;
+    const auto path = CloudPath("/library-cards/templates").segment(templateId).literal("/default").str();
+    const auto answer = require(_cloudApi->post<Json>(path, {.body = std::move(body)}, answerObject), kSetDefault);
+    return objectMember(answer, "template", kSetDefault);
+}
+
+}  // namespace shelvora

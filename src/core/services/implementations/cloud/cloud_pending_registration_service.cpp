@@ -1,0 +1,83 @@
+#include "core/services/implementations/cloud/cloud_pending_registration_service.h"
+
+#include <stdexcept>
+
+#include "core/api/secure_api_client.h"
+#include "core/services/implementations/cloud/cloud_form_query.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using cloud::CloudPath;
+
+constexpr const char* kLoad = "Unable to load pending registration requests.";
+constexpr const char* kApprove = "Unable to approve pending registration request.";
+constexpr const char* kReject = "Unable to reject pending registration request.";
+constexpr const char* kLoadSettings = "Unable to load OPAC settings.";
+constexpr const char* kSaveSettings = "Unable to save pending registration settings.";
+
+template <typename T>
+T require(ServiceResult<T> result, const char* fallback) {
+    if (!result.success || !result.data) {
+        throw CloudPendingRegistrationException(cloud::failureMessage(result, fallback), result.errorCode,
+                                                result.statusCode);
+    }
+    return std::move(*result.data);
+}
+
+template <typename T>
+void requireOk(const ServiceResult<T>& result, const char* fallback) {
+    if (!result.success) {
+        throw CloudPendingRegistrationException(cloud::failureMessage(result, fallback), result.errorCode,
+                                                result.statusCode);
+    }
+}
+
+Json settingsOf(const Json& answer) {
+    const auto it = answer.is_object() ? answer.find("settings") : answer.end();
+    return normalizePendingRegistrationSettings(it != answer.end() ? *it : Json());
+}
+
+// The registration id is one encoded path segment, so no id can reach another resource.
+std::string registrationPath(const std::string& id, const char* action) {
+    return CloudPath("/pending-registrations").segment(id).literal(action).str();
+}
+
+}  // namespace
+
+CloudPendingRegistrationService::CloudPendingRegistrationService(std::shared_ptr<SecureApiClient> cloudApi)
+    : _cloudApi(std::move(cloudApi)) {
+    if (!_cloudApi) throw std::invalid_argument("CloudPendingRegistrationService needs the client");
+}
+
+PendingRegistrationListResult CloudPendingRegistrationService::getPendingRegistrations(const std::string& search,
+                                                                                       const std::string& tenantId) {
+    const auto path = "/pending-registrations" + cloud::formQuery({{"tenant_id", tenantId}, {"search", search}});
+    return require(_cloudApi->get<PendingRegistrationListResult>(path, PendingRegistrationListResult::fromJson), kLoad);
+}
+
+void CloudPendingRegistrationService::approve(const std::string& registrationId, const Json& approval) {
+    // The server takes the organization from the session: no "tenant_id" here.
+    requireOk(_cloudApi->post(registrationPath(registrationId, "/approve"), {.body = approval}), kApprove);
+}
+
+void CloudPendingRegistrationService::reject(const std::string& registrationId, const std::string& reason) {
+    Json body = Json::object();
+    body["reason"] = reason;
+    requireOk(_cloudApi->post(registrationPath(registrationId, "/reject"), {.body = std::move(body)}), kReject);
+}
+
+Json CloudPendingRegistrationService::getSettings(const std::string& tenantId) {
+    const auto path = "/opac/settings" + cloud::formQuery({{"tenant_id", tenantId}});
+    return require(_cloudApi->get<Json>(path, settingsOf), kLoadSettings);
+}
+
+Json CloudPendingRegistrationService::saveSettings(const Json& settings, const std::string& tenantId) {
+    Json body = Json::object();
+    body["tenant_id"] = tenantId;
+    body["settings"] = settings;
+    return require(_cloudApi->post<Json>("/opac/settings", {.body = std::move(body)}, settingsOf), kSaveSettings);
+}
+
+}  // namespace shelvora

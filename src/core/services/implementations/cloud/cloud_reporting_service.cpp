@@ -1,0 +1,122 @@
+#include "core/services/implementations/cloud/cloud_reporting_service.h"
+
+#include <stdexcept>
+
+#include "core/api/secure_api_client.h"
+#include "core/services/implementations/cloud/cloud_form_params.h"
+#include "core/utils/support_logger.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using cloud::CloudPath;
+using cloud::form_params::encodeValue;
+
+constexpr const char* kSource = "CloudReportingService";
+
+// Each operation's sentence when the server gives none.
+constexpr const char* kLoad = "Unable to load report data.";
+constexpr const char* kGenerate = "Unable to generate report.";
+constexpr const char* kExport = "Unable to export report.";
+constexpr const char* kPreference = "Unable to update report preference.";
+
+Json withTenant(const Json& map, const std::string& organizationId) {
+    Json body = map.is_object() ? map : Json::object();
+    body["tenant_id"] = organizationId;
+    return body;
+}
+
+// The answer's "items": a list of maps, or absent (none). Any other shape is no answer.
+std::optional<std::vector<Json>> readItems(const Json& answer) {
+    std::vector<Json> items;
+    const auto it = answer.find("items");
+    if (it == answer.end() || it->is_null()) return items;
+    if (!it->is_array()) return std::nullopt;
+    for (const auto& entry : *it) {
+        if (!entry.is_object()) return std::nullopt;
+        items.push_back(entry);
+    }
+    return items;
+}
+
+Json answerObject(const Json& answer) { return answer; }
+
+template <typename T>
+[[noreturn]] void fail(const ServiceResult<T>& result, const char* fallback) {
+    throw CloudReportingException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
+}
+
+// "/reports/<module>": the module is one encoded segment, so it names a report area and nothing
+// else (the known modules are unchanged by encoding).
+CloudPath moduleRoot(const std::string& module) { return CloudPath("/reports").segment(module); }
+
+}  // namespace
+
+CloudReportingService::CloudReportingService(std::shared_ptr<SecureApiClient> cloudApi)
+    : _cloudApi(std::move(cloudApi)) {
+    if (!_cloudApi) throw std::invalid_argument("CloudReportingService needs the client");
+}
+
+std::vector<ReportingService::Map> CloudReportingService::getList(const std::string& target) {
+    auto result = _cloudApi->get<std::optional<std::vector<Json>>>(target, readItems);
+    if (!result.success || !result.data || !*result.data) fail(result, kLoad);
+    return std::move(**result.data);
+}
+
+ReportingService::Map CloudReportingService::post(const std::string& target, const Map& body, const char* fallback) {
+    auto result = _cloudApi->post<Json>(target, {.body = body}, answerObject);
+    if (!result.success || !result.data || !result.data->is_object()) fail(result, fallback);
+    return std::move(*result.data);
+}
+
+std::vector<ReportingService::Map> CloudReportingService::getDefinitions(const std::string& organizationId,
+                                                                         const std::string& module) {
+    return getList(moduleRoot(module).literal("/definitions").str() + "?tenant_id=" + encodeValue(organizationId));
+}
+
+std::vector<ReportingService::Map> CloudReportingService::getSavedViews(const std::string& organizationId,
+                                                                        const std::string& module) {
+    return getList("/reports/saved-views?tenant_id=" + encodeValue(organizationId) + "&module=" + encodeValue(module));
+}
+
+ReportingService::Map CloudReportingService::runReport(const std::string& organizationId, const std::string& module,
+                                                       const Map& request) {
+    SupportLogger::action(kSource, "runReport:" + module);
+    return post(moduleRoot(module).literal("/run").str(), withTenant(request, organizationId), kGenerate);
+}
+
+ReportingService::Map CloudReportingService::previewExport(const std::string& organizationId,
+                                                           const std::string& module, const Map& request) {
+    SupportLogger::action(kSource, "previewExport:" + module);
+    return post(moduleRoot(module).literal("/export-preview").str(), withTenant(request, organizationId), kGenerate);
+}
+
+std::string CloudReportingService::exportReport(const std::string& organizationId, const std::string& module,
+                                                const Map& request) {
+    SupportLogger::action(kSource, "exportReport:" + module);
+    auto result =
+        _cloudApi->postBytes(moduleRoot(module).literal("/export").str(), withTenant(request, organizationId));
+    // An empty file is no export.
+    if (!result.success || !result.data || result.data->empty()) fail(result, kExport);
+    return std::move(*result.data);
+}
+
+ReportingService::Map CloudReportingService::saveView(const std::string& organizationId, const Map& view) {
+    return post("/reports/saved-views", withTenant(view, organizationId), kGenerate);
+}
+
+void CloudReportingService::updatePreference(const std::string& organizationId, const std::string& module,
+                                             const std::string& reportKey, std::optional<bool> isFavorite,
+                                             const std::optional<Map>& preferredConfiguration) {
+    Json body = Json::object();
+    body["tenant_id"] = organizationId;
+    body["module"] = module;
+    body["is_favorite"] = isFavorite ? Json(*isFavorite) : Json(nullptr);
+    body["preferred_configuration"] = preferredConfiguration ? *preferredConfiguration : Json(nullptr);
+    const auto path = CloudPath("/reports/preferences").segment(reportKey).str();
+    const auto result = _cloudApi->put<NoData>(path, body, nullptr);
+    if (!result.success) fail(result, kPreference);
+}
+
+}  // namespace shelvora
