@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/api/secure_api_client.h"
 #include "core/services/cloud_session.h"
 #include "core/services/preferences_store.h"
@@ -75,5 +77,11 @@ public:
     ApiTimeouts timeouts{std::chrono::milliseconds(3000), std::chrono::milliseconds(3000),
                          std::chrono::milliseconds(3000)};
 };
+
+// The body of the last request as the server received it, in its sent key order ("" for none).
+inline std::string sentBody(const FakeCloudApi& cloud) {
+    const auto body = cloud.lastRequest().body;
+    return body.empty() ? "" : nlohmann::ordered_json::parse(body).dump();
+}
 
 }  // namespace shelvora::testing

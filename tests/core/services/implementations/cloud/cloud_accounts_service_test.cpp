@@ -17,12 +17,6 @@ using Text = std::optional<std::string>;
 
 const char* const kAnswer = R"({"item":{"id":"r1","amount_minor":1250},"meta":[1,2]})";
 
-// The body as the server received it, in its sent key order.
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 class CloudAccountsServiceTest : public ::testing::Test {
 protected:
     template <typename Call>

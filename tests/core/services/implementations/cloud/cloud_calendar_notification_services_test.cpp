@@ -13,12 +13,6 @@ using Json = nlohmann::ordered_json;
 using testing::FakeCloudApi;
 using testing::FakeHttpResponse;
 
-// The body as the server received it, in its sent key order.
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 template <typename Call>
 cloud::CloudServiceError failureOf(Call&& call) {
     try {

@@ -15,11 +15,6 @@ using testing::FakeHttpResponse;
 
 const char* const kAnswer = R"({"message":"ok","items":[{"id":"x1"}],"extra":{"n":1}})";
 
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 ReturnResolutionRequest sampleReturn(std::string key = "return-T-17") {
     ReturnResolutionRequest request;
     request.transactionId = "T-17";

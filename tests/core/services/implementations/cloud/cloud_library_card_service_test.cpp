@@ -13,11 +13,6 @@ using Json = nlohmann::ordered_json;
 using testing::FakeCloudApi;
 using testing::FakeHttpResponse;
 
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 std::string dumpAll(const std::vector<Json>& values) {
     std::string out;
     for (const auto& value : values) out += value.dump() + ";";

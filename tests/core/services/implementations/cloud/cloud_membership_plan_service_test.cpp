@@ -38,12 +38,6 @@ MembershipPlan samplePlan() {
     return plan;
 }
 
-// The body as the server received it, in its sent key order.
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 class CloudMembershipPlanServiceTest : public ::testing::Test {
 protected:
     // The exception the call throws; fails the test when it returns.

@@ -14,11 +14,6 @@ using testing::FakeCloudApi;
 using testing::FakeHttpRequest;
 using testing::FakeHttpResponse;
 
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 template <typename Call>
 std::string failureOf(Call&& call) {
     try {

@@ -15,11 +15,6 @@ using Json = nlohmann::ordered_json;
 using testing::FakeCloudApi;
 using testing::FakeHttpResponse;
 
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 // The message of what the call throws, and whether it was of type E; fails the test when it returns.
 template <typename E, typename Call>
 std::string failureOf(Call&& call) {

@@ -17,11 +17,6 @@ constexpr const char* kLoad = "Unable to load Reading Room data.";
 constexpr const char* kSave = "Unable to save Reading Room data.";
 constexpr const char* kUpdate = "Unable to update Reading Room data.";
 
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 std::string dumpAll(const std::vector<Json>& values) {
     std::string out;
     for (const auto& value : values) out += value.dump() + ";";

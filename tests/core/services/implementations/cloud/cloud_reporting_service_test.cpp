@@ -16,11 +16,6 @@ using testing::FakeHttpResponse;
 const char* const kMapAnswer = R"({"summary":{"total":3},"rows":[{"a":1}]})";
 const char* const kListAnswer = R"({"items":[{"report_key":"overdue"},{"report_key":"issued"}]})";
 
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 std::string keysOf(const std::vector<Json>& items) {
     std::string out;
     for (const auto& item : items) out += item.value("report_key", std::string("?")) + ";";

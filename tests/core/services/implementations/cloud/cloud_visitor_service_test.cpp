@@ -15,11 +15,6 @@ using testing::FakeHttpResponse;
 
 const char* const kVisitAnswer = R"({"id":"v1","status":"open","member":{"id":"m1"}})";
 
-std::string sentBody(const FakeCloudApi& cloud) {
-    const auto body = cloud.lastRequest().body;
-    return body.empty() ? "" : Json::parse(body).dump();
-}
-
 class CloudVisitorServiceTest : public ::testing::Test {
 protected:
     template <typename Call>
