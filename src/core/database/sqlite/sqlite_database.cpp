@@ -8,6 +8,7 @@
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
@@ -621,6 +622,13 @@ bool SqliteDatabase::currentActorHasFullAccess() const {
     return _actorHasFullAccess;
 }
 
+void SqliteDatabase::requireCurrentActorPermission(std::string_view key) const {
+    std::lock_guard lock(_actorMutex);
+    if (_actorHasFullAccess) return;
+    if (_actorPermissions && _actorPermissions->count(std::string(key)) > 0) return;
+    throw StateError("The current staff role cannot perform this action.");
+}
+
 void SqliteDatabase::requireCurrentActorLibraryAccess(const std::vector<std::string>& libraryIds) const {
     const auto requested = trimmedNonBlank(libraryIds);
     std::lock_guard lock(_actorMutex);
@@ -705,6 +713,11 @@ NotificationManagementModule& SqliteDatabase::notifications() {
         _notifications = std::make_unique<NotificationManagementModule>(*this, _options.clock);
     });
     return *_notifications;
+}
+
+CollectionItemModule& SqliteDatabase::collectionItems() {
+    std::call_once(_collectionItemsOnce, [this] { _collectionItems = std::make_unique<CollectionItemModule>(*this); });
+    return *_collectionItems;
 }
 
 // --- Snapshots --------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ namespace shelvora {
 class AuditModule;
 class LibraryModule;
 class NotificationManagementModule;
+class CollectionItemModule;
 class OrganizationCalendarModule;
 class Clock;
 class DatabaseKeyProvider;
@@ -127,6 +128,9 @@ public:
     // Returns when the actor may act on every given library; otherwise throws StateError
     // "The current staff account cannot access this library.".
     void requireCurrentActorLibraryAccess(const std::vector<std::string>& libraryIds) const;
+    // Returns when the actor has full access or holds the permission key; otherwise throws
+    // StateError "The current staff role cannot perform this action.".
+    void requireCurrentActorPermission(std::string_view key) const;
 
     // --- Change counter -----------------------------------------------------------------------
 
@@ -147,6 +151,7 @@ public:
     LibraryModule& libraries();
     OrganizationCalendarModule& organizationCalendar();
     NotificationManagementModule& notifications();
+    CollectionItemModule& collectionItems();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -250,6 +255,8 @@ private:
     std::unique_ptr<LibraryModule> _libraries;
     std::once_flag _organizationCalendarOnce;
     std::unique_ptr<OrganizationCalendarModule> _organizationCalendar;
+    std::once_flag _collectionItemsOnce;
+    std::unique_ptr<CollectionItemModule> _collectionItems;
     std::once_flag _notificationsOnce;
     std::unique_ptr<NotificationManagementModule> _notifications;
 };

@@ -118,10 +118,7 @@ void NotificationManagementModule::prepareWithDefaults(const std::string& tenant
 }
 
 void NotificationManagementModule::requirePermission(std::string_view key) const {
-    if (_database.currentActorHasFullAccess()) return;
-    const auto permissions = _database.currentActorPermissions();
-    if (permissions && std::find(permissions->begin(), permissions->end(), key) != permissions->end()) return;
-    throw StateError("The current staff role cannot perform this action.");
+    _database.requireCurrentActorPermission(key);
 }
 
 std::string NotificationManagementModule::organizationTimeZone() {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+// Small readers shared by every part of the catalogue store. Payloads, copy rows and metadata
+// are loosely typed maps (nlohmann::ordered_json objects keyed by text).
+namespace shelvora::collection {
+
+using Json = nlohmann::ordered_json;
+
+// The value's text, trimmed; none when the value is missing (null) or the text is empty.
+// Numbers and booleans give their JSON text; objects and lists give none.
+std::optional<std::string> nullableText(const Json& value);
+// nullableText of map[key]; none when map is not an object or lacks the key.
+std::optional<std::string> nullableText(const Json& map, const std::string& key);
+
+// A copy of a map given as a map; for a non-blank text, the decoded JSON when it is an object;
+// an empty map in every other case (invalid JSON, a JSON array, a number, nothing).
+Json mapFromJson(const Json& value);
+
+// A list's elements as texts, or a comma-separated text split; trimmed, empty parts dropped.
+std::vector<std::string> stringList(const Json& value);
+
+// The local actor of the catalogue store: the id (else the uuid) of the first users row, read
+// without any condition; empty when the table has no row or cannot be read.
+std::string localActor(sqlite::Connection& executor);
+
+// The actor to record: the given one when it is not blank, else the local actor.
+std::string actorOrLocal(sqlite::Connection& executor, const std::optional<std::string>& actorId);
+
+// The current UTC time as ISO-8601 text, read anew at each call.
+std::string utcNow();
+
+// A new time-ordered id (UUID version 7, lower case) for every row the store creates.
+std::string newId();
+
+}  // namespace shelvora::collection
