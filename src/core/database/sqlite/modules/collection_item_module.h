@@ -7,18 +7,42 @@
 namespace shelvora {
 
 class SqliteDatabase;
+class CatalogRepairs;
+class TenantNormalization;
+
+namespace collection {
+class AcquisitionHandoff;
+class CatalogRecordUpdate;
+class CopyBatchActions;
+class CopyTableSave;
+class ItemBatchDeletion;
+class ItemCreation;
+}  // namespace collection
 
 // The catalogue store: catalogue records in their three layers, copies with their identifiers,
 // events, relations and batches, accession and barcode numbering, the derived copy summary and
 // search index, and the catalogue's circulation and import-job tables. Its parts live in
-// modules/collection_items; this module owns the schema step they share and hands them out.
+// modules/collection_items (the internal steps there are free functions on the caller's
+// connection); this module owns the schema step they share, wires the repairs and backfills into
+// it, and hands out the parts that keep state or open their own transactions.
 class CollectionItemModule {
 public:
     explicit CollectionItemModule(SqliteDatabase& database);
     ~CollectionItemModule();
+    CollectionItemModule(const CollectionItemModule&) = delete;
+    CollectionItemModule& operator=(const CollectionItemModule&) = delete;
 
     SqliteDatabase& database() { return _database; }
     CollectionSchema& schema() { return *_schema; }
+
+    collection::ItemCreation& creation() { return *_creation; }
+    collection::CopyTableSave& copyTable() { return *_copyTable; }
+    collection::CatalogRecordUpdate& recordUpdate() { return *_recordUpdate; }
+    collection::CopyBatchActions& copyBatches() { return *_copyBatches; }
+    collection::ItemBatchDeletion& itemDeletion() { return *_itemDeletion; }
+    collection::AcquisitionHandoff& acquisitionHandoff() { return *_acquisitionHandoff; }
+    CatalogRepairs& repairs() { return *_repairs; }
+    TenantNormalization& tenantNormalization() { return *_tenantNormalization; }
 
     // Public entry of the full schema step on the open database (legacy migration and the
     // navigation counts use it).
@@ -27,6 +51,14 @@ public:
 private:
     SqliteDatabase& _database;
     std::unique_ptr<CollectionSchema> _schema;
+    std::unique_ptr<CatalogRepairs> _repairs;
+    std::unique_ptr<TenantNormalization> _tenantNormalization;
+    std::unique_ptr<collection::ItemCreation> _creation;
+    std::unique_ptr<collection::CopyTableSave> _copyTable;
+    std::unique_ptr<collection::CatalogRecordUpdate> _recordUpdate;
+    std::unique_ptr<collection::CopyBatchActions> _copyBatches;
+    std::unique_ptr<collection::ItemBatchDeletion> _itemDeletion;
+    std::unique_ptr<collection::AcquisitionHandoff> _acquisitionHandoff;
 };
 
 }  // namespace shelvora

@@ -16,7 +16,7 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::optional<std::string> scalarText(const Json& value) {
+std::optional<std::string> optionalScalarText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number() || value.is_boolean()) return value.dump();
     return std::nullopt;
@@ -25,7 +25,7 @@ std::optional<std::string> scalarText(const Json& value) {
 }  // namespace
 
 std::optional<std::string> nullableText(const Json& value) {
-    auto text = scalarText(value);
+    auto text = optionalScalarText(value);
     if (!text) return std::nullopt;
     auto result = trimmed(*text);
     if (result.empty()) return std::nullopt;
@@ -58,10 +58,17 @@ std::vector<std::string> stringList(const Json& value) {
         if (!text.empty()) result.push_back(std::move(text));
     };
     if (value.is_array()) {
+        // Elements are taken as they are: callers keep subject lists as entered.
         for (const auto& element : value) {
-            if (auto text = scalarText(element)) add(*text);
+            if (element.is_null()) {
+                result.emplace_back();
+            } else if (auto text = optionalScalarText(element)) {
+                result.push_back(*text);
+            } else {
+                result.push_back(element.dump());
+            }
         }
-    } else if (auto text = scalarText(value)) {
+    } else if (auto text = optionalScalarText(value)) {
         std::size_t start = 0;
         while (true) {
             const auto comma = text->find(',', start);
@@ -73,16 +80,40 @@ std::vector<std::string> stringList(const Json& value) {
     return result;
 }
 
+std::string normalizedKey(const std::string& key) {
+    std::string folded;
+    folded.reserve(key.size());
+    for (const unsigned char c : key) {
+        const unsigned char lower = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+        if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) folded.push_back(static_cast<char>(lower));
+    }
+    return folded;
+}
+
+std::string trimmedText(const std::string& text) { return trimmed(text); }
+
+const Json& member(const Json& map, const char* key) {
+    static const Json null;
+    if (!map.is_object()) return null;
+    const auto it = map.find(key);
+    return it == map.end() ? null : *it;
+}
+
+std::string scalarText(const Json& value) { return optionalScalarText(value).value_or(std::string()); }
+
+std::string memberText(const Json& map, const char* key) { return scalarText(member(map, key)); }
+
 std::string localActor(sqlite::Connection& executor) {
+    // Rowid order: without it a covering index on uuid would decide which row comes first.
     try {
-        const auto row = executor.queryOne("SELECT id, uuid FROM users LIMIT 1");
+        const auto row = executor.queryOne("SELECT id, uuid FROM users ORDER BY rowid LIMIT 1");
         if (!row) return {};
         if (auto id = nullableText((*row)["id"])) return *id;
         if (auto uuid = nullableText((*row)["uuid"])) return *uuid;
     } catch (const std::exception&) {
-        // No users table (or no uuid column): no local actor.
+        // No uuid column: the id alone; no users table: no local actor.
         try {
-            const auto row = executor.queryOne("SELECT id FROM users LIMIT 1");
+            const auto row = executor.queryOne("SELECT id FROM users ORDER BY rowid LIMIT 1");
             if (row) {
                 if (auto id = nullableText((*row)["id"])) return *id;
             }

@@ -23,8 +23,25 @@ std::optional<std::string> nullableText(const Json& map, const std::string& key)
 // an empty map in every other case (invalid JSON, a JSON array, a number, nothing).
 Json mapFromJson(const Json& value);
 
-// A list's elements as texts, or a comma-separated text split; trimmed, empty parts dropped.
+// For a list, each element's text, untrimmed and unfiltered (null gives empty text, a map or
+// list its JSON text); otherwise the value's text split at commas, each part trimmed, empty
+// parts dropped.
 std::vector<std::string> stringList(const Json& value);
+
+// A key folded for comparison: lower case, every run of characters other than a-z and 0-9
+// removed ("shelf_location", "shelfLocation" and "Shelf Location" all give "shelflocation").
+std::string normalizedKey(const std::string& key);
+
+// The text trimmed of ASCII white space.
+std::string trimmedText(const std::string& text);
+
+// map[key]; a null value when map is not an object or lacks the key.
+const Json& member(const Json& map, const char* key);
+
+// Scalars as their text (numbers and booleans as JSON text); null, maps and lists as "".
+std::string scalarText(const Json& value);
+// scalarText of map[key].
+std::string memberText(const Json& map, const char* key);
 
 // The local actor of the catalogue store: the id (else the uuid) of the first users row, read
 // without any condition; empty when the table has no row or cannot be read.

@@ -1,0 +1,194 @@
+#include "core/database/sqlite/modules/collection_items/copy_search_index.h"
+
+#include <stdexcept>
+
+#include "core/database/sqlite/modules/collection_items/derived_row_support.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+using derived::columnText;
+using derived::joinNonEmpty;
+using derived::textOrNull;
+
+// Column names reach the SQL text, so they come only from this list.
+const char* columnName(CopyTextColumn column) {
+    switch (column) {
+        case CopyTextColumn::AccessionNumber: return "accession_number";
+        case CopyTextColumn::Barcode: return "barcode";
+        case CopyTextColumn::QrCode: return "qr_code";
+        case CopyTextColumn::RfidUid: return "rfid_uid";
+        case CopyTextColumn::ShelfLocation: return "shelf_location";
+        case CopyTextColumn::Status: return "status";
+    }
+    throw std::invalid_argument("Unsupported copy column");
+}
+
+std::string joinedValues(const std::vector<sqlite::Row>& rows, const char* key) {
+    std::vector<std::string> parts;
+    parts.reserve(rows.size());
+    for (const auto& row : rows) parts.push_back(columnText(row[key]));
+    return joinNonEmpty(parts);
+}
+
+}  // namespace
+
+std::string activeCopyColumnText(sqlite::Connection& executor, const std::string& libraryCatalogId,
+                                 CopyTextColumn column) {
+    const std::string name = columnName(column);
+    return joinedValues(executor.query("SELECT DISTINCT " + name + " AS value FROM copies WHERE library_catalog_id = ? "
+                                       "AND deleted_at IS NULL AND " + name + " IS NOT NULL AND " + name + " <> ''",
+                                       {libraryCatalogId}),
+                        "value");
+}
+
+std::string activeCopyColumnText(sqlite::Connection& executor, const std::string& libraryCatalogId,
+                                 const std::string& column) {
+    static const std::vector<std::pair<std::string, CopyTextColumn>> columns{
+        {"accession_number", CopyTextColumn::AccessionNumber}, {"barcode", CopyTextColumn::Barcode},
+        {"qr_code", CopyTextColumn::QrCode}, {"rfid_uid", CopyTextColumn::RfidUid},
+        {"shelf_location", CopyTextColumn::ShelfLocation}, {"status", CopyTextColumn::Status}};
+    for (const auto& [name, value] : columns) {
+        if (name == column) return activeCopyColumnText(executor, libraryCatalogId, value);
+    }
+    throw std::invalid_argument("Unsupported copy column");
+}
+
+std::string currentCopyIdentifierText(sqlite::Connection& executor, const std::string& libraryCatalogId) {
+    auto text = joinedValues(executor.query("SELECT DISTINCT value FROM copy_identifiers WHERE library_catalog_id = ? "
+                                            "AND is_current = 1 AND removed_at IS NULL AND value IS NOT NULL "
+                                            "AND value <> ''",
+                                            {libraryCatalogId}),
+                             "value");
+    if (!text.empty()) return text;
+    return joinNonEmpty({activeCopyColumnText(executor, libraryCatalogId, CopyTextColumn::AccessionNumber),
+                         activeCopyColumnText(executor, libraryCatalogId, CopyTextColumn::Barcode),
+                         activeCopyColumnText(executor, libraryCatalogId, CopyTextColumn::QrCode),
+                         activeCopyColumnText(executor, libraryCatalogId, CopyTextColumn::RfidUid)});
+}
+
+std::string activeCopyMetadataSearchText(sqlite::Connection& executor, const std::string& libraryCatalogId) {
+    std::vector<std::string> parts;
+    for (const auto& row : executor.query("SELECT DISTINCT copy_metadata_json FROM copies WHERE library_catalog_id = ? "
+                                          "AND deleted_at IS NULL AND copy_metadata_json IS NOT NULL "
+                                          "AND copy_metadata_json <> ''",
+                                          {libraryCatalogId})) {
+        parts.push_back(jsonSearchText(row["copy_metadata_json"]).value_or(""));
+    }
+    return joinNonEmpty(parts);
+}
+
+void refreshCopySearchIndex(sqlite::Connection& executor, const std::string& libraryCatalogId) {
+    const auto catalog = executor.queryOne(
+        "SELECT lc.id, lc.tenant_id, lc.library_id, lc.catalog_id, lc.material_type_key, lc.local_metadata_json, "
+        "c.primary_title, c.subtitle, c.publisher_name, c.published_year, c.isbn_10, c.isbn_13, c.lccn, "
+        "c.subjects_json, c.metadata_json FROM library_catalogs lc INNER JOIN catalogs c ON c.id = lc.catalog_id "
+        "WHERE lc.id = ? AND lc.deleted_at IS NULL LIMIT 1",
+        {libraryCatalogId});
+    if (!catalog) {
+        executor.execute("DELETE FROM copy_search_index WHERE library_catalog_id = ?", {libraryCatalogId});
+        return;
+    }
+    const std::string tenantId = columnText((*catalog)["tenant_id"]);
+    const std::string libraryId = columnText((*catalog)["library_id"]);
+    const std::string catalogId = columnText((*catalog)["catalog_id"]);
+    if (tenantId.empty() || libraryId.empty() || catalogId.empty()) return;
+
+    const auto copyIdentifierText = currentCopyIdentifierText(executor, libraryCatalogId);
+    const auto shelfText = activeCopyColumnText(executor, libraryCatalogId, CopyTextColumn::ShelfLocation);
+    const auto statusText = activeCopyColumnText(executor, libraryCatalogId, CopyTextColumn::Status);
+    const auto metadataText = activeCopyMetadataSearchText(executor, libraryCatalogId);
+    const auto parts = derived::catalogSearchParts(*catalog);
+    const auto searchText = joinNonEmpty({parts.titleText, parts.identifierText, parts.catalogPart, copyIdentifierText,
+                                          shelfText, statusText, metadataText});
+
+    derived::writeSearchIndexRow(executor,
+                                 {libraryCatalogId, tenantId, libraryId, catalogId,
+                                  columnText((*catalog)["material_type_key"]), parts.titleText, parts.identifierText,
+                                  copyIdentifierText, shelfText, statusText, searchText},
+                                 utcNow());
+}
+
+// --- Pure helpers ---------------------------------------------------------------------------
+
+std::optional<std::string> flattenSearchText(const Json& value) {
+    if (value.is_string()) {
+        auto text = trim(value.get<std::string>());
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+    if (value.is_number() || value.is_boolean()) return value.dump();
+    if (value.is_object() || value.is_array()) {
+        std::string text;
+        for (const auto& element : value) {
+            const auto part = flattenSearchText(element);
+            if (!part || part->empty()) continue;
+            if (!text.empty()) text += ' ';
+            text += *part;
+        }
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> jsonSearchText(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    if (value.is_string()) {
+        auto text = trim(value.get<std::string>());
+        if (text.empty()) return std::nullopt;
+        const auto decoded = Json::parse(text, nullptr, false);
+        if (decoded.is_discarded()) return text;
+        return flattenSearchText(decoded);
+    }
+    return flattenSearchText(value);
+}
+
+std::optional<std::string> normalizeIsbn(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+    std::string digits;
+    for (char c : text) {
+        if ((c >= '0' && c <= '9') || c == 'X' || c == 'x') digits += c == 'x' ? 'X' : c;
+    }
+    if (digits.size() != 10 && digits.size() != 13) return std::nullopt;
+    return digits;
+}
+
+IsbnPair splitIsbn(const Json& value) {
+    if (value.is_object()) {
+        IsbnPair pair;
+        if (value.contains("isbn10")) pair.isbn10 = normalizeIsbn(value["isbn10"]);
+        if (value.contains("isbn13")) pair.isbn13 = normalizeIsbn(value["isbn13"]);
+        if (pair.isbn10 || pair.isbn13) return pair;
+        for (const char* key : {"clean", "input", "value"}) {
+            const auto it = value.find(key);
+            if (it != value.end() && !it->is_null()) return splitIsbn(*it);
+        }
+        return {};
+    }
+    IsbnPair pair;
+    const auto normalized = normalizeIsbn(value);
+    if (normalized && normalized->size() == 10) pair.isbn10 = normalized;
+    if (normalized && normalized->size() == 13) pair.isbn13 = normalized;
+    return pair;
+}
+
+std::string identifierText(const std::optional<std::string>& isbn10, const std::optional<std::string>& isbn13,
+                           const std::optional<std::string>& issn, const std::optional<std::string>& lccn) {
+    std::vector<std::string> parts;
+    auto add = [&](const char* prefix, const std::optional<std::string>& value) {
+        if (!value) return;
+        auto text = trim(*value);
+        if (!text.empty()) parts.push_back(std::string(prefix) + text);
+    };
+    add("ISBN-10 ", isbn10);
+    add("ISBN-13 ", isbn13);
+    add("ISSN ", issn);
+    add("LCCN ", lccn);
+    return join(parts, " ");
+}
+
+}  // namespace shelvora::collection

@@ -1,0 +1,136 @@
+#include "core/database/sqlite/modules/collection_items/derived_row_support.h"
+
+#include "core/database/sqlite/modules/collection_items/copy_search_index.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection::derived {
+
+namespace {
+
+// The member's value when the map has the key (a null counts as present), else the fallback.
+Json keyOrFallback(const Json& map, const char* key, const Json& fallback) {
+    const auto it = map.find(key);
+    return it != map.end() ? *it : fallback;
+}
+
+Json group(const Json& map, const char* key) {
+    const auto it = map.find(key);
+    return it != map.end() && it->is_object() ? *it : Json::object();
+}
+
+}  // namespace
+
+const char* tableName(DerivedTable table) {
+    return table == DerivedTable::Summary ? "library_catalog_copy_summary" : "copy_search_index";
+}
+
+std::string columnText(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number() || value.is_boolean()) return value.dump();
+    return {};
+}
+
+std::optional<std::string> optionalText(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    return columnText(value);
+}
+
+sqlite::Value textOrNull(const std::string& text) {
+    auto trimmed = trim(text);
+    if (trimmed.empty()) return nullptr;
+    return trimmed;
+}
+
+std::int64_t countOf(sqlite::Connection& executor, const std::string& sql, const sqlite::Params& params) {
+    const auto row = executor.queryOne(sql, params);
+    if (!row) return 0;
+    const auto& count = (*row)["count"];
+    return count.is_number() ? count.get<std::int64_t>() : 0;
+}
+
+std::optional<std::string> existingCreatedAt(sqlite::Connection& executor, DerivedTable table,
+                                             const std::string& libraryCatalogId) {
+    const auto row = executor.queryOne(std::string("SELECT created_at FROM ") + tableName(table) +
+                                           " WHERE library_catalog_id = ? LIMIT 1",
+                                       {libraryCatalogId});
+    if (!row) return std::nullopt;
+    return nullableText((*row)["created_at"]);
+}
+
+std::string joinNonEmpty(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const auto& part : parts) {
+        auto trimmed = trim(part);
+        if (trimmed.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += trimmed;
+    }
+    return text;
+}
+
+CatalogSearchParts catalogSearchParts(const Json& catalogRow) {
+    const Json localMetadata = mapFromJson(catalogRow["local_metadata_json"]);
+    const Json dataFields = group(localMetadata, "dataFields");
+    const Json basic = group(dataFields, "basic");
+    const Json publication = group(dataFields, "publication");
+    const Json classification = group(dataFields, "classification");
+
+    // A present ISBN key decides, even when its value is null or invalid.
+    auto isbn = [&](const char* key, const char* column, bool ten) -> std::optional<std::string> {
+        if (basic.contains(key)) return normalizeIsbn(basic[key]);
+        if (basic.contains("isbn")) {
+            const auto pair = splitIsbn(basic["isbn"]);
+            return ten ? pair.isbn10 : pair.isbn13;
+        }
+        return nullableText(catalogRow[column]);
+    };
+    const auto isbn10 = isbn("isbn10", "isbn_10", true);
+    const auto isbn13 = isbn("isbn13", "isbn_13", false);
+    const auto issn = nullableText(basic, "issn");
+    Json lccnValue = classification.contains("lccn") ? classification["lccn"] : Json();
+    if (lccnValue.is_null()) lccnValue = catalogRow["lccn"];
+    const auto lccn = nullableText(lccnValue);
+
+    const auto title = nullableText(keyOrFallback(basic, "title", catalogRow["primary_title"]));
+    const auto subtitle = nullableText(keyOrFallback(basic, "subtitle", catalogRow["subtitle"]));
+    const auto publisher = nullableText(keyOrFallback(basic, "publisher", catalogRow["publisher_name"]));
+    auto year = nullableText(publication, "publicationYear");
+    if (!year) year = nullableText(catalogRow["published_year"]);
+
+    CatalogSearchParts parts;
+    parts.titleText = joinNonEmpty({title.value_or(""), subtitle.value_or("")});
+    parts.identifierText = identifierText(isbn10, isbn13, issn, lccn);
+    parts.catalogPart = joinNonEmpty({publisher.value_or(""), year.value_or(""),
+                                      jsonSearchText(catalogRow["subjects_json"]).value_or(""),
+                                      jsonSearchText(catalogRow["metadata_json"]).value_or(""),
+                                      jsonSearchText(catalogRow["local_metadata_json"]).value_or("")});
+    return parts;
+}
+
+void writeSummaryRow(sqlite::Connection& executor, const SummaryRow& row, const std::string& refreshedAt) {
+    const auto createdAt = existingCreatedAt(executor, DerivedTable::Summary, row.libraryCatalogId);
+    executor.execute(
+        "INSERT OR REPLACE INTO library_catalog_copy_summary (library_catalog_id, tenant_id, library_id, total_copies, "
+        "current_periodical_issue_count, available_count, issued_count, lost_count, damaged_count, withdrawn_count, "
+        "attention_count, restricted_count, current_identifier_count, status_summary, status_text, refreshed_at, "
+        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {textOrNull(row.libraryCatalogId), textOrNull(row.tenantId), textOrNull(row.libraryId), row.total,
+         row.periodicalCount, row.available, row.issued, row.lost, row.damaged, row.withdrawn, row.attention,
+         row.restricted, row.identified, textOrNull(row.statusSummary), textOrNull(row.statusText), refreshedAt,
+         createdAt.value_or(refreshedAt), refreshedAt});
+}
+
+void writeSearchIndexRow(sqlite::Connection& executor, const SearchIndexRow& row, const std::string& refreshedAt) {
+    const auto createdAt = existingCreatedAt(executor, DerivedTable::SearchIndex, row.libraryCatalogId);
+    executor.execute(
+        "INSERT OR REPLACE INTO copy_search_index (library_catalog_id, tenant_id, library_id, catalog_id, "
+        "material_type_key, title_text, identifier_text, copy_identifier_text, shelf_text, status_text, search_text, "
+        "refreshed_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {textOrNull(row.libraryCatalogId), textOrNull(row.tenantId), textOrNull(row.libraryId),
+         textOrNull(row.catalogId), textOrNull(row.materialTypeKey), textOrNull(row.titleText),
+         textOrNull(row.identifierText), textOrNull(row.copyIdentifierText), textOrNull(row.shelfText),
+         textOrNull(row.statusText), textOrNull(row.searchText), refreshedAt, createdAt.value_or(refreshedAt),
+         refreshedAt});
+}
+
+}  // namespace shelvora::collection::derived

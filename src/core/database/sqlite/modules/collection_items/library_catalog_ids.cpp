@@ -1,0 +1,189 @@
+#include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
+
+#include <algorithm>
+
+#include "core/database/sqlite/modules/collection_items/accession_settings.h"
+#include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
+#include "core/errors/errors.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr std::string_view kVirtualPrefix = "tenant-catalog:";
+constexpr std::string_view kVirtualLibraryPart = ":library:";
+constexpr const char* kItemNotFound = "Collection item was not found.";
+// The engine takes up to this many parameters in one IN list.
+constexpr std::size_t kInListChunk = 400;
+
+// A JSON value as text: texts unchanged, numbers and booleans in their JSON form; none for
+// null, a missing value, maps and lists.
+std::optional<std::string> textForm(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number() || value.is_boolean()) return value.dump();
+    return std::nullopt;
+}
+
+sqlite::Value nullIfEmpty(const std::string& text) {
+    if (text.empty()) return nullptr;
+    return text;
+}
+
+std::string placeholders(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+    return text;
+}
+
+}  // namespace
+
+std::optional<VirtualLibraryCatalogId> parseVirtualLibraryCatalogId(std::string_view text) {
+    if (text.substr(0, kVirtualPrefix.size()) != kVirtualPrefix) return std::nullopt;
+    const auto rest = text.substr(kVirtualPrefix.size());
+    const auto colon = rest.find(':');
+    if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+    const auto tail = rest.substr(colon);
+    if (tail.substr(0, kVirtualLibraryPart.size()) != kVirtualLibraryPart) return std::nullopt;
+    const auto library = tail.substr(kVirtualLibraryPart.size());
+    if (library.empty() || library.find(':') != std::string_view::npos) return std::nullopt;
+    return VirtualLibraryCatalogId{std::string(rest.substr(0, colon)), std::string(library)};
+}
+
+bool isVirtualLibraryCatalogId(std::string_view text) { return parseVirtualLibraryCatalogId(text).has_value(); }
+
+std::string makeVirtualLibraryCatalogId(std::string_view tenantCatalogId, std::string_view libraryId) {
+    std::string id(kVirtualPrefix);
+    id += tenantCatalogId;
+    id += kVirtualLibraryPart;
+    id += libraryId;
+    return id;
+}
+
+std::map<std::string, std::string> existingLibraryCatalogIds(sqlite::Connection& executor,
+                                                             const std::string& tenantId,
+                                                             const std::vector<std::string>& libraryIds,
+                                                             const std::string& catalogId,
+                                                             const std::string& tenantCatalogId) {
+    std::map<std::string, std::string> result;
+    for (std::size_t start = 0; start < libraryIds.size(); start += kInListChunk) {
+        const auto end = std::min(libraryIds.size(), start + kInListChunk);
+        sqlite::Params params{tenantId, tenantCatalogId, catalogId};
+        for (auto i = start; i < end; ++i) params.emplace_back(libraryIds[i]);
+        const auto rows = executor.query(
+            "SELECT id, library_id FROM library_catalogs WHERE tenant_id = ? AND deleted_at IS NULL "
+            "AND (tenant_catalog_id = ? OR catalog_id = ?) AND library_id IN (" +
+                placeholders(end - start) + ")",
+            params);
+        for (const auto& row : rows) {
+            const auto library = textForm(row["library_id"]).value_or("");
+            const auto id = textForm(row["id"]).value_or("");
+            if (library.empty() || id.empty()) continue;
+            result[library] = id;
+        }
+    }
+    return result;
+}
+
+LibraryCatalogIds::LibraryCatalogIds(CollectionItemReadHooks hooks) : _hooks(std::move(hooks)) {}
+
+std::string LibraryCatalogIds::findOrCreateLibraryCatalog(sqlite::Connection& executor, const std::string& tenantId,
+                                                          const std::string& libraryId, const std::string& catalogId,
+                                                          const std::string& tenantCatalogId, const Json& payload,
+                                                          bool retry) const {
+    // A row already linked to this organization record comes first: repointing another row to
+    // it would collide with that row on the (library, organization record) unique index.
+    const auto found = executor.queryOne(
+        "SELECT id, library_catalog_uuid FROM library_catalogs WHERE tenant_id = ? AND library_id = ? "
+        "AND (tenant_catalog_id = ? OR catalog_id = ?) "
+        "ORDER BY CASE WHEN tenant_catalog_id = ? THEN 0 ELSE 1 END LIMIT 1",
+        {tenantId, libraryId, tenantCatalogId, catalogId, tenantCatalogId});
+
+    const std::string materialTypeKey = textForm(member(payload, "materialTypeKey")).value_or("book");
+
+    Json copyRows = Json::array();
+    const Json givenRows = member(payload, "copyRows");
+    if (givenRows.is_array()) {
+        for (const auto& row : givenRows) {
+            if (row.is_object()) copyRows.push_back(row);
+        }
+    }
+    Json metadata = Json::object();
+    metadata["materialTypeName"] = member(payload, "materialTypeName");
+    metadata["copyCount"] = member(payload, "copyCount");
+    metadata["dataFields"] =
+        periodicalDataFieldsWithIssueSummary(_hooks, member(payload, "dataFields"), materialTypeKey, copyRows);
+
+    const Json accessionSettings = normalizeAccessionSettingsWithMode(member(payload, "accessionSettings"),
+                                                                      tenantAccessionMode(executor, tenantId));
+    const Json defaults = libraryCatalogAcquisitionDefaults(member(payload, "copyFields"), accessionSettings,
+                                                            member(payload, "barcodeSettings"));
+    const std::string now = utcNow();
+
+    if (found) {
+        const std::string id = textForm((*found)["id"]).value_or("");
+        executor.execute(
+            "UPDATE library_catalogs SET library_catalog_uuid = COALESCE(library_catalog_uuid, id), "
+            "tenant_catalog_id = ?, material_type_key = ?, local_metadata_json = ?, acquisition_defaults_json = ?, "
+            "deleted_at = NULL, updated_at = ? WHERE id = ?",
+            {nullIfEmpty(tenantCatalogId), materialTypeKey, metadata.dump(), defaults.dump(), now, id});
+        return id;
+    }
+
+    const std::string id = newId();
+    try {
+        executor.execute(
+            "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, "
+            "catalog_id, material_type_key, local_metadata_json, acquisition_defaults_json, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {id, id, tenantId, libraryId, nullIfEmpty(tenantCatalogId), catalogId, materialTypeKey, metadata.dump(),
+             defaults.dump(), now, now});
+    } catch (const sqlite::SqliteError& error) {
+        // Another writer created the row meanwhile: the second run finds it.
+        if (retry && isUniqueConstraintError(error)) {
+            return findOrCreateLibraryCatalog(executor, tenantId, libraryId, catalogId, tenantCatalogId, payload,
+                                              false);
+        }
+        throw;
+    }
+    return id;
+}
+
+std::string LibraryCatalogIds::materializeVirtualLibraryCatalogForCopies(
+    sqlite::Connection& executor, const std::string& tenantId, const std::string& virtualId,
+    const Json& accessionSettings, const Json& barcodeSettings, const Json& copyCount, const Json& copyFields,
+    const Json& payload) const {
+    const auto parsed = parseVirtualLibraryCatalogId(virtualId);
+    if (!parsed) throw StateError(kItemNotFound);
+
+    const auto record = executor.queryOne(
+        "SELECT tc.id, tc.catalog_id, tc.material_type_key, tc.local_metadata_json FROM tenant_catalogs tc "
+        "JOIN libraries l ON l.id = ? AND l.tenant_id = tc.tenant_id "
+        "WHERE tc.tenant_id = ? AND tc.id = ? AND tc.detached_at IS NULL LIMIT 1",
+        {parsed->libraryId, tenantId, parsed->tenantCatalogId});
+    if (!record) throw StateError(kItemNotFound);
+
+    const Json stored = mapFromJson((*record)["local_metadata_json"]);
+    Json dataFields = Json::object();
+    if (member(payload, "dataFields").is_object()) {
+        dataFields = payload["dataFields"];
+    } else if (member(stored, "dataFields").is_object()) {
+        dataFields = stored["dataFields"];
+    }
+
+    const auto recordKey = textForm((*record)["material_type_key"]);
+    Json libraryPayload = Json::object();
+    libraryPayload["materialTypeKey"] = recordKey.value_or("book");
+    libraryPayload["materialTypeName"] =
+        textForm(member(stored, "materialTypeName")).value_or(recordKey.value_or("book"));
+    libraryPayload["copyCount"] = copyCount;
+    libraryPayload["dataFields"] = std::move(dataFields);
+    libraryPayload["copyFields"] = copyFields;
+    libraryPayload["accessionSettings"] = accessionSettings;
+    libraryPayload["barcodeSettings"] = barcodeSettings;
+
+    return findOrCreateLibraryCatalog(executor, tenantId, parsed->libraryId,
+                                      textForm((*record)["catalog_id"]).value_or(""),
+                                      textForm((*record)["id"]).value_or(""), libraryPayload);
+}
+
+}  // namespace shelvora::collection

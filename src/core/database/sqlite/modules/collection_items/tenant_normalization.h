@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora {
+
+class SqliteDatabase;
+
+// Moves the catalogue rows kept under one organization id to another (the repository moves the
+// configured organization to "local-organization" before each local operation) and rebuilds the
+// organization-dependent keys and derived rows.
+class TenantNormalization {
+public:
+    explicit TenantNormalization(SqliteDatabase& database);
+
+    // Does nothing when either id is blank or both are equal (after trimming), or when the cheap
+    // probe finds no row that would move; otherwise one transaction, rolled back on any failure.
+    // Once a pair is settled (nothing left to move), later calls skip the probe until the store's
+    // change counter moves.
+    void normalizeCollectionItemTenant(const std::string& targetTenantId, const std::string& sourceTenantId);
+
+    // True when some row of the source organization would move (each probe reads one row).
+    static bool tenantRowsNeedMoving(sqlite::Connection& executor, const std::string& targetTenantId,
+                                     const std::string& sourceTenantId);
+    // The move itself, on the caller's transaction: adoptions, holdings and copies that the
+    // target lacks, then the ownership refresh.
+    static void moveCollectionItemTenantRows(sqlite::Connection& transaction, const std::string& now,
+                                             const std::string& targetTenantId, const std::string& sourceTenantId);
+    // Brings identifiers, events, relations, loans, derived rows, batches and numbering series
+    // in line with the copies and holdings they belong to; rewrites only rows that differ.
+    static void refreshCollectionTenantOwnership(sqlite::Connection& transaction, const std::string& now,
+                                                 const std::string& targetTenantId,
+                                                 const std::string& sourceTenantId);
+
+private:
+    struct Settled {
+        std::string target;
+        std::string source;
+        std::uint64_t changeCounter = 0;
+    };
+
+    SqliteDatabase& _database;
+    std::mutex _mutex;
+    std::optional<Settled> _settled;
+};
+
+}  // namespace shelvora

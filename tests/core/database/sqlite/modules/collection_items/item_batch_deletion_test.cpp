@@ -1,0 +1,143 @@
+#include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_items/batch_seed.h"
+#include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
+
+namespace shelvora::testing {
+namespace {
+
+using collection::Json;
+
+// Dune is held by L1 (LC1, copies K1, K2) and L2 (LC3, copy K3); Emma by L1 (LC2, no copies).
+class ItemBatchDeletionTest : public BatchStoreTest {
+protected:
+    ItemBatchDeletionTest() {
+        addLibraryCatalog("LC3", "L2", "C1", "TC1");
+        addCopy("LC1", "K1", "ACC-1", {{"barcode", "B-1"}});
+        addCopy("LC1", "K2", "ACC-2");
+        addCopy("LC3", "K3", "ACC-3");
+    }
+    Json remove(const std::vector<std::string>& ids) {
+        return collection::ItemBatchDeletion(store(), collectionItems().schema())
+            .batchDeleteCollectionItemRows(kTenant, ids);
+    }
+    bool detached(const std::string& tenantCatalogId) {
+        return !row("SELECT detached_at FROM tenant_catalogs WHERE id = ?", {tenantCatalogId})
+                    ->at("detached_at")
+                    .is_null();
+    }
+};
+
+TEST_F(ItemBatchDeletionTest, RepeatedAndPaddedIdsDeleteARecordOnceWithItsCopies) {
+    addRelation("R1", "K1", "K3");
+    const auto counter = store().changeCounter();
+    const auto result = remove({" LC1 ", "LC1", ""});
+    EXPECT_EQ(result, (Json{{"deleted", 1},
+                            {"deleted_ids", {"LC1"}},
+                            {"copies_deleted", 2},
+                            {"skipped", 0},
+                            {"skipped_ids", Json::array()}}));
+    EXPECT_EQ(store().changeCounter(), counter + 1);
+
+    const auto batch = *row("SELECT * FROM copy_batches");
+    EXPECT_EQ(batch["batch_type"], "bulk_delete");
+    EXPECT_EQ(batch["status"], "completed");
+    EXPECT_EQ(batch["requested_count"], 1);
+    EXPECT_EQ(batch["success_count"], 2);
+    EXPECT_EQ(batch["library_id"], "L1");
+    EXPECT_EQ(Json::parse(batch["criteria_json"].get<std::string>()),
+              (Json{{"library_catalog_ids", {"LC1"}}, {"library_ids", {"L1"}}}));
+    const auto outcome = Json::parse(batch["result_json"].get<std::string>());
+    EXPECT_EQ(outcome["deleted_copy_ids_sample"], Json({"K1", "K2"}));
+    EXPECT_EQ(outcome["skip_reason"], "not_deletable_or_unavailable");
+
+    EXPECT_FALSE(row("SELECT deleted_at FROM library_catalogs WHERE id = 'LC1'")->at("deleted_at").is_null());
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE deleted_at IS NOT NULL"), 2);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_identifiers WHERE is_current = 1 AND copy_id IN ('K1','K2')"), 0);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_identifiers WHERE reason = 'bulk_delete'"), 3);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_events WHERE event_type = 'deleted' AND batch_id = ?",
+                         {batch["id"].get<std::string>()}),
+              2);
+    // The relation to the other library's copy ends on both sides.
+    EXPECT_EQ(row("SELECT is_active FROM copy_relations WHERE id = 'R1'")->at("is_active"), 0);
+    EXPECT_EQ(eventTypes("K3").back(), "relation_ended");
+    // The record's derived rows are gone; the organization record stays with L2's holding.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM library_catalog_copy_summary WHERE library_catalog_id = 'LC1'"), 0);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_search_index WHERE library_catalog_id = 'LC1'"), 0);
+    EXPECT_FALSE(detached("TC1"));
+
+    // The second library's record detaches the organization record; the shared record stays.
+    remove({"LC3"});
+    EXPECT_TRUE(detached("TC1"));
+    EXPECT_EQ(count("catalogs"), 2);
+}
+
+TEST_F(ItemBatchDeletionTest, IdsWithoutALiveRecordAreSkippedAndAloneWriteNothing) {
+    exec("UPDATE library_catalogs SET deleted_at = '2026-03-01T00:00:00Z' WHERE id = 'LC3'");
+    const auto before = snapshot(kCatalogueTables);
+    const auto counter = store().changeCounter();
+    const auto result = remove({"nope", "LC3", "nope"});
+    EXPECT_EQ(result["deleted"], 0);
+    EXPECT_EQ(result["skipped"], 2);
+    EXPECT_EQ(result["skipped_ids"], Json({"nope", "LC3"}));
+    EXPECT_EQ(snapshot(kCatalogueTables), before);
+    EXPECT_EQ(store().changeCounter(), counter);
+    EXPECT_EQ(remove({"", "  "}), (Json{{"deleted", 0},
+                                        {"deleted_ids", Json::array()},
+                                        {"copies_deleted", 0},
+                                        {"skipped", 0},
+                                        {"skipped_ids", Json::array()}}));
+
+    // With one live record among them, the batch notes the skipped ones.
+    const auto mixed = remove({"LC2", "nope"});
+    EXPECT_EQ(mixed["deleted"], 1);
+    EXPECT_EQ(mixed["copies_deleted"], 0);
+    const auto batch = *row("SELECT * FROM copy_batches");
+    EXPECT_EQ(batch["success_count"], 0);  // Emma had no copies
+    EXPECT_EQ(batch["failed_count"], 1);
+    EXPECT_EQ(batch["status"], "completed_with_errors");
+    EXPECT_TRUE(detached("TC2"));
+}
+
+TEST_F(ItemBatchDeletionTest, AtMost500IdsAreTakenCountingRepeats) {
+    const std::vector<std::string> repeated(501, "LC1");
+    EXPECT_EQ(errorOf([&] { remove(repeated); }), "Collection batch items are limited to 500 per request.");
+    EXPECT_EQ(count("copy_batches"), 0);
+    std::vector<std::string> distinct = {"LC1"};
+    for (int i = 1; i < 500; ++i) distinct.push_back("X" + std::to_string(i));
+    const auto result = remove(distinct);
+    EXPECT_EQ(result["deleted"], 1);
+    EXPECT_EQ(result["skipped"], 499);
+}
+
+TEST_F(ItemBatchDeletionTest, RecordsOfTwoLibrariesGiveABatchWithoutLibrary) {
+    remove({"LC1", "LC3"});
+    EXPECT_TRUE(row("SELECT library_id FROM copy_batches")->at("library_id").is_null());
+    EXPECT_TRUE(detached("TC1"));
+}
+
+TEST_F(ItemBatchDeletionTest, ACopyInCirculationStopsTheWholeBatch) {
+    addCirculation("T1", "K3", "reservation", "reserved");
+    const auto before = snapshot(kCatalogueTables);
+    EXPECT_EQ(errorOf([&] { remove({"LC1", "LC3"}); }), collection::kCopiesInCirculationMessage);
+    EXPECT_EQ(snapshot(kCatalogueTables), before);
+}
+
+TEST_F(ItemBatchDeletionTest, AFailurePartWayThroughLeavesNoPartialRows) {
+    addRelation("R1", "K1", "K2");
+    EXPECT_GT(expectNoPartialRows(kCatalogueTables, [&] { remove({"LC1", "LC3", "nope"}); }), 10);
+}
+
+TEST_F(ItemBatchDeletionTest, TheActorNeedsTheDeletePermissionAndEveryLibraryOfTheRecords) {
+    store().setCurrentActorContext(false, {"L1"}, std::string("staff-1"), std::vector<std::string>{"collections.update"});
+    EXPECT_EQ(errorOf([&] { remove({"LC1"}); }), "The current staff role cannot perform this action.");
+    store().setCurrentActorContext(false, {"L1"}, std::string("staff-1"), std::vector<std::string>{"collections.delete"});
+    EXPECT_EQ(errorOf([&] { remove({"LC1", "LC3"}); }), "The current staff account cannot access this library.");
+    EXPECT_EQ(count("copy_batches"), 0);
+    EXPECT_EQ(remove({"LC1"})["deleted"], 1);
+}
+
+}  // namespace
+}  // namespace shelvora::testing
