@@ -97,6 +97,8 @@ SqliteDatabase::SqliteDatabase(SqliteDatabaseOptions options) : _options(std::mo
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    // The catalogue module may hold a scheduled background schema run: stop it before closing.
+    _collectionItems.reset();
     try {
         close();
     } catch (...) {

@@ -284,7 +284,7 @@ Json runBatch(SqliteDatabase& database, sqlite::Connection& tx, const Batch& bat
 
 const char* permissionFor(const std::string& action) {
     if (action == "delete") return "collections.delete";
-    if (action == "label_print") return "collections.view";
+    if (action == "label_print") return "collections.labels";
     return "collections.update";
 }
 

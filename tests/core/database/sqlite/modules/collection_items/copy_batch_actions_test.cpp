@@ -454,6 +454,9 @@ TEST_F(CopyBatchActionsTest, TheActorNeedsThePermissionOfTheActionAndAccessToEve
     store().setCurrentActorContext(false, {"L1", "L2"}, std::string("staff-1"),
                                    std::vector<std::string>{"collections.delete", "collections.view"});
     EXPECT_EQ(run(request("delete", {"K6"}))["affected"], 1);
+    // Printing labels is its own permission.
+    store().setCurrentActorContext(false, {"L1"}, std::string("staff-1"), std::vector<std::string>{"collections.labels"});
+    EXPECT_EQ(errorOf([&] { run(request("label_print", {"K1"})); }), "(no error)");
 }
 
 }  // namespace
