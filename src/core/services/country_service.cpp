@@ -8,6 +8,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "core/utils/text.h"
+
 namespace shelvora {
 namespace {
 
@@ -296,21 +298,6 @@ std::string_view trimmed(std::string_view s) {
 
 bool isBlank(std::optional<std::string_view> s) { return !s || trimmed(*s).empty(); }
 
-std::string toUpper(std::string_view s) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-        .toUpper(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
-}
-
-std::string toLower(std::string_view s) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
-}
 
 // Drops white space and the separators people type in dialing codes, so that
 // "+1-684" and "+1 (684)" compare equal.
@@ -350,7 +337,7 @@ const std::vector<Country>& CountryService::countries() {
 
 const Country& CountryService::getByCode(std::string_view code) {
     const auto& table = countries();
-    const std::string wanted = toUpper(code);
+    const std::string wanted = toUpperUnicode(code);
     for (const auto& country : table) {
         if (country.code == wanted) return country;
     }
@@ -374,9 +361,9 @@ const Country& CountryService::getByCodeOrDialingCode(std::optional<std::string_
     if (!isBlank(isoCode)) return getByCode(*isoCode);
     const auto& table = countries();
     if (!isBlank(countryName)) {
-        const std::string wanted = toLower(*countryName);
+        const std::string wanted = toLowerUnicode(*countryName);
         for (const auto& country : table) {
-            if (toLower(country.name) == wanted) return country;
+            if (toLowerUnicode(country.name) == wanted) return country;
         }
     }
     if (!isBlank(dialingCode)) return getByDialingCode(*dialingCode);

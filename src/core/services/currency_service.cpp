@@ -8,6 +8,8 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "core/utils/text.h"
+
 namespace shelvora {
 namespace {
 
@@ -221,21 +223,6 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(start, end - start));
 }
 
-std::string toUpper(std::string_view s) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-        .toUpper(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
-}
-
-std::string toLower(std::string_view s) {
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
-}
 
 // Stored maps come from config files and the cloud, so values may be numbers
 // or null as well as strings.
@@ -279,13 +266,13 @@ nlohmann::json CurrencyOption::toMap() const {
 
 std::string CurrencyOption::label() const { return name + " (" + code + ")"; }
 
-std::string CurrencyOption::searchText() const { return toLower(code + " " + name); }
+std::string CurrencyOption::searchText() const { return toLowerUnicode(code + " " + name); }
 
 const std::vector<CurrencyOption>& CurrencyService::currencies() { return table().rows; }
 
 std::optional<CurrencyOption> CurrencyService::findByCode(std::optional<std::string_view> code) {
     if (!code) return std::nullopt;
-    const std::string wanted = toUpper(trimmed(*code));
+    const std::string wanted = toUpperUnicode(trimmed(*code));
     if (wanted.empty()) return std::nullopt;
     for (const auto& currency : currencies()) {
         if (currency.code == wanted) return currency;
@@ -301,13 +288,13 @@ CurrencyOption CurrencyService::normalize(std::optional<std::string_view> code,
 
     const std::string trimmedName = name ? trimmed(*name) : std::string();
     if (!trimmedName.empty()) {
-        const std::string wanted = toLower(trimmedName);
+        const std::string wanted = toLowerUnicode(trimmedName);
         for (const auto& currency : currencies()) {
-            if (toLower(currency.name) == wanted) return currency;
+            if (toLowerUnicode(currency.name) == wanted) return currency;
         }
     }
 
-    const std::string upperCode = code ? toUpper(trimmed(*code)) : std::string();
+    const std::string upperCode = code ? toUpperUnicode(trimmed(*code)) : std::string();
     if (upperCode.empty() && trimmedName.empty()) {
         if (auto usd = findByCode("USD")) return *usd;
         return {"USD", "US Dollar", "$", "USD"};
@@ -323,7 +310,7 @@ CurrencyOption CurrencyService::normalize(std::optional<std::string_view> code,
 
 std::vector<CurrencyOption> CurrencyService::search(std::string_view query) {
     const auto& t = table();
-    const std::string wanted = toLower(trimmed(query));
+    const std::string wanted = toLowerUnicode(trimmed(query));
     if (wanted.empty()) return t.rows;
     std::vector<CurrencyOption> matches;
     for (size_t i = 0; i < t.rows.size(); ++i) {

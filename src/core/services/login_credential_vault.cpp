@@ -20,12 +20,7 @@ const Clock& systemClock() {
 
 // Trimmed and lower-cased in full Unicode, so "ÉLISE" and "élise" are the same user.
 std::string normalize(std::string_view text) {
-    const std::string trimmed = trim(text);
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(trimmed.data(), static_cast<int32_t>(trimmed.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
-    return out;
+    return toLowerUnicode(trim(text));
 }
 
 std::string base64UrlEncode(std::string_view bytes) {

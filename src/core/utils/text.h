@@ -10,6 +10,9 @@ namespace shelvora {
 std::string trim(std::string_view text);
 std::string toLowerAscii(std::string_view text);
 std::string toUpperAscii(std::string_view text);
+// Letter case of every script (ICU root locale), for UTF-8 text.
+std::string toLowerUnicode(std::string_view text);
+std::string toUpperUnicode(std::string_view text);
 bool isBlank(std::string_view text);
 std::vector<std::string> split(std::string_view text, char separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);

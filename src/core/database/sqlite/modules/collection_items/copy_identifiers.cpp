@@ -77,9 +77,7 @@ std::string normalizeCopyIdentifier(std::string_view value) {
         if (c >= 0 && isIdentifierWhiteSpace(c)) continue;
         kept.append(value.data() + start, static_cast<std::size_t>(offset - start));
     }
-    std::string result;
-    icu::UnicodeString::fromUTF8(kept).toUpper(icu::Locale::getRoot()).toUTF8String(result);
-    return result;
+    return toUpperUnicode(kept);
 }
 
 std::optional<std::string> barcodeQrIdentifierValue(const Json& barcode, const Json& qrCode) {

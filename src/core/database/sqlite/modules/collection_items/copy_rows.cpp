@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/errors/errors.h"
+#include "core/utils/text.h"
 
 namespace shelvora::collection {
 
@@ -125,7 +126,8 @@ bool isCirculationWord(const std::string& text) {
 
 std::string normalizeCopyInventoryStatus(const Json& value) {
     auto text = nullableText(value).value_or("Available");
-    const auto status = lowerAscii(text);
+    // Every letter, not only ASCII: a status typed in capitals is the same status.
+    const std::string status = toLowerUnicode(text);
     if (isCirculationWord(status) || status == "active" || status == "open") {
         throw StateError("Copy status cannot be a circulation transaction state.");
     }

@@ -196,6 +196,21 @@ TEST_F(AccessionNumberingTest, SkipsNumbersTheLibraryHoldsUnderTheIdentifierRule
     });
 }
 
+TEST_F(AccessionNumberingTest, AnUnreadableLastNumberRestartsTheSeriesAndStillSkipsHeldNumbers) {
+    setTenantMode("auto");
+    exec("INSERT INTO catalog_identifier_sequences (id, tenant_id, scope, scope_id, library_id, identifier_type, "
+         "series_key, last_number, created_at, updated_at) VALUES ('s1', ?, 'library', 'L1', 'L1', 'accession', "
+         "'accession|ACC||||5', 'junk', 'x', 'x')",
+         {kTenant});
+    insertCopy(copiesRow("H1", "L1", "ACC00001"));
+    EXPECT_EQ(column(accessions(blankRows(2), payload(kAuto)), "accessionNumber"),
+              (std::vector<std::string>{"ACC00002", "ACC00003"}));
+    const auto series = rows("SELECT id, last_number FROM catalog_identifier_sequences");
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_EQ(series[0]["id"], "s1");
+    EXPECT_EQ(series[0]["last_number"], 3);
+}
+
 TEST_F(AccessionNumberingTest, FillMissingOnlyKeepsTypedNumbersAndAvoidsThem) {
     setTenantMode("auto");
     const Json rows = Json::array({Json{{"accessionNumber", "acc00001"}}, Json{{"accessionNumber", " "}}, Json::object()});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/database/sqlite/modules/collection_items/batch_seed.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 
@@ -121,6 +123,34 @@ TEST_F(AcquisitionHandoffTest, ARecordHoldsAtMostAThousandLiveCopies) {
     EXPECT_EQ(errorOf([&] { handoff("L1", std::string("LC1"), payload(copyRows(2)), 2); }), "handoff_unavailable");
     exec("UPDATE copies SET deleted_at = '2026-03-01T00:00:00Z' WHERE id = 'bare-1'");
     EXPECT_EQ(handoff("L1", std::string("LC1"), payload(copyRows(2)), 2)["quantity"], 2);
+}
+
+TEST_F(AcquisitionHandoffTest, AutomaticSettingsNumberEveryRowAndSkipNumbersTheLibraryHolds) {
+    addCopy("LC1", "K1", "ACC00001");
+    exec("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
+         "VALUES ('AS1', ?, 'auto', 1, '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z') "
+         "ON CONFLICT(tenant_id) DO UPDATE SET mode = 'auto'",
+         {kTenant});
+    // The second row brings its own number: the hand-off numbers every row all the same.
+    Json body = payload(Json::array({Json::object(), Json{{"accessionNumber", "MINE-1"}}}));
+    body["accessionSettings"] = {{"mode", "auto"}, {"prefix", "ACC"}, {"useCategoryCode", false}};
+    body["barcodeSettings"] = {{"mode", "auto"}, {"source", "accession"}};
+    handoff("L1", std::string("LC1"), body, 2);
+
+    const auto copies = rows("SELECT accession_number, barcode FROM copies WHERE id <> 'K1' ORDER BY accession_number");
+    ASSERT_EQ(copies.size(), 2u);
+    std::set<std::string> numbers;
+    for (const auto& copy : copies) {
+        const auto number = copy["accession_number"].get<std::string>();
+        EXPECT_EQ(number.rfind("ACC", 0), 0u) << number;
+        EXPECT_NE(number, "ACC00001");
+        EXPECT_EQ(copy["barcode"], number);
+        numbers.insert(number);
+    }
+    EXPECT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_identifiers WHERE is_current = 1 AND identifier_type = "
+                         "'accession' AND library_id = 'L1'"),
+              3);
 }
 
 TEST_F(AcquisitionHandoffTest, IdentifiersMustBeNewToTheLibraryAndAmongTheRows) {

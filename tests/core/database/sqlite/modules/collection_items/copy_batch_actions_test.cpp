@@ -319,6 +319,23 @@ TEST_F(CopyBatchActionsTest, TransferMovesCopiesWithTheirIdentifiersToTheTargetL
               2);
 }
 
+TEST_F(CopyBatchActionsTest, TransferOfCopiesAllInTheTargetRecordsTheBatchButMovesNothing) {
+    addRecord("C1", "TC1", "LC1-B", "L2", "Dune", "book");
+    addCopy("LC1-B", "K6", "ACC-6");
+    const auto before = snapshot({"copies", "copy_identifiers", "copy_events", "copy_relations"});
+    const auto counter = store().changeCounter();
+    auto r = request("transfer", {"K6"});
+    r.targetLibraryId = "L2";
+    const auto result = run(r);
+    EXPECT_EQ(result["affected"], 0);
+    EXPECT_EQ(result["copies"], Json::array());
+    EXPECT_EQ(result["skippedCopyIds"], Json::array());
+    EXPECT_FALSE(result["batchId"].is_null());
+    EXPECT_EQ(batchRow(result)["library_id"], "L2");
+    EXPECT_EQ(snapshot({"copies", "copy_identifiers", "copy_events", "copy_relations"}), before);
+    EXPECT_EQ(store().changeCounter(), counter + 1);  // the batch row is a change
+}
+
 TEST_F(CopyBatchActionsTest, TransferChecksTheTargetAndItsIdentifiers) {
     auto r = request("transfer", {"K1"});
     r.targetLibraryId = "L9";  // another organization's library

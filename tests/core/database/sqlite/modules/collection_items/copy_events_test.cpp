@@ -179,5 +179,18 @@ TEST_F(CopyEventsTest, ActorFallsBackToTheFirstUser) {
     EXPECT_EQ(lastEvent()["performed_by"], firstId);
 }
 
+TEST_F(CopyEventsTest, AMissingUsersTableGivesNoActorAndStillRecordsTheEvent) {
+    exec("PRAGMA foreign_keys = OFF");
+    exec("DROP TABLE users");
+    record("metadata_updated", kCopy, nullptr, Json::object());
+    EXPECT_TRUE(lastEvent()["performed_by"].is_null());
+    EXPECT_EQ(lastEvent()["event_type"], "metadata_updated");
+
+    CopyEventOptions options;
+    options.actorId = "staff-7";
+    record("metadata_updated", kCopy, nullptr, Json::object(), options);
+    EXPECT_EQ(lastEvent()["performed_by"], "staff-7");
+}
+
 }  // namespace
 }  // namespace shelvora::testing

@@ -12,7 +12,9 @@ namespace {
 TEST(CopyStatusRule, NormalisesOrRefuses) {
     const std::vector<std::pair<Json, std::string>> stored = {
         {" On Loan ", "on loan"}, {"", "available"}, {nullptr, "available"}, {"   ", "available"},
-        {"Lost", "lost"},         {"return_damaged", "return_damaged"}};
+        {"Lost", "lost"},         {"return_damaged", "return_damaged"},
+        // Letters outside ASCII are lower-cased too.
+        {"ÉGARÉ", "égaré"},       {"ПОТЕРЯН", "потерян"}};
     for (const auto& [input, expected] : stored) EXPECT_EQ(normalizeCopyInventoryStatus(input), expected) << input;
 
     for (const std::string refused : {"Issued", "ACTIVE", "open", " checked_out ", "fine_paid", "Hold_Queued"}) {

@@ -101,6 +101,18 @@ TEST_F(ItemBatchDeletionTest, IdsWithoutALiveRecordAreSkippedAndAloneWriteNothin
     EXPECT_TRUE(detached("TC2"));
 }
 
+TEST_F(ItemBatchDeletionTest, CopiesDeletedEarlierAreNeitherCountedNorTouchedAgain) {
+    softDeleteCopy("K2");
+    const auto before = *row("SELECT deleted_at, deleted_by, updated_at FROM copies WHERE id = 'K2'");
+    const auto result = remove({"LC1"});
+    EXPECT_EQ(result["copies_deleted"], 1);
+    const auto batch = *row("SELECT success_count, result_json FROM copy_batches");
+    EXPECT_EQ(batch["success_count"], 1);
+    EXPECT_EQ(Json::parse(batch["result_json"].get<std::string>())["deleted_copy_ids_sample"], Json({"K1"}));
+    EXPECT_EQ(*row("SELECT deleted_at, deleted_by, updated_at FROM copies WHERE id = 'K2'"), before);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_events WHERE copy_id = 'K2' AND event_type = 'deleted'"), 0);
+}
+
 TEST_F(ItemBatchDeletionTest, AtMost500IdsAreTakenCountingRepeats) {
     const std::vector<std::string> repeated(501, "LC1");
     EXPECT_EQ(errorOf([&] { remove(repeated); }), "Collection batch items are limited to 500 per request.");

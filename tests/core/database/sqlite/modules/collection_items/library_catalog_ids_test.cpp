@@ -104,6 +104,19 @@ TEST_F(LibraryCatalogIdsTest, RevivesADeletedCatalogueUnderItsOldIdWithNewMetada
     EXPECT_EQ(count("library_catalogs"), 1);
 }
 
+TEST_F(LibraryCatalogIdsTest, ReviveKeepsTheSharedRecordAndFillsAMissingUuid) {
+    exec("UPDATE library_catalogs SET deleted_at = '2026-03-01T00:00:00Z', library_catalog_uuid = NULL "
+         "WHERE id = 'LC1'");
+    // Found through the organization record; the shared record it was created for stays.
+    EXPECT_EQ(findOrCreate("L1", "C-other", "TC1", Json::object()), "LC1");
+    const auto revived = *row("SELECT * FROM library_catalogs WHERE id = 'LC1'");
+    EXPECT_TRUE(revived["deleted_at"].is_null());
+    EXPECT_EQ(revived["catalog_id"], "C1");
+    EXPECT_EQ(revived["library_catalog_uuid"], "LC1");
+    EXPECT_EQ(revived["material_type_key"], "book");
+    EXPECT_EQ(count("library_catalogs"), 1);
+}
+
 TEST_F(LibraryCatalogIdsTest, ACatalogueOfTheSharedRecordUnderAnotherOrganizationRecordIsRepointed) {
     exec("UPDATE library_catalogs SET tenant_catalog_id = 'TC-OLD' WHERE id = 'LC1'");
     EXPECT_EQ(findOrCreate("L1", "C1", "TC1", Json::object()), "LC1");
