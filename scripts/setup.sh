@@ -11,7 +11,7 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache mold pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-charts-dev qt6-svg-dev qt6-multimedia-dev
   qt6-image-formats-plugins qt6-l10n-tools qt6-tools-dev-tools qtkeychain-qt6-dev libgl-dev
   libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
