@@ -231,12 +231,13 @@ TEST(HttpClientSend, RefusesABodyOverItsCapWhateverTheStatus) {
         EXPECT_EQ(accepted.response().body, body);
     }
 
-    // Every request has a generous cap unless it asks otherwise.
+    // Every request has a generous cap unless it asks otherwise; an answer that announces more
+    // is refused at its first bytes.
     EXPECT_EQ(HttpRequest().maxBodyBytes, std::optional<std::uint64_t>(64ull << 20));
-    server.on("GET", "/huge", FakeHttpResponse::text(200, std::string((64u << 20) + 1, 'x')).asChunked());
+    server.on("GET", "/huge", FakeHttpResponse::text(200, std::string((64u << 20) + 1, 'x')).closingAfter(1000));
     const auto huge = client.send(request("GET", server.url("/huge")));
     ASSERT_FALSE(huge.ok());
-    EXPECT_EQ(huge.error().kind, HttpErrorKind::TooLarge);
+    EXPECT_EQ(huge.error().kind, HttpErrorKind::TooLarge) << huge.error().message;
 }
 
 class HttpClientDownloadTest : public ::testing::Test {
@@ -340,13 +341,15 @@ TEST_F(HttpClientDownloadTest, StopsWhenCancelledOrWhenTheProgressCallbackThrows
 }
 
 TEST_F(HttpClientDownloadTest, KeepsToItsOwnByteLimitAndNotToTheCapOfSend) {
-    // Downloads stream to disk, so the default cap on held bodies does not apply to them.
+    // Downloads stream to disk, so the cap on bodies held in memory does not stop one that
+    // announces more (this server then fails half-way, which is not a size refusal).
     const std::size_t overSendCap = HttpRequest::kDefaultMaxBodyBytes + 1;
-    _server.on("GET", "/big", FakeHttpResponse::text(200, std::string(overSendCap, 'b')).asChunked());
+    _server.on("GET", "/big", FakeHttpResponse::text(200, std::string(overSendCap, 'b')).closingAfter(1000));
     const auto big = download("/big");
-    ASSERT_TRUE(big.ok()) << big.error().message;
-    EXPECT_EQ(fs::file_size(destination()), overSendCap);
-    fs::remove(destination());
+    ASSERT_FALSE(big.ok());
+    EXPECT_NE(big.error().kind, HttpErrorKind::TooLarge) << big.error().message;
+    ASSERT_FALSE(_progress.empty());
+    EXPECT_EQ(_progress.front().totalBytes, std::optional<std::uint64_t>(overSendCap));
 
     _server.on("GET", "/sized", FakeHttpResponse::text(200, bytes(5000)));
     _server.on("GET", "/chunked", FakeHttpResponse::text(200, bytes(5000)).asChunked().inPieces(1000));

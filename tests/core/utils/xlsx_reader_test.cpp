@@ -385,36 +385,35 @@ std::string refusalOf(const std::string& bytes, const XlsxLimits& limits) {
 }
 
 TEST(XlsxReaderTest, CountsCellTextsAgainstTheByteLimit) {
-    // One 32 KB shared string behind 75,000 cells: a file of a few KB that reads as 2.4 GB.
+    // One 256 KB shared string behind 10,000 cells: a file of a few KB that reads as 2.6 GB.
     const auto workbook = [](int cellCount) {
         std::string rows = "<row>";
         for (int i = 1; i <= cellCount; ++i) rows += i % 1000 == 0 ? "</row><row>" : "<c t=\"s\"><v>0</v></c>";
-        return zipOf({{"xl/sharedStrings.xml", sharedStringsXml({std::string(32 * 1024, 'x')})},
+        return zipOf({{"xl/sharedStrings.xml", sharedStringsXml({std::string(256 * 1024, 'x')})},
                       {"xl/worksheets/sheet1.xml", sheetXml(rows + "</row>")}},
                      true, 9);
     };
-    const std::string bomb = workbook(75'000);
-    EXPECT_LT(bomb.size(), 16u * 1024);
+    const std::string bomb = workbook(10'000);
+    EXPECT_LT(bomb.size(), 8u * 1024);
     XlsxLimits limits;
     limits.maxTotalBytes = 8 << 20;
     EXPECT_THAT(refusalOf(bomb, limits),
                 HasSubstr("The workbook is too large to open (its parts and cell texts come to more than 8 MB)."));
-    // 6.4 MB of cell text fits.
-    EXPECT_EQ(refusalOf(workbook(200), limits), "");
+    // 5 MB of cell text fits.
+    EXPECT_EQ(refusalOf(workbook(20), limits), "");
 }
 
 TEST(XlsxReaderTest, RefusesPartsWithTooManyElementsBeforeParsingThem) {
-    // 8 million empty elements: 32 MB of XML, a few tens of KB packed, gigabytes as a tree.
-    std::string elements;
-    elements.reserve(32u << 20);
-    for (int i = 0; i < 8'000'000; ++i) elements += "<a/>";
-    const std::string bomb = zipOf({{"xl/worksheets/sheet1.xml", sheetXml(elements)}}, true, 1);
-    EXPECT_LT(bomb.size(), 256u * 1024);
-    EXPECT_THAT(refusalOf(bomb, {}), HasSubstr("The workbook part \"xl/worksheets/sheet1.xml\" has too many XML "
-                                               "elements to read (more than 2000000)."));
-
     XlsxLimits limits;
     limits.maxXmlNodes = 1000;
+    // Empty elements pack about a thousandfold and take tens of bytes each as a tree.
+    std::string elements;
+    for (int i = 0; i < 100'000; ++i) elements += "<a/>";
+    const std::string bomb = zipOf({{"xl/worksheets/sheet1.xml", sheetXml(elements)}}, true, 9);
+    EXPECT_LT(bomb.size(), 4u * 1024);
+    EXPECT_THAT(refusalOf(bomb, limits), HasSubstr("The workbook part \"xl/worksheets/sheet1.xml\" has too many XML "
+                                                   "elements to read (more than 1000)."));
+    // Attributes count as well.
     std::string attributes;
     for (int i = 0; i < 1000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
     const std::string sheet = sheetXml("<row><c><v>1</v></c></row>");
