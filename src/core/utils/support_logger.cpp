@@ -73,8 +73,11 @@ void appendLine(LoggerState& s, const std::string& line) {
 // still masked up to the cut.
 std::string lineMessage(std::string_view message) {
     if (message.size() <= SupportLogger::kMaxMessageBytes) return redactLogMessage(message);
+    // Back to the start of a UTF-8 character (at most three continuation bytes).
     std::size_t cut = SupportLogger::kMaxMessageBytes;
-    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+    while (cut + 3 > SupportLogger::kMaxMessageBytes && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
     return redactLogMessage(message.substr(0, cut)) + " [CUT: " + std::to_string(message.size()) +
            " bytes in all]";
 }
