@@ -1,7 +1,9 @@
 #include "support/test_environment.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "core/config/paths.h"
 #include "core/utils/support_logger.h"
@@ -59,6 +61,21 @@ IsolatedDataFolder::~IsolatedDataFolder() {
 
 fs::path IsolatedDataFolder::dataDirectory() const {
     return _root.path() / "program-data" / "Brevant" / "Shelvora" / "Data";
+}
+
+SupportLogRecording::SupportLogRecording() {
+    fs::create_directories(_folder.dataDirectory());
+    std::ofstream(_folder.dataDirectory() / SupportLogger::kMarkerFileName).flush();
+    SupportLogger::init();
+}
+
+SupportLogRecording::~SupportLogRecording() = default;
+
+std::string SupportLogRecording::text() const {
+    std::ifstream in(_folder.dataDirectory() / SupportLogger::kLogFileName, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 }  // namespace shelvora::testing

@@ -51,4 +51,19 @@ private:
     ScopedEnvironment _home;
 };
 
+// Switches support file logging on, in a data folder of its own, for the life of the object.
+class SupportLogRecording {
+public:
+    SupportLogRecording();
+    ~SupportLogRecording();
+    SupportLogRecording(const SupportLogRecording&) = delete;
+    SupportLogRecording& operator=(const SupportLogRecording&) = delete;
+
+    // What "support.log" holds so far.
+    std::string text() const;
+
+private:
+    IsolatedDataFolder _folder;
+};
+
 }  // namespace shelvora::testing

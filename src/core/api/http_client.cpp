@@ -199,6 +199,8 @@ struct HttpClient::Transfer {
     bool followRedirects = true;
     const std::atomic<bool>* cancel = nullptr;
     const DownloadRequest* download = nullptr;
+    // Of a successful download, or of any answer to send.
+    std::optional<std::uint64_t> maxBodyBytes;
 
     CURL* curl = nullptr;
     HttpResponse response;
@@ -322,6 +324,10 @@ struct HttpClient::Transfer {
     bool receive(const char* data, std::size_t size) {
         if (isCancelled()) return false;
         if (download == nullptr) {
+            if (announcesTooMuch() || (maxBodyBytes && response.body.size() + size > *maxBodyBytes)) {
+                tooLarge = true;
+                return false;
+            }
             response.body.append(data, size);
             return true;
         }
@@ -344,7 +350,7 @@ struct HttpClient::Transfer {
             return true;
         }
         // The piece that would pass the limit is not written at all.
-        if (download->maxBytes && received + size > *download->maxBytes) {
+        if (maxBodyBytes && received + size > *maxBodyBytes) {
             tooLarge = true;
             return false;
         }
@@ -356,10 +362,10 @@ struct HttpClient::Transfer {
     }
 
     bool announcesTooMuch() const {
-        if (!download->maxBytes) return false;
+        if (!maxBodyBytes) return false;
         curl_off_t length = -1;
         return curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0 &&
-               static_cast<std::uint64_t>(length) > *download->maxBytes;
+               static_cast<std::uint64_t>(length) > *maxBodyBytes;
     }
 
     void header(std::string_view line) {
@@ -448,6 +454,7 @@ HttpResult HttpClient::send(const HttpRequest& request) {
     transfer.timeout = request.timeout;
     transfer.headTimeout = request.headTimeout;
     transfer.followRedirects = request.followRedirects;
+    transfer.maxBodyBytes = request.maxBodyBytes;
     return perform(transfer);
 }
 
@@ -467,6 +474,7 @@ HttpResult HttpClient::download(const DownloadRequest& request) {
     transfer.followRedirects = request.followRedirects;
     transfer.cancel = request.cancel;
     transfer.download = &request;
+    transfer.maxBodyBytes = request.maxBytes;
 
     HttpResult result = perform(transfer);
     if (!result.ok() || !result.response().isSuccess()) {
@@ -621,7 +629,7 @@ HttpResult HttpClient::perform(Transfer& transfer) {
         }
         if (transfer.tooLarge) {
             return HttpError{HttpErrorKind::TooLarge,
-                             "The response is larger than " + std::to_string(*transfer.download->maxBytes) + " bytes."};
+                             "The response is larger than " + std::to_string(*transfer.maxBodyBytes) + " bytes."};
         }
         if (!transfer.fileError.empty()) return HttpError{HttpErrorKind::Other, transfer.fileError};
         std::string message = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);

@@ -24,7 +24,7 @@ enum class HttpErrorKind {
     Connect,
     Tls,
     Cancelled,
-    TooLarge,  // a download longer than its byte limit
+    TooLarge,  // a response body longer than its byte limit
     Other,
 };
 
@@ -77,6 +77,12 @@ struct HttpRequest {
     // Whether a GET follows redirects (to https addresses only). Requests that carry a bearer
     // token switch it off so that the token never reaches another address.
     bool followRedirects = true;
+    // The most bytes the response body may have, whatever its status; none means no limit. A
+    // response that announces a longer body, or grows past it, ends with HttpErrorKind::TooLarge
+    // before more is held in memory. Large files go through HttpClient::download instead.
+    std::optional<std::uint64_t> maxBodyBytes = kDefaultMaxBodyBytes;
+
+    static constexpr std::uint64_t kDefaultMaxBodyBytes = 64ull << 20;  // 64 MiB
 };
 
 struct HttpResponse {

@@ -5,13 +5,25 @@
 
 namespace shelvora {
 
-// Masks secrets in a log message with "[REDACTED]": "base64:" payloads, JSON members whose name
-// contains password, secret, token, apikey/api_key, otp or authorization (any letter case) and
-// that hold a non-empty value, Authorization/Bearer tokens and X-Signature headers.
+// The start of every stored password hash.
+inline constexpr std::string_view kPasswordHashPrefix = "bv_pwd_v1:";
+
+// Masks secrets in a log message with "[REDACTED]", each rule replacing its whole match:
+// - "base64:" payloads and stored password hashes ("bv_pwd_v1:...");
+// - JSON members whose name marks a secret (isSecretMemberName) and whose value is a non-empty
+//   string, a number, a literal, an object or an array;
+// - Authorization, X-Api-Key and X-Signature headers with their value (and scheme, such as
+//   Bearer or Basic), and Bearer tokens on their own, in any letter case;
+// - name=value pairs of URLs and form bodies whose name marks a secret.
+// A value cut off by the end of the message is masked up to that end. One pass over the message,
+// with no backtracking, so any length is safe.
 std::string redactLogMessage(std::string_view message);
 
-// True for a member name that must never be written in the clear (same rule as above). Audit
-// values and anything else that stores key-value data use it too.
+// True for a member name that must never be written in the clear: it contains password, secret,
+// token, apikey, api_key, otp or authorization, in any letter case. Audit values use it too.
 bool isSecretMemberName(std::string_view name);
+
+// True for a stored password hash, which is never logged or kept in audit values.
+bool isPasswordHashValue(std::string_view value);
 
 }  // namespace shelvora

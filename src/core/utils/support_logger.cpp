@@ -68,6 +68,20 @@ void appendLine(LoggerState& s, const std::string& line) {
     }
 }
 
+// The message as written: cut at the cap on a character boundary, masked, and marked when cut.
+// Cutting first keeps a huge message as cheap as a short one; a secret cut off at the end is
+// still masked up to the cut.
+std::string lineMessage(std::string_view message) {
+    if (message.size() <= SupportLogger::kMaxMessageBytes) return redactLogMessage(message);
+    // Back to the start of a UTF-8 character (at most three continuation bytes).
+    std::size_t cut = SupportLogger::kMaxMessageBytes;
+    while (cut + 3 > SupportLogger::kMaxMessageBytes && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return redactLogMessage(message.substr(0, cut)) + " [CUT: " + std::to_string(message.size()) +
+           " bytes in all]";
+}
+
 std::string withDetail(std::string text, std::optional<std::string_view> detail) {
     if (detail && !isBlank(*detail)) {
         text += " | ";
@@ -93,9 +107,11 @@ void SupportLogger::init() {
 }
 
 void SupportLogger::log(std::string_view message) {
+    // While logging is off nothing is formatted or scanned at all.
+    if (!isEnabled()) return;
     // The line carries the time of the call and is redacted before it goes anywhere.
     const std::string line =
-        "[" + formatLocalIsoTime(std::chrono::system_clock::now()) + "] " + redactLogMessage(message);
+        "[" + formatLocalIsoTime(std::chrono::system_clock::now()) + "] " + lineMessage(message);
     debugPrint(line);
     LoggerState& s = state();
     std::lock_guard lock(s.mutex);
@@ -105,6 +121,7 @@ void SupportLogger::log(std::string_view message) {
 void SupportLogger::error(std::string_view source, std::string_view text, std::string_view error,
                           std::optional<std::string_view> detail,
                           std::optional<std::string_view> stackTrace) {
+    if (!isEnabled()) return;
     std::string message = withDetail(std::string(source) + ": ERROR " + std::string(text), detail);
     message += " | ";
     message += error;
@@ -116,6 +133,7 @@ void SupportLogger::error(std::string_view source, std::string_view text, std::s
 
 void SupportLogger::action(std::string_view source, std::string_view text,
                            std::optional<std::string_view> detail) {
+    if (!isEnabled()) return;
     log(withDetail(std::string(source) + ": ACTION " + std::string(text), detail));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,14 +9,16 @@
 
 namespace shelvora {
 
-// The one diagnostic log. Every line goes to the debug console; lines also go to "support.log"
-// in the data folder while the marker file ".support_logging_enabled" exists, so a customer can
-// switch it on, reproduce a problem and send the file. Secrets are masked before any line is
-// written. Safe to call from any thread: appends are serialized in call order. Logging never
-// fails its caller.
+// The one diagnostic log. While the marker file ".support_logging_enabled" exists in the data
+// folder, every line goes to the debug console and to "support.log" there, so a customer can
+// switch it on, reproduce a problem and send the file; while it is off, calls cost nothing and
+// write nothing. Secrets are masked and long messages cut before any line is written. Safe to
+// call from any thread: appends are serialized in call order. Logging never fails its caller.
 class SupportLogger {
 public:
     static constexpr std::uintmax_t kRotationCapBytes = 26214400;  // 25 MiB
+    // A longer message is cut to this many bytes and marked " [CUT: <size> bytes in all]".
+    static constexpr std::size_t kMaxMessageBytes = 8192;
     static constexpr const char* kLogFileName = "support.log";
     static constexpr const char* kMarkerFileName = ".support_logging_enabled";
 

@@ -140,9 +140,25 @@ std::string joinedTextRuns(pugi::xml_node node) {
     return text;
 }
 
-std::unique_ptr<pugi::xml_document> parseXml(const std::string& text, std::string_view part) {
+// An upper bound of the elements and attributes in an XML text: every element starts with "<"
+// and every attribute has "=". Markup in comments, text and CDATA counts too, which only errs on
+// the safe side.
+std::uint64_t countXmlNodes(std::string_view text) {
+    std::uint64_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=' || (text[i] == '<' && (i + 1 == text.size() || text[i + 1] != '/'))) ++count;
+    }
+    return count;
+}
+
+std::unique_ptr<pugi::xml_document> parseXml(const std::string& text, std::string_view part,
+                                              std::uint64_t maxXmlNodes) {
     if (!isValidUtf8(text)) {
         throw XlsxReadError("The workbook part " + quoted(part) + " is not valid UTF-8.");
+    }
+    if (countXmlNodes(text) > maxXmlNodes) {
+        throw XlsxReadError("The workbook part " + quoted(part) + " has too many XML elements to read (more than " +
+                            std::to_string(maxXmlNodes) + ").");
     }
     auto document = std::make_unique<pugi::xml_document>();
     // pugixml never expands entities beyond the predefined ones; the declaration is kept in the
@@ -369,13 +385,13 @@ std::string XlsxReader::firstSheetPath() {
     const std::string fallback(kDefaultSheetPath);
     if (!hasEntry(kWorkbookPath) || !hasEntry(kWorkbookRelsPath)) return fallback;
 
-    const auto workbook = parseXml(*readEntry(kWorkbookPath), kWorkbookPath);
+    const auto workbook = parseXml(*readEntry(kWorkbookPath), kWorkbookPath, _limits.maxXmlNodes);
     const pugi::xml_node sheet = firstElementNamed(*workbook, "sheet");
     if (!sheet) return fallback;
     const std::string id = sheetRelationshipId(sheet);
     if (id.empty()) return fallback;
 
-    const auto relationships = parseXml(*readEntry(kWorkbookRelsPath), kWorkbookRelsPath);
+    const auto relationships = parseXml(*readEntry(kWorkbookRelsPath), kWorkbookRelsPath, _limits.maxXmlNodes);
     pugi::xml_node match;
     forEachElement(*relationships, [&](pugi::xml_node element) {
         if (std::string_view(element.name()) != "Relationship" ||
@@ -397,7 +413,7 @@ std::vector<std::string> XlsxReader::sharedStrings() {
     std::vector<std::string> strings;
     const std::optional<std::string> text = readEntry(kSharedStringsPath);
     if (!text) return strings;
-    const auto document = parseXml(*text, kSharedStringsPath);
+    const auto document = parseXml(*text, kSharedStringsPath, _limits.maxXmlNodes);
     forEachElement(*document, [&](pugi::xml_node element) {
         if (std::string_view(element.name()) == "si") strings.push_back(joinedTextRuns(element));
         return true;
@@ -409,7 +425,7 @@ std::set<int> XlsxReader::dateStyleIndexes() {
     std::set<int> indexes;
     const std::optional<std::string> text = readEntry(kStylesPath);
     if (!text) return indexes;
-    const auto document = parseXml(*text, kStylesPath);
+    const auto document = parseXml(*text, kStylesPath, _limits.maxXmlNodes);
 
     // A custom format counts as a date when its code has a d, m or y anywhere (colour names in
     // brackets included: the check is deliberately loose).
@@ -439,9 +455,10 @@ std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view she
     if (!text) return rows;
     const std::vector<std::string> strings = sharedStrings();
     const std::set<int> dateStyles = dateStyleIndexes();
-    const auto document = parseXml(*text, sheetPath);
+    const auto document = parseXml(*text, sheetPath, _limits.maxXmlNodes);
 
     std::uint64_t cells = 0;
+    std::uint64_t textBytes = 0;  // counted with the parts read against the total limit
     forEachElement(*document, [&](pugi::xml_node rowElement) {
         if (std::string_view(rowElement.name()) != "row") return true;
         std::vector<std::string>& row = rows.emplace_back();
@@ -463,8 +480,13 @@ std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view she
                 }
                 row.resize(static_cast<std::size_t>(position + 1));
             }
-            row[static_cast<std::size_t>(position)] =
-                cellValue(cell, strings, dateStyles, writeDate);
+            std::string value = cellValue(cell, strings, dateStyles, writeDate);
+            textBytes += value.size();
+            if (_bytesRead + textBytes > _limits.maxTotalBytes) {
+                throw XlsxReadError("The workbook is too large to open (its parts and cell texts come to more than " +
+                                    describeBytes(_limits.maxTotalBytes) + ").");
+            }
+            row[static_cast<std::size_t>(position)] = std::move(value);
             ++position;
         }
         return true;

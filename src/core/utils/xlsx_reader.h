@@ -26,9 +26,15 @@ public:
 struct XlsxLimits {
     std::uint64_t maxEntries = 10'000;
     std::uint64_t maxEntryBytes = 128ull << 20;  // one part, unpacked
-    std::uint64_t maxTotalBytes = 256ull << 20;  // every part read, unpacked
+    // Every part read, unpacked, and the cell texts one read of a sheet produces: one shared
+    // string can stand in many cells.
+    std::uint64_t maxTotalBytes = 256ull << 20;
     // Sheet rows are dense lists, so a far-right cell in each row costs thousands of empties.
     std::uint64_t maxCells = 10'000'000;
+    // Elements and attributes of one part, counted from its markup before parsing (each "<" that
+    // is not a closing tag, and each "="): the parsed tree takes tens of bytes for each, so a
+    // small part of tiny elements would otherwise take gigabytes.
+    std::uint64_t maxXmlNodes = 2'000'000;
 };
 
 // A spreadsheet date serial (days since 30 December 1899, 00:00 UTC; the 1904 system is not

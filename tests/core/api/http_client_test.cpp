@@ -208,6 +208,38 @@ TEST(HttpClientSend, FollowsNoRedirectToPlainHttp) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
+TEST(HttpClientSend, RefusesABodyOverItsCapWhateverTheStatus) {
+    FakeHttpServer server;
+    const std::string body = bytes(100000);
+    server.on("GET", "/sized", FakeHttpResponse::text(200, body));
+    server.on("GET", "/chunked", FakeHttpResponse::text(200, body).asChunked().inPieces(10000));
+    server.on("GET", "/failed", FakeHttpResponse::text(500, body).asChunked());
+    HttpClient client;
+
+    for (const std::string target : {"/sized", "/chunked", "/failed"}) {
+        SCOPED_TRACE(target);
+        HttpRequest capped = request("GET", server.url(target));
+        capped.maxBodyBytes = body.size() - 1;
+        const auto refused = client.send(capped);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().kind, HttpErrorKind::TooLarge);
+        EXPECT_EQ(refused.error().message, "The response is larger than 99999 bytes.");
+
+        capped.maxBodyBytes = body.size();
+        const auto accepted = client.send(capped);
+        ASSERT_TRUE(accepted.ok()) << accepted.error().message;
+        EXPECT_EQ(accepted.response().body, body);
+    }
+
+    // Every request has a generous cap unless it asks otherwise; an answer that announces more
+    // is refused at its first bytes.
+    EXPECT_EQ(HttpRequest().maxBodyBytes, std::optional<std::uint64_t>(64ull << 20));
+    server.on("GET", "/huge", FakeHttpResponse::text(200, std::string((64u << 20) + 1, 'x')).closingAfter(1000));
+    const auto huge = client.send(request("GET", server.url("/huge")));
+    ASSERT_FALSE(huge.ok());
+    EXPECT_EQ(huge.error().kind, HttpErrorKind::TooLarge) << huge.error().message;
+}
+
 class HttpClientDownloadTest : public ::testing::Test {
 protected:
     fs::path destination() const { return _folder.path() / "file.bin"; }
@@ -306,6 +338,30 @@ TEST_F(HttpClientDownloadTest, StopsWhenCancelledOrWhenTheProgressCallbackThrows
     };
     EXPECT_THROW(_client.download(throwing), std::runtime_error);
     EXPECT_TRUE(filesIn(_folder.path()).empty());
+}
+
+TEST_F(HttpClientDownloadTest, KeepsToItsOwnByteLimitAndNotToTheCapOfSend) {
+    // Downloads stream to disk, so the cap on bodies held in memory does not stop one that
+    // announces more (this server then fails half-way, which is not a size refusal).
+    const std::size_t overSendCap = HttpRequest::kDefaultMaxBodyBytes + 1;
+    _server.on("GET", "/big", FakeHttpResponse::text(200, std::string(overSendCap, 'b')).closingAfter(1000));
+    const auto big = download("/big");
+    ASSERT_FALSE(big.ok());
+    EXPECT_NE(big.error().kind, HttpErrorKind::TooLarge) << big.error().message;
+    ASSERT_FALSE(_progress.empty());
+    EXPECT_EQ(_progress.front().totalBytes, std::optional<std::uint64_t>(overSendCap));
+
+    _server.on("GET", "/sized", FakeHttpResponse::text(200, bytes(5000)));
+    _server.on("GET", "/chunked", FakeHttpResponse::text(200, bytes(5000)).asChunked().inPieces(1000));
+    for (const std::string target : {"/sized", "/chunked"}) {
+        SCOPED_TRACE(target);
+        DownloadRequest limited = downloadRequest(target);
+        limited.maxBytes = 4999;
+        const auto refused = _client.download(limited);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().kind, HttpErrorKind::TooLarge);
+        EXPECT_TRUE(filesIn(_folder.path()).empty());
+    }
 }
 
 }  // namespace

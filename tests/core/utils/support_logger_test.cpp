@@ -16,12 +16,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::IsolatedDataFolder;
 
+struct RedactionCase {
+    std::string input;
+    std::string expected;
+};
+
+void expectRedacted(const std::vector<RedactionCase>& cases) {
+    for (const auto& c : cases) EXPECT_EQ(redactLogMessage(c.input), c.expected) << c.input;
+}
+
 TEST(LogRedactor, MasksSecretsAndKeepsTheRest) {
-    struct Case {
-        std::string input;
-        std::string expected;
-    };
-    const std::vector<Case> cases = {
+    expectRedacted({
         {R"({"email":"a@b.org","password":"hunter2"})", R"({"email":"a@b.org",[REDACTED]})"},
         {R"({"password": ""})", R"({"password": ""})"},  // an empty value is not masked
         {R"({"access_token":"abc","refresh_token":"def"})", R"({[REDACTED],[REDACTED]})"},
@@ -36,8 +41,54 @@ TEST(LogRedactor, MasksSecretsAndKeepsTheRest) {
         {"photo=base64:QUJD+/== end", "photo=[REDACTED] end"},
         {R"({"Authorization":"Basic dXNlcjpwYXNz"})", R"({[REDACTED]})"},
         {"plain text with no secrets", "plain text with no secrets"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(redactLogMessage(c.input), c.expected) << c.input;
+    });
+}
+
+TEST(LogRedactor, MasksHeadersInAnyCaseUrlAndFormSecretsAndWholeSecretMembers) {
+    expectRedacted({
+        // Header names and schemes in any letter case; tokens with base64 characters.
+        {"authorization: bearer abc.def", "[REDACTED]"},
+        {"AUTHORIZATION:Basic dXNlcjpwYXNz\nnext line", "[REDACTED]\nnext line"},
+        {"Proxy-Authorization: Basic dXNlcjpwYXNz", "Proxy-[REDACTED]"},
+        {"x-api-key: k-123_ABC ok", "[REDACTED] ok"},
+        {"X-API-KEY:abc", "[REDACTED]"},
+        {"x-signature: ab+/12== ok", "[REDACTED] ok"},
+        {"sent Bearer abc+def/ghi== ok", "sent [REDACTED] ok"},
+        {"BEARER abc", "[REDACTED]"},
+        // Secret pairs in URLs and form bodies; other pairs and empty values stay.
+        {"GET /login?user=ana&password=hunter2&x=1", "GET /login?user=ana&[REDACTED]&x=1"},
+        {"grant_type=refresh_token&refresh_token=r1%2Fx&Client_Secret=s",
+         "grant_type=refresh_token&[REDACTED]&[REDACTED]"},
+        {"/reset?TOKEN=abc#top", "/reset?[REDACTED]#top"},
+        {"form authorization=Bearer abc.def sent", "form [REDACTED] sent"},
+        {"password=hunter2 then retried", "[REDACTED] then retried"},
+        {"/verify?token=&user=1", "/verify?token=&user=1"},
+        {"grant_type=password&username=ana", "grant_type=password&username=ana"},
+        {"passwordless sign-in", "passwordless sign-in"},
+        // Secret members hold arrays, objects and nested text as a whole.
+        {R"({"tokens":["a","b"],"n":1})", R"({[REDACTED],"n":1})"},
+        {R"({"Secret":{"k":"v}","inner":{"x":[1,{"y":2}]}},"n":1})", R"({[REDACTED],"n":1})"},
+        {R"({"apiKeys" : [ {"k":"v"} ] })", R"({[REDACTED] })"},
+        {R"({"password":null})", R"({"password":null})"},
+        // Stored password hashes under any name, or none.
+        {R"({"hash":"bv_pwd_v1:pbkdf2_sha256:120000:ab12"})", R"({"hash":"[REDACTED]"})"},
+        {"stored bv_pwd_v1:pbkdf2_sha256:120000:ab12 for ana", "stored [REDACTED] for ana"},
+        // A value cut off by the end of the message is masked to that end.
+        {R"(login {"password":"hunter)", "login {[REDACTED]"},
+        {R"({"otp_codes":[1,2)", "{[REDACTED]"},
+    });
+}
+
+TEST(LogRedactor, HandlesHugeValuesInOnePass) {
+    const std::string note(1 << 20, 'x');
+    EXPECT_EQ(redactLogMessage(R"({"note":")" + note + R"(","password":"p"})"),
+              R"({"note":")" + note + R"(",[REDACTED]})");
+    EXPECT_EQ(redactLogMessage(R"({"password":")" + note + R"("})"), "{[REDACTED]}");
+    std::string quotes;
+    for (int i = 0; i < 100'000; ++i) quotes += R"(\"a)";
+    EXPECT_EQ(redactLogMessage(R"({"note":")" + quotes + R"("})"), R"({"note":")" + quotes + R"("})");
+    const std::string token(200 * 1024, 'A');
+    EXPECT_EQ(redactLogMessage("Authorization: Bearer " + token + "+/== done"), "[REDACTED] done");
 }
 
 class SupportLoggerTest : public ::testing::Test {
@@ -141,6 +192,48 @@ TEST_F(SupportLoggerTest, ConcurrentCallersNeverInterleaveLines) {
         }
     }
     EXPECT_EQ(count, 200);
+}
+
+TEST_F(SupportLoggerTest, HugeMessagesAreMaskedAndCut) {
+    enableWithMarker();
+    const std::string note(1 << 20, 'n');
+    const std::vector<std::string> messages = {
+        R"(answer {"members":[{"note":")" + note + R"("}],"token":"t"})",
+        R"(login {"password":")" + note + R"("})",
+        "Authorization: Bearer " + std::string(200 * 1024, 'T'),
+    };
+    for (const auto& message : messages) SupportLogger::log(message);
+    std::vector<std::string> lines;
+    std::istringstream in(logText());
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("[")) lines.push_back(line.substr(line.find("] ") + 2));
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    const auto cutMark = [&](std::size_t i) { return " [CUT: " + std::to_string(messages[i].size()) + " bytes in all]"; };
+    EXPECT_EQ(lines[0], messages[0].substr(0, SupportLogger::kMaxMessageBytes) + cutMark(0));
+    EXPECT_EQ(lines[1], "login {[REDACTED]" + cutMark(1));
+    EXPECT_EQ(lines[2], "[REDACTED]" + cutMark(2));
+}
+
+TEST_F(SupportLoggerTest, CutNeverSplitsACharacter) {
+    enableWithMarker();
+    // "a" and two-byte characters, so that the cap falls inside the last one.
+    std::string message = "a";
+    while (message.size() <= SupportLogger::kMaxMessageBytes) message += "\xC3\xA9";
+    SupportLogger::log(message);
+    EXPECT_NE(logText().find("] " + message.substr(0, SupportLogger::kMaxMessageBytes - 1) + " [CUT: " +
+                             std::to_string(message.size()) + " bytes in all]\n"),
+              std::string::npos);
+}
+
+TEST_F(SupportLoggerTest, NothingIsWrittenOrPrintedWhileOff) {
+    SupportLogger::init();
+    ::testing::internal::CaptureStderr();
+    SupportLogger::log(R"({"note":")" + std::string(1 << 20, 'x') + "\"}");
+    SupportLogger::error("Store", "Save failed", "disk full", std::string_view("detail"), std::string_view("#0"));
+    SupportLogger::action("Desk", "Issued");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(fs::exists(logFile()));
 }
 
 TEST_F(SupportLoggerTest, UnwritableLogNeverFailsTheCaller) {

@@ -373,6 +373,59 @@ TEST(XlsxReaderTest, RefusesCellsThatWouldInflateTheRows) {
     EXPECT_THROW(reader.firstSheetRows(), XlsxReadError);
 }
 
+// The message of the XlsxReadError that reading the first sheet raises, or "" when it reads.
+std::string refusalOf(const std::string& bytes, const XlsxLimits& limits) {
+    try {
+        XlsxReader reader(bytes, limits);
+        reader.firstSheetRows();
+    } catch (const XlsxReadError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(XlsxReaderTest, CountsCellTextsAgainstTheByteLimit) {
+    // One 256 KB shared string behind 10,000 cells: a file of a few KB that reads as 2.6 GB.
+    const auto workbook = [](int cellCount) {
+        std::string rows = "<row>";
+        for (int i = 1; i <= cellCount; ++i) rows += i % 1000 == 0 ? "</row><row>" : "<c t=\"s\"><v>0</v></c>";
+        return zipOf({{"xl/sharedStrings.xml", sharedStringsXml({std::string(256 * 1024, 'x')})},
+                      {"xl/worksheets/sheet1.xml", sheetXml(rows + "</row>")}},
+                     true, 9);
+    };
+    const std::string bomb = workbook(10'000);
+    EXPECT_LT(bomb.size(), 8u * 1024);
+    XlsxLimits limits;
+    limits.maxTotalBytes = 8 << 20;
+    EXPECT_THAT(refusalOf(bomb, limits),
+                HasSubstr("The workbook is too large to open (its parts and cell texts come to more than 8 MB)."));
+    // 5 MB of cell text fits.
+    EXPECT_EQ(refusalOf(workbook(20), limits), "");
+}
+
+TEST(XlsxReaderTest, RefusesPartsWithTooManyElementsBeforeParsingThem) {
+    XlsxLimits limits;
+    limits.maxXmlNodes = 1000;
+    // Empty elements pack about a thousandfold and take tens of bytes each as a tree.
+    std::string elements;
+    for (int i = 0; i < 100'000; ++i) elements += "<a/>";
+    const std::string bomb = zipOf({{"xl/worksheets/sheet1.xml", sheetXml(elements)}}, true, 9);
+    EXPECT_LT(bomb.size(), 4u * 1024);
+    EXPECT_THAT(refusalOf(bomb, limits), HasSubstr("The workbook part \"xl/worksheets/sheet1.xml\" has too many XML "
+                                                   "elements to read (more than 1000)."));
+    // Attributes count as well.
+    std::string attributes;
+    for (int i = 0; i < 1000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+    const std::string sheet = sheetXml("<row><c><v>1</v></c></row>");
+    EXPECT_THAT(refusalOf(zipOf({{"xl/styles.xml", "<styleSheet" + attributes + "/>"},
+                                 {"xl/worksheets/sheet1.xml", sheet}}),
+                          limits),
+                HasSubstr("\"xl/styles.xml\" has too many XML elements"));
+    std::string cells;
+    for (int i = 0; i < 200; ++i) cells += "<c><v>1</v></c>";
+    EXPECT_EQ(refusalOf(zipOf({{"xl/worksheets/sheet1.xml", sheetXml("<row>" + cells + "</row>")}}), limits), "");
+}
+
 TEST(XlsxReaderTest, TrimsUnicodeWhiteSpace) {
     EXPECT_EQ(trimUnicodeWhitespace(" \t\xC2\xA0\xEF\xBB\xBF" "a b\xE3\x80\x80\r\n"), "a b");
     EXPECT_EQ(trimUnicodeWhitespace("\xE0\xA6\xAC"), "\xE0\xA6\xAC");

@@ -113,12 +113,20 @@ TEST(AuditLog, NeverStoresSecrets) {
         {"config_json", R"({"host":"h","client_secret":"s"})"},
         {"plain_json", R"({"host":"h"})"},
         {"field_values", Json::array({Json{{"field_key", "portal_password"}, {"value", "p"}}})},
+        // A password hash is dropped whatever its member is called, in lists and stored text too.
+        {"pin_hash", "bv_pwd_v1:pbkdf2_sha256:120000:ff"},
+        {"previous", Json::array({"bv_pwd_v1:pbkdf2_sha256:1:aa", "kept"})},
+        {"legacy_json", R"({"login":"ana","hash":"bv_pwd_v1:x"})"},
+        {"note", "mentions bv_pwd_v1: in passing"},
     };
     const Json expected = {{"name", "Gateway"},
                            {"smtp", {{"host", "mail"}}},
                            {"headers", Json::array({Json{{"name", "a"}}})},
                            {"config_json", R"({"host":"h"})"},
-                           {"plain_json", R"({"host":"h"})"}};
+                           {"plain_json", R"({"host":"h"})"},
+                           {"previous", Json::array({"kept"})},
+                           {"legacy_json", R"({"login":"ana"})"},
+                           {"note", "mentions bv_pwd_v1: in passing"}};
     EXPECT_EQ(AuditLog::cleanValues(values), expected);
 
     // A password change alone leaves nothing to show on either side.

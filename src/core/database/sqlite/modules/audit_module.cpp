@@ -60,12 +60,17 @@ bool removeSecretsFromText(Json& value) {
     return true;
 }
 
-// Drops every member whose name marks a secret, at any depth. True when something changed.
+bool isPasswordHash(const Json& value) {
+    return value.is_string() && isPasswordHashValue(value.get_ref<const std::string&>());
+}
+
+// Drops every member whose name marks a secret and every password hash, at any depth. True when
+// something changed.
 bool removeSecrets(Json& value) {
     bool changed = false;
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end();) {
-            if (isSecretMemberName(it.key())) {
+            if (isSecretMemberName(it.key()) || isPasswordHash(*it)) {
                 it = value.erase(it);
                 changed = true;
             } else {
@@ -74,7 +79,15 @@ bool removeSecrets(Json& value) {
             }
         }
     } else if (value.is_array()) {
-        for (auto& element : value) changed = removeSecrets(element) || changed;
+        for (auto it = value.begin(); it != value.end();) {
+            if (isPasswordHash(*it)) {
+                it = value.erase(it);
+                changed = true;
+            } else {
+                changed = removeSecrets(*it) || changed;
+                ++it;
+            }
+        }
     } else if (value.is_string()) {
         changed = removeSecretsFromText(value);
     }

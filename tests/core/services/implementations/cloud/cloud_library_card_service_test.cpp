@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "support/fake_cloud_api.h"
+#include "support/test_environment.h"
 
 namespace shelvora {
 namespace {
@@ -296,10 +297,10 @@ TEST_F(CloudLibraryCardServiceTest, SupportLogLinesShortenTheUserKey) {
     const std::string meta = R"({"total":3,"per_page":2})";
     cloud.server.on("GET", "/library-cards/lists/L1", FakeHttpResponse::json(200, page(1, 2, meta)));
     cloud.server.on("GET", "/library-cards/lists", FakeHttpResponse::json(200, R"({"lists":[{"id":"L1"}]})"));
-    ::testing::internal::CaptureStderr();
+    const shelvora::testing::SupportLogRecording recording;
     service.getCardListDetail("L1", true, "user-123456");
     service.getCardLists("org-1", false, "user-123456");
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = recording.text();
     for (const char* line : {
              "CloudLibraryCardService: ACTION getCardListDetail | list=L1 user=use...456(len=11) canManageAll=true",
              "CloudLibraryCardService: getCardListDetail SUCCESS | list=L1 members=4 pages=2",

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "support/fake_cloud_api.h"
+#include "support/test_environment.h"
 
 namespace shelvora {
 namespace {
@@ -297,10 +298,10 @@ TEST_F(CloudReadingRoomServiceTest, ASavedRecordIdStaysOnePathSegment) {
 TEST_F(CloudReadingRoomServiceTest, SavesLogWhetherTheyCreateOrUpdate) {
     cloud.server.on("PUT", "/reading-rooms/rooms/7", FakeHttpResponse::json(200, R"({"room":{"id":7}})"));
     cloud.server.on("POST", "/reading-rooms/tables", FakeHttpResponse::json(200, R"({"table":{"id":1}})"));
-    ::testing::internal::CaptureStderr();
+    const shelvora::testing::SupportLogRecording recording;
     service.saveRoom("t", "l", Json{{"id", 7}, {"name", "A"}});
     service.saveTable("t", "l", Json{{"name", "B"}});
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = recording.text();
     EXPECT_NE(log.find("CloudReadingRoomService: ACTION updateRoom"), std::string::npos) << log;
     EXPECT_NE(log.find("CloudReadingRoomService: ACTION createTable"), std::string::npos) << log;
 }

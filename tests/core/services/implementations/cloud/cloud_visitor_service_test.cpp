@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "support/fake_cloud_api.h"
+#include "support/test_environment.h"
 
 namespace shelvora {
 namespace {
@@ -239,10 +240,10 @@ TEST_F(CloudVisitorServiceTest, LookupKeepsOnlyObjectRows) {
 TEST_F(CloudVisitorServiceTest, RecordingOperationsLogTheirAction) {
     cloud.server.on("POST", "/visitors/member-toggle", FakeHttpResponse::json(200, kVisitAnswer));
     cloud.server.on("GET", "/visitors/summary", FakeHttpResponse::json(200, "{}"));
-    ::testing::internal::CaptureStderr();
+    const shelvora::testing::SupportLogRecording recording;
     service.toggleMember("t", "l", "m1", "manual");
     service.getSummary("t", "l");
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = recording.text();
     EXPECT_NE(log.find("CloudVisitorService: ACTION toggleMember"), std::string::npos) << log;
     // Reads log no action of their own.
     EXPECT_EQ(log.find("ACTION getSummary"), std::string::npos) << log;
