@@ -22,6 +22,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/iso_time.h"
+#include "core/utils/private_files.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 
@@ -59,6 +60,11 @@ void removeCompanions(const fs::path& path) {
     removeIfExists(withSuffix(path, "-wal"));
     removeIfExists(withSuffix(path, "-shm"));
     removeIfExists(withSuffix(path, "-journal"));
+}
+
+// The database and its companions hold personal data: owner-only, also when an older build made them.
+void keepDatabaseFilesPrivate(const fs::path& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) restrictFileToOwner(withSuffix(path, suffix));
 }
 
 std::string errorText(std::exception_ptr error) {
@@ -226,8 +232,14 @@ void SqliteDatabase::initDatabase() {
     SupportLogger::log("SqliteDatabase: Initializing database at " + path.string());
 
     if (!_options.keyProvider) throw StateError("No database key provider is configured.");
-    const std::optional<std::string> preferredKey = normalizedKey(_options.keyProvider->preferredKey());
-    const std::optional<std::string> alternateKey;  // the other key state: unencrypted
+    // No key is minted while a file that needs the existing one is on disk.
+    const DatabaseKeys keys = _options.keyProvider->keys(!isMissingOrEmpty(path));
+    const std::optional<std::string> preferredKey = normalizedKey(keys.preferred);
+    // The other key states a file may be in: the same secret in an earlier form, then unencrypted.
+    std::vector<std::optional<std::string>> otherKeys;
+    if (normalizedKey(keys.former)) otherKeys.push_back(keys.former);
+    otherKeys.push_back(std::nullopt);
+    keepDatabaseFilesPrivate(path);
 
     std::optional<sqlite::Connection> handle;
     std::error_code ec;
@@ -242,17 +254,20 @@ void SqliteDatabase::initDatabase() {
         } catch (const std::exception& preferredError) {
             debugPrint(std::string("SqliteDatabase: Failed to open with preferred password (") +
                        preferredError.what() + "). Checking alternate states...");
-            bool alternateOpens = false;
-            try {
-                tryOpen(path, alternateKey).close();
-                alternateOpens = true;
-            } catch (const std::exception&) {
-                debugPrint("SqliteDatabase: Failed to open with alternate password as well.");
+            std::optional<std::optional<std::string>> alternateKey;
+            for (const auto& candidate : otherKeys) {
+                try {
+                    tryOpen(path, candidate).close();
+                    alternateKey = candidate;
+                    break;
+                } catch (const std::exception&) {
+                }
             }
-            if (alternateOpens) {
+            if (!alternateKey) debugPrint("SqliteDatabase: Failed to open with alternate password as well.");
+            if (alternateKey) {
                 debugPrint("SqliteDatabase: Detected alternate encryption state. Migration required.");
                 debugPrint("SqliteDatabase: Starting automatic migration to target encryption state...");
-                migrateDatabaseEncryption(path, alternateKey, preferredKey);
+                migrateDatabaseEncryption(path, *alternateKey, preferredKey);
                 handle.emplace(tryOpen(path, preferredKey));
             }
         }
@@ -425,6 +440,8 @@ void SqliteDatabase::migrateDatabaseEncryption(const fs::path& path, const std::
                 throw StateError("The database is in use; its encryption cannot be changed now.");
             }
             const auto userVersion = source.queryValue("PRAGMA user_version");
+            // Created owner-only here, as the engine would create it with its default mode.
+            createOwnerOnlyFileIfMissing(exportPath);
             // Bound parameters: neither the path nor the key ever appears in SQL text.
             source.execute("ATTACH DATABASE ? AS target KEY ?",
                            {exportPath.string(), normalizedKey(targetKey).value_or(std::string())});
