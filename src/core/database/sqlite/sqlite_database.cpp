@@ -1,6 +1,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 
 #include <algorithm>
+#include <fstream>
 #include <system_error>
 
 #include "core/config/paths.h"
@@ -60,6 +61,16 @@ void removeCompanions(const fs::path& path) {
     removeIfExists(withSuffix(path, "-wal"));
     removeIfExists(withSuffix(path, "-shm"));
     removeIfExists(withSuffix(path, "-journal"));
+}
+
+// A non-empty file that is not a plain SQLite database: its data needs the key it was made with.
+bool holdsEncryptedData(const fs::path& path) {
+    if (isMissingOrEmpty(path)) return false;
+    static constexpr char kPlainHeader[] = "SQLite format 3";  // with its terminating zero byte
+    char header[sizeof kPlainHeader] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(header, sizeof header);
+    return !in || !std::equal(header, header + sizeof header, kPlainHeader);
 }
 
 // The database and its companions hold personal data: owner-only, also when an older build made them.
@@ -233,7 +244,7 @@ void SqliteDatabase::initDatabase() {
 
     if (!_options.keyProvider) throw StateError("No database key provider is configured.");
     // No key is minted while a file that needs the existing one is on disk.
-    const DatabaseKeys keys = _options.keyProvider->keys(!isMissingOrEmpty(path));
+    const DatabaseKeys keys = _options.keyProvider->keys(holdsEncryptedData(path));
     const std::optional<std::string> preferredKey = normalizedKey(keys.preferred);
     // The other key states a file may be in: the same secret in an earlier form, then unencrypted.
     std::vector<std::optional<std::string>> otherKeys;

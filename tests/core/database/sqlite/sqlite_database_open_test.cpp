@@ -330,7 +330,7 @@ TEST_F(SqliteDatabaseOpenTest, KeyInAKeychainThatStopsAnsweringIsRefusedNotRepla
     EXPECT_EQ(startAndAddNote(databaseFile(), stores.provider), 2);
 }
 
-TEST_F(SqliteDatabaseOpenTest, NoKeyIsMintedWhileADatabaseFileHoldsData) {
+TEST_F(SqliteDatabaseOpenTest, NoKeyIsMintedWhileAnEncryptedDatabaseFileExists) {
     fs::create_directories(databaseFile().parent_path());
     makeDatabase(databaseFile(), kKeyB);
     const std::string before = fileBytes(databaseFile());
@@ -344,6 +344,22 @@ TEST_F(SqliteDatabaseOpenTest, NoKeyIsMintedWhileADatabaseFileHoldsData) {
     EXPECT_TRUE(stores.keychain->entries().empty());
     EXPECT_FALSE(stores.keyFile->read(kKeyName));
     EXPECT_EQ(fileBytes(databaseFile()), before);
+}
+
+TEST_F(SqliteDatabaseOpenTest, UnencryptedDatabaseGetsTheFirstKey) {
+    // Its data needs no earlier key, so the first key is minted and the file encrypted with it.
+    fs::create_directories(databaseFile().parent_path());
+    makeDatabase(databaseFile(), std::nullopt);
+    KeyStores stores(_data.root() / "config");
+    {
+        SqliteDatabase store(storeOptions(databaseFile(), stores.provider));
+        store.init();
+        store.withConnection([](sqlite::Connection& db) { EXPECT_EQ(count(db, "SELECT count(*) FROM books"), 3); });
+    }
+    auto plain = openDirect(databaseFile(), std::nullopt);
+    EXPECT_FALSE(plain.isReadable());
+    auto keyed = openDirect(databaseFile(), stores.provider->keys(true).preferred);
+    EXPECT_TRUE(keyed.isReadable());
 }
 
 TEST_F(SqliteDatabaseOpenTest, DatabaseKeyedWithTheDerivedFormIsRekeyedOnceToTheRawKey) {
