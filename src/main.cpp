@@ -11,6 +11,11 @@ int main(int argc, char** argv) {
 
     // Each step finishes before the next begins; the command line is not read.
     shelvora::initSupportLog();
+    const shelvora::InstanceClaim instance = shelvora::claimSingleInstance();
+    if (instance.alreadyRunning) {
+        shelvora::showAlreadyRunning();
+        return 1;
+    }
     shelvora::logSqlCipherRuntime();
     shelvora::loadTimeZones();
     const auto credentials = shelvora::configureLocalStore();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProcess>
 #include <QThreadPool>
 
@@ -18,11 +19,14 @@
 #include "core/api/http_client.h"
 #include "core/config/app_config.h"
 #include "core/config/env.h"
+#include "core/config/paths.h"
+#include "core/localization/app_localizations.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/password_hash_salt.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/credential_store.h"
+#include "core/services/installation_key_store.h"
 #include "core/services/login_credential_vault.h"
 #include "core/services/network_diagnostic_service.h"
 #include "core/services/security_service.h"
@@ -30,6 +34,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/single_instance_lock.h"
 #include "core/utils/timezone_utils.h"
 #include "core/widgets/localization_scope.h"
 #include "features/startup/presentation/cloud_backup_startup_failure.h"
@@ -40,6 +45,26 @@
 namespace shelvora {
 
 // --- Foundation --------------------------------------------------------------------------------
+
+InstanceClaim claimSingleInstance() {
+    InstanceClaim claim;
+    try {
+        claim.lock = SingleInstanceLock::tryAcquire(PathHelper::getDataDirectory());
+        claim.alreadyRunning = !claim.lock;
+        if (claim.alreadyRunning) SupportLogger::log("App starting: another start is already running; this one ends.");
+    } catch (const std::exception& error) {
+        SupportLogger::log(std::string("App starting: the single-instance lock is unavailable: ") + error.what());
+    }
+    return claim;
+}
+
+void showAlreadyRunning(const QStringList& preferredLanguages) {
+    const QStringList languages = preferredLanguages.isEmpty() ? QLocale::system().uiLanguages() : preferredLanguages;
+    const auto& texts = lookupAppLocalizations(CloudBackupStartupFailure::startupLanguage(languages));
+    const auto message = texts.startup_alreadyRunning();
+    QMessageBox::information(nullptr, QString::fromLatin1(BrevantShelvoraApp::kTitle),
+                             QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+}
 
 void initSupportLog() {
     SupportLogger::init();
@@ -85,15 +110,16 @@ void loadTimeZones() {
 
 std::shared_ptr<CredentialStore> configureLocalStore() {
     auto credentials = createCredentialStore();
+    auto installationKeys = createInstallationKeyStore();
 
     SqliteDatabaseOptions storeOptions;
-    storeOptions.keyProvider = std::make_shared<DatabaseKeyProvider>(credentials);
+    storeOptions.keyProvider = std::make_shared<DatabaseKeyProvider>(installationKeys);
     SqliteDatabase::configure(std::move(storeOptions));
 
     SecurityKeySources keys;
-    keys.stringEncryptionKey = [credentials]() -> std::string {
+    keys.stringEncryptionKey = [installationKeys]() -> std::string {
         if (auto setting = env::setting(env::kStringEncryptionKey)) return *setting;
-        return getOrCreateInstallationSecret(*credentials, "string-encryption-key");
+        return installationKeys->getOrCreate("string-encryption-key");
     };
     // The password salt lives with the organization's data in the local store; a deployment may
     // pin it instead.

@@ -10,6 +10,7 @@
 #include "app/brevant_shelvora_app.h"
 #include "app/pending_restore_service.h"
 #include "core/config/app_config_dependencies.h"
+#include "core/utils/single_instance_lock.h"
 
 class QWidget;
 
@@ -25,6 +26,17 @@ class CredentialStore;
 
 // Starts the support log and writes the first line of the run.
 void initSupportLog();
+
+// The data folder's single-instance lock, held by the caller for the whole run. `alreadyRunning`
+// when another start holds it. A data folder that cannot be resolved is left to the opening of
+// the local store, which reports it.
+struct InstanceClaim {
+    std::unique_ptr<SingleInstanceLock> lock;
+    bool alreadyRunning = false;
+};
+InstanceClaim claimSingleInstance();
+// Tells the user, in the system's language, that the program is already running.
+void showAlreadyRunning(const QStringList& preferredLanguages = {});
 
 // "3.46.1 (2024-08-13 ...), SQLCipher 4.6.1 community": the engine's version and its encryption
 // layer, read from a throwaway in-memory database. Throws when the engine cannot answer or is

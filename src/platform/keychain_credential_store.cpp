@@ -5,6 +5,7 @@
 #include <qt6keychain/keychain.h>
 
 #include "core/services/file_credential_store.h"
+#include "core/services/installation_key_store.h"
 #include "core/utils/support_logger.h"
 
 namespace shelvora {
@@ -61,6 +62,13 @@ bool KeychainCredentialStore::probe() {
     } catch (const CredentialStoreError&) {
         return false;
     }
+}
+
+std::shared_ptr<InstallationKeyStore> createInstallationKeyStore() {
+    // The keychain is asked at every look-up, not only at start, so one that answers later takes
+    // over the keys kept in the key file meanwhile.
+    return std::make_shared<InstallationKeyStore>(std::make_shared<KeychainCredentialStore>(),
+                                                  std::make_shared<FileCredentialStore>(FileCredentialStore::defaultFile()));
 }
 
 std::shared_ptr<CredentialStore> createCredentialStore() {

@@ -29,4 +29,8 @@ private:
 // The keychain when one runs, else the owner-only key file in the per-user config folder.
 std::shared_ptr<CredentialStore> createCredentialStore();
 
+class InstallationKeyStore;
+// The installation's keys: the keychain, with the owner-only key file where it does not answer.
+std::shared_ptr<InstallationKeyStore> createInstallationKeyStore();
+
 }  // namespace shelvora

@@ -168,8 +168,10 @@ nlohmann::ordered_json ConfigFile::toJson(const AppSettings& settings) {
 }
 
 void ConfigFile::write(const fs::path& file, const AppSettings& settings) {
-    // Text that is not valid UTF-8 is replaced rather than failing the whole save.
-    writeFileAtomically(file, toJson(settings).dump(-1, ' ', false, json::error_handler_t::replace));
+    // Text that is not valid UTF-8 is replaced rather than failing the whole save. The settings
+    // name the organization and its last user: owner-only.
+    writeFileAtomically(file, toJson(settings).dump(-1, ' ', false, json::error_handler_t::replace),
+                        FilePermissions::OwnerOnly);
 }
 
 fs::path ConfigFile::keepDamagedAside(const fs::path& file, std::chrono::system_clock::time_point now) {

@@ -1,9 +1,14 @@
 #include "core/config/paths.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "core/utils/debug_print.h"
 #include "core/utils/text.h"
@@ -22,9 +27,25 @@ std::string environmentValue(const char* name) {
     return raw == nullptr ? std::string() : trim(raw);
 }
 
+// The account's home from the password database: used when HOME is unset, so personal data
+// never lands in a shared folder such as /tmp.
+fs::path accountHomeDirectory() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') {
+        throw fs::filesystem_error("this account has no home folder", std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    return fs::path(found->pw_dir);
+}
+
 fs::path homeDirectory() {
     std::string home = environmentValue("HOME");
-    return home.empty() ? fs::temp_directory_path() : fs::path(home);
+    return home.empty() ? accountHomeDirectory() : fs::path(home);
 }
 
 fs::path xdgFolder(const char* variable, const char* fallbackBelowHome) {
@@ -55,9 +76,14 @@ fs::path resolveDataDirectory() {
             PathHelper::ensureDirectory(primary);
             debugPrint("PathHelper: Created primary directory.");
         }
+        PathHelper::requirePrivateDirectory(primary);
         writeTestFile(primary);
         debugPrint("PathHelper: Primary directory is writable.");
         return primary;
+    } catch (const UnsafeFolderError& error) {
+        // Not a folder that cannot be used but one that others control: no quiet fallback.
+        debugPrint(std::string("PathHelper: Primary directory refused: ") + error.what());
+        throw;
     } catch (const std::exception& error) {
         debugPrint("PathHelper: Primary directory failed (" + primary.string() + "): " + error.what());
     }
@@ -68,6 +94,7 @@ fs::path resolveDataDirectory() {
             PathHelper::ensureDirectory(fallback);
             debugPrint("PathHelper: Created fallback directory.");
         }
+        PathHelper::requirePrivateDirectory(fallback);
         return fallback;
     } catch (const std::exception& error) {
         debugPrint(std::string("PathHelper: FATAL - Fallback directory also failed: ") + error.what());
@@ -100,6 +127,25 @@ fs::path PathHelper::ensureDirectory(const fs::path& path) {
         fs::permissions(current, fs::perms::owner_all, fs::perm_options::replace);
     }
     return path;
+}
+
+void PathHelper::requirePrivateDirectory(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        throw fs::filesystem_error("not a folder", path, std::make_error_code(std::errc::not_a_directory));
+    }
+    if (info.st_uid != ::geteuid()) {
+        throw UnsafeFolderError("The folder " + path.string() +
+                                " belongs to another user account. Shelvora keeps personal data only in a "
+                                "folder of the account that runs it.");
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw UnsafeFolderError("The folder " + path.string() +
+                                " can be changed by other user accounts. Allow only its owner to write to it "
+                                "(for example: chmod 700) and start Shelvora again.");
+    }
+    // Readable by others but not writable: nothing can have been planted; close it.
+    if ((info.st_mode & 0777) != S_IRWXU) fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 fs::path PathHelper::getConfigFile() { return getDataDirectory() / "config.json"; }

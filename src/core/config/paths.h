@@ -3,7 +3,16 @@
 #include <filesystem>
 #include <string>
 
+#include "core/errors/errors.h"
+
 namespace shelvora {
+
+// A folder for personal data that another account owns or may change; the message says which
+// and what to do.
+class UnsafeFolderError : public StateError {
+public:
+    using StateError::StateError;
+};
 
 // Every folder and fixed file the application keeps on disk hangs below one data folder:
 // "<program data>/Brevant/Shelvora/Data" when it can be written, else the same sub-path below the
@@ -41,6 +50,9 @@ public:
 
     // Creates the folder (owner-only) with its missing parents when it does not exist.
     static Path ensureDirectory(const Path& path);
+    // Refuses (UnsafeFolderError) a folder owned by another account or writable by group or
+    // others; narrows an owned folder that others may read to 0700.
+    static void requirePrivateDirectory(const Path& path);
 
     // Forgets the folder resolved by getDataDirectory (tests change "ProgramData" between cases).
     static void resetForTesting();

@@ -37,6 +37,9 @@ public:
     virtual std::string_view common_errorRequestRefused() const = 0;
     virtual std::string_view common_connectionFailed() const = 0;
 
+    // Start-up: a second start while the program runs
+    virtual std::string_view startup_alreadyRunning() const = 0;
+
     // Accession register
     virtual std::string_view accessionRegister_title() const = 0;
 

@@ -14,6 +14,7 @@ std::string_view AppLocalizationsAr::common_errorServerNotFound() const { return
 std::string_view AppLocalizationsAr::common_errorTimeout() const { return "انتهت مهلة محاولة الاتصال. قد يكون السبب بطء الشبكة أو ازدحام الخادم."; }
 std::string_view AppLocalizationsAr::common_errorRequestRefused() const { return "تم الوصول إلى الخادم، لكنه رفض الاتصال. يرجى التحقق من الرابط وبياناتك."; }
 std::string_view AppLocalizationsAr::common_connectionFailed() const { return "فشل الاتصال. يرجى التحقق من الرابط والإنترنت."; }
+std::string_view AppLocalizationsAr::startup_alreadyRunning() const { return "Shelvora قيد التشغيل بالفعل."; }
 
 // Accession register
 std::string_view AppLocalizationsAr::accessionRegister_title() const { return "سجل القيد"; }

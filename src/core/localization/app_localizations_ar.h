@@ -19,6 +19,7 @@ public:
     std::string_view common_errorTimeout() const override;
     std::string_view common_errorRequestRefused() const override;
     std::string_view common_connectionFailed() const override;
+    std::string_view startup_alreadyRunning() const override;
 
     // Accession register
     std::string_view accessionRegister_title() const override;

@@ -14,6 +14,7 @@ std::string_view AppLocalizationsBn::common_errorServerNotFound() const { return
 std::string_view AppLocalizationsBn::common_errorTimeout() const { return "সংযোগের সময় শেষ হয়েছে। ধীর নেটওয়ার্ক বা সার্ভারের ব্যস্ততার কারণে এটি হতে পারে।"; }
 std::string_view AppLocalizationsBn::common_errorRequestRefused() const { return "সার্ভারে পৌঁছানো গেছে, কিন্তু সংযোগ প্রত্যাখ্যান করা হয়েছে। URL এবং আপনার তথ্য পরীক্ষা করুন।"; }
 std::string_view AppLocalizationsBn::common_connectionFailed() const { return "সংযোগ ব্যর্থ হয়েছে। URL এবং ইন্টারনেট সংযোগ পরীক্ষা করুন।"; }
+std::string_view AppLocalizationsBn::startup_alreadyRunning() const { return "Shelvora ইতিমধ্যে চলছে।"; }
 
 // Accession register
 std::string_view AppLocalizationsBn::accessionRegister_title() const { return "অ্যাকসেশন রেজিস্টার"; }

@@ -14,6 +14,7 @@ std::string_view AppLocalizationsEn::common_errorServerNotFound() const { return
 std::string_view AppLocalizationsEn::common_errorTimeout() const { return "The connection attempt timed out. This may be due to a slow network or server congestion."; }
 std::string_view AppLocalizationsEn::common_errorRequestRefused() const { return "The server was reached, but the connection was refused. Please check the URL and your credentials."; }
 std::string_view AppLocalizationsEn::common_connectionFailed() const { return "Connection failed. Please check the URL and your internet."; }
+std::string_view AppLocalizationsEn::startup_alreadyRunning() const { return "Shelvora is already running."; }
 
 // Accession register
 std::string_view AppLocalizationsEn::accessionRegister_title() const { return "Accession Register"; }

@@ -25,8 +25,4 @@ public:
     virtual bool isSecureStore() const = 0;
 };
 
-// The secret kept under `name`, created the first time as 32 random bytes in the form
-// "base64:<...>". Throws CredentialStoreError when it can be neither read nor stored.
-std::string getOrCreateInstallationSecret(CredentialStore& store, const std::string& name);
-
 }  // namespace shelvora

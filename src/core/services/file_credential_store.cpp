@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/config/paths.h"
+#include "core/services/key_file_lock.h"
 #include "core/utils/atomic_file.h"
 
 namespace shelvora {
@@ -28,7 +29,7 @@ fs::path FileCredentialStore::defaultFile() {
 }
 
 std::optional<std::string> FileCredentialStore::read(const std::string& name) {
-    std::lock_guard lock(_mutex);
+    // No lock: every write replaces the file whole by rename.
     const auto entries = loadEntries(_file);
     auto it = entries.find(name);
     if (it == entries.end() || !it->is_string()) return std::nullopt;
@@ -36,11 +37,14 @@ std::optional<std::string> FileCredentialStore::read(const std::string& name) {
 }
 
 void FileCredentialStore::write(const std::string& name, const std::string& secret) {
-    std::lock_guard lock(_mutex);
+    // Read-modify-write under the key file's lock, so a write of another name by another thread
+    // or process is never lost.
+    KeyFileLock lock(_file);
     auto entries = loadEntries(_file);
     entries[name] = secret;
     try {
         PathHelper::ensureDirectory(_file.parent_path());
+        PathHelper::requirePrivateDirectory(_file.parent_path());
         writeFileAtomically(_file, entries.dump(2), FilePermissions::OwnerOnly);
     } catch (const std::exception& error) {
         throw CredentialStoreError(std::string("The credential file cannot be written: ") + error.what());
@@ -48,7 +52,7 @@ void FileCredentialStore::write(const std::string& name, const std::string& secr
 }
 
 void FileCredentialStore::remove(const std::string& name) {
-    std::lock_guard lock(_mutex);
+    KeyFileLock lock(_file);
     auto entries = loadEntries(_file);
     if (entries.erase(name) == 0) return;
     try {

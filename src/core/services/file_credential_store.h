@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <mutex>
 
 #include "core/services/credential_store.h"
 
@@ -19,10 +18,10 @@ public:
     bool isSecureStore() const override { return false; }
 
     static std::filesystem::path defaultFile();  // <user config>/credentials.json
+    const std::filesystem::path& file() const { return _file; }
 
 private:
     std::filesystem::path _file;
-    std::mutex _mutex;
 };
 
 }  // namespace shelvora

@@ -8,6 +8,7 @@
 #include "core/utils/debug_print.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/log_redactor.h"
+#include "core/utils/private_files.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -33,11 +34,9 @@ fs::path dataFolder(LoggerState& s) {
     return *s.dataFolder;
 }
 
+// The log holds names and actions of staff and members: owner-only, like every personal-data file.
 void appendText(const fs::path& file, const std::string& text, bool truncate) {
-    std::ofstream out(file, std::ios::binary | (truncate ? std::ios::trunc : std::ios::app));
-    out << text;
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    appendToOwnerOnlyFile(file, text, truncate);
 }
 
 // Caller holds the mutex.

@@ -1,6 +1,7 @@
 #include "core/config/paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -72,6 +73,62 @@ TEST(PathHelper, FailingFallbackReachesTheCaller) {
     ScopedEnvironment dataHome("XDG_DATA_HOME", (isolated.root() / "blocker").string());
     PathHelper::resetForTesting();
     EXPECT_THROW(PathHelper::getDataDirectory(), fs::filesystem_error);
+}
+
+TEST(PathHelper, DataFolderThatOthersControlIsRefused) {
+    struct Case {
+        const char* name;
+        fs::perms mode;
+        bool foreignOwner;
+    };
+    const Case cases[] = {
+        {"writable by group", fs::perms(0770), false},
+        {"writable by others", fs::perms(0703), false},
+        {"owned by another account", fs::perms(0700), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsolatedDataFolder isolated;
+        fs::create_directories(isolated.dataDirectory());
+        fs::permissions(isolated.dataDirectory(), c.mode, fs::perm_options::replace);
+        if (c.foreignOwner) {
+            // Another account's folder: handed to "nobody" when running as root, else one the
+            // system owns.
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(isolated.dataDirectory().c_str(), 65534, 65534), 0);
+            } else {
+                fs::remove(isolated.dataDirectory());
+                fs::create_directory_symlink("/", isolated.dataDirectory());
+            }
+        }
+        try {
+            PathHelper::getDataDirectory();
+            FAIL() << "the folder was used";
+        } catch (const UnsafeFolderError& error) {
+            EXPECT_NE(std::string(error.what()).find(isolated.dataDirectory().string()), std::string::npos);
+        }
+        // Refused, not quietly replaced by the per-user folder.
+        EXPECT_FALSE(fs::exists(isolated.root() / "user-data" / "Brevant"));
+    }
+}
+
+TEST(PathHelper, OwnedDataFolderReadableByOthersIsClosedToOwnerOnly) {
+    IsolatedDataFolder isolated;
+    fs::create_directories(isolated.dataDirectory());
+    fs::permissions(isolated.dataDirectory(), fs::perms(0755), fs::perm_options::replace);
+    EXPECT_EQ(PathHelper::getDataDirectory(), isolated.dataDirectory());
+    EXPECT_EQ(fs::status(isolated.dataDirectory()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(PathHelper, WithoutHomeTheAccountsHomeIsUsedNeverTheTempFolder) {
+    IsolatedDataFolder isolated;
+    ScopedEnvironment noHome("HOME", std::nullopt);
+    ScopedEnvironment noConfigHome("XDG_CONFIG_HOME", std::nullopt);
+    const fs::path config = PathHelper::getUserConfigDirectory();
+    EXPECT_EQ(config.string().rfind(fs::temp_directory_path().string(), 0), std::string::npos) << config;
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(config, fs::path(account->pw_dir) / ".config" / "Brevant" / "Shelvora");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/services/credential_store.h"
 #include "core/services/file_credential_store.h"
+#include "core/services/installation_key_store.h"
 #include "core/services/preferences_store.h"
 #include "support/test_environment.h"
 
@@ -30,19 +31,19 @@ TEST(FileCredentialStore, DamagedFileIsAnErrorNotAnEmptyStore) {
     testing::TemporaryDirectory dir;
     const fs::path file = dir.path() / "credentials.json";
     std::ofstream(file) << "{not json";
-    FileCredentialStore store(file);
-    EXPECT_THROW(store.read("database-key"), CredentialStoreError);
-    EXPECT_THROW(getOrCreateInstallationSecret(store, "database-key"), CredentialStoreError);
+    auto store = std::make_shared<FileCredentialStore>(file);
+    EXPECT_THROW(store->read("database-key"), CredentialStoreError);
+    EXPECT_THROW(InstallationKeyStore(nullptr, store).getOrCreate("database-key"), CredentialStoreError);
 }
 
 TEST(InstallationSecret, CreatedOnceThenReused) {
     testing::TemporaryDirectory dir;
-    FileCredentialStore store(dir.path() / "credentials.json");
-    const std::string first = getOrCreateInstallationSecret(store, "string-encryption-key");
+    InstallationKeyStore store(nullptr, std::make_shared<FileCredentialStore>(dir.path() / "credentials.json"));
+    const std::string first = store.getOrCreate("string-encryption-key");
     EXPECT_EQ(first.rfind("base64:", 0), 0u);
     EXPECT_EQ(first.size(), 7u + 44u);  // 32 random bytes
-    EXPECT_EQ(getOrCreateInstallationSecret(store, "string-encryption-key"), first);
-    EXPECT_NE(getOrCreateInstallationSecret(store, "database-key"), first);
+    EXPECT_EQ(store.getOrCreate("string-encryption-key"), first);
+    EXPECT_NE(store.getOrCreate("database-key"), first);
 }
 
 TEST(JsonFilePreferencesStore, PersistsValuesAndSurvivesADamagedFile) {

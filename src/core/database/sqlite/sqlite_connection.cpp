@@ -2,6 +2,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "core/utils/private_files.h"
+
 namespace shelvora::sqlite {
 
 SqliteError::SqliteError(int code, int extendedCode, const std::string& message)
@@ -136,6 +138,15 @@ Connection Connection::open(const std::filesystem::path& file, OpenMode mode) {
         case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
         case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
         case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    }
+    // A new database holds personal data: create it owner-only; the engine's "-wal" and "-shm"
+    // companions take the mode of their database file.
+    if (mode == OpenMode::ReadWriteCreate && !file.empty() && file != ":memory:") {
+        try {
+            createOwnerOnlyFileIfMissing(file);
+        } catch (const std::runtime_error&) {
+            // The engine's own open below reports the failure.
+        }
     }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);

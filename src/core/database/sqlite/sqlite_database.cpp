@@ -1,6 +1,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 
 #include <algorithm>
+#include <fstream>
 #include <system_error>
 
 #include "core/config/paths.h"
@@ -22,6 +23,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/iso_time.h"
+#include "core/utils/private_files.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 
@@ -59,6 +61,21 @@ void removeCompanions(const fs::path& path) {
     removeIfExists(withSuffix(path, "-wal"));
     removeIfExists(withSuffix(path, "-shm"));
     removeIfExists(withSuffix(path, "-journal"));
+}
+
+// A non-empty file that is not a plain SQLite database: its data needs the key it was made with.
+bool holdsEncryptedData(const fs::path& path) {
+    if (isMissingOrEmpty(path)) return false;
+    static constexpr char kPlainHeader[] = "SQLite format 3";  // with its terminating zero byte
+    char header[sizeof kPlainHeader] = {};
+    std::ifstream in(path, std::ios::binary);
+    in.read(header, sizeof header);
+    return !in || !std::equal(header, header + sizeof header, kPlainHeader);
+}
+
+// The database and its companions hold personal data: owner-only, also when an older build made them.
+void keepDatabaseFilesPrivate(const fs::path& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) restrictFileToOwner(withSuffix(path, suffix));
 }
 
 std::string errorText(std::exception_ptr error) {
@@ -226,8 +243,14 @@ void SqliteDatabase::initDatabase() {
     SupportLogger::log("SqliteDatabase: Initializing database at " + path.string());
 
     if (!_options.keyProvider) throw StateError("No database key provider is configured.");
-    const std::optional<std::string> preferredKey = normalizedKey(_options.keyProvider->preferredKey());
-    const std::optional<std::string> alternateKey;  // the other key state: unencrypted
+    // No key is minted while a file that needs the existing one is on disk.
+    const DatabaseKeys keys = _options.keyProvider->keys(holdsEncryptedData(path));
+    const std::optional<std::string> preferredKey = normalizedKey(keys.preferred);
+    // The other key states a file may be in: the same secret in an earlier form, then unencrypted.
+    std::vector<std::optional<std::string>> otherKeys;
+    if (normalizedKey(keys.former)) otherKeys.push_back(keys.former);
+    otherKeys.push_back(std::nullopt);
+    keepDatabaseFilesPrivate(path);
 
     std::optional<sqlite::Connection> handle;
     std::error_code ec;
@@ -242,17 +265,20 @@ void SqliteDatabase::initDatabase() {
         } catch (const std::exception& preferredError) {
             debugPrint(std::string("SqliteDatabase: Failed to open with preferred password (") +
                        preferredError.what() + "). Checking alternate states...");
-            bool alternateOpens = false;
-            try {
-                tryOpen(path, alternateKey).close();
-                alternateOpens = true;
-            } catch (const std::exception&) {
-                debugPrint("SqliteDatabase: Failed to open with alternate password as well.");
+            std::optional<std::optional<std::string>> alternateKey;
+            for (const auto& candidate : otherKeys) {
+                try {
+                    tryOpen(path, candidate).close();
+                    alternateKey = candidate;
+                    break;
+                } catch (const std::exception&) {
+                }
             }
-            if (alternateOpens) {
+            if (!alternateKey) debugPrint("SqliteDatabase: Failed to open with alternate password as well.");
+            if (alternateKey) {
                 debugPrint("SqliteDatabase: Detected alternate encryption state. Migration required.");
                 debugPrint("SqliteDatabase: Starting automatic migration to target encryption state...");
-                migrateDatabaseEncryption(path, alternateKey, preferredKey);
+                migrateDatabaseEncryption(path, *alternateKey, preferredKey);
                 handle.emplace(tryOpen(path, preferredKey));
             }
         }
@@ -425,6 +451,8 @@ void SqliteDatabase::migrateDatabaseEncryption(const fs::path& path, const std::
                 throw StateError("The database is in use; its encryption cannot be changed now.");
             }
             const auto userVersion = source.queryValue("PRAGMA user_version");
+            // Created owner-only here, as the engine would create it with its default mode.
+            createOwnerOnlyFileIfMissing(exportPath);
             // Bound parameters: neither the path nor the key ever appears in SQL text.
             source.execute("ATTACH DATABASE ? AS target KEY ?",
                            {exportPath.string(), normalizedKey(targetKey).value_or(std::string())});

@@ -1,5 +1,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <thread>
 
@@ -10,6 +12,9 @@
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/errors/errors.h"
 #include "core/services/credential_store.h"
+#include "core/services/file_credential_store.h"
+#include "core/services/installation_key_store.h"
+#include "core/utils/base64.h"
 #include "core/utils/support_logger.h"
 #include "store_test_support.h"
 #include "support/memory_credential_store.h"
@@ -239,46 +244,174 @@ TEST_F(SqliteDatabaseOpenTest, ConcurrentInitCallsShareOneOpening) {
     }
 }
 
-TEST(DatabaseKeyProvider, DeploymentSettingElseOneInstallationKeyInTheCredentialStore) {
-    auto credentials = std::make_shared<MemoryCredentialStore>();
-    DatabaseKeyProvider provider(credentials);
+// The installation's key stores: a keychain (in memory, and able to stop answering) and the key file.
+struct KeyStores {
+    explicit KeyStores(const fs::path& folder)
+        : keychain(std::make_shared<MemoryCredentialStore>()),
+          keyFile(std::make_shared<FileCredentialStore>(folder / "credentials.json")),
+          provider(std::make_shared<DatabaseKeyProvider>(std::make_shared<InstallationKeyStore>(keychain, keyFile))) {}
+
+    std::shared_ptr<MemoryCredentialStore> keychain;
+    std::shared_ptr<FileCredentialStore> keyFile;
+    std::shared_ptr<DatabaseKeyProvider> provider;
+};
+
+constexpr const char* kKeyName = DatabaseKeyProvider::kCredentialName;
+
+TEST(DatabaseKeyProvider, DeploymentPassphraseElseOneRawInstallationKey) {
+    TemporaryDirectory dir;
+    KeyStores stores(dir.path());
     {
         ScopedEnvironment deployment(env::kDatabaseKey, "  deployment key  ");
-        EXPECT_EQ(provider.preferredKey(), "deployment key");
-        EXPECT_TRUE(credentials->entries().empty());
+        const auto keys = stores.provider->keys(false);
+        EXPECT_EQ(keys.preferred, "deployment key");  // a passphrase: the engine derives its key
+        EXPECT_FALSE(keys.former);
+        EXPECT_TRUE(stores.keychain->entries().empty());
     }
     ScopedEnvironment none(env::kDatabaseKey, std::nullopt);
-    const auto generated = provider.preferredKey();
-    ASSERT_TRUE(generated.has_value());
-    EXPECT_EQ(generated->rfind("base64:", 0), 0u);
-    EXPECT_EQ(provider.preferredKey(), generated);
-    EXPECT_EQ(credentials->entries().at(DatabaseKeyProvider::kCredentialName), *generated);
+    const auto keys = stores.provider->keys(false);
+    const std::string secret = stores.keychain->entries().at(kKeyName);
+    ASSERT_EQ(secret.rfind("base64:", 0), 0u);
+    // The random 256-bit secret reaches the engine as a raw key; its text is the earlier form.
+    EXPECT_EQ(keys.preferred, "x'" + hexEncodeLower(*base64Decode(secret.substr(7))) + "'");
+    EXPECT_EQ(keys.preferred->size(), 3u + 64u);
+    EXPECT_EQ(keys.former, secret);
+    EXPECT_EQ(stores.provider->keys(true).preferred, keys.preferred);
 
     // A store that cannot be reached, or none at all, never yields "no key" (an unencrypted file).
-    credentials->failAll(true);
-    EXPECT_THROW(provider.preferredKey(), CredentialStoreError);
+    stores.keychain->failAll(true);
+    EXPECT_THROW(stores.provider->keys(true), CredentialStoreError);
     DatabaseKeyProvider withoutStore(nullptr);
-    EXPECT_THROW(withoutStore.preferredKey(), StateError);
+    EXPECT_THROW(withoutStore.keys(false), StateError);
 }
 
-TEST_F(SqliteDatabaseOpenTest, InstallationKeyFromTheCredentialStoreOpensTheSameFileAgain) {
-    auto credentials = std::make_shared<MemoryCredentialStore>();
-    auto provider = std::make_shared<DatabaseKeyProvider>(credentials);
-    {
-        SqliteDatabase store(storeOptions(databaseFile(), provider));
-        store.init();
-        store.executeTransaction([](sqlite::Connection& db) {
-            db.execute("CREATE TABLE notes (body TEXT)");
-            db.execute("INSERT INTO notes (body) VALUES ('kept')");
-        });
-    }
-    SqliteDatabase again(storeOptions(databaseFile(), provider));
-    again.init();
-    again.withConnection([](sqlite::Connection& db) {
-        EXPECT_EQ(db.queryValue("SELECT body FROM notes")->toJson(), "kept");
+// One start of the application: opens the store, adds a note and answers how many there are.
+long long startAndAddNote(const fs::path& file, const std::shared_ptr<DatabaseKeyProvider>& provider) {
+    SqliteDatabase store(storeOptions(file, provider));
+    store.init();
+    long long notes = 0;
+    store.executeTransaction([&](sqlite::Connection& db) {
+        db.execute("CREATE TABLE IF NOT EXISTS notes (body TEXT)");
+        db.execute("INSERT INTO notes (body) VALUES ('kept')");
+        notes = count(db, "SELECT count(*) FROM notes");
     });
+    return notes;
+}
+
+TEST_F(SqliteDatabaseOpenTest, KeychainAppearingOrVanishingBetweenStartsStillOpensTheDatabase) {
+    KeyStores stores(_data.root() / "config");
+    // The first start finds no keychain: the key goes to the key file and stays there.
+    long long expected = 0;
+    for (const bool keychainAnswers : {false, true, false, true}) {
+        SCOPED_TRACE(keychainAnswers ? "keychain answers" : "no keychain");
+        stores.keychain->failAll(!keychainAnswers);
+        EXPECT_EQ(startAndAddNote(databaseFile(), stores.provider), ++expected);
+    }
+    stores.keychain->failAll(false);
+    EXPECT_TRUE(stores.keychain->entries().empty());
     auto plain = openDirect(databaseFile(), std::nullopt);
     EXPECT_FALSE(plain.isReadable());
+}
+
+TEST_F(SqliteDatabaseOpenTest, KeyInAKeychainThatStopsAnsweringIsRefusedNotReplaced) {
+    KeyStores stores(_data.root() / "config");
+    EXPECT_EQ(startAndAddNote(databaseFile(), stores.provider), 1);
+
+    stores.keychain->failAll(true);
+    const std::string before = fileBytes(databaseFile());
+    SqliteDatabase store(storeOptions(databaseFile(), stores.provider));
+    EXPECT_THROW(store.init(), CredentialStoreError);
+    ASSERT_TRUE(store.lastInitError());
+    EXPECT_NE(store.lastInitError()->find("keychain"), std::string::npos);
+    EXPECT_FALSE(stores.keyFile->read(kKeyName));  // no second key
+    EXPECT_EQ(fileBytes(databaseFile()), before);
+
+    stores.keychain->failAll(false);
+    EXPECT_EQ(startAndAddNote(databaseFile(), stores.provider), 2);
+}
+
+TEST_F(SqliteDatabaseOpenTest, NoKeyIsMintedWhileAnEncryptedDatabaseFileExists) {
+    fs::create_directories(databaseFile().parent_path());
+    makeDatabase(databaseFile(), kKeyB);
+    const std::string before = fileBytes(databaseFile());
+    KeyStores stores(_data.root() / "config");
+
+    SqliteDatabase store(storeOptions(databaseFile(), stores.provider));
+    EXPECT_THROW(store.init(), CredentialStoreError);
+    EXPECT_FALSE(store.isOpen());
+    ASSERT_TRUE(store.lastInitError());
+    EXPECT_NE(store.lastInitError()->find("existing local database"), std::string::npos);
+    EXPECT_TRUE(stores.keychain->entries().empty());
+    EXPECT_FALSE(stores.keyFile->read(kKeyName));
+    EXPECT_EQ(fileBytes(databaseFile()), before);
+}
+
+TEST_F(SqliteDatabaseOpenTest, UnencryptedDatabaseGetsTheFirstKey) {
+    // Its data needs no earlier key, so the first key is minted and the file encrypted with it.
+    fs::create_directories(databaseFile().parent_path());
+    makeDatabase(databaseFile(), std::nullopt);
+    KeyStores stores(_data.root() / "config");
+    {
+        SqliteDatabase store(storeOptions(databaseFile(), stores.provider));
+        store.init();
+        store.withConnection([](sqlite::Connection& db) { EXPECT_EQ(count(db, "SELECT count(*) FROM books"), 3); });
+    }
+    auto plain = openDirect(databaseFile(), std::nullopt);
+    EXPECT_FALSE(plain.isReadable());
+    auto keyed = openDirect(databaseFile(), stores.provider->keys(true).preferred);
+    EXPECT_TRUE(keyed.isReadable());
+}
+
+TEST_F(SqliteDatabaseOpenTest, DatabaseKeyedWithTheDerivedFormIsRekeyedOnceToTheRawKey) {
+    KeyStores stores(_data.root() / "config");
+    const std::string secret = "base64:" + base64Encode(std::string(32, '\x5a'));
+    stores.keyFile->write(kKeyName, secret);  // where an earlier build kept it
+    fs::create_directories(databaseFile().parent_path());
+    makeDatabase(databaseFile(), secret);  // earlier builds passed the secret text as a passphrase
+
+    // A re-keying swaps a new file into place: a new inode.
+    const auto inode = [this] {
+        struct stat info {};
+        ::stat(databaseFile().c_str(), &info);
+        return info.st_ino;
+    };
+    std::optional<ino_t> rekeyed;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        SqliteDatabase store(storeOptions(databaseFile(), stores.provider));
+        store.init();
+        store.withConnection([](sqlite::Connection& db) { EXPECT_EQ(count(db, "SELECT count(*) FROM books"), 3); });
+        store.close();
+        // The second start opens the re-keyed file as it is.
+        if (rekeyed) {
+            EXPECT_EQ(inode(), *rekeyed);
+        }
+        rekeyed = inode();
+    }
+    auto raw = openDirect(databaseFile(), DatabaseKeyProvider::engineKeyFor(secret));
+    EXPECT_TRUE(raw.isReadable());
+    auto derived = openDirect(databaseFile(), secret);
+    EXPECT_FALSE(derived.isReadable());
+}
+
+TEST_F(SqliteDatabaseOpenTest, DatabaseAndItsCompanionsAreOwnerOnly) {
+    for (const bool olderFile : {false, true}) {
+        SCOPED_TRACE(olderFile ? "file of an older build" : "new file");
+        fs::remove_all(databaseFile().parent_path());
+        fs::create_directories(databaseFile().parent_path());
+        if (olderFile) {
+            makeDatabase(databaseFile(), kKeyA);
+            fs::permissions(databaseFile(), fs::perms(0644), fs::perm_options::replace);
+        }
+        SqliteDatabase store(storeOptions(databaseFile(), keys()));
+        store.init();
+        store.executeTransaction([](sqlite::Connection& db) { db.execute("CREATE TABLE IF NOT EXISTS t (x)"); });
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const fs::path file = databaseFile().string() + suffix;
+            ASSERT_TRUE(fs::exists(file)) << suffix;
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms(0600)) << suffix;
+        }
+    }
 }
 
 TEST(SqliteDatabaseSingleton, ConfiguredOnceByStartupBeforeUse) {

@@ -28,7 +28,7 @@ class FixedKeyProvider final : public DatabaseKeyProvider {
 public:
     explicit FixedKeyProvider(std::optional<std::string> key) : _key(std::move(key)) {}
 
-    std::optional<std::string> preferredKey() override {
+    DatabaseKeys keys(bool /*databaseHoldsData*/) override {
         ++calls;
         std::unique_lock lock(_mutex);
         if (_holdNext) {
@@ -38,7 +38,7 @@ public:
             _changed.wait(lock, [this] { return _released; });
         }
         if (_failWith) throw std::runtime_error(*_failWith);
-        return _key;
+        return {_key, std::nullopt};
     }
 
     void holdNextCall() {
