@@ -102,8 +102,9 @@ StoreFailurePanel::StoreFailurePanel(const StoreOpenFailure& failure, QWidget* p
     layout->addWidget(stepsLabel);
 
     // The engine's own words, for support; selectable so they can also be copied by hand.
-    auto* details = wrapped(text(l.repair_databaseDetails()) + QStringLiteral(": ") +
-                                QString::fromStdString(failure.message),
+    // The message is English: isolated, so a right-to-left page does not reorder its punctuation.
+    auto* details = wrapped(text(l.repair_databaseDetails()) + QStringLiteral(": \u2068") +
+                                QString::fromStdString(failure.message) + QStringLiteral("\u2069"),
                             QStringLiteral("storeFailureDetails"), this);
     details->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(muted()));

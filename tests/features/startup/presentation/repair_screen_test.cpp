@@ -254,7 +254,7 @@ TEST_F(RepairScreenTest, ADatabaseFailureSaysWhatHappenedAndWhatTheUserCanDo) {
         EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("storeFailureUntouched")) != nullptr, c.untouched);
         EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("storeFailureAdvice"))->text(), c.advice.join(QLatin1Char('\n')));
         EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("storeFailureDetails"))->text(),
-                  QStringLiteral("Details: engine says no"));
+                  QStringLiteral("Details: \u2068engine says no\u2069"));
         // No machine requirements, and no re-check: the opening is not repeated on this run.
         EXPECT_EQ(screen->row(Requirement::VcRedist), nullptr);
         EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("recheckSystemButton")), nullptr);
