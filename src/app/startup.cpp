@@ -159,6 +159,7 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
     d.createCloudBackupService = [](AppConfig&) { return std::make_unique<IdleCloudBackupService>(); };
     d.businessProfile = std::make_shared<LocalBusinessProfileStore>([]() -> SqliteDatabase& { return SqliteDatabase::instance(); });
     d.initLocalDatabase = [] { SqliteDatabase::instance().init(); };
+    d.localDatabaseFailure = [] { return SqliteDatabase::instance().openFailure(); };
     d.setLocalActor = [](const SessionActor& actor) {
         std::optional<std::vector<std::string>> permissions;
         if (!actor.hasFullAccess) permissions = actor.permissions;
@@ -238,7 +239,8 @@ std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environm
         try {
             config->initialize();
         } catch (const std::exception& failure) {
-            // The splash waits its limit and goes on with the values present.
+            // The splash shows a failed database opening on the repair screen; after another
+            // failure it waits its limit and goes on with the values present.
             SupportLogger::error("AppConfig", "initialize", failure.what());
         }
     });

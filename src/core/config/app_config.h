@@ -140,6 +140,8 @@ public:
     // --- Start-up state ---------------------------------------------------------------------------
     bool isLoading() const;
     bool configFileExists() const;
+    // Why the local database did not open, when its opening failed (initialize then stops there).
+    std::optional<StoreOpenFailure> localDatabaseFailure() const;
 
     // --- Business profile -------------------------------------------------------------------------
     std::optional<std::string> establishmentName() const;

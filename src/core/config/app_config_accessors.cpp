@@ -39,6 +39,11 @@ std::optional<std::string> AppConfig::lastLoginUserId() const {
     return read([](const State& s) { return s.settings.lastLoginUserId; });
 }
 bool AppConfig::isLoading() const { return read([](const State& s) { return s.isLoading; }); }
+
+std::optional<StoreOpenFailure> AppConfig::localDatabaseFailure() const {
+    if (!_dependencies.localDatabaseFailure) return std::nullopt;
+    return _dependencies.localDatabaseFailure();
+}
 bool AppConfig::configFileExists() const { return read([](const State& s) { return s.configFileExists; }); }
 std::optional<std::string> AppConfig::establishmentName() const {
     return read([](const State& s) { return s.settings.establishmentName; });

@@ -10,6 +10,7 @@
 
 #include "core/api/http_client.h"
 #include "core/config/app_settings.h"
+#include "core/database/store_open_failure.h"
 #include "core/services/network_diagnostic_result.h"
 #include "core/utils/clock.h"
 
@@ -82,6 +83,8 @@ struct AppConfigDependencies {
     std::shared_ptr<BusinessProfileStore> businessProfile;
     // Required: opens, keys and migrates the local database (waits for a run already going).
     std::function<void()> initLocalDatabase;
+    // Why the local database's last opening failed, until one succeeds. Unset: never known.
+    std::function<std::optional<StoreOpenFailure>()> localDatabaseFailure;
     // Required: replaces the local store's actor context.
     std::function<void(const SessionActor&)> setLocalActor;
     // Required: forgets every remembered local-mode password.

@@ -3,10 +3,53 @@
 #include <algorithm>
 #include <set>
 
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/debug_print.h"
 
 namespace shelvora {
+
+namespace {
+constexpr const char* kSchemaVersionKey = "schema_version";
+}  // namespace
+
+void MigrationManager::refuseNewerApplied(const std::set<std::string>& applied, const MigrationList& migrations) {
+    std::set<std::string> known;
+    for (const auto& migration : migrations) known.insert(migration->id());
+    if (known.empty()) return;
+    const std::string& newestKnown = *known.rbegin();
+    for (const auto& id : applied) {
+        if (id > newestKnown && !known.contains(id)) {
+            throw NewerSchemaError(
+                "The local database was updated by a newer version of Shelvora (it records the "
+                "migration " + id + "). Install that version or newer to open it.");
+        }
+    }
+}
+
+void MigrationManager::refuseNewerDatabase(sqlite::Connection& db, const MigrationList& migrations) {
+    if (migrations.empty()) return;
+    std::string latest;
+    for (const auto& migration : migrations) latest = std::max(latest, migration->id());
+
+    if (db.tableExists("sys_metadata")) {
+        const auto value = db.queryValue("SELECT value FROM sys_metadata WHERE key = ?", {kSchemaVersionKey});
+        if (value && !value->isNull()) {
+            const auto json = value->toJson();
+            if (json.is_string() && json.get<std::string>() > latest) {
+                throw NewerSchemaError("The local database was updated by a newer version of Shelvora (schema " +
+                                       json.get<std::string>() + "). Install that version or newer to open it.");
+            }
+        }
+    }
+    if (db.tableExists("migrations")) {
+        std::set<std::string> applied;
+        for (const auto& row : db.query("SELECT id FROM migrations")) {
+            if (row["id"].is_string()) applied.insert(row["id"].get<std::string>());
+        }
+        refuseNewerApplied(applied, migrations);
+    }
+}
 
 MigrationManager::MigrationManager(SqliteDatabase& store, MigrationList migrations)
     : _store(store), _migrations(std::move(migrations)) {}
@@ -19,21 +62,7 @@ void MigrationManager::run() {
         const auto appliedList = _store.getAppliedMigrations();
         const std::set<std::string> applied(appliedList.begin(), appliedList.end());
 
-        std::set<std::string> known;
-        for (const auto& migration : _migrations) known.insert(migration->id());
-
-        // An unknown id that sorts after everything this build has was written by a newer build.
-        // Unknown ids older than that (retired steps) are left alone.
-        if (!known.empty()) {
-            const std::string& newestKnown = *known.rbegin();
-            for (const auto& id : applied) {
-                if (id > newestKnown && !known.contains(id)) {
-                    throw NewerSchemaError(
-                        "The local database was updated by a newer version of Shelvora (it records the "
-                        "migration " + id + "). Install that version or newer to open it.");
-                }
-            }
-        }
+        refuseNewerApplied(applied, _migrations);
 
         MigrationList pending;
         for (const auto& migration : _migrations) {

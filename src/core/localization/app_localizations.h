@@ -184,6 +184,23 @@ public:
     virtual std::string_view repair_gotIt() const = 0;
     virtual std::string_view repair_closeApplication() const = 0;
     virtual std::string_view repair_recheckSystem() const = 0;
+    // A local database that does not open
+    virtual std::string_view repair_databaseWindowTitle() const = 0;
+    virtual std::string_view repair_databaseTitle() const = 0;
+    virtual std::string_view repair_databaseUnreadable() const = 0;
+    virtual std::string_view repair_databaseDamaged() const = 0;
+    virtual std::string_view repair_databaseNewerSchema() const = 0;
+    virtual std::string_view repair_databaseMigrationFailed() const = 0;
+    virtual std::string_view repair_databaseOther() const = 0;
+    virtual std::string_view repair_databaseUntouched() const = 0;
+    virtual std::string_view repair_databaseWhatToDo() const = 0;
+    virtual std::string_view repair_databaseCheckKey() const = 0;
+    virtual std::string_view repair_databaseRestoreBackup() const = 0;
+    virtual std::string_view repair_databaseInstallNewer() const = 0;
+    virtual std::string_view repair_databaseContactSupport() const = 0;
+    virtual std::string_view repair_databaseDetails() const = 0;
+    virtual std::string_view repair_copyDetails() const = 0;
+    virtual std::string_view repair_detailsCopied() const = 0;
 
     // Reporting
     virtual std::string_view reporting_reports() const = 0;

@@ -164,6 +164,22 @@ std::string AppLocalizationsAr::repair_howToFix(std::string_view title) const {
 std::string_view AppLocalizationsAr::repair_gotIt() const { return "فهمت"; }
 std::string_view AppLocalizationsAr::repair_closeApplication() const { return "إغلاق التطبيق"; }
 std::string_view AppLocalizationsAr::repair_recheckSystem() const { return "إعادة فحص النظام"; }
+std::string_view AppLocalizationsAr::repair_databaseWindowTitle() const { return "Brevant Shelvora - إصلاح قاعدة البيانات"; }
+std::string_view AppLocalizationsAr::repair_databaseTitle() const { return "تعذر فتح قاعدة بيانات المكتبة"; }
+std::string_view AppLocalizationsAr::repair_databaseUnreadable() const { return "تعذر على Shelvora فتح قاعدة بيانات المكتبة بمفتاح قاعدة البيانات الخاص بهذا الكمبيوتر. ربما تغير إعداد المفتاح، أو أن ملف قاعدة البيانات تالف."; }
+std::string_view AppLocalizationsAr::repair_databaseDamaged() const { return "ملف قاعدة بيانات المكتبة تالف أو غير مكتمل، لذلك لا يستطيع Shelvora فتحه بأمان."; }
+std::string_view AppLocalizationsAr::repair_databaseNewerSchema() const { return "استُخدمت قاعدة بيانات المكتبة آخر مرة بإصدار أحدث من Shelvora. لا يستطيع هذا الإصدار فتحها دون تعريض بياناتك للخطر."; }
+std::string_view AppLocalizationsAr::repair_databaseMigrationFailed() const { return "تعذر على Shelvora تحديث قاعدة بيانات المكتبة لهذا الإصدار."; }
+std::string_view AppLocalizationsAr::repair_databaseOther() const { return "تعذر على Shelvora فتح قاعدة بيانات المكتبة."; }
+std::string_view AppLocalizationsAr::repair_databaseUntouched() const { return "تُرك ملف قاعدة البيانات كما كان تماماً."; }
+std::string_view AppLocalizationsAr::repair_databaseWhatToDo() const { return "ما يمكنك فعله:"; }
+std::string_view AppLocalizationsAr::repair_databaseCheckKey() const { return "تحقق من إعداد مفتاح قاعدة البيانات على هذا الكمبيوتر: يجب أن يكون المفتاح الذي أُنشئت به قاعدة البيانات (مفتاح الاسترداد المعروض في نهاية الإعداد)."; }
+std::string_view AppLocalizationsAr::repair_databaseRestoreBackup() const { return "استعد أحدث نسخة احتياطية للمكتبة."; }
+std::string_view AppLocalizationsAr::repair_databaseInstallNewer() const { return "ثبّت الإصدار الأحدث من Shelvora الذي استخدم قاعدة البيانات هذه آخر مرة."; }
+std::string_view AppLocalizationsAr::repair_databaseContactSupport() const { return "انسخ التفاصيل وأرسلها إلى جهة الدعم لديك."; }
+std::string_view AppLocalizationsAr::repair_databaseDetails() const { return "التفاصيل"; }
+std::string_view AppLocalizationsAr::repair_copyDetails() const { return "نسخ التفاصيل"; }
+std::string_view AppLocalizationsAr::repair_detailsCopied() const { return "نُسخت التفاصيل إلى الحافظة"; }
 
 // Reporting
 std::string_view AppLocalizationsAr::reporting_reports() const { return "التقارير"; }

@@ -162,6 +162,22 @@ std::string AppLocalizationsBn::repair_howToFix(std::string_view title) const {
 std::string_view AppLocalizationsBn::repair_gotIt() const { return "বুঝেছি"; }
 std::string_view AppLocalizationsBn::repair_closeApplication() const { return "অ্যাপ্লিকেশন বন্ধ করুন"; }
 std::string_view AppLocalizationsBn::repair_recheckSystem() const { return "সিস্টেম পুনরায় পরীক্ষা করুন"; }
+std::string_view AppLocalizationsBn::repair_databaseWindowTitle() const { return "Brevant Shelvora - ডাটাবেস মেরামত"; }
+std::string_view AppLocalizationsBn::repair_databaseTitle() const { return "লাইব্রেরির ডাটাবেস খোলা যাচ্ছে না"; }
+std::string_view AppLocalizationsBn::repair_databaseUnreadable() const { return "এই কম্পিউটারের ডাটাবেস কী দিয়ে Shelvora লাইব্রেরির ডাটাবেস খুলতে পারেনি। কী-এর সেটিং বদলে গিয়ে থাকতে পারে, অথবা ডাটাবেস ফাইলটি ক্ষতিগ্রস্ত।"; }
+std::string_view AppLocalizationsBn::repair_databaseDamaged() const { return "লাইব্রেরির ডাটাবেস ফাইলটি ক্ষতিগ্রস্ত বা অসম্পূর্ণ, তাই Shelvora এটি নিরাপদে খুলতে পারছে না।"; }
+std::string_view AppLocalizationsBn::repair_databaseNewerSchema() const { return "লাইব্রেরির ডাটাবেসটি সর্বশেষ Shelvora-এর একটি নতুন ভার্সনে ব্যবহৃত হয়েছে। এই ভার্সন ডেটার ঝুঁকি ছাড়া এটি খুলতে পারে না।"; }
+std::string_view AppLocalizationsBn::repair_databaseMigrationFailed() const { return "এই ভার্সনের জন্য Shelvora লাইব্রেরির ডাটাবেস হালনাগাদ করতে পারেনি।"; }
+std::string_view AppLocalizationsBn::repair_databaseOther() const { return "Shelvora লাইব্রেরির ডাটাবেস খুলতে পারেনি।"; }
+std::string_view AppLocalizationsBn::repair_databaseUntouched() const { return "ডাটাবেস ফাইলটি যেমন ছিল ঠিক তেমনই রাখা হয়েছে।"; }
+std::string_view AppLocalizationsBn::repair_databaseWhatToDo() const { return "আপনি যা করতে পারেন:"; }
+std::string_view AppLocalizationsBn::repair_databaseCheckKey() const { return "এই কম্পিউটারের ডাটাবেস কী-এর সেটিং যাচাই করুন: এটি অবশ্যই সেই কী হতে হবে যা দিয়ে ডাটাবেসটি তৈরি হয়েছিল (সেটআপের শেষে দেখানো রিকভারি কী)।"; }
+std::string_view AppLocalizationsBn::repair_databaseRestoreBackup() const { return "লাইব্রেরির সর্বশেষ ব্যাকআপটি রিস্টোর করুন।"; }
+std::string_view AppLocalizationsBn::repair_databaseInstallNewer() const { return "যে নতুন ভার্সনের Shelvora এই ডাটাবেস সর্বশেষ ব্যবহার করেছে, সেটি ইনস্টল করুন।"; }
+std::string_view AppLocalizationsBn::repair_databaseContactSupport() const { return "বিস্তারিত কপি করে আপনার সাপোর্ট যোগাযোগে পাঠান।"; }
+std::string_view AppLocalizationsBn::repair_databaseDetails() const { return "বিস্তারিত"; }
+std::string_view AppLocalizationsBn::repair_copyDetails() const { return "বিস্তারিত কপি করুন"; }
+std::string_view AppLocalizationsBn::repair_detailsCopied() const { return "বিস্তারিত ক্লিপবোর্ডে কপি হয়েছে"; }
 
 // Reporting
 std::string_view AppLocalizationsBn::reporting_reports() const { return "রিপোর্ট"; }

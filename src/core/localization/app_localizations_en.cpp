@@ -162,6 +162,22 @@ std::string AppLocalizationsEn::repair_howToFix(std::string_view title) const {
 std::string_view AppLocalizationsEn::repair_gotIt() const { return "Got it"; }
 std::string_view AppLocalizationsEn::repair_closeApplication() const { return "Close Application"; }
 std::string_view AppLocalizationsEn::repair_recheckSystem() const { return "Re-check System"; }
+std::string_view AppLocalizationsEn::repair_databaseWindowTitle() const { return "Brevant Shelvora - Database Repair"; }
+std::string_view AppLocalizationsEn::repair_databaseTitle() const { return "The library database cannot be opened"; }
+std::string_view AppLocalizationsEn::repair_databaseUnreadable() const { return "Shelvora could not unlock the library database with this computer's database key. The key setting may have changed, or the database file is damaged."; }
+std::string_view AppLocalizationsEn::repair_databaseDamaged() const { return "The library database file is damaged or incomplete, so Shelvora cannot open it safely."; }
+std::string_view AppLocalizationsEn::repair_databaseNewerSchema() const { return "The library database was last used by a newer version of Shelvora. This version cannot open it without risking your data."; }
+std::string_view AppLocalizationsEn::repair_databaseMigrationFailed() const { return "Shelvora could not update the library database for this version."; }
+std::string_view AppLocalizationsEn::repair_databaseOther() const { return "Shelvora could not open the library database."; }
+std::string_view AppLocalizationsEn::repair_databaseUntouched() const { return "The database file has been left exactly as it was."; }
+std::string_view AppLocalizationsEn::repair_databaseWhatToDo() const { return "What you can do:"; }
+std::string_view AppLocalizationsEn::repair_databaseCheckKey() const { return "Check the database key setting of this computer: it must be the key this database was created with (the recovery key shown at the end of setup)."; }
+std::string_view AppLocalizationsEn::repair_databaseRestoreBackup() const { return "Restore your most recent backup of the library."; }
+std::string_view AppLocalizationsEn::repair_databaseInstallNewer() const { return "Install the newer version of Shelvora that last used this database."; }
+std::string_view AppLocalizationsEn::repair_databaseContactSupport() const { return "Copy the details and send them to your support contact."; }
+std::string_view AppLocalizationsEn::repair_databaseDetails() const { return "Details"; }
+std::string_view AppLocalizationsEn::repair_copyDetails() const { return "Copy details"; }
+std::string_view AppLocalizationsEn::repair_detailsCopied() const { return "Details copied to the clipboard"; }
 
 // Reporting
 std::string_view AppLocalizationsEn::reporting_reports() const { return "Reports"; }

@@ -163,6 +163,22 @@ public:
     std::string_view repair_gotIt() const override;
     std::string_view repair_closeApplication() const override;
     std::string_view repair_recheckSystem() const override;
+    std::string_view repair_databaseWindowTitle() const override;
+    std::string_view repair_databaseTitle() const override;
+    std::string_view repair_databaseUnreadable() const override;
+    std::string_view repair_databaseDamaged() const override;
+    std::string_view repair_databaseNewerSchema() const override;
+    std::string_view repair_databaseMigrationFailed() const override;
+    std::string_view repair_databaseOther() const override;
+    std::string_view repair_databaseUntouched() const override;
+    std::string_view repair_databaseWhatToDo() const override;
+    std::string_view repair_databaseCheckKey() const override;
+    std::string_view repair_databaseRestoreBackup() const override;
+    std::string_view repair_databaseInstallNewer() const override;
+    std::string_view repair_databaseContactSupport() const override;
+    std::string_view repair_databaseDetails() const override;
+    std::string_view repair_copyDetails() const override;
+    std::string_view repair_detailsCopied() const override;
 
     // Reporting
     std::string_view reporting_reports() const override;

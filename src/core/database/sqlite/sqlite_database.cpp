@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "core/config/paths.h"
 #include "core/database/migration_manager.h"
 #include "core/database/sqlite/backup_snapshot.h"
@@ -150,6 +152,7 @@ void SqliteDatabase::init() {
             ++_initWaiters;
         } else {
             _state = State::Initializing;
+            _migrationFailure.reset();  // from an earlier opening
             _initThread = std::this_thread::get_id();
             _pendingInit = promise.get_future().share();
         }
@@ -177,6 +180,7 @@ void SqliteDatabase::init() {
             _initThread = {};
             _pendingInit = {};
             _lastInitError = errorText(error);
+            _lastInitKind = StoreOpenFailure::kindOf(error);
         }
         promise.set_exception(error);
         throw;
@@ -229,6 +233,17 @@ std::optional<MigrationFailure> SqliteDatabase::migrationFailure() const {
     return _migrationFailure;
 }
 
+std::optional<StoreOpenFailure> SqliteDatabase::openFailure() const {
+    std::lock_guard state(_stateMutex);
+    if (!_lastInitError) return std::nullopt;
+    StoreOpenFailure failure{_lastInitKind, *_lastInitError, std::nullopt, _databasePath};
+    if (_migrationFailure) {
+        failure.kind = StoreOpenFailure::Kind::MigrationFailed;
+        failure.migrationId = _migrationFailure->migrationId;
+    }
+    return failure;
+}
+
 int SqliteDatabase::initWaiterCountForTesting() const {
     std::lock_guard state(_stateMutex);
     return _initWaiters;
@@ -258,35 +273,10 @@ void SqliteDatabase::initDatabase() {
     if (exists && isMissingOrEmpty(path)) {
         debugPrint("SqliteDatabase: 0-byte database file detected. Treating as missing.");
     } else if (exists) {
-        try {
-            handle.emplace(tryOpen(path, preferredKey));
-            debugPrint(std::string("SqliteDatabase: Opened with preferred password (isEncrypted: ") +
-                       (preferredKey ? "true" : "false") + ")");
-        } catch (const std::exception& preferredError) {
-            debugPrint(std::string("SqliteDatabase: Failed to open with preferred password (") +
-                       preferredError.what() + "). Checking alternate states...");
-            std::optional<std::optional<std::string>> alternateKey;
-            for (const auto& candidate : otherKeys) {
-                try {
-                    tryOpen(path, candidate).close();
-                    alternateKey = candidate;
-                    break;
-                } catch (const std::exception&) {
-                }
-            }
-            if (!alternateKey) debugPrint("SqliteDatabase: Failed to open with alternate password as well.");
-            if (alternateKey) {
-                debugPrint("SqliteDatabase: Detected alternate encryption state. Migration required.");
-                debugPrint("SqliteDatabase: Starting automatic migration to target encryption state...");
-                migrateDatabaseEncryption(path, *alternateKey, preferredKey);
-                handle.emplace(tryOpen(path, preferredKey));
-            }
-        }
+        handle.emplace(openExistingFile(path, preferredKey, otherKeys));
     }
 
     if (!handle) {
-        // Also reached for a file that opens with neither key: this open fails on it in turn and
-        // the file is left as it is.
         SupportLogger::log("SqliteDatabase: Creating NEW database file at " + path.string());
         handle.emplace(openWithKey(path, preferredKey,
                                    VersionSteps{SqliteSchema::kSchemaVersion, SqliteSchema::onCreate, SqliteSchema::onUpgrade}));
@@ -313,6 +303,88 @@ void SqliteDatabase::initDatabase() {
         _connection.close();
         throw;
     }
+}
+
+namespace {
+
+bool hasPlainDatabaseHeader(const fs::path& path) {
+    static constexpr char kHeader[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+    char bytes[sizeof kHeader] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(bytes, sizeof bytes) && std::equal(bytes, bytes + sizeof bytes, kHeader);
+}
+
+bool isCorruption(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const sqlite::SqliteError& e) {
+        return e.code() == SQLITE_CORRUPT;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The engine's quick check: a damaged or truncated file is refused before it is used.
+void requireSound(sqlite::Connection& connection) {
+    std::string answer;
+    try {
+        const auto result = connection.queryValue("PRAGMA quick_check(1)");
+        answer = result ? result->toJson().dump() : "no answer";
+        if (result && result->toJson() == "ok") return;
+    } catch (const std::exception& e) {
+        answer = e.what();
+    }
+    throw DatabaseDamagedError("The local database file is damaged (" + answer + ").");
+}
+
+}  // namespace
+
+sqlite::Connection SqliteDatabase::openExistingFile(const fs::path& path, const std::optional<std::string>& preferredKey,
+                                                    const std::vector<std::optional<std::string>>& otherKeys) {
+    std::optional<sqlite::Connection> opened;
+    std::optional<std::optional<std::string>> alternateKey;
+    try {
+        opened.emplace(tryOpen(path, preferredKey));
+        debugPrint(std::string("SqliteDatabase: Opened with preferred password (isEncrypted: ") +
+                   (preferredKey ? "true" : "false") + ")");
+    } catch (const std::exception& preferredFailure) {
+        const auto preferredError = std::current_exception();
+        debugPrint(std::string("SqliteDatabase: Failed to open with preferred password (") + preferredFailure.what() +
+                   "). Checking alternate states...");
+        bool corruptElsewhere = false;
+        for (const auto& candidate : otherKeys) {
+            try {
+                opened.emplace(tryOpen(path, candidate));
+                alternateKey = candidate;
+                break;
+            } catch (const std::exception&) {
+                corruptElsewhere = corruptElsewhere || isCorruption(std::current_exception());
+            }
+        }
+        if (!alternateKey) {
+            debugPrint("SqliteDatabase: Failed to open with alternate password as well.");
+            // A key that fits but meets a broken file, or a plain database that cannot be read,
+            // is damage; otherwise the key does not fit (or the file is no database at all).
+            if (isCorruption(preferredError) || corruptElsewhere || hasPlainDatabaseHeader(path)) {
+                throw DatabaseDamagedError(std::string("The local database file is damaged (") +
+                                           preferredFailure.what() + ").");
+            }
+            throw DatabaseUnreadableError(
+                "The local database could not be opened with this installation's database key (" +
+                std::string(preferredFailure.what()) + "). Either the key setting is not the one the database "
+                "was created with, or the file is damaged.");
+        }
+    }
+
+    requireSound(*opened);
+    MigrationManager::refuseNewerDatabase(*opened, SqliteMigrationRegistry::sortedChecked(_options.migrations()));
+    if (!alternateKey) return std::move(*opened);
+
+    debugPrint("SqliteDatabase: Detected alternate encryption state. Migration required.");
+    opened->close();
+    debugPrint("SqliteDatabase: Starting automatic migration to target encryption state...");
+    migrateDatabaseEncryption(path, *alternateKey, preferredKey);
+    return tryOpen(path, preferredKey);
 }
 
 fs::path SqliteDatabase::resolveDatabasePath() {
@@ -558,23 +630,6 @@ long long SqliteDatabase::nowMilliseconds() const { return toEpochMilliseconds(_
 
 void SqliteDatabase::runMigrations() {
     MigrationList migrations = SqliteMigrationRegistry::sortedChecked(_options.migrations());
-
-    // A schema version newer than this build's newest migration was written by a newer build;
-    // refuse before changing anything, so the version is never moved back.
-    if (!migrations.empty()) {
-        const std::string& latest = migrations.back()->id();
-        const auto recorded = withConnection([](sqlite::Connection& db) -> std::optional<std::string> {
-            if (!db.tableExists("sys_metadata")) return std::nullopt;
-            auto value = db.queryValue("SELECT value FROM sys_metadata WHERE key = ?", {kSchemaVersionKey});
-            if (!value || value->isNull()) return std::nullopt;
-            auto json = value->toJson();
-            return json.is_string() ? std::optional<std::string>(json.get<std::string>()) : std::nullopt;
-        });
-        if (recorded && *recorded > latest) {
-            throw NewerSchemaError("The local database was updated by a newer version of Shelvora (schema " +
-                                   *recorded + "). Install that version or newer to open it.");
-        }
-    }
 
     MigrationManager manager(*this, migrations);
     try {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/database/migration.h"
+#include "core/database/store_open_failure.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora {
@@ -87,6 +88,9 @@ public:
     std::optional<std::string> lastInitError() const;
     // Set when the last init failed in a migration step (the store is then closed).
     std::optional<MigrationFailure> migrationFailure() const;
+    // The last failed init as start-up shows it (its kind, message, failed step and file), until
+    // an init succeeds.
+    std::optional<StoreOpenFailure> openFailure() const;
 
     // --- Working with the connection ----------------------------------------------------------
 
@@ -204,6 +208,12 @@ private:
     // Requires _lock: throws StateError unless this thread may use the connection.
     void requireUsable() const;
     void initDatabase();
+    // Opens a non-empty file with the preferred key, converting one in the other key state. A file
+    // that opens with neither key, fails its check or was written by a newer build is refused with
+    // a typed error before anything is written to it.
+    sqlite::Connection openExistingFile(const std::filesystem::path& path,
+                                        const std::optional<std::string>& preferredKey,
+                                        const std::vector<std::optional<std::string>>& otherKeys);
     std::filesystem::path resolveDatabasePath();
     void relocateLegacyDatabaseIfNeeded(const std::filesystem::path& target,
                                         const std::filesystem::path& legacy);
@@ -228,6 +238,7 @@ private:
     int _initWaiters = 0;
     std::optional<std::filesystem::path> _databasePath;
     std::optional<std::string> _lastInitError;
+    StoreOpenFailure::Kind _lastInitKind = StoreOpenFailure::Kind::Other;
     std::optional<MigrationFailure> _migrationFailure;
 
     mutable std::mutex _actorMutex;

@@ -56,6 +56,7 @@ SplashStartupState SplashStartupState::of(const AppConfig& config) {
     state.isSetupComplete = [&config] { return config.isSetupComplete(); };
     state.configFileExists = [&config] { return config.configFileExists(); };
     state.mode = [&config] { return config.mode(); };
+    state.storeFailure = [&config] { return config.localDatabaseFailure(); };
     return state;
 }
 
@@ -228,6 +229,7 @@ void SplashScreen::onEnvironmentChecked(const EnvironmentStatus& status) {
 
 void SplashScreen::pollConfig() {
     guarded([this] {
+        if (routeStoreFailure()) return;
         if (_state.isLoading() && _configPolls < kMaxConfigPolls) {
             ++_configPolls;
             wait(kConfigPollMs, [this] { pollConfig(); });
@@ -235,6 +237,15 @@ void SplashScreen::pollConfig() {
         }
         decide();
     });
+}
+
+bool SplashScreen::routeStoreFailure() {
+    const std::optional<StoreOpenFailure> failure = _state.storeFailure ? _state.storeFailure() : std::nullopt;
+    if (!failure) return false;
+    log("SplashScreen: Local database FAILED: " + std::string(StoreOpenFailure::code(failure->kind)) + ": " +
+        failure->message);
+    if (ScreenStack* stack = ScreenStack::of(this)) stack->replace(this, new RepairScreen(*failure, _options.repair));
+    return true;
 }
 
 void SplashScreen::decide() {

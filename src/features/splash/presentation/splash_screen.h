@@ -3,9 +3,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/config/app_settings.h"
+#include "core/database/store_open_failure.h"
 #include "core/services/environment_service.h"
 #include "core/widgets/window_control.h"
 #include "features/startup/presentation/repair_screen.h"
@@ -25,6 +27,8 @@ struct SplashStartupState {
     std::function<bool()> isSetupComplete;
     std::function<bool()> configFileExists;
     std::function<AppMode()> mode;
+    // Why the local database did not open, once its opening has failed. None: never.
+    std::function<std::optional<StoreOpenFailure>()> storeFailure;
 
     // Reads the live values of `config`, which must outlive the splash.
     static SplashStartupState of(const AppConfig& config);
@@ -45,7 +49,8 @@ struct SplashOptions {
 // The first screen of every run. It turns the window into the borderless splash, shows the logo,
 // the version and an indeterminate progress line, checks the machine and waits for the
 // application state, then puts the repair screen, the setup wizard or the login screen in its
-// place. A long press on the logo switches the diagnostic support log on or off.
+// place. A local database that failed to open leads to the repair screen with its reason as soon
+// as the failure is known, instead of a setup or login screen that could not work. A long press on the logo switches the diagnostic support log on or off.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -79,6 +84,8 @@ private:
     void checkEnvironment();
     void onEnvironmentChecked(const EnvironmentStatus& status);
     void pollConfig();
+    // Opens the repair screen when the local database failed to open; answers whether it did.
+    bool routeStoreFailure();
     void decide();
     void navigateToLogin();
 

@@ -1,6 +1,9 @@
 #include "features/startup/presentation/repair_screen.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,7 +24,9 @@
 #include "core/widgets/app_routes.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
+#include "core/widgets/snack_bar.h"
 #include "core/widgets/status_icons.h"
+#include "features/startup/presentation/store_failure_panel.h"
 
 namespace shelvora {
 
@@ -45,12 +50,22 @@ QString css(const QColor& colour) {
 
 RepairScreen::RepairScreen(EnvironmentStatus status, RepairOptions options, QWidget* parent)
     : QWidget(parent), _status(status), _options(std::move(options)) {
+    SupportLogger::action(kSource, "screen displayed", _status.toString());
+    setUp();
+}
+
+RepairScreen::RepairScreen(StoreOpenFailure failure, RepairOptions options, QWidget* parent)
+    : QWidget(parent), _storeFailure(std::move(failure)), _options(std::move(options)) {
+    SupportLogger::action(kSource, "screen displayed",
+                          std::string(StoreOpenFailure::code(_storeFailure->kind)) + ": " + _storeFailure->message);
+    setUp();
+}
+
+void RepairScreen::setUp() {
     setObjectName(QStringLiteral("repairScreen"));
     if (!_options.window.updateTitle) _options.window = WindowControl::application();
     if (!_options.openUrl) _options.openUrl = [](const QUrl& link) { return QDesktopServices::openUrl(link); };
     if (!_options.exitApplication) _options.exitApplication = [](int code) { QCoreApplication::exit(code); };
-
-    SupportLogger::action(kSource, "screen displayed", _status.toString());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,46 +130,28 @@ void RepairScreen::build() {
     icon->setAlignment(Qt::AlignCenter);
     cardLayout->addWidget(icon);
 
-    auto* heading = new QLabel(text(l.repair_title()), card);
+    auto* heading = new QLabel(text(_storeFailure ? l.repair_databaseTitle() : l.repair_title()), card);
     heading->setObjectName(QStringLiteral("repairHeading"));
     AppTheme::setTextRole(heading, TextRole::HeadlineSmall);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     cardLayout->addWidget(heading);
 
-    auto* intro = new QLabel(text(l.repair_description()), card);
-    intro->setObjectName(QStringLiteral("repairDescription"));
-    AppTheme::setTextRole(intro, TextRole::BodyMedium);
-    intro->setAlignment(Qt::AlignCenter);
-    intro->setWordWrap(true);
-    cardLayout->addWidget(intro);
-    cardLayout->addSpacing(4);
-
-    for (const RequirementInfo& info : requirements()) cardLayout->addWidget(buildIssueTile(info, card));
-    cardLayout->addSpacing(8);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(16);
-    auto* close = new QPushButton(text(l.repair_closeApplication()), card);
-    close->setObjectName(QStringLiteral("closeApplicationButton"));
-    // Outlined: the theme's buttons are filled, so this one draws its own border.
-    const QColor teal = QColor::fromRgba(AppColors::brandTeal);
-    // Same outer size as the filled button: its 2-pixel border is transparent.
-    close->setStyleSheet(QStringLiteral("QPushButton { color: %1; background-color: transparent; border: 1px solid %2; "
-                                        "margin: 1px; padding: 9px 21px; }"
-                                        "QPushButton:hover { background-color: %3; }")
-                             .arg(teal.name(), css(QColor::fromRgba(AppColors::forTheme(dark).border)),
-                                  css(AppColors::withOpacity(AppColors::brandTeal, dark ? 0.10 : 0.08))));
-    auto* recheck = new QPushButton(text(l.repair_recheckSystem()), card);
-    recheck->setObjectName(QStringLiteral("recheckSystemButton"));
-    for (QPushButton* button : {close, recheck}) {
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setCursor(Qt::PointingHandCursor);
-        buttons->addWidget(button, 1);
+    if (_storeFailure) {
+        cardLayout->addSpacing(4);
+        cardLayout->addWidget(new StoreFailurePanel(*_storeFailure, card));
+    } else {
+        auto* intro = new QLabel(text(l.repair_description()), card);
+        intro->setObjectName(QStringLiteral("repairDescription"));
+        AppTheme::setTextRole(intro, TextRole::BodyMedium);
+        intro->setAlignment(Qt::AlignCenter);
+        intro->setWordWrap(true);
+        cardLayout->addWidget(intro);
+        cardLayout->addSpacing(4);
+        for (const RequirementInfo& info : requirements()) cardLayout->addWidget(buildIssueTile(info, card));
     }
-    connect(close, &QPushButton::clicked, this, &RepairScreen::closeApplication);
-    connect(recheck, &QPushButton::clicked, this, &RepairScreen::recheckSystem);
-    cardLayout->addLayout(buttons);
+    cardLayout->addSpacing(8);
+    cardLayout->addWidget(buildButtons(card));
 
     // The card takes the width it may (up to its maximum), centred.
     auto* centred = new QHBoxLayout;
@@ -165,6 +162,41 @@ void RepairScreen::build() {
     pageLayout->addLayout(centred);
     pageLayout->addStretch();
     _scroll->setWidget(page);  // deletes the page of an earlier build
+}
+
+QWidget* RepairScreen::buildButtons(QWidget* parent) {
+    const AppLocalizations& l = LocalizationScope::current();
+    const bool dark = AppTheme::isDarkActive();
+    auto* row = new QWidget(parent);
+    auto* buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(16);
+    // Outlined: the theme's buttons are filled, so these draw their own border, with the same
+    // outer size as a filled button (its 2-pixel border is transparent).
+    const QColor teal = QColor::fromRgba(AppColors::brandTeal);
+    const QString outlined =
+        QStringLiteral("QPushButton { color: %1; background-color: transparent; border: 1px solid %2; "
+                       "margin: 1px; padding: 9px 21px; }"
+                       "QPushButton:hover { background-color: %3; }")
+            .arg(teal.name(), css(QColor::fromRgba(AppColors::forTheme(dark).border)),
+                 css(AppColors::withOpacity(AppColors::brandTeal, dark ? 0.10 : 0.08)));
+    const auto add = [&](const QString& label, const char* name, bool isOutlined, void (RepairScreen::*action)()) {
+        auto* button = new QPushButton(label, row);
+        button->setObjectName(QString::fromLatin1(name));
+        if (isOutlined) button->setStyleSheet(outlined);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(button, 1);
+        connect(button, &QPushButton::clicked, this, action);
+    };
+    if (_storeFailure) {
+        add(text(l.repair_copyDetails()), "copyDetailsButton", true, &RepairScreen::copyDetails);
+        add(text(l.repair_closeApplication()), "closeApplicationButton", false, &RepairScreen::closeApplication);
+    } else {
+        add(text(l.repair_closeApplication()), "closeApplicationButton", true, &RepairScreen::closeApplication);
+        add(text(l.repair_recheckSystem()), "recheckSystemButton", false, &RepairScreen::recheckSystem);
+    }
+    return row;
 }
 
 QWidget* RepairScreen::buildIssueTile(const RequirementInfo& info, QWidget* parent) {
@@ -296,6 +328,14 @@ void RepairScreen::recheckSystem() {
     }
 }
 
+void RepairScreen::copyDetails() {
+    if (!_storeFailure) return;
+    SupportLogger::action(kSource, "copy details");
+    QGuiApplication::clipboard()->setText(
+        storeFailureReport(*_storeFailure, QCoreApplication::applicationVersion(), QDateTime::currentDateTimeUtc()));
+    SnackBar::showMessage(this, text(LocalizationScope::current().repair_detailsCopied()));
+}
+
 void RepairScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
@@ -308,7 +348,8 @@ void RepairScreen::changeEvent(QEvent* event) {
 
 void RepairScreen::updateTitle() {
     try {
-        _options.window.updateTitle(text(LocalizationScope::current().repair_windowTitle()));
+        const AppLocalizations& l = LocalizationScope::current();
+        _options.window.updateTitle(text(_storeFailure ? l.repair_databaseWindowTitle() : l.repair_windowTitle()));
     } catch (const std::exception& failure) {
         SupportLogger::error(kSource, "update window title", failure.what());
     }

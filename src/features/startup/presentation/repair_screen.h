@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/database/store_open_failure.h"
 #include "core/services/environment_service.h"
 #include "core/widgets/window_control.h"
 
@@ -27,6 +28,10 @@ struct RepairOptions {
 // the three requirements, each met or missing, how to fix a missing one, the installer link where
 // there is one, and the choice to close the application or run the start-up again. It shows the
 // status it was given; only a new start-up checks the machine again.
+//
+// Opened with a local database that did not open instead, it explains that failure in the user's
+// language, says what the user can do and offers to copy a plain-text report for support; a
+// re-check cannot help there (the opening is not repeated on this run), so only closing is offered.
 class RepairScreen : public QWidget {
     Q_OBJECT
 public:
@@ -37,8 +42,10 @@ public:
     enum class Requirement { VcRedist, WebView2, WritePermissions };
 
     explicit RepairScreen(EnvironmentStatus status, RepairOptions options = {}, QWidget* parent = nullptr);
+    explicit RepairScreen(StoreOpenFailure failure, RepairOptions options = {}, QWidget* parent = nullptr);
 
     const EnvironmentStatus& status() const { return _status; }
+    const std::optional<StoreOpenFailure>& storeFailure() const { return _storeFailure; }
 
     // The requirement's row ("requirement.vcRedist", ...), with the buttons "howToFixButton" and
     // "downloadButton" when it is missing.
@@ -52,6 +59,8 @@ public:
     QDialog* showHowToFix(Requirement requirement);
     void closeApplication();
     void recheckSystem();
+    // Puts the plain-text report of the database failure on the clipboard and says so.
+    void copyDetails();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -67,11 +76,14 @@ private:
     };
 
     std::vector<RequirementInfo> requirements() const;
+    void setUp();
     void build();
+    QWidget* buildButtons(QWidget* parent);
     QWidget* buildIssueTile(const RequirementInfo& info, QWidget* parent);
     void updateTitle();
 
-    EnvironmentStatus _status;
+    EnvironmentStatus _status{true, true, true};
+    std::optional<StoreOpenFailure> _storeFailure;
     RepairOptions _options;
     QScrollArea* _scroll = nullptr;
     bool _builtDark = false;

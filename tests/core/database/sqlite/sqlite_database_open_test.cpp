@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/config/env.h"
+#include "core/database/store_open_failure.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/errors/errors.h"
@@ -147,21 +149,119 @@ TEST_F(SqliteDatabaseOpenTest, UnencryptedFileIsRekeyedWithRowsIntact) {
     EXPECT_EQ(db.queryValue("PRAGMA quick_check")->toJson(), "ok");
 }
 
-TEST_F(SqliteDatabaseOpenTest, FileOfAnotherKeyIsLeftUntouched) {
-    fs::create_directories(databaseFile().parent_path());
-    makeDatabase(databaseFile(), kKeyB);
-    const std::string before = fileBytes(databaseFile());
+// Every file of the folder with its bytes: the database and whatever companions it has.
+std::map<std::string, std::string> folderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = fileBytes(entry.path());
+    return files;
+}
 
-    SqliteDatabase store(storeOptions(databaseFile(), keys(kKeyA)));
-    EXPECT_ANY_THROW(store.init());
-    EXPECT_FALSE(store.isOpen());
-    EXPECT_TRUE(store.lastInitError().has_value());
-    EXPECT_THROW(store.executeTransaction([](sqlite::Connection&) {}), StateError);
+void truncateToHalf(const fs::path& file) {
+    const auto size = fs::file_size(file);
+    fs::resize_file(file, size / 2);
+}
 
-    EXPECT_EQ(fileBytes(databaseFile()), before);
-    EXPECT_FALSE(fs::exists(databaseFile().string() + ".tmp"));
-    auto db = openDirect(databaseFile(), kKeyB);
-    EXPECT_EQ(count(db, "SELECT count(*) FROM books"), 3);
+// Overwrites one page in the middle of the file with other bytes.
+void damageMiddlePage(const fs::path& file) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(fs::file_size(file) / 2 / 4096 * 4096));
+    out << std::string(4096, '\x5a');
+}
+
+TEST_F(SqliteDatabaseOpenTest, FilesThatDoNotOpenRaiseTheirTypedErrorAndStayByteIdentical) {
+    using Kind = StoreOpenFailure::Kind;
+    const MigrationList migrations{migration("2026_01_01_000001_first"), migration("2026_01_01_000002_second")};
+    // A database as this build leaves it (baseline, migrations, write-ahead log mode), with the key
+    // given, then changed by `change`.
+    const auto storeFile = [&](std::optional<std::string> key, const std::function<void()>& change) {
+        auto options = storeOptions(databaseFile(), keys(key));
+        options.migrations = [migrations] { return migrations; };
+        {
+            SqliteDatabase store(options);
+            store.init();
+            store.withConnection([](sqlite::Connection& db) {
+                db.execute("CREATE TABLE books (title TEXT)");
+                for (int i = 0; i < 200; ++i) db.execute("INSERT INTO books (title) VALUES (?)", {std::string(300, 'x')});
+            });
+        }
+        change();
+    };
+    const auto newerSchema = [&](std::optional<std::string> key) {
+        return [this, key] {
+            auto db = openDirect(databaseFile(), key);
+            db.execute("UPDATE sys_metadata SET value = '2099_01_01_000001_future' WHERE key = 'schema_version'");
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        Kind kind;
+    };
+    const std::vector<Case> cases{
+        {"another key", [&] { makeDatabase(databaseFile(), kKeyB); }, Kind::Unreadable},
+        {"garbage", [&] { writeBytes(databaseFile(), std::string(3 * 4096, '\x7f') + "not a database"); }, Kind::Unreadable},
+        {"truncated", [&] { storeFile(kKeyA, [&] { truncateToHalf(databaseFile()); }); }, Kind::Damaged},
+        // In the other key state it would be re-keyed: it must be refused before that.
+        {"truncated, unencrypted", [&] { storeFile(std::nullopt, [&] { truncateToHalf(databaseFile()); }); }, Kind::Damaged},
+        {"damaged page", [&] { storeFile(kKeyA, [&] { damageMiddlePage(databaseFile()); }); }, Kind::Damaged},
+        {"newer schema", [&] { storeFile(kKeyA, newerSchema(kKeyA)); }, Kind::NewerSchema},
+        {"newer schema, unencrypted", [&] { storeFile(std::nullopt, newerSchema(std::nullopt)); }, Kind::NewerSchema},
+    };
+
+    fs::create_directories(_data.dataDirectory());
+    writeBytes(_data.dataDirectory() / SupportLogger::kMarkerFileName, "");
+    SupportLogger::init();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(databaseFile().parent_path());
+        fs::create_directories(databaseFile().parent_path());
+        c.make();
+        fs::remove(_data.dataDirectory() / SupportLogger::kLogFileName);
+        const auto before = folderBytes(databaseFile().parent_path());
+
+        auto options = storeOptions(databaseFile(), keys(kKeyA));
+        options.migrations = [migrations] { return migrations; };
+        SqliteDatabase store(options);
+        switch (c.kind) {
+            case Kind::Unreadable: EXPECT_THROW(store.init(), DatabaseUnreadableError); break;
+            case Kind::Damaged: EXPECT_THROW(store.init(), DatabaseDamagedError); break;
+            default: EXPECT_THROW(store.init(), NewerSchemaError); break;
+        }
+        EXPECT_FALSE(store.isOpen());
+        EXPECT_THROW(store.executeTransaction([](sqlite::Connection&) {}), StateError);
+        const auto failure = store.openFailure();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind, c.kind);
+        EXPECT_EQ(failure->message, store.lastInitError());
+        EXPECT_EQ(failure->databasePath, databaseFile());
+
+        // Nothing created, re-keyed or written, and no companion left behind or changed.
+        EXPECT_EQ(folderBytes(databaseFile().parent_path()), before);
+        EXPECT_EQ(fileBytes(_data.dataDirectory() / SupportLogger::kLogFileName).find("Creating NEW database file"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(SqliteDatabaseOpenTest, AFailedMigrationIsReportedWithItsStepUntilAnOpeningSucceeds) {
+    bool broken = true;
+    auto options = storeOptions(databaseFile(), keys());
+    options.migrations = [&broken] {
+        return MigrationList{migration("2026_01_01_000001_step", [&broken](sqlite::Connection&) {
+            if (broken) throw std::runtime_error("no such column: shelf");
+        })};
+    };
+    SqliteDatabase store(options);
+    EXPECT_THROW(store.init(), std::runtime_error);
+    auto failure = store.openFailure();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind, StoreOpenFailure::Kind::MigrationFailed);
+    EXPECT_EQ(failure->migrationId, "2026_01_01_000001_step");
+    EXPECT_EQ(failure->message, "no such column: shelf");
+
+    broken = false;
+    store.init();
+    EXPECT_FALSE(store.openFailure().has_value());
+    EXPECT_FALSE(store.migrationFailure().has_value());
 }
 
 TEST_F(SqliteDatabaseOpenTest, LegacyLocationMovesWithItsCompanionsOnlyWhenTheTargetIsMissing) {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/config/paths.h"
+#include "core/database/sqlite/store_test_support.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/recording_indicator.h"
@@ -43,6 +45,8 @@ struct FakeStartup {
     bool configExists = true;
     AppMode mode = AppMode::Local;
     int reads = 0;
+    // Why the local database did not open; none: it did.
+    std::function<std::optional<StoreOpenFailure>()> storeFailure;
 
     SplashStartupState state() {
         SplashStartupState s;
@@ -54,6 +58,9 @@ struct FakeStartup {
         s.isSetupComplete = [this] { ++reads; return setupComplete; };
         s.configFileExists = [this] { ++reads; return configExists; };
         s.mode = [this] { ++reads; return mode; };
+        s.storeFailure = [this]() -> std::optional<StoreOpenFailure> {
+            return storeFailure ? storeFailure() : std::nullopt;
+        };
         return s;
     }
 };
@@ -213,6 +220,89 @@ TEST_F(SplashScreenTest, AFailedMachineCheckOpensTheRepairScreenWithoutAskingThe
         EXPECT_EQ(startup.reads, 0);
         EXPECT_EQ(splashLog(), (std::vector<std::string>{"SplashScreen: Checking environment integrity...",
                                                           "SplashScreen: Integrity FAILED: " + status.toString()}));
+    }
+}
+
+// The real local store on database files that do not open, its failure handed to the splash the
+// way the application state hands it over, while the state's loading never finishes.
+TEST_F(SplashScreenTest, ADatabaseThatDoesNotOpenLeadsToTheRepairScreenWithItsReason) {
+    using Kind = StoreOpenFailure::Kind;
+    using testing::kKeyA;
+    const fs::path file = PathHelper::getDataDirectory() / "local" / "shelvora.sqlite";
+    const MigrationList migrations{testing::migration("2026_01_01_000001_first")};
+    const auto options = [&] {
+        auto o = testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(kKeyA));
+        o.migrations = [migrations] { return migrations; };
+        return o;
+    };
+    // A database as this build leaves it, then changed.
+    const auto storeFile = [&](const std::function<void()>& change) {
+        {
+            SqliteDatabase store(options());
+            store.init();
+        }
+        change();
+    };
+    struct Case {
+        const char* name;
+        const char* language;
+        std::function<void()> make;
+        Kind kind;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {"another key", "en",
+         [&] { testing::openDirect(file, testing::kKeyB).execute("CREATE TABLE books (title TEXT)"); },
+         Kind::Unreadable,
+         QStringLiteral("Shelvora could not unlock the library database with this computer's database key. The key "
+                        "setting may have changed, or the database file is damaged.")},
+        {"garbage", "en", [&] { std::ofstream(file, std::ios::binary) << std::string(8192, '#'); }, Kind::Unreadable,
+         QStringLiteral("Shelvora could not unlock the library database with this computer's database key. The key "
+                        "setting may have changed, or the database file is damaged.")},
+        {"truncated", "en", [&] { storeFile([&] { fs::resize_file(file, fs::file_size(file) / 2); }); }, Kind::Damaged,
+         QStringLiteral("The library database file is damaged or incomplete, so Shelvora cannot open it safely.")},
+        {"newer schema", "en",
+         [&] {
+             storeFile([&] {
+                 testing::openDirect(file, kKeyA)
+                     .execute("UPDATE sys_metadata SET value = '2099_01_01_000001_future' WHERE key = 'schema_version'");
+             });
+         },
+         Kind::NewerSchema,
+         QStringLiteral("The library database was last used by a newer version of Shelvora. This version cannot open "
+                        "it without risking your data.")},
+        {"truncated, Arabic", "ar", [&] { storeFile([&] { fs::resize_file(file, fs::file_size(file) / 2); }); },
+         Kind::Damaged, QStringLiteral("ملف قاعدة بيانات المكتبة تالف أو غير مكتمل، لذلك لا يستطيع Shelvora فتحه بأمان.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalizationScope::setLanguage(c.language);
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        c.make();
+        fs::remove(*SupportLogger::logFilePath());
+        SqliteDatabase store(options());
+        EXPECT_ANY_THROW(store.init());
+
+        startup = FakeStartup{-1, true, true, AppMode::Local};
+        startup.storeFailure = [&store] { return store.openFailure(); };
+        auto* repair = qobject_cast<RepairScreen*>(runToEnd());
+        ASSERT_NE(repair, nullptr);
+        ASSERT_TRUE(repair->storeFailure().has_value());
+        EXPECT_EQ(repair->storeFailure()->kind, c.kind);
+        auto* reason = repair->findChild<QLabel*>(QStringLiteral("storeFailureReason"));
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(reason->text(), c.reason);
+        EXPECT_NE(repair->findChild<QPushButton*>(QStringLiteral("copyDetailsButton")), nullptr);
+
+        // Shown at once, without waiting out the configuration or going on to the login screen.
+        const auto lines = splashLog();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "SplashScreen: Local database FAILED: " +
+                                    std::string(StoreOpenFailure::code(c.kind)) + ": " + *store.lastInitError());
+        for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("SplashScreen: Config loaded")) << line;
+        _stack.removeWidget(repair);
+        delete repair;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "features/startup/presentation/repair_screen.h"
 
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -16,6 +18,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/screen_stack.h"
+#include "core/widgets/snack_bar.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
@@ -50,6 +53,13 @@ protected:
 
     RepairScreen* show(EnvironmentStatus status) {
         auto* screen = new RepairScreen(status, _options);
+        _stack.addWidget(screen);
+        _stack.setCurrentWidget(screen);
+        return screen;
+    }
+
+    RepairScreen* show(StoreOpenFailure failure) {
+        auto* screen = new RepairScreen(std::move(failure), _options);
         _stack.addWidget(screen);
         _stack.setCurrentWidget(screen);
         return screen;
@@ -213,6 +223,72 @@ TEST_F(RepairScreenTest, TheWindowTitleAndTextsFollowTheLanguage) {
     const auto lines = repairLog();
     EXPECT_EQ(lines.back(), "RepairScreen: ERROR update window title | no window");
     (void)screen;
+}
+
+TEST_F(RepairScreenTest, ADatabaseFailureSaysWhatHappenedAndWhatTheUserCanDo) {
+    using Kind = StoreOpenFailure::Kind;
+    const QString checkKey = QStringLiteral(
+        "\u2022 Check the database key setting of this computer: it must be the key this database was created with "
+        "(the recovery key shown at the end of setup).");
+    const QString restore = QStringLiteral("\u2022 Restore your most recent backup of the library.");
+    const QString support = QStringLiteral("\u2022 Copy the details and send them to your support contact.");
+    struct Case {
+        Kind kind;
+        bool untouched;  // refused before anything was written
+        QStringList advice;
+    };
+    const std::vector<Case> cases{
+        {Kind::Unreadable, true, {checkKey, restore, support}},
+        {Kind::Damaged, true, {restore, support}},
+        {Kind::NewerSchema, true,
+         {QStringLiteral("\u2022 Install the newer version of Shelvora that last used this database."), support}},
+        {Kind::MigrationFailed, false, {support, restore}},
+        // Any other failure of the opening (the key store, say) still shows, with its own words.
+        {Kind::Other, false, {checkKey, restore, support}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(StoreOpenFailure::code(c.kind)));
+        RepairScreen* screen = show(StoreOpenFailure{c.kind, "engine says no", std::nullopt, std::nullopt});
+        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("repairHeading"))->text(),
+                  QStringLiteral("The library database cannot be opened"));
+        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("storeFailureUntouched")) != nullptr, c.untouched);
+        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("storeFailureAdvice"))->text(), c.advice.join(QLatin1Char('\n')));
+        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("storeFailureDetails"))->text(),
+                  QStringLiteral("Details: \u2068engine says no\u2069"));
+        // No machine requirements, and no re-check: the opening is not repeated on this run.
+        EXPECT_EQ(screen->row(Requirement::VcRedist), nullptr);
+        EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("recheckSystemButton")), nullptr);
+        _stack.removeWidget(screen);
+        delete screen;
+    }
+    EXPECT_EQ(titles.back(), QStringLiteral("Brevant Shelvora - Database Repair"));
+}
+
+TEST_F(RepairScreenTest, CopyDetailsPutsAPlainReportForSupportOnTheClipboard) {
+    QCoreApplication::setApplicationVersion(QStringLiteral("26.0.1"));
+    RepairScreen* screen = show(StoreOpenFailure{StoreOpenFailure::Kind::MigrationFailed, "no such column: shelf",
+                                                 "2026_05_21_000001_step", "/data/local/shelvora.sqlite"});
+    _stack.show();
+    QGuiApplication::clipboard()->clear();
+    screen->findChild<QPushButton*>(QStringLiteral("copyDetailsButton"))->click();
+
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_EQ(lines.mid(0, 6), (QStringList{QStringLiteral("Shelvora start-up report"),
+                                            QStringLiteral("Problem: database_migration_failed"),
+                                            QStringLiteral("Message: no such column: shelf"),
+                                            QStringLiteral("Failed update step: 2026_05_21_000001_step"),
+                                            QStringLiteral("Database file: /data/local/shelvora.sqlite"),
+                                            QStringLiteral("Application version: 26.0.1")}));
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("Time (UTC): ")));
+    ASSERT_NE(SnackBar::current(screen), nullptr);
+    EXPECT_EQ(SnackBar::current(screen)->text(), QStringLiteral("Details copied to the clipboard"));
+
+    screen->findChild<QPushButton*>(QStringLiteral("closeApplicationButton"))->click();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(repairLog(), (std::vector<std::string>{
+                               "RepairScreen: ACTION screen displayed | database_migration_failed: no such column: shelf",
+                               "RepairScreen: ACTION copy details", "RepairScreen: ACTION close application"}));
 }
 
 }  // namespace
