@@ -12,6 +12,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "core/errors/errors.h"
+#include "support/error_text.h"
 #include "support/fake_clock.h"
 #include "support/test_environment.h"
 
@@ -23,15 +24,7 @@ using sqlite::Connection;
 
 constexpr const char* kOrg = "local-organization";
 
-template <typename Error, typename Fn>
-std::string messageOf(Fn&& fn) {
-    try {
-        fn();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
+using testing::messageOf;
 
 class LibraryModuleTest : public ::testing::Test {
 protected:

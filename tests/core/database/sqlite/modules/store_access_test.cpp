@@ -14,6 +14,7 @@
 #include "core/database/sqlite/modules/user_module.h"
 #include "core/database/sqlite/system_flow.h"
 #include "core/errors/errors.h"
+#include "support/error_text.h"
 
 namespace shelvora {
 namespace {
@@ -28,15 +29,8 @@ constexpr const char* kLibraryRefusal = "The current staff account cannot access
 const Strings kAllTables = {"users",          "libraries",      "tenants",    "library_info",
                             "staff_roles",    "staff_accounts", "library_access", "audit_logs"};
 
-// The error text a call ends with, or "<no error>".
-std::string outcomeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const StateError& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
+// The refusal a call ends with, or "<no error>".
+std::string outcomeOf(const std::function<void()>& call) { return testing::messageOf<StateError>(call); }
 
 // An organization with two libraries, its administrator, a staff user, a rightless role and three
 // accounts that hold it, all written by a signed-in administrator.
