@@ -45,6 +45,7 @@ public:
     std::optional<nlohmann::json> library;
     std::vector<nlohmann::ordered_json> savedUsers;
     std::vector<nlohmann::ordered_json> savedLibraries;
+    std::vector<ProfileSaveContext> saveContexts;
     bool failReads = false;
     bool failSaves = false;
 
@@ -53,8 +54,9 @@ public:
         if (failReads) throw StateError("profile unavailable");
         return user;
     }
-    void saveUserInfo(const nlohmann::ordered_json& values) override {
+    void saveUserInfo(const nlohmann::ordered_json& values, ProfileSaveContext context) override {
         record("profile.saveUserInfo");
+        saveContexts.push_back(context);
         if (failSaves) throw StateError("profile not writable");
         savedUsers.push_back(values);
         merge(user, values);
@@ -64,8 +66,9 @@ public:
         if (failReads) throw StateError("profile unavailable");
         return library;
     }
-    void saveLibraryInfo(const nlohmann::ordered_json& values) override {
+    void saveLibraryInfo(const nlohmann::ordered_json& values, ProfileSaveContext context) override {
         record("profile.saveLibraryInfo");
+        saveContexts.push_back(context);
         if (failSaves) throw StateError("profile not writable");
         savedLibraries.push_back(values);
         merge(library, values);

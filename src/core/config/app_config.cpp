@@ -426,7 +426,8 @@ void AppConfig::setIsCloudRegistered(bool registered) {
 }
 
 void AppConfig::setSessionUser(const SessionUserUpdate& user) {
-    update([&user](State& s) {
+    SessionActor actor;
+    update([&](State& s) {
         s.sessionUserId = user.userId ? std::optional(trim(*user.userId)) : std::nullopt;
         s.sessionName = user.name;
         s.sessionEmail = user.email;
@@ -437,33 +438,34 @@ void AppConfig::setSessionUser(const SessionUserUpdate& user) {
         s.sessionCountryIso = user.countryIso;
         s.sessionAddress = user.address;
         s.sessionProfileImage = user.profileImage;
-        if (user.role) s.sessionRole = user.role;
-        if (user.permissions) s.sessionPermissions = *user.permissions;
-        if (user.libraryIds) {
-            std::vector<std::string> ids;
-            for (const auto& id : *user.libraryIds) {
-                if (isBlank(id) || std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
-                ids.push_back(id);
-            }
-            s.sessionLibraryIds = std::move(ids);
+        // A sign-in (or sign-out) replaces every right of the previous session: what it does not
+        // pass is cleared, never kept.
+        s.sessionRole = user.role;
+        s.sessionPermissions = user.permissions.value_or(std::vector<std::string>{});
+        std::vector<std::string> ids;
+        for (const auto& id : user.libraryIds.value_or(std::vector<std::string>{})) {
+            if (isBlank(id) || std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+            ids.push_back(id);
         }
-        if (user.libraryAccess) {
-            LibraryAccessMap accesses;
-            for (const auto& access : *user.libraryAccess) {
-                std::string id = trim(access.libraryId);
-                if (id.empty()) continue;
-                const auto existing = std::find_if(accesses.begin(), accesses.end(),
-                                                   [&id](const auto& entry) { return entry.first == id; });
-                if (existing != accesses.end()) {
-                    existing->second = access;
-                } else {
-                    accesses.emplace_back(std::move(id), access);
-                }
+        s.sessionLibraryIds = std::move(ids);
+        LibraryAccessMap accesses;
+        for (const auto& access : user.libraryAccess.value_or(std::vector<LibraryAccess>{})) {
+            std::string id = trim(access.libraryId);
+            if (id.empty()) continue;
+            const auto existing =
+                std::find_if(accesses.begin(), accesses.end(), [&id](const auto& entry) { return entry.first == id; });
+            if (existing != accesses.end()) {
+                existing->second = access;
+            } else {
+                accesses.emplace_back(std::move(id), access);
             }
-            s.sessionLibraryAccess = std::move(accesses);
-            applyActiveLibraryAccess(s);
         }
+        s.sessionLibraryAccess = std::move(accesses);
+        applyActiveLibraryAccess(s);
+        actor = {s.sessionUserId, isAdministrator(s), s.sessionLibraryIds, s.sessionPermissions};
     });
+    // The local store acts for the same person with the same rights.
+    _dependencies.setLocalActor(actor);
     notifyListeners();
 }
 

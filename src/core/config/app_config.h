@@ -23,8 +23,8 @@ using LibraryAccessMap = std::vector<std::pair<std::string, LibraryAccess>>;
 
 // The argument structs below are filled with designated initialisers, naming only what is passed.
 
-// Arguments of AppConfig::setSessionUser. The identity texts are always applied (an absent one
-// clears its field); role, permissions, library ids and accesses only when given.
+// Arguments of AppConfig::setSessionUser (sign-in and sign-out). Everything is applied: an absent
+// value clears its field, so no role, permission or library outlives the session that had it.
 struct SessionUserUpdate {
     std::optional<std::string> userId{};
     std::optional<std::string> name{};
@@ -220,7 +220,8 @@ public:
     // then forgets both pending texts and notifies. A failure is thrown and keeps them.
     void commitPasswordForLogin();
     void setIsCloudRegistered(bool registered);  // not stored
-    void setSessionUser(const SessionUserUpdate& user);  // not stored
+    // Not stored; hands the new actor to the local store.
+    void setSessionUser(const SessionUserUpdate& user);
 
     // --- Persistence ------------------------------------------------------------------------------
     // Writes "config.json" from the current values. Failures go to the debug console and answer

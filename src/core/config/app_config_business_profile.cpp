@@ -46,13 +46,13 @@ void AppConfig::loadBusinessData() {
             s.adminCountryIso = isoColumn.empty() ? country.isoCode() : toLowerAscii(isoColumn);
             s.adminCountry = countryColumn.empty() ? country.name : countryColumn;
 
-            // Before anyone signs in, the session stands for the administrator.
+            // Before anyone signs in, the session shows the administrator's profile; it holds no
+            // role, so it grants nothing until a sign-in sets one.
             s.sessionName = s.adminName;
             s.sessionEmail = s.adminEmail;
             s.sessionDesignation = s.adminDesignation;
             s.sessionAddress = text("address");
             s.sessionProfileImage = text("profile_image");
-            s.sessionRole = "admin";
             s.sessionPhone = s.adminPhone;
             s.sessionDialingCode = s.adminDialingCode;
             s.sessionCountry = s.adminCountry;
@@ -81,6 +81,9 @@ void AppConfig::loadBusinessData() {
 void AppConfig::saveBusinessData() {
     BusinessProfileStore& store = *_dependencies.businessProfile;
     const State s = read([](const State& state) { return state; });
+    // Until setup is complete nobody can have signed in: setup itself makes the first administrator.
+    const ProfileSaveContext context =
+        s.settings.isSetupComplete ? ProfileSaveContext::SignedInUser : ProfileSaveContext::FirstRunSetup;
 
     // Only the hash of a new password reaches the database; without one the stored hash stays.
     std::optional<std::string> password;
@@ -101,7 +104,7 @@ void AppConfig::saveBusinessData() {
     administrator["role"] = "admin";
     administrator["is_system_admin"] = 1;
     administrator["password"] = textOrNull(password);
-    store.saveUserInfo(administrator);
+    store.saveUserInfo(administrator, context);
 
     nlohmann::ordered_json organization;
     organization["name"] = textOrNull(s.settings.establishmentName);
@@ -119,7 +122,7 @@ void AppConfig::saveBusinessData() {
     organization["timezone"] = s.settings.timezone;
     organization["date_format"] = s.settings.dateTimeFormat;
     organization["time_format"] = s.settings.timeFormat;
-    store.saveLibraryInfo(organization);
+    store.saveLibraryInfo(organization, context);
 
     notifyListeners();
 }

@@ -49,17 +49,23 @@ public:
     virtual ~CloudBackupService() = default;
 };
 
+// Who saves the business profile: the first-run setup, which creates the organization and its
+// first administrator before anyone can sign in, or the signed-in user, whose rights the store
+// checks.
+enum class ProfileSaveContext { SignedInUser, FirstRunSetup };
+
 // The organization and its administrator as the local database keeps them. Rows are maps of
-// column name to value. Failures are thrown to the caller.
+// column name to value. The reads serve start-up before anyone signs in. Failures (a refusal
+// included) are thrown to the caller.
 class BusinessProfileStore {
 public:
     virtual ~BusinessProfileStore() = default;
     // The organization's own profile user (system administrator first, then an admin, then any).
     virtual std::optional<nlohmann::json> getUserInfo() = 0;
-    virtual void saveUserInfo(const nlohmann::ordered_json& values) = 0;
+    virtual void saveUserInfo(const nlohmann::ordered_json& values, ProfileSaveContext context) = 0;
     // The single organization profile row.
     virtual std::optional<nlohmann::json> getLibraryInfo() = 0;
-    virtual void saveLibraryInfo(const nlohmann::ordered_json& values) = 0;
+    virtual void saveLibraryInfo(const nlohmann::ordered_json& values, ProfileSaveContext context) = 0;
 };
 
 // The acting staff member handed to the local store.

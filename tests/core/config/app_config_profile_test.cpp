@@ -36,8 +36,9 @@ TEST_F(AppConfigTest, BusinessProfileFillsTheAdministratorAndPresetsTheSession) 
     EXPECT_EQ(config->sessionProfileImage(), std::nullopt);
     EXPECT_EQ(config->sessionPhone(), "1712 345678");
     EXPECT_EQ(config->sessionCountryIso(), "bd");
-    EXPECT_EQ(config->sessionRole(), "admin");
-    EXPECT_TRUE(config->isAdmin());
+    // The profile is shown before anyone signs in, but it grants no role.
+    EXPECT_EQ(config->sessionRole(), std::nullopt);
+    EXPECT_FALSE(config->isAdmin());
 
     // The database wins over the file where it has a value.
     EXPECT_EQ(config->establishmentName(), "Central");
@@ -100,6 +101,14 @@ TEST_F(AppConfigTest, CommittedPasswordReachesTheProfileOnlyAsItsHash) {
     // Without a new password the stored hash is written back unchanged.
     config->saveBusinessData();
     EXPECT_EQ(_fakes.profile->savedUsers.back()["password"], hash);
+
+    // Until setup is complete the saves are the setup's own; afterwards they are the signed-in
+    // user's, whose rights the store checks.
+    for (const auto context : _fakes.profile->saveContexts) EXPECT_EQ(context, ProfileSaveContext::FirstRunSetup);
+    config->setSetupComplete(true);
+    config->saveBusinessData();
+    EXPECT_EQ(_fakes.profile->saveContexts.back(), ProfileSaveContext::SignedInUser);
+    EXPECT_EQ(_fakes.profile->saveContexts.end()[-2], ProfileSaveContext::SignedInUser);
 }
 
 TEST_F(AppConfigTest, RegistrationThatChangesNothingSavesNothing) {

@@ -91,13 +91,15 @@ TEST_F(AppConfigTest, SessionUserKeepsUsableLibraryIdsAndOneAccessPerLibrary) {
     // No active library yet: the role stays, the permissions are withheld.
     EXPECT_EQ(config->sessionRole(), "librarian");
     EXPECT_TRUE(config->sessionPermissions().empty());
-    EXPECT_TRUE(_fakes.actors.empty());
+    EXPECT_EQ(_fakes.actors, (std::vector<SessionActor>{{"u-1", false, {"a", "b", " c"}, {}}}));
 
-    // Values not given are cleared, except role, permissions, libraries and accesses.
+    // A sign-in that passes no role, rights or libraries leaves none of the previous ones.
     config->setSessionUser({.userId = "u-1"});
     EXPECT_EQ(config->sessionName(), std::nullopt);
-    EXPECT_EQ(config->sessionRole(), "librarian");
-    EXPECT_EQ(config->sessionLibraryAccess().size(), 2u);
+    EXPECT_EQ(config->sessionRole(), std::nullopt);
+    EXPECT_TRUE(config->sessionLibraryIds().empty());
+    EXPECT_TRUE(config->sessionLibraryAccess().empty());
+    EXPECT_EQ(_fakes.actors.back(), (SessionActor{"u-1", false, {}, {}}));
 }
 
 TEST_F(AppConfigTest, ActiveLibraryGivesStaffTheRoleAndPermissionsOfThatLibrary) {
@@ -126,7 +128,7 @@ TEST_F(AppConfigTest, ActiveLibraryGivesStaffTheRoleAndPermissionsOfThatLibrary)
 
     config->setActiveLibraryId(std::nullopt);
     EXPECT_TRUE(config->sessionPermissions().empty());
-    EXPECT_EQ(_fakes.actors.size(), 4u);
+    EXPECT_EQ(_fakes.actors.size(), 5u);  // the sign-in and four library changes
 }
 
 TEST_F(AppConfigTest, AnAdministratorKeepsFullAccessInEveryLibrary) {

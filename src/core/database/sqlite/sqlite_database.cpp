@@ -40,6 +40,7 @@ void addMissingBaselineColumns(sqlite::Connection& connection);
 namespace {
 
 constexpr const char* kLibraryAccessRefused = "The current staff account cannot access this library.";
+constexpr const char* kActorPermissionRefused = "The current staff role cannot perform this action.";
 constexpr const char* kStoreNotOpen = "The local database is not open.";
 constexpr const char* kSchemaVersionKey = "schema_version";
 
@@ -671,15 +672,19 @@ std::set<std::string> trimmedNonBlank(const std::vector<std::string>& values) {
 
 void SqliteDatabase::setCurrentActorContext(bool hasFullAccess, const std::vector<std::string>& libraryIds,
                                             std::optional<std::string> actorId,
-                                            std::optional<std::vector<std::string>> permissions) {
+                                            std::optional<std::vector<std::string>> permissions,
+                                            std::optional<std::string> tenantId) {
     std::optional<std::string> id;
     if (actorId) id = trim(*actorId);
+    std::optional<std::string> tenant;
+    if (tenantId && !isBlank(*tenantId)) tenant = trim(*tenantId);
     auto libraries = trimmedNonBlank(libraryIds);
     std::optional<std::set<std::string>> keys;
     if (!hasFullAccess) keys = trimmedNonBlank(permissions.value_or(std::vector<std::string>{}));
 
     std::lock_guard lock(_actorMutex);
     _actorId = std::move(id);
+    _actorTenantId = std::move(tenant);
     _actorLibraryIds = std::move(libraries);
     _actorHasFullAccess = hasFullAccess;
     _actorPermissions = std::move(keys);
@@ -688,6 +693,11 @@ void SqliteDatabase::setCurrentActorContext(bool hasFullAccess, const std::vecto
 std::optional<std::string> SqliteDatabase::currentActorId() const {
     std::lock_guard lock(_actorMutex);
     return _actorId;
+}
+
+std::optional<std::string> SqliteDatabase::currentActorTenantId() const {
+    std::lock_guard lock(_actorMutex);
+    return _actorTenantId;
 }
 
 std::optional<std::vector<std::string>> SqliteDatabase::currentActorLibraryIds() const {
@@ -707,11 +717,22 @@ bool SqliteDatabase::currentActorHasFullAccess() const {
     return _actorHasFullAccess;
 }
 
-void SqliteDatabase::requireCurrentActorPermission(std::string_view key) const {
+bool SqliteDatabase::currentActorHolds(std::string_view key) const {
     std::lock_guard lock(_actorMutex);
-    if (_actorHasFullAccess) return;
-    if (_actorPermissions && _actorPermissions->count(std::string(key)) > 0) return;
-    throw StateError("The current staff role cannot perform this action.");
+    if (_actorHasFullAccess) return true;
+    return _actorPermissions && _actorPermissions->count(std::string(key)) > 0;
+}
+
+void SqliteDatabase::requireCurrentActorPermission(std::string_view key) const {
+    if (!currentActorHolds(key)) throw StateError(kActorPermissionRefused);
+}
+
+void SqliteDatabase::requireCurrentActorPermission(std::string_view key,
+                                                   std::initializer_list<SystemFlow> flows) const {
+    for (const SystemFlow flow : flows) {
+        if (SystemFlowScope::isRunning(*this, flow)) return;
+    }
+    requireCurrentActorPermission(key);
 }
 
 void SqliteDatabase::requireCurrentActorLibraryAccess(const std::vector<std::string>& libraryIds) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <future>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "core/database/migration.h"
 #include "core/database/store_open_failure.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/system_flow.h"
 
 namespace shelvora {
 
@@ -119,11 +121,14 @@ public:
     // --- Actor context ------------------------------------------------------------------------
 
     // Replaces the whole context. Ids and keys are trimmed, blanks dropped; with full access the
-    // permission keys become none.
+    // permission keys become none. The organization is the session's; without one the store works
+    // on its own local organization.
     void setCurrentActorContext(bool hasFullAccess, const std::vector<std::string>& libraryIds,
                                 std::optional<std::string> actorId = std::nullopt,
-                                std::optional<std::vector<std::string>> permissions = std::nullopt);
+                                std::optional<std::vector<std::string>> permissions = std::nullopt,
+                                std::optional<std::string> tenantId = std::nullopt);
     std::optional<std::string> currentActorId() const;
+    std::optional<std::string> currentActorTenantId() const;
     // None with full access, else the accessible library ids (sorted).
     std::optional<std::vector<std::string>> currentActorLibraryIds() const;
     // None with full access, else the permission keys (sorted).
@@ -135,6 +140,11 @@ public:
     // Returns when the actor has full access or holds the permission key; otherwise throws
     // StateError "The current staff role cannot perform this action.".
     void requireCurrentActorPermission(std::string_view key) const;
+    // The same, also passing while this thread runs one of the given trusted flows (see
+    // system_flow.h) on this store.
+    void requireCurrentActorPermission(std::string_view key, std::initializer_list<SystemFlow> flows) const;
+    // Whether the actor has full access or holds the key; never throws.
+    bool currentActorHolds(std::string_view key) const;
 
     // --- Change counter -----------------------------------------------------------------------
 
@@ -243,6 +253,7 @@ private:
 
     mutable std::mutex _actorMutex;
     std::optional<std::string> _actorId;
+    std::optional<std::string> _actorTenantId;
     std::set<std::string> _actorLibraryIds;
     std::optional<std::set<std::string>> _actorPermissions = std::set<std::string>();
     bool _actorHasFullAccess = false;

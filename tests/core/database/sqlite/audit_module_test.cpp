@@ -258,6 +258,7 @@ protected:
         _store = std::make_unique<SqliteDatabase>(testing::storeOptions(
             _data.root() / "store" / "shelvora.sqlite", std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
         _store->init();
+        _store->setCurrentActorContext(true, {}, std::string("admin-uuid"));
         _audit = std::make_unique<AuditModule>(*_store);
         _store->executeTransaction([](Connection& db) {
             db.execute("CREATE TABLE widgets (id TEXT PRIMARY KEY, name TEXT)");
@@ -337,6 +338,7 @@ TEST_F(AuditModuleTest, RecordsTheSignedInActorAndReadsItBack) {
     store().setCurrentActorContext(false, {}, std::nullopt);
     audit().recordAudit({"w1", "widget", "UPDATE", "org", {}, Json{{"name", "One"}}, Json{{"name", "Uno"}}, {}});
 
+    store().setCurrentActorContext(true, {}, std::string("admin-uuid"));
     const auto rows = audit().getAuditLogRows("w1", "widget", std::string("org"));
     ASSERT_EQ(rows.size(), 2u);
     std::set<std::string> actors;

@@ -18,13 +18,15 @@ TEST(LocalBusinessProfileStore, ProfileRoundTripsThroughTheStore) {
     LocalBusinessProfileStore profiles([&]() -> SqliteDatabase& { return store; });
 
     EXPECT_FALSE(profiles.getLibraryInfo().has_value());
-    profiles.saveLibraryInfo({{"name", "City Library"}, {"currency_code", "BDT"}, {"timezone", "Asia/Dhaka"}});
+    profiles.saveLibraryInfo({{"name", "City Library"}, {"currency_code", "BDT"}, {"timezone", "Asia/Dhaka"}},
+                             ProfileSaveContext::FirstRunSetup);
     const auto info = profiles.getLibraryInfo();
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ((*info)["name"], "City Library");
     EXPECT_EQ((*info)["currency_code"], "BDT");
 
-    profiles.saveUserInfo({{"name", "Head Librarian"}, {"email", "head@city.example"}});
+    profiles.saveUserInfo({{"name", "Head Librarian"}, {"email", "head@city.example"}},
+                          ProfileSaveContext::FirstRunSetup);
     const auto user = profiles.getUserInfo();
     ASSERT_TRUE(user.has_value());
     EXPECT_EQ((*user)["email"], "head@city.example");

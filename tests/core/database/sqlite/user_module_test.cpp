@@ -19,6 +19,7 @@ protected:
         _store = std::make_unique<SqliteDatabase>(testing::storeOptions(
             _data.root() / "store" / "shelvora.sqlite", std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
         _store->init();
+        _store->setCurrentActorContext(true, {}, std::string("admin-uuid"));
         _store->executeTransaction([](Connection& db) {
             db.execute("DELETE FROM users");
             db.execute(

@@ -288,18 +288,14 @@ void AuditModule::recordAudit(sqlite::Connection& executor, const AuditRecord& e
 std::vector<sqlite::Row> AuditModule::getAuditLogRows(const std::string& auditableId,
                                                       const std::string& auditableType,
                                                       const std::optional<std::string>& tenantId) {
+    _database.requireCurrentActorPermission(kViewPermission);
     return _database.withConnection([&](sqlite::Connection& connection) {
         return AuditLog::readEntries(connection, auditableId, auditableType, tenantId);
     });
 }
 
 void AuditModule::deleteAuditLogRow(const std::string& id) {
-    if (!_database.currentActorHasFullAccess()) {
-        const auto permissions = _database.currentActorPermissions();
-        const bool allowed =
-            permissions && std::find(permissions->begin(), permissions->end(), kDeletePermission) != permissions->end();
-        if (!allowed) throw StateError("The current staff role cannot perform this action.");
-    }
+    _database.requireCurrentActorPermission(kDeletePermission);
     _database.withConnection([&](sqlite::Connection& connection) {
         AuditLog::ensureAuditColumns(connection);
         connection.execute("DELETE FROM audit_logs WHERE id = ?", {id});

@@ -70,6 +70,7 @@ class AuditModule {
 public:
     // The permission key that deleting an audit entry requires (full access holds every key).
     static constexpr std::string_view kDeletePermission = "audit_logs.delete";
+    static constexpr std::string_view kViewPermission = "audit_logs.view";
 
     explicit AuditModule(SqliteDatabase& database);
 
@@ -80,7 +81,9 @@ public:
     // describes. The caller already holds the store's lock through that transaction.
     void recordAudit(sqlite::Connection& executor, const AuditRecord& record) noexcept;
 
-    // The trail of one record (see AuditLog::readEntries). Database errors pass to the caller.
+    // The trail of one record (see AuditLog::readEntries). Throws StateError "The current staff
+    // role cannot perform this action." unless the actor holds "audit_logs.view". Database errors
+    // pass to the caller.
     std::vector<sqlite::Row> getAuditLogRows(const std::string& auditableId, const std::string& auditableType,
                                              const std::optional<std::string>& tenantId = std::nullopt);
 

@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/local_tenant_resolver.h"
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
@@ -23,6 +24,8 @@ constexpr const char* kSource = "LibraryModule";
 constexpr const char* kLibraryNotFound = "Library not found.";
 constexpr const char* kDuplicateName = "A library with this name already exists.";
 constexpr const char* kCannotDelete = "Library cannot be deleted.";
+constexpr std::string_view kOrganizationView = "organization.view";
+constexpr std::string_view kOrganizationUpdate = "organization.update";
 
 struct ColumnDefinition {
     const char* name;
@@ -214,6 +217,7 @@ std::set<std::string> LibraryModule::ensureLibraryInfoColumns(Connection& db) {
 // --- Organization profile ----------------------------------------------------------------------
 
 void LibraryModule::saveLibraryInfo(const nlohmann::ordered_json& profile) {
+    _database.requireCurrentActorPermission(kOrganizationUpdate, {SystemFlow::FirstRunSetup});
     SupportLogger::action(kSource, "saveLibraryInfo", "mode=local");
     try {
         _database.executeTransaction([&](Connection& db) {
@@ -301,6 +305,8 @@ void LibraryModule::syncDefaultLibrary(Connection& db, const nlohmann::ordered_j
 }
 
 std::optional<nlohmann::ordered_json> LibraryModule::getLibraryInfo() {
+    _database.requireCurrentActorPermission(kOrganizationView,
+                                            {SystemFlow::BusinessProfileLoad, SystemFlow::FirstRunSetup});
     return _database.withConnection([&](Connection& db) {
         ensureLibraryInfoColumns(db);
         return db.queryOne("SELECT * FROM library_info LIMIT 1");
@@ -308,6 +314,7 @@ std::optional<nlohmann::ordered_json> LibraryModule::getLibraryInfo() {
 }
 
 std::vector<nlohmann::ordered_json> LibraryModule::getTenantRows() {
+    _database.requireCurrentActorPermission(kOrganizationView);
     return _database.withConnection([&](Connection& db) {
         ensureTenantColumns(db);
         return db.query("SELECT * FROM tenants");
@@ -315,6 +322,14 @@ std::vector<nlohmann::ordered_json> LibraryModule::getTenantRows() {
 }
 
 // --- Libraries ---------------------------------------------------------------------------------
+
+std::optional<nlohmann::ordered_json> LibraryModule::libraryInOrganization(Connection& db, const std::string& id,
+                                                                           const std::string& tenantId) {
+    // A main library written before its organization was known has no tenant yet.
+    return db.queryOne(
+        "SELECT * FROM libraries WHERE id = ? AND (tenant_id = ? OR tenant_id IS NULL OR tenant_id = '') LIMIT 1",
+        {id, tenantId});
+}
 
 nlohmann::ordered_json LibraryModule::withLibraryCounts(Connection& db, nlohmann::ordered_json row) {
     const auto description = row.contains("description") ? jsonText(row.at("description")) : std::nullopt;
@@ -416,15 +431,24 @@ std::optional<std::vector<std::string>> LibraryModule::libraryIdsForActor(Connec
 
 std::vector<nlohmann::ordered_json> LibraryModule::getLibraryRows(const std::optional<std::string>& tenantId,
                                                                   const std::optional<std::string>& currentUserId) {
+    _database.requireCurrentActorPermission("library.view");
     std::vector<Json> libraries;
     // One transaction: the name normalisation and the list see the same rows.
     _database.executeTransaction([&](Connection& db) {
         ensureTenantColumns(db);
         ensureLibraryColumns(db);
-        const std::string tenant = resolveLocalTenantId(db, tenantId, kListTenantTables);
+        const std::string tenant = StoreAccess::requireSessionOrganization(_database, db, tenantId, kListTenantTables);
         normalizeMainLibraryNames(db, tenant);
 
-        const auto allowed = libraryIdsForActor(db, tenant, currentUserId);
+        // The libraries the named user may reach, within those the acting staff member may reach.
+        auto allowed = libraryIdsForActor(db, tenant, currentUserId);
+        if (const auto reachable = _database.currentActorLibraryIds()) {
+            std::vector<std::string> both;
+            for (const auto& id : allowed ? *allowed : *reachable) {
+                if (std::find(reachable->begin(), reachable->end(), id) != reachable->end()) both.push_back(id);
+            }
+            allowed = std::move(both);
+        }
         if (allowed && allowed->empty()) return;
         std::string sql = "SELECT * FROM libraries WHERE tenant_id = ?";
         sqlite::Params params{tenant};
@@ -444,10 +468,12 @@ std::vector<nlohmann::ordered_json> LibraryModule::getLibraryRows(const std::opt
 }
 
 nlohmann::ordered_json LibraryModule::createLibraryRow(const nlohmann::ordered_json& payload) {
+    _database.requireCurrentActorPermission("library.create");
     Json created;
     _database.executeTransaction([&](Connection& db) {
         ensureLibraryColumns(db);
-        const std::string tenantId = resolveLocalTenantId(db, textOf(payload, "tenant_id"), kLibraryTenantTables);
+        // The session's organization; a tenant_id in the payload is not taken.
+        const std::string tenantId = StoreAccess::sessionOrganization(_database, db, kLibraryTenantTables);
         const std::string name = trim(textOf(payload, "name").value_or(""));
         assertUniqueLibraryName(db, name, tenantId, std::nullopt);
 
@@ -476,17 +502,16 @@ nlohmann::ordered_json LibraryModule::createLibraryRow(const nlohmann::ordered_j
 
 nlohmann::ordered_json LibraryModule::updateLibraryRow(std::string_view libraryId,
                                                        const nlohmann::ordered_json& payload) {
+    _database.requireCurrentActorPermission("library.update");
+    _database.requireCurrentActorLibraryAccess({std::string(libraryId)});
     Json updated;
     _database.executeTransaction([&](Connection& db) {
         ensureLibraryColumns(db);
         const std::string id(libraryId);
-        const auto stored = db.queryOne("SELECT * FROM libraries WHERE id = ? LIMIT 1", {id});
+        const std::string tenantId = StoreAccess::sessionOrganization(_database, db, kLibraryTenantTables);
+        const auto stored = libraryInOrganization(db, id, tenantId);
         if (!stored) throw StateError(kLibraryNotFound);
         const bool isMain = stored->contains("is_main") && isTrueFlag(stored->at("is_main"));
-
-        auto preferred = textOf(payload, "tenant_id");
-        if (!preferred || isBlank(*preferred)) preferred = textOf(*stored, "tenant_id");
-        const std::string tenantId = resolveLocalTenantId(db, preferred, kLibraryTenantTables);
 
         const auto name = textOf(payload, "name");
         const std::string trimmedName = name ? trim(*name) : std::string();
@@ -515,10 +540,13 @@ nlohmann::ordered_json LibraryModule::updateLibraryRow(std::string_view libraryI
 }
 
 void LibraryModule::deleteLibraryRow(std::string_view libraryId) {
+    _database.requireCurrentActorPermission("library.delete");
+    _database.requireCurrentActorLibraryAccess({std::string(libraryId)});
     _database.executeTransaction([&](Connection& db) {
         ensureLibraryColumns(db);
         const std::string id(libraryId);
-        const auto stored = db.queryOne("SELECT * FROM libraries WHERE id = ? LIMIT 1", {id});
+        const auto stored =
+            libraryInOrganization(db, id, StoreAccess::sessionOrganization(_database, db, kLibraryTenantTables));
         if (!stored) return;
         const Json counted = withLibraryCounts(db, *stored);
         if (!counted.at("can_delete").get<bool>()) throw StateError(kCannotDelete);
@@ -551,18 +579,24 @@ std::optional<nlohmann::ordered_json> LibraryModule::readLibraryDna(Connection& 
 }
 
 std::optional<nlohmann::ordered_json> LibraryModule::getLibraryDna(std::string_view tenantId) {
-    return _database.withConnection([&](Connection& db) { return readLibraryDna(db, tenantId); });
+    _database.requireCurrentActorPermission(kOrganizationView);
+    return _database.withConnection([&](Connection& db) {
+        return readLibraryDna(db, StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId),
+                                                                          kProfileTenantTables));
+    });
 }
 
 void LibraryModule::saveLibraryDna(std::string_view tenantId, const nlohmann::ordered_json& questionnaire) {
+    _database.requireCurrentActorPermission(kOrganizationUpdate);
     _database.executeTransaction([&](Connection& db) {
+        const std::string tenant =
+            StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), kProfileTenantTables);
         std::optional<Json> previous;
         try {
-            previous = readLibraryDna(db, tenantId);
+            previous = readLibraryDna(db, tenant);
         } catch (const FormatError&) {
             // Unreadable stored text is replaced; it only loses its place in the audit trail.
         }
-        const std::string tenant(tenantId);
         const std::string text = questionnaire.dump();
         db.execute("INSERT OR IGNORE INTO tenants (id, name, library_dna_json) VALUES (?, ?, ?)",
                    {tenant, "Your Organization", text});

@@ -33,6 +33,13 @@ class SqliteDatabase;
 // The module widens its three tables (creates them when missing, adds missing columns) before it
 // uses them. Refusals throw StateError with a sentence the screens show; engine errors pass
 // unchanged. Writes are audited on their own transaction.
+//
+// Access: the organization profile, organization rows and questionnaire need "organization.view"
+// or "organization.update" (the profile also serves the start-up load and first-run setup);
+// libraries need "library.view", "library.create", "library.update" or "library.delete", and an
+// update or delete needs the library within the actor's reach. Lists hold only the libraries the
+// actor may reach. The organization is always the session's: a payload's tenant_id is not taken,
+// and naming another organization is refused.
 class LibraryModule {
 public:
     static constexpr std::string_view kMainLibraryId = "local-main-library";
@@ -89,6 +96,9 @@ private:
                                  const std::optional<std::string>& excludeId);
     std::optional<std::vector<std::string>> libraryIdsForActor(sqlite::Connection& db, const std::string& tenantId,
                                                                const std::optional<std::string>& userKey);
+    // The library with that id when it belongs to the organization.
+    static std::optional<nlohmann::ordered_json> libraryInOrganization(sqlite::Connection& db, const std::string& id,
+                                                                       const std::string& tenantId);
     std::optional<nlohmann::ordered_json> readLibraryDna(sqlite::Connection& db, std::string_view tenantId);
 
     SqliteDatabase& _database;

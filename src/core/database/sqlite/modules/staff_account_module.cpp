@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "core/database/sqlite/local_tenant_resolver.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/module_row_values.h"
+#include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
@@ -64,14 +64,34 @@ const std::vector<std::string_view>& tenantTables() {
     return tables;
 }
 
-std::string resolveTenant(Connection& db, const std::optional<std::string>& preferred) {
-    std::optional<std::string> given;
-    if (preferred && !isBlank(*preferred)) given = preferred;
-    return resolveLocalTenantId(db, given, tenantTables());
-}
-
 std::optional<sqlite::Row> accountById(Connection& db, std::string_view id) {
     return db.queryOne("SELECT * FROM staff_accounts WHERE id = ?", {std::string(id)});
+}
+
+// The account with that id in the organization; another organization's account is not found.
+std::optional<sqlite::Row> accountInOrganization(Connection& db, std::string_view id, const std::string& tenant) {
+    return db.queryOne("SELECT * FROM staff_accounts WHERE id = ? AND tenant_id = ?", {std::string(id), tenant});
+}
+
+// The permission keys of a role; none when the role does not exist.
+std::vector<std::string> roleKeys(Connection& db, const std::optional<std::string>& roleId) {
+    if (!roleId || roleId->empty()) return {};
+    const auto stored = db.queryValue("SELECT permissions FROM staff_roles WHERE id = ?", {*roleId});
+    if (!stored) return {};
+    return StaffAccountRows::decodePermissions(stored->toJson());
+}
+
+// Staff manage only the accounts they could have made: every library of the account within
+// their reach and every right of its role held by themselves.
+void requireManageable(const SqliteDatabase& database, Connection& db, const sqlite::Row& account) {
+    if (database.currentActorHasFullAccess()) return;
+    std::vector<std::string> libraryIds;
+    for (const auto& row : db.query("SELECT library_id FROM library_access WHERE staff_account_id = ?",
+                                    {values::text(account, "id").value_or("")})) {
+        if (auto id = values::text(row, "library_id")) libraryIds.push_back(std::move(*id));
+    }
+    database.requireCurrentActorLibraryAccess(libraryIds);
+    StoreAccess::requireHoldsAll(database, roleKeys(db, values::text(account, "staff_role_id")));
 }
 
 // "INSERT INTO <table> (...) VALUES (...)" over the map's keys, which come from this file only.
@@ -354,9 +374,24 @@ sqlite::Row decorate(Connection& db, const sqlite::Row& account) {
 StaffAccountModule::StaffAccountModule(SqliteDatabase& database) : _database(database) {}
 
 std::vector<sqlite::Row> StaffAccountModule::getStaffAccountRows(std::string_view tenantId) {
+    _database.requireCurrentActorPermission("staff_users.view");
     return _database.withConnection([&](Connection& db) {
         StaffAccountRows::ensureTables(db);
-        const std::string tenant = resolveTenant(db, std::string(tenantId));
+        const std::string tenant =
+            StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), tenantTables());
+        sqlite::Params params{tenant};
+        // Staff see the accounts that work in at least one of their own libraries.
+        std::string reachable;
+        if (const auto libraryIds = _database.currentActorLibraryIds()) {
+            if (libraryIds->empty()) return std::vector<sqlite::Row>{};
+            std::string marks;
+            for (const auto& id : *libraryIds) {
+                marks += marks.empty() ? "?" : ", ?";
+                params.emplace_back(id);
+            }
+            reachable = " AND EXISTS (SELECT 1 FROM library_access la WHERE la.staff_account_id = sa.id "
+                        "AND la.library_id IN (" + marks + "))";
+        }
         const auto rows = db.query(
             "SELECT sa.*, u.name AS name, u.email AS email, u.dialing_code AS dialing_code, "
             "u.country_name AS country, u.country_iso AS country_iso, u.phone AS phone, "
@@ -366,8 +401,8 @@ std::vector<sqlite::Row> StaffAccountModule::getStaffAccountRows(std::string_vie
             "FROM staff_accounts sa "
             "INNER JOIN users u ON u.id = sa.user_id "
             "INNER JOIN staff_roles r ON r.id = sa.staff_role_id "
-            "WHERE sa.tenant_id = ? ORDER BY sa.created_at ASC, u.name ASC",
-            {tenant});
+            "WHERE sa.tenant_id = ?" + reachable + " ORDER BY sa.created_at ASC, u.name ASC",
+            params);
         std::vector<sqlite::Row> decorated;
         decorated.reserve(rows.size());
         for (const auto& row : rows) decorated.push_back(StaffAccountRows::decorate(db, row));
@@ -376,12 +411,16 @@ std::vector<sqlite::Row> StaffAccountModule::getStaffAccountRows(std::string_vie
 }
 
 sqlite::Row StaffAccountModule::createStaffAccountRow(const nlohmann::ordered_json& payload) {
+    _database.requireCurrentActorPermission("staff_users.create");
     sqlite::Row result;
     _database.executeTransaction([&](Connection& db) {
         StaffAccountRows::ensureTables(db);
         const std::string now = values::nowIso();
-        const std::string tenant = resolveTenant(db, values::text(payload, "tenant_id"));
+        // The session's organization; a tenant_id in the payload is not taken.
+        const std::string tenant = StoreAccess::sessionOrganization(_database, db, tenantTables());
         checkAccountPayload(db, payload, tenant, std::nullopt, std::nullopt);
+        _database.requireCurrentActorLibraryAccess(payloadLibraryIds(payload));
+        StoreAccess::requireHoldsAll(_database, roleKeys(db, values::text(payload, "staff_role_id")));
 
         Json user = Json::object();
         const auto givenUuid = values::text(payload, "user_id");
@@ -431,19 +470,28 @@ sqlite::Row StaffAccountModule::createStaffAccountRow(const nlohmann::ordered_js
 }
 
 sqlite::Row StaffAccountModule::updateStaffAccountRow(std::string_view id, const nlohmann::ordered_json& payload) {
+    _database.requireCurrentActorPermission("staff_users.update");
     sqlite::Row result;
     _database.executeTransaction([&](Connection& db) {
         StaffAccountRows::ensureTables(db);
-        const auto stored = accountById(db, id);
+        const std::string tenant = StoreAccess::sessionOrganization(_database, db, tenantTables());
+        const auto stored = accountInOrganization(db, id, tenant);
         if (!stored) throw StateError(std::string(kAccountNotFound));
+        requireManageable(_database, db, *stored);
+        // Blocking, restricting or reactivating an account is its own right.
+        const auto status = values::text(payload, "status");
+        if (status && status != values::text(*stored, "status")) {
+            _database.requireCurrentActorPermission("staff_users.deactivate");
+        }
         const sqlite::Row before = StaffAccountRows::decorate(db, *stored);
         const std::string now = values::nowIso();
 
-        auto preferred = values::text(payload, "tenant_id");
-        if (!preferred || isBlank(*preferred)) preferred = values::text(*stored, "tenant_id");
-        const std::string tenant = resolveTenant(db, preferred);
         const auto ownUserId = values::text(*stored, "user_id");
         checkAccountPayload(db, payload, tenant, ownUserId, std::string(id));
+        _database.requireCurrentActorLibraryAccess(payloadLibraryIds(payload));
+        if (const auto roleId = values::text(payload, "staff_role_id")) {
+            StoreAccess::requireHoldsAll(_database, roleKeys(db, roleId));
+        }
 
         Json accountChanges = Json::object();
         accountChanges["tenant_id"] = tenant;
@@ -484,12 +532,15 @@ sqlite::Row StaffAccountModule::updateStaffAccountRow(std::string_view id, const
 }
 
 std::optional<std::string> StaffAccountModule::deleteStaffAccountRow(std::string_view id) {
+    _database.requireCurrentActorPermission("staff_users.delete");
     std::optional<std::string> profileImage;
     bool deleted = false;
     _database.executeTransaction([&](Connection& db) {
         StaffAccountRows::ensureTables(db);
-        const auto stored = accountById(db, id);
+        const auto stored =
+            accountInOrganization(db, id, StoreAccess::sessionOrganization(_database, db, tenantTables()));
         if (!stored) return;
+        requireManageable(_database, db, *stored);
         if (!values::isEmpty(*stored, "first_login_at")) throw StateError(std::string(kAlreadySignedIn));
 
         const sqlite::Row decorated = StaffAccountRows::decorate(db, *stored);
@@ -517,11 +568,14 @@ std::optional<std::string> StaffAccountModule::deleteStaffAccountRow(std::string
 }
 
 sqlite::Row StaffAccountModule::resetStaffAccountPasswordRow(std::string_view id, const std::string& passwordHash) {
+    _database.requireCurrentActorPermission("staff_users.reset_password");
     sqlite::Row result;
     _database.executeTransaction([&](Connection& db) {
         StaffAccountRows::ensureTables(db);
-        const auto stored = accountById(db, id);
+        const auto stored =
+            accountInOrganization(db, id, StoreAccess::sessionOrganization(_database, db, tenantTables()));
         if (!stored) throw StateError(std::string(kAccountNotFound));
+        requireManageable(_database, db, *stored);
         const sqlite::Row before = StaffAccountRows::decorate(db, *stored);
         const std::string now = values::nowIso();
 

@@ -25,6 +25,15 @@ class SqliteDatabase;
 //
 // Refusals throw StateError with the sentence the screens show and write nothing; engine errors
 // pass unchanged. Every operation first creates missing tables and columns.
+//
+// Access: "staff_users.view", "staff_users.create", "staff_users.update" (and
+// "staff_users.deactivate" to change the status), "staff_users.delete" and
+// "staff_users.reset_password". Without full access the actor must reach every library the
+// account has or gets and hold every key of its role; lists hold only accounts that work in one
+// of the actor's libraries. The organization is the session's; a payload's tenant_id is not
+// taken. The login context serves sign-in (SystemFlow::SignIn), its own user, or
+// "staff_users.view"; only sign-in stamps a login; the forced password change is sign-in's or the
+// user's own.
 class StaffAccountModule {
 public:
     explicit StaffAccountModule(SqliteDatabase& database);

@@ -8,7 +8,9 @@
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/database/sqlite/modules/staff_account_module.h"
+#include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -158,10 +160,19 @@ sqlite::Row build(Connection& db, const Json& user) {
 }  // namespace StaffLoginContext
 
 sqlite::Row StaffAccountModule::buildStaffLoginContext(const nlohmann::ordered_json& user) {
+    // Sign-in builds it for the user it just checked; afterwards it is the user's own or a
+    // staff viewer's.
+    if (!SystemFlowScope::isRunning(_database, SystemFlow::SignIn) && !StoreAccess::isActorUser(_database, user)) {
+        _database.requireCurrentActorPermission("staff_users.view");
+    }
     return _database.withConnection([&](Connection& db) { return StaffLoginContext::build(db, user); });
 }
 
 void StaffAccountModule::recordStaffLoginForUser(std::string_view userId) {
+    // Only sign-in stamps a login.
+    if (!SystemFlowScope::isRunning(_database, SystemFlow::SignIn)) {
+        throw StateError("The current staff role cannot perform this action.");
+    }
     const std::string id = trim(userId);
     if (id.empty()) return;
     _database.withConnection([&](Connection& db) {
@@ -188,8 +199,12 @@ std::optional<sqlite::Row> StaffAccountModule::forceStaffPasswordChange(std::str
     _database.executeTransaction([&](Connection& db) {
         StaffAccountRows::ensureTables(db);
         const auto user =
-            db.queryOne("SELECT id, uuid FROM users WHERE lower(email) = ? ORDER BY rowid LIMIT 1", {normalized});
+            db.queryOne("SELECT id, uuid, email FROM users WHERE lower(email) = ? ORDER BY rowid LIMIT 1", {normalized});
         if (!user) return;
+        // The signed-in user's own change, right after sign-in or later.
+        if (!SystemFlowScope::isRunning(_database, SystemFlow::SignIn) && !StoreAccess::isActorUser(_database, *user)) {
+            throw StateError("The current staff role cannot perform this action.");
+        }
         const std::int64_t id = (*user)["id"].get<std::int64_t>();
         const std::string idText = std::to_string(id);
         const std::string now = values::nowIso();

@@ -3,9 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "core/database/sqlite/local_tenant_resolver.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/module_row_values.h"
+#include "core/database/sqlite/modules/staff_account_module.h"
+#include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
@@ -41,11 +42,7 @@ const std::vector<std::string_view>& tenantTables() {
     return tables;
 }
 
-std::string resolveTenant(Connection& db, const std::optional<std::string>& preferred) {
-    std::optional<std::string> given;
-    if (preferred && !isBlank(*preferred)) given = preferred;
-    return resolveLocalTenantId(db, given, tenantTables());
-}
+constexpr const char* kRefused = "The current staff role cannot perform this action.";
 
 std::string keysAsJson(const std::vector<std::string>& keys) { return Json(keys).dump(); }
 
@@ -57,8 +54,9 @@ std::optional<std::string> permissionsText(const Json& payload) {
     return it->dump();
 }
 
-std::optional<sqlite::Row> roleById(Connection& db, std::string_view id) {
-    return db.queryOne("SELECT * FROM staff_roles WHERE id = ?", {std::string(id)});
+// The role with that id in the organization; another organization's role is not found.
+std::optional<sqlite::Row> roleById(Connection& db, std::string_view id, const std::string& tenant) {
+    return db.queryOne("SELECT * FROM staff_roles WHERE id = ? AND tenant_id = ?", {std::string(id), tenant});
 }
 
 void insertBuiltIn(Connection& db, const std::string& tenant, std::string_view name, std::string_view description,
@@ -79,11 +77,18 @@ void StaffRoleModule::ensureTable(Connection& db) {
     db.execute("CREATE UNIQUE INDEX IF NOT EXISTS idx_staff_roles_tenant_name ON staff_roles(tenant_id, name)");
 }
 
+void StaffRoleModule::requireListPermission() const {
+    // The staff account screens pick roles from this list too.
+    StoreAccess::requireAnyPermission(_database, {"staff_roles.view", "staff_users.view"});
+}
+
 std::vector<sqlite::Row> StaffRoleModule::getStaffRoleRows(std::string_view tenantId) {
+    requireListPermission();
     std::vector<sqlite::Row> rows;
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
-        const std::string tenant = resolveTenant(db, std::string(tenantId));
+        const std::string tenant =
+            StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), tenantTables());
         ensureDefaultStaffRoleRows(tenant);
         rows = db.query(
             "SELECT * FROM staff_roles WHERE tenant_id = ? ORDER BY is_protected DESC, created_at ASC, name ASC",
@@ -93,9 +98,11 @@ std::vector<sqlite::Row> StaffRoleModule::getStaffRoleRows(std::string_view tena
 }
 
 void StaffRoleModule::ensureDefaultStaffRoleRows(std::string_view tenantId) {
+    requireListPermission();
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
-        const std::string tenant = resolveTenant(db, std::string(tenantId));
+        const std::string tenant =
+            StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), tenantTables());
         const std::string now = values::nowIso();
 
         // "Admin" always holds the whole catalogue, so keys added later reach it without a migration.
@@ -124,11 +131,20 @@ void StaffRoleModule::ensureDefaultStaffRoleRows(std::string_view tenantId) {
 }
 
 sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& payload) {
+    _database.requireCurrentActorPermission("staff_roles.create");
+    // A role hands out only rights its creator holds; a role nobody may change is an
+    // administrator's to make.
+    StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(payload.value("permissions", Json())));
+    if (payload.contains("is_protected") && values::isOn(payload["is_protected"]) &&
+        !_database.currentActorHasFullAccess()) {
+        throw StateError(kRefused);
+    }
     Json written = Json::object();
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
         const std::string now = values::nowIso();
-        const std::string tenant = resolveTenant(db, values::text(payload, "tenant_id"));
+        // The session's organization; a tenant_id in the payload is not taken.
+        const std::string tenant = StoreAccess::sessionOrganization(_database, db, tenantTables());
 
         const auto givenId = values::text(payload, "id");
         written["id"] = givenId && !isBlank(*givenId) ? *givenId : SecurityService::generateUuidV7();
@@ -168,16 +184,19 @@ sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& pa
 }
 
 sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohmann::ordered_json& payload) {
+    _database.requireCurrentActorPermission("staff_roles.update");
     sqlite::Row updated;
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
-        const auto stored = roleById(db, id);
+        const std::string tenant = StoreAccess::sessionOrganization(_database, db, tenantTables());
+        const auto stored = roleById(db, id, tenant);
         if (!stored) throw StateError("Staff role not found.");
         if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be changed.");
-
-        auto preferred = values::text(payload, "tenant_id");
-        if (!preferred || isBlank(*preferred)) preferred = values::text(*stored, "tenant_id");
-        const std::string tenant = resolveTenant(db, preferred);
+        // The role after the update (an update also switches it on) holds only the editor's rights.
+        const bool keepsKeys = !permissionsText(payload);
+        StoreAccess::requireHoldsAll(_database,
+                                     StaffAccountRows::decodePermissions(keepsKeys ? stored->value("permissions", Json())
+                                                                                   : payload.value("permissions", Json())));
         const std::string now = values::nowIso();
 
         // Only the columns below are ever written; a null payload value keeps the stored one.
@@ -221,12 +240,15 @@ sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohm
 }
 
 void StaffRoleModule::deleteStaffRoleRow(std::string_view id) {
+    _database.requireCurrentActorPermission("staff_roles.delete");
     bool deleted = false;
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
-        const auto stored = roleById(db, id);
+        const auto stored = roleById(db, id, StoreAccess::sessionOrganization(_database, db, tenantTables()));
         if (!stored) return;
         if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be deleted.");
+        // Taking a role away from its staff is for someone who holds all of its rights.
+        StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(stored->value("permissions", Json())));
         db.execute("DELETE FROM staff_roles WHERE id = ?", {std::string(id)});
         deleted = true;
 

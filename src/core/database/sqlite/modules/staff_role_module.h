@@ -19,6 +19,12 @@ class SqliteDatabase;
 // the same name fails with the engine's error).
 //
 // Refusals throw StateError with the sentence the screens show; engine errors pass unchanged.
+//
+// Access: listing needs "staff_roles.view" or "staff_users.view"; create, update and delete need
+// "staff_roles.create", "staff_roles.update" and "staff_roles.delete". Without full access a role
+// may only hold keys the actor holds (after create or update; also to delete it), and only full
+// access makes a protected role. The organization is the session's; a payload's tenant_id is not
+// taken, another organization's role is not found, and listing another organization is refused.
 // Every operation creates the table and its index first when they are missing.
 class StaffRoleModule {
 public:
@@ -53,6 +59,8 @@ public:
     static void ensureTable(sqlite::Connection& db);
 
 private:
+    void requireListPermission() const;
+
     SqliteDatabase& _database;
 };
 

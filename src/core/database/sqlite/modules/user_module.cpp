@@ -9,8 +9,10 @@
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/module_row_values.h"
+#include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -169,6 +171,32 @@ std::string auditIdOf(const sqlite::Row& row) {
     return ModuleRowValues::text(row, "id").value_or("");
 }
 
+// The profile user and the sign-in users are read with the users view right; the trusted flows
+// that run before anyone signs in find users without it.
+constexpr std::string_view kViewPermission = "staff_users.view";
+constexpr std::string_view kUpdatePermission = "staff_users.update";
+constexpr std::string_view kResetPasswordPermission = "staff_users.reset_password";
+constexpr std::string_view kOrganizationViewPermission = "organization.view";
+constexpr std::string_view kOrganizationUpdatePermission = "organization.update";
+constexpr const char* kRefused = "The current staff role cannot perform this action.";
+
+bool isAdministratorRow(const sqlite::Row& row) {
+    if (ModuleRowValues::isStoredOne(row.value("is_system_admin", Json()))) return true;
+    const std::string role = toLowerAscii(trim(ModuleRowValues::text(row, "role").value_or("")));
+    return role == "admin" || role == "owner" || role == "system_admin";
+}
+
+// Whether a profile save would make or change an administrator: a new row, or another role,
+// administrator flag or password on the selected one.
+bool changesAdministration(const std::optional<sqlite::Row>& selected, const Json& values) {
+    if (!selected) return true;
+    for (const char* column : {"role", "is_system_admin", "password"}) {
+        if (!values.contains(column)) continue;
+        if (ModuleRowValues::text(values, column) != ModuleRowValues::text(*selected, column)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 UserModule::UserModule(SqliteDatabase& database) : _database(database) {}
@@ -186,14 +214,18 @@ std::optional<sqlite::Row> UserModule::findUserByEmail(Connection& db, std::stri
 }
 
 std::optional<sqlite::Row> UserModule::findUserByIdentifier(std::string_view identifier) {
+    _database.requireCurrentActorPermission(kViewPermission, {SystemFlow::SignIn, SystemFlow::PasswordReset});
     return _database.withConnection([&](Connection& db) { return findUserByIdentifier(db, identifier); });
 }
 
 std::optional<sqlite::Row> UserModule::findUserByEmail(std::string_view email) {
+    _database.requireCurrentActorPermission(kViewPermission, {SystemFlow::SignIn, SystemFlow::PasswordReset});
     return _database.withConnection([&](Connection& db) { return findUserByEmail(db, email); });
 }
 
 std::optional<sqlite::Row> UserModule::getUserInfo() {
+    _database.requireCurrentActorPermission(kOrganizationViewPermission,
+                                            {SystemFlow::BusinessProfileLoad, SystemFlow::FirstRunSetup});
     return _database.withConnection([](Connection& db) -> std::optional<sqlite::Row> {
         if (!db.tableExists("users")) return std::nullopt;
         return db.queryOne(
@@ -204,6 +236,8 @@ std::optional<sqlite::Row> UserModule::getUserInfo() {
 
 void UserModule::saveUserInfo(const nlohmann::ordered_json& values) {
     requireKnownColumns(values, kWritableColumns);
+    const bool setup = SystemFlowScope::isRunning(_database, SystemFlow::FirstRunSetup);
+    if (!setup) _database.requireCurrentActorPermission(kOrganizationUpdatePermission);
     _database.executeTransaction([&](Connection& db) {
         const std::string email = toLowerAscii(trim(ModuleRowValues::text(values, "email").value_or("")));
         const auto selected = db.queryOne(
@@ -213,6 +247,10 @@ void UserModule::saveUserInfo(const nlohmann::ordered_json& values) {
             "ORDER BY CASE WHEN ?1 <> '' AND lower(COALESCE(email, '')) = ?1 THEN 0 "
             "WHEN COALESCE(is_system_admin, 0) = 1 THEN 1 ELSE 2 END, id LIMIT 1",
             {email});
+        // Making an administrator, or changing one's role or password, is an administrator's act.
+        if (!setup && !_database.currentActorHasFullAccess() && changesAdministration(selected, values)) {
+            throw StateError(kRefused);
+        }
 
         std::optional<std::string> auditId = ModuleRowValues::text(values, "uuid");
         if (!auditId && selected) auditId = ModuleRowValues::text(*selected, "uuid");
@@ -258,6 +296,13 @@ bool UserModule::updateUserPassword(std::string_view email, const std::string& p
     _database.executeTransaction([&](Connection& db) {
         const auto user = findUserByEmail(db, email);
         if (!user) return;
+        // A forgotten password after a confirmed one-time code, or the user's own change; anyone
+        // else needs the reset right, and only an administrator resets an administrator's password.
+        if (!SystemFlowScope::isRunning(_database, SystemFlow::PasswordReset) &&
+            !StoreAccess::isActorUser(_database, *user)) {
+            _database.requireCurrentActorPermission(kResetPasswordPermission);
+            if (isAdministratorRow(*user) && !_database.currentActorHasFullAccess()) throw StateError(kRefused);
+        }
         db.execute("UPDATE users SET password = ? WHERE id = ?", {passwordHash, (*user)["id"].get<std::int64_t>()});
         written = true;
         AuditRecord audit;
@@ -285,6 +330,7 @@ std::optional<sqlite::Row> UserModule::updateUserProfileById(std::string_view id
         const auto before = db.queryOne(
             "SELECT * FROM users WHERE CAST(id AS TEXT) = ?1 OR uuid = ?1 ORDER BY rowid LIMIT 1", {key});
         if (!before) return;
+        if (!StoreAccess::isActorUser(_database, *before)) _database.requireCurrentActorPermission(kUpdatePermission);
         const std::int64_t id = (*before)["id"].get<std::int64_t>();
         if (written.empty()) {
             result = before;
@@ -309,6 +355,7 @@ std::optional<nlohmann::ordered_json> UserModule::getUserPreference(std::string_
     return _database.withConnection([&](Connection& db) -> std::optional<Json> {
         const auto stored = readPreferences(db, userKey);
         if (!stored) return std::nullopt;
+        requireOwnPreferences(db, stored->rowKey);
         const auto it = stored->values.find(std::string(key));
         if (it == stored->values.end() || it->is_null()) return std::nullopt;
         return *it;
@@ -321,11 +368,18 @@ void UserModule::saveUserPreference(std::string_view userKey, std::string_view k
     _database.executeTransaction([&](Connection& db) {
         auto stored = readPreferences(db, userKey);
         if (!stored) return;
+        requireOwnPreferences(db, stored->rowKey);
         stored->values[std::string(key)] = value;
         db.execute("UPDATE users SET global_prefs = ? WHERE rowid = ?", {stored->values.dump(), stored->rowKey});
         written = true;
     });
     if (written) _database.markAsDirty();
+}
+
+void UserModule::requireOwnPreferences(Connection& db, std::int64_t rowKey) const {
+    if (_database.currentActorHasFullAccess()) return;
+    const auto user = userByRowKey(db, rowKey);
+    if (!user || !StoreAccess::isActorUser(_database, *user)) throw StateError(kRefused);
 }
 
 }  // namespace shelvora

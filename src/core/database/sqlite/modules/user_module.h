@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@ class SqliteDatabase;
 // Preferences are one JSON object per user in users.global_prefs; a value that is not a JSON
 // object reads as an empty object. A database whose users table has no global_prefs column
 // answers no values and stores nothing. Engine failures are thrown.
+//
+// Access (refusals throw StateError "The current staff role cannot perform this action."): the
+// profile user is read with "organization.view" (or by the start-up profile load and first-run
+// setup) and saved with "organization.update" (or by first-run setup), where making or changing
+// an administrator, a role or a password needs full access; users are found with
+// "staff_users.view" (or by sign-in and password reset); a password is changed by its own user, by
+// password reset, or with "staff_users.reset_password" (an administrator's only with full
+// access); a profile by its own user or with "staff_users.update"; preferences only by their own
+// user or with full access.
 class UserModule {
 public:
     explicit UserModule(SqliteDatabase& database);
@@ -66,6 +76,9 @@ public:
     static std::optional<sqlite::Row> findUserByEmail(sqlite::Connection& db, std::string_view email);
 
 private:
+    // Preferences are the user's own: only that user, or an administrator, reads or writes them.
+    void requireOwnPreferences(sqlite::Connection& db, std::int64_t rowKey) const;
+
     SqliteDatabase& _database;
 };
 

@@ -12,6 +12,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "core/errors/errors.h"
+#include "support/error_text.h"
 #include "support/fake_clock.h"
 #include "support/test_environment.h"
 
@@ -23,15 +24,7 @@ using sqlite::Connection;
 
 constexpr const char* kOrg = "local-organization";
 
-template <typename Error, typename Fn>
-std::string messageOf(Fn&& fn) {
-    try {
-        fn();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
+using testing::messageOf;
 
 class LibraryModuleTest : public ::testing::Test {
 protected:
@@ -195,11 +188,21 @@ TEST_F(LibraryModuleTest, LibraryNamesAreUniqueWithinAnOrganization) {
         bool refused;
     };
     const std::string otherId = other["id"];
+    // A library is made in the organization of whoever is signed in.
+    const auto signInTo = [&](const char* tenant) {
+        _store->setCurrentActorContext(true, {}, std::string("admin-uuid"), std::nullopt, std::string(tenant));
+    };
     const auto create = [&](const char* tenant, const char* name) {
-        return [&, tenant, name] { libraries().createLibraryRow({{"tenant_id", tenant}, {"name", name}}); };
+        return [&, tenant, name] {
+            signInTo(tenant);
+            libraries().createLibraryRow({{"name", name}});
+        };
     };
     const auto rename = [&](const char* name) {
-        return [&, name] { libraries().updateLibraryRow(otherId, {{"name", name}}); };
+        return [&, name] {
+            signInTo(kOrg);
+            libraries().updateLibraryRow(otherId, {{"name", name}});
+        };
     };
     const std::vector<Case> cases = {
         {"case and blanks", create(kOrg, "  branch a "), true},
@@ -382,6 +385,7 @@ TEST_F(LibraryModuleTest, ListIsLimitedToTheLibrariesAUserMayReach) {
 // --- Library profile questionnaire -------------------------------------------------------------
 
 TEST_F(LibraryModuleTest, QuestionnaireIsStoredAsGivenAndCreatesAMissingOrganization) {
+    _store->setCurrentActorContext(true, {}, std::string("admin-uuid"), std::nullopt, std::string("org-new"));
     EXPECT_FALSE(libraries().getLibraryDna("org-new"));
     const Json answers = {{"status", "completed"}, {"current_step", 3}, {"answers", {{"library_type", "school"}}}};
     libraries().saveLibraryDna("org-new", answers);

@@ -162,6 +162,7 @@ TEST_F(StaffAccountModuleTest, DuplicateAndInputRulesRefuseAndChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        signInAdministrator(c.values["tenant_id"].get<std::string>());
         const auto before = snapshot(kStaffTables);
         try {
             accounts().createStaffAccountRow(c.values);

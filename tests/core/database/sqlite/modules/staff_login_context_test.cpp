@@ -37,6 +37,9 @@ protected:
 
     StaffAccountModule& accounts() { return store().staffAccounts(); }
 
+    // These tests play the sign-in itself.
+    SystemFlowScope _signIn{store(), SystemFlow::SignIn};
+
     // A staff account through the store, answering its decorated row.
     sqlite::Row createAccount(const std::string& email, const std::string& roleId, const Json& libraries,
                               const std::string& status = "active") {

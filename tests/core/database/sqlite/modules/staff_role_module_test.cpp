@@ -171,6 +171,7 @@ TEST_F(StaffRoleModuleTest, NamesAreUniquePerOrganizationInExactLetterCase) {
 
     // Another organization that has rows of its own keeps its own names.
     addLibrary("lib-b", "org-b", "Branch B", "2024-01-01T00:00:00.000Z");
+    signInAdministrator("org-b");
     const auto other = roles().createStaffRoleRow(Json{{"tenant_id", "org-b"}, {"name", "admin"}});
     EXPECT_EQ(other["tenant_id"], "org-b");
     const auto listed = roles().getStaffRoleRows("org-b");

@@ -25,6 +25,16 @@ protected:
         _store = std::make_unique<SqliteDatabase>(
             storeOptions(_data.root() / "store" / "s.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
         _store->init();
+        signInAdministrator();
+    }
+
+    // The store acts for a signed-in administrator unless a test signs in someone else.
+    void signInAdministrator(std::optional<std::string> tenantId = std::nullopt) {
+        _store->setCurrentActorContext(true, {}, std::string("admin-uuid"), std::nullopt, std::move(tenantId));
+    }
+    void signInStaff(const std::vector<std::string>& permissions, const std::vector<std::string>& libraryIds = {},
+                     std::string actorId = "staff-uuid") {
+        _store->setCurrentActorContext(false, libraryIds, std::move(actorId), permissions);
     }
 
     SqliteDatabase& store() { return *_store; }

@@ -21,7 +21,8 @@ TEST(SqliteAuditLogService, ReadsTheTrailAsEntriesAndDeletesOnlyWithPermission) 
     store.executeTransaction([](sqlite::Connection& db) {
         db.execute("INSERT INTO users (uuid, name, email) VALUES ('staff-uuid', 'Ada', 'ada@example.org')");
     });
-    store.setCurrentActorContext(false, {"lib-1"}, std::string("staff-uuid"), std::vector<std::string>{});
+    store.setCurrentActorContext(false, {"lib-1"}, std::string("staff-uuid"),
+                                 std::vector<std::string>{"audit_logs.view"});
     store.audit().recordAudit({"m1", "member", "UPDATE", "org", {}, Json{{"name", "A"}, {"phone", "1"}},
                                Json{{"name", "B"}, {"phone", "1"}}, {}});
     store.audit().recordAudit({"m2", "member", "CREATE", "org", {}, {}, Json{{"name", "C"}}, {}});
@@ -38,7 +39,7 @@ TEST(SqliteAuditLogService, ReadsTheTrailAsEntriesAndDeletesOnlyWithPermission) 
 
     EXPECT_THROW(service.deleteAuditLog(entries[0].id), StateError);
     store.setCurrentActorContext(false, {"lib-1"}, std::string("staff-uuid"),
-                                 std::vector<std::string>{"audit_logs.delete"});
+                                 std::vector<std::string>{"audit_logs.view", "audit_logs.delete"});
     service.deleteAuditLog(entries[0].id);
     EXPECT_TRUE(service.getAuditLogs("m1", "member", std::nullopt).empty());
     EXPECT_EQ(service.getAuditLogs("m2", "member", std::nullopt).size(), 1u);
