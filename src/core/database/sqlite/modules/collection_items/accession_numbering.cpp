@@ -131,23 +131,38 @@ bool hasBarcodeOrQr(const Json& row) {
 }
 
 // Hands out the next free texts of a series: a text is taken when the library holds it under the
-// identifier rule or another row of the same save already carries it.
+// identifier rule (an index probe per candidate) or another row of the same save already carries
+// it.
 class Allocator {
 public:
-    Allocator(std::unordered_set<std::string> held, std::int64_t next) : _held(std::move(held)), _next(next) {}
+    Allocator(sqlite::Connection& executor, const std::string& tenantId, std::string libraryId, std::string type,
+              std::int64_t next)
+        : _probe(executor, tenantId), _libraryId(std::move(libraryId)), _type(std::move(type)), _next(next) {}
+
+    // A value that a row of the save keeps; no generated text may repeat it.
+    void reserve(const std::string& value) {
+        const std::string normalized = normalizeCopyIdentifier(value);
+        if (!normalized.empty()) _given.insert(normalized);
+    }
 
     template <typename Format>
     std::string take(Format&& format) {
         for (;;) {
             std::string text = format(_next);
             _last = _next++;
-            if (_held.insert(normalizeCopyIdentifier(text)).second) return text;
+            const std::string normalized = normalizeCopyIdentifier(text);
+            if (_given.contains(normalized) || _probe.held(_libraryId, _type, normalized)) continue;
+            _given.insert(normalized);
+            return text;
         }
     }
     std::int64_t last() const { return _last; }
 
 private:
-    std::unordered_set<std::string> _held;
+    CopyIdentifierProbe _probe;
+    std::string _libraryId;
+    std::string _type;
+    std::unordered_set<std::string> _given;
     std::int64_t _next;
     std::int64_t _last = 0;
 };
@@ -237,13 +252,12 @@ Json applyAutoAccessions(sqlite::Connection& executor, const std::string& tenant
     auto needsNumber = [&](const Json& row) { return !fillMissingOnly || !nullableText(row, "accessionNumber"); };
     if (std::none_of(result.begin(), result.end(), needsNumber)) return Json(result);
 
-    std::unordered_set<std::string> held = heldCopyIdentifierValues(executor, tenantId, libraryId, "accession");
-    for (const auto& row : result) {
-        if (!needsNumber(row)) held.insert(normalizeCopyIdentifier(copyIdentifierValuesFromRow(row).front().value));
-    }
     Series series = readSeries(executor, tenantId, libraryId, "accession", plan.seriesKey,
                                settingInt(plan.settings, "startingNumber", 1));
-    Allocator allocator(std::move(held), series.next);
+    Allocator allocator(executor, tenantId, libraryId, "accession", series.next);
+    for (const auto& row : result) {
+        if (!needsNumber(row)) allocator.reserve(copyIdentifierValuesFromRow(row).front().value);
+    }
     for (auto& row : result) {
         if (!needsNumber(row)) continue;
         row["accessionNumber"] = allocator.take([&](std::int64_t number) {
@@ -269,22 +283,21 @@ Json applyAutoBarcodeQr(sqlite::Connection& executor, const std::string& tenantI
     }
     if (std::none_of(result.begin(), result.end(), needsCode)) return Json(result);
 
-    std::unordered_set<std::string> held = heldCopyIdentifierValues(executor, tenantId, libraryId, "barcode_qr");
-    for (const auto& row : result) {
-        if (needsCode(row)) continue;
-        const Json& barcode = member(row, "barcode");
-        const Json& code = barcode.is_null() ? member(row, "barcodeQrCode") : barcode;
-        for (const Json* value : {&code, &member(row, "qrCode")}) {
-            if (auto text = nullableText(*value)) held.insert(normalizeCopyIdentifier(*text));
-        }
-    }
     const std::string separator = settingText(settings, "separator");
     const std::string seriesKey = joined({"barcode_qr", settingText(settings, "prefix"), settingText(settings, "postfix"),
                                           separator, std::to_string(settingInt(settings, "totalDigits", 6))},
                                          "|");
     Series series = readSeries(executor, tenantId, libraryId, "barcode_qr", seriesKey,
                                settingInt(settings, "startingNumber", 1));
-    Allocator allocator(std::move(held), series.next);
+    Allocator allocator(executor, tenantId, libraryId, "barcode_qr", series.next);
+    for (const auto& row : result) {
+        if (needsCode(row)) continue;
+        const Json& barcode = member(row, "barcode");
+        const Json& code = barcode.is_null() ? member(row, "barcodeQrCode") : barcode;
+        for (const Json* value : {&code, &member(row, "qrCode")}) {
+            if (auto text = nullableText(*value)) allocator.reserve(*text);
+        }
+    }
     for (auto& row : result) {
         if (!needsCode(row)) continue;
         row = barcodeQrWithValue(row, allocator.take([&](std::int64_t number) { return formatAutoBarcode(settings, number); }));
@@ -317,7 +330,7 @@ std::vector<std::string> previewCollectionAccessionNumbers(SqliteDatabase& datab
 
         const Series series = readSeries(db, tenantId, libraryId, "accession", plan.seriesKey,
                                          settingInt(plan.settings, "startingNumber", 1));
-        Allocator allocator(heldCopyIdentifierValues(db, tenantId, libraryId, "accession"), series.next);
+        Allocator allocator(db, tenantId, libraryId, "accession", series.next);
         for (std::int64_t i = 0; i < total; ++i) {
             texts.push_back(allocator.take([&](std::int64_t number) {
                 return formatAutoAccession(plan.settings, number, plan.code, plan.separator);

@@ -28,6 +28,7 @@ Json AcquisitionHandoff::acquisitionCatalogHandoff(sqlite::Connection& transacti
                                                    const Json& payload, long long quantity) {
     _schema.ensureTables(transaction);
     _database.requireCurrentActorLibraryAccess({libraryId});
+    const SessionActorScope actor(transaction, _database.currentActorId());
 
     Json rows = Json::array();
     if (payload.is_object() && payload.contains("copyRows") && payload["copyRows"].is_array()) {

@@ -40,6 +40,7 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
 
     const Json newName = materialTypeName ? Json(*materialTypeName) : Json(nullptr);
     _database.executeTransaction([&](sqlite::Connection& tx) {
+        const SessionActorScope actor(tx, _database.currentActorId());
         const auto row = tx.queryOne(
             "SELECT * FROM library_catalogs WHERE tenant_id = ? AND id = ? AND deleted_at IS NULL LIMIT 1",
             {tenantId, libraryCatalogId});

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -141,6 +142,8 @@ void CollectionSchema::clearState() {
 }
 
 void CollectionSchema::ensureTables(sqlite::Connection& executor) {
+    // Repairs and backfills act for no session: their history rows name the local actor.
+    const collection::SessionActorScope noSession(executor, std::nullopt);
     std::unique_lock lock(_mutex);
     if (_tablesReady) {
         lock.unlock();
@@ -176,6 +179,9 @@ void CollectionSchema::ensureTables(sqlite::Connection& executor) {
     _pendingThread = std::this_thread::get_id();
     lock.unlock();
 
+    // Inside a caller's transaction the run commits only with it: a caller that rolls back takes
+    // the new tables with it, so the ready flags wait for a run that commits on its own.
+    const bool commitsItself = !executor.inTransaction();
     try {
         runFull(executor);
     } catch (...) {
@@ -187,7 +193,8 @@ void CollectionSchema::ensureTables(sqlite::Connection& executor) {
         throw;
     }
     lock.lock();
-    _tablesReady = true;
+    _tablesReady = commitsItself;
+    if (!commitsItself) _staleCopyRowsRepaired = false;
     _pending = {};
     _pendingThread = {};
     lock.unlock();

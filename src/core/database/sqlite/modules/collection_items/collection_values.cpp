@@ -103,7 +103,33 @@ std::string scalarText(const Json& value) { return optionalScalarText(value).val
 
 std::string memberText(const Json& map, const char* key) { return scalarText(member(map, key)); }
 
+namespace {
+
+// The innermost SessionActorScope of this thread.
+thread_local const sqlite::Connection* tlsScopeConnection = nullptr;
+thread_local std::optional<std::string> tlsScopeActor;
+
+}  // namespace
+
+SessionActorScope::SessionActorScope(const sqlite::Connection& connection, std::optional<std::string> actorId)
+    : _previousConnection(tlsScopeConnection), _previousActor(std::move(tlsScopeActor)) {
+    if (actorId && trimmedText(*actorId).empty()) actorId.reset();
+    tlsScopeConnection = &connection;
+    tlsScopeActor = std::move(actorId);
+}
+
+SessionActorScope::~SessionActorScope() {
+    tlsScopeConnection = _previousConnection;
+    tlsScopeActor = std::move(_previousActor);
+}
+
+std::optional<std::string> SessionActorScope::actorFor(const sqlite::Connection& connection) {
+    if (tlsScopeConnection != &connection) return std::nullopt;
+    return tlsScopeActor;
+}
+
 std::string localActor(sqlite::Connection& executor) {
+    if (auto actor = SessionActorScope::actorFor(executor)) return *actor;
     // Rowid order: without it a covering index on uuid would decide which row comes first.
     try {
         const auto row = executor.queryOne("SELECT id, uuid FROM users ORDER BY rowid LIMIT 1");

@@ -43,8 +43,28 @@ std::string scalarText(const Json& value);
 // scalarText of map[key].
 std::string memberText(const Json& map, const char* key);
 
-// The local actor of the catalogue store: the id (else the uuid) of the first users row, read
-// without any condition; empty when the table has no row or cannot be read.
+// The staff member signed in to the store's session, named in the history columns (created_by,
+// performed_by, removed_by, deleted_by ...) of the catalogue writes that this thread runs on the
+// connection while the scope lives. Each public catalogue write opens one for its transaction; a
+// scope without an actor (the schema step, with its migrations and backfills) means no session.
+class SessionActorScope {
+public:
+    SessionActorScope(const sqlite::Connection& connection, std::optional<std::string> actorId);
+    ~SessionActorScope();
+    SessionActorScope(const SessionActorScope&) = delete;
+    SessionActorScope& operator=(const SessionActorScope&) = delete;
+
+    // The actor of the innermost scope on this thread for the connection; none without one.
+    static std::optional<std::string> actorFor(const sqlite::Connection& connection);
+
+private:
+    const sqlite::Connection* _previousConnection;
+    std::optional<std::string> _previousActor;
+};
+
+// The local actor of the catalogue store: the session's actor (SessionActorScope) when there is
+// one, else the id (else the uuid) of the first users row, read without any condition; empty when
+// the table has no row or cannot be read.
 std::string localActor(sqlite::Connection& executor);
 
 // The actor to record: the given one when it is not blank, else the local actor.

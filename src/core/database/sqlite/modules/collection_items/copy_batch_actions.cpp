@@ -86,17 +86,18 @@ void checkPreview(sqlite::Connection& tx, const Batch& batch, const std::vector<
         return;
     }
     Json entries = Json::array();
+    CopyIdentifierProbe probe(tx, batch.tenantId);
     if (batch.action == "transfer") {
         assertCopiesCanBeRemoved(tx, copyIds(listed));
         for (const auto& copy : listed) {
             const auto row = copyRowFromCopy(copy);
-            validateSingleCopyIdentifierUniqueness(tx, batch.tenantId, batch.targetLibraryId, row);
+            validateSingleCopyIdentifierUniqueness(probe, batch.targetLibraryId, row);
             entries.push_back({{"library_id", batch.targetLibraryId}, {"row", row}, {"copy_id", text(copy, "id")}});
         }
     } else if (batch.action == "restore" || batch.action == "update") {
         for (const auto& copy : listed) {
             const auto row = batch.action == "update" ? updatedCopyRow(batch, copy) : copyRowFromCopy(copy);
-            validateSingleCopyIdentifierUniqueness(tx, batch.tenantId, text(copy, "library_id"), row, &copy);
+            validateSingleCopyIdentifierUniqueness(probe, text(copy, "library_id"), row, &copy);
             entries.push_back(
                 {{"library_id", text(copy, "library_id")}, {"row", row}, {"copy_id", text(copy, "id")}});
         }
@@ -153,13 +154,19 @@ void deleteCopies(sqlite::Connection& tx, const Batch& batch, const std::vector<
         {now, now, actor, actor, boundList(ids)});
 }
 
-Json restoreCopy(sqlite::Connection& tx, const Batch& batch, const Json& copy, const std::string& batchId) {
+// What every copy of a batch shares: the acting staff member and the identifier probe.
+struct BatchWork {
+    sqlite::Value actor;
+    CopyIdentifierProbe probe;
+};
+
+Json restoreCopy(sqlite::Connection& tx, const Batch& batch, BatchWork& work, const Json& copy,
+                 const std::string& batchId) {
     const auto id = text(copy, "id");
-    validateSingleCopyIdentifierUniqueness(tx, batch.tenantId, text(copy, "library_id"), copyRowFromCopy(copy),
-                                           &copy);
+    validateSingleCopyIdentifierUniqueness(work.probe, text(copy, "library_id"), copyRowFromCopy(copy), &copy);
     const auto now = utcNow();
     tx.execute("UPDATE copies SET deleted_at = NULL, deleted_by = NULL, updated_by = ?, updated_at = ? WHERE id = ?",
-               {actorValue(tx), now, id});
+               {work.actor, now, id});
     const auto restored = copyById(tx, id);
     CopyEventOptions options;
     options.batchId = batchId;
@@ -173,14 +180,14 @@ Json restoreCopy(sqlite::Connection& tx, const Batch& batch, const Json& copy, c
     return restored;
 }
 
-Json transferCopy(sqlite::Connection& tx, const Batch& batch, const Json& copy, const Json& sourceLibraryCatalog,
-                  const std::string& batchId) {
+Json transferCopy(sqlite::Connection& tx, const Batch& batch, BatchWork& work, const Json& copy,
+                  const Json& sourceLibraryCatalog, const std::string& batchId) {
     const auto id = text(copy, "id");
     const auto& target = batch.targetLibraryId;
     const auto targetCatalog = findOrCreateTransferLibraryCatalog(tx, batch.tenantId, sourceLibraryCatalog, target);
-    validateSingleCopyIdentifierUniqueness(tx, batch.tenantId, target, copyRowFromCopy(copy), &copy);
+    validateSingleCopyIdentifierUniqueness(work.probe, target, copyRowFromCopy(copy), &copy);
     tx.execute("UPDATE copies SET library_id = ?, library_catalog_id = ?, updated_by = ?, updated_at = ? WHERE id = ?",
-               {target, targetCatalog, actorValue(tx), utcNow(), id});
+               {target, targetCatalog, work.actor, utcNow(), id});
     moveCurrentCopyIdentifiersToLibrary(tx, id, target, targetCatalog, batch.batchType());
     const auto moved = copyById(tx, id);
     closeActiveCopyRelationsForCopies(tx, {moved}, batch.batchType(), batchId);
@@ -252,18 +259,19 @@ Json runBatch(SqliteDatabase& database, sqlite::Connection& tx, const Batch& bat
             libraryCatalogs.emplace(text(row, "id"), row);
         }
         if (batch.action == "transfer") assertCopiesCanBeRemoved(tx, copyIds(movable));
+        BatchWork work{actorValue(tx), CopyIdentifierProbe(tx, batch.tenantId)};
         for (const auto& copy : chosen) {
             if (batch.action == "restore") {
-                changed.push_back(restoreCopy(tx, batch, copy, batchId));
+                changed.push_back(restoreCopy(tx, batch, work, copy, batchId));
             } else if (batch.action == "transfer") {
                 if (text(copy, "library_id") == batch.targetLibraryId) continue;
                 const auto source = libraryCatalogs.find(text(copy, "library_catalog_id"));
-                changed.push_back(transferCopy(tx, batch, copy,
+                changed.push_back(transferCopy(tx, batch, work, copy,
                                                source == libraryCatalogs.end() ? Json::object() : source->second,
                                                batchId));
             } else {
                 const auto row = updatedCopyRow(batch, copy);
-                validateSingleCopyIdentifierUniqueness(tx, batch.tenantId, text(copy, "library_id"), row, &copy);
+                validateSingleCopyIdentifierUniqueness(work.probe, text(copy, "library_id"), row, &copy);
                 changed.push_back(writeCopyRow(tx, batch.tenantId, text(copy, "library_id"),
                                                text(copy, "library_catalog_id"), row, copy, batchId,
                                                batch.batchType()));
@@ -343,7 +351,10 @@ Json CopyBatchActions::batchCollectionCopyRows(const CopyBatchRequest& request) 
     _schema.ensureTables();
     Json result;
     mapCopyIdentifierRace([&] {
-        _database.executeTransaction([&](sqlite::Connection& tx) { result = runBatch(_database, tx, batch); });
+        _database.executeTransaction([&](sqlite::Connection& tx) {
+            const SessionActorScope actor(tx, _database.currentActorId());
+            result = runBatch(_database, tx, batch);
+        });
     });
     if (result.value("affected", 0) > 0 || !result["batchId"].is_null()) _database.markAsDirty();
     return result;

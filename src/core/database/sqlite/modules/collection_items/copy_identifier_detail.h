@@ -24,17 +24,6 @@ inline sqlite::Value nullIfEmpty(const std::string& text) {
     return text;
 }
 
-// How the column check compares a stored column: spaces removed, ASCII letters upper-cased.
-inline std::string columnComparisonKey(const std::string& column) {
-    std::string key;
-    key.reserve(column.size());
-    for (char c : column) {
-        if (c == ' ') continue;
-        key += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return key;
-}
-
 inline void closeIdentifierRow(sqlite::Connection& executor, const std::string& rowId, const std::string& reason,
                         const std::string& actor, const std::string& now) {
     executor.execute(

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/collection_items/copy_identifier_probe.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 // Copy identifiers (accession number, barcode or QR code, RFID) and their history in
@@ -115,18 +116,16 @@ void validateSingleCopyIdentifierUniqueness(sqlite::Connection& executor, const 
                                             const std::string& libraryId, const Json& copyRow,
                                             const Json* ownCopiesRow = nullptr);
 
+// The same with a probe that the caller reuses for many copies (a batch).
+void validateSingleCopyIdentifierUniqueness(CopyIdentifierProbe& probe, const std::string& libraryId,
+                                            const Json& copyRow, const Json* ownCopiesRow = nullptr);
+
 // True when a live copy of the library, other than the excluded ones, holds the value in the
 // columns of the type (spaces removed, ASCII upper-cased on the column side). Catches copies
 // without history rows.
 bool currentCopyIdentifierConflictExists(sqlite::Connection& executor, const std::string& tenantId,
                                          const std::string& libraryId, std::string_view type,
                                          std::string_view value, const std::vector<std::string>& excludedCopyIds);
-
-// The normalised values of the type that the uniqueness rule counts as held in the library: the
-// current identifiers in copy_identifiers and the live copies' column values as the column check
-// compares them. Automatic numbering skips these, so a generated number never fails the checks.
-std::unordered_set<std::string> heldCopyIdentifierValues(sqlite::Connection& executor, const std::string& tenantId,
-                                                         const std::string& libraryId, std::string_view type);
 
 // Refuses the identifiers of one save of several rows of one library: duplicates among the rows,
 // and values held by stored copies that the rows do not match. Identifiers may move or swap

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
+#include "core/database/sqlite/modules/collection_items/holding_copy_scan.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
@@ -81,6 +82,11 @@ std::string activeCopyMetadataSearchText(sqlite::Connection& executor, const std
 }
 
 void refreshCopySearchIndex(sqlite::Connection& executor, const std::string& libraryCatalogId) {
+    refreshCopySearchIndex(executor, libraryCatalogId, nullptr);
+}
+
+void refreshCopySearchIndex(sqlite::Connection& executor, const std::string& libraryCatalogId,
+                            const HoldingCopyScan* given) {
     const auto catalog = executor.queryOne(
         "SELECT lc.id, lc.tenant_id, lc.library_id, lc.catalog_id, lc.material_type_key, lc.local_metadata_json, "
         "c.primary_title, c.subtitle, c.publisher_name, c.published_year, c.isbn_10, c.isbn_13, c.lccn, "
@@ -96,10 +102,18 @@ void refreshCopySearchIndex(sqlite::Connection& executor, const std::string& lib
     const std::string catalogId = columnText((*catalog)["catalog_id"]);
     if (tenantId.empty() || libraryId.empty() || catalogId.empty()) return;
 
-    const auto copyIdentifierText = currentCopyIdentifierText(executor, libraryCatalogId);
-    const auto shelfText = activeCopyColumnText(executor, libraryCatalogId, CopyTextColumn::ShelfLocation);
-    const auto statusText = activeCopyColumnText(executor, libraryCatalogId, CopyTextColumn::Status);
-    const auto metadataText = activeCopyMetadataSearchText(executor, libraryCatalogId);
+    const HoldingCopyScan scan = given != nullptr ? *given : HoldingCopyScan::read(executor, libraryCatalogId);
+    std::string copyIdentifierText = joinNonEmpty(scan.currentIdentifierValues);
+    if (copyIdentifierText.empty()) {
+        copyIdentifierText = joinNonEmpty({joinNonEmpty(scan.accessionNumbers), joinNonEmpty(scan.barcodes),
+                                           joinNonEmpty(scan.qrCodes), joinNonEmpty(scan.rfidUids)});
+    }
+    const auto shelfText = joinNonEmpty(scan.shelfLocations);
+    const auto statusText = joinNonEmpty(scan.statusTexts);
+    std::vector<std::string> metadataParts;
+    metadataParts.reserve(scan.metadataTexts.size());
+    for (const auto& json : scan.metadataTexts) metadataParts.push_back(jsonSearchText(Json(json)).value_or(""));
+    const auto metadataText = joinNonEmpty(metadataParts);
     const auto parts = derived::catalogSearchParts(*catalog);
     const auto searchText = joinNonEmpty({parts.titleText, parts.identifierText, parts.catalogPart, copyIdentifierText,
                                           shelfText, statusText, metadataText});

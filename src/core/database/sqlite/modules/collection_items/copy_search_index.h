@@ -11,10 +11,15 @@
 // every source are kept; the list query lower-cases both sides when it matches.
 namespace shelvora::collection {
 
+struct HoldingCopyScan;
+
 // Replaces the search-index row of one library catalogue on the executor. Deletes it when the
 // library catalogue is missing, deleted or without its catalogue record; writes nothing when the
 // organization, library or record id is empty.
 void refreshCopySearchIndex(sqlite::Connection& executor, const std::string& libraryCatalogId);
+// The same from a scan of its copies already read (nullptr: read one).
+void refreshCopySearchIndex(sqlite::Connection& executor, const std::string& libraryCatalogId,
+                            const HoldingCopyScan* scan);
 
 // The copy columns whose text may be gathered; nothing else reaches the SQL text.
 enum class CopyTextColumn { AccessionNumber, Barcode, QrCode, RfidUid, ShelfLocation, Status };

@@ -24,36 +24,6 @@ std::string placeholders(std::size_t count) {
     return text;
 }
 
-struct CopyCounts {
-    std::int64_t total = 0, available = 0, lost = 0, damaged = 0, withdrawn = 0, attention = 0;
-};
-
-// The copy and status counts of the summary in one pass over the active copies.
-CopyCounts activeCopyCounts(sqlite::Connection& executor, const std::string& libraryCatalogId) {
-    const std::string status = kStatusWord;
-    sqlite::Params params{"available", "lost", "damaged", "withdrawn"};
-    for (const auto& word : attentionStatuses()) params.emplace_back(word);
-    params.emplace_back(libraryCatalogId);
-    const auto row = executor.queryOne(
-        "SELECT COUNT(*) AS total, SUM(CASE WHEN " + status + " = ? THEN 1 ELSE 0 END) AS available, "
-        "SUM(CASE WHEN " + status + " = ? THEN 1 ELSE 0 END) AS lost, "
-        "SUM(CASE WHEN " + status + " = ? THEN 1 ELSE 0 END) AS damaged, "
-        "SUM(CASE WHEN " + status + " = ? THEN 1 ELSE 0 END) AS withdrawn, "
-        "SUM(CASE WHEN " + status + " IN (" + placeholders(attentionStatuses().size()) + ") THEN 1 ELSE 0 END) AS attention "
-        "FROM copies WHERE library_catalog_id = ? AND deleted_at IS NULL",
-        params);
-    CopyCounts counts;
-    if (!row) return counts;
-    auto read = [&](const char* key) { return (*row)[key].is_number() ? (*row)[key].get<std::int64_t>() : 0; };
-    counts.total = read("total");
-    counts.available = read("available");
-    counts.lost = read("lost");
-    counts.damaged = read("damaged");
-    counts.withdrawn = read("withdrawn");
-    counts.attention = read("attention");
-    return counts;
-}
-
 bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
@@ -174,6 +144,11 @@ std::optional<std::string> copyStatusSummaryText(sqlite::Connection& executor, c
 // --- Refresh --------------------------------------------------------------------------------
 
 void refreshLibraryCatalogCopySummary(sqlite::Connection& executor, const std::string& libraryCatalogId) {
+    refreshLibraryCatalogCopySummary(executor, libraryCatalogId, nullptr);
+}
+
+void refreshLibraryCatalogCopySummary(sqlite::Connection& executor, const std::string& libraryCatalogId,
+                                      const HoldingCopyScan* given) {
     const auto catalog = executor.queryOne(
         "SELECT id, tenant_id, library_id, material_type_key, deleted_at FROM library_catalogs WHERE id = ? LIMIT 1",
         {libraryCatalogId});
@@ -185,11 +160,12 @@ void refreshLibraryCatalogCopySummary(sqlite::Connection& executor, const std::s
     const std::string libraryId = columnText((*catalog)["library_id"]);
     if (tenantId.empty() || libraryId.empty()) return;
 
-    const auto counts = activeCopyCounts(executor, libraryCatalogId);
+    const HoldingCopyScan scan = given != nullptr ? *given : HoldingCopyScan::read(executor, libraryCatalogId);
+    const auto& counts = scan;
     const auto total = counts.total;
     const auto issued = activeCirculationCopyCount(executor, libraryCatalogId, tenantId, libraryId);
-    const auto restricted = activeCopyRestrictedCount(executor, libraryCatalogId);
-    const auto identified = currentIdentifierCopyCount(executor, libraryCatalogId);
+    const auto restricted = scan.restricted;
+    const auto identified = scan.identified;
 
     std::int64_t periodicalCount = 0;
     if (isPeriodicalMaterialType(derived::optionalText((*catalog)["material_type_key"]))) {
@@ -203,7 +179,7 @@ void refreshLibraryCatalogCopySummary(sqlite::Connection& executor, const std::s
         periodicalCount = periodicalCurrentIssueCount(copies);
     }
 
-    const auto statusText = copyStatusSummaryText(executor, libraryCatalogId);
+    const auto statusText = statusSummaryTextFromValues(scan.statuses);
     // Loans of copies that are not marked available must not push the count below zero.
     const auto available = std::max<std::int64_t>(0, counts.available - issued);
     std::vector<std::string> statusValues;
@@ -225,8 +201,10 @@ void refreshLibraryCatalogDerivedData(sqlite::Connection& executor, const std::s
     const auto catalog =
         executor.queryOne("SELECT id, deleted_at FROM library_catalogs WHERE id = ? LIMIT 1", {libraryCatalogId});
     if (catalog && trim(columnText((*catalog)["deleted_at"])).empty()) {
-        refreshLibraryCatalogCopySummary(executor, libraryCatalogId);
-        refreshCopySearchIndex(executor, libraryCatalogId);
+        // One read of the copies serves both rows.
+        const HoldingCopyScan scan = HoldingCopyScan::read(executor, libraryCatalogId);
+        refreshLibraryCatalogCopySummary(executor, libraryCatalogId, &scan);
+        refreshCopySearchIndex(executor, libraryCatalogId, &scan);
         return;
     }
     executor.execute("DELETE FROM library_catalog_copy_summary WHERE library_catalog_id = ?", {libraryCatalogId});

@@ -7,6 +7,7 @@
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
+#include "core/database/sqlite/modules/collection_items/holding_copy_scan.h"
 #include "core/database/sqlite/modules/collection_items/periodical_issue_count.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -23,6 +24,9 @@ void refreshLibraryCatalogDerivedData(sqlite::Connection& executor, const std::s
 // The summary row alone. Deletes it when the library catalogue is missing or deleted (an empty
 // deleted_at counts as deleted); writes nothing when its organization or library is empty.
 void refreshLibraryCatalogCopySummary(sqlite::Connection& executor, const std::string& libraryCatalogId);
+// The same from a scan of its copies already read (nullptr: read one).
+void refreshLibraryCatalogCopySummary(sqlite::Connection& executor, const std::string& libraryCatalogId,
+                                      const HoldingCopyScan* scan);
 
 // --- Counts over the active copies (deleted_at null) of one library catalogue -------------------
 

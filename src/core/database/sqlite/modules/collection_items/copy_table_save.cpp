@@ -24,6 +24,10 @@ constexpr std::size_t kMaxCopyRows = 1000;
 constexpr const char* kSaveBatchType = "copy_rows_save";
 constexpr const char* kClearedBatchType = "copy_rows_cleared";
 constexpr const char* kUpdatePermission = "collections.update";
+// Removing copies needs the delete permission as well; creating the holding of a virtual id the
+// create permission.
+constexpr const char* kDeletePermission = "collections.delete";
+constexpr const char* kCreatePermission = "collections.create";
 
 sqlite::Value columnText(const Json& row, const char* key) {
     if (auto text = nullableText(row, key)) return *text;
@@ -196,6 +200,7 @@ std::string saveCopyTable(sqlite::Connection& tx, SaveContext& context) {
         std::set<std::string>(staged.begin(), staged.end())) {
         throw StateError("The staged copy deletions changed. Reload Copy Information and select the copies again.");
     }
+    if (!removedIds.empty()) context.database.requireCurrentActorPermission(kDeletePermission);
     assertCopiesCanBeRemoved(tx, removedIds);
     assertCopiesHaveNoCirculationHistory(tx, removedIds);
 
@@ -342,12 +347,16 @@ Json CopyTableSave::updateCollectionItemCopiesRow(const CopyTableSaveRequest& re
     if (context.copyRows.size() > kMaxCopyRows) {
         throw StateError("Copy table saves are limited to 1000 rows per request.");
     }
+    if (isVirtualLibraryCatalogId(context.libraryCatalogId)) _database.requireCurrentActorPermission(kCreatePermission);
 
     _database.withConnection(
         [&](sqlite::Connection& db) { _database.collectionItems().schema().ensureTables(db); });
     std::string savedId;
     mapCopyIdentifierRace([&] {
-        _database.executeTransaction([&](sqlite::Connection& tx) { savedId = saveCopyTable(tx, context); });
+        _database.executeTransaction([&](sqlite::Connection& tx) {
+            const SessionActorScope actor(tx, _database.currentActorId());
+            savedId = saveCopyTable(tx, context);
+        });
     });
     _database.markAsDirty();
     return _database.withConnection([&](sqlite::Connection& db) {

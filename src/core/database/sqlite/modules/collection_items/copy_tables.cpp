@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/collection_items/copy_identifier_probe.h"
 
 // Copies with their identifier history, events and relations, and the fixes that keep their
 // links and open keys consistent with the unique indexes.
@@ -61,6 +62,12 @@ void ensureCopiesTable(sqlite::Connection& db) {
                    {"idx_copies_library_rfid", "tenant_id, library_id, rfid_uid"},
                    {"idx_copies_library_catalog_active_lookup", "library_catalog_id, deleted_at"},
                    {"idx_copies_tenant_library_active_lookup", "tenant_id, library_id, deleted_at"}});
+    // The identifier checks probe live copies by column comparison key; these serve each probe.
+    for (const auto column : {"accession_number", "barcode", "qr_code", "rfid_uid"}) {
+        db.execute("CREATE INDEX IF NOT EXISTS idx_copies_library_" + std::string(column) +
+                   "_key ON copies(tenant_id, library_id, " + copyIdentifierColumnKey(column) +
+                   ") WHERE deleted_at IS NULL");
+    }
     fillUuid(db, "copies", "copy_uuid");
     db.execute(
         "UPDATE copies SET library_id = (SELECT lc.library_id FROM library_catalogs lc WHERE lc.id = "

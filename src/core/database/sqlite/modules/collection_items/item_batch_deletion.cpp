@@ -132,7 +132,10 @@ Json ItemBatchDeletion::batchDeleteCollectionItemRows(const std::string& tenantI
         _database.requireCurrentActorPermission("collections.delete");
         _schema.ensureTables();
         _database.executeTransaction(
-            [&](sqlite::Connection& tx) { outcome = deleteItems(_database, tx, trim(tenantId), ids); });
+            [&](sqlite::Connection& tx) {
+                const SessionActorScope actor(tx, _database.currentActorId());
+                outcome = deleteItems(_database, tx, trim(tenantId), ids);
+            });
         if (outcome.deleted > 0) _database.markAsDirty();
     }
     return Json{{"deleted", outcome.deleted},

@@ -96,6 +96,37 @@ CopyEventOptions eventOptions(const std::optional<std::string>& actorId, const s
     return options;
 }
 
+// The rows of one library split into those that the numbering fills (every row, or for an append
+// only the rows that match no live copy) and those it leaves alone, merged back in place after.
+class NumberedRows {
+public:
+    NumberedRows(const Json& rows, const ExistingCopies* kept) {
+        for (const auto& row : rows) {
+            if (!row.is_object()) continue;
+            const bool isKept = kept != nullptr && matchedExistingCopy(*kept, row) != nullptr;
+            _all.push_back(row);
+            if (!isKept) {
+                _freshPositions.push_back(_all.size() - 1);
+                _fresh.push_back(row);
+            }
+        }
+    }
+    const Json& fresh() const { return _fresh; }
+    // Every row in its place, the fresh ones replaced by the numbered list (same length).
+    Json merged(const Json& numberedFresh) const {
+        Json result = _all;
+        for (std::size_t i = 0; i < _freshPositions.size() && i < numberedFresh.size(); ++i) {
+            result[_freshPositions[i]] = numberedFresh[i];
+        }
+        return result;
+    }
+
+private:
+    Json _all = Json::array();
+    Json _fresh = Json::array();
+    std::vector<std::size_t> _freshPositions;
+};
+
 struct LibrarySave {
     std::string tenantId;
     std::string libraryId;
@@ -242,6 +273,7 @@ ItemCreation::SaveResult ItemCreation::save(sqlite::Connection& executor, Json& 
                                             std::map<std::string, Json>& rowsByLibrary, bool explicitIdentifiers,
                                             const CreateCollectionItemOptions& options) {
     _schema.ensureTables(executor);
+    const SessionActorScope actor(executor, _database.currentActorId());
     SaveResult result;
     result.catalogId = _matching.findOrCreateCatalog(executor, payload);
     const std::string tenantCatalogId = findOrCreateTenantCatalog(executor, tenantId, result.catalogId, payload);
@@ -289,14 +321,20 @@ ItemCreation::SaveResult ItemCreation::save(sqlite::Connection& executor, Json& 
         if (existingId) rows = mergedCopyRowsForSave(liveCopies, rows, existingCopies);
         if (rows.size() > kMaxCopyRowsPerSave) throw StateError(kCopyRowLimitMessage);
 
+        // An append numbers only the rows that become new copies: the copies the holding already
+        // has keep their accession numbers and barcodes, so their printed labels keep scanning.
+        const NumberedRows numberedRows(rows, existingId ? &existingCopies : nullptr);
         Json numberingPayload = libraryPayload;
-        numberingPayload["copyRows"] = rows;
-        numberingPayload["copyCount"] = rows.size();
-        const Json numbered = applyAutoAccessions(executor, tenantId, libraryId, rows, numberingPayload,
-                                                  options.fillMissingAccessionsOnly || explicitIdentifiers);
-        numberingPayload["copyRows"] = numbered;
-        numberingPayload["copyCount"] = numbered.size();
-        const Json finalRows = applyAutoBarcodeQr(executor, tenantId, libraryId, numbered, numberingPayload);
+        numberingPayload["copyRows"] = numberedRows.fresh();
+        numberingPayload["copyCount"] = numberedRows.fresh().size();
+        const Json numberedFresh =
+            applyAutoAccessions(executor, tenantId, libraryId, numberedRows.fresh(), numberingPayload,
+                                options.fillMissingAccessionsOnly || explicitIdentifiers);
+        numberingPayload["copyRows"] = numberedFresh;
+        numberingPayload["copyCount"] = numberedFresh.size();
+        const Json numbered = numberedRows.merged(numberedFresh);
+        const Json finalRows = numberedRows.merged(
+            applyAutoBarcodeQr(executor, tenantId, libraryId, numberedFresh, numberingPayload));
 
         if (finalRows.empty()) {
             // Also refreshes the library catalogue's derived data at once.

@@ -159,12 +159,33 @@ sqlite::Params paramsFor(const char* sql, const sqlite::Params& all) {
 
 TenantNormalization::TenantNormalization(SqliteDatabase& database) : _database(database) {}
 
-bool TenantNormalization::tenantRowsNeedMoving(sqlite::Connection& executor, const std::string& targetTenantId,
-                                               const std::string& sourceTenantId) {
-    for (const char* probe : kMoveProbes) {
+// The probes of kMoveProbes that read the source's adoptions, holdings and copies row by row; the
+// others stay cheap whatever the source holds.
+constexpr std::size_t kRowProbeCount = 4;
+
+bool anyProbeFinds(sqlite::Connection& executor, std::size_t first, const std::string& targetTenantId,
+                   const std::string& sourceTenantId) {
+    for (std::size_t i = first; i < std::size(kMoveProbes); ++i) {
+        const char* probe = kMoveProbes[i];
         if (executor.queryOne(probe, paramsFor(probe, {sourceTenantId, targetTenantId}))) return true;
     }
     return false;
+}
+
+bool TenantNormalization::tenantRowsNeedMoving(sqlite::Connection& executor, const std::string& targetTenantId,
+                                               const std::string& sourceTenantId) {
+    return anyProbeFinds(executor, 0, targetTenantId, sourceTenantId);
+}
+
+std::string TenantNormalization::settledRowsSignature(sqlite::Connection& executor, const std::string& sourceTenantId) {
+    const auto value = executor.queryValue(
+        "SELECT (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM tenant_catalogs WHERE tenant_id = ?1) "
+        "|| '|' || (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM library_catalogs WHERE tenant_id = ?1) "
+        "|| '|' || (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM copies WHERE tenant_id = ?1) "
+        "|| '|' || COALESCE((SELECT MAX(rowid) FROM tenant_catalogs), 0) "
+        "|| '|' || COALESCE((SELECT MAX(rowid) FROM library_catalogs), 0)",
+        {sourceTenantId});
+    return value ? value->toJson().dump() : std::string();
 }
 
 void TenantNormalization::normalizeCollectionItemTenant(const std::string& targetTenantId,
@@ -175,18 +196,23 @@ void TenantNormalization::normalizeCollectionItemTenant(const std::string& targe
 
     // Read before probing: a write that lands meanwhile moves the counter and the next call looks again.
     const std::uint64_t counter = _database.changeCounter();
+    std::optional<std::string> settledSignature;
     {
         std::lock_guard lock(_mutex);
-        if (_settled && _settled->target == target && _settled->source == source &&
-            _settled->changeCounter == counter) {
-            return;
+        if (_settled && _settled->target == target && _settled->source == source) {
+            if (_settled->changeCounter == counter) return;
+            settledSignature = _settled->rowsSignature;
         }
     }
 
     CollectionSchema& schema = _database.collectionItems().schema();
+    std::string signature;
     const bool needed = _database.withConnection([&](sqlite::Connection& db) {
         schema.ensureTables(db);
-        return tenantRowsNeedMoving(db, target, source);
+        signature = settledRowsSignature(db, source);
+        // Rows found unable to move, and untouched since: only the cheap probes run.
+        const std::size_t first = settledSignature == signature ? kRowProbeCount : 0;
+        return anyProbeFinds(db, first, target, source);
     });
     // Runs before every local repository call: without rows to move it must stay a few seeks.
     if (needed) {
@@ -195,8 +221,11 @@ void TenantNormalization::normalizeCollectionItemTenant(const std::string& targe
             moveCollectionItemTenantRows(transaction, collection::utcNow(), target, source);
         });
     }
+    if (needed) {
+        signature = _database.withConnection([&](sqlite::Connection& db) { return settledRowsSignature(db, source); });
+    }
     std::lock_guard lock(_mutex);
-    _settled = Settled{target, source, counter};
+    _settled = Settled{target, source, counter, signature};
 }
 
 void TenantNormalization::moveCollectionItemTenantRows(sqlite::Connection& transaction, const std::string& now,

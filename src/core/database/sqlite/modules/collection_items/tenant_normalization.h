@@ -21,7 +21,9 @@ public:
     // Does nothing when either id is blank or both are equal (after trimming), or when the cheap
     // probe finds no row that would move; otherwise one transaction, rolled back on any failure.
     // Once a pair is settled (nothing left to move), later calls skip the probe until the store's
-    // change counter moves.
+    // change counter moves; after that, rows of the source that were found unable to move (the
+    // target holds the same record in the same library) are not probed again until something
+    // writes to the source's adoptions, holdings or copies or a new adoption or holding appears.
     void normalizeCollectionItemTenant(const std::string& targetTenantId, const std::string& sourceTenantId);
 
     // True when some row of the source organization would move (each probe reads one row).
@@ -37,11 +39,18 @@ public:
                                                  const std::string& targetTenantId,
                                                  const std::string& sourceTenantId);
 
+    // A short text that changes whenever a row that the source's row probes read is written:
+    // count and latest change of the source's adoptions, holdings and copies, and the newest
+    // adoption and holding of any organization.
+    static std::string settledRowsSignature(sqlite::Connection& executor, const std::string& sourceTenantId);
+
 private:
     struct Settled {
         std::string target;
         std::string source;
         std::uint64_t changeCounter = 0;
+        // What the row probes saw (settledRowsSignature); equal again: they would answer the same.
+        std::string rowsSignature;
     };
 
     SqliteDatabase& _database;

@@ -62,6 +62,8 @@ const std::set<std::string> kIndexes = words(
     "idx_copies_copy_uuid idx_copies_library_accession idx_copies_library_barcode "
     "idx_copies_library_catalog_active_lookup idx_copies_library_qr idx_copies_library_rfid "
     "idx_copies_tenant_library_active_lookup idx_copy_batches_actor_created_lookup "
+    "idx_copies_library_accession_number_key idx_copies_library_barcode_key idx_copies_library_qr_code_key "
+    "idx_copies_library_rfid_uid_key "
     "idx_copy_batches_actor_updated_lookup idx_copy_batches_library_lookup "
     "idx_copy_batches_library_type_created_lookup idx_copy_batches_status_created_lookup "
     "idx_copy_batches_tenant_created_lookup idx_copy_batches_tenant_type_lookup idx_copy_batches_uuid "
@@ -421,9 +423,27 @@ TEST_F(CollectionSchemaTest, InsideACallersTransactionTheRunRollsBackWithIt) {
     }),
                  std::runtime_error);
     EXPECT_FALSE(masterNames("table").contains("copies"));
-    // The flag says ready, but the quick path finds the tables gone and runs again.
+    EXPECT_FALSE(schema().tablesReady()) << "the run commits only with its caller";
     ensure();
     EXPECT_TRUE(masterNames("table").contains("copies"));
+    EXPECT_TRUE(schema().tablesReady());
+}
+
+TEST_F(CollectionSchemaTest, ARolledBackFirstRunOnAnOlderLayoutLeavesLaterWritesWorking) {
+    // An older layout: the read tables are there, a table of the write path is not.
+    ensure();
+    exec("DROP TABLE copy_batches");
+    restart();
+    EXPECT_THROW(store().executeTransaction([&](sqlite::Connection& db) {
+        schema().ensureTables(db);
+        throw std::runtime_error("caller failed");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(masterNames("table").contains("copy_batches"));
+
+    ensure();
+    EXPECT_TRUE(masterNames("table").contains("copy_batches"));
+    EXPECT_NO_THROW(exec("INSERT INTO copy_batches (id, tenant_id, batch_type) VALUES ('b1', 'org', 'bulk_update')"));
 }
 
 TEST_F(CollectionSchemaTest, HooksRunInOrderAndAHookCallingBackIntoTheStepDoesNotWait) {

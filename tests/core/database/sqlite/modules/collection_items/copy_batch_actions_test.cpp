@@ -198,6 +198,28 @@ TEST_F(CopyBatchActionsTest, DeleteSoftDeletesClosesIdentifiersAndEndsRelations)
               1);
 }
 
+TEST_F(CopyBatchActionsTest, HistoryNamesTheSessionActorAndTheFirstUserOnlyWithoutASession) {
+    store().setCurrentActorContext(true, {}, std::string("staff-9"));
+    run(request("delete", {"K1"}));
+    EXPECT_EQ(row("SELECT deleted_by FROM copies WHERE id = 'K1'")->at("deleted_by"), "staff-9");
+    EXPECT_EQ(row("SELECT performed_by FROM copy_events WHERE copy_id = 'K1' AND event_type = 'deleted'")
+                  ->at("performed_by"),
+              "staff-9");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_identifiers WHERE copy_id = 'K1' AND removed_by IS NOT 'staff-9'"),
+              0);
+    run(request("restore", {"K1"}));
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_identifiers WHERE copy_id = 'K1' AND is_current = 1 "
+                         "AND assigned_by = 'staff-9'"),
+              2);
+
+    // No session actor: the first user stands in.
+    const auto firstUser = row("SELECT id FROM users ORDER BY rowid LIMIT 1");
+    const Json first = firstUser ? firstUser->at("id") : Json();
+    store().setCurrentActorContext(true, {});
+    run(request("delete", {"K2"}));
+    EXPECT_EQ(row("SELECT deleted_by FROM copies WHERE id = 'K2'")->at("deleted_by"), first);
+}
+
 TEST_F(CopyBatchActionsTest, CirculationDecidesWhichCopiesMayBeDeletedOrTransferred) {
     addCirculation("T-old", "K1", "issue", "returned", "2026-01-06T00:00:00Z");  // ever issued, now closed
     addCirculation("T-open", "K2", "issue", "issued");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/collection_items/accession_numbering.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/database/sqlite/modules/collection_items/numbering_seed.h"
+#include "schema_seed.h"
 #include "core/errors/errors.h"
 
 namespace shelvora::testing {
@@ -343,6 +345,95 @@ TEST_F(CopyIdentifiersTest, ColumnConflictIgnoresExcludedCopies) {
     });
     EXPECT_TRUE(found);
     EXPECT_FALSE(foundExcluded);
+}
+
+TEST_F(CopyIdentifiersTest, AnOlderDatabaseGainsTheKeyIndexesAndAnswersTheSame) {
+    // An older layout: copies written before the key indexes existed, some without history rows.
+    for (const char* column : {"accession_number", "barcode", "qr_code", "rfid_uid"}) {
+        exec(std::string("DROP INDEX idx_copies_library_") + column + "_key");
+    }
+    insertCopy(copiesRow("H1", "L1", "acc 001", "b 7", "", "r-1"));
+    insertCopy(copiesRow("H2", "L1", "", "", "q 9"));
+    insertCopy(copiesRow("H3", "L2", "ACC001"));
+    store().withConnection([&](sqlite::Connection& db) { collectionItems().schema().ensureTablesUncached(db); });
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                         "'idx\\_copies\\_library\\_%\\_key' ESCAPE '\\'"),
+              4);
+
+    const std::vector<std::pair<Json, std::string>> cases = {
+        {Json{{"accessionNumber", "ACC001"}}, "Accession number \"ACC001\" is already used in this library."},
+        {Json{{"barcode", "B7"}}, "Barcode / QR Code \"B7\" is already used in this library."},
+        {Json{{"barcode", "Q9"}}, "Barcode / QR Code \"Q9\" is already used in this library."},
+        {Json{{"rfidUid", "R-1"}}, "RFID UID \"R-1\" is already used in this library."},
+        {Json{{"accessionNumber", "ACC002"}}, ""},
+    };
+    for (const auto& [copyRow, expected] : cases) EXPECT_EQ(checkSingle("L1", copyRow), expected) << copyRow.dump();
+    // The same value in the other library is its own.
+    const Json own = copiesRow("H3", "L2", "ACC001");
+    EXPECT_EQ(checkSingle("L2", Json{{"accessionNumber", "acc 001"}}, &own), "");
+}
+
+TEST_F(CopyIdentifiersTest, EveryIdentifierCheckAndNumberingProbeIsAnIndexSearch) {
+    writeCopy(copiesRow("A", "L1", "ACC00001", "B-000001"));
+    insertCopy(copiesRow("H", "L1", "acc 00002", "", "q 1"));
+    exec("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
+         "VALUES ('m1', ?, 'auto', 1, 'x', 'x')",
+         {kTenant});
+    const Json accessionAuto = {{"mode", "auto"}, {"prefix", "ACC"}, {"totalDigits", 5}};
+    const Json barcodeAuto = {{"mode", "auto"}, {"source", "sequence"}, {"prefix", "B"}};
+    const Json payload = {{"accessionSettings", accessionAuto}, {"barcodeSettings", barcodeAuto}};
+    const Json existingA = copiesRow("A", "L1", "ACC00001", "B-000001");
+    const auto existing = ExistingCopies::fromRows({existingA});
+
+    std::vector<std::string> statements;
+    {
+        StatementTrace trace(store());
+        checkSingle("L1", Json{{"accessionNumber", "x"}, {"barcode", "y"}, {"rfidUid", "z"}});
+        checkSave("L1", Json::array({Json{{"copyId", "A"}, {"accessionNumber", "ACC00001"}, {"qrCode", "n"}}}), existing);
+        inTransaction([&](sqlite::Connection& db) {
+            const Json numbered = collection::applyAutoAccessions(db, kTenant, "L1", Json::array({Json::object()}), payload);
+            EXPECT_EQ(numbered[0]["accessionNumber"], "ACC00003");
+            collection::applyAutoBarcodeQr(db, kTenant, "L1", numbered, payload);
+        });
+        collection::previewCollectionAccessionNumbers(
+            store(), Json{{"tenant_id", kTenant}, {"library_id", "L1"}, {"accessionSettings", accessionAuto}});
+        statements = trace.statements();
+    }
+
+    std::set<std::string> keyIndexesUsed;
+    int probes = 0;
+    for (const auto& sql : statements) {
+        const bool onCopies = sql.find("FROM copies") != std::string::npos;
+        const bool onIdentifiers = sql.find("FROM copy_identifiers") != std::string::npos;
+        if (sql.rfind("SELECT", 0) != 0 || (!onCopies && !onIdentifiers)) continue;
+        ++probes;
+        // The plan does not depend on the values: every parameter is bound as NULL.
+        std::size_t parameters = 0, plain = 0;
+        for (std::size_t i = 0; i < sql.size(); ++i) {
+            if (sql[i] != '?') continue;
+            if (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+                parameters = std::max<std::size_t>(parameters, std::stoul(sql.substr(i + 1)));
+            } else {
+                ++plain;
+            }
+        }
+        const sqlite::Params nulls(std::max(parameters, plain), sqlite::Value());
+        for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql, nulls)) {
+            const std::string detail = step.at("detail");
+            EXPECT_EQ(detail.rfind("SCAN", 0), std::string::npos) << sql << "\n" << detail;
+            if (onCopies) {
+                // A search on the library alone would still read every live copy of it.
+                EXPECT_NE(detail.find("_key ("), std::string::npos) << sql << "\n" << detail;
+                keyIndexesUsed.insert(detail.substr(detail.find("idx_"), detail.find(" (") - detail.find("idx_")));
+            } else {
+                EXPECT_NE(detail.find("normalized_value=?"), std::string::npos) << sql << "\n" << detail;
+            }
+        }
+    }
+    EXPECT_GE(probes, 5);
+    EXPECT_EQ(keyIndexesUsed, (std::set<std::string>{"idx_copies_library_accession_number_key",
+                                                      "idx_copies_library_barcode_key", "idx_copies_library_qr_code_key",
+                                                      "idx_copies_library_rfid_uid_key"}));
 }
 
 // --- Batch preview and import ------------------------------------------------------------------------

@@ -271,7 +271,7 @@ TEST_F(CopySummaryRefresh, FailureLeavesNoDerivedRowBehind) {
     addLoan("H1", "c1");
     const int failures = expectAllOrNothing({"library_catalog_copy_summary", "copy_search_index"},
                                             [&] { refresh("H1"); });
-    EXPECT_GT(failures, 15);
+    EXPECT_GT(failures, 8);
     EXPECT_TRUE(summaryRow("H1") && indexRow("H1"));
 }
 

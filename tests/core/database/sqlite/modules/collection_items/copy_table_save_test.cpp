@@ -170,6 +170,37 @@ TEST_F(CopyTableSaveTest, StagedDeletionsNeedAReasonAndTheShownCode) {
               2);
 }
 
+TEST_F(CopyTableSaveTest, RemovalsNeedTheDeletePermissionAndAVirtualIdTheCreatePermission) {
+    seedThreeCopies();
+    const auto a3 = copyIdByAccession("A3");
+    auto removing = request("LC1", rowsOf({"A1", "A2"}));
+    stage(removing, {a3});
+    removing.copyDeletionReason = "Lost";
+    removing.copyDeletionConfirmationInput = "4821";
+    auto clearing = request("LC1", Json::array());
+    stage(clearing, {copyIdByAccession("A1"), copyIdByAccession("A2"), a3});
+    clearing.copyDeletionReason = "Lost";
+    clearing.copyDeletionConfirmationInput = "4821";
+    auto virtualSave = request("tenant-catalog:TC1:library:L2", Json::array({copyRow("V1")}));
+
+    const auto before = snapshot(kCatalogueTables);
+    store().setCurrentActorContext(false, {"L1", "L2"}, std::string("staff-1"),
+                                   std::vector<std::string>{"collections.update"});
+    for (const auto* r : {&removing, &clearing, &virtualSave}) {
+        EXPECT_EQ(errorOf([&] { save(*r); }), "The current staff role cannot perform this action.");
+    }
+    EXPECT_EQ(snapshot(kCatalogueTables), before);
+
+    store().setCurrentActorContext(false, {"L1", "L2"}, std::string("staff-1"),
+                                   std::vector<std::string>{"collections.update", "collections.delete",
+                                                            "collections.create"});
+    save(removing);
+    save(virtualSave);
+    // The history names the staff member who acted.
+    EXPECT_EQ(row("SELECT deleted_by FROM copies WHERE id = ?", {a3})->at("deleted_by"), "staff-1");
+    EXPECT_EQ(row("SELECT created_by FROM copies WHERE accession_number = 'V1'")->at("created_by"), "staff-1");
+}
+
 TEST_F(CopyTableSaveTest, ACopyThatWasEverLentCannotBeRemoved) {
     seedThreeCopies();
     const auto a3 = copyIdByAccession("A3");
@@ -273,6 +304,8 @@ TEST_F(CopyTableSaveTest, RefusalsOfInputItemAndAccess) {
     EXPECT_EQ(errorOf([&] { save(request("LC1", Json::array({copyRow("A1")}))); }),
               "The current staff account cannot access this library.");
     // A virtual id for a library the actor cannot reach creates nothing.
+    store().setCurrentActorContext(false, {"L2"}, std::string("staff-1"),
+                                   std::vector<std::string>{"collections.update", "collections.create"});
     EXPECT_EQ(errorOf([&] { save(request("tenant-catalog:TC1:library:L1", Json::array({copyRow("A1")}))); }),
               "The current staff account cannot access this library.");
     store().setCurrentActorContext(false, {"L1"}, std::string("staff-1"), std::vector<std::string>{"collections.view"});

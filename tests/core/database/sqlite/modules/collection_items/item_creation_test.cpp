@@ -313,6 +313,26 @@ TEST_F(ItemCreationTest, AnImportAppendsCopiesWithTheirOwnIdentifiersToAnItemALi
     EXPECT_EQ(importRows(Json::array({Json{{"status", "Available"}}}))["duplicate"], true);
 }
 
+TEST_F(ItemCreationTest, AnImportAppendKeepsTheBarcodesOfTheCopiesTheItemHas) {
+    Json first = payload("Dune", {"L1"}, Json{copyRow("ACC-1")});
+    first["copyRows"][0]["barcode"] = "OLD-1";
+    const std::string item = create(first)["id"];
+
+    Json imported = payload("Dune", {"L1"}, Json{copyRow("ACC-2"), copyRow("ACC-3")});
+    imported["barcodeSettings"] = Json{{"mode", "auto"}, {"source", "sequence"}, {"prefix", "BC"}};
+    imported["_appendImportedCopies"] = true;
+    inTransaction([&](sqlite::Connection& db) { creation().createCollectionItemRow(imported, onExecutor(db)); });
+
+    const auto copies = rows("SELECT accession_number, barcode FROM copies WHERE library_catalog_id = ? "
+                             "AND deleted_at IS NULL ORDER BY accession_number",
+                             {item});
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_EQ(copies[0]["barcode"], "OLD-1") << "a printed label must keep scanning";
+    EXPECT_EQ(copies[1]["barcode"], "BC-000001");
+    EXPECT_EQ(copies[2]["barcode"], "BC-000002");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_identifiers WHERE value = 'OLD-1' AND is_current = 1"), 1);
+}
+
 TEST_F(ItemCreationTest, ASoftDeletedItemIsRevivedUnderItsIdAndUnmatchedCopiesAreRemoved) {
     const std::string item = create(payload("Dune", {"L1"}, Json{copyRow("A1"), copyRow("A2")}))["id"];
     exec("UPDATE library_catalogs SET deleted_at = '2026-02-01T00:00:00Z' WHERE id = ?", {item});
