@@ -747,8 +747,18 @@ void SqliteDatabase::requirePortableBackupOwner() const {
     BackupSnapshot::requirePortableOwner(_actorHasFullAccess, _actorId);
 }
 
-sqlite::Connection SqliteDatabase::openPortableDatabase(const fs::path& path, bool encrypted) {
-    return openWithKey(path, encrypted ? snapshotKey() : std::nullopt);
+sqlite::Connection SqliteDatabase::openPortableDatabase(const fs::path& path, bool encrypted, bool readOnly) {
+    return openOutsideFile(path, encrypted ? snapshotKey() : std::nullopt,
+                           readOnly ? sqlite::Connection::OpenMode::ReadOnly
+                                    : sqlite::Connection::OpenMode::ReadWriteCreate);
+}
+
+sqlite::Connection SqliteDatabase::openOutsideFile(const fs::path& path, const std::optional<std::string>& key,
+                                                   sqlite::Connection::OpenMode mode) {
+    auto connection = sqlite::Connection::open(path, mode);
+    connection.distrustSchema();
+    if (auto usable = normalizedKey(key)) connection.key(*usable);
+    return connection;
 }
 
 }  // namespace shelvora

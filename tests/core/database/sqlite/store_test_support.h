@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "core/database/migration.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -104,6 +106,40 @@ inline sqlite::Connection openDirect(const std::filesystem::path& file, const st
     if (key) db.key(*key);
     return db;
 }
+
+// A full disk, as the engine itself meets it: while this lives, the database file may grow by at
+// most extraPages pages. The write that needs one more fails with SQLITE_FULL, and the engine
+// rolls the whole open transaction back. Set and lifted through the C API, so lifting it also
+// works on a connection whose transaction the engine has just ended.
+class FileGrowthLimit {
+public:
+    FileGrowthLimit(sqlite::Connection& db, long long extraPages) : _db(db.handle()) {
+        _previous = pragma("max_page_count");
+        run("PRAGMA max_page_count = " + std::to_string(pragma("page_count") + extraPages));
+    }
+    ~FileGrowthLimit() { run("PRAGMA max_page_count = " + std::to_string(_previous)); }
+    FileGrowthLimit(const FileGrowthLimit&) = delete;
+    FileGrowthLimit& operator=(const FileGrowthLimit&) = delete;
+
+private:
+    long long pragma(const std::string& name) {
+        long long value = 0;
+        run("PRAGMA " + name, &value);
+        return value;
+    }
+    void run(const std::string& sql, long long* value = nullptr) {
+        const auto read = [](void* out, int, char** columns, char**) {
+            if (out != nullptr && columns[0] != nullptr) *static_cast<long long*>(out) = std::stoll(columns[0]);
+            return 0;
+        };
+        if (sqlite3_exec(_db, sql.c_str(), read, value, nullptr) != SQLITE_OK) {
+            throw std::runtime_error("FileGrowthLimit: " + std::string(sqlite3_errmsg(_db)));
+        }
+    }
+
+    sqlite3* _db;
+    long long _previous = 0;
+};
 
 inline std::string fileBytes(const std::filesystem::path& file) { return readWholeFile(file).value_or(""); }
 

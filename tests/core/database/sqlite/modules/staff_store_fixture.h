@@ -55,9 +55,12 @@ protected:
     }
 
     // Makes the 1st, 2nd, 3rd ... statement of the operation fail in turn until it runs through;
-    // every failed run must leave the tables exactly as they were. Answers how many runs failed.
+    // every failed run must leave the tables exactly as they were. Before that, the operation
+    // meets a full disk at every point in turn (expectNothingLeftWhenDiskFills). Answers how many
+    // runs failed at an injected statement.
     template <typename Operation>
     int expectAllOrNothing(const std::vector<std::string>& tables, Operation operation) {
+        expectNothingLeftWhenDiskFills(tables, operation);
         const std::string before = snapshot(tables);
         int failures = 0;
         for (int n = 1; n < 500; ++n) {
@@ -72,6 +75,41 @@ protected:
             if (!failed) break;
             ++failures;
             EXPECT_EQ(snapshot(tables), before) << "after a failure at statement " << n;
+        }
+        return failures;
+    }
+
+    // The same under a full disk, which the engine answers itself: the write that needs one page
+    // more than allowed fails with SQLITE_FULL and the engine rolls back the whole open
+    // transaction, also inside a step that absorbs failures (the audit entry). Each run sits in an
+    // outer transaction of the store (so the operation's own transaction is a savepoint in it),
+    // allows 0, 1, 2 ... more pages, and is undone afterwards, until a run goes through. Every
+    // failed run must raise and, once the outer transaction is gone, have left nothing behind.
+    // The tables end as they began. Answers how many runs failed.
+    template <typename Operation>
+    int expectNothingLeftWhenDiskFills(const std::vector<std::string>& tables, Operation operation) {
+        struct Undo {};
+        const std::string before = snapshot(tables);
+        int failures = 0;
+        for (int pages = 0; pages < 5000; ++pages) {
+            bool failed = false;
+            try {
+                _store->executeTransaction([&](sqlite::Connection& db) {
+                    FileGrowthLimit limit(db, pages);
+                    try {
+                        operation();
+                    } catch (const sqlite::SqliteError&) {
+                        failed = true;
+                    } catch (const std::exception& error) {
+                        ADD_FAILURE() << "with " << pages << " pages to spare: " << error.what();
+                    }
+                    throw Undo{};
+                });
+            } catch (const Undo&) {
+            }
+            if (!failed) break;
+            ++failures;
+            EXPECT_EQ(snapshot(tables), before) << "rows left after the disk filled with " << pages << " pages to spare";
         }
         return failures;
     }
