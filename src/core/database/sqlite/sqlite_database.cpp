@@ -755,9 +755,13 @@ sqlite::Connection SqliteDatabase::openPortableDatabase(const fs::path& path, bo
 
 sqlite::Connection SqliteDatabase::openOutsideFile(const fs::path& path, const std::optional<std::string>& key,
                                                    sqlite::Connection::OpenMode mode) {
-    auto connection = sqlite::Connection::open(path, mode);
+    // The engine's integrity check skips CHECK constraints on a file opened read-only, so a
+    // read-only connection is a read-write one that refuses writes.
+    const bool readOnly = mode == sqlite::Connection::OpenMode::ReadOnly;
+    auto connection = sqlite::Connection::open(path, readOnly ? sqlite::Connection::OpenMode::ReadWrite : mode);
     connection.distrustSchema();
     if (auto usable = normalizedKey(key)) connection.key(*usable);
+    if (readOnly) connection.execute("PRAGMA query_only = ON");
     return connection;
 }
 

@@ -177,7 +177,8 @@ public:
     // Opens a database file that comes from outside this installation (a backup or restore
     // candidate) to check or prepare it: keyed when a key is given, and with the file's schema
     // distrusted (sqlite::Connection::distrustSchema), so no function its triggers, views or
-    // checks name runs unless it is harmless. Nothing is read yet.
+    // checks name runs unless it is harmless. With ReadOnly the connection refuses every write.
+    // Nothing is read yet.
     static sqlite::Connection openOutsideFile(const std::filesystem::path& path, const std::optional<std::string>& key,
                                               sqlite::Connection::OpenMode mode);
 

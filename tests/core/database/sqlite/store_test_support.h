@@ -141,6 +141,36 @@ private:
     long long _previous = 0;
 };
 
+// The engine itself ends the open transaction part-way, as it does after SQLITE_FULL, an I/O
+// error or running out of memory, wherever a page happens to be needed: the n-th statement from
+// now that writes (1 = the next one; a trigger's statements do not count) is interrupted before
+// it changes anything, and the engine rolls the whole transaction back (SQLITE_INTERRUPT).
+class EngineRollbackAt {
+public:
+    EngineRollbackAt(sqlite::Connection& db, int n) : _db(db.handle()), _remaining(n) {
+        sqlite3_trace_v2(_db, SQLITE_TRACE_STMT, &EngineRollbackAt::onStatement, this);
+    }
+    ~EngineRollbackAt() { sqlite3_trace_v2(_db, 0, nullptr, nullptr); }
+    EngineRollbackAt(const EngineRollbackAt&) = delete;
+    EngineRollbackAt& operator=(const EngineRollbackAt&) = delete;
+
+    // True once the n-th writing statement has been reached.
+    bool fired() const { return _remaining == 0; }
+
+private:
+    static int onStatement(unsigned, void* context, void* statement, void* sql) {
+        auto* self = static_cast<EngineRollbackAt*>(context);
+        const auto* text = static_cast<const char*>(sql);
+        if (text != nullptr && text[0] == '-' && text[1] == '-') return 0;  // inside a trigger
+        if (sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(statement)) != 0) return 0;
+        if (self->_remaining > 0 && --self->_remaining == 0) sqlite3_interrupt(self->_db);
+        return 0;
+    }
+
+    sqlite3* _db;
+    int _remaining;
+};
+
 inline std::string fileBytes(const std::filesystem::path& file) { return readWholeFile(file).value_or(""); }
 
 // Polls until the condition holds; fails the wait (returns false) after a generous bound so a

@@ -55,12 +55,12 @@ protected:
     }
 
     // Makes the 1st, 2nd, 3rd ... statement of the operation fail in turn until it runs through;
-    // every failed run must leave the tables exactly as they were. Before that, the operation
-    // meets a full disk at every point in turn (expectNothingLeftWhenDiskFills). Answers how many
-    // runs failed at an injected statement.
+    // every failed run must leave the tables exactly as they were. Before that, the engine rolls
+    // the operation back at every point in turn (expectNothingLeftWhenTheEngineRollsBack).
+    // Answers how many runs failed at an injected statement.
     template <typename Operation>
     int expectAllOrNothing(const std::vector<std::string>& tables, Operation operation) {
-        expectNothingLeftWhenDiskFills(tables, operation);
+        expectNothingLeftWhenTheEngineRollsBack(tables, operation);
         const std::string before = snapshot(tables);
         int failures = 0;
         for (int n = 1; n < 500; ++n) {
@@ -79,37 +79,52 @@ protected:
         return failures;
     }
 
-    // The same under a full disk, which the engine answers itself: the write that needs one page
-    // more than allowed fails with SQLITE_FULL and the engine rolls back the whole open
-    // transaction, also inside a step that absorbs failures (the audit entry). Each run sits in an
-    // outer transaction of the store (so the operation's own transaction is a savepoint in it),
-    // allows 0, 1, 2 ... more pages, and is undone afterwards, until a run goes through. Every
-    // failed run must raise and, once the outer transaction is gone, have left nothing behind.
-    // The tables end as they began. Answers how many runs failed.
+    // The same when the engine itself rolls the whole open transaction back part-way, also inside
+    // a step that absorbs failures (the audit entry): first on a full disk, where the file may
+    // grow by 0, 1, 2 ... pages (SQLITE_FULL), then at the 1st, 2nd, 3rd ... writing statement
+    // (EngineRollbackAt), each until the failure no longer reaches the operation. Each run sits in
+    // an outer transaction of the store (so the operation's own transaction is a savepoint in it)
+    // that is undone afterwards. Every failed run must raise and, once the outer transaction is
+    // gone, have left nothing behind; the tables end as they began. Answers how many runs failed.
     template <typename Operation>
-    int expectNothingLeftWhenDiskFills(const std::vector<std::string>& tables, Operation operation) {
+    int expectNothingLeftWhenTheEngineRollsBack(const std::vector<std::string>& tables, Operation operation) {
         struct Undo {};
         const std::string before = snapshot(tables);
         int failures = 0;
-        for (int pages = 0; pages < 5000; ++pages) {
-            bool failed = false;
-            try {
-                _store->executeTransaction([&](sqlite::Connection& db) {
-                    FileGrowthLimit limit(db, pages);
-                    try {
-                        operation();
-                    } catch (const sqlite::SqliteError&) {
-                        failed = true;
-                    } catch (const std::exception& error) {
-                        ADD_FAILURE() << "with " << pages << " pages to spare: " << error.what();
-                    }
-                    throw Undo{};
-                });
-            } catch (const Undo&) {
+        for (const bool diskFull : {true, false}) {
+            for (int n = diskFull ? 0 : 1; n < 5000; ++n) {
+                bool failed = false;
+                bool reached = false;
+                try {
+                    _store->executeTransaction([&](sqlite::Connection& db) {
+                        std::optional<FileGrowthLimit> full;
+                        std::optional<EngineRollbackAt> rollback;
+                        if (diskFull) {
+                            full.emplace(db, n);
+                        } else {
+                            rollback.emplace(db, n);
+                        }
+                        try {
+                            operation();
+                        } catch (const sqlite::SqliteError&) {
+                            failed = true;
+                        } catch (const std::exception& error) {
+                            ADD_FAILURE() << (diskFull ? "full disk, pages to spare " : "rollback at write ") << n
+                                          << ": " << error.what();
+                        }
+                        reached = diskFull ? failed : rollback->fired();
+                        throw Undo{};
+                    });
+                } catch (const Undo&) {
+                }
+                if (failed) {
+                    ++failures;
+                    EXPECT_EQ(snapshot(tables), before)
+                        << "rows left after " << (diskFull ? "the disk filled, pages to spare " : "a rollback at write ")
+                        << n;
+                }
+                if (!reached) break;
             }
-            if (!failed) break;
-            ++failures;
-            EXPECT_EQ(snapshot(tables), before) << "rows left after the disk filled with " << pages << " pages to spare";
         }
         return failures;
     }
