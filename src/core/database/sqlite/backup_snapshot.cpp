@@ -135,7 +135,10 @@ void writeConsistent(sqlite::Connection& live, const fs::path& path, const std::
 
 void verify(const fs::path& path, const std::optional<std::string>& key) {
     if (!isNonEmptyFile(path)) throw StateError(kMissingOrEmpty);
-    auto connection = SqliteDatabase::tryOpen(path, key);  // closed when it goes out of scope
+    // Only read, and the file may come from elsewhere. Closed when it goes out of scope.
+    auto connection = SqliteDatabase::openOutsideFile(path, key, sqlite::Connection::OpenMode::ReadOnly);
+    // A key that does not fit makes this read fail.
+    connection.queryValue("SELECT count(*) FROM sqlite_master");
     const auto row = connection.queryOne("PRAGMA integrity_check");
     std::string value = "null";
     if (row && !row->empty()) {

@@ -82,7 +82,7 @@ void Statement::bind(const Params& params) {
 
 bool Statement::step() {
     // The injected failure counts whole statement runs, so it is checked on the first step only.
-    if (sqlite3_stmt_busy(_statement) == 0) _connection->checkInjectedStatementFailure();
+    if (sqlite3_stmt_busy(_statement) == 0) _connection->beforeStatement();
     const int rc = sqlite3_step(_statement);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -156,6 +156,7 @@ Connection Connection::open(const std::filesystem::path& file, OpenMode mode) {
         throw SqliteError(rc, rc, message + " (" + file.string() + ")");
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
     return Connection(db);
 }
 
@@ -163,8 +164,10 @@ Connection Connection::openInMemory() { return open(":memory:"); }
 
 Connection::~Connection() { close(); }
 
-Connection::Connection(Connection&& other) noexcept : _db(other._db), _failures(other._failures) {
+Connection::Connection(Connection&& other) noexcept
+    : _db(other._db), _failures(other._failures), _openScopes(other._openScopes) {
     other._db = nullptr;
+    other._openScopes = 0;
 }
 
 Connection& Connection::operator=(Connection&& other) noexcept {
@@ -172,7 +175,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         close();
         _db = other._db;
         _failures = other._failures;
+        _openScopes = other._openScopes;
         other._db = nullptr;
+        other._openScopes = 0;
     }
     return *this;
 }
@@ -182,11 +187,20 @@ void Connection::close() {
         sqlite3_close_v2(_db);
         _db = nullptr;
     }
+    _openScopes = 0;
 }
 
 void Connection::key(std::string_view key) {
     const int rc = sqlite3_key(_db, key.data(), static_cast<int>(key.size()));
     if (rc != SQLITE_OK) throwError(rc);
+}
+
+void Connection::distrustSchema() {
+    int applied = 0;
+    if (sqlite3_db_config(_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &applied) != SQLITE_OK || applied != 0 ||
+        sqlite3_db_config(_db, SQLITE_DBCONFIG_DEFENSIVE, 1, &applied) != SQLITE_OK || applied != 1) {
+        throw SqliteError(SQLITE_MISUSE, SQLITE_MISUSE, "The database engine refused the safety settings.");
+    }
 }
 
 bool Connection::isReadable() {
@@ -214,7 +228,7 @@ void Connection::execute(std::string_view sql, const Params& params) {
             if (sqlite3_bind_parameter_count(raw) > 0) {
                 throw SqliteError(SQLITE_RANGE, SQLITE_RANGE, "A statement with parameters was run without them.");
             }
-            checkInjectedStatementFailure();
+            beforeStatement();
             while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE) throwError(rc);
@@ -269,7 +283,11 @@ std::vector<std::string> Connection::columnNames(std::string_view table) {
     return names;
 }
 
-void Connection::checkInjectedStatementFailure() {
+void Connection::beforeStatement() {
+    if (_openScopes > 0 && sqlite3_get_autocommit(_db) != 0) {
+        throw TransactionAbortedError(SQLITE_ABORT, SQLITE_ABORT_ROLLBACK,
+                                      "The database engine rolled the transaction back after an earlier error.");
+    }
     if (_failures.failStatementAfter <= 0) return;
     if (--_failures.failStatementAfter == 0) {
         throw SqliteError(SQLITE_IOERR, SQLITE_IOERR, "Injected statement failure.");
@@ -285,6 +303,9 @@ void Connection::checkInjectedCommitFailure() {
 void Connection::throwError(int code) const {
     const int extended = _db != nullptr ? sqlite3_extended_errcode(_db) : code;
     const std::string message = _db != nullptr ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
+    if (_openScopes > 0 && _db != nullptr && sqlite3_get_autocommit(_db) != 0) {
+        throw TransactionAbortedError(code & 0xFF, extended, message);
+    }
     throw SqliteError(code & 0xFF, extended, message);
 }
 
@@ -292,10 +313,12 @@ void Connection::throwError(int code) const {
 
 Transaction::Transaction(Connection& connection) : _connection(connection) {
     _connection.execute("BEGIN IMMEDIATE");
+    _connection.enterScope();
 }
 
 Transaction::~Transaction() {
     if (_finished) return;
+    _connection.leaveScope();
     try {
         if (_connection.inTransaction()) _connection.execute("ROLLBACK");
     } catch (...) {
@@ -307,6 +330,7 @@ void Transaction::commit() {
     _connection.checkInjectedCommitFailure();
     _connection.execute("COMMIT");
     _finished = true;
+    _connection.leaveScope();
 }
 
 namespace {
@@ -323,10 +347,12 @@ Savepoint::Savepoint(Connection& connection, std::string name)
     : _connection(connection), _name(std::move(name)) {
     requireIdentifier(_name);
     _connection.execute("SAVEPOINT " + _name);
+    _connection.enterScope();
 }
 
 Savepoint::~Savepoint() {
     if (_finished) return;
+    _connection.leaveScope();
     try {
         _connection.execute("ROLLBACK TO " + _name);
         _connection.execute("RELEASE " + _name);
@@ -338,6 +364,7 @@ void Savepoint::release() {
     _connection.checkInjectedCommitFailure();
     _connection.execute("RELEASE " + _name);
     _finished = true;
+    _connection.leaveScope();
 }
 
 std::string quoteIdentifier(std::string_view name) {

@@ -31,6 +31,14 @@ private:
     int _extendedCode;
 };
 
+// The engine ended the open transaction itself (disk full, I/O error, out of memory): every write
+// since BEGIN is gone. Nothing more may run as part of that transaction, so a step that absorbs
+// ordinary failures must let this one pass.
+class TransactionAbortedError : public SqliteError {
+public:
+    using SqliteError::SqliteError;
+};
+
 struct Blob {
     std::string bytes;
 };
@@ -112,7 +120,11 @@ class Connection {
 public:
     enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
 
-    // Opens (and with ReadWriteCreate creates) the file; no key is applied yet.
+    // How long a statement waits for another connection's lock before it fails with SQLITE_BUSY.
+    static constexpr int kBusyTimeoutMilliseconds = 5000;
+
+    // Opens (and with ReadWriteCreate creates) the file; no key is applied yet. Statements wait
+    // up to kBusyTimeoutMilliseconds for another connection's lock.
     static Connection open(const std::filesystem::path& file, OpenMode mode = OpenMode::ReadWriteCreate);
     static Connection openInMemory();
 
@@ -128,6 +140,10 @@ public:
 
     // Keys the connection through the C API (the key never appears in SQL text).
     void key(std::string_view key);
+    // For a file that comes from elsewhere: functions its schema names (triggers, views, checks,
+    // defaults, generated columns) run only when marked harmless, and nothing may corrupt the
+    // file on purpose (defensive mode). Set through the C API, before anything is read.
+    void distrustSchema();
     // True when the file can be read with the current key (or without one).
     bool isReadable();
 
@@ -146,9 +162,15 @@ public:
     FailureInjection& failureInjection() { return _failures; }
     sqlite3* handle() const { return _db; }
 
-    // Checked by Statement before each run: throws the injected failure when one is due.
-    void checkInjectedStatementFailure();
+    // Checked before each statement run: throws TransactionAbortedError when a Transaction or
+    // Savepoint is open but the engine has already ended its transaction (so the statement would
+    // commit on its own), then the injected failure when one is due.
+    void beforeStatement();
     void checkInjectedCommitFailure();
+
+    // Kept by Transaction and Savepoint: how many of them are open on this connection.
+    void enterScope() { ++_openScopes; }
+    void leaveScope() { --_openScopes; }
 
     [[noreturn]] void throwError(int code) const;
 
@@ -157,6 +179,7 @@ private:
 
     sqlite3* _db = nullptr;
     FailureInjection _failures;
+    int _openScopes = 0;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back on destruction unless committed.

@@ -851,8 +851,22 @@ void SqliteDatabase::requirePortableBackupOwner() const {
     BackupSnapshot::requirePortableOwner(_actorHasFullAccess, _actorId);
 }
 
-sqlite::Connection SqliteDatabase::openPortableDatabase(const fs::path& path, bool encrypted) {
-    return openWithKey(path, encrypted ? snapshotKey() : std::nullopt);
+sqlite::Connection SqliteDatabase::openPortableDatabase(const fs::path& path, bool encrypted, bool readOnly) {
+    return openOutsideFile(path, encrypted ? snapshotKey() : std::nullopt,
+                           readOnly ? sqlite::Connection::OpenMode::ReadOnly
+                                    : sqlite::Connection::OpenMode::ReadWriteCreate);
+}
+
+sqlite::Connection SqliteDatabase::openOutsideFile(const fs::path& path, const std::optional<std::string>& key,
+                                                   sqlite::Connection::OpenMode mode) {
+    // The engine's integrity check skips CHECK constraints on a file opened read-only, so a
+    // read-only connection is a read-write one that refuses writes.
+    const bool readOnly = mode == sqlite::Connection::OpenMode::ReadOnly;
+    auto connection = sqlite::Connection::open(path, readOnly ? sqlite::Connection::OpenMode::ReadWrite : mode);
+    connection.distrustSchema();
+    if (auto usable = normalizedKey(key)) connection.key(*usable);
+    if (readOnly) connection.execute("PRAGMA query_only = ON");
+    return connection;
 }
 
 }  // namespace shelvora

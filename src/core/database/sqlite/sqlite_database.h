@@ -182,9 +182,19 @@ public:
     // Throws PortableBackupException "portable_backup_owner_required" unless the actor has full
     // access and an id.
     void requirePortableBackupOwner() const;
-    // Opens (creating) the file, keyed with the database key when encrypted, else with no key at
-    // all. The caller closes the connection.
-    sqlite::Connection openPortableDatabase(const std::filesystem::path& path, bool encrypted = false);
+    // Opens the file, keyed with the database key when encrypted, else with no key at all; read
+    // only when asked, else read-write and created when missing. Portable files may come from
+    // elsewhere, so the connection does not trust the file's schema (see openOutsideFile). The
+    // caller closes the connection.
+    sqlite::Connection openPortableDatabase(const std::filesystem::path& path, bool encrypted = false,
+                                            bool readOnly = false);
+    // Opens a database file that comes from outside this installation (a backup or restore
+    // candidate) to check or prepare it: keyed when a key is given, and with the file's schema
+    // distrusted (sqlite::Connection::distrustSchema), so no function its triggers, views or
+    // checks name runs unless it is harmless. With ReadOnly the connection refuses every write.
+    // Nothing is read yet.
+    static sqlite::Connection openOutsideFile(const std::filesystem::path& path, const std::optional<std::string>& key,
+                                              sqlite::Connection::OpenMode mode);
 
     // --- Opening steps, shared with the snapshot operations -----------------------------------
 

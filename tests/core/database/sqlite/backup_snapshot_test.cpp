@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -280,6 +281,49 @@ TEST_F(BackupSnapshotTest, PortableDatabasesOpenWithTheKeyOnlyWhenAskedTo) {
     EXPECT_FALSE(_store->openPortableDatabase(encrypted, false).isReadable());
     EXPECT_TRUE(_store->openPortableDatabase(plain).isReadable());
     EXPECT_FALSE(_store->openPortableDatabase(plain, true).isReadable());
+}
+
+TEST_F(BackupSnapshotTest, OutsideFilesOpenWithoutTrustInTheirSchema) {
+    const fs::path candidate = _backups / "candidate.sqlite";
+    openDirect(candidate, std::nullopt)
+        .execute(
+            "CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1);"
+            "CREATE VIEW exporter AS SELECT sqlcipher_export('main') AS r");
+
+    struct Case {
+        const char* name;
+        std::function<sqlite::Connection()> open;
+        bool readOnly;
+    };
+    const std::vector<Case> cases = {
+        {"portable file to prepare", [&] { return _store->openPortableDatabase(candidate); }, false},
+        {"portable file to inspect", [&] { return _store->openPortableDatabase(candidate, false, true); }, true},
+        {"file to verify",
+         [&] {
+             return SqliteDatabase::openOutsideFile(candidate, std::nullopt, sqlite::Connection::OpenMode::ReadOnly);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = c.open();
+        EXPECT_EQ(db.queryValue("PRAGMA trusted_schema")->toJson(), 0);
+        int defensive = -1;
+        sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+        EXPECT_EQ(defensive, 1);
+        // A function the file's schema names runs only when it is harmless.
+        try {
+            db.query("SELECT r FROM exporter");
+            ADD_FAILURE() << "the view ran sqlcipher_export";
+        } catch (const sqlite::SqliteError& error) {
+            EXPECT_NE(std::string(error.what()).find("unsafe use of sqlcipher_export"), std::string::npos)
+                << error.what();
+        }
+        if (c.readOnly) {
+            EXPECT_THROW(db.execute("INSERT INTO t VALUES (2)"), sqlite::SqliteError);
+        }
+    }
+    EXPECT_EQ(countRows(candidate, std::nullopt, "SELECT count(*) FROM t"), 1);
 }
 
 }  // namespace

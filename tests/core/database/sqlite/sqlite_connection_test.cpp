@@ -1,7 +1,10 @@
 #include "core/database/sqlite/sqlite_connection.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
+#include "store_test_support.h"
 #include "support/test_environment.h"
 
 namespace shelvora::sqlite {
@@ -96,6 +99,57 @@ TEST(SqliteConnection, SavepointRollsBackOnlyItsOwnWork) {
     }
     tx.commit();
     EXPECT_EQ(db.queryValue("SELECT group_concat(v) FROM t")->toJson(), "1");
+}
+
+TEST(SqliteConnection, AfterTheEngineRollsBackNothingMoreRunsInTheTransaction) {
+    struct Case {
+        const char* name;
+        bool transaction;
+        bool savepoint;
+    };
+    const std::vector<Case> cases = {
+        {"transaction", true, false},
+        {"savepoint that began the transaction", false, true},
+        {"savepoint inside a transaction", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory folder;
+        auto db = Connection::open(folder.path() / "full.sqlite");
+        db.execute("CREATE TABLE t (v TEXT)");
+        bool raised = false;
+        try {
+            std::optional<Transaction> tx;
+            if (c.transaction) tx.emplace(db);
+            std::optional<Savepoint> sp;
+            if (c.savepoint) sp.emplace(db, "step");
+            db.execute("INSERT INTO t VALUES ('before')");
+            {
+                shelvora::testing::FileGrowthLimit full(db, 0);
+                try {
+                    db.execute("INSERT INTO t VALUES (?)", {std::string(1 << 20, 'x')});
+                    ADD_FAILURE() << "the disk did not fill";
+                } catch (const TransactionAbortedError& error) {
+                    EXPECT_EQ(error.code(), SQLITE_FULL);
+                }
+            }
+            // As after a step that absorbed the failure: the next statement must not commit alone.
+            EXPECT_THROW(db.execute("INSERT INTO t VALUES ('after')"), TransactionAbortedError);
+            EXPECT_THROW(db.query("SELECT * FROM t"), TransactionAbortedError);
+            if (sp) sp->release();
+            if (tx) tx->commit();
+        } catch (const TransactionAbortedError&) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(db.queryValue("SELECT count(*) FROM t")->toJson(), 0);
+        // Once the transaction's scopes are closed, the connection works as before.
+        Transaction again(db);
+        db.execute("INSERT INTO t VALUES ('later')");
+        again.commit();
+        EXPECT_EQ(db.queryValue("SELECT count(*) FROM t")->toJson(), 1);
+    }
 }
 
 TEST(SqliteConnection, LikeEscapingAndIdentifierQuoting) {

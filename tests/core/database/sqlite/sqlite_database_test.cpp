@@ -1,6 +1,8 @@
 #include "core/database/sqlite/sqlite_database.h"
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -206,6 +208,80 @@ TEST_F(SqliteDatabaseTest, FailurePartWayThroughLeavesNoPartialRows) {
     }),
                  Refused);
     EXPECT_EQ(count("SELECT count(*) FROM t WHERE v >= 200"), 0);
+}
+
+TEST_F(SqliteDatabaseTest, AFullDiskInTheAuditEntryUndoesTheWholeOperationAndRaises) {
+    _store->init();
+    _store->setCurrentActorContext(true, {}, std::string("admin-1"));
+    _store->executeTransaction([](sqlite::Connection& db) { db.execute("CREATE TABLE t (v TEXT)"); });
+    // Large enough to need new pages whatever the file has free.
+    AuditRecord entry{"r1", "member", "CREATE"};
+    entry.newValues = nlohmann::ordered_json{{"note", std::string(1 << 20, 'n')}};
+    const auto auditRows = [&] { return count("SELECT count(*) FROM audit_logs WHERE auditable_id = 'r1'"); };
+
+    struct Case {
+        const char* name;
+        bool nested;
+        bool throughTheStore;
+    };
+    const std::vector<Case> cases = {
+        {"entry on the caller's transaction", false, false},
+        {"entry through the store inside the caller's transaction", false, true},
+        {"entry in a savepoint of the caller's transaction", true, false},
+        {"entry through the store in a savepoint", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto write = [&](sqlite::Connection& db) {
+            db.execute("INSERT INTO t (v) VALUES ('row')");
+            if (c.throughTheStore) {
+                _store->audit().recordAudit(entry);
+            } else {
+                _store->audit().recordAudit(db, entry);
+            }
+            db.execute("INSERT INTO t (v) VALUES ('after the entry')");
+        };
+        std::optional<FileGrowthLimit> full;
+        _store->withConnection([&](sqlite::Connection& db) { full.emplace(db, 0); });
+        EXPECT_THROW(_store->executeTransaction([&](sqlite::Connection& db) {
+            db.execute("INSERT INTO t (v) VALUES ('outer')");
+            if (c.nested) {
+                _store->executeTransaction(write);
+            } else {
+                write(db);
+            }
+        }),
+                     sqlite::SqliteError);
+        full.reset();
+        EXPECT_EQ(count("SELECT count(*) FROM t"), 0);
+        EXPECT_EQ(auditRows(), 0);
+    }
+
+    // Without a transaction of the caller, the entry is simply missing, as after any failure.
+    {
+        std::optional<FileGrowthLimit> full;
+        _store->withConnection([&](sqlite::Connection& db) { full.emplace(db, 0); });
+        EXPECT_NO_THROW(_store->audit().recordAudit(entry));
+    }
+    EXPECT_EQ(auditRows(), 0);
+    _store->audit().recordAudit(entry);
+    EXPECT_EQ(auditRows(), 1);
+}
+
+TEST_F(SqliteDatabaseTest, AWriteWaitsBrieflyForAnotherConnectionsLock) {
+    _store->init();
+    _store->executeTransaction([](sqlite::Connection& db) { db.execute("CREATE TABLE t (v INTEGER)"); });
+    auto other = openDirect(_data.root() / "store.sqlite", kKeyA);
+    other.execute("BEGIN IMMEDIATE");
+    other.execute("INSERT INTO t (v) VALUES (1)");
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.execute("COMMIT");
+    });
+    EXPECT_NO_THROW(
+        _store->executeTransaction([](sqlite::Connection& db) { db.execute("INSERT INTO t (v) VALUES (2)"); }));
+    holder.join();
+    EXPECT_EQ(count("SELECT count(*) FROM t"), 2);
 }
 
 TEST_F(SqliteDatabaseTest, TransactionsOfSeveralThreadsNeverInterleave) {

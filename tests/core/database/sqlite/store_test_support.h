@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "core/database/migration.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -104,6 +106,70 @@ inline sqlite::Connection openDirect(const std::filesystem::path& file, const st
     if (key) db.key(*key);
     return db;
 }
+
+// A full disk, as the engine itself meets it: while this lives, the database file may grow by at
+// most extraPages pages. The write that needs one more fails with SQLITE_FULL, and the engine
+// rolls the whole open transaction back. Set and lifted through the C API, so lifting it also
+// works on a connection whose transaction the engine has just ended.
+class FileGrowthLimit {
+public:
+    FileGrowthLimit(sqlite::Connection& db, long long extraPages) : _db(db.handle()) {
+        _previous = pragma("max_page_count");
+        run("PRAGMA max_page_count = " + std::to_string(pragma("page_count") + extraPages));
+    }
+    ~FileGrowthLimit() { run("PRAGMA max_page_count = " + std::to_string(_previous)); }
+    FileGrowthLimit(const FileGrowthLimit&) = delete;
+    FileGrowthLimit& operator=(const FileGrowthLimit&) = delete;
+
+private:
+    long long pragma(const std::string& name) {
+        long long value = 0;
+        run("PRAGMA " + name, &value);
+        return value;
+    }
+    void run(const std::string& sql, long long* value = nullptr) {
+        const auto read = [](void* out, int, char** columns, char**) {
+            if (out != nullptr && columns[0] != nullptr) *static_cast<long long*>(out) = std::stoll(columns[0]);
+            return 0;
+        };
+        if (sqlite3_exec(_db, sql.c_str(), read, value, nullptr) != SQLITE_OK) {
+            throw std::runtime_error("FileGrowthLimit: " + std::string(sqlite3_errmsg(_db)));
+        }
+    }
+
+    sqlite3* _db;
+    long long _previous = 0;
+};
+
+// The engine itself ends the open transaction part-way, as it does after SQLITE_FULL, an I/O
+// error or running out of memory, wherever a page happens to be needed: the n-th statement from
+// now that writes (1 = the next one; a trigger's statements do not count) is interrupted before
+// it changes anything, and the engine rolls the whole transaction back (SQLITE_INTERRUPT).
+class EngineRollbackAt {
+public:
+    EngineRollbackAt(sqlite::Connection& db, int n) : _db(db.handle()), _remaining(n) {
+        sqlite3_trace_v2(_db, SQLITE_TRACE_STMT, &EngineRollbackAt::onStatement, this);
+    }
+    ~EngineRollbackAt() { sqlite3_trace_v2(_db, 0, nullptr, nullptr); }
+    EngineRollbackAt(const EngineRollbackAt&) = delete;
+    EngineRollbackAt& operator=(const EngineRollbackAt&) = delete;
+
+    // True once the n-th writing statement has been reached.
+    bool fired() const { return _remaining == 0; }
+
+private:
+    static int onStatement(unsigned, void* context, void* statement, void* sql) {
+        auto* self = static_cast<EngineRollbackAt*>(context);
+        const auto* text = static_cast<const char*>(sql);
+        if (text != nullptr && text[0] == '-' && text[1] == '-') return 0;  // inside a trigger
+        if (sqlite3_stmt_readonly(static_cast<sqlite3_stmt*>(statement)) != 0) return 0;
+        if (self->_remaining > 0 && --self->_remaining == 0) sqlite3_interrupt(self->_db);
+        return 0;
+    }
+
+    sqlite3* _db;
+    int _remaining;
+};
 
 inline std::string fileBytes(const std::filesystem::path& file) { return readWholeFile(file).value_or(""); }
 

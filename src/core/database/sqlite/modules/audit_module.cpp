@@ -177,7 +177,7 @@ void ensureAuditColumns(sqlite::Connection& connection) {
     }
 }
 
-void ensureUserActorColumns(sqlite::Connection& connection) noexcept {
+void ensureUserActorColumns(sqlite::Connection& connection) {
     try {
         const auto columns = connection.columnNames("users");
         if (std::find(columns.begin(), columns.end(), "role") == columns.end()) {
@@ -186,12 +186,14 @@ void ensureUserActorColumns(sqlite::Connection& connection) noexcept {
         if (std::find(columns.begin(), columns.end(), "is_system_admin") == columns.end()) {
             connection.execute("ALTER TABLE users ADD COLUMN is_system_admin INTEGER DEFAULT 1");
         }
+    } catch (const sqlite::TransactionAbortedError&) {
+        throw;
     } catch (...) {
         // Without these columns the actor's role simply reads as none.
     }
 }
 
-std::optional<std::string> fallbackActor(sqlite::Connection& connection) noexcept {
+std::optional<std::string> fallbackActor(sqlite::Connection& connection) {
     try {
         const auto row = connection.queryOne("SELECT uuid, id FROM users LIMIT 1");
         if (!row) return std::nullopt;
@@ -200,6 +202,8 @@ std::optional<std::string> fallbackActor(sqlite::Connection& connection) noexcep
             if (value.is_null()) continue;
             return value.is_string() ? value.get<std::string>() : value.dump();
         }
+    } catch (const sqlite::TransactionAbortedError&) {
+        throw;
     } catch (...) {
     }
     return std::nullopt;
@@ -265,24 +269,48 @@ void AuditModule::record(sqlite::Connection& connection, const AuditRecord& reco
     _database.markAsDirty();
 }
 
-void AuditModule::recordAudit(const AuditRecord& entry) noexcept {
+namespace {
+void reportAuditFailure(const std::exception_ptr& failure) {
     try {
-        _database.withConnection([&](sqlite::Connection& connection) { record(connection, entry); });
+        std::rethrow_exception(failure);
     } catch (const std::exception& error) {
         debugPrint(std::string("SQLite: Failed to record audit: ") + error.what());
     } catch (...) {
         debugPrint("SQLite: Failed to record audit: unknown error");
     }
 }
+}  // namespace
 
-void AuditModule::recordAudit(sqlite::Connection& executor, const AuditRecord& entry) noexcept {
+void AuditModule::recordOrReport(sqlite::Connection& connection, const AuditRecord& entry) {
+    const bool insideCallerTransaction = connection.inTransaction();
     try {
-        record(executor, entry);
-    } catch (const std::exception& error) {
-        debugPrint(std::string("SQLite: Failed to record audit: ") + error.what());
+        record(connection, entry);
     } catch (...) {
-        debugPrint("SQLite: Failed to record audit: unknown error");
+        // The engine ended the caller's transaction: its writes are gone, and it must not commit
+        // what comes after as if they were not.
+        if (insideCallerTransaction && !connection.inTransaction()) throw;
+        reportAuditFailure(std::current_exception());
     }
+}
+
+void AuditModule::recordAudit(const AuditRecord& entry) {
+    std::exception_ptr callerTransactionLost;
+    try {
+        _database.withConnection([&](sqlite::Connection& connection) {
+            try {
+                recordOrReport(connection, entry);
+            } catch (...) {
+                callerTransactionLost = std::current_exception();
+            }
+        });
+    } catch (...) {
+        reportAuditFailure(std::current_exception());
+    }
+    if (callerTransactionLost) std::rethrow_exception(callerTransactionLost);
+}
+
+void AuditModule::recordAudit(sqlite::Connection& executor, const AuditRecord& entry) {
+    recordOrReport(executor, entry);
 }
 
 std::vector<sqlite::Row> AuditModule::getAuditLogRows(const std::string& auditableId,

@@ -48,10 +48,12 @@ EncodedValues encodeValues(std::string_view event, const std::optional<nlohmann:
 
 // Creates audit_logs when missing and adds tenant_id and user_id to an older table.
 void ensureAuditColumns(sqlite::Connection& connection);
-// Adds users.role and users.is_system_admin when missing; never throws.
-void ensureUserActorColumns(sqlite::Connection& connection) noexcept;
-// The first users row's uuid, else its id; nothing without a row or on any error.
-std::optional<std::string> fallbackActor(sqlite::Connection& connection) noexcept;
+// Adds users.role and users.is_system_admin when missing. Throws only TransactionAbortedError
+// (the engine ended the open transaction); any other failure is ignored.
+void ensureUserActorColumns(sqlite::Connection& connection);
+// The first users row's uuid, else its id; nothing without a row or on any failure but
+// TransactionAbortedError, which passes.
+std::optional<std::string> fallbackActor(sqlite::Connection& connection);
 
 // Writes one row. The acting user is record.userId, else sessionActorId, else fallbackActor.
 void writeEntry(sqlite::Connection& connection, const AuditRecord& record,
@@ -74,12 +76,14 @@ public:
 
     explicit AuditModule(SqliteDatabase& database);
 
-    // Records one event in its own transaction, then raises the change counter. Never throws: a
-    // failure is printed to the debug console and the entry is missing.
-    void recordAudit(const AuditRecord& record) noexcept;
+    // Records one event in its own transaction, then raises the change counter. A failure is
+    // printed to the debug console and the entry is missing; the caller's work goes on. The one
+    // exception: when the engine has ended the caller's open transaction (disk full, I/O error),
+    // that error passes, because the caller's writes are gone with it.
+    void recordAudit(const AuditRecord& record);
     // The same on the caller's transaction, so the entry commits or rolls back with the change it
     // describes. The caller already holds the store's lock through that transaction.
-    void recordAudit(sqlite::Connection& executor, const AuditRecord& record) noexcept;
+    void recordAudit(sqlite::Connection& executor, const AuditRecord& record);
 
     // The trail of one record (see AuditLog::readEntries). Throws StateError "The current staff
     // role cannot perform this action." unless the actor holds "audit_logs.view". Database errors
@@ -94,6 +98,8 @@ public:
 
 private:
     void record(sqlite::Connection& connection, const AuditRecord& record);
+    // record(), with failures reported and absorbed unless the caller's transaction is gone.
+    void recordOrReport(sqlite::Connection& connection, const AuditRecord& record);
 
     SqliteDatabase& _database;
 };

@@ -446,7 +446,7 @@ void PortableBackupModule::createPortableBackupSnapshot(const fs::path& path) {
 
 nlohmann::ordered_json PortableBackupModule::inspectPortableBackupSnapshot(const fs::path& path) {
     if (!pathExists(path)) refuse(kDatabaseMissing);
-    auto connection = _database.openPortableDatabase(path, false);
+    auto connection = _database.openPortableDatabase(path, false, true);
     return inspectPortable(connection);
 }
 
@@ -555,7 +555,7 @@ void PortableBackupModule::preparePortableRestore(const fs::path& localRoot, con
         exportInto(db, target.path(), "portable_install", key.value_or(""));
     }
     {
-        auto check = _database.openPortableDatabase(target.path(), true);
+        auto check = _database.openPortableDatabase(target.path(), true, true);
         inspectPortable(check);
     }
     if (startsWithPlainHeader(target.path())) refuse(kPlaintextInstallForbidden);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,35 @@ TEST_F(LibraryModuleTest, FailedProfileSaveLeavesNothingBehind) {
     EXPECT_TRUE(libraries().getTenantRows().empty());
     EXPECT_TRUE(all("SELECT id FROM libraries").empty());
     EXPECT_TRUE(auditOf("library_info", "system_library_config").empty());
+}
+
+TEST_F(LibraryModuleTest, AProfileSaveTheEngineRollsBackAnywhereLeavesNothingBehind) {
+    // Also where the audit entry absorbs failures: the organization and the main library are
+    // written after it, and must not commit on their own once the engine has ended the transaction.
+    int rolledBack = 0;
+    for (int n = 1; n < 500; ++n) {
+        SCOPED_TRACE(n);
+        bool raised = false;
+        bool fired = false;
+        {
+            std::optional<testing::EngineRollbackAt> rollback;
+            _store->withConnection([&](Connection& db) { rollback.emplace(db, n); });
+            try {
+                libraries().saveLibraryInfo({{"name", "Riverside"}});
+            } catch (const sqlite::SqliteError&) {
+                raised = true;
+            }
+            fired = rollback->fired();
+        }
+        if (!fired || !raised) break;  // saved: nothing more to roll back
+        ++rolledBack;
+        EXPECT_FALSE(libraries().getLibraryInfo());
+        EXPECT_TRUE(libraries().getTenantRows().empty());
+        EXPECT_TRUE(all("SELECT id FROM libraries").empty());
+        EXPECT_TRUE(auditOf("library_info", "system_library_config").empty());
+    }
+    EXPECT_GT(rolledBack, 3);
+    EXPECT_TRUE(libraries().getLibraryInfo());
 }
 
 TEST_F(LibraryModuleTest, ListNeverShowsTheOrganizationsNameOnTheMainLibrary) {

@@ -65,9 +65,12 @@ protected:
     }
 
     // Makes the 1st, 2nd, 3rd ... statement of the operation fail in turn until it runs through;
-    // every failed run must leave the tables exactly as they were. Answers how many runs failed.
+    // every failed run must leave the tables exactly as they were. Before that, the engine rolls
+    // the operation back at every point in turn (expectNothingLeftWhenTheEngineRollsBack).
+    // Answers how many runs failed at an injected statement.
     template <typename Operation>
     int expectAllOrNothing(const std::vector<std::string>& tables, Operation operation) {
+        expectNothingLeftWhenTheEngineRollsBack(tables, operation);
         const std::string before = snapshot(tables);
         int failures = 0;
         for (int n = 1; n < 500; ++n) {
@@ -82,6 +85,56 @@ protected:
             if (!failed) break;
             ++failures;
             EXPECT_EQ(snapshot(tables), before) << "after a failure at statement " << n;
+        }
+        return failures;
+    }
+
+    // The same when the engine itself rolls the whole open transaction back part-way, also inside
+    // a step that absorbs failures (the audit entry): first on a full disk, where the file may
+    // grow by 0, 1, 2 ... pages (SQLITE_FULL), then at the 1st, 2nd, 3rd ... writing statement
+    // (EngineRollbackAt), each until the failure no longer reaches the operation. Each run sits in
+    // an outer transaction of the store (so the operation's own transaction is a savepoint in it)
+    // that is undone afterwards. Every failed run must raise and, once the outer transaction is
+    // gone, have left nothing behind; the tables end as they began. Answers how many runs failed.
+    template <typename Operation>
+    int expectNothingLeftWhenTheEngineRollsBack(const std::vector<std::string>& tables, Operation operation) {
+        struct Undo {};
+        const std::string before = snapshot(tables);
+        int failures = 0;
+        for (const bool diskFull : {true, false}) {
+            for (int n = diskFull ? 0 : 1; n < 5000; ++n) {
+                bool failed = false;
+                bool reached = false;
+                try {
+                    _store->executeTransaction([&](sqlite::Connection& db) {
+                        std::optional<FileGrowthLimit> full;
+                        std::optional<EngineRollbackAt> rollback;
+                        if (diskFull) {
+                            full.emplace(db, n);
+                        } else {
+                            rollback.emplace(db, n);
+                        }
+                        try {
+                            operation();
+                        } catch (const sqlite::SqliteError&) {
+                            failed = true;
+                        } catch (const std::exception& error) {
+                            ADD_FAILURE() << (diskFull ? "full disk, pages to spare " : "rollback at write ") << n
+                                          << ": " << error.what();
+                        }
+                        reached = diskFull ? failed : rollback->fired();
+                        throw Undo{};
+                    });
+                } catch (const Undo&) {
+                }
+                if (failed) {
+                    ++failures;
+                    EXPECT_EQ(snapshot(tables), before)
+                        << "rows left after " << (diskFull ? "the disk filled, pages to spare " : "a rollback at write ")
+                        << n;
+                }
+                if (!reached) break;
+            }
         }
         return failures;
     }

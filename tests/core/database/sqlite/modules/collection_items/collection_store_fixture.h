@@ -26,8 +26,10 @@ protected:
     // transaction that is rolled back afterwards, until a run meets no failure. Every run that fails
     // with an engine error must leave the tables as they were, unless committed() says that the
     // failure came after the save had committed (a read of the result). Steps that absorb a
-    // failure (the local actor read, the audit entry) simply let that run finish. Answers the
-    // failed runs.
+    // failure (the local actor read, the audit entry) simply let that run finish. Then the engine
+    // itself rolls the whole transaction back at every point in turn, also inside those steps
+    // (expectNothingLeftWhenTheEngineRollsBack). Answers the runs that failed at an injected
+    // statement.
     template <typename Operation, typename Committed = bool (*)()>
     int expectNoPartialRows(const std::vector<std::string>& tables, Operation operation,
                             Committed committed = [] { return false; }) {
@@ -59,6 +61,7 @@ protected:
             if (failed) ++failures;
             if (!fired) break;
         }
+        EXPECT_GT(expectNothingLeftWhenTheEngineRollsBack(tables, operation), 0) << "no rollback reached the operation";
         return failures;
     }
 
