@@ -65,7 +65,10 @@ std::vector<Json> CopyBatchActions::copyRowsForBatch(sqlite::Connection& executo
     sql += active ? "NULL" : "NOT NULL";
     sqlite::Params params{tenantId, tenantId};
     if (!distinctIds.empty()) {
-        sql += " AND (cp.id IN (SELECT value FROM json_each(?)) OR cp.copy_uuid IN (SELECT value FROM json_each(?)))";
+        // Two index lookups joined by rowid: an OR of the two columns would read every copy of the
+        // organization.
+        sql += " AND cp.rowid IN (SELECT rowid FROM copies WHERE id IN (SELECT value FROM json_each(?)) "
+               "UNION SELECT rowid FROM copies WHERE copy_uuid IN (SELECT value FROM json_each(?)))";
         params.push_back(batch::boundList(distinctIds));
         params.push_back(batch::boundList(distinctIds));
     }

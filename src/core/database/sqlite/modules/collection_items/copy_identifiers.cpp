@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifier_detail.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 
@@ -306,8 +307,8 @@ std::string findOrCreateTransferLibraryCatalog(sqlite::Connection& executor, con
     // The unique keys of library_catalogs count deleted rows too: a row of the target library for
     // the same record is taken (a deleted one revived) rather than inserted beside it.
     if (auto other = executor.queryOne(
-            "SELECT id, deleted_at FROM library_catalogs WHERE tenant_id = ? AND library_id = ? "
-            "AND (tenant_catalog_id = ? OR catalog_id = ?) ORDER BY deleted_at IS NOT NULL, rowid LIMIT 1",
+            "SELECT id, deleted_at FROM library_catalogs WHERE rowid IN (" + std::string(kSameRecordInLibrary) +
+                ") ORDER BY deleted_at IS NOT NULL, rowid LIMIT 1",
             {tenantId, targetLibraryId, tenantCatalogId, catalogId})) {
         const std::string id = scalarText((*other)["id"]);
         if ((*other)["deleted_at"].is_null()) return id;

@@ -29,12 +29,6 @@ sqlite::Value nullIfEmpty(const std::string& text) {
     return text;
 }
 
-std::string placeholders(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
-    return text;
-}
-
 }  // namespace
 
 std::optional<VirtualLibraryCatalogId> parseVirtualLibraryCatalogId(std::string_view text) {
@@ -68,11 +62,18 @@ std::map<std::string, std::string> existingLibraryCatalogIds(sqlite::Connection&
     for (std::size_t start = 0; start < libraryIds.size(); start += kInListChunk) {
         const auto end = std::min(libraryIds.size(), start + kInListChunk);
         sqlite::Params params{tenantId, tenantCatalogId, catalogId};
-        for (auto i = start; i < end; ++i) params.emplace_back(libraryIds[i]);
+        std::string libraries;
+        for (auto i = start; i < end; ++i) {
+            params.emplace_back(libraryIds[i]);
+            libraries += (i == start ? "?" : ", ?") + std::to_string(params.size());
+        }
+        // Each side of the match rides on its own unique index; an OR of the two would read every
+        // holding of the organization.
         const auto rows = executor.query(
-            "SELECT id, library_id FROM library_catalogs WHERE tenant_id = ? AND deleted_at IS NULL "
-            "AND (tenant_catalog_id = ? OR catalog_id = ?) AND library_id IN (" +
-                placeholders(end - start) + ")",
+            "SELECT id, library_id FROM library_catalogs WHERE deleted_at IS NULL AND rowid IN ("
+            "SELECT rowid FROM library_catalogs WHERE tenant_id = ?1 AND library_id IN (" + libraries +
+                ") AND tenant_catalog_id = ?2 UNION ALL SELECT rowid FROM library_catalogs WHERE tenant_id = ?1 "
+                "AND library_id IN (" + libraries + ") AND catalog_id = ?3)",
             params);
         for (const auto& row : rows) {
             const auto library = textForm(row["library_id"]).value_or("");
@@ -93,10 +94,9 @@ std::string LibraryCatalogIds::findOrCreateLibraryCatalog(sqlite::Connection& ex
     // A row already linked to this organization record comes first: repointing another row to
     // it would collide with that row on the (library, organization record) unique index.
     const auto found = executor.queryOne(
-        "SELECT id, library_catalog_uuid FROM library_catalogs WHERE tenant_id = ? AND library_id = ? "
-        "AND (tenant_catalog_id = ? OR catalog_id = ?) "
-        "ORDER BY CASE WHEN tenant_catalog_id = ? THEN 0 ELSE 1 END LIMIT 1",
-        {tenantId, libraryId, tenantCatalogId, catalogId, tenantCatalogId});
+        "SELECT id, library_catalog_uuid FROM library_catalogs WHERE rowid IN (" +
+            std::string(kSameRecordInLibrary) + ") ORDER BY CASE WHEN tenant_catalog_id = ?3 THEN 0 ELSE 1 END LIMIT 1",
+        {tenantId, libraryId, tenantCatalogId, catalogId});
 
     const std::string materialTypeKey = textForm(member(payload, "materialTypeKey")).value_or("book");
 

@@ -12,6 +12,13 @@
 
 namespace shelvora::collection {
 
+// The rowids of the holdings of one library for one title: ?1 organization, ?2 library, ?3 its
+// organization record id, ?4 its catalogue record id. Each side rides on its own unique index,
+// where an OR of the two would read every holding of the library.
+inline constexpr const char* kSameRecordInLibrary =
+    "SELECT rowid FROM library_catalogs WHERE tenant_id = ?1 AND library_id = ?2 AND tenant_catalog_id = ?3 "
+    "UNION ALL SELECT rowid FROM library_catalogs WHERE tenant_id = ?1 AND library_id = ?2 AND catalog_id = ?4";
+
 // A virtual library-catalogue id names an organization record that a library does not hold yet:
 // "tenant-catalog:<tenant catalog id>:library:<library id>".
 struct VirtualLibraryCatalogId {
