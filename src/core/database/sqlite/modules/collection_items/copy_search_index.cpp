@@ -102,7 +102,8 @@ void refreshCopySearchIndex(sqlite::Connection& executor, const std::string& lib
     const std::string catalogId = columnText((*catalog)["catalog_id"]);
     if (tenantId.empty() || libraryId.empty() || catalogId.empty()) return;
 
-    const HoldingCopyScan scan = given != nullptr ? *given : HoldingCopyScan::read(executor, libraryCatalogId);
+    std::optional<HoldingCopyScan> own;
+    const HoldingCopyScan& scan = given != nullptr ? *given : own.emplace(HoldingCopyScan::read(executor, libraryCatalogId));
     std::string copyIdentifierText = joinNonEmpty(scan.currentIdentifierValues);
     if (copyIdentifierText.empty()) {
         copyIdentifierText = joinNonEmpty({joinNonEmpty(scan.accessionNumbers), joinNonEmpty(scan.barcodes),

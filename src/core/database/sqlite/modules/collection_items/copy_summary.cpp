@@ -160,7 +160,8 @@ void refreshLibraryCatalogCopySummary(sqlite::Connection& executor, const std::s
     const std::string libraryId = columnText((*catalog)["library_id"]);
     if (tenantId.empty() || libraryId.empty()) return;
 
-    const HoldingCopyScan scan = given != nullptr ? *given : HoldingCopyScan::read(executor, libraryCatalogId);
+    std::optional<HoldingCopyScan> own;
+    const HoldingCopyScan& scan = given != nullptr ? *given : own.emplace(HoldingCopyScan::read(executor, libraryCatalogId));
     const auto& counts = scan;
     const auto total = counts.total;
     const auto issued = activeCirculationCopyCount(executor, libraryCatalogId, tenantId, libraryId);

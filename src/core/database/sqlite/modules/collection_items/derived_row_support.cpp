@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
 
+#include <cctype>
+
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/utils/text.h"
 
@@ -58,12 +60,19 @@ std::optional<std::string> existingCreatedAt(sqlite::Connection& executor, Deriv
 }
 
 std::string joinNonEmpty(const std::vector<std::string>& parts) {
+    // The search texts of a large holding run to megabytes: one allocation, no copy per part.
+    std::size_t total = 0;
+    for (const auto& part : parts) total += part.size() + 1;
     std::string text;
+    text.reserve(total);
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     for (const auto& part : parts) {
-        auto trimmed = trim(part);
-        if (trimmed.empty()) continue;
+        std::size_t begin = 0, end = part.size();
+        while (begin < end && isSpace(part[begin])) ++begin;
+        while (end > begin && isSpace(part[end - 1])) --end;
+        if (begin == end) continue;
         if (!text.empty()) text += ' ';
-        text += trimmed;
+        text.append(part, begin, end - begin);
     }
     return text;
 }

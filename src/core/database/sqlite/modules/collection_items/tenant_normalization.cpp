@@ -177,15 +177,24 @@ bool TenantNormalization::tenantRowsNeedMoving(sqlite::Connection& executor, con
     return anyProbeFinds(executor, 0, targetTenantId, sourceTenantId);
 }
 
-std::string TenantNormalization::settledRowsSignature(sqlite::Connection& executor, const std::string& sourceTenantId) {
+std::optional<std::string> TenantNormalization::settledRowsSignature(sqlite::Connection& executor,
+                                                                    const std::string& sourceTenantId) try {
+    // The organization's own rows only, through indexes that start with tenant_id: the statistics
+    // of a store where one organization holds nearly every row would otherwise pick a full scan.
     const auto value = executor.queryValue(
-        "SELECT (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM tenant_catalogs WHERE tenant_id = ?1) "
-        "|| '|' || (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM library_catalogs WHERE tenant_id = ?1) "
-        "|| '|' || (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM copies WHERE tenant_id = ?1) "
+        "SELECT (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM tenant_catalogs "
+        "INDEXED BY idx_tenant_catalogs_unique_catalog WHERE tenant_id = ?1) "
+        "|| '|' || (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM library_catalogs "
+        "INDEXED BY idx_library_catalog_tenant_deleted_lookup WHERE tenant_id = ?1) "
+        "|| '|' || (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM copies "
+        "INDEXED BY idx_copies_tenant_library_active_lookup WHERE tenant_id = ?1) "
         "|| '|' || COALESCE((SELECT MAX(rowid) FROM tenant_catalogs), 0) "
         "|| '|' || COALESCE((SELECT MAX(rowid) FROM library_catalogs), 0)",
         {sourceTenantId});
-    return value ? value->toJson().dump() : std::string();
+    if (!value) return std::nullopt;
+    return value->toJson().dump();
+} catch (const sqlite::SqliteError&) {
+    return std::nullopt;
 }
 
 void TenantNormalization::normalizeCollectionItemTenant(const std::string& targetTenantId,
@@ -197,21 +206,24 @@ void TenantNormalization::normalizeCollectionItemTenant(const std::string& targe
     // Read before probing: a write that lands meanwhile moves the counter and the next call looks again.
     const std::uint64_t counter = _database.changeCounter();
     std::optional<std::string> settledSignature;
+    bool settledBefore = false;
     {
         std::lock_guard lock(_mutex);
         if (_settled && _settled->target == target && _settled->source == source) {
             if (_settled->changeCounter == counter) return;
             settledSignature = _settled->rowsSignature;
+            settledBefore = true;
         }
     }
 
     CollectionSchema& schema = _database.collectionItems().schema();
-    std::string signature;
+    std::optional<std::string> signature;
     const bool needed = _database.withConnection([&](sqlite::Connection& db) {
         schema.ensureTables(db);
         signature = settledRowsSignature(db, source);
         // Rows found unable to move, and untouched since: only the cheap probes run.
-        const std::size_t first = settledSignature == signature ? kRowProbeCount : 0;
+        const bool unchanged = settledBefore && settledSignature && signature && *settledSignature == *signature;
+        const std::size_t first = unchanged ? kRowProbeCount : 0;
         return anyProbeFinds(db, first, target, source);
     });
     // Runs before every local repository call: without rows to move it must stay a few seeks.

@@ -42,7 +42,9 @@ public:
     // A short text that changes whenever a row that the source's row probes read is written:
     // count and latest change of the source's adoptions, holdings and copies, and the newest
     // adoption and holding of any organization.
-    static std::string settledRowsSignature(sqlite::Connection& executor, const std::string& sourceTenantId);
+    // None when it cannot be read (the probes then run in full).
+    static std::optional<std::string> settledRowsSignature(sqlite::Connection& executor,
+                                                           const std::string& sourceTenantId);
 
 private:
     struct Settled {
@@ -50,7 +52,7 @@ private:
         std::string source;
         std::uint64_t changeCounter = 0;
         // What the row probes saw (settledRowsSignature); equal again: they would answer the same.
-        std::string rowsSignature;
+        std::optional<std::string> rowsSignature;
     };
 
     SqliteDatabase& _database;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "schema_seed.h"
+
 #include "core/database/sqlite/modules/collection_items/repairs_seed.h"
 #include "core/database/sqlite/modules/collection_items/tenant_normalization.h"
 
@@ -147,6 +149,28 @@ TEST_F(TenantNormalizationTest, RowsWrittenUnderTheSourceAfterAChangeAreMovedByT
     normalize();
 
     EXPECT_EQ(tenantOf("library_catalogs", "h-new"), kTenant);
+}
+
+TEST_F(TenantNormalizationTest, RowsThatCannotMoveAreProbedAgainOnlyOnceSomethingWritesToThem) {
+    seedTwoOrganizations();
+    normalize();  // h-c and c-c stay: the target holds cat-c in L1
+    // After an unrelated write, the rows found unable to move are not read row by row again.
+    store().markAsDirty();
+    {
+        StatementTrace trace(store());
+        normalize();
+        for (const auto& sql : trace.statements()) {
+            EXPECT_EQ(sql.find("NOT EXISTS (SELECT 1 FROM library_catalogs l2"), std::string::npos) << sql;
+        }
+    }
+    // A write to the stuck holding (another record) lets it move on the next call.
+    addRecord("cat-d", "D");
+    exec("UPDATE library_catalogs SET catalog_id = 'cat-d', tenant_catalog_id = NULL, updated_at = "
+         "'2027-01-01T00:00:00Z' WHERE id = 'h-c'");
+    store().markAsDirty();
+    normalize();
+    EXPECT_EQ(tenantOf("library_catalogs", "h-c"), kTenant);
+    EXPECT_EQ(tenantOf("copies", "c-c"), kTenant);
 }
 
 TEST_F(TenantNormalizationTest, OwnershipRefreshWritesOnlyRowsThatDiffer) {
