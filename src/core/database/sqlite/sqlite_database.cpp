@@ -288,6 +288,9 @@ void SqliteDatabase::initDatabase() {
     }
 
     handle->execute("PRAGMA journal_mode = WAL");
+    // A branch holds hundreds of megabytes; the engine's default 2 MB page cache makes every
+    // statement re-read and re-decrypt the same index pages from the file.
+    handle->execute("PRAGMA cache_size = -65536");
 
     // Published before the migrations, which work through the store; only this thread may use it
     // until init completes.
