@@ -9,6 +9,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsFor;
@@ -55,4 +56,5 @@ TEST(AppConfigNotifier, StopsListeningWhenDestroyed) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

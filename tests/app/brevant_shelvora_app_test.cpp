@@ -23,6 +23,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsFor;
@@ -155,4 +156,5 @@ TEST_F(BrevantShelvoraAppTest, TheThemeFollowsTheThemeMode) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -28,6 +28,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,4 +205,5 @@ TEST(StartupFoundation, LoadingTheZoneDataLeavesTheMachinesLocalZoneAlone) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

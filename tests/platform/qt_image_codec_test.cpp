@@ -12,6 +12,7 @@
 #include "core/services/image_compression_service.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 std::string encoded(const QImage& image, const char* format, int quality = -1) {
@@ -198,4 +199,5 @@ TEST_F(QtImageCodecTest, RefusesPicturesItDidNotDecodeAndEmptySizes) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 QRect availableArea(const QWidget& window) {
@@ -144,4 +145,5 @@ TEST(WindowServiceWithoutWindow, OnlyHideReportsTheMissingWindow) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

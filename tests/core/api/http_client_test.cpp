@@ -10,6 +10,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -365,4 +366,5 @@ TEST_F(HttpClientDownloadTest, KeepsToItsOwnByteLimitAndNotToTheCapOfSend) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

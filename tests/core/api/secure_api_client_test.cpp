@@ -14,6 +14,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace std::chrono_literals;
@@ -472,4 +473,5 @@ TEST_F(SecureApiClientTest, LogsRequestsAndAnswersButNeverHeadersOrSecrets) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

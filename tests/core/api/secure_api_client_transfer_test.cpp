@@ -13,6 +13,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -341,4 +342,5 @@ TEST_F(SecureApiClientTransferTest, ADownloadAnsweredWithAnErrorWritesNothing) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -3,6 +3,7 @@
 #include "app_config_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -238,4 +239,5 @@ TEST_F(AppConfigCloudTest, BrandingIsFetchedOnlyInCloudModeWithEncodedIds) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -3,6 +3,7 @@
 #include "app_config_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -146,4 +147,5 @@ TEST_F(AppConfigTest, AnAdministratorKeepsFullAccessInEveryLibrary) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -7,6 +7,7 @@
 #include "app_config_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -290,4 +291,5 @@ TEST_F(AppConfigTest, AnInterruptedSaveLeavesThePreviousFileWhole) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -222,4 +223,5 @@ TEST(ConfigFileSave, WritesCompactTextAndKeepsADamagedFileAside) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -132,4 +133,5 @@ TEST(PathHelper, WithoutHomeTheAccountsHomeIsUsedNeverTheTempFolder) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

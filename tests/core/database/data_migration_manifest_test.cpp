@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -154,4 +155,5 @@ TEST(DataMigrationManifestTest, TableQuestions) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -12,6 +12,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,4 +205,5 @@ TEST_F(MigrationManagerTest, OtherThreadsCannotUseTheStoreWhileMigrationsRun) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -12,6 +12,7 @@
 #include "core/localization/app_localizations_en.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Getter = std::string_view (AppLocalizations::*)() const;
@@ -303,4 +304,5 @@ TEST(AppLocalizations, DeleteSelectedFailedAppendsTheErrorDirectly) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -3,6 +3,7 @@
 #include "core/localization/preset_names.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 constexpr auto En = AppLanguage::English;
@@ -99,4 +100,5 @@ TEST(PresetNames, PresetCodeIsTheMemberTypeKeyInUpperCase) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -3,6 +3,7 @@
 #include "core/localization/service_message_localizer.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 constexpr auto En = AppLanguage::English;
@@ -119,4 +120,5 @@ TEST(AppLanguage, EveryCatalogueButEnglishAndBengaliCountsAsArabic) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(AccountRecordKindTest, NamesPluralsAndParsing) {
@@ -28,4 +29,5 @@ TEST(AccountRecordKindTest, NamesPluralsAndParsing) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using nlohmann::json;
@@ -80,4 +81,5 @@ TEST(LibraryAccess, WrittenFormReadsBackEqual) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

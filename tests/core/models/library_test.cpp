@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -151,4 +152,5 @@ TEST(LibraryDnaProfileTest, ReadsTheQuestionnaireStateAndWhenToOfferIt) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using nlohmann::json;
@@ -64,4 +65,5 @@ TEST(LmsUser, ValuesOfTheWrongTypeAreRefused) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

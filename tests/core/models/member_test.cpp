@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -182,4 +183,5 @@ TEST(MemberModelTest, ImportPayloadWritesIdOnlyWhenNotBlank) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

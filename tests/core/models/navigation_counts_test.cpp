@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -65,4 +66,5 @@ TEST(NavigationCountsTest, ScopeKeyJoinsModeOrganizationUserAndLibrary) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include "core/models/holiday_import_preview.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -55,4 +56,5 @@ TEST(OrganizationCalendarModels, SettingsFromAnAnswerReadLooselyTypedValues) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

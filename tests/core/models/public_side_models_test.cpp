@@ -4,6 +4,7 @@
 #include "core/models/pending_registration.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -67,4 +68,5 @@ TEST(MemberServiceRequestPageTest, ReadsItemsAndPagination) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

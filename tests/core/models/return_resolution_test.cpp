@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -110,4 +111,5 @@ TEST(ReturnResolutionServiceExceptionTest, RefreshIsCalledForByConflictsAndLoanF
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -6,6 +6,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -130,4 +131,5 @@ TEST(StaffAccountTest, ListMembersMustBeLists) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

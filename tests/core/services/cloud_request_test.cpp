@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora::cloud {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(CloudRequest, PathSegmentsAndQueryValuesAreEncoded) {
@@ -40,4 +41,5 @@ TEST(CloudRequest, FailuresCarryTheServerMessageOrTheFixedSentence) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::cloud

@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace std::chrono_literals;
@@ -184,4 +185,5 @@ TEST_F(CloudSessionTest, TheTokenNeverReachesThePreferencesFile) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(CountryServiceTable, HasAllCountriesWithUsaAndIndiaFirstThenByName) {
@@ -139,4 +140,5 @@ TEST(CountryServiceLookup, GetByCodeOrDialingCodeTriesIsoThenNameThenDialingCode
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

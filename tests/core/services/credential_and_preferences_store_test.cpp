@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,4 +69,5 @@ TEST(JsonFilePreferencesStore, PersistsValuesAndSurvivesADamagedFile) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

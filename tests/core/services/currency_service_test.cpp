@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 std::vector<std::string> codesOf(const std::vector<CurrencyOption>& options) {
@@ -137,4 +138,5 @@ TEST(CurrencyServiceSearch, MatchesCodeOrNameInTableOrder) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -9,6 +9,7 @@
 #include "core/services/fake_user_preference_backend.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::json;
@@ -227,4 +228,5 @@ TEST_F(DashboardNotificationInboxServiceTest, FailedMarkSeenRaises) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

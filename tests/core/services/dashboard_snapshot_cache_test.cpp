@@ -6,6 +6,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -66,4 +67,5 @@ TEST_F(DashboardSnapshotCacheTest, BrokenSnapshotReadsAsNone) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -14,6 +14,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 namespace fs = std::filesystem;
 using testing::IsolatedDataFolder;
@@ -100,4 +101,5 @@ TEST(EnvironmentInfoService, SoftwareVersionIsVersionPlusBuildNumber) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -10,6 +10,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 namespace fs = std::filesystem;
 
@@ -74,4 +75,5 @@ TEST(HardwareIdServiceOsInfo, UnreadableFileGivesUnknownOs) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include "fake_image_codec.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::FakeImageCodec;
@@ -119,4 +120,5 @@ TEST(ImageCompressionServiceTest, AnEncodingFailureIsRaised) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

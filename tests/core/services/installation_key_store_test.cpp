@@ -15,6 +15,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,4 +173,5 @@ TEST(InstallationKeyStore, NothingIsMintedWhenDataNeedsTheMissingKey) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

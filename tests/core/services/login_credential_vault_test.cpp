@@ -8,6 +8,7 @@
 #include "support/memory_credential_store.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Entries = std::map<std::string, std::string>;
@@ -198,4 +199,5 @@ TEST_F(LoginCredentialVaultTest, StoreFailuresReachTheCaller) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

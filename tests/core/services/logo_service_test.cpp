@@ -12,6 +12,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -317,4 +318,5 @@ TEST_F(LogoServiceTest, LogoPathIsTheFirstPictureFileOfTheLocalFolder) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

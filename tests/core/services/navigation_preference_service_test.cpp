@@ -7,6 +7,7 @@
 #include "core/services/fake_user_preference_backend.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -106,4 +107,5 @@ TEST_F(NavigationPreferenceServiceTest, FailedSaveRaises) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

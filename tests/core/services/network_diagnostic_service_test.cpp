@@ -22,6 +22,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace std::chrono_literals;
@@ -414,4 +415,5 @@ TEST(SystemNetworkProbe, DiagnosesALoopbackServerByItsAnswer) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

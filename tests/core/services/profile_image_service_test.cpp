@@ -12,6 +12,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -167,4 +168,5 @@ TEST_F(ProfileImageServiceTest, DeletesOnlyFilesInsideTheLocalProfilesFolder) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

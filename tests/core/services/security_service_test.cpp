@@ -12,6 +12,7 @@
 using namespace std::string_literals;
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 const std::string kKey32 = "0123456789abcdef0123456789ABCDEF";  // 32 characters, all hex digits
@@ -169,4 +170,5 @@ TEST(ConstantTimeEquals, ComparesWholeTextsOfAnyLength) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

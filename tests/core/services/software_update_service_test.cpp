@@ -16,6 +16,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -452,4 +453,5 @@ TEST_F(SoftwareUpdateServiceTest, WhereTheInstallerCannotRunTheVerifiedUpdateIsR
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

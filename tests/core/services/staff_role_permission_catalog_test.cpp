@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Catalog = StaffRolePermissionCatalog;
@@ -227,4 +228,5 @@ TEST(StaffRolePermissionCatalog, EnsureCompleteGroupsFillsTheLastGroupOfARepeate
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

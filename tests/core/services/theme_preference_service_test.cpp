@@ -8,6 +8,7 @@
 #include "core/services/fake_user_preference_backend.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::cloudRefusal;
@@ -195,4 +196,5 @@ TEST_F(ThemePreferenceServiceTest, FailedSavePutsThePreviousThemeBackAndRaises) 
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

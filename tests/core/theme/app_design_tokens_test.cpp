@@ -12,6 +12,7 @@
 #include "core/theme/theme_fixture.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::ThemeFixture;
@@ -172,4 +173,5 @@ TEST_F(AppDesignTokensTest, LogoDrawsTheTealMarkOnATransparentCorner) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -13,6 +13,7 @@
 #include "core/theme/app_assets.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 // The glyph runs `text` is drawn with in `font`, after Qt's fallback has picked a face for each
@@ -89,4 +90,5 @@ TEST(AppFontsTest, EachScriptIsDrawnByAFaceThatCoversIt) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -24,6 +24,7 @@
 #include "core/theme/theme_fixture.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::ThemeFixture;
@@ -331,4 +332,5 @@ TEST_F(AppThemeTest, CalendarWeekendsLoseTheDefaultRedButKeepACallersFormat) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -7,6 +7,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(BackgroundExecutor, ThreadExecutorRunsInOrderAndSurvivesAFailingTask) {
@@ -43,4 +44,5 @@ TEST(BackgroundExecutor, ManualExecutorRunsOnlyWhenDrainedIncludingFollowUps) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -14,6 +14,7 @@ void PrintTo(const CalendarDate& date, std::ostream* out) {
     *out << date.year << "-" << date.month << "-" << date.day;
 }
 
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace std::chrono;
@@ -279,4 +280,5 @@ TEST(DateFormatterToday, IsTheDayInTheOrganizationsZone) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -17,6 +17,7 @@ void PrintTo(const HolidayRow& row, std::ostream* out) {
     *out << "{" << row.row << ", \"" << row.date << "\", \"" << row.reason << "\"}";
 }
 
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace std::chrono;
@@ -428,4 +429,5 @@ TEST(HolidaySpreadsheetParserTest, RefusesHostileWorkbooks) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -11,6 +11,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,4 +52,5 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 struct PhoneCase {
@@ -43,4 +44,5 @@ TEST(PhoneNumberUtils, StripsAndDetectsExplicitDialingCodes) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(SessionRole, NormalizeFoldsCaseSeparatorsAndWhiteSpace) {
@@ -59,4 +60,5 @@ TEST(SessionRole, DisplayLabels) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -4,6 +4,7 @@
 #include "core/utils/import_issue_navigation.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(SmallUtilitiesImportIssueNavigation, StepsToIssueRowsWrappingAround) {
@@ -84,4 +85,5 @@ TEST(SmallUtilitiesCategoryFilter, RejectsFiltersThatAreNotJsonStrings) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

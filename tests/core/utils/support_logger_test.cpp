@@ -11,6 +11,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,4 +245,5 @@ TEST_F(SupportLoggerTest, UnwritableLogNeverFailsTheCaller) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -9,6 +9,7 @@
 #include "time_zone_fixture.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace std::chrono;
@@ -206,4 +207,5 @@ TEST(TimezoneUtilsPatterns, AllowedPatterns) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

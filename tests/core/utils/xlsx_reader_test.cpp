@@ -9,6 +9,7 @@
 #include "core/utils/xlsx_test_archive.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace std::chrono;
@@ -434,4 +435,5 @@ TEST(XlsxReaderTest, TrimsUnicodeWhiteSpace) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -15,6 +15,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsFor;
@@ -142,4 +143,5 @@ TEST_F(AsyncTaskTest, InvalidatingASequenceDropsTheRequestsItHasRunning) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -12,6 +12,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -388,4 +389,5 @@ TEST_F(AuditModuleTest, DeletingNeedsTheAuditDeletePermission) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

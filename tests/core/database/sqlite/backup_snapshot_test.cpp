@@ -18,6 +18,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -327,4 +328,5 @@ TEST_F(BackupSnapshotTest, OutsideFilesOpenWithoutTrustInTheirSchema) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

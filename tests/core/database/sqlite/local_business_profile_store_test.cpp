@@ -7,6 +7,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing;
@@ -33,4 +34,5 @@ TEST(LocalBusinessProfileStore, ProfileRoundTripsThroughTheStore) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using sqlite::Connection;
@@ -94,4 +95,5 @@ TEST(LocalTenantResolver, PreferredIdIsBoundNotSpliced) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing;
@@ -87,4 +88,5 @@ TEST(OldDatabaseUpgrade, EarlyDatabaseReachesTheSameSchemaAsAFreshOne) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

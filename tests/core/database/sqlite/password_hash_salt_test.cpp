@@ -7,6 +7,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing;
@@ -34,4 +35,5 @@ TEST(PasswordHashSalt, CreatedOnceAndKeptWithTheDatabase) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -14,6 +14,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -416,4 +417,5 @@ TEST_F(PortableRestoreTest, AnInstallationWithoutAKeyCannotInstallAPlaintextData
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using sqlite::Connection;
@@ -104,4 +105,5 @@ TEST(ScopedCatalogSql, AuthorSearchMatchesExactlyOrByPattern) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora::sqlite {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using shelvora::testing::TemporaryDirectory;
@@ -164,4 +165,5 @@ TEST(SqliteConnection, LikeEscapingAndIdentifierQuoting) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::sqlite

@@ -23,6 +23,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -525,4 +526,5 @@ TEST(SqliteDatabaseSingleton, ConfiguredOnceByStartupBeforeUse) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -14,6 +14,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -348,4 +349,5 @@ TEST_F(SqliteDatabaseTest, TransactionsOfSeveralThreadsNeverInterleave) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

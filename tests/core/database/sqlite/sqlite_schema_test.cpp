@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora::sqlite {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 struct ColumnShape {
@@ -338,4 +339,5 @@ TEST(SqliteSchema, EngineFailureInATolerantStepIsNotSwallowed) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::sqlite

@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -147,4 +148,5 @@ TEST_F(UserModuleTest, LocalPreferenceBackendGoesThroughTheUsersRow) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -63,6 +63,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 // A probe that finds nothing, at once: no test may reach the real network.
@@ -267,4 +268,5 @@ TEST_F(BackendManagerTest, NothingIsAvailableBeforeInitialize) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 // Until the local services exist, every operation refuses with the one sentence the screens show.
@@ -49,4 +50,5 @@ TEST(UnavailableAccountsReportingServicesTest, EveryLocalOperationRefusesWithThe
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

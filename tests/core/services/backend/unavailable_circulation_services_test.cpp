@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -31,4 +32,5 @@ TEST(UnavailableCirculationServiceTest, EveryKindOfOperationRefusesWithTheLocalM
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

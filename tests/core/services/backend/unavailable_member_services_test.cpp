@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 // Until the local member service exists, every operation refuses with the one sentence the
@@ -46,4 +47,5 @@ TEST(UnavailableMemberServiceTest, EveryLocalOperationRefusesWithThePlainSentenc
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -27,6 +27,7 @@
 #include "fake_software_update_backend.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::FakeSoftwareUpdateBackend;
@@ -336,4 +337,5 @@ TEST_F(SoftwareUpdateBannerTest, SpeaksArabicRightToLeft) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

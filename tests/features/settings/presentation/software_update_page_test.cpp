@@ -33,6 +33,7 @@
 #include "fake_software_update_backend.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::FakeSoftwareUpdateBackend;
@@ -451,4 +452,5 @@ TEST_F(SoftwareUpdatePageTest, WorksOverTheRealServiceUpToTheRefusedInstallerSta
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -26,6 +26,7 @@
 #include "fake_software_update_backend.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsFor;
@@ -286,4 +287,5 @@ TEST_F(SoftwareUpdateViewsTest, DialogsSpeakArabicRightToLeft) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

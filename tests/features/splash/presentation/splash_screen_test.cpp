@@ -29,6 +29,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -421,4 +422,5 @@ TEST_F(SplashScreenTest, ShowsTheProgressLineAndTheVersionInTheActiveLanguage) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -18,6 +18,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(CloudBackupStartupFailure, TakesTheFirstSupportedSystemLanguageElseArabic) {
@@ -86,4 +87,5 @@ TEST_F(CloudBackupStartupFailureTest, SpeaksTheStartUpLanguage) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -23,6 +23,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Requirement = RepairScreen::Requirement;
@@ -292,4 +293,5 @@ TEST_F(RepairScreenTest, CopyDetailsPutsAPlainReportForSupportOnTheClipboard) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -11,6 +11,7 @@
 #include "schema_probe.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::schema_probe;
@@ -299,4 +300,5 @@ TEST(AccountsMigrations, ColumnStepsSkipTablesThatDoNotExistYet) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/migrations/periodical_issue_count.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::catalogue_fixture;
@@ -300,4 +301,5 @@ TEST_F(LegacyMappingBackfill, EveryPageOfLegacyRowsIsRepaired) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/migrations/migration_steps.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::catalogue_fixture;
@@ -314,4 +315,5 @@ TEST(CatalogueSettingsMigrations, OlderSettingsTableKeepsItsRowsAndGainsRevision
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

@@ -9,6 +9,7 @@
 #include "schema_probe.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::schema_probe;
@@ -323,4 +324,5 @@ TEST(DataTransferMigrations, RemapSourceIdsAreNeverReused) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

@@ -18,6 +18,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::schema_probe;
@@ -440,4 +441,5 @@ TEST_F(MembersMigrations, StepsThatNeedAMissingTableAreSkipped) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

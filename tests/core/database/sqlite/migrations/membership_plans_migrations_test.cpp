@@ -9,6 +9,7 @@
 #include "schema_probe.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::schema_probe;
@@ -228,4 +229,5 @@ TEST(MembershipPlansMigrations, PendingMemberKeysAreRenamedAndEveryRoleIsStoredS
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

@@ -5,6 +5,7 @@
 #include <regex>
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(MigrationSteps, PermissionKeysDecodeTolerantlyAndEncodeWithoutRepeats) {
@@ -48,4 +49,5 @@ TEST(MigrationSteps, SqlMadeIdsHaveVersion4Form) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

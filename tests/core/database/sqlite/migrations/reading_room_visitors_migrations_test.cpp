@@ -9,6 +9,7 @@
 #include "schema_probe.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::schema_probe;
@@ -306,4 +307,5 @@ TEST(ReadingRoomVisitorsMigrations, StepsThatNeedAMissingTableAreSkipped) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

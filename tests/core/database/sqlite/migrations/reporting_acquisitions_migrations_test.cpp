@@ -12,6 +12,7 @@
 #include "schema_probe.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::schema_probe;
@@ -383,4 +384,5 @@ TEST(ReportingAcquisitionsMigrations, ReportingKeepsSavedViewsOfAnEarlierBuild) 
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

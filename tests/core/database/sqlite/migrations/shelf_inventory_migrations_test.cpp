@@ -11,6 +11,7 @@
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::catalogue_fixture;
@@ -252,4 +253,5 @@ TEST(ShelfInventoryMigrations, DeletingAScanDeletesItsFindingsAndTheirEntries) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

@@ -13,6 +13,7 @@
 #include "schema_probe.h"
 
 namespace shelvora::migrations {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing::schema_probe;
@@ -397,4 +398,5 @@ TEST(UsersOrganizationMigrations, NewDatabaseRunsTheGrantsOverRolesCreatedBefore
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

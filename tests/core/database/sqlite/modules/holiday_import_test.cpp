@@ -11,6 +11,7 @@
 #include "core/utils/iso_time.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::json;
@@ -282,4 +283,5 @@ TEST_F(HolidayImportTest, ApplyIsAllOrNothing) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -18,6 +18,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -455,4 +456,5 @@ TEST_F(LibraryModuleTest, MissingTablesAndColumnsAreCreatedBeforeUse) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

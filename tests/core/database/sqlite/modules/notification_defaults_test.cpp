@@ -7,6 +7,7 @@
 #include "notification_store_fixture.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::kTenant;
@@ -196,4 +197,5 @@ TEST(NotificationDecodeMap, GivesAnObjectOrNothing) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

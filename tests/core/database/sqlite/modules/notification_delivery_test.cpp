@@ -9,6 +9,7 @@
 #include "notification_store_fixture.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::kTenant;
@@ -268,4 +269,5 @@ TEST_F(NotificationDeliveryTest, ATestMessageIsRecordedAsADeliveryAndCompleted) 
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

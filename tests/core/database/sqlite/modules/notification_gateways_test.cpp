@@ -10,6 +10,7 @@
 #include "notification_store_fixture.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::kTenant;
@@ -304,4 +305,5 @@ TEST(NotificationGatewayConfig, KeepsOnlyPublicKeysWithCheckedHeadersAndParamete
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -7,6 +7,7 @@
 #include "notification_store_fixture.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::kTenant;
@@ -271,4 +272,5 @@ TEST_F(NotificationQueueTest, SmsRowsCountTheirPartsAndOtherChannelsOneUnit) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

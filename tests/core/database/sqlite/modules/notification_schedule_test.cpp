@@ -6,6 +6,7 @@
 #include "notification_store_fixture.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::kTenant;
@@ -201,4 +202,5 @@ TEST_F(NotificationScheduleTest, WithEveryRuleOffThePassQueuesNothing) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -9,6 +9,7 @@
 #include "notification_store_fixture.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::kTenant;
@@ -367,4 +368,5 @@ TEST_F(NotificationTemplatesTest, TheOverviewListsEverythingWithUsageAndTheTenNe
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

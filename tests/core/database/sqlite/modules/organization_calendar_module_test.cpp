@@ -11,6 +11,7 @@
 #include "core/utils/iso_time.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::json;
@@ -387,4 +388,5 @@ TEST_F(OrganizationCalendarModuleTest, ChangesNeedTheCalendarUpdatePermission) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -9,6 +9,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -364,4 +365,5 @@ TEST_F(StaffAccountModuleTest, FailurePartWayLeavesNoPartialAccount) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -9,6 +9,7 @@
 #include "core/services/staff_role_permission_catalog.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -351,4 +352,5 @@ TEST(StaffLoginContextHelpers, MetadataValues) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -7,6 +7,7 @@
 #include "core/services/staff_role_permission_catalog.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -190,4 +191,5 @@ TEST_F(StaffRoleModuleTest, FailurePartWayLeavesNoRole) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -17,6 +17,7 @@
 #include "support/error_text.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -312,4 +313,5 @@ TEST_F(StoreAccessTest, FirstRunSetupCreatesTheOrganizationOnlyAsSetup) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/user_module.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -210,4 +211,5 @@ TEST_F(UserAccountsTest, ProfileUpdateByIdOrUuid) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

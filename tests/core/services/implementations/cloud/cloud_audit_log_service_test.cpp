@@ -5,6 +5,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::FakeCloudApi;
@@ -109,4 +110,5 @@ TEST_F(CloudAuditLogServiceTest, DeletingAddressesOneEntryOnly) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

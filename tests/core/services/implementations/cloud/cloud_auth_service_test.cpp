@@ -8,6 +8,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace std::chrono_literals;
@@ -222,4 +223,5 @@ TEST_F(CloudAuthServiceTest, ProfileUpdatesAreMultipartWithTrimmedFields) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

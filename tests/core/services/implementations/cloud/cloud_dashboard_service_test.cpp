@@ -10,6 +10,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -197,4 +198,5 @@ TEST(CloudNavigationCountServiceTest, AFailedOrUnreadableAnswerFails) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

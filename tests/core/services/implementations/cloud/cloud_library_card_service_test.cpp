@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -319,4 +320,5 @@ TEST_F(CloudLibraryCardServiceTest, DiagnosticIds) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

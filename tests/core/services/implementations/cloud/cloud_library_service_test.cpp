@@ -8,6 +8,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -294,4 +295,5 @@ TEST_F(CloudLibraryServiceTest, OrganizationSettingsAndTheLibraryIdCheck) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

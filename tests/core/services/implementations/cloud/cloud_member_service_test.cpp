@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -622,4 +623,5 @@ TEST_F(CloudMemberServiceTest, ImportFailuresStopAtTheFailedStep) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

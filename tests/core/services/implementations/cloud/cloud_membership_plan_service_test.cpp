@@ -7,6 +7,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -181,4 +182,5 @@ TEST_F(CloudMembershipPlanServiceTest, AnIdStaysOnePathSegment) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -7,6 +7,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -299,4 +300,5 @@ TEST(CloudPrintLabelHelpersTest, DiagnosticIdsAndCleanedIds) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -9,6 +9,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -252,4 +253,5 @@ TEST_F(CloudPublicSideServicesTest, DeletionFailsUnlessTheServerSaysDeleted) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

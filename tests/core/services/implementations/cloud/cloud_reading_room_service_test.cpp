@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -309,4 +310,5 @@ TEST_F(CloudReadingRoomServiceTest, SavesLogWhetherTheyCreateOrUpdate) {
 TEST_F(CloudReadingRoomServiceTest, TheDeskKeepsItsTimedRefresh) { EXPECT_FALSE(service.pushesChanges()); }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -7,6 +7,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -182,4 +183,5 @@ TEST_F(CloudReportingServiceTest, AModuleOrReportKeyStaysOnePathSegment) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

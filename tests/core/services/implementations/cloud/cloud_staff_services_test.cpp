@@ -9,6 +9,7 @@
 #include "support/fake_cloud_api.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -271,4 +272,5 @@ TEST_F(CloudStaffServicesTest, FailuresThrowTheServersMessageOrTheOperationsSent
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

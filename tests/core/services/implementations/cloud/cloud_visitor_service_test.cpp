@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -257,4 +258,5 @@ TEST_F(CloudVisitorServiceTest, AVisitIdStaysOnePathSegment) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

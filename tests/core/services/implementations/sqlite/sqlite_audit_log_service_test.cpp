@@ -9,6 +9,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -46,4 +47,5 @@ TEST(SqliteAuditLogService, ReadsTheTrailAsEntriesAndDeletesOnlyWithPermission) 
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -6,6 +6,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -381,4 +382,5 @@ TEST_F(AccessionNumberingTest, ChangingTheModeNeedsOrganizationUpdate) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -185,4 +186,5 @@ TEST_F(AcquisitionHandoffTest, TheStaffMemberMustReachTheLibrary) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -4,6 +4,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -259,4 +260,5 @@ TEST_F(BulkRefresh, LegacyEntryTrimsIdsAndSkipsBlanks) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

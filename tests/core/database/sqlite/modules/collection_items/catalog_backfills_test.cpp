@@ -6,6 +6,7 @@
 #include "core/utils/text.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::collection;
@@ -201,4 +202,5 @@ TEST_F(CatalogBackfillsTest, AcquisitionSettingsMoveOutOfLocalMetadataUnlessTheD
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

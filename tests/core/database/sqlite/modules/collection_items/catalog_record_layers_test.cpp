@@ -9,6 +9,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -339,4 +340,5 @@ TEST_F(CatalogRecordLayersTest, PublicationWithOnlyAPlace) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

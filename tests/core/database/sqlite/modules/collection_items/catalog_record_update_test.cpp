@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/collection_items/copytable_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -100,4 +101,5 @@ TEST_F(CatalogRecordUpdateTest, AFailurePartWayLeavesNothing) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

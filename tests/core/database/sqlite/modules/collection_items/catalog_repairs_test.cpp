@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/collection_items/repairs_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 class CatalogRepairsTest : public RepairsStoreTest {
@@ -162,4 +163,5 @@ TEST_F(CatalogRepairsTest, OneRunRepairsAtMostFiveThousandStaleCopiesNewestFirst
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -3,6 +3,7 @@
 #include "schema_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 class CirculationTablesTest : public CollectionSchemaTest {
@@ -185,4 +186,5 @@ TEST_F(CollectionSchemaTest, ImportJobKeysAreUniquePerOrganizationOnlyWhenNotEmp
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

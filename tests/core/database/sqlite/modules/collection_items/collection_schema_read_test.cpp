@@ -13,6 +13,7 @@
 #include "schema_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 // --- The read variant -----------------------------------------------------------------------------
@@ -150,4 +151,5 @@ TEST(CollectionSchemaSearchIndexTest, JoinsTheIndexForTextSearchedInAllIdentifie
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

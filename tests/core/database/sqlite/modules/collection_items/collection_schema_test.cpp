@@ -13,6 +13,7 @@
 #include "schema_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 std::set<std::string> words(const std::string& text) {
@@ -515,4 +516,5 @@ TEST_F(CollectionSchemaTest, MissingReadTablesClearTheStateAndEveryCallRunsAgain
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

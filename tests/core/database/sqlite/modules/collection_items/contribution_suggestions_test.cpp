@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::catalogContributionCommonPayload;
@@ -143,4 +144,5 @@ TEST_F(ContributionSuggestionsTest, BackfillRewritesOldRowsOnceAndLeavesTextPayl
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::CopyBatchRequest;
@@ -499,4 +500,5 @@ TEST_F(CopyBatchActionsTest, TheActorNeedsThePermissionOfTheActionAndAccessToEve
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

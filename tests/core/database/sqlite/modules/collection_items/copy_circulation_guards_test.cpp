@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/collection_items/batch_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -162,4 +163,5 @@ TEST(CopyMutationSelectColumns, ListsTheColumnsWithAnOptionalTrimmedPrefix) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::CopyBatchOptions;
@@ -193,4 +194,5 @@ TEST_F(CopyEventsTest, AMissingUsersTableGivesNoActorAndStillRecordsTheEvent) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -7,6 +7,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::ExistingCopies;
@@ -476,4 +477,5 @@ TEST_F(CopyIdentifiersTest, ImportRefusesDuplicatesWithTheRowNumber) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -211,4 +212,5 @@ TEST_F(CopyRowsTest, ClosingIdentifiersTouchesOnlyTheCopysCurrentRows) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

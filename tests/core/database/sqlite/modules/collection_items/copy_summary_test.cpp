@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/collection_items/summary_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -286,4 +287,5 @@ TEST_F(CopySummaryRefresh, ColumnTextAcceptsOnlyCopyColumns) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

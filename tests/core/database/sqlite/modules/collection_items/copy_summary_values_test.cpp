@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 
 namespace shelvora::collection {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(CopySummaryValues, StatusTokenCollapsesBlanksAndReplacesBars) {
@@ -163,4 +164,5 @@ TEST(PeriodicalIssueCount, NoArrivalCopies) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::collection

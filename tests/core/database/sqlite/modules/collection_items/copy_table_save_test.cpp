@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/collection_items/copytable_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -365,4 +366,5 @@ TEST_F(CopyTableSaveTest, AFailurePartWayLeavesNoPartialRows) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -7,6 +7,7 @@
 // The copy status rule, metadata cleaning, the shared readers and the comparable copy state:
 // no database involved.
 namespace shelvora::collection {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(CopyStatusRule, NormalisesOrRefuses) {
@@ -190,4 +191,5 @@ TEST(CopyRowsSerialize, ReadsCopyBackFromColumnsAndMetadata) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::collection

@@ -5,6 +5,7 @@
 #include "core/errors/errors.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -121,4 +122,5 @@ TEST_F(RepairSearchIndex, RefreshesTheOldestPageOfLiveHoldings) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -152,4 +153,5 @@ TEST_F(ItemBatchDeletionTest, TheActorNeedsTheDeletePermissionAndEveryLibraryOfT
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::CreateCollectionItemOptions;
@@ -456,4 +457,5 @@ TEST_F(ItemCreationTest, AnIdentifierUniquenessFailureOfTheEngineAsksForARefresh
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

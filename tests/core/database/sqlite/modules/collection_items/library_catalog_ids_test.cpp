@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -152,4 +153,5 @@ TEST_F(LibraryCatalogIdsTest, VirtualIdsThatNameNoUsableRecordAreNotFound) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

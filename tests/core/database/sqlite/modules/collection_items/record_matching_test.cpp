@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_store_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::Json;
@@ -239,4 +240,5 @@ TEST_F(RecordMatchingTest, APresentGroupThatIsNotAMapFailsAndWritesNothing) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/collection_items/tenant_normalization.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 constexpr const char* kSource = "org-configured";
@@ -236,4 +237,5 @@ TEST_F(TenantNormalizationTest, AFailureAtAnyStatementLeavesEveryTableAsItWas) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing
