@@ -42,9 +42,9 @@ struct CatalogProviderProgress {
     std::string provider;
     CatalogDiscoveryStage stage = CatalogDiscoveryStage::provider;
     CatalogProviderStatus status = CatalogProviderStatus::searching;
-    std::optional<CatalogDiscoveryRecord> record;     // with a fulfilled ISBN step
-    std::vector<CatalogDiscoveryRecord> candidates;   // with a fulfilled list step
-    std::optional<std::string> error;                 // the failure's message, with a failed step
+    std::optional<CatalogDiscoveryRecord> record{};    // with a fulfilled ISBN step
+    std::vector<CatalogDiscoveryRecord> candidates{};  // with a fulfilled list step
+    std::optional<std::string> error{};                // the failure's message, with a failed step
 };
 
 // Receives progress values one at a time (never two calls at once), on the thread of whichever

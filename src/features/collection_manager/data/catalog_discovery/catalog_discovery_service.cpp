@@ -97,9 +97,9 @@ CatalogDiscoveryResult CatalogDiscoveryService::searchByIsbn(std::string_view va
     return searchByNormalizedIsbn(normalizeCatalogIsbn(value), onProgress);
 }
 
-CatalogDiscoveryResult CatalogDiscoveryService::searchByIsbn(const Json& value,
-                                                             const CatalogProgressCallback& onProgress) const {
-    return searchByNormalizedIsbn(normalizeCatalogIsbn(value), onProgress);
+CatalogDiscoveryResult CatalogDiscoveryService::searchByIsbnValue(const Json& value,
+                                                                  const CatalogProgressCallback& onProgress) const {
+    return searchByNormalizedIsbn(normalizeCatalogIsbnValue(value), onProgress);
 }
 
 std::optional<CatalogDiscoveryRecord> CatalogDiscoveryService::searchCentral(const CatalogIsbn& isbn,

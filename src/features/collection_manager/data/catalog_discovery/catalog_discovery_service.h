@@ -37,8 +37,8 @@ public:
 
     CatalogDiscoveryResult searchByIsbn(std::string_view value, const CatalogProgressCallback& onProgress = {}) const;
     // A map as normalizeCatalogIsbn accepts it.
-    CatalogDiscoveryResult searchByIsbn(const nlohmann::ordered_json& value,
-                                        const CatalogProgressCallback& onProgress = {}) const;
+    CatalogDiscoveryResult searchByIsbnValue(const nlohmann::ordered_json& value,
+                                             const CatalogProgressCallback& onProgress = {}) const;
     CatalogTitleDiscoveryResult searchByTitle(std::string_view title, const CatalogProgressCallback& onProgress = {}) const;
     CatalogTitleDiscoveryResult searchByAuthor(std::string_view author,
                                                const CatalogProgressCallback& onProgress = {}) const;

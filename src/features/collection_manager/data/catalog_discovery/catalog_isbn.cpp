@@ -86,17 +86,17 @@ CatalogIsbn normalizeCatalogIsbn(std::string_view value) {
     return isbn;
 }
 
-CatalogIsbn normalizeCatalogIsbn(const nlohmann::ordered_json& value) {
+CatalogIsbn normalizeCatalogIsbnValue(const nlohmann::ordered_json& value) {
     if (value.is_object()) {
         for (const char* key : {"input", "isbn13", "isbn10"}) {
             const auto found = value.find(key);
             if (found != value.end() && !found->is_null()) {
-                return normalizeCatalogIsbn(catalog_values::textForm(*found));
+                return normalizeCatalogIsbn(std::string_view(catalog_values::textForm(*found)));
             }
         }
         return normalizeCatalogIsbn(std::string_view());
     }
-    return normalizeCatalogIsbn(catalog_values::textForm(value));
+    return normalizeCatalogIsbn(std::string_view(catalog_values::textForm(value)));
 }
 
 }  // namespace shelvora

@@ -26,8 +26,9 @@ struct CatalogIsbn {
 
 // Never fails: anything but a valid ISBN-10 or ISBN-13 (check digit included) is invalid.
 CatalogIsbn normalizeCatalogIsbn(std::string_view value);
-// A map's "input", else "isbn13", else "isbn10" entry (the first that is not null); a text as it is.
-CatalogIsbn normalizeCatalogIsbn(const nlohmann::ordered_json& value);
+// A decoded value: a map's "input", else "isbn13", else "isbn10" entry (the first that is not
+// null); any other value by its text form.
+CatalogIsbn normalizeCatalogIsbnValue(const nlohmann::ordered_json& value);
 
 namespace catalog_isbn {
 

@@ -106,7 +106,7 @@ std::optional<std::string> numberAfterPageWord(std::string_view text) {
 }  // namespace
 
 std::string normalizeCatalogPageCount(const std::string& value) {
-    std::string text = catalog_values::cleanText(std::string_view(value));
+    std::string text = catalog_values::cleanString(std::string_view(value));
     for (std::size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at)) {
         text.replace(at, 2, " ");
     }

@@ -71,7 +71,7 @@ std::string textForm(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string cleanText(std::string_view text) {
+std::string cleanString(std::string_view text) {
     std::string out(text);
     for (const char* prefix : {"/languages/", "/authors/", "/subjects/"}) {
         if (startsWith(out, prefix)) {
@@ -108,7 +108,7 @@ std::string cleanText(const Json& value) {
         }
         return "";
     }
-    return cleanText(textForm(value));
+    return cleanString(textForm(value));
 }
 
 std::string invertedIndexToText(const Json& value) {
@@ -154,7 +154,7 @@ std::vector<std::string> stringList(const Json& value) {
 
 std::string firstText(const std::vector<std::string>& values) {
     for (const auto& value : values) {
-        std::string cleaned = cleanText(std::string_view(value));
+        std::string cleaned = cleanString(std::string_view(value));
         if (!cleaned.empty()) return cleaned;
     }
     return "";

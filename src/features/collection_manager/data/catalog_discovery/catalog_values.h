@@ -22,7 +22,7 @@ std::string textForm(const nlohmann::ordered_json& value);
 
 // Provider values made fit for a record (see the .cpp for the rules by kind of value). Never fail.
 std::string cleanText(const nlohmann::ordered_json& value);
-std::string cleanText(std::string_view text);
+std::string cleanString(std::string_view text);
 // The words of an inverted index (word -> positions) in position order, joined by blanks.
 std::string invertedIndexToText(const nlohmann::ordered_json& value);
 // Cleaned, non-empty texts of a list (Open Library author ids dropped), or of a single value.

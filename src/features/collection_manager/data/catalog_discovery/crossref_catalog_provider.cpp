@@ -36,7 +36,7 @@ std::vector<std::string> people(const Json& value) {
         }
         std::string name = join(parts, " ");
         if (name.empty()) name = catalog_values::textForm(member(person, "name"));
-        name = cleanText(std::string_view(name));
+        name = catalog_values::cleanString(name);
         if (!name.empty()) names.push_back(std::move(name));
     }
     return names;

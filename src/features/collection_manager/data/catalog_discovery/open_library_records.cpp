@@ -117,7 +117,7 @@ CatalogDiscoveryRecord mapEdition(const Json& edition, const CatalogIsbn& isbn, 
     if (covers.is_array() && !covers.empty()) {
         record.coverUrl = catalog_covers::openLibraryCoverById(settings, catalog_values::textForm(covers.front()));
     } else {
-        for (const std::string* candidate : {&record.isbn13, &isbn.isbn13, &isbn.clean}) {
+        for (const std::string* candidate : std::initializer_list<const std::string*>{&record.isbn13, &isbn.isbn13, &isbn.clean}) {
             if (candidate->empty()) continue;
             record.coverUrl = catalog_covers::openLibraryCoverByIsbn(settings, *candidate);
             break;

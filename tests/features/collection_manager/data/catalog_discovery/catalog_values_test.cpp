@@ -48,11 +48,11 @@ TEST(CatalogIsbn, NormalisesValidatesAndConverts) {
 }
 
 TEST(CatalogIsbn, TakesTheFirstSetEntryOfAMap) {
-    EXPECT_EQ(normalizeCatalogIsbn(Json{{"isbn13", "9780306406157"}}).version, "13");
-    const CatalogIsbn fromTen = normalizeCatalogIsbn(Json{{"input", nullptr}, {"isbn10", "0306406152"}});
+    EXPECT_EQ(normalizeCatalogIsbnValue(Json{{"isbn13", "9780306406157"}}).version, "13");
+    const CatalogIsbn fromTen = normalizeCatalogIsbnValue(Json{{"input", nullptr}, {"isbn10", "0306406152"}});
     EXPECT_EQ(fromTen.version, "10");
     EXPECT_EQ(fromTen.input, "0306406152");
-    EXPECT_FALSE(normalizeCatalogIsbn(Json{{"other", "0306406152"}}).isValid());
+    EXPECT_FALSE(normalizeCatalogIsbnValue(Json{{"other", "0306406152"}}).isValid());
 }
 
 TEST(CatalogPageCount, ReadsNumbersAndPaginationStatements) {

@@ -29,7 +29,7 @@ inline CatalogDiscoverySettings discoverySettingsFor(const FakeHttpServer& serve
 }
 
 // A provider that answers from the test's script, or throws its failure.
-class ScriptedProvider final : public CatalogDiscoveryProvider {
+class ScriptedProvider : public CatalogDiscoveryProvider {
 public:
     explicit ScriptedProvider(std::string name) : _name(std::move(name)) {}
 

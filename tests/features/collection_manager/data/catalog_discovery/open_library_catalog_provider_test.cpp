@@ -7,6 +7,7 @@
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_request.h"
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
 #include "support/error_text.h"
+#include "support/test_environment.h"
 #include "discovery_test_support.h"
 
 namespace shelvora {
@@ -166,6 +167,24 @@ TEST_F(OpenLibraryProviderTest, SearchesMapTheirDocuments) {
     server.on("GET", "/search.json", FakeHttpResponse::json(503, "{}"));
     EXPECT_EQ(testing::messageOf<CatalogDiscoveryError>([&] { provider.searchByTitle("x"); }),
               "Open Library returned 503.");
+}
+
+TEST_F(OpenLibraryProviderTest, RequestsAndAnswersReachTheSupportLogOnlyWhileItIsOn) {
+    server.on("GET", "/search.json", FakeHttpResponse::json(200, R"({"docs":[]})"));
+    {
+        testing::SupportLogRecording recording;
+        provider.searchByTitle("Logged");
+        const std::string url = server.url("/search.json?title=Logged&limit=10&fields=") +
+                                HttpClient::encodeQueryValue("title,subtitle,author_name,contributor,publisher,"
+                                                             "first_publish_year,publish_year,language,isbn,cover_i,"
+                                                             "subject,ddc,lcc,lccn");
+        EXPECT_THAT(recording.text(), ::testing::HasSubstr("CatalogDiscovery[openlibrary] REQUEST " + url));
+        EXPECT_THAT(recording.text(),
+                    ::testing::HasSubstr("CatalogDiscovery[openlibrary] RESPONSE 200 " + url + "\n{\"docs\":[]}"));
+    }
+    testing::IsolatedDataFolder quiet;
+    provider.searchByTitle("Quiet");
+    EXPECT_FALSE(std::filesystem::exists(quiet.dataDirectory() / "support.log"));
 }
 
 }  // namespace
