@@ -65,6 +65,25 @@ const Json& member(const Json& object, const char* key) {
     return found == object.end() ? null : *found;
 }
 
+std::vector<const Json*> objectElements(const Json& list, std::size_t limit) {
+    std::vector<const Json*> elements;
+    if (!list.is_array()) return elements;
+    for (const auto& element : list) {
+        if (elements.size() == limit) break;
+        if (element.is_object()) elements.push_back(&element);
+    }
+    return elements;
+}
+
+void appendUnlessBlank(Json& list, Json entry) {
+    for (const auto& value : entry) {
+        if (!isBlank(textForm(value))) {
+            list.push_back(std::move(entry));
+            return;
+        }
+    }
+}
+
 std::string textForm(const Json& value) {
     if (value.is_null()) return "";
     if (value.is_string()) return value.get<std::string>();

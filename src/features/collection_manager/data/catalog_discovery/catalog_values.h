@@ -16,6 +16,13 @@ inline constexpr std::size_t kMaxInvertedIndexWords = 5000;
 // object[key], or null when the value is not an object or has no such key.
 const nlohmann::ordered_json& member(const nlohmann::ordered_json& object, const char* key);
 
+// The object elements of a list, at most `limit` of them (no more than a service was asked for,
+// whatever its answer holds); nothing for a value that is not a list.
+std::vector<const nlohmann::ordered_json*> objectElements(const nlohmann::ordered_json& list, std::size_t limit);
+
+// Adds a map of texts to a list unless every text in it is blank.
+void appendUnlessBlank(nlohmann::ordered_json& list, nlohmann::ordered_json entry);
+
 // A decoded value as text: a string as it is, a number or boolean as JSON writes it, nothing for
 // null, JSON text for lists and maps.
 std::string textForm(const nlohmann::ordered_json& value);

@@ -49,10 +49,7 @@ Json licences(const Json& value) {
         Json entry = {{"url", cleanText(member(licence, "URL"))},
                       {"start", dateParts(member(licence, "start"))},
                       {"delayInDays", cleanText(member(licence, "delay-in-days"))}};
-        if (!isBlank(entry["url"].get<std::string>()) || !isBlank(entry["start"].get<std::string>()) ||
-            !isBlank(entry["delayInDays"].get<std::string>())) {
-            entries.push_back(std::move(entry));
-        }
+        catalog_values::appendUnlessBlank(entries, std::move(entry));
     }
     return entries;
 }
@@ -114,11 +111,8 @@ std::vector<Json> CrossrefCatalogProvider::works(const std::string& queryKey, co
         catalog_request::getJson("crossref", "Crossref", catalog_request::address(_settings.crossrefUrl, "/works", params),
                                  _settings.scholarlyServiceTimeout, _settings.maxBodyBytes);
     std::vector<Json> found;
-    const Json& items = member(member(body, "message"), "items");
-    if (!items.is_array()) return found;
-    for (const auto& item : items) {
-        if (found.size() == rows) break;  // no more than asked for, whatever the answer holds
-        if (item.is_object()) found.push_back(item);
+    for (const Json* item : catalog_values::objectElements(member(member(body, "message"), "items"), rows)) {
+        found.push_back(*item);
     }
     return found;
 }

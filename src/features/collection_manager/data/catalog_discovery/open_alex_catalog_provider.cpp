@@ -95,12 +95,7 @@ std::vector<Json> OpenAlexCatalogProvider::works(const std::string& query, std::
         catalog_request::getJson("openalex", "OpenAlex", catalog_request::address(_settings.openAlexUrl, "/works", params),
                                  _settings.scholarlyServiceTimeout, _settings.maxBodyBytes);
     std::vector<Json> found;
-    const Json& results = member(body, "results");
-    if (!results.is_array()) return found;
-    for (const auto& result : results) {
-        if (found.size() == perPage) break;  // no more than asked for, whatever the answer holds
-        if (result.is_object()) found.push_back(result);
-    }
+    for (const Json* result : catalog_values::objectElements(member(body, "results"), perPage)) found.push_back(*result);
     return found;
 }
 

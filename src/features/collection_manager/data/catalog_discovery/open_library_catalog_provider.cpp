@@ -82,11 +82,8 @@ std::vector<CatalogDiscoveryRecord> OpenLibraryCatalogProvider::search(const cha
     const Json body =
         catalog_request::getJson("openlibrary", kServiceName, url, _settings.libraryServiceTimeout, _settings.maxBodyBytes);
     std::vector<CatalogDiscoveryRecord> records;
-    const auto docs = body.is_object() ? body.find("docs") : body.end();
-    if (!body.is_object() || docs == body.end() || !docs->is_array()) return records;
-    for (const auto& doc : *docs) {
-        if (records.size() == kSearchLimit) break;  // no more than asked for, whatever the answer holds
-        if (doc.is_object()) records.push_back(open_library::mapSearchDoc(doc, _settings));
+    for (const Json* doc : catalog_values::objectElements(catalog_values::member(body, "docs"), kSearchLimit)) {
+        records.push_back(open_library::mapSearchDoc(*doc, _settings));
     }
     return records;
 }

@@ -31,9 +31,7 @@ Json tableOfContents(const Json& value) {
                      {"label", cleanText(member(entry, "label"))},
                      {"page", cleanText(member(entry, "pagenum"))},
                      {"level", cleanText(member(entry, "level"))}};
-        bool blank = true;
-        for (const auto& part : item) blank = blank && part.get_ref<const std::string&>().empty();
-        if (!blank) entries.push_back(std::move(item));
+        catalog_values::appendUnlessBlank(entries, std::move(item));
     }
     return entries;
 }

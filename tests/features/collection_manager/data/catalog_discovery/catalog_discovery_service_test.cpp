@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "features/collection_manager/data/catalog_discovery/catalog_record_merge.h"
+#include "features/collection_manager/data/catalog_discovery/catalog_discovery_request.h"
+#include "support/error_text.h"
 #include "support/fake_cloud_api.h"
 #include "support/test_environment.h"
 #include "discovery_test_support.h"
@@ -285,6 +287,32 @@ TEST_F(CatalogDiscoveryServiceTest, AllProvidersFailingGivesNotFound) {
     EXPECT_EQ(progress.steps().size(), 9u);  // central missed, then searching and failed per provider
 }
 
+TEST(CatalogDiscoveryProviders, HostileAnswersFailTheirStepAndSpareTheOthers) {
+    testing::FakeHttpServer server;
+    testing::FakeHttpServer openAlexServer;
+    auto settings = testing::discoverySettingsFor(server);
+    settings.openAlexUrl = openAlexServer.url();
+    server.on("GET", "/isbn/9780306406157.json",
+              FakeHttpResponse::json(200, R"({"title":"Edition","authors":[{"key":"https://example.org/x"}]})"));
+    server.on("GET", "/sru/lcdb", FakeHttpResponse::text(200, R"(<?xml version="1.0"?>
+<!DOCTYPE r [<!ENTITY x SYSTEM "file:///etc/passwd">]><r><mods><titleInfo><title>&x;</title></titleInfo></mods></r>)"));
+    server.on("GET", "/works", FakeHttpResponse::json(200, R"({"message":{"items":[{"title":["Work"],
+        "abstract":{"far":[2000000000],"near":[0]}}]}})"));
+    openAlexServer.on("GET", "/works",
+                      FakeHttpResponse::json(200, R"({"results":[{"title":")" + std::string(settings.maxBodyBytes, 'x') + "\"}]}"));
+
+    const CatalogDiscoveryService service(nullptr, settings);
+    const auto result = service.searchByIsbn("9780306406157");
+    EXPECT_EQ(result.outcomes, (std::vector<CatalogProviderOutcome>{{"openlibrary", Status::fulfilled},
+                                                                    {"loc", Status::failed},
+                                                                    {"crossref", Status::fulfilled},
+                                                                    {"openalex", Status::failed}}));
+    ASSERT_TRUE(result.mergedRecord);
+    EXPECT_EQ(result.mergedRecord->description, "near far");
+    for (const auto& request : server.requests()) EXPECT_NE(request.path, "/x");
+    EXPECT_EQ(server.requestCount(), 3u);  // the edition, the SRU search and Crossref; no author
+}
+
 TEST(CatalogDiscoveryOclc, LooksTheNumberUpInTheBooksService) {
     testing::FakeHttpServer server;
     server.on("GET", "/api/books",
@@ -303,7 +331,10 @@ TEST(CatalogDiscoveryOclc, LooksTheNumberUpInTheBooksService) {
     EXPECT_EQ(record.coverUrl, "https://covers.openlibrary.org/b/id/9-M.jpg");
     EXPECT_EQ(record.metadata.dump(), R"({"oclcNumbers":["12345"]})");
 
-    EXPECT_EQ(service.searchByOclc("999").status, CatalogDiscoveryStatus::notFound);  // no entry: 404 route
+    EXPECT_EQ(service.searchByOclc("999").status, CatalogDiscoveryStatus::notFound);  // no entry for that number
+    server.on("GET", "/api/books", FakeHttpResponse::json(500, "{}"));
+    EXPECT_EQ(testing::messageOf<CatalogDiscoveryError>([&] { service.searchByOclc("12345"); }),
+              "Open Library returned 500.");
 }
 
 }  // namespace
