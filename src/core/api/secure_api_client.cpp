@@ -188,6 +188,15 @@ SecureApiClient::Outcome SecureApiClient::getJson(std::string_view path, const G
     exchange.timeout = options.timeout.value_or(_options.timeouts.json);
     exchange.decodeBody = decodeBody;
     exchange.responseLog = options.logResponseBody ? ResponseLog::WithBody : ResponseLog::BodyHidden;
+    if (options.markTimeout) {
+        exchange.onTransportError = [](const HttpError& error) -> std::optional<Raw> {
+            if (error.kind != HttpErrorKind::Timeout) return std::nullopt;
+            logFailure("API Error: ", error.message);
+            return Raw{.success = false,
+                       .message = NetworkDiagnosticService::getFriendlyMessage(NetworkDiagnosticResult::Timeout),
+                       .errorCode = kRequestTimeout};
+        };
+    }
     return run(exchange);
 }
 

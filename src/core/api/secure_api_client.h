@@ -53,6 +53,9 @@ struct ApiGetOptions {
     std::optional<std::string> authTokenOverride{};
     bool logResponseBody = true;
     std::optional<std::chrono::milliseconds> timeout{};
+    // A time-out gives the code REQUEST_TIMEOUT (without a network diagnosis), so that a caller
+    // with a short limit of its own can tell it from the other failures.
+    bool markTimeout = false;
 };
 struct ApiPostOptions {
     std::optional<nlohmann::ordered_json> body{};  // none: no body is sent

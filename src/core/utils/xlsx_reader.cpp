@@ -13,6 +13,7 @@
 #include <unicode/utf8.h>
 
 #include "core/utils/text.h"
+#include "core/utils/xml_nodes.h"
 
 namespace shelvora {
 namespace {
@@ -84,22 +85,8 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
-// Visits the elements below `root` in document order without recursion, so deeply nested
-// input cannot exhaust the stack. The visitor returns false to stop.
-template <typename Visitor>
-void forEachElement(pugi::xml_node root, Visitor&& visit) {
-    pugi::xml_node node = root.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element && !visit(node)) return;
-        if (node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        while (node != root && !node.next_sibling()) node = node.parent();
-        if (node == root) return;
-        node = node.next_sibling();
-    }
-}
+using xml_nodes::forEachElement;
+using xml_nodes::innerText;
 
 pugi::xml_node firstElementNamed(pugi::xml_node root, std::string_view name) {
     pugi::xml_node found;
@@ -109,25 +96,6 @@ pugi::xml_node firstElementNamed(pugi::xml_node root, std::string_view name) {
         return false;
     });
     return found;
-}
-
-// Every piece of character data below the node, joined.
-std::string innerText(pugi::xml_node node) {
-    std::string text;
-    pugi::xml_node current = node.first_child();
-    while (current) {
-        if (current.type() == pugi::node_pcdata || current.type() == pugi::node_cdata) {
-            text += current.value();
-        }
-        if (current.first_child()) {
-            current = current.first_child();
-            continue;
-        }
-        while (current != node && !current.next_sibling()) current = current.parent();
-        if (current == node) break;
-        current = current.next_sibling();
-    }
-    return text;
 }
 
 // The inner texts of all "t" elements below the node, joined.

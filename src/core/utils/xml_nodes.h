@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <pugixml.hpp>
+
+namespace shelvora::xml_nodes {
+
+// Visits the elements below `root` in document order without recursion, so deeply nested input
+// cannot exhaust the stack. The visitor returns false to stop.
+void forEachElement(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit);
+
+// Every piece of character data (text and CDATA) below the node, joined.
+std::string innerText(pugi::xml_node node);
+
+}  // namespace shelvora::xml_nodes

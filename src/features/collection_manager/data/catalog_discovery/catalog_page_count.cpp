@@ -1,0 +1,133 @@
+#include "features/collection_manager/data/catalog_discovery/catalog_page_count.h"
+
+#include <cctype>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/utils/text.h"
+#include "features/collection_manager/data/catalog_discovery/catalog_values.h"
+
+namespace shelvora {
+namespace {
+
+constexpr long long kMaxPages = 100000;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// Whether a word boundary lies before position `at`.
+bool boundaryAt(std::string_view text, std::size_t at) {
+    const bool before = at > 0 && isWordChar(text[at - 1]);
+    const bool after = at < text.size() && isWordChar(text[at]);
+    return before != after;
+}
+bool matchesWordAt(std::string_view text, std::size_t at, std::string_view word) {
+    if (at + word.size() > text.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) return false;
+    }
+    return true;
+}
+
+// The ends of the numbers that may start at `start`, in the order in which the pattern
+// "\d{1,3}(?:,\d{3})*|\d{1,6}" tries them (greedy first, then backing off).
+std::vector<std::size_t> numberEnds(std::string_view text, std::size_t start) {
+    std::size_t run = 0;
+    while (start + run < text.size() && isDigit(text[start + run])) ++run;
+    std::vector<std::size_t> ends;
+    for (std::size_t lead = std::min<std::size_t>(3, run); lead >= 1; --lead) {
+        std::vector<std::size_t> groupEnds{start + lead};
+        if (lead == run) {
+            std::size_t at = start + lead;
+            while (at + 4 <= text.size() && text[at] == ',' && isDigit(text[at + 1]) && isDigit(text[at + 2]) &&
+                   isDigit(text[at + 3])) {
+                at += 4;
+                groupEnds.push_back(at);
+            }
+        }
+        ends.insert(ends.end(), groupEnds.rbegin(), groupEnds.rend());
+    }
+    for (std::size_t digits = std::min<std::size_t>(6, run); digits >= 1; --digits) ends.push_back(start + digits);
+    return ends;
+}
+
+// The number's text without thousands commas, in range, as decimal text; else empty.
+std::string pagesInRange(std::string_view number) {
+    long long value = 0;
+    for (char c : number) {
+        if (!isDigit(c)) continue;
+        value = value * 10 + (c - '0');
+        if (value > kMaxPages) return "";
+    }
+    return value >= 1 ? std::to_string(value) : "";
+}
+
+// "\b(number)\s*(?:pages?|p)\.?\b", ignoring case: the first number followed by a page word.
+std::optional<std::string> numberBeforePageWord(std::string_view text) {
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        if (!isDigit(text[start]) || !boundaryAt(text, start)) continue;
+        for (std::size_t end : numberEnds(text, start)) {
+            std::size_t at = end;
+            while (at < text.size() && isSpace(text[at])) ++at;
+            for (std::string_view word : {"pages", "page", "p"}) {
+                if (!matchesWordAt(text, at, word)) continue;
+                const std::size_t afterWord = at + word.size();
+                const bool dot = afterWord < text.size() && text[afterWord] == '.';
+                if ((dot && boundaryAt(text, afterWord + 1)) || boundaryAt(text, afterWord)) {
+                    return std::string(text.substr(start, end - start));
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// "\b(?:pages?|pagination)\s*[:=-]?\s*(number)\b", ignoring case: a page word, then a number.
+std::optional<std::string> numberAfterPageWord(std::string_view text) {
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        if (!boundaryAt(text, start)) continue;
+        for (std::string_view word : {"pages", "page", "pagination"}) {
+            if (!matchesWordAt(text, start, word)) continue;
+            std::size_t at = start + word.size();
+            while (at < text.size() && isSpace(text[at])) ++at;
+            if (at < text.size() && (text[at] == ':' || text[at] == '=' || text[at] == '-')) ++at;
+            while (at < text.size() && isSpace(text[at])) ++at;
+            if (at >= text.size() || !isDigit(text[at])) continue;
+            for (std::size_t end : numberEnds(text, at)) {
+                if (boundaryAt(text, end)) return std::string(text.substr(at, end - at));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string normalizeCatalogPageCount(const std::string& value) {
+    std::string text = catalog_values::cleanString(std::string_view(value));
+    for (std::size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at)) {
+        text.replace(at, 2, " ");
+    }
+    text = trim(text);
+    if (text.empty()) return "";
+    if (text.size() <= 6 && std::all_of(text.begin(), text.end(), isDigit)) return pagesInRange(text);
+    if (auto number = numberBeforePageWord(text)) return pagesInRange(*number);
+    if (auto number = numberAfterPageWord(text)) return pagesInRange(*number);
+    return "";
+}
+
+std::string normalizeCatalogPageCount(const nlohmann::ordered_json& value) {
+    return normalizeCatalogPageCount(catalog_values::cleanText(value));
+}
+
+std::string firstValidCatalogPageCount(const std::vector<std::string>& values) {
+    for (const auto& value : values) {
+        std::string pages = normalizeCatalogPageCount(value);
+        if (!pages.empty()) return pages;
+    }
+    return "";
+}
+
+}  // namespace shelvora
