@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/localization_scope.h"
@@ -17,12 +18,9 @@ constexpr int kIconSize = 20;
 constexpr int kCloseIconSize = 18;
 constexpr int kCloseBoxSize = 32;
 
-QString rgba(const QColor& colour, double opacity) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(qRound(opacity * 255));
+// `colour` at `opacity`, as style sheet text.
+QString tint(const QColor& colour, double opacity) {
+    return AppColors::withOpacity(colour.rgba(), opacity).name(QColor::HexArgb);
 }
 
 }  // namespace
@@ -96,7 +94,7 @@ void AppNotificationContent::setContent(AppNotificationContentOptions options, c
     _close->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border-radius: 8px; background-color: %1; "
                                          "border: 1px solid %2; } QToolButton:hover, QToolButton:focus { "
                                          "background-color: %3; border: 2px solid %4; }")
-                              .arg(rgba(text, 0.08), rgba(text, 0.18), rgba(text, 0.16), accent.name()));
+                              .arg(tint(text, 0.08), tint(text, 0.18), tint(text, 0.16), accent.name()));
     // Hidden parts leave no gaps behind.
     auto* row = static_cast<QHBoxLayout*>(layout());
     row->itemAt(3)->spacerItem()->changeSize(hasAction ? 8 : 0, 0);

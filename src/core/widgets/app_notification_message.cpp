@@ -33,7 +33,8 @@ void AppNotificationMessage::setOptions(AppNotificationMessageOptions options) {
 }
 
 void AppNotificationMessage::applyLook() {
-    const AppNotificationColors colours = appNotificationColors(_options.type, AppTheme::isDarkActive());
+    _styledDark = AppTheme::isDarkActive();
+    const AppNotificationColors colours = appNotificationColors(_options.type, _styledDark);
     QColor border = colours.accent;
     border.setAlphaF(0.45f);
     setStyleSheet(QStringLiteral("QFrame#appNotificationBanner { background-color: %1; border: 1px solid %2; "
@@ -73,7 +74,9 @@ void AppNotificationMessage::announce() {
 
 void AppNotificationMessage::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) applyLook();
+    // Restyling sends a palette change of its own: only a change of theme counts.
+    const bool themeChanged = event->type() == QEvent::PaletteChange && _styledDark != AppTheme::isDarkActive();
+    if (themeChanged || event->type() == QEvent::LanguageChange) applyLook();
 }
 
 }  // namespace shelvora

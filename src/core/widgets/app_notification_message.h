@@ -56,6 +56,7 @@ private:
     AppNotificationMessageOptions _options;
     AppNotificationContent* _content = nullptr;
     UiTimer _closeTimer;
+    bool _styledDark = false;
 };
 
 }  // namespace shelvora

@@ -100,6 +100,7 @@ void AppSelectFieldBase::setRows(std::vector<SelectMenuRow> rows, int firstSelec
 
 void AppSelectFieldBase::refreshLook() {
     const bool dark = AppTheme::isDarkActive();
+    _styledDark = dark;
     const bool enabled = isEnabled();
     const QColor teal = QColor::fromRgba(AppColors::brandTeal);
     const QColor inputBorder = dark ? AppColors::withOpacity(AppColors::dark.border, 1.0) : QColor::fromRgba(AppColors::light.border);
@@ -189,7 +190,8 @@ bool AppSelectFieldBase::eventFilter(QObject* watched, QEvent* event) {
 
 void AppSelectFieldBase::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange) {
+    const bool themeChanged = event->type() == QEvent::PaletteChange && _styledDark != AppTheme::isDarkActive();
+    if (event->type() == QEvent::EnabledChange || themeChanged) {
         if (!isEnabled()) closeMenu();
         refreshLook();
     }

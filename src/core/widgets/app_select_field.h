@@ -116,6 +116,7 @@ private:
     QLabel* _chevron = nullptr;
     BusySpinner* _spinner = nullptr;
     QPointer<SelectMenuPanel> _menu;
+    bool _styledDark = false;
 };
 
 // A single-choice field over values of type T: shows the selected item's label and, on a click or

@@ -49,6 +49,7 @@ void CollectionViewToggle::setValue(const QString& value) {
 
 void CollectionViewToggle::restyle() {
     const bool dark = AppTheme::isDarkActive();
+    _styledDark = dark;
     const AppLocalizations& texts = LocalizationScope::current();
     setAccessibleName(LocalizationScope::text(texts.controls_collectionView()));
     const QColor border = _borderColour.value_or(QColor::fromRgba(AppColors::forTheme(dark).border));
@@ -77,7 +78,9 @@ void CollectionViewToggle::restyle() {
 
 void CollectionViewToggle::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) restyle();
+    // Restyling sends a palette change of its own: only a change of theme counts.
+    const bool themeChanged = event->type() == QEvent::PaletteChange && _styledDark != AppTheme::isDarkActive();
+    if (themeChanged || event->type() == QEvent::LanguageChange) restyle();
 }
 
 }  // namespace shelvora

@@ -36,6 +36,7 @@ private:
     std::optional<QColor> _borderColour;
     QToolButton* _table = nullptr;
     QToolButton* _grid = nullptr;
+    bool _styledDark = false;
 };
 
 }  // namespace shelvora

@@ -80,9 +80,35 @@ QWidgetAction* addEntry(QMenu* menu, const QString& name, QWidget* row, bool sel
     entry->setObjectName(name);
     action->setDefaultWidget(entry);
     action->setText(row->accessibleName());
+    action->setCheckable(true);
+    action->setChecked(selected);
     menu->addAction(action);
     QObject::connect(menu, &QMenu::hovered, entry, [entry] { entry->update(); });
     return action;
+}
+
+// An entry's row: an optional icon, the label (bold when selected) and a check mark on the
+// selected entry.
+QWidget* menuRow(const QPixmap& icon, const QString& label, bool selected, const QColor& labelColour) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    if (!icon.isNull()) {
+        auto* iconLabel = new QLabel(row);
+        iconLabel->setPixmap(icon);
+        layout->addWidget(iconLabel);
+    }
+    auto* text = new QLabel(label, row);
+    text->setFont(AppTheme::textFont(14, selected ? QFont::Bold : QFont::Medium));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(labelColour.name()));
+    layout->addWidget(text, 1);
+    auto* check = new QLabel(row);
+    check->setFixedSize(18, 18);
+    if (selected) check->setPixmap(ControlIcons::check(18, QColor::fromRgba(AppColors::brandTeal)));
+    layout->addWidget(check);
+    row->setAccessibleName(label);
+    return row;
 }
 
 QToolButton* headerButton(int size, QWidget* parent) {
@@ -186,6 +212,7 @@ void HeaderPreferenceControls::refreshButtons() {
     _languageButton->setToolTip(text(texts.controls_selectLanguage()));
     _languageButton->setAccessibleName(text(texts.controls_selectLanguage()));
     const bool dark = AppTheme::isDarkActive();
+    _styledDark = dark;
     const QColor colour = QColor::fromRgba(AppColors::forTheme(dark).text);
     if (!_saving) {
         // System shows its own mark; otherwise the mode a click would switch to.
@@ -210,26 +237,10 @@ void HeaderPreferenceControls::rebuildMenus() {
     for (int i = 0; i < themeCount; ++i) {
         const ThemeEntry& entry = kThemeEntries[i];
         const bool selected = entry.mode == current;
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(10);
-        auto* icon = new QLabel(row);
-        icon->setPixmap(entry.icon(18, selected ? teal : textColour));
-        layout->addWidget(icon);
-        auto* label = new QLabel(text((texts.*entry.label)()), row);
-        label->setFont(AppTheme::textFont(14, selected ? QFont::Bold : QFont::Medium));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg((selected ? teal : textColour).name()));
-        layout->addWidget(label, 1);
-        auto* check = new QLabel(row);
-        check->setFixedSize(18, 18);
-        if (selected) check->setPixmap(ControlIcons::check(18, teal));
-        layout->addWidget(check);
-        row->setAccessibleName(label->text());
+        QWidget* row = menuRow(entry.icon(18, selected ? teal : textColour), text((texts.*entry.label)()), selected,
+                               selected ? teal : textColour);
         const QString name = QStringLiteral("header-theme-option-") + QString::fromUtf8(themeModeName(entry.mode).data());
         QWidgetAction* action = addEntry(_themeMenu, name, row, selected, i < themeCount - 1);
-        action->setCheckable(true);
-        action->setChecked(selected);
         connect(action, &QAction::triggered, this, [this, mode = entry.mode] { selectTheme(mode); });
     }
 
@@ -237,30 +248,17 @@ void HeaderPreferenceControls::rebuildMenus() {
     const std::string language = _config.language();
     for (const auto& [code, name] : kLanguages) {
         const bool selected = language == code;
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(10);
-        auto* label = new QLabel(QString::fromUtf8(name), row);
-        label->setFont(AppTheme::textFont(14, selected ? QFont::Bold : QFont::Medium));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(textColour.name()));
-        layout->addWidget(label, 1);
-        auto* check = new QLabel(row);
-        check->setFixedSize(18, 18);
-        if (selected) check->setPixmap(ControlIcons::check(18, teal));
-        layout->addWidget(check);
-        row->setAccessibleName(label->text());
+        QWidget* row = menuRow(QPixmap(), QString::fromUtf8(name), selected, textColour);
         QWidgetAction* action = addEntry(_languageMenu, QStringLiteral("header-language-option-") + QLatin1String(code), row,
                                          selected, std::string_view(code) != "ar");
-        action->setCheckable(true);
-        action->setChecked(selected);
         connect(action, &QAction::triggered, this, [this, code = std::string(code)] { selectLanguage(code); });
     }
 }
 
 void HeaderPreferenceControls::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+    const bool themeChanged = event->type() == QEvent::PaletteChange && _styledDark != AppTheme::isDarkActive();
+    if (event->type() == QEvent::LanguageChange || themeChanged) {
         refreshButtons();
         rebuildMenus();
     }

@@ -67,6 +67,7 @@ private:
     QMenu* _languageMenu = nullptr;
     QPointer<ButtonIconSpinner> _spinner;
     bool _saving = false;
+    bool _styledDark = false;
     std::optional<std::string> _restoredScope;
 };
 

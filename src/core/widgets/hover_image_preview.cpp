@@ -1,6 +1,5 @@
 #include "core/widgets/hover_image_preview.h"
 
-#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/window_overlay_dialog.h"
 
 namespace shelvora {
 
@@ -136,18 +136,18 @@ void HoverImagePreview::openPinnedPreview() {
     if (_image.isNull() || _pinned) return;
     delete _hover.data();
     const QSize box = pinnedBoxSize(previewSize());
-    auto* dialog = new QDialog(window(), Qt::FramelessWindowHint | Qt::Dialog);
+    auto* dialog = new WindowOverlayDialog(this, 24);
     dialog->setObjectName(QStringLiteral("hoverImagePinnedPreview"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
-    dialog->setModal(true);
-    dialog->setFixedSize(box + QSize(10, 10));
-    auto* card = new ImageCard(_image, _options.cornerRadius, _options.cornerRadius + 10, dialog);
+    // The card, and room above and at its end for the close button that overlaps its corner.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    auto* holder = new QWidget;
+    holder->setFixedSize(box + QSize(10, 10));
+    auto* card = new ImageCard(_image, _options.cornerRadius, _options.cornerRadius + 10, holder);
     card->setObjectName(QStringLiteral("hoverImagePinnedCard"));
-    card->setGeometry(0, 10, box.width(), box.height());
+    card->setGeometry(rtl ? 10 : 0, 10, box.width(), box.height());
     card->setGraphicsEffect(AppDesignTokens::createShadowEffect(AppDesignTokens::shadowL(AppTheme::isDarkActive()), card));
-    // The close button overlaps the card's top end corner.
-    auto* close = new QToolButton(dialog);
+    auto* close = new QToolButton(holder);
     close->setObjectName(QStringLiteral("hoverImagePinnedClose"));
     const QString closeText = LocalizationScope::text(LocalizationScope::current().controls_close());
     close->setToolTip(closeText);
@@ -157,16 +157,11 @@ void HoverImagePreview::openPinnedPreview() {
     close->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border-radius: 16px; padding: 0; }"
                                         "QToolButton:focus { border: 2px solid white; }")
                              .arg(QColor::fromRgba(AppColors::brandTeal).name()));
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    close->move(rtl ? 0 : box.width() - 22, 0);
+    close->move(rtl ? 0 : holder->width() - 32, 0);
     connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    dialog->setCard(holder);
     connect(dialog, &QDialog::finished, this, [this] { _pinned = nullptr; });
     _pinned = dialog;
-    // Centred over the window; its own barrier is the modal dimming of the toolkit.
-    if (QWidget* host = window()) {
-        const QPoint centre = host->mapToGlobal(host->rect().center());
-        dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
-    }
     dialog->open();
     close->setFocus();
 }

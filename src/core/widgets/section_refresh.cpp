@@ -13,15 +13,16 @@ SectionRefreshButton::SectionRefreshButton(const QString& label, std::function<v
                                            QWidget* parent)
     : QPushButton(label, parent), _onPressed(std::move(onPressed)), _loading(loading) {
     setObjectName(QStringLiteral("sectionRefreshButton"));
-    setFixedHeight(32);
     setIconSize(QSize(16, 16));
     setAutoDefault(false);
     setCursor(Qt::PointingHandCursor);
     const QString teal = QColor::fromRgba(AppColors::brandTeal).name();
     setStyleSheet(QStringLiteral("QPushButton#sectionRefreshButton { color: %1; background: transparent; border: 1px solid %1; "
-                                 "border-radius: 10px; padding: 0 12px; min-height: 0; min-width: 0; font-size: 13px; "
-                                 "font-weight: 700; } QPushButton#sectionRefreshButton:hover { background-color: rgba(20, 184, 166, 20); } "
-                                 "QPushButton#sectionRefreshButton:focus { border-width: 2px; padding: 0 11px; } "
+                                 "border-radius: 10px; padding: 0 12px; min-width: 0; min-height: 30px; max-height: 30px; "
+                                 "font-size: 13px; font-weight: 700; } "
+                                 "QPushButton#sectionRefreshButton:hover { background-color: rgba(20, 184, 166, 20); } "
+                                 "QPushButton#sectionRefreshButton:focus { border-width: 2px; padding: 0 11px; min-height: 28px; "
+                                 "max-height: 28px; } "
                                  "QPushButton#sectionRefreshButton:disabled { color: rgba(20, 184, 166, 150); "
                                  "border-color: rgba(20, 184, 166, 110); }")
                       .arg(teal));

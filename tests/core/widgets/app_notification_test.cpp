@@ -72,7 +72,7 @@ TEST_F(AppNotificationTest, DarkThemeTypesShareOneBackgroundAndDifferByAccent) {
 }
 
 class BannerTest : public AppNotificationTest {
-protected:
+public:
     AppNotificationMessageOptions options(const QString& message, bool persistent = false,
                                           AppNotificationType type = AppNotificationType::warning) {
         return {.message = message, .type = type, .onClose = [this] { ++closes; }, .persistent = persistent};

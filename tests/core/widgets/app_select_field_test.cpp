@@ -160,29 +160,33 @@ protected:
         _pool.waitForDone();
         UiStateFixture::TearDown();
     }
+    // A field in a shown, active window, with the focus in its input.
+    AppAutocompleteField* place(AppAutocompleteField::Loader loader) {
+        auto* field = new AppAutocompleteField(
+            {.label = QStringLiteral("Shelf code"), .loadErrorText = QStringLiteral("Unreachable")}, QString(),
+            [](QString) {}, std::move(loader), &_window);
+        field->setBackgroundPool(&_pool);
+        (new QVBoxLayout(&_window))->addWidget(field);
+        _window.show();
+        _window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&_window));
+        field->input()->setFocus();
+        return field;
+    }
+
     ManualUiTimeSource _time;
     QThreadPool _pool;
+    QWidget _window;
 };
 
 TEST_F(AutocompleteTest, ThreeQuickKeysGiveOneLoadWithAllThree) {
     std::mutex mutex;
     std::vector<QString> queries;
-    QWidget window;
-    auto* field = new AppAutocompleteField(
-        {.label = QStringLiteral("Shelf code"), .loadErrorText = QStringLiteral("Unreachable")}, QString(),
-        [](QString) {},
-        [&](const QString& query) {
-            std::lock_guard lock(mutex);
-            queries.push_back(query);
-            return QStringList{query + QStringLiteral("-01")};
-        },
-        &window);
-    field->setBackgroundPool(&_pool);
-    (new QVBoxLayout(&window))->addWidget(field);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    field->input()->setFocus();
+    auto* field = place([&](const QString& query) {
+        std::lock_guard lock(mutex);
+        queries.push_back(query);
+        return QStringList{query + QStringLiteral("-01")};
+    });
     QTest::keyClicks(field->input(), QStringLiteral("abc"));
     _time.advance(249);
     EXPECT_TRUE(queries.empty());
@@ -210,22 +214,11 @@ TEST_F(AutocompleteTest, AStaleAnswerIsNeverShownAndAFailureShowsTheErrorUntilTh
     auto firstReleased = releaseFirst.get_future().share();
     std::atomic<int> started{0};
     std::atomic<bool> fail{false};
-    QWidget window;
-    auto* field = new AppAutocompleteField(
-        {.label = QStringLiteral("Shelf code"), .loadErrorText = QStringLiteral("Unreachable")}, QString(),
-        [](QString) {},
-        [&, firstReleased](const QString& query) -> QStringList {
-            if (started++ == 0) firstReleased.wait();
-            if (fail) throw std::runtime_error("offline");
-            return {query + QStringLiteral("!")};
-        },
-        &window);
-    field->setBackgroundPool(&_pool);
-    (new QVBoxLayout(&window))->addWidget(field);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    field->input()->setFocus();
+    auto* field = place([&, firstReleased](const QString& query) -> QStringList {
+        if (started++ == 0) firstReleased.wait();
+        if (fail) throw std::runtime_error("offline");
+        return {query + QStringLiteral("!")};
+    });
 
     QTest::keyClicks(field->input(), QStringLiteral("a"));
     _time.advance(250);
