@@ -34,7 +34,6 @@ AppAutocompleteField::AppAutocompleteField(AppAutocompleteOptions options, const
     _input = new QLineEdit(value, this);
     _input->setObjectName(QStringLiteral("appAutocompleteInput"));
     _input->setAccessibleName(_options.label);
-    _input->setStyleSheet(QStringLiteral("QLineEdit { padding: 9px 34px 9px 13px; } QLineEdit:focus { padding: 8px 33px 8px 12px; }"));
     _input->installEventFilter(this);
     column->addWidget(_input);
     _spinner = new BusySpinner(16, QColor::fromRgba(AppColors::brandTeal), _input);
@@ -47,6 +46,7 @@ AppAutocompleteField::AppAutocompleteField(AppAutocompleteOptions options, const
     column->addWidget(_error);
 
     connect(_input, &QLineEdit::textEdited, this, &AppAutocompleteField::textEdited);
+    refreshState();
     if (_options.autofocus) _input->setFocus(Qt::OtherFocusReason);
 }
 
@@ -91,6 +91,11 @@ void AppAutocompleteField::load() {
 }
 
 void AppAutocompleteField::refreshState() {
+    // Room for the spinner at the end of the text, mirrored in right-to-left.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QString sheet = rtl ? QStringLiteral("QLineEdit { padding: 9px 13px 9px 34px; } QLineEdit:focus { padding: 8px 12px 8px 33px; }")
+                              : QStringLiteral("QLineEdit { padding: 9px 34px 9px 13px; } QLineEdit:focus { padding: 8px 33px 8px 12px; }");
+    if (_input->styleSheet() != sheet) _input->setStyleSheet(sheet);
     _spinner->setVisible(_loading);
     if (_loading) {
         const int x = layoutDirection() == Qt::RightToLeft ? 10 : _input->width() - 26;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/theme/app_colors.h"
@@ -123,7 +124,12 @@ void AppSelectFieldBase::refreshLook() {
     }
     _icon->setVisible(!_shownIcon.isNull());
     if (!_shownIcon.isNull()) {
+        // The chosen item's icon in the primary colour.
         QPixmap glyph = _shownIcon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF());
+        QPainter recolour(&glyph);
+        recolour.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        recolour.fillRect(glyph.rect(), enabled ? teal : textColour(dark, 0.45));
+        recolour.end();
         _icon->setPixmap(glyph);
     }
     _chevron->setPixmap(ControlIcons::chevronDown(18, textColour(dark, enabled ? 0.70 : 0.45)));

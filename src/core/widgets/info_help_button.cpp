@@ -78,10 +78,14 @@ QFrame* helpCard(const QString& title, const QString& message, const std::functi
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"));
     cardLayout->addWidget(scroll, 1);
 
-    const int messageWidth = width - 18 - 12 - 12;
-    const int messageHeight = messageLabel->heightForWidth(messageWidth);
-    const int chrome = 16 + 18 + 12 + qMax(36, titleLabel->heightForWidth(width - 36 - 32 - 54));
-    card->setFixedSize(width, qMin(maxHeight, chrome + messageHeight + 4));
+    // The card's height from the wrapped texts: margins, the header row, the gap, the message.
+    auto wrappedHeight = [](const QFont& font, const QString& text, int textWidth) {
+        return QFontMetrics(font).boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, text).height();
+    };
+    const int messageHeight = wrappedHeight(messageLabel->font(), message, width - 18 - 12 - 16) + 6;
+    const int titleHeight = wrappedHeight(titleLabel->font(), title, width - 18 - 12 - 36 - 32 - 24);
+    const int chrome = 16 + 18 + 12 + qMax(36, titleHeight);
+    card->setFixedSize(width, qMin(maxHeight, chrome + messageHeight));
     return card;
 }
 

@@ -53,6 +53,7 @@ LibrarySelectionMenuItem::LibrarySelectionMenuItem(const QString& libraryId, con
     _label = new QLabel(this);
     _label->setObjectName(QStringLiteral("libraryMenuItemName"));
     _label->setTextFormat(Qt::PlainText);
+    _label->setWordWrap(true);
     _label->setFont(AppTheme::textFont(14, QFont::Bold));
     const QColor colour = selected ? QColor::fromRgba(AppColors::brandTeal)
                                    : QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).text);
