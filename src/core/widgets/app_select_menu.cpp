@@ -27,6 +27,9 @@ namespace {
 
 constexpr int kSearchHeight = 52;
 constexpr int kPanelPadding = 6;
+// Room around the card for its shadow.
+constexpr int kShadowRoom = 10;
+constexpr int kCardRadius = 18;
 enum Role { ValueTextRole = Qt::UserRole + 1, SelectedRole, HasIconRole };
 
 }  // namespace
@@ -183,17 +186,14 @@ SelectMenuPanel::SelectMenuPanel(QWidget* field, bool searchable, const QString&
     setObjectName(QStringLiteral("app-select-menu"));
     setAttribute(Qt::WA_StyledBackground);
     const bool dark = AppTheme::isDarkActive();
-    setStyleSheet(QStringLiteral("QFrame#app-select-menu { background-color: %1; border: 1px solid %2; border-radius: 18px; }"
-                                 "QFrame#app-select-menu QListView { background: transparent; border: none; padding: 0; }"
-                                 "QFrame#app-select-menu QListView::item { padding: 0; border-radius: 0; }")
-                      .arg(dark ? QStringLiteral("#0F172A") : QStringLiteral("#FFFFFF"),
-                           dark ? QStringLiteral("rgba(255, 255, 255, 28)") : QStringLiteral("#E2E8F0")));
-    if (const BoxShadow shadow = AppDesignTokens::shadowM(dark); shadow.blurRadius > 0) {
-        setGraphicsEffect(AppDesignTokens::createShadowEffect(shadow, this));
-    }
+    // The panel draws its card and a soft shadow itself: a blur effect would redraw the whole
+    // menu at every keystroke of its search.
+    setStyleSheet(QStringLiteral("QFrame#app-select-menu QListView { background: transparent; border: none; padding: 0; }"
+                                 "QFrame#app-select-menu QListView::item { padding: 0; border-radius: 0; }"));
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+    const int margin = kPanelPadding + kShadowRoom;
+    layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(4);
     if (searchable) {
         _search = new QLineEdit(this);
@@ -262,7 +262,38 @@ void SelectMenuPanel::place() {
     const QRect field(_field->mapTo(window, QPoint(0, 0)), _field->size());
     const SelectMenuPlacement placement = placeSelectMenu(field, window->size());
     _upward = placement.upward;
-    setGeometry(placement.rectFor(contentHeight()));
+    setGeometry(placement.rectFor(contentHeight()).adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom));
+}
+
+void SelectMenuPanel::paintEvent(QPaintEvent*) {
+    const bool dark = AppTheme::isDarkActive();
+    const qreal ratio = devicePixelRatioF();
+    if (_background.size() != size() * ratio || _backgroundDark != dark) {
+        _background = QPixmap(size() * ratio);
+        _background.setDevicePixelRatio(ratio);
+        _background.fill(Qt::transparent);
+        _backgroundDark = dark;
+        paintBackground(_background, dark);
+    }
+    QPainter(this).drawPixmap(0, 0, _background);
+}
+
+void SelectMenuPanel::paintBackground(QPixmap& target, bool dark) const {
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
+    // Layers fading outwards, a little lower than the card.
+    QColor shade = AppDesignTokens::shadowM(dark).color;
+    const qreal strength = shade.alphaF();
+    painter.setPen(Qt::NoPen);
+    for (int step = kShadowRoom; step > 0; step -= 2) {
+        shade.setAlphaF(static_cast<float>(strength * 0.6 * (1.0 - static_cast<qreal>(step) / (kShadowRoom + 1))));
+        painter.setBrush(shade);
+        painter.drawRoundedRect(card.adjusted(-step, -step + 3, step, step + 3), kCardRadius + step, kCardRadius + step);
+    }
+    painter.setBrush(dark ? QColor(0x0F, 0x17, 0x2A) : QColor(Qt::white));
+    painter.setPen(QPen(dark ? QColor(255, 255, 255, 28) : QColor(0xE2, 0xE8, 0xF0), 1));
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
 }
 
 void SelectMenuPanel::open() {

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -60,9 +61,11 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int contentHeight() const;
+    void paintBackground(QPixmap& target, bool dark) const;
     void chooseCurrent();
 
     QPointer<QWidget> _field;
@@ -70,6 +73,9 @@ private:
     QListView* _list = nullptr;
     SelectMenuModel* _model = nullptr;
     bool _upward = false;
+    // The card and its shadow, drawn again only when the size or the theme changes.
+    QPixmap _background;
+    bool _backgroundDark = false;
 };
 
 }  // namespace shelvora
