@@ -78,6 +78,20 @@ public:
     // Material types
     virtual std::string_view collectionMaterialTypes_title() const = 0;
 
+    // Shared controls: notifications, confirmation, preference menus, view switches
+    virtual std::string_view controls_close() const = 0;
+    virtual std::string_view controls_theme() const = 0;
+    virtual std::string_view controls_themeLight() const = 0;
+    virtual std::string_view controls_themeDark() const = 0;
+    virtual std::string_view controls_themeSystem() const = 0;
+    virtual std::string_view controls_selectLanguage() const = 0;
+    virtual std::string_view controls_preferenceSaveFailed() const = 0;
+    virtual std::string_view controls_typeExactlyToConfirm() const = 0;
+    virtual std::string_view controls_collectionView() const = 0;
+    virtual std::string_view controls_tableView() const = 0;
+    virtual std::string_view controls_gridView() const = 0;
+    virtual std::string_view controls_openImagePreview() const = 0;
+
     // Collections
     virtual std::string_view collections_printLabels() const = 0;
     virtual std::string_view collections_title() const = 0;

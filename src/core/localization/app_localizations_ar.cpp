@@ -54,6 +54,20 @@ std::string_view AppLocalizationsAr::collectionManager_menu() const { return "م
 // Material types
 std::string_view AppLocalizationsAr::collectionMaterialTypes_title() const { return "أنواع المواد"; }
 
+// Shared controls: notifications, confirmation, preference menus, view switches
+std::string_view AppLocalizationsAr::controls_close() const { return "إغلاق"; }
+std::string_view AppLocalizationsAr::controls_theme() const { return "المظهر"; }
+std::string_view AppLocalizationsAr::controls_themeLight() const { return "الوضع الفاتح"; }
+std::string_view AppLocalizationsAr::controls_themeDark() const { return "الوضع الداكن"; }
+std::string_view AppLocalizationsAr::controls_themeSystem() const { return "النظام"; }
+std::string_view AppLocalizationsAr::controls_selectLanguage() const { return "اختر اللغة"; }
+std::string_view AppLocalizationsAr::controls_preferenceSaveFailed() const { return "تعذر حفظ تفضيلك. يرجى المحاولة مرة أخرى."; }
+std::string_view AppLocalizationsAr::controls_typeExactlyToConfirm() const { return "اكتب النص كما هو تماماً للتأكيد"; }
+std::string_view AppLocalizationsAr::controls_collectionView() const { return "طريقة عرض المجموعة"; }
+std::string_view AppLocalizationsAr::controls_tableView() const { return "عرض الجدول"; }
+std::string_view AppLocalizationsAr::controls_gridView() const { return "عرض الشبكة"; }
+std::string_view AppLocalizationsAr::controls_openImagePreview() const { return "فتح معاينة الصورة"; }
+
 // Collections
 std::string_view AppLocalizationsAr::collections_printLabels() const { return "طباعة الملصقات"; }
 std::string_view AppLocalizationsAr::collections_title() const { return "المجموعات"; }

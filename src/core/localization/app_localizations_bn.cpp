@@ -54,6 +54,20 @@ std::string_view AppLocalizationsBn::collectionManager_menu() const { return "�
 // Material types
 std::string_view AppLocalizationsBn::collectionMaterialTypes_title() const { return "উপকরণের ধরন"; }
 
+// Shared controls: notifications, confirmation, preference menus, view switches
+std::string_view AppLocalizationsBn::controls_close() const { return "বন্ধ করুন"; }
+std::string_view AppLocalizationsBn::controls_theme() const { return "থিম"; }
+std::string_view AppLocalizationsBn::controls_themeLight() const { return "লাইট মোড"; }
+std::string_view AppLocalizationsBn::controls_themeDark() const { return "ডার্ক মোড"; }
+std::string_view AppLocalizationsBn::controls_themeSystem() const { return "সিস্টেম"; }
+std::string_view AppLocalizationsBn::controls_selectLanguage() const { return "ভাষা নির্বাচন করুন"; }
+std::string_view AppLocalizationsBn::controls_preferenceSaveFailed() const { return "আপনার পছন্দ সংরক্ষণ করা যায়নি। অনুগ্রহ করে আবার চেষ্টা করুন।"; }
+std::string_view AppLocalizationsBn::controls_typeExactlyToConfirm() const { return "নিশ্চিত করতে হুবহু লিখুন"; }
+std::string_view AppLocalizationsBn::controls_collectionView() const { return "সংগ্রহের দৃশ্য"; }
+std::string_view AppLocalizationsBn::controls_tableView() const { return "টেবিল ভিউ"; }
+std::string_view AppLocalizationsBn::controls_gridView() const { return "গ্রিড ভিউ"; }
+std::string_view AppLocalizationsBn::controls_openImagePreview() const { return "ছবির প্রিভিউ খুলুন"; }
+
 // Collections
 std::string_view AppLocalizationsBn::collections_printLabels() const { return "লেবেল প্রিন্ট"; }
 std::string_view AppLocalizationsBn::collections_title() const { return "সংগ্রহ"; }

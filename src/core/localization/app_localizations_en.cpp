@@ -54,6 +54,20 @@ std::string_view AppLocalizationsEn::collectionManager_menu() const { return "Co
 // Material types
 std::string_view AppLocalizationsEn::collectionMaterialTypes_title() const { return "Material Types"; }
 
+// Shared controls: notifications, confirmation, preference menus, view switches
+std::string_view AppLocalizationsEn::controls_close() const { return "Close"; }
+std::string_view AppLocalizationsEn::controls_theme() const { return "Theme"; }
+std::string_view AppLocalizationsEn::controls_themeLight() const { return "Light Mode"; }
+std::string_view AppLocalizationsEn::controls_themeDark() const { return "Dark Mode"; }
+std::string_view AppLocalizationsEn::controls_themeSystem() const { return "System"; }
+std::string_view AppLocalizationsEn::controls_selectLanguage() const { return "Select Language"; }
+std::string_view AppLocalizationsEn::controls_preferenceSaveFailed() const { return "Unable to save your preference. Please try again."; }
+std::string_view AppLocalizationsEn::controls_typeExactlyToConfirm() const { return "Type exactly to confirm"; }
+std::string_view AppLocalizationsEn::controls_collectionView() const { return "Collection view"; }
+std::string_view AppLocalizationsEn::controls_tableView() const { return "Table view"; }
+std::string_view AppLocalizationsEn::controls_gridView() const { return "Grid view"; }
+std::string_view AppLocalizationsEn::controls_openImagePreview() const { return "Open image preview"; }
+
 // Collections
 std::string_view AppLocalizationsEn::collections_printLabels() const { return "Print Labels"; }
 std::string_view AppLocalizationsEn::collections_title() const { return "Collections"; }

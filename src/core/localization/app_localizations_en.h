@@ -59,6 +59,20 @@ public:
     // Material types
     std::string_view collectionMaterialTypes_title() const override;
 
+    // Shared controls: notifications, confirmation, preference menus, view switches
+    std::string_view controls_close() const override;
+    std::string_view controls_theme() const override;
+    std::string_view controls_themeLight() const override;
+    std::string_view controls_themeDark() const override;
+    std::string_view controls_themeSystem() const override;
+    std::string_view controls_selectLanguage() const override;
+    std::string_view controls_preferenceSaveFailed() const override;
+    std::string_view controls_typeExactlyToConfirm() const override;
+    std::string_view controls_collectionView() const override;
+    std::string_view controls_tableView() const override;
+    std::string_view controls_gridView() const override;
+    std::string_view controls_openImagePreview() const override;
+
     // Collections
     std::string_view collections_printLabels() const override;
     std::string_view collections_title() const override;

@@ -65,8 +65,10 @@ std::shared_ptr<ThemePreferenceService::SharedState> ThemePreferenceService::sha
 ThemePreferenceService::ThemePreferenceService(AppConfig& config, UserPreferenceBackend& preferences)
     : _config(config), _preferences(preferences), _state(sharedStateOf(config)) {}
 
-std::string ThemePreferenceService::scope() const {
-    return std::string(appModeName(_config.mode())) + "|" + untrimmedCurrentUserKey(_config);
+std::string ThemePreferenceService::scope() const { return scopeOf(_config); }
+
+std::string ThemePreferenceService::scopeOf(const AppConfig& config) {
+    return std::string(appModeName(config.mode())) + "|" + untrimmedCurrentUserKey(config);
 }
 
 void ThemePreferenceService::restore() {

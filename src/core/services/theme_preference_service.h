@@ -22,6 +22,7 @@ public:
 
     // The mode's name, "|" and the current user key as AppConfig holds it (not trimmed).
     std::string scope() const;
+    static std::string scopeOf(const AppConfig& config);
 
     // Applies the user's stored theme, once per scope: nothing without a user key or when this
     // scope was already restored. A theme picked on the login screen is stored for the user

@@ -108,4 +108,22 @@ std::string displaySessionRole(std::optional<std::string_view> role) {
   return joinWithBlanks(words);
 }
 
+SessionRoleIconKind sessionRoleIconKind(std::optional<std::string_view> role) {
+  if (isManagementSessionRole(role)) return SessionRoleIconKind::management;
+  const std::string normalized = normalizeSessionRole(role);
+  if (normalized == "librarian") return SessionRoleIconKind::librarian;
+  if (normalized == "sub librarian" || normalized == "assistant librarian") return SessionRoleIconKind::subLibrarian;
+  return SessionRoleIconKind::staff;
+}
+
+std::string_view sessionRoleIconKindName(SessionRoleIconKind kind) {
+  switch (kind) {
+    case SessionRoleIconKind::management: return "management";
+    case SessionRoleIconKind::librarian: return "librarian";
+    case SessionRoleIconKind::subLibrarian: return "subLibrarian";
+    case SessionRoleIconKind::staff: return "staff";
+  }
+  return "staff";
+}
+
 }  // namespace shelvora

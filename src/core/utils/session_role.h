@@ -16,4 +16,14 @@ std::string displaySessionRole(std::optional<std::string_view> role);
 
 bool isManagementSessionRole(std::optional<std::string_view> role);
 
+// The kind of role a header shows by its small icon beside the user's name.
+enum class SessionRoleIconKind { management, librarian, subLibrarian, staff };
+
+// Management roles first; then "librarian", "sub librarian" or "assistant librarian" after
+// normalisation; anything else (no role included) is other staff.
+SessionRoleIconKind sessionRoleIconKind(std::optional<std::string_view> role);
+
+// The kind's name as the icons' object names carry it ("subLibrarian").
+std::string_view sessionRoleIconKindName(SessionRoleIconKind kind);
+
 }  // namespace shelvora

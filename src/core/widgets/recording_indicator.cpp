@@ -18,7 +18,6 @@ constexpr int kHalfCycleMs = 1000;
 RecordingIndicator::RecordingIndicator(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("recordingIndicator"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(sizeHint());
 
     _pulse = new QSequentialAnimationGroup(this);
     for (const auto& [from, to] : {std::pair{0.4, 1.0}, std::pair{1.0, 0.4}}) {
@@ -35,6 +34,8 @@ RecordingIndicator::RecordingIndicator(QWidget* parent) : QWidget(parent) {
 
 void RecordingIndicator::refresh() {
     _recording = SupportLogger::isEnabled();
+    // Off, it takes no room, so the layout around it closes up.
+    setFixedSize(sizeHint());
     if (_recording) {
         if (_pulse->state() != QAbstractAnimation::Running) _pulse->start();
     } else {
@@ -48,7 +49,10 @@ void RecordingIndicator::setDotOpacity(qreal opacity) {
     update();
 }
 
-QSize RecordingIndicator::sizeHint() const { return {kDotSize + 2 * kGlow, kDotSize + 2 * kGlow}; }
+QSize RecordingIndicator::sizeHint() const {
+    if (!_recording) return {0, 0};
+    return {kDotSize + 2 * kGlow, kDotSize + 2 * kGlow};
+}
 
 void RecordingIndicator::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

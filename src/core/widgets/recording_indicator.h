@@ -7,8 +7,9 @@ class QSequentialAnimationGroup;
 
 namespace shelvora {
 
-// A pulsing red dot while the support log is enabled; nothing while it is off. It reads the
-// logger's state when it is shown and on refresh(), so a screen that toggles the log refreshes it.
+// A pulsing red dot while the support log is enabled; an empty box of no size while it is off.
+// It reads the logger's state when it is shown and on refresh(), so a screen that toggles the log
+// refreshes it.
 class RecordingIndicator : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal dotOpacity READ dotOpacity WRITE setDotOpacity)

@@ -1,15 +1,14 @@
 #include "core/widgets/snack_bar.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QTimer>
-#include <QToolButton>
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_design_tokens.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_notification_content.h"
 
 namespace shelvora {
 
@@ -21,68 +20,67 @@ constexpr const char* kObjectName = "snackBar";
 constexpr int kSideInset = 16;
 constexpr int kBottomInset = 16;
 
-QIcon closeIcon(const QColor& colour) {
-    QPixmap pixmap(QSize(32, 32));
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(10, 10), QPointF(22, 22));
-    painter.drawLine(QPointF(22, 10), QPointF(10, 22));
-    painter.end();
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
-SnackBar::SnackBar(QWidget* host, const QString& text) : QFrame(host) {
+SnackBar::SnackBar(QWidget* host, const QString& text, std::optional<AppNotificationType> type)
+    : QFrame(host), _type(type) {
     setObjectName(QLatin1String(kObjectName));
     const bool dark = AppTheme::isDarkActive();
-    const QColor background = QColor::fromRgba(dark ? AppColors::dark.raisedSurface : AppColors::snackBarLight);
-    const QColor border = QColor::fromRgba(dark ? AppColors::dark.border : AppColors::snackBarBorderLight);
-    const QColor foreground = QColor::fromRgba(dark ? AppColors::dark.text : AppColors::light.text);
-    setStyleSheet(QStringLiteral("QFrame#snackBar { background-color: %1; border: 1px solid %2; border-radius: %3px; }"
-                                 "QFrame#snackBar QLabel { color: %4; font-size: 14px; font-weight: 600; "
-                                 "background: transparent; }")
-                      .arg(background.name(), border.name())
-                      .arg(AppRadii::control)
-                      .arg(foreground.name()));
+    QColor background = QColor::fromRgba(dark ? AppColors::dark.raisedSurface : AppColors::snackBarLight);
+    QColor border = QColor::fromRgba(dark ? AppColors::dark.border : AppColors::snackBarBorderLight);
+    QColor foreground = QColor::fromRgba(dark ? AppColors::dark.text : AppColors::light.text);
+    QColor accent = QColor::fromRgba(AppColors::brandTeal);
+    if (type) {
+        const AppNotificationColors colours = appNotificationColors(*type, dark);
+        background = colours.background;
+        foreground = colours.text;
+        accent = colours.accent;
+        border = dark ? QColor::fromRgba(AppColors::dark.border) : AppColors::withOpacity(accent.rgba(), 0.30);
+    }
+    setStyleSheet(QStringLiteral("QFrame#snackBar { background-color: %1; border: 1px solid %2; border-radius: %3px; }")
+                      .arg(background.name(), border.name(QColor::HexArgb))
+                      .arg(AppRadii::control));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 8, 10);
-    layout->setSpacing(8);
-    _label = new QLabel(text, this);
-    _label->setObjectName(QStringLiteral("snackBarText"));
-    _label->setWordWrap(true);
-    layout->addWidget(_label, 1);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("snackBarClose"));
-    close->setIcon(closeIcon(foreground));
-    close->setIconSize(QSize(16, 16));
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &QObject::deleteLater);
-    layout->addWidget(close, 0, Qt::AlignVCenter);
+    _content = new AppNotificationContent(this);
+    _content->setContent({.message = text,
+                          .type = type,
+                          .onClose = [host] {
+                              if (SnackBar* shown = current(host)) shown->dismiss();
+                          },
+                          .closeButtonName = QStringLiteral("snackBarClose")},
+                         accent, foreground);
+    _content->messageLabel()->setObjectName(QStringLiteral("snackBarText"));
+    layout->addWidget(_content);
 
     if (const BoxShadow shadow = AppDesignTokens::shadowM(dark); shadow.blurRadius > 0) {
         setGraphicsEffect(AppDesignTokens::createShadowEffect(shadow, this));
     }
+    setAccessibleName(text);
     host->installEventFilter(this);
 }
 
-SnackBar* SnackBar::showMessage(QWidget* anchor, const QString& text, int durationMs) {
+SnackBar* SnackBar::present(QWidget* anchor, const QString& text, std::optional<AppNotificationType> type,
+                         int durationMs) {
     QWidget* host = anchor->window();
-    if (SnackBar* shown = current(anchor)) {
-        // Gone from view at once; deleted with the next turn of the event loop.
-        shown->setObjectName(QString());
-        shown->hide();
-        shown->deleteLater();
-    }
-    auto* bar = new SnackBar(host, text);
+    if (SnackBar* shown = current(anchor)) shown->dismiss();
+    auto* bar = new SnackBar(host, text, type);
     bar->place();
     bar->show();
     bar->raise();
-    QTimer::singleShot(durationMs, bar, &QObject::deleteLater);
+    bar->_lifetime.start(durationMs, [bar] { bar->dismiss(); });
+    QAccessibleEvent alert(bar, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
     return bar;
+}
+
+SnackBar* SnackBar::showMessage(QWidget* anchor, const QString& text, int durationMs) {
+    return present(anchor, text, std::nullopt, durationMs);
+}
+
+SnackBar* SnackBar::showNotification(QWidget* anchor, const QString& text, AppNotificationType type) {
+    return present(anchor, text, type, kNotificationDurationMs);
 }
 
 SnackBar* SnackBar::current(const QWidget* anchor) {
@@ -90,7 +88,15 @@ SnackBar* SnackBar::current(const QWidget* anchor) {
     return host->findChild<SnackBar*>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly);
 }
 
-QString SnackBar::text() const { return _label->text(); }
+QString SnackBar::text() const { return _content->messageLabel()->text(); }
+
+void SnackBar::dismiss() {
+    _lifetime.cancel();
+    // Gone from view (and from current()) at once; deleted with the next turn of the event loop.
+    setObjectName(QString());
+    hide();
+    deleteLater();
+}
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) place();
@@ -102,6 +108,10 @@ void SnackBar::place() {
     const int width = qMax(0, host->width() - 2 * kSideInset);
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
     setGeometry(kSideInset, host->height() - kBottomInset - height, width, height);
+}
+
+void showAppNotification(QWidget* context, const QString& message, AppNotificationType type) {
+    SnackBar::showNotification(context, message, type);
 }
 
 }  // namespace shelvora

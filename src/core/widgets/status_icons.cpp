@@ -10,10 +10,7 @@
 
 namespace shelvora::StatusIcons {
 
-namespace {
-
-// Draws on a 24 by 24 grid scaled to `size`.
-QPixmap draw(int size, const std::function<void(QPainter&)>& paint) {
+QPixmap drawOnGrid(int size, const std::function<void(QPainter&)>& paint) {
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -25,6 +22,8 @@ QPixmap draw(int size, const std::function<void(QPainter&)>& paint) {
     return pixmap;
 }
 
+namespace {
+const auto draw = drawOnGrid;
 }  // namespace
 
 QPixmap checkCircle(int size, const QColor& colour) {

@@ -3,9 +3,16 @@
 #include <QColor>
 #include <QPixmap>
 
+#include <functional>
+
+class QPainter;
+
 namespace shelvora::StatusIcons {
 
 // Small icons drawn in code at `size` logical pixels, sharp on the screen's pixel ratio.
+
+// A transparent `size` square on which `paint` draws in a 24 by 24 grid, antialiased.
+QPixmap drawOnGrid(int size, const std::function<void(QPainter&)>& paint);
 
 // A filled circle with a check mark cut out.
 QPixmap checkCircle(int size, const QColor& colour);

@@ -59,6 +59,24 @@ TEST(SessionRole, DisplayLabels) {
   }
 }
 
+TEST(SessionRole, IconKinds) {
+  const std::vector<std::pair<std::optional<std::string_view>, SessionRoleIconKind>> cases = {
+      {"Sub_Librarian", SessionRoleIconKind::subLibrarian},
+      {"assistant-librarian", SessionRoleIconKind::subLibrarian},
+      {"LIBRARIAN ", SessionRoleIconKind::librarian},
+      {"Tenant_Admin", SessionRoleIconKind::management},
+      {"owner", SessionRoleIconKind::management},
+      {"librarians", SessionRoleIconKind::staff},
+      {"cataloguer", SessionRoleIconKind::staff},
+      {"", SessionRoleIconKind::staff},
+      {std::nullopt, SessionRoleIconKind::staff},
+  };
+  for (const auto& [role, expected] : cases) {
+    EXPECT_EQ(sessionRoleIconKind(role), expected) << role.value_or("<none>");
+  }
+  EXPECT_EQ(sessionRoleIconKindName(SessionRoleIconKind::subLibrarian), "subLibrarian");
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

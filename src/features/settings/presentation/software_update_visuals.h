@@ -8,53 +8,13 @@
 #include <functional>
 
 #include "core/theme/app_design_tokens.h"
+#include "core/widgets/busy_spinner.h"
 
 class QAbstractButton;
 class QPushButton;
 class QTimer;
 
 namespace shelvora {
-
-// A small spinning arc: the update screens' "busy" mark. It turns only while it is visible.
-class BusySpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit BusySpinner(int size, const QColor& colour, QWidget* parent = nullptr);
-
-    void setColour(const QColor& colour);
-    QSize sizeHint() const override;
-
-    // One frame of the arc, at `angle` degrees, sharp on a screen of `ratio`.
-    static QPixmap frame(int size, const QColor& colour, int angle, qreal ratio);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    int _size;
-    QColor _colour;
-    int _angle = 0;
-    QTimer* _timer = nullptr;
-};
-
-// Shows a turning spinner in place of a button's icon until it is stopped (deleted).
-class ButtonIconSpinner : public QObject {
-    Q_OBJECT
-public:
-    ButtonIconSpinner(QAbstractButton* button, const QColor& colour);
-    ~ButtonIconSpinner() override;
-
-private:
-    void advance();
-
-    QPointer<QAbstractButton> _button;
-    QIcon _savedIcon;
-    QColor _colour;
-    int _angle = 0;
-    QTimer* _timer = nullptr;
-};
 
 namespace SoftwareUpdateIcons {
 

@@ -304,6 +304,7 @@ void SplashScreen::toggleDiagnosticMode() {
         [this](bool enabled) {
             if (!isShown()) return;
             _indicator->refresh();
+            placeIndicator();  // the dot takes room only while it shows
             const AppLocalizations& l = LocalizationScope::current();
             SnackBar::showMessage(
                 this, LocalizationScope::text(enabled ? l.splash_diagnosticModeOn() : l.splash_diagnosticModeOff()),

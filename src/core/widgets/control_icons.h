@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace shelvora::ControlIcons {
+
+// The line icons of the shared controls, drawn in code at `size` logical pixels.
+
+QPixmap checkCircleOutline(int size, const QColor& colour);
+QPixmap errorCircleOutline(int size, const QColor& colour);
+QPixmap warningTriangle(int size, const QColor& colour);
+QPixmap infoCircle(int size, const QColor& colour);
+QPixmap close(int size, const QColor& colour);
+QPixmap check(int size, const QColor& colour);
+QPixmap chevronDown(int size, const QColor& colour);
+QPixmap search(int size, const QColor& colour);
+QPixmap sun(int size, const QColor& colour);
+QPixmap moon(int size, const QColor& colour);
+QPixmap monitor(int size, const QColor& colour);
+QPixmap translate(int size, const QColor& colour);
+QPixmap table(int size, const QColor& colour);
+QPixmap grid(int size, const QColor& colour);
+QPixmap lightBulb(int size, const QColor& colour);
+QPixmap refresh(int size, const QColor& colour);
+QPixmap copy(int size, const QColor& colour);
+QPixmap crown(int size, const QColor& colour);
+// Role marks: an open book (librarian), a bookmark (sub-librarian), an id badge (other staff).
+QPixmap openBook(int size, const QColor& colour);
+QPixmap bookmark(int size, const QColor& colour);
+QPixmap idBadge(int size, const QColor& colour);
+QPixmap heart(int size, const QColor& colour);
+
+// The pixmap as an icon that keeps its colour when the button is disabled or active.
+QIcon icon(const QPixmap& pixmap);
+
+}  // namespace shelvora::ControlIcons
