@@ -134,10 +134,10 @@ void FakeCloudDrive::revokeAccessTokens() {
     _accessTokens.clear();
 }
 
-std::string FakeCloudDrive::issue(const std::string& prefix) {
+std::string FakeCloudDrive::issue(const std::string& prefix, bool secret) {
     const int number = ++_counter;
     std::string value = prefix + "-" + std::to_string(number) + "-" + sha256Hex(std::to_string(number) + prefix).substr(0, 20);
-    _secrets.insert(value);
+    if (secret) _secrets.insert(value);
     return value;
 }
 
@@ -231,7 +231,9 @@ FakeHttpResponse FakeCloudDrive::token(const FakeHttpRequest& request, bool brok
         const auto values = formValues(form, name);
         return values.empty() ? std::string() : values.front();
     };
-    for (const auto& [name, value] : form) _secrets.insert(value);
+    for (const char* name : {"code", "code_verifier", "refresh_token"}) {
+        if (!field(name).empty()) _secrets.insert(field(name));
+    }
     const bool refresh = broker ? request.path.find("refresh") != std::string::npos : field("grant_type") == "refresh_token";
     if (refresh) {
         if (_refreshTokens.count(field("refresh_token")) == 0) return jsonAnswer(400, {{"error", "invalid_grant"}});
@@ -256,7 +258,7 @@ FakeHttpResponse FakeCloudDrive::drive(const FakeHttpRequest& request, const std
     const bool google = _kind == Kind::google;
     if (google && request.method == "POST" && path == "/upload/drive/v3/files") return openSession(request, path);
     if (google && path == "/drive/v3/files" && request.method == "GET") return list(request);
-    if (google && path == "/drive/v3/files/generateIds") return jsonAnswer(200, {{"ids", {issue("gen")}}});
+    if (google && path == "/drive/v3/files/generateIds") return jsonAnswer(200, {{"ids", {issue("gen", false)}}});
     if (!google && path == "/v1.0/me/drive/special/approot") return jsonAnswer(200, {{"id", kFolderId}});
     if (!google && request.method == "POST" && path.find(":/createUploadSession") != std::string::npos) {
         return openSession(request, path);
@@ -332,10 +334,11 @@ FakeHttpResponse FakeCloudDrive::openSession(const FakeHttpRequest& request, con
         for (const auto& [id, file] : _files) {
             if (file.name == session.name) return jsonAnswer(409, {{"error", {{"code", "nameAlreadyExists"}}}});
         }
-        session.remoteId = issue("item");
+        session.remoteId = issue("item", false);
     }
     const std::string sessionId = issue("session");
     _sessions[sessionId] = session;
+    _secrets.insert(sessionId);  // the session address is a capability
     ++_sessionsOpened;
     const std::string url = content.url("/upload/" + sessionId);
     if (_kind == Kind::google) return FakeHttpResponse::text(200, "").withHeader("Location", url);
@@ -371,6 +374,7 @@ FakeHttpResponse FakeCloudDrive::uploadChunk(const FakeHttpRequest& request, con
     std::smatch match;
     if (!std::regex_match(range, match, pattern)) return FakeHttpResponse::text(400, "");
     const std::uint64_t first = std::stoull(match[1].str());
+    if (session.size == 0) session.size = std::stoull(match[3].str());  // OneDrive learns it from the first chunk
     _bytesReceived += request.body.size();
     if (first == session.received.size()) session.received += request.body;
     if (session.received.size() == session.size) {

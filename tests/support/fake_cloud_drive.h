@@ -109,7 +109,7 @@ private:
     FakeHttpResponse download(const std::string& id);
     std::string itemJson(const File& file) const;
     bool authorized(const FakeHttpRequest& request) const;
-    std::string issue(const std::string& prefix);
+    std::string issue(const std::string& prefix, bool secret = true);
 
     Kind _kind;
     mutable std::mutex _mutex;

@@ -71,7 +71,7 @@ TEST_F(CloudBackupCodecTest, SizesFollowTheChunkLayoutAndRoundTrip) {
         std::size_t plain;
         std::uintmax_t container;
     };
-    for (const Case& c : {Case{0, 72}, Case{kMiB, 1048664}, Case{kMiB + 1, kMiB + 1 + 3 * 16 + 56}, Case{5, 5 + 72}}) {
+    for (const Case& c : {Case{0, 72}, Case{kMiB, 1048664}, Case{kMiB + 1, kMiB + 1 + 3 * 16 + 56}, Case{5, 5 + 16 + 72}}) {
         SCOPED_TRACE(c.plain);
         const std::string plain = randomText(c.plain);
         const std::string name = "c" + std::to_string(c.plain);

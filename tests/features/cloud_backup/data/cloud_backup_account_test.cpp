@@ -45,12 +45,12 @@ TEST_P(CloudBackupProviderTest, SignsInThroughTheBrokerOrDirectlyWithStateAndPkc
         const std::vector<std::string> keys = {"client_id", "access_token", "refresh_token", "expires_at",
                                                "account_subject", "account_label"};
         std::vector<std::string> found;
-        for (const auto& [key, value] : Json::parse(store.entries().at(provider->tokensEntry())).items()) found.push_back(key);
+        for (const auto& item : record.items()) found.push_back(item.key());
         EXPECT_EQ(found.size(), keys.size());
         EXPECT_EQ(record["client_id"],
                   broker ? "broker:" + drive.brokerOrigin() + ":" + (google() ? "googleDrive" : "oneDrive")
                          : std::string("desktop-client"));
-        EXPECT_EQ(record["expires_at"], "2026-01-01T01:00:00Z");
+        EXPECT_EQ(record["expires_at"], "2026-01-01T01:00:00.000Z");
         drive.joinBrowser();
     }
     // With the broker, nothing went to the providers' own token endpoints; directly, nothing to the broker.
@@ -132,16 +132,16 @@ TEST_P(CloudBackupProviderTest, TokenAnswersAreCheckedAndTheirLifetimeClamped) {
                                             : "openid https://graph.microsoft.com/Files.ReadWrite.AppFolder";
     const std::vector<Case> cases = {
         {"mac token", [](auto& s) { s.tokenType = "mac"; }, "authorization_failed", ""},
-        {"bearer in any case", [](auto& s) { s.tokenType = "BEARER"; }, "", "2026-01-01T01:00:00Z"},
-        {"no token type", [](auto& s) { s.tokenType.reset(); }, "", "2026-01-01T01:00:00Z"},
+        {"bearer in any case", [](auto& s) { s.tokenType = "BEARER"; }, "", "2026-01-01T01:00:00.000Z"},
+        {"no token type", [](auto& s) { s.tokenType.reset(); }, "", "2026-01-01T01:00:00.000Z"},
         {"only openid scopes", [](auto& s) { s.scope = "openid email profile"; }, "permission_denied", ""},
-        {"drive scope", [&](auto& s) { s.scope = driveScope; }, "", "2026-01-01T01:00:00Z"},
-        {"expires_in as text", [](auto& s) { s.expiresInJson = "\"120\""; }, "", "2026-01-01T00:02:00Z"},
-        {"expires_in absent", [](auto& s) { s.expiresInJson = ""; }, "", "2026-01-01T01:00:00Z"},
-        {"expires_in huge", [](auto& s) { s.expiresInJson = "4000000000000"; }, "", "2026-01-02T00:00:00Z"},
-        {"expires_in huge text", [](auto& s) { s.expiresInJson = "\"99999999999999999999999\""; }, "", "2026-01-02T00:00:00Z"},
-        {"expires_in tiny", [](auto& s) { s.expiresInJson = "1"; }, "", "2026-01-01T00:01:00Z"},
-        {"expires_in not an integer", [](auto& s) { s.expiresInJson = "\"soon\""; }, "", "2026-01-01T01:00:00Z"},
+        {"drive scope", [&](auto& s) { s.scope = driveScope; }, "", "2026-01-01T01:00:00.000Z"},
+        {"expires_in as text", [](auto& s) { s.expiresInJson = "\"120\""; }, "", "2026-01-01T00:02:00.000Z"},
+        {"expires_in absent", [](auto& s) { s.expiresInJson = ""; }, "", "2026-01-01T01:00:00.000Z"},
+        {"expires_in huge", [](auto& s) { s.expiresInJson = "4000000000000"; }, "", "2026-01-02T00:00:00.000Z"},
+        {"expires_in huge text", [](auto& s) { s.expiresInJson = "\"99999999999999999999999\""; }, "", "2026-01-02T00:00:00.000Z"},
+        {"expires_in tiny", [](auto& s) { s.expiresInJson = "1"; }, "", "2026-01-01T00:01:00.000Z"},
+        {"expires_in not an integer", [](auto& s) { s.expiresInJson = "\"soon\""; }, "", "2026-01-01T01:00:00.000Z"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

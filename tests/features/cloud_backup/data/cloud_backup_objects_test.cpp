@@ -268,10 +268,11 @@ TEST_P(CloudBackupObjectsTest, RetriesWaitOneThenThreeSecondsAndStalledOffsetsEn
 
     // An offset that keeps going back and forth is cut off after three times the file's size.
     const auto flapping = fileOf(bytesOf(11 * kMiB, 'f'), "flap.scbk");
+    const auto before = drive.bytesReceived();
     drive.switches().reportedOffsets.clear();
     for (int i = 0; i < 40; ++i) drive.switches().reportedOffsets.push_back(i % 2 == 0 ? 5 * kMiB : 0);
     EXPECT_EQ(codeOf([&] { account.upload(flapping, cancellation, "shelvora-backup-set1-flap.scbk"); }), "upload_stalled");
-    EXPECT_LE(drive.bytesReceived(), 12 * kMiB + 6 * kMiB + 3 * 11 * kMiB + 5 * kMiB);
+    EXPECT_LE(drive.bytesReceived() - before, 3 * 11 * kMiB);
 }
 
 TEST_P(CloudBackupObjectsTest, DisconnectDuringAnUploadCancelsIt) {
