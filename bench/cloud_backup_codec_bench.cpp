@@ -57,7 +57,7 @@ void BM_EncryptContainer(benchmark::State& state) {
 void BM_DecryptContainer(benchmark::State& state) {
     BM_ContainerRoundTrip(state, true);
 }
-BENCHMARK(BM_EncryptContainer)->Arg(1 << 30)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_DecryptContainer)->Arg(1 << 30)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EncryptContainer)->Arg(1 << 30)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DecryptContainer)->Arg(1 << 30)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace

@@ -275,6 +275,20 @@ TEST_P(CloudBackupObjectsTest, RetriesWaitOneThenThreeSecondsAndStalledOffsetsEn
     EXPECT_LE(drive.bytesReceived() - before, 3 * 11 * kMiB);
 }
 
+TEST_P(CloudBackupObjectsTest, ADroppedAnswerIsRetriedFromTheDrivesOffset) {
+    connected();
+    CloudBackupProviderEnvironment env = environment();
+    env.networkTimeout = std::chrono::milliseconds(400);
+    provider = std::make_unique<CloudBackupProvider>(brokerConfiguration(), kind(), "/data/dir", env);
+    const std::string bytes = bytesOf(7 * kMiB);
+    // The drive keeps the first chunk but its answer never comes.
+    drive.switches().chunkDrops = {2000};
+    const auto object = provider->upload(fileOf(bytes), cancellation, "shelvora-backup-set1-drop.scbk");
+    EXPECT_EQ(drive.file(object.id)->bytes, bytes);
+    EXPECT_EQ(pauses, (std::vector<int>{1}));
+    EXPECT_EQ(drive.bytesReceived(), bytes.size());
+}
+
 TEST_P(CloudBackupObjectsTest, DisconnectDuringAnUploadCancelsIt) {
     CloudBackupProvider& account = connected();
     const auto file = fileOf(bytesOf(12 * kMiB));
