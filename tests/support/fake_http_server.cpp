@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::seconds kReadLimit{5};
-constexpr std::size_t kMaxRequestBytes = 4 * 1024 * 1024;
+constexpr std::size_t kMaxRequestBytes = 8 * 1024 * 1024;
 constexpr std::chrono::milliseconds kPollStep{20};
 
 std::string reasonPhrase(int status) {
@@ -265,10 +265,15 @@ std::size_t FakeHttpServer::requestCount() const {
     return _requests.size();
 }
 
+void FakeHttpServer::onOther(Handler handler) {
+    std::lock_guard lock(_mutex);
+    _fallback = std::move(handler);
+}
+
 FakeHttpServer::Handler FakeHttpServer::handlerFor(const std::string& method, const std::string& path) const {
     std::lock_guard lock(_mutex);
     const auto it = _handlers.find(method + " " + path);
-    if (it == _handlers.end()) return nullptr;
+    if (it == _handlers.end()) return _fallback;
     return it->second;
 }
 

@@ -85,6 +85,8 @@ public:
 
     void on(std::string method, std::string path, FakeHttpResponse response);
     void on(std::string method, std::string path, Handler handler);
+    // Answers every request that no route above matches (instead of 404).
+    void onOther(Handler handler);
 
     std::vector<FakeHttpRequest> requests() const;
     std::size_t requestCount() const;
@@ -100,6 +102,7 @@ private:
     std::atomic<bool> _stop{false};
     mutable std::mutex _mutex;
     std::map<std::string, Handler> _handlers;
+    Handler _fallback;
     std::vector<FakeHttpRequest> _requests;
     std::thread _thread;
 };

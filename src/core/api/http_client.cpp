@@ -455,6 +455,8 @@ HttpResult HttpClient::send(const HttpRequest& request) {
     transfer.headTimeout = request.headTimeout;
     transfer.followRedirects = request.followRedirects;
     transfer.maxBodyBytes = request.maxBodyBytes;
+    transfer.stallTimeout = request.stallTimeout;
+    transfer.cancel = request.cancel;
     return perform(transfer);
 }
 
@@ -593,8 +595,9 @@ HttpResult HttpClient::perform(Transfer& transfer) {
         return bytes;
     };
     const curl_xferinfo_callback onTransferInfo = [](void* user, curl_off_t, curl_off_t received, curl_off_t,
-                                                     curl_off_t) -> int {
-        return static_cast<Transfer*>(user)->shouldStop(received) ? 1 : 0;
+                                                     curl_off_t sent) -> int {
+        // Bytes sent count as activity too, so a large upload is not taken for a stall.
+        return static_cast<Transfer*>(user)->shouldStop(received + sent) ? 1 : 0;
     };
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);

@@ -81,6 +81,11 @@ struct HttpRequest {
     // response that announces a longer body, or grows past it, ends with HttpErrorKind::TooLarge
     // before more is held in memory. Large files go through HttpClient::download instead.
     std::optional<std::uint64_t> maxBodyBytes = kDefaultMaxBodyBytes;
+    // Gives up, as a time-out, when no byte moves in either direction for this long. Zero means
+    // no such limit.
+    std::chrono::milliseconds stallTimeout{0};
+    // Set from any thread to stop the exchange; it then ends with HttpErrorKind::Cancelled.
+    const std::atomic<bool>* cancel = nullptr;
 
     static constexpr std::uint64_t kDefaultMaxBodyBytes = 64ull << 20;  // 64 MiB
 };
