@@ -46,10 +46,11 @@ void collectionListKeysStep(sqlite::Connection& db) {
         "CREATE TRIGGER IF NOT EXISTS library_catalogs_list_sort_update AFTER UPDATE OF local_metadata_json, "
         "catalog_id ON library_catalogs" +
         refreshNew);
-    db.execute(
-        "CREATE TRIGGER IF NOT EXISTS catalogs_list_sort_update AFTER UPDATE OF primary_title ON catalogs BEGIN "
-        "UPDATE library_catalogs SET list_sort_title = " +
-        scopedTitleOfRow("library_catalogs.rowid") + " WHERE catalog_id = NEW.id; END");
+    const std::string refreshHoldings = " BEGIN UPDATE library_catalogs SET list_sort_title = " +
+                                        scopedTitleOfRow("library_catalogs.rowid") + " WHERE catalog_id = NEW.id; END";
+    db.execute("CREATE TRIGGER IF NOT EXISTS catalogs_list_sort_insert AFTER INSERT ON catalogs" + refreshHoldings);
+    db.execute("CREATE TRIGGER IF NOT EXISTS catalogs_list_sort_update AFTER UPDATE OF primary_title ON catalogs" +
+               refreshHoldings);
 
     // Exact identifier probes of the list search compare the lower-cased current value.
     db.execute(

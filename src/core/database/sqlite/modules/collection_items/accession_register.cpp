@@ -24,9 +24,9 @@ constexpr int kRegisterLimit = 100;
 // union is ordered, where an OR of the two would read the whole table for every copy.
 std::string newestOfCopy(std::string_view column, std::string_view table, std::string_view order) {
     const std::string t(table), c(column), o(order);
-    return "(SELECT " + c + " FROM (SELECT " + c + ", " + o + ", created_at FROM " + t +
+    return "(SELECT value FROM (SELECT " + c + " AS value, " + o + " AS newest, created_at FROM " + t +
            " WHERE copy_id = cp.id UNION ALL SELECT " + c + ", " + o + ", created_at FROM " + t +
-           " WHERE copy_uuid = cp.copy_uuid AND copy_id IS NOT cp.id) ORDER BY " + o + " DESC, created_at DESC LIMIT 1)";
+           " WHERE copy_uuid = cp.copy_uuid AND copy_id IS NOT cp.id) ORDER BY newest DESC, created_at DESC LIMIT 1)";
 }
 
 const std::string& registerColumns() {

@@ -15,9 +15,9 @@
 
 namespace shelvora::collection {
 
-namespace {
-
 using namespace std::chrono;
+
+namespace {
 
 sys_days toDays(const CalendarDate& date) {
     return sys_days{year{date.year} / month{static_cast<unsigned>(date.month)} / day{static_cast<unsigned>(date.day)}};

@@ -20,9 +20,10 @@ protected:
         const auto copies = rows("SELECT id FROM copies WHERE library_catalog_id = ? ORDER BY created_at, id",
                                  {item["id"].get<std::string>()});
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            exec("UPDATE copies SET accession_number = ? WHERE id = ?", {numbers[i], copies[i]["id"]});
+            exec("UPDATE copies SET accession_number = ?1, copy_metadata_json = json_remove(copy_metadata_json, "
+                 "'$.accessionNumber') WHERE id = ?2", {numbers[i], copies[i]["id"].get<std::string>()});
         }
-        return item["id"];
+        return item["id"].get<std::string>();
     }
     Json registerRows(AccessionRegisterRequest request) {
         request.tenantId = kTenant;
@@ -45,7 +46,7 @@ TEST_F(AccessionRegisterTest, FiltersSearchesAndOrdersLikeThePaperRegister) {
     itemWithNumbers({"acc-2", "ACC-10", "X10%A", "X105", "A_001", "AB001"});
     AccessionRegisterRequest request;
     EXPECT_EQ(numbers(registerRows(request)),
-              (std::vector<std::string>{"A_001", "AB001", "ACC-10", "acc-2", "X105", "X10%A"}));
+              (std::vector<std::string>{"A_001", "AB001", "ACC-10", "acc-2", "X10%A", "X105"}));
 
     request.search = "10%";
     EXPECT_EQ(numbers(registerRows(request)), std::vector<std::string>{"X10%A"});

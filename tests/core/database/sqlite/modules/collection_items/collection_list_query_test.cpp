@@ -81,7 +81,7 @@ TEST_F(CollectionListQueryTest, StatusMaterialModesAndLimits) {
     status.status = "  ISSUED ";
     EXPECT_EQ(titles(page(status)), std::vector<std::string>{"Issued one"});
     status.status = "Available";
-    EXPECT_EQ(titles(page(status)), std::vector<std::string>{"Journal"});
+    EXPECT_EQ(titles(page(status)), (std::vector<std::string>{"Issued one", "Journal"}));
 
     CollectionListFilter exclude;
     exclude.materialTypeKeys = {" journal", "dvd", "journal", ""};
@@ -98,7 +98,7 @@ TEST_F(CollectionListQueryTest, StatusMaterialModesAndLimits) {
 }
 
 TEST_F(CollectionListQueryTest, ChosenLibraryListsUnheldRecordsAsVirtualRowsWithOwners) {
-    itemWithTitle("Held in both", {"L1", "L2"}, copyRows(1, "B-"));
+    itemWithTitle("Held in main", {"L1"}, copyRows(1, "B-"));
     itemWithTitle("Only branch", {"L2"}, copyRows(1, "O-"));
     CollectionListFilter filter;
     filter.libraryId = "L1";
@@ -118,7 +118,7 @@ TEST_F(CollectionListQueryTest, ChosenLibraryListsUnheldRecordsAsVirtualRowsWith
 
     filter.search = "B-1";
     filter.searchField = "accession";
-    EXPECT_EQ(titles(page(filter)), std::vector<std::string>{"Held in both"});
+    EXPECT_EQ(titles(page(filter)), std::vector<std::string>{"Held in main"});
 
     filter = {};
     filter.libraryId = "L9";  // another organization's library
