@@ -324,9 +324,15 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         pageArgs.emplace_back(limit);
         pageArgs.emplace_back(offset);
         Json items = Json::array();
-        for (const auto& row : db.query("SELECT " + registerColumns() + kRegisterJoins + where + " ORDER BY " + order +
-                                            " LIMIT ? OFFSET ?",
-                                        pageArgs)) {
+        // The page's copies are chosen first and only they get their columns and history look-ups,
+        // so the order never evaluates the look-ups of every matching copy.
+        const bool orderReadsHistory = key == "lastTransaction";
+        const std::string pageSql =
+            orderReadsHistory
+                ? "SELECT " + registerColumns() + kRegisterJoins + where + " ORDER BY " + order + " LIMIT ? OFFSET ?"
+                : "SELECT " + registerColumns() + kRegisterJoins + " WHERE cp.rowid IN (SELECT cp.rowid" +
+                      kRegisterJoins + where + " ORDER BY " + order + " LIMIT ? OFFSET ?) ORDER BY " + order;
+        for (const auto& row : db.query(pageSql, pageArgs)) {
             items.push_back(serializeAccessionRegisterRow(row));
         }
         return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},

@@ -86,7 +86,9 @@ Json CopyPageQuery::getCollectionItemCopyRows(const CopyPageRequest& request) {
             for (auto& location : db.query("SELECT id, code, name, description, image_path FROM library_locations "
                                            "WHERE tenant_id = ? AND library_id = ?",
                                            {tenantId, libraryId})) {
-                locations[toLowerAscii(trim(memberText(location, "code")))] = std::move(location);
+                // The key is taken before the row is moved into the map.
+                auto code = toLowerAscii(trim(memberText(location, "code")));
+                locations[std::move(code)] = std::move(location);
             }
         }
         Json items = Json::array();

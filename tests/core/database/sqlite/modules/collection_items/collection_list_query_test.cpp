@@ -178,7 +178,8 @@ TEST_F(CollectionListQueryTest, CopyPagesClampAndRefuseAnotherLibrarysItem) {
     exec("INSERT INTO library_locations (id, tenant_id, library_id, code, name, created_at, updated_at) VALUES "
          "('R1', ?, 'L2', 'a-12', 'Rack A', '2026-01-01', '2026-01-01')",
          {kTenant});
-    exec("UPDATE copies SET shelf_location = ' A-12 ' WHERE accession_number = 'P-1'");
+    exec("UPDATE copies SET shelf_location = ' A-12 ', created_at = '2000-01-01T00:00:00.000Z', copy_metadata_json = "
+         "json_remove(copy_metadata_json, '$.shelfLocation') WHERE accession_number = 'P-1'");
     collection::CopyPageRequest request;
     request.tenantId = kTenant;
     request.libraryCatalogId = item["id"];
