@@ -236,7 +236,7 @@ WhereParts collectionItemWhere(const CollectionListFilter& filter,
 }
 
 std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool sortAsc, bool targetsPeriodicals,
-                                bool searchIndexJoined) {
+                                bool searchIndexJoined, bool holdingsOnly) {
     const std::string key = sortKey ? *sortKey : std::string();
     std::string expression;
     if (key == "type") {
@@ -258,8 +258,11 @@ std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool 
                      "'no_copies') END";
     } else if (searchIndexJoined) {
         expression = "COALESCE(csi_sort.title_text, " + ScopedCatalogSql::title() + ")";
+    } else if (holdingsOnly) {
+        // The stored scoped title of the holding, kept by triggers.
+        expression = "lc.list_sort_title";
     } else {
-        // The stored scoped title of a holding (kept by triggers); a virtual row has the record's.
+        // A virtual row has no holding: its scoped title is the record's.
         expression = "CASE WHEN lc.id IS NULL THEN c.primary_title ELSE lc.list_sort_title END";
     }
     return "ORDER BY " + expression + (sortAsc ? " ASC" : " DESC");

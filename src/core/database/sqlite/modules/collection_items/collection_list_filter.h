@@ -41,9 +41,11 @@ WhereParts collectionItemWhere(const CollectionListFilter& filter,
                                const std::optional<std::vector<std::string>>& accessibleLibraryIds,
                                const std::string& organizationToday);
 
-// "ORDER BY <expression> ASC|DESC" from the fixed sort keys.
+// "ORDER BY <expression> ASC|DESC" from the fixed sort keys. With holdingsOnly (the all-libraries
+// source, where every row has a library record) the title order reads the stored key alone, so
+// that its index serves the page.
 std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool sortAsc, bool targetsPeriodicals,
-                                bool searchIndexJoined);
+                                bool searchIndexJoined, bool holdingsOnly = false);
 
 // Whether the material type filter names a periodical type (journal, magazine, newspaper, periodical).
 bool collectionRequestTargetsPeriodicals(const CollectionListFilter& filter);

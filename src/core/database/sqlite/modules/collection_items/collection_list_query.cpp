@@ -117,7 +117,8 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
             sql = selectFromSelectedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns, joinIndex);
             args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
         }
-        sql += " " + where.sql + " " + collectionItemOrder(request.sortKey, request.sortAsc, periodicals, joinIndex);
+        sql += " " + where.sql + " " + collectionItemOrder(request.sortKey, request.sortAsc, periodicals, joinIndex,
+                                                                 libraryId.empty());
         for (auto& arg : where.args) args.push_back(std::move(arg));
         if (limited) {
             sql += " LIMIT ? OFFSET ?";
@@ -191,15 +192,18 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
         std::string sql;
         sqlite::Params args;
         if (!accessible && canUseFastCollectionCount(filter)) {
+            const auto keys = normalizedCollectionMaterialTypeKeys(filter.materialTypeKeys);
             if (libraryId.empty()) {
-                sql = "SELECT COUNT(*) AS count FROM library_catalogs lc LEFT JOIN tenant_catalogs tc ON tc.id = "
-                      "lc.tenant_catalog_id WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL";
+                // The organization record only decides the material type: without keys the count
+                // reads the holdings' own index alone.
+                sql = std::string("SELECT COUNT(*) AS count FROM library_catalogs lc ") +
+                      (keys.empty() ? "" : "LEFT JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id ") +
+                      "WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL";
                 args.emplace_back(tenantId);
             } else {
                 sql = selectFromSelectedLibrarySlots("COUNT(*) AS count", false, true);
                 args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
             }
-            const auto keys = normalizedCollectionMaterialTypeKeys(filter.materialTypeKeys);
             if (!keys.empty()) {
                 const bool exclude = trimmedOr(filter.materialTypeMode) == "exclude";
                 sql += std::string(" AND ") + kEffectiveMaterialType + (exclude ? " NOT IN (" : " IN (");
