@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "holdings_fixture.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/tenant_normalization.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -33,24 +34,7 @@ struct Catalogue {
         store->withConnection([&](sqlite::Connection& db) {
             store->collectionItems().schema().ensureTables(db);
             sqlite::Transaction transaction(db);
-            db.execute(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) "
-                "SELECT 'cat-' || i, 'cat-' || i, 'Title ' || i, '2026-01-01', '2026-01-01' FROM n",
-                {kHoldings});
-            db.execute(
-                "INSERT INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, created_at, updated_at) "
-                "SELECT 'tc-' || id, 'tc-' || id, 'local-organization', id, '2026-01-01', '2026-01-01' FROM catalogs");
-            db.execute(
-                "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, "
-                "catalog_id, created_at, updated_at) SELECT 'lc-' || id, 'lc-' || id, 'local-organization', "
-                "'L' || (rowid % 4), 'tc-' || id, id, '2026-01-01', '2026-01-01' FROM catalogs");
-            db.execute(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, status, created_at, "
-                "updated_at) SELECT 'cp-' || i, 'cp-' || i, 'local-organization', 'L' || ((i % ?2 + 1) % 4), "
-                "'lc-cat-' || (i % ?2 + 1), 'available', '2026-01-01', '2026-01-01' FROM n",
-                {kCopies, kHoldings});
+            bench::seedHoldings(db, kHoldings, kCopies);
             db.execute(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                 "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, "

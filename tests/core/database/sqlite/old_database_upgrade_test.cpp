@@ -78,7 +78,7 @@ TEST(OldDatabaseUpgrade, EarlyDatabaseReachesTheSameSchemaAsAFreshOne) {
     }
 
     upgraded.withConnection([](sqlite::Connection& db) {
-        EXPECT_EQ(db.queryValue("SELECT count(*) FROM migrations")->toJson(), 63);
+        EXPECT_EQ(db.queryValue("SELECT count(*) FROM migrations")->toJson(), 64);
         EXPECT_EQ(db.queryValue("SELECT email FROM users WHERE name = 'Admin'")->toJson(), "admin@example.org");
         EXPECT_EQ(db.queryValue("PRAGMA integrity_check")->toJson(), "ok");
     });

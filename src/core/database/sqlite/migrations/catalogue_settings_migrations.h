@@ -7,4 +7,5 @@
     MIGRATION(MarcCatalogSourcesMigration) \
     MIGRATION(CollectionCategoryMigration) \
     MIGRATION(CollectionAccessionSettingsMigration) \
-    MIGRATION(CollectionAccessionSettingsRevisionMigration)
+    MIGRATION(CollectionAccessionSettingsRevisionMigration) \
+    MIGRATION(CollectionListKeysMigration)

@@ -17,6 +17,10 @@ void collectionDepartmentStep(sqlite::Connection& db);
 // triggers (a library row without metadata of its own follows its organization row).
 void collectionCategoryStep(sqlite::Connection& db);
 
+// The catalogue list's stored keys: library_catalogs.list_sort_title (the scoped title, kept by
+// triggers) and the indexes behind the list, identifier and register lookups.
+void collectionListKeysStep(sqlite::Connection& db);
+
 // The table that keeps the source record behind each catalogue row made by a MARC import.
 void marcCatalogSourcesStep(sqlite::Connection& db);
 

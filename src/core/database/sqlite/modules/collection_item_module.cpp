@@ -1,6 +1,11 @@
 #include "core/database/sqlite/modules/collection_item_module.h"
 
+#include "core/database/sqlite/modules/collection_items/accession_register.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_analysis.h"
 #include "core/database/sqlite/modules/collection_items/acquisition_handoff.h"
+#include "core/database/sqlite/modules/collection_items/category_options.h"
+#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
+#include "core/database/sqlite/modules/collection_items/copy_page_query.h"
 #include "core/database/sqlite/modules/collection_items/catalog_backfills.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
 #include "core/database/sqlite/modules/collection_items/catalog_repairs.h"
@@ -18,9 +23,14 @@ CollectionItemModule::CollectionItemModule(SqliteDatabase& database)
       _schema(std::make_unique<CollectionSchema>(database)),
       _repairs(std::make_unique<CatalogRepairs>(database)),
       _tenantNormalization(std::make_unique<TenantNormalization>(database)),
-      _creation(std::make_unique<collection::ItemCreation>(database, *_schema)),
-      _copyTable(std::make_unique<collection::CopyTableSave>(database)),
-      _recordUpdate(std::make_unique<collection::CatalogRecordUpdate>(database)),
+      _itemList(std::make_unique<collection::CollectionListQuery>(database, *_schema)),
+      _copyPages(std::make_unique<collection::CopyPageQuery>(database, *_schema)),
+      _categoryOptions(std::make_unique<collection::CategoryOptions>(database, *_schema)),
+      _accessionRegister(std::make_unique<collection::AccessionRegister>(database, *_schema)),
+      _accessionAnalysis(std::make_unique<collection::AccessionRegisterAnalysis>(database, *_schema, *_accessionRegister)),
+      _creation(std::make_unique<collection::ItemCreation>(database, *_schema, _itemList->readHooks())),
+      _copyTable(std::make_unique<collection::CopyTableSave>(database, _itemList->readHooks())),
+      _recordUpdate(std::make_unique<collection::CatalogRecordUpdate>(database, _itemList->readHooks())),
       _copyBatches(std::make_unique<collection::CopyBatchActions>(database, *_schema)),
       _itemDeletion(std::make_unique<collection::ItemBatchDeletion>(database, *_schema)),
       _acquisitionHandoff(std::make_unique<collection::AcquisitionHandoff>(database, *_schema, *_creation)) {

@@ -11,7 +11,12 @@ class CatalogRepairs;
 class TenantNormalization;
 
 namespace collection {
+class AccessionRegister;
+class AccessionRegisterAnalysis;
 class AcquisitionHandoff;
+class CategoryOptions;
+class CollectionListQuery;
+class CopyPageQuery;
 class CatalogRecordUpdate;
 class CopyBatchActions;
 class CopyTableSave;
@@ -35,6 +40,14 @@ public:
     SqliteDatabase& database() { return _database; }
     CollectionSchema& schema() { return *_schema; }
 
+    // The catalogue's reads: the collections list, an item's copy pages, category options and the
+    // accession register with its analysis.
+    collection::CollectionListQuery& itemList() { return *_itemList; }
+    collection::CopyPageQuery& copyPages() { return *_copyPages; }
+    collection::CategoryOptions& categoryOptions() { return *_categoryOptions; }
+    collection::AccessionRegister& accessionRegister() { return *_accessionRegister; }
+    collection::AccessionRegisterAnalysis& accessionAnalysis() { return *_accessionAnalysis; }
+
     collection::ItemCreation& creation() { return *_creation; }
     collection::CopyTableSave& copyTable() { return *_copyTable; }
     collection::CatalogRecordUpdate& recordUpdate() { return *_recordUpdate; }
@@ -53,6 +66,12 @@ private:
     std::unique_ptr<CollectionSchema> _schema;
     std::unique_ptr<CatalogRepairs> _repairs;
     std::unique_ptr<TenantNormalization> _tenantNormalization;
+    // Before the writes: they answer full item rows through its read hooks.
+    std::unique_ptr<collection::CollectionListQuery> _itemList;
+    std::unique_ptr<collection::CopyPageQuery> _copyPages;
+    std::unique_ptr<collection::CategoryOptions> _categoryOptions;
+    std::unique_ptr<collection::AccessionRegister> _accessionRegister;
+    std::unique_ptr<collection::AccessionRegisterAnalysis> _accessionAnalysis;
     std::unique_ptr<collection::ItemCreation> _creation;
     std::unique_ptr<collection::CopyTableSave> _copyTable;
     std::unique_ptr<collection::CatalogRecordUpdate> _recordUpdate;

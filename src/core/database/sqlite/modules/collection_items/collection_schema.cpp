@@ -34,6 +34,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     migrations::collectionCategoryStep(executor);
     migrations::managedShelfLocationsStep(executor);
     migrations::marcCatalogSourcesStep(executor);
+    migrations::collectionListKeysStep(executor);
 }
 
 }  // namespace
@@ -316,6 +317,7 @@ void CollectionSchema::ensureTablesForRead() {
     const Hooks steps = hooks();
     _database.withConnection([&](sqlite::Connection& db) {
         migrations::collectionCategoryStep(db);
+        migrations::collectionListKeysStep(db);
         if (steps.repairOrphanedCatalogRows) steps.repairOrphanedCatalogRows(db);
         repairStaleCopyRowsOnce(db, steps);
     });

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 
@@ -70,30 +71,6 @@ Json objectOrEmpty(const Json& map, const char* key) {
     const auto it = map.find(key);
     if (it == map.end() || it->is_null()) return Json::object();
     return *it;
-}
-
-// The image keys of a basic group in order of preference; the first present (even null) wins.
-std::optional<std::string> imageKey(const Json& basic) {
-    static constexpr std::array<const char*, 4> kKeys = {"coverImage", "itemImage", "primaryImage", "artworkImage"};
-    if (!basic.is_object()) return std::nullopt;
-    for (const char* key : kKeys) {
-        if (basic.contains(key)) return std::string(key);
-    }
-    return std::nullopt;
-}
-
-// The cover path of a basic group's image value (under its image key, else "image").
-std::optional<std::string> coverUrl(const Json& basic) {
-    if (!basic.is_object()) return std::nullopt;
-    const std::string key = imageKey(basic).value_or("image");
-    const auto it = basic.find(key);
-    if (it == basic.end()) return std::nullopt;
-    if (it->is_object()) {
-        const auto local = it->find("localPath");
-        if (local != it->end() && !local->is_null()) return nullableText(*local);
-        return nullableText(*it, "storagePath");
-    }
-    return nullableText(*it);
 }
 
 std::optional<std::string> scalarTextOf(const Json& value) {

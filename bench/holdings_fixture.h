@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+// The set-based generator of the catalogue benchmarks: `holdings` records, each held once by
+// one of the libraries L0..L3 of the local organization, and `copies` copies spread over them.
+namespace shelvora::bench {
+
+inline void seedHoldings(sqlite::Connection& db, int holdings, int copies) {
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) "
+        "SELECT 'cat-' || i, 'cat-' || i, 'Title ' || i, '2026-01-01', '2026-01-01' FROM n",
+        {holdings});
+    db.execute(
+        "INSERT INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, created_at, updated_at) "
+        "SELECT 'tc-' || id, 'tc-' || id, 'local-organization', id, '2026-01-01', '2026-01-01' FROM catalogs");
+    db.execute(
+        "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, "
+        "catalog_id, created_at, updated_at) SELECT 'lc-' || id, 'lc-' || id, 'local-organization', "
+        "'L' || (rowid % 4), 'tc-' || id, id, '2026-01-01', '2026-01-01' FROM catalogs");
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, status, created_at, "
+        "updated_at) SELECT 'cp-' || i, 'cp-' || i, 'local-organization', 'L' || ((i % ?2 + 1) % 4), "
+        "'lc-cat-' || (i % ?2 + 1), 'available', '2026-01-01', '2026-01-01' FROM n",
+        {copies, holdings});
+}
+
+}  // namespace shelvora::bench

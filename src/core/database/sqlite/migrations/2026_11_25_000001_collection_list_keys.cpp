@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/migrations/collection_catalogue_steps.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_migration.h"
+
+namespace shelvora::migrations {
+namespace {
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The scoped title of the library_catalogs row with the given rowid (an SQL expression).
+std::string scopedTitleOfRow(const std::string& rowid) {
+    return "(SELECT " + ScopedCatalogSql::title() +
+           " FROM library_catalogs lc INNER JOIN catalogs c ON c.id = lc.catalog_id WHERE lc.rowid = " + rowid + ")";
+}
+
+}  // namespace
+
+void collectionListKeysStep(sqlite::Connection& db) {
+    if (!db.tableExists("catalogs") || !db.tableExists("library_catalogs") || !db.tableExists("copies") ||
+        !db.tableExists("copy_identifiers")) {
+        return;
+    }
+    const auto columns = db.columnNames("library_catalogs");
+    if (!contains(columns, "local_metadata_json") || !contains(columns, "deleted_at")) return;
+    // No declared type: the key keeps the value's own type, so it orders exactly as the title does.
+    if (!contains(columns, "list_sort_title")) {
+        db.execute("ALTER TABLE library_catalogs ADD COLUMN list_sort_title");
+        db.execute("UPDATE library_catalogs SET list_sort_title = " + scopedTitleOfRow("library_catalogs.rowid"));
+    }
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS library_catalogs_list_sort_title ON library_catalogs(tenant_id, "
+        "list_sort_title) WHERE deleted_at IS NULL");
+    db.execute("CREATE INDEX IF NOT EXISTS library_catalogs_catalog_lookup ON library_catalogs(catalog_id)");
+    const std::string refreshNew = " BEGIN UPDATE library_catalogs SET list_sort_title = " +
+                                   scopedTitleOfRow("NEW.rowid") + " WHERE rowid = NEW.rowid; END";
+    db.execute("CREATE TRIGGER IF NOT EXISTS library_catalogs_list_sort_insert AFTER INSERT ON library_catalogs" +
+               refreshNew);
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS library_catalogs_list_sort_update AFTER UPDATE OF local_metadata_json, "
+        "catalog_id ON library_catalogs" +
+        refreshNew);
+    const std::string refreshHoldings = " BEGIN UPDATE library_catalogs SET list_sort_title = " +
+                                        scopedTitleOfRow("library_catalogs.rowid") + " WHERE catalog_id = NEW.id; END";
+    db.execute("CREATE TRIGGER IF NOT EXISTS catalogs_list_sort_insert AFTER INSERT ON catalogs" + refreshHoldings);
+    db.execute("CREATE TRIGGER IF NOT EXISTS catalogs_list_sort_update AFTER UPDATE OF primary_title ON catalogs" +
+               refreshHoldings);
+
+    // Exact identifier probes of the list search compare the lower-cased current value.
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS copy_identifiers_current_value_search ON copy_identifiers(LOWER(value)) "
+        "WHERE is_current = 1 AND removed_at IS NULL");
+    // The accession register's default order and its exact accession lookups.
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS copies_register_accession_order ON copies(tenant_id, accession_number "
+        "COLLATE NOCASE, id) WHERE deleted_at IS NULL");
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS copies_register_accession_exact ON copies(tenant_id, accession_number) "
+        "WHERE deleted_at IS NULL");
+}
+
+namespace {
+
+class CollectionListKeysMigration final : public SqliteMigration {
+public:
+    CollectionListKeysMigration()
+        : SqliteMigration("2026_11_25_000001_collection_list_keys", "Store collection list sort keys and lookups") {}
+
+protected:
+    void runUp(sqlite::Connection& executor) const override { collectionListKeysStep(executor); }
+};
+
+}  // namespace
+
+SHELVORA_SQLITE_MIGRATION_FACTORY(CollectionListKeysMigration)
+
+}  // namespace shelvora::migrations

@@ -1,0 +1,344 @@
+#include "core/database/sqlite/modules/collection_items/accession_register.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <stdexcept>
+
+#include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/clock.h"
+#include "core/utils/collection_category_filter.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr int kRegisterLimit = 100;
+
+// The newest row of a copy's history table, matched by id or by uuid: two indexed lookups whose
+// union is ordered, where an OR of the two would read the whole table for every copy.
+std::string newestOfCopy(std::string_view column, std::string_view table, std::string_view order) {
+    const std::string t(table), c(column), o(order);
+    return "(SELECT value FROM (SELECT " + c + " AS value, " + o + " AS newest, created_at FROM " + t +
+           " WHERE copy_id = cp.id UNION ALL SELECT " + c + ", " + o + ", created_at FROM " + t +
+           " WHERE copy_uuid = cp.copy_uuid AND copy_id IS NOT cp.id) ORDER BY newest DESC, created_at DESC LIMIT 1)";
+}
+
+const std::string& registerColumns() {
+    static const std::string columns =
+        "cp.id AS copy_id, cp.copy_uuid, cp.tenant_id, cp.library_id, cp.library_catalog_id, cp.accession_number, "
+        "cp.barcode, cp.qr_code, cp.rfid_uid, cp.shelf_location, cp.status, cp.copy_metadata_json, "
+        "cp.created_at AS copy_created_at, cp.updated_at AS copy_updated_at, lc.catalog_id, lc.tenant_catalog_id, "
+        "lc.material_type_key, lc.recorded_category AS reporting_category, lc.local_metadata_json, "
+        "lc.acquisition_defaults_json, l.name AS library_name, c.catalog_uuid, c.primary_title, c.subtitle, "
+        "c.isbn_10, c.isbn_13, c.cover_url, c.metadata_json AS catalog_metadata_json, " +
+        newestOfCopy("event_type", "copy_events", "performed_at") + " AS last_event_type, " +
+        newestOfCopy("performed_at", "copy_events", "performed_at") + " AS last_event_at, " +
+        newestOfCopy("transaction_type", "circulation_transactions", "opened_at") + " AS last_transaction_type, " +
+        newestOfCopy("COALESCE(closed_at, opened_at, created_at)", "circulation_transactions", "opened_at") +
+        " AS last_transaction_at";
+    return columns;
+}
+
+constexpr const char* kRegisterJoins =
+    " FROM copies cp INNER JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
+    "INNER JOIN catalogs c ON c.id = lc.catalog_id LEFT JOIN libraries l ON l.id = cp.library_id";
+
+std::optional<std::string> textOrNone(const Json& value) { return nullableText(value); }
+
+Json noneOr(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+// A column as text; null stays null.
+Json columnText(const Json& value) {
+    if (value.is_null()) return nullptr;
+    return value.is_string() ? value : Json(scalarText(value));
+}
+
+// The map's value when present and not null, as stored; else the column as text.
+Json storedOr(const Json& map, const char* key, const Json& column) {
+    const Json& value = member(map, key);
+    return value.is_null() ? columnText(column) : value;
+}
+
+Json basicGroup(const Json& metadata) {
+    const Json& dataFields = member(metadata, "dataFields");
+    const Json& basic = dataFields.is_object() ? member(dataFields, "basic") : member(metadata, "basic");
+    return basic.is_object() ? basic : Json::object();
+}
+
+std::optional<std::string> searchMap(const Json& map, const std::vector<std::string>& keys) {
+    for (const auto& key : keys) {
+        if (auto text = nullableText(member(map, key.c_str()))) return text;
+    }
+    for (const auto& [name, value] : map.items()) {
+        if (!value.is_object()) continue;
+        if (auto found = searchMap(value, keys)) return found;
+    }
+    return std::nullopt;
+}
+
+std::string trimmedOr(const std::optional<std::string>& value) { return value ? trim(*value) : std::string(); }
+
+bool isText(const std::optional<std::string>& value) { return value.has_value() && *value != "all"; }
+
+}  // namespace
+
+std::optional<std::string> accessionMetadataValue(const std::vector<Json>& maps, const std::vector<std::string>& keys) {
+    for (const auto& map : maps) {
+        if (!map.is_object()) continue;
+        if (auto found = searchMap(map, keys)) return found;
+    }
+    return std::nullopt;
+}
+
+std::string headline(const std::string& text) {
+    std::string spaced;
+    for (char c : text) spaced += (c == '_' || c == '-') ? ' ' : c;
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : spaced + " ") {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!word.empty()) words.push_back(toUpperAscii(word.substr(0, 1)) + toLowerAscii(word.substr(1)));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return join(words, " ");
+}
+
+Json serializeAccessionRegisterRow(const sqlite::Row& row) {
+    const Json copyMetadata = mapFromJson(member(row, "copy_metadata_json"));
+    const Json defaults = mapFromJson(member(row, "acquisition_defaults_json"));
+    const Json libraryMetadata = mapFromJson(member(row, "local_metadata_json"));
+    const Json catalogMetadata = mapFromJson(member(row, "catalog_metadata_json"));
+    const Json libraryBasic = basicGroup(libraryMetadata);
+    const Json catalogBasic = basicGroup(catalogMetadata);
+
+    const auto scoped = [&](const char* key, const char* column) {
+        return libraryBasic.contains(key) ? textOrNone(libraryBasic[key]) : textOrNone(member(row, column));
+    };
+    const std::string title = trim(scoped("title", "primary_title").value_or("") + " " +
+                                   scoped("subtitle", "subtitle").value_or(""));
+    auto cover = coverUrl(libraryBasic);
+    if (!cover) cover = coverUrl(catalogBasic);
+    if (!cover) cover = textOrNone(member(row, "cover_url"));
+
+    const std::vector<Json> maps{copyMetadata, mapFromJson(member(defaults, "copyFields")), libraryMetadata,
+                                 member(libraryMetadata, "dataFields"), catalogMetadata};
+    auto lastType = textOrNone(member(row, "last_transaction_type"));
+    auto lastAt = textOrNone(member(row, "last_transaction_at"));
+    if (!lastType) lastType = textOrNone(member(row, "last_event_type"));
+    if (!lastAt) lastAt = textOrNone(member(row, "last_event_at"));
+    Json lastTransaction = noneOr(lastAt);
+    if (lastType && lastAt) lastTransaction = headline(*lastType) + " - " + *lastAt;
+
+    const Json copyId = columnText(member(row, "copy_id"));
+    Json item = Json::object();
+    item["id"] = copyId;
+    item["copyId"] = copyId;
+    item["copyUuid"] = member(row, "copy_uuid").is_null() ? copyId : columnText(row["copy_uuid"]);
+    item["tenantId"] = columnText(member(row, "tenant_id"));
+    item["libraryId"] = columnText(member(row, "library_id"));
+    item["libraryName"] = textOrNone(member(row, "library_name")).value_or("-");
+    item["libraryCatalogId"] = columnText(member(row, "library_catalog_id"));
+    item["catalogId"] = columnText(member(row, "catalog_id"));
+    item["catalogUuid"] = noneOr(textOrNone(member(row, "catalog_uuid")));
+    item["tenantCatalogId"] = noneOr(textOrNone(member(row, "tenant_catalog_id")));
+    item["accessionNumber"] = storedOr(copyMetadata, "accessionNumber", member(row, "accession_number"));
+    item["normalizedAccession"] = toUpperAscii(trim(scalarText(member(row, "accession_number"))));
+    item["title"] = title.empty() ? "-" : title;
+    item["imageUrl"] = noneOr(cover);
+    item["coverUrl"] = noneOr(cover);
+    item["cover_image_url"] = noneOr(cover);
+    item["materialType"] = textOrNone(member(row, "material_type_key")).value_or("-");
+    item["category"] = noneOr(textOrNone(member(row, "reporting_category")));
+    item["shelfLocation"] = storedOr(copyMetadata, "shelfLocation", member(row, "shelf_location"));
+    const auto status = textOrNone(member(row, "status"));
+    item["status"] = status ? Json(*status) : member(copyMetadata, "status");
+    item["barcode"] = storedOr(copyMetadata, "barcode", member(row, "barcode"));
+    item["qrCode"] = storedOr(copyMetadata, "qrCode", member(row, "qr_code"));
+    item["rfidUid"] = storedOr(copyMetadata, "rfidUid", member(row, "rfid_uid"));
+    item["acquisitionSource"] = noneOr(accessionMetadataValue(maps, {"acquisitionSource", "source", "acquisition_source"}));
+    item["vendor"] = noneOr(accessionMetadataValue(maps, {"vendor", "supplier", "seller"}));
+    item["price"] = noneOr(accessionMetadataValue(maps, {"pricePerCopy", "price", "purchasePrice", "cost"}));
+    item["numberOfPages"] = noneOr(
+        accessionMetadataValue(maps, {"numberOfPages", "number_of_pages", "pageCount", "pages", "pagination"}));
+    item["createdAt"] = noneOr(textOrNone(member(row, "copy_created_at")));
+    item["updatedAt"] = noneOr(textOrNone(member(row, "copy_updated_at")));
+    item["lastTransactionType"] = noneOr(lastType);
+    item["lastTransactionAt"] = noneOr(lastAt);
+    item["lastTransaction"] = lastTransaction;
+    item["identifiers"] = Json{{"isbn10", noneOr(textOrNone(member(row, "isbn_10")))},
+                               {"isbn13", noneOr(textOrNone(member(row, "isbn_13")))}};
+    return item;
+}
+
+AccessionRegister::AccessionRegister(SqliteDatabase& database, CollectionSchema& schema,
+                                     std::shared_ptr<const Clock> clock)
+    : _database(database), _schema(schema), _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
+
+const std::string& AccessionRegister::rowColumns() { return registerColumns(); }
+
+Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest& request) {
+    const std::string tenantId = trim(request.tenantId);
+    if (tenantId.empty()) return Json{{"items", Json::array()}, {"total", 0}, {"matched", 0}};
+    const std::string libraryId = trimmedOr(request.libraryId);
+    if (!libraryId.empty() && libraryId != "all") _database.requireCurrentActorLibraryAccess({libraryId});
+    _schema.ensureTables();
+
+    std::vector<std::string> conditions{"cp.tenant_id = ?", "cp.deleted_at IS NULL", "lc.deleted_at IS NULL"};
+    sqlite::Params args{tenantId};
+    const auto like = [](const std::string& text) { return "%" + sqlite::escapeLike(text) + "%"; };
+
+    if (libraryId.empty() || libraryId == "all") {
+        if (const auto libraries = _database.currentActorLibraryIds()) {
+            if (libraries->empty()) {
+                conditions.push_back("0 = 1");
+            } else {
+                std::string in = "cp.library_id IN (";
+                for (std::size_t i = 0; i < libraries->size(); ++i) {
+                    in += i == 0 ? "?" : ", ?";
+                    args.emplace_back((*libraries)[i]);
+                }
+                conditions.push_back(in + ")");
+            }
+        }
+    }
+    if (!request.includeBlank) conditions.push_back("COALESCE(cp.accession_number, '') != ''");
+    if (!libraryId.empty() && libraryId != "all") {
+        conditions.push_back("cp.library_id = ?");
+        args.emplace_back(libraryId);
+    }
+    if (isText(request.materialType)) {
+        conditions.push_back("lc.material_type_key = ?");
+        args.emplace_back(*request.materialType);
+    }
+    if (isText(request.status)) {
+        // Statuses are stored lower-cased; the filter compares in the same form.
+        conditions.push_back("LOWER(cp.status) = ?");
+        args.emplace_back(toLowerAscii(*request.status));
+    }
+    std::optional<std::string_view> categoryType;
+    if (request.materialType) categoryType = *request.materialType;
+    std::optional<std::string_view> categoryFilter;
+    if (request.category) categoryFilter = *request.category;
+    if (const auto category = decodeCollectionCategoryFilter(categoryFilter, categoryType)) {
+        conditions.push_back("lc.recorded_category = ?");
+        args.emplace_back(*category);
+    }
+    if (request.shelfLocationMatch != "contains" && request.shelfLocationMatch != "exact") {
+        throw std::invalid_argument("Invalid shelfLocationMatch: " + request.shelfLocationMatch);
+    }
+    if (request.shelfLocation) {
+        if (request.shelfLocationMatch == "exact") {
+            conditions.push_back("LOWER(TRIM(cp.shelf_location)) = ?");
+            args.emplace_back(toLowerAscii(trim(*request.shelfLocation)));
+        } else {
+            conditions.push_back("cp.shelf_location LIKE ? ESCAPE '\\'");
+            args.emplace_back(like(*request.shelfLocation));
+        }
+    }
+    for (const auto* value : {&request.source, &request.vendor}) {
+        const auto text = trimmedOr(*value);
+        if (text.empty()) continue;
+        conditions.push_back(
+            "(cp.copy_metadata_json LIKE ? ESCAPE '\\' OR lc.acquisition_defaults_json LIKE ? ESCAPE '\\' OR "
+            "lc.local_metadata_json LIKE ? ESCAPE '\\')");
+        for (int i = 0; i < 3; ++i) args.emplace_back(like(text));
+    }
+    if (request.accessionPrefix) {
+        conditions.push_back("cp.accession_number LIKE ? ESCAPE '\\'");
+        args.emplace_back(sqlite::escapeLike(*request.accessionPrefix) + "%");
+    }
+
+    const auto smartList = toLowerAscii(trimmedOr(request.smartList));
+    if (smartList == "duplicates" || smartList == "duplicate_accessions") {
+        conditions.push_back(
+            "EXISTS (SELECT 1 FROM copies dup WHERE dup.tenant_id = cp.tenant_id AND dup.library_id = cp.library_id "
+            "AND dup.deleted_at IS NULL AND dup.id <> cp.id AND UPPER(TRIM(dup.accession_number)) = "
+            "UPPER(TRIM(cp.accession_number)))");
+    } else if (smartList == "recently_added") {
+        // Stored times are UTC; the boundary is too, and both are read as instants.
+        conditions.push_back("julianday(cp.created_at) >= julianday(?)");
+        args.emplace_back(formatUtcIsoTime(_clock->now() - std::chrono::hours(24 * 30)));
+    } else if (smartList == "lost_missing_withdrawn") {
+        conditions.push_back("LOWER(cp.status) IN ('lost', 'missing', 'withdrawn')");
+    }
+
+    const auto search = trimmedOr(request.search);
+    if (!search.empty()) {
+        const auto field = trimmedOr(request.searchField);
+        std::vector<std::string> columns;
+        if (field == "accession") columns = {"cp.accession_number"};
+        else if (field == "title") columns = {ScopedCatalogSql::title(), ScopedCatalogSql::subtitle()};
+        else if (field == "library") columns = {"l.name"};
+        else if (field == "shelfLocation") columns = {"cp.shelf_location"};
+        else if (field == "barcode") columns = {"cp.barcode", "cp.qr_code"};
+        else if (field == "rfid") columns = {"cp.rfid_uid"};
+        else if (field == "vendor" || field == "source")
+            columns = {"cp.copy_metadata_json", "lc.acquisition_defaults_json", "lc.local_metadata_json"};
+        else
+            columns = {"cp.accession_number", ScopedCatalogSql::title(), ScopedCatalogSql::subtitle(), "l.name",
+                       "lc.material_type_key", "cp.shelf_location", "cp.status", "cp.barcode", "cp.qr_code",
+                       "cp.rfid_uid", "cp.copy_metadata_json", "lc.acquisition_defaults_json"};
+        const auto match = toLowerAscii(trimmedOr(request.searchMatch));
+        std::vector<std::string> options;
+        for (const auto& column : columns) {
+            if (match == "exact") {
+                options.push_back(column + " = ?");
+                args.emplace_back(search);
+            } else {
+                options.push_back(column + " LIKE ? ESCAPE '\\'");
+                args.emplace_back(match == "starts" ? sqlite::escapeLike(search) + "%" : like(search));
+            }
+        }
+        conditions.push_back("(" + join(options, " OR ") + ")");
+    }
+
+    const std::string direction = request.sortAsc ? " ASC" : " DESC";
+    const std::string key = request.sortKey.value_or("");
+    std::string order;
+    if (key == "title") order = ScopedCatalogSql::title() + direction + ", cp.accession_number ASC";
+    else if (key == "library") order = "l.name" + direction + ", cp.accession_number ASC";
+    else if (key == "shelfLocation") order = "cp.shelf_location" + direction + ", cp.accession_number ASC";
+    else if (key == "status") order = "cp.status" + direction + ", cp.accession_number ASC";
+    else if (key == "materialType") order = "lc.material_type_key" + direction + ", cp.accession_number ASC";
+    else if (key == "createdAt") order = "cp.created_at" + direction;
+    else if (key == "lastTransaction") order = "last_transaction_at" + direction + ", last_event_at" + direction;
+    else order = "cp.accession_number COLLATE NOCASE" + direction + ", cp.id ASC";
+
+    const int limit = std::clamp(request.limit, 1, kRegisterLimit);
+    const int offset = std::max(request.offset, 0);
+    const std::string where = " WHERE " + join(conditions, " AND ");
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const auto counted = db.queryValue(std::string("SELECT COUNT(*) AS count") + kRegisterJoins + where, args);
+        const Json count = counted ? counted->toJson() : Json(nullptr);
+        const std::int64_t total = count.is_number_integer() ? count.get<std::int64_t>() : 0;
+        sqlite::Params pageArgs = args;
+        pageArgs.emplace_back(limit);
+        pageArgs.emplace_back(offset);
+        Json items = Json::array();
+        // The page's copies are chosen first and only they get their columns and history look-ups,
+        // so the order never evaluates the look-ups of every matching copy.
+        const bool orderReadsHistory = key == "lastTransaction";
+        const std::string pageSql =
+            orderReadsHistory
+                ? "SELECT " + registerColumns() + kRegisterJoins + where + " ORDER BY " + order + " LIMIT ? OFFSET ?"
+                : "SELECT " + registerColumns() + kRegisterJoins + " WHERE cp.rowid IN (SELECT cp.rowid" +
+                      kRegisterJoins + where + " ORDER BY " + order + " LIMIT ? OFFSET ?) ORDER BY " + order;
+        for (const auto& row : db.query(pageSql, pageArgs)) {
+            items.push_back(serializeAccessionRegisterRow(row));
+        }
+        return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},
+                    {"total", total},            {"matched", total},
+                    {"limit", limit},            {"offset", offset}};
+    });
+}
+
+}  // namespace shelvora::collection

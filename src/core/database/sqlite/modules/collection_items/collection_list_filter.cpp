@@ -1,0 +1,311 @@
+#include "core/database/sqlite/modules/collection_items/collection_list_filter.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/utils/collection_category_filter.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kPeriodicalTypes = {"journal", "magazine", "newspaper", "periodical"};
+
+bool isPeriodicalKey(const std::string& key) {
+    const auto lowered = toLowerAscii(trim(key));
+    return std::find(kPeriodicalTypes.begin(), kPeriodicalTypes.end(), lowered) != kPeriodicalTypes.end();
+}
+
+std::string trimmedOrEmpty(const std::optional<std::string>& value) { return value ? trim(*value) : std::string(); }
+
+// One search term bound in the form its match mode compares.
+struct SearchTerm {
+    std::string mode;  // "exact", "starts" or "contains"
+    std::string argument;
+
+    // The lower-cased value of the expression compared with the argument.
+    std::string match(std::string_view expression) const {
+        std::string sql = "LOWER(" + std::string(expression) + ")";
+        return sql + (mode == "exact" ? " = ?" : " LIKE ? ESCAPE '\\'");
+    }
+};
+
+// Current identifiers of the given types (a fixed list) whose value matches. Written as a set of
+// holdings so that an exact probe can start from the identifier rows.
+std::string copyIdentifierSearchSql(const SearchTerm& term, std::string_view types) {
+    return "lc.id IN (SELECT ci.library_catalog_id FROM copy_identifiers ci WHERE ci.is_current = 1 AND "
+           "ci.removed_at IS NULL AND ci.identifier_type IN (" +
+           std::string(types) + ") AND " + term.match("ci.value") + ")";
+}
+
+void addSearch(std::vector<std::string>& parts, sqlite::Params& args, const CollectionListFilter& filter) {
+    const std::string lowered = toLowerUnicode(trimmedOrEmpty(filter.search));
+    if (lowered.empty()) return;
+    SearchTerm term{normalizedCollectionSearchMatch(filter.searchMatch), {}};
+    if (term.mode == "exact") {
+        term.argument = lowered;
+    } else if (term.mode == "starts") {
+        term.argument = sqlite::escapeLike(lowered) + "%";
+    } else {
+        term.argument = "%" + sqlite::escapeLike(lowered) + "%";
+    }
+    const std::string field = filter.searchField ? trim(*filter.searchField) : std::string("all");
+    const std::string authorSql = ScopedCatalogSql::authorSearch(term.mode);
+    const std::string anyIdentifier = "'accession', 'barcode_qr', 'rfid'";
+    std::vector<std::string> options;
+    if (field == "isbn13") {
+        options = {term.match(ScopedCatalogSql::isbn13())};
+    } else if (field == "isbn10") {
+        options = {term.match(ScopedCatalogSql::isbn10())};
+    } else if (field == "identifier") {
+        options = {term.match(ScopedCatalogSql::isbn10()), term.match(ScopedCatalogSql::isbn13()),
+                   copyIdentifierSearchSql(term, anyIdentifier), term.match("csi_sort.copy_identifier_text"),
+                   term.match("csi_sort.search_text")};
+    } else if (field == "accession") {
+        options = {copyIdentifierSearchSql(term, "'accession'")};
+    } else if (field == "barcode") {
+        options = {copyIdentifierSearchSql(term, "'barcode_qr'")};
+    } else if (field == "rfid") {
+        options = {copyIdentifierSearchSql(term, "'rfid'")};
+    } else if (field == "title") {
+        options = {term.match(ScopedCatalogSql::title()), term.match(ScopedCatalogSql::subtitle()),
+                   term.match("csi_sort.title_text")};
+    } else if (field == "author") {
+        options = {authorSql};
+    } else {
+        options = {term.match(ScopedCatalogSql::title()),        term.match(ScopedCatalogSql::subtitle()),
+                   term.match(ScopedCatalogSql::publisher()),    term.match(ScopedCatalogSql::isbn10()),
+                   term.match(ScopedCatalogSql::isbn13()),       term.match("l.name"),
+                   authorSql,                                    copyIdentifierSearchSql(term, anyIdentifier),
+                   term.match("csi_sort.copy_identifier_text"), term.match("csi_sort.search_text")};
+    }
+    parts.push_back("(" + join(options, " OR ") + ")");
+    for (std::size_t i = 0; i < options.size(); ++i) args.emplace_back(term.argument);
+}
+
+void addSmartList(std::vector<std::string>& parts, sqlite::Params& args, const std::string& smartList,
+                  const std::string& today) {
+    if (smartList == "pending_due") {
+        parts.push_back(
+            "EXISTS (SELECT 1 FROM copies pending WHERE pending.library_catalog_id = lc.id AND pending.tenant_id = "
+            "lc.tenant_id AND pending.deleted_at IS NULL AND LOWER(pending.status) = 'pending' AND "
+            "LOWER(CAST(COALESCE(CASE WHEN json_valid(pending.copy_metadata_json) THEN "
+            "json_extract(pending.copy_metadata_json, '$.archived') END, 0) AS TEXT)) NOT IN ('true', '1'))");
+    } else if (smartList == "expected_today") {
+        parts.push_back(
+            "(lc.local_metadata_json LIKE ? ESCAPE '\\' OR lc.local_metadata_json LIKE ? ESCAPE '\\')");
+        args.emplace_back("%\"upcomingIssueDate\":\"" + sqlite::escapeLike(today) + "\"%");
+        args.emplace_back("%\"upcomingIssueDate\": \"" + sqlite::escapeLike(today) + "\"%");
+    } else if (smartList == "popular") {
+        parts.push_back("COALESCE(lcs.total_copies, 0) > 0");
+    } else if (smartList == "missing_identifiers") {
+        parts.push_back("((COALESCE(c.isbn_10, '') = '' AND COALESCE(c.isbn_13, '') = '') OR "
+                        "COALESCE(lcs.current_identifier_count, 0) = 0)");
+    } else if (smartList == "missing_cover") {
+        parts.push_back("COALESCE(c.cover_url, '') = ''");
+    } else if (smartList == "no_copies") {
+        parts.push_back("COALESCE(lcs.total_copies, 0) = 0");
+    } else if (smartList == "needs_attention") {
+        parts.push_back("COALESCE(lcs.attention_count, 0) > 0");
+    } else if (smartList == "reference_restricted") {
+        parts.push_back("COALESCE(lcs.restricted_count, 0) > 0");
+    } else if (smartList == "recent") {
+        // Stored times are UTC and SQLite's 'now' is UTC: both sides read as the same zone.
+        parts.push_back("datetime(COALESCE(lc.created_at, tc.created_at)) >= datetime('now', '-30 days')");
+    }
+}
+
+std::string placeholders(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::string> normalizedCollectionMaterialTypeKeys(const std::vector<std::string>& keys) {
+    std::vector<std::string> result;
+    for (const auto& key : keys) {
+        auto text = trim(key);
+        if (text.empty() || std::find(result.begin(), result.end(), text) != result.end()) continue;
+        result.push_back(std::move(text));
+    }
+    return result;
+}
+
+std::string normalizedCollectionSearchMatch(const std::optional<std::string>& searchMatch) {
+    const auto mode = toLowerAscii(trimmedOrEmpty(searchMatch));
+    return mode == "starts" || mode == "exact" ? mode : "contains";
+}
+
+bool collectionRequestTargetsPeriodicals(const CollectionListFilter& filter) {
+    const auto single = trimmedOrEmpty(filter.materialType);
+    if (!single.empty()) return isPeriodicalKey(single);
+    std::vector<std::string> keys;
+    for (const auto& key : filter.materialTypeKeys) {
+        if (!trim(key).empty()) keys.push_back(key);
+    }
+    if (keys.empty() || trimmedOrEmpty(filter.materialTypeMode) == "exclude") return false;
+    return std::any_of(keys.begin(), keys.end(), isPeriodicalKey);
+}
+
+bool canUseFastCollectionCount(const CollectionListFilter& filter) {
+    if (filter.category && !filter.category->empty()) return false;
+    for (const auto* value : {&filter.search, &filter.materialType, &filter.status, &filter.identifierState}) {
+        if (!trimmedOrEmpty(*value).empty()) return false;
+    }
+    const auto smartList = trimmedOrEmpty(filter.smartList);
+    if (!smartList.empty() && smartList != "all") return false;
+    const auto mode = trimmedOrEmpty(filter.materialTypeMode);
+    if (normalizedCollectionMaterialTypeKeys(filter.materialTypeKeys).empty()) return mode.empty();
+    return mode.empty() || mode == "include" || mode == "exclude";
+}
+
+WhereParts collectionItemWhere(const CollectionListFilter& filter,
+                               const std::optional<std::vector<std::string>>& accessibleLibraryIds,
+                               const std::string& organizationToday) {
+    std::vector<std::string> parts;
+    sqlite::Params args;
+    const auto libraryId = trimmedOrEmpty(filter.libraryId);
+
+    if (accessibleLibraryIds) {
+        const auto ids = normalizedCollectionMaterialTypeKeys(*accessibleLibraryIds);
+        if (ids.empty()) {
+            parts.push_back("1 = 0");
+        } else {
+            parts.push_back("l.id IN (" + placeholders(ids.size()) + ")");
+            for (const auto& id : ids) args.emplace_back(id);
+        }
+    }
+
+    const auto materialType = trimmedOrEmpty(filter.materialType);
+    if (!materialType.empty()) {
+        parts.push_back(std::string(kEffectiveMaterialType) + " = ?");
+        args.emplace_back(materialType);
+    } else if (const auto keys = normalizedCollectionMaterialTypeKeys(filter.materialTypeKeys); !keys.empty()) {
+        const bool exclude = trimmedOrEmpty(filter.materialTypeMode) == "exclude";
+        parts.push_back(std::string(kEffectiveMaterialType) + (exclude ? " NOT IN (" : " IN (") +
+                        placeholders(keys.size()) + ")");
+        for (const auto& key : keys) args.emplace_back(key);
+    }
+
+    std::optional<std::string_view> categoryFilter;
+    if (filter.category) categoryFilter = *filter.category;
+    std::optional<std::string_view> categoryType;
+    if (filter.materialType) categoryType = *filter.materialType;
+    if (const auto category = decodeCollectionCategoryFilter(categoryFilter, categoryType)) {
+        parts.push_back(libraryId.empty() ? "lc.recorded_category = ?"
+                                          : "COALESCE(lc.recorded_category, tc.recorded_category) = ?");
+        args.emplace_back(*category);
+    }
+
+    if (!libraryId.empty()) {
+        parts.push_back("l.id = ?");
+        args.emplace_back(libraryId);
+    }
+
+    if (const auto status = trimmedOrEmpty(filter.status); !status.empty()) {
+        const auto token = copyStatusToken(status);
+        if (token == "issued") {
+            parts.push_back("COALESCE(lcs.issued_count, 0) > 0");
+        } else {
+            parts.push_back("lcs.status_text LIKE ? ESCAPE '\\'");
+            args.emplace_back("%|" + sqlite::escapeLike(token) + "|%");
+        }
+    }
+
+    const auto identifierState = trimmedOrEmpty(filter.identifierState);
+    if (identifierState == "missing_catalog_identifier") {
+        parts.push_back("COALESCE(c.isbn_10, '') = '' AND COALESCE(c.isbn_13, '') = ''");
+    } else if (identifierState == "missing_copy_identifier") {
+        parts.push_back("COALESCE(lcs.current_identifier_count, 0) = 0");
+    }
+
+    const auto smartList = filter.smartList ? trim(*filter.smartList) : std::string("all");
+    addSmartList(parts, args, smartList, organizationToday);
+    addSearch(parts, args, filter);
+
+    WhereParts where;
+    if (!parts.empty()) where.sql = "AND " + join(parts, " AND ");
+    where.args = std::move(args);
+    return where;
+}
+
+std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool sortAsc, bool targetsPeriodicals,
+                                bool searchIndexJoined, bool holdingsOnly) {
+    const std::string key = sortKey ? *sortKey : std::string();
+    std::string expression;
+    if (key == "type") {
+        expression = kEffectiveMaterialType;
+    } else if (key == "libraryAccess") {
+        expression = "l.name";
+    } else if (key == "isbn13") {
+        expression = ScopedCatalogSql::isbn13();
+    } else if (key == "isbn10") {
+        expression = ScopedCatalogSql::isbn10();
+    } else if (key == "identifiers") {
+        expression = "COALESCE(" + ScopedCatalogSql::isbn13() + ", " + ScopedCatalogSql::isbn10() + ", " +
+                     ScopedCatalogSql::title() + ")";
+    } else if (key == "copies") {
+        expression = targetsPeriodicals ? "COALESCE(lcs.current_periodical_issue_count, 0)"
+                                        : "COALESCE(lcs.total_copies, 0)";
+    } else if (key == "status") {
+        expression = "CASE WHEN COALESCE(lcs.issued_count, 0) > 0 THEN 'issued' ELSE COALESCE(lcs.status_summary, "
+                     "'no_copies') END";
+    } else if (searchIndexJoined) {
+        expression = "COALESCE(csi_sort.title_text, " + ScopedCatalogSql::title() + ")";
+    } else if (holdingsOnly) {
+        // The stored scoped title of the holding, kept by triggers.
+        expression = "lc.list_sort_title";
+    } else {
+        // A virtual row has no holding: its scoped title is the record's.
+        expression = "CASE WHEN lc.id IS NULL THEN c.primary_title ELSE lc.list_sort_title END";
+    }
+    return "ORDER BY " + expression + (sortAsc ? " ASC" : " DESC");
+}
+
+sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, const std::string& libraryId) {
+    return {libraryId, tenantId, tenantId, libraryId, libraryId, tenantId};
+}
+
+std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly) {
+    std::string sql =
+        "WITH collection_slots(tenant_catalog_id, catalog_id, library_catalog_id) AS ("
+        "SELECT slot_tc.id, slot_tc.catalog_id, slot_lc.id FROM tenant_catalogs slot_tc "
+        "LEFT JOIN library_catalogs slot_lc ON slot_lc.tenant_id = slot_tc.tenant_id AND slot_lc.library_id = ? "
+        "AND slot_lc.tenant_catalog_id = slot_tc.id AND slot_lc.catalog_id = slot_tc.catalog_id "
+        "AND slot_lc.deleted_at IS NULL "
+        "WHERE slot_tc.tenant_id = ? AND slot_tc.detached_at IS NULL "
+        "UNION ALL "
+        "SELECT NULL, own_lc.catalog_id, own_lc.id FROM library_catalogs own_lc "
+        "WHERE own_lc.tenant_id = ? AND own_lc.library_id = ? AND own_lc.deleted_at IS NULL "
+        "AND NOT EXISTS (SELECT 1 FROM tenant_catalogs own_tc WHERE own_tc.id = own_lc.tenant_catalog_id "
+        "AND own_tc.tenant_id = own_lc.tenant_id AND own_tc.catalog_id = own_lc.catalog_id "
+        "AND own_tc.detached_at IS NULL)) SELECT " +
+        std::string(columns) +
+        " FROM collection_slots slot ";
+    if (!slotsOnly) sql += "INNER JOIN catalogs c ON c.id = slot.catalog_id ";
+    sql += "INNER JOIN libraries l ON l.id = ? AND l.tenant_id = ? "
+           "LEFT JOIN tenant_catalogs tc ON tc.id = slot.tenant_catalog_id "
+           "LEFT JOIN library_catalogs lc ON lc.id = slot.library_catalog_id ";
+    if (!slotsOnly) sql += "LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id ";
+    if (joinSearchIndex) sql += "LEFT JOIN copy_search_index csi_sort ON csi_sort.library_catalog_id = lc.id ";
+    return sql + "WHERE 1 = 1";
+}
+
+std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord) {
+    std::string sql = "SELECT " + std::string(columns) +
+        " FROM library_catalogs lc INNER JOIN catalogs c ON c.id = lc.catalog_id "
+        "LEFT JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id";
+    if (sameTenantRecord) sql += " AND tc.tenant_id = lc.tenant_id";
+    sql += " LEFT JOIN libraries l ON l.id = lc.library_id "
+           "LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id ";
+    if (joinSearchIndex) sql += "LEFT JOIN copy_search_index csi_sort ON csi_sort.library_catalog_id = lc.id ";
+    return sql + "WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL";
+}
+
+}  // namespace shelvora::collection

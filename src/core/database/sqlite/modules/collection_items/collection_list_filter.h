@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+// The collection list's filters, row sources and order as SQL over the fixed aliases lc
+// (library_catalogs), tc (tenant_catalogs), c (catalogs), l (libraries), lcs (copy summary) and
+// csi_sort (search index). Every value is bound; every name and keyword comes from the lists here.
+namespace shelvora::collection {
+
+// The inputs of the collections page (absent and empty mean the same unless said otherwise).
+struct CollectionListFilter {
+    std::optional<std::string> search;
+    std::optional<std::string> searchField;
+    std::optional<std::string> searchMatch;
+    std::optional<std::string> smartList;
+    std::optional<std::string> materialType;
+    std::vector<std::string> materialTypeKeys;
+    std::optional<std::string> materialTypeMode;
+    // The JSON-encoded category text (decodeCollectionCategoryFilter).
+    std::optional<std::string> category;
+    std::optional<std::string> libraryId;
+    std::optional<std::string> status;
+    std::optional<std::string> identifierState;
+};
+
+// A condition text ("" or beginning with "AND ") and its arguments in order.
+struct WhereParts {
+    std::string sql;
+    sqlite::Params args;
+};
+
+// The filter conditions. accessibleLibraryIds: the actor's libraries when no library is chosen and
+// the actor is restricted (none otherwise). organizationToday: "YYYY-MM-DD", the organization's
+// day, for the "expected_today" smart list. Throws what decodeCollectionCategoryFilter throws.
+WhereParts collectionItemWhere(const CollectionListFilter& filter,
+                               const std::optional<std::vector<std::string>>& accessibleLibraryIds,
+                               const std::string& organizationToday);
+
+// "ORDER BY <expression> ASC|DESC" from the fixed sort keys. With holdingsOnly (the all-libraries
+// source, where every row has a library record) the title order reads the stored key alone, so
+// that its index serves the page.
+std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool sortAsc, bool targetsPeriodicals,
+                                bool searchIndexJoined, bool holdingsOnly = false);
+
+// Whether the material type filter names a periodical type (journal, magazine, newspaper, periodical).
+bool collectionRequestTargetsPeriodicals(const CollectionListFilter& filter);
+
+// Keys trimmed, blanks and repeats dropped (first kept), order kept.
+std::vector<std::string> normalizedCollectionMaterialTypeKeys(const std::vector<std::string>& keys);
+
+// "starts" or "exact"; anything else is "contains".
+std::string normalizedCollectionSearchMatch(const std::optional<std::string>& searchMatch);
+
+// Whether the unfiltered count (material type keys alone) can skip the record, summary and index.
+bool canUseFastCollectionCount(const CollectionListFilter& filter);
+
+// The effective material type of a row: the library record's, else the organization's, else book.
+inline constexpr const char* kEffectiveMaterialType = "COALESCE(lc.material_type_key, tc.material_type_key, 'book')";
+
+// "WITH collection_slots ... SELECT <columns> FROM" the one-library row source and its joins,
+// ending in "WHERE 1 = 1". Its six leading arguments come from selectedLibraryCollectionSlotArgs.
+// slotsOnly leaves out the catalogue record and the copy summary (the fast count).
+std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly = false);
+sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, const std::string& libraryId);
+// "SELECT <columns> FROM" the all-libraries row source, ending in "WHERE lc.tenant_id = ? AND
+// lc.deleted_at IS NULL". With sameTenantRecord the organization record is joined only when it
+// belongs to the same organization.
+std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord = false);
+
+}  // namespace shelvora::collection

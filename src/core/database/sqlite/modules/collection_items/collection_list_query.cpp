@@ -1,0 +1,342 @@
+#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
+#include "core/database/sqlite/modules/collection_items/collection_item_row.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
+#include "core/database/sqlite/modules/collection_items/periodical_summary.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/clock.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr int kPageLimit = 100;
+constexpr int kIdLimit = 5000;
+// Copy rows of a periodical page, or of one item, are read only up to this many copies.
+constexpr std::int64_t kCopyRowLimit = 1000;
+
+constexpr const char* kCatalogAndSummaryColumns =
+    "c.id AS catalog_id, c.catalog_uuid, c.primary_title, c.subtitle, c.publisher_name, c.isbn_10, c.isbn_13, "
+    "c.cover_url, c.metadata_json, c.created_at AS catalog_created_at, c.updated_at AS catalog_updated_at, "
+    "COALESCE(lcs.total_copies, 0) AS summary_total_copies, "
+    "COALESCE(lcs.current_periodical_issue_count, 0) AS summary_current_periodical_issue_count, "
+    "COALESCE(lcs.issued_count, 0) AS summary_issued_count, lcs.status_summary AS summary_status";
+
+constexpr const char* kAllLibrariesColumns =
+    "lc.id AS library_catalog_id, lc.library_catalog_uuid, lc.tenant_id, lc.library_id, lc.tenant_catalog_id, "
+    "tc.tenant_catalog_uuid, lc.material_type_key, lc.local_metadata_json, lc.circulation_rules_json, "
+    "lc.acquisition_defaults_json, lc.display_rules_json, l.name AS library_name, "
+    "lc.created_at AS library_catalog_created_at, lc.updated_at AS library_catalog_updated_at, ";
+
+constexpr const char* kVirtualId = "'tenant-catalog:' || tc.id || ':library:' || l.id";
+
+std::string selectedLibraryColumns() {
+    return std::string("COALESCE(lc.id, ") + kVirtualId + ") AS library_catalog_id, COALESCE(lc.library_catalog_uuid, " +
+           kVirtualId +
+           ") AS library_catalog_uuid, COALESCE(lc.tenant_id, tc.tenant_id) AS tenant_id, l.id AS library_id, "
+           "tc.id AS tenant_catalog_id, tc.tenant_catalog_uuid, " +
+           kEffectiveMaterialType +
+           " AS material_type_key, COALESCE(lc.local_metadata_json, tc.local_metadata_json) AS local_metadata_json, "
+           "lc.circulation_rules_json, lc.acquisition_defaults_json, lc.display_rules_json, l.name AS library_name, "
+           "COALESCE(lc.created_at, tc.created_at) AS library_catalog_created_at, "
+           "COALESCE(lc.updated_at, tc.updated_at) AS library_catalog_updated_at, ";
+}
+
+constexpr const char* kCopyColumns =
+    "id, copy_uuid, library_id, library_catalog_id, accession_number, barcode, qr_code, rfid_uid, shelf_location, "
+    "status, copy_metadata_json, created_at, updated_at";
+
+std::string trimmedOr(const std::optional<std::string>& value) { return value ? trim(*value) : std::string(); }
+
+std::string textOf(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    return scalarText(value);
+}
+
+// The actor's libraries when no library is chosen; a chosen library must pass the access check.
+std::optional<std::vector<std::string>> accessibleLibraries(SqliteDatabase& database, const std::string& libraryId) {
+    if (!libraryId.empty()) {
+        database.requireCurrentActorLibraryAccess({libraryId});
+        return std::nullopt;
+    }
+    return database.currentActorLibraryIds();
+}
+
+long long millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+CollectionListQuery::CollectionListQuery(SqliteDatabase& database, CollectionSchema& schema,
+                                         std::shared_ptr<const Clock> clock, LocalCoverPathResolver coverResolver)
+    : _database(database),
+      _schema(schema),
+      _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      _coverResolver(std::move(coverResolver)) {}
+
+CalendarDate CollectionListQuery::today(sqlite::Connection& db) const { return organizationDayAt(db, _clock->now()); }
+
+Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest& request) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::string tenantId = trim(request.tenantId);
+    const std::string libraryId = trimmedOr(request.filter.libraryId);
+    const auto accessible = accessibleLibraries(_database, libraryId);
+    _schema.ensureTablesForRead();
+    const auto ensureMs = millisecondsSince(started);
+
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const CalendarDate day = today(db);
+        auto where = collectionItemWhere(request.filter, accessible, periodicalFormatDate(day));
+        const bool limited = request.limit > 0;
+        const int limit = limited ? std::clamp(request.limit, 1, kPageLimit) : -1;
+        const int offset = std::max(request.offset, 0);
+        const auto libraryCatalogId = trimmedOr(request.libraryCatalogId);
+        if (request.libraryCatalogId) {
+            where.sql += " AND lc.id = ?";
+            where.args.emplace_back(libraryCatalogId);
+        }
+        const bool joinIndex = CollectionSchema::needsSearchIndex(request.filter.search, request.filter.searchField);
+        const bool periodicals = collectionRequestTargetsPeriodicals(request.filter);
+
+        std::string sql;
+        sqlite::Params args;
+        if (libraryId.empty()) {
+            sql = selectFromAllLibraries(std::string(kAllLibrariesColumns) + kCatalogAndSummaryColumns, joinIndex);
+            args.emplace_back(tenantId);
+        } else {
+            sql = selectFromSelectedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns, joinIndex);
+            args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
+        }
+        sql += " " + where.sql + " " + collectionItemOrder(request.sortKey, request.sortAsc, periodicals, joinIndex,
+                                                                 libraryId.empty());
+        for (auto& arg : where.args) args.push_back(std::move(arg));
+        if (limited) {
+            sql += " LIMIT ? OFFSET ?";
+            args.emplace_back(limit);
+            args.emplace_back(offset);
+        }
+        const auto queryStarted = std::chrono::steady_clock::now();
+        const auto rows = db.query(sql, args);
+        const auto queryMs = millisecondsSince(queryStarted);
+
+        // Periodical pages read their copies in one query while the page holds at most 1000.
+        const auto copiesStarted = std::chrono::steady_clock::now();
+        std::map<std::string, std::vector<sqlite::Row>> copiesByItem;
+        if (periodicals) {
+            std::vector<std::string> ids;
+            std::int64_t total = 0;
+            for (const auto& row : rows) {
+                const auto id = trim(textOf(row["library_catalog_id"]));
+                if (!id.empty() && !isVirtualLibraryCatalogId(id)) ids.push_back(id);
+                if (row["summary_total_copies"].is_number_integer()) total += row["summary_total_copies"].get<std::int64_t>();
+            }
+            if (!ids.empty() && total <= kCopyRowLimit) {
+                std::string copySql = std::string("SELECT ") + kCopyColumns +
+                                      " FROM copies WHERE deleted_at IS NULL AND library_catalog_id IN (";
+                sqlite::Params copyArgs;
+                for (std::size_t i = 0; i < ids.size(); ++i) {
+                    copySql += i == 0 ? "?" : ", ?";
+                    copyArgs.emplace_back(ids[i]);
+                }
+                copySql += ") ORDER BY library_catalog_id ASC, created_at ASC";
+                for (auto& copy : db.query(copySql, copyArgs)) {
+                    copiesByItem[textOf(copy["library_catalog_id"])].push_back(std::move(copy));
+                }
+            }
+        }
+        const auto copiesMs = millisecondsSince(copiesStarted);
+
+        const auto serializeStarted = std::chrono::steady_clock::now();
+        const auto owners = collectionOwningLibrariesByTenantCatalog(db, tenantId, rows);
+        Json items = Json::array();
+        static const std::vector<sqlite::Row> kNoCopies;
+        for (const auto& row : rows) {
+            const auto copies = copiesByItem.find(textOf(row["library_catalog_id"]));
+            const auto owner = owners.find(trim(textOf(row["tenant_catalog_id"])));
+            items.push_back(serializeCollectionItemRow(lightweightCollectionListCoverRow(row),
+                                                       copies == copiesByItem.end() ? kNoCopies : copies->second, false,
+                                                       owner == owners.end() ? Json::array() : owner->second, day));
+        }
+        const auto totalMs = millisecondsSince(started);
+        if (totalMs >= 1000) {
+            SupportLogger::log("CollectionItems local page load slow: total=" + std::to_string(totalMs) +
+                               "ms ensure=" + std::to_string(ensureMs) + "ms query=" + std::to_string(queryMs) +
+                               "ms copies=" + std::to_string(copiesMs) +
+                               "ms serialize=" + std::to_string(millisecondsSince(serializeStarted)) +
+                               "ms rows=" + std::to_string(rows.size()) + " limit=" + std::to_string(limit) +
+                               " offset=" + std::to_string(offset) +
+                               " search=" + (trimmedOr(request.filter.search).empty() ? "false" : "true"));
+        }
+        return items;
+    });
+}
+
+std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& rawTenantId,
+                                                          const CollectionListFilter& filter) {
+    const std::string tenantId = trim(rawTenantId);
+    const std::string libraryId = trimmedOr(filter.libraryId);
+    const auto accessible = accessibleLibraries(_database, libraryId);
+    _schema.ensureTables();
+
+    return _database.withConnection([&](sqlite::Connection& db) -> std::int64_t {
+        std::string sql;
+        sqlite::Params args;
+        if (!accessible && canUseFastCollectionCount(filter)) {
+            const auto keys = normalizedCollectionMaterialTypeKeys(filter.materialTypeKeys);
+            if (libraryId.empty()) {
+                // The organization record only decides the material type: without keys the count
+                // reads the holdings' own index alone.
+                sql = std::string("SELECT COUNT(*) AS count FROM library_catalogs lc ") +
+                      (keys.empty() ? "" : "LEFT JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id ") +
+                      "WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL";
+                args.emplace_back(tenantId);
+            } else {
+                sql = selectFromSelectedLibrarySlots("COUNT(*) AS count", false, true);
+                args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
+            }
+            if (!keys.empty()) {
+                const bool exclude = trimmedOr(filter.materialTypeMode) == "exclude";
+                sql += std::string(" AND ") + kEffectiveMaterialType + (exclude ? " NOT IN (" : " IN (");
+                for (std::size_t i = 0; i < keys.size(); ++i) {
+                    sql += i == 0 ? "?" : ", ?";
+                    args.emplace_back(keys[i]);
+                }
+                sql += ")";
+            }
+        } else {
+            auto where = collectionItemWhere(filter, accessible, periodicalFormatDate(today(db)));
+            if (libraryId.empty()) {
+                sql = selectFromAllLibraries("COUNT(*) AS count", true, true);
+                args.emplace_back(tenantId);
+            } else {
+                sql = selectFromSelectedLibrarySlots("COUNT(*) AS count", true);
+                args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
+            }
+            sql += " " + where.sql;
+            for (auto& arg : where.args) args.push_back(std::move(arg));
+        }
+        const auto value = db.queryValue(sql, args);
+        if (!value) return 0;
+        const Json count = value->toJson();
+        return count.is_number_integer() ? count.get<std::int64_t>() : 0;
+    });
+}
+
+std::vector<std::string> CollectionListQuery::getCollectionItemIds(const std::string& rawTenantId,
+                                                                   const CollectionListFilter& filter, int limit,
+                                                                   int offset) {
+    const std::string tenantId = trim(rawTenantId);
+    const std::string libraryId = trimmedOr(filter.libraryId);
+    const auto accessible = accessibleLibraries(_database, libraryId);
+    _schema.ensureTablesForRead();
+
+    return _database.withConnection([&](sqlite::Connection& db) {
+        auto where = collectionItemWhere(filter, accessible, periodicalFormatDate(today(db)));
+        const bool joinIndex = CollectionSchema::needsSearchIndex(filter.search, filter.searchField);
+        std::string sql;
+        sqlite::Params args;
+        if (libraryId.empty()) {
+            sql = selectFromAllLibraries("lc.id AS id", joinIndex);
+            args.emplace_back(tenantId);
+            sql += " " + where.sql + " ORDER BY lc.id ASC";
+        } else {
+            sql = selectFromSelectedLibrarySlots(std::string("COALESCE(lc.id, ") + kVirtualId + ") AS id", joinIndex);
+            args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
+            sql += " " + where.sql + " ORDER BY COALESCE(lc.id, tc.id) ASC";
+        }
+        for (auto& arg : where.args) args.push_back(std::move(arg));
+        sql += " LIMIT ? OFFSET ?";
+        args.emplace_back(std::clamp(limit, 1, kIdLimit));
+        args.emplace_back(std::max(offset, 0));
+        std::vector<std::string> ids;
+        for (const auto& row : db.query(sql, args)) {
+            auto id = textOf(row["id"]);
+            if (!id.empty()) ids.push_back(std::move(id));
+        }
+        return ids;
+    });
+}
+
+Json CollectionListQuery::getCollectionItemRowById(const std::string& tenantId, const std::string& libraryCatalogId) {
+    _schema.ensureTables();
+    return _database.withConnection(
+        [&](sqlite::Connection& db) { return readItemRowById(db, trim(tenantId), trim(libraryCatalogId)); });
+}
+
+Json CollectionListQuery::readItemRowById(sqlite::Connection& db, const std::string& tenantId,
+                                          const std::string& libraryCatalogId) {
+    const auto found = db.queryOne(
+        std::string("SELECT ") + kAllLibrariesColumns + kCatalogAndSummaryColumns +
+            ", c.description, c.published_year FROM library_catalogs lc INNER JOIN catalogs c ON c.id = lc.catalog_id "
+            "LEFT JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id LEFT JOIN libraries l ON l.id = "
+            "lc.library_id LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id "
+            "WHERE lc.id = ? AND lc.tenant_id = ? AND lc.deleted_at IS NULL LIMIT 1",
+        {libraryCatalogId, tenantId});
+    if (!found) return Json::object();
+
+    // A cover that is no local file shows through the record's metadata; nothing is written. A
+    // stored local path is kept as it is unless the cover storage resolves it anew.
+    sqlite::Row row = *found;
+    const auto cover = nullableText(row, "cover_url");
+    std::optional<std::string> localPath;
+    if (cover && !isOutsideAddress(*cover)) {
+        if (_coverResolver) {
+            if (const auto path = _coverResolver(cover)) localPath = path->string();
+        } else {
+            localPath = *cover;
+        }
+    }
+    if (!localPath) {
+        const Json metadata = coverDataFieldsFromRow(row);
+        row["cover_url"] = "";
+        row["metadata_json"] = metadata.dump();
+    } else if (*localPath != *cover) {
+        db.execute("UPDATE catalogs SET cover_url = ?, updated_at = ? WHERE id = ?",
+                   {*localPath, utcNow(), textOf(row["catalog_id"])});
+        row["cover_url"] = *localPath;
+    }
+
+    std::vector<sqlite::Row> copies;
+    const Json total = row["summary_total_copies"];
+    if (!total.is_number_integer() || total.get<std::int64_t>() <= kCopyRowLimit) {
+        copies = db.query(std::string("SELECT ") + kCopyColumns +
+                              " FROM copies WHERE library_catalog_id = ? AND deleted_at IS NULL "
+                              "ORDER BY created_at ASC LIMIT ?",
+                          {libraryCatalogId, kCopyRowLimit + 1});
+        if (copies.size() > static_cast<std::size_t>(kCopyRowLimit)) copies.clear();
+    }
+    return serializeCollectionItemRow(row, copies, true, Json::array(), today(db));
+}
+
+Json CollectionListQuery::periodicalDataFieldsWithIssueSummary(const Json& dataFields,
+                                                               const std::string& materialTypeKey,
+                                                               const Json& copyRows) {
+    const CalendarDate day = _database.withConnection([&](sqlite::Connection& db) { return today(db); });
+    return collection::periodicalDataFieldsWithIssueSummary(dataFields, materialTypeKey, copyRows, day);
+}
+
+CollectionItemReadHooks CollectionListQuery::readHooks() {
+    CollectionItemReadHooks hooks;
+    hooks.periodicalDataFieldsWithIssueSummary = [this](const Json& dataFields, const std::string& key,
+                                                        const Json& copyRows) {
+        return periodicalDataFieldsWithIssueSummary(dataFields, key, copyRows);
+    };
+    // Writers call this inside their transaction on this thread: the same connection sees their rows.
+    hooks.collectionItemRowById = [this](const std::string& tenantId, const std::string& libraryCatalogId) {
+        return _database.withConnection(
+            [&](sqlite::Connection& db) { return readItemRowById(db, tenantId, libraryCatalogId); });
+    };
+    return hooks;
+}
+
+}  // namespace shelvora::collection

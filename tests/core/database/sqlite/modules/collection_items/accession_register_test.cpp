@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_items/accession_register.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_analysis.h"
+#include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
+
+namespace shelvora::testing {
+namespace {
+
+using collection::AccessionGapsRequest;
+using collection::AccessionRegisterRequest;
+
+class AccessionRegisterTest : public CatalogueQueryTest {
+protected:
+    // One item in L1 whose copies carry the given accession numbers (set directly, so that
+    // duplicates and odd forms can be stored).
+    std::string itemWithNumbers(const std::vector<std::string>& numbers, const std::string& library = "L1") {
+        const Json item = itemWithTitle("Register " + library + std::to_string(++_items), {library},
+                                        copyRows(static_cast<int>(numbers.size()), "TMP" + std::to_string(_items) + "-"));
+        const auto copies = rows("SELECT id FROM copies WHERE library_catalog_id = ? ORDER BY created_at, id",
+                                 {item["id"].get<std::string>()});
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            exec("UPDATE copies SET accession_number = ?1, copy_metadata_json = json_remove(copy_metadata_json, "
+                 "'$.accessionNumber') WHERE id = ?2", {numbers[i], copies[i]["id"].get<std::string>()});
+        }
+        return item["id"].get<std::string>();
+    }
+    Json registerRows(AccessionRegisterRequest request) {
+        request.tenantId = kTenant;
+        return collectionItems().accessionRegister().getAccessionRegisterRows(request);
+    }
+    static std::vector<std::string> numbers(const Json& result) {
+        std::vector<std::string> list;
+        for (const auto& row : result["items"]) list.push_back(row["accessionNumber"].get<std::string>());
+        return list;
+    }
+    Json gaps(AccessionGapsRequest request) {
+        request.tenantId = kTenant;
+        if (request.libraryId.empty()) request.libraryId = "L1";
+        return collectionItems().accessionAnalysis().getAccessionRegisterGaps(request);
+    }
+    int _items = 0;
+};
+
+TEST_F(AccessionRegisterTest, FiltersSearchesAndOrdersLikeThePaperRegister) {
+    itemWithNumbers({"acc-2", "ACC-10", "X10%A", "X105", "A_001", "AB001"});
+    AccessionRegisterRequest request;
+    EXPECT_EQ(numbers(registerRows(request)),
+              (std::vector<std::string>{"A_001", "AB001", "ACC-10", "acc-2", "X10%A", "X105"}));
+
+    request.search = "10%";
+    EXPECT_EQ(numbers(registerRows(request)), std::vector<std::string>{"X10%A"});
+    request = {};
+    request.accessionPrefix = "A_";
+    EXPECT_EQ(numbers(registerRows(request)), std::vector<std::string>{"A_001"});
+
+    // Statuses are stored lower-cased; the filter finds them whatever case it is given in.
+    request = {};
+    request.status = "Available";
+    EXPECT_EQ(registerRows(request)["total"], 6);
+
+    request = {};
+    request.limit = 0;
+    request.offset = -5;
+    Json result = registerRows(request);
+    EXPECT_EQ(result["items"].size(), 1u);
+    EXPECT_EQ(result["offset"], 0);
+    request.limit = 250;
+    EXPECT_EQ(registerRows(request)["limit"], 100);
+    request.shelfLocationMatch = "fuzzy";
+    EXPECT_THROW(registerRows(request), std::invalid_argument);
+
+    request = {};
+    request.smartList = "recently_added";
+    EXPECT_EQ(registerRows(request)["total"], 6);
+    exec("UPDATE copies SET created_at = '2020-01-01T00:00:00.000Z' WHERE accession_number = 'X105'");
+    EXPECT_EQ(registerRows(request)["total"], 5);
+}
+
+TEST_F(AccessionRegisterTest, GapsFollowTheSeriesExamples) {
+    itemWithNumbers({"ACC-0001", "ACC-0002", "ACC-0005", "B-1"});
+    Json result = gaps({});
+    EXPECT_EQ(result["series"]["prefix"], "ACC-");
+    EXPECT_EQ(result["series"]["digits"], 4);
+    ASSERT_EQ(result["items"].size(), 2u);
+    EXPECT_EQ(result["items"][0]["accessionNumber"], "ACC-0003");
+    EXPECT_EQ(result["items"][1]["previous"], "ACC-0002");
+    EXPECT_EQ(result["items"][1]["next"], "ACC-0005");
+    EXPECT_EQ(result["series"]["existingCount"], 3);
+    EXPECT_EQ(result["series"]["truncated"], false);
+
+    AccessionGapsRequest swapped;
+    swapped.start = "10";
+    swapped.end = "1";
+    result = gaps(swapped);
+    EXPECT_EQ(result["series"]["start"], 1);
+    EXPECT_EQ(result["series"]["end"], 10);
+    EXPECT_EQ(result["items"].size(), 7u);
+
+    AccessionGapsRequest limited;
+    limited.end = "5000";
+    limited.limit = 500;
+    result = gaps(limited);
+    EXPECT_EQ(result["items"].size(), 500u);
+    EXPECT_EQ(result["series"]["truncated"], true);
+}
+
+TEST_F(AccessionRegisterTest, GapsMergeSeparatorSeriesAndReadPrefixesLiterally) {
+    itemWithNumbers({"ACC-0001", "ACC0003", "AB_1", "ABX2"});
+    AccessionGapsRequest request;
+    request.prefix = "ACC";
+    Json result = gaps(request);
+    ASSERT_EQ(result["items"].size(), 1u);
+    EXPECT_EQ(result["items"][0]["accessionNumber"], "ACC-0002");
+
+    request.prefix = "AB_";
+    result = gaps(request);
+    EXPECT_EQ(result["series"]["existingCount"], 1);
+}
+
+TEST_F(AccessionRegisterTest, GapsReadTheWholeSeriesAndStopAtTheLargestNumber) {
+    const std::string item = itemWithNumbers({"N-1"});
+    // 250k numbers with one missing near the end, inserted directly.
+    exec("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 250000) "
+         "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, status) "
+         "SELECT 'bulk-' || i, 'bulk-' || i, ?, 'L1', ?, 'N-' || i, 'available' FROM n WHERE i <> 249990",
+         {kTenant, item});
+    Json result = gaps({});
+    ASSERT_EQ(result["items"].size(), 1u);
+    EXPECT_EQ(result["items"][0]["number"], 249990);
+    EXPECT_EQ(result["items"][0]["previous"], "N-249989");
+
+    itemWithNumbers({"Z-9223372036854775806", "Z-9223372036854775807"}, "L2");
+    AccessionGapsRequest top;
+    top.libraryId = "L2";
+    top.prefix = "Z-";
+    result = gaps(top);
+    EXPECT_EQ(result["items"].size(), 0u);
+    EXPECT_EQ(result["series"]["existingCount"], 2);
+}
+
+TEST_F(AccessionRegisterTest, DuplicatesGroupNumbersInOnePassWithinTheActorsLibraries) {
+    itemWithNumbers({"acc-7", "ACC-7 ", "ACC-9", "ACC-9"});
+    itemWithNumbers({"acc-7", "D-1"}, "L2");
+    itemWithNumbers({"D-1"}, "L2");
+    Json result = collectionItems().accessionAnalysis().getAccessionRegisterDuplicates(kTenant, "", 100);
+    ASSERT_EQ(result["total"], 3);
+    for (const auto& item : result["items"]) {
+        EXPECT_EQ(item["count"], 2);
+        EXPECT_EQ(item["rows"].size(), 2u) << item["accessionNumber"];
+    }
+    restrictTo({"L1"});
+    result = collectionItems().accessionAnalysis().getAccessionRegisterDuplicates(kTenant, "", 100);
+    EXPECT_EQ(result["total"], 2);
+    EXPECT_EQ(result["items"][0]["libraryId"], "L1");
+}
+
+TEST_F(AccessionRegisterTest, TimelineOrdersByInstantAndChecksTheCopysLibrary) {
+    itemWithNumbers({"T-1"}, "L2");
+    const std::string copyId = row("SELECT id FROM copies WHERE accession_number = 'T-1'")->at("id");
+    exec("UPDATE copies SET created_at = '2026-03-01T09:00:00.000Z' WHERE id = ?", {copyId});
+    exec("DELETE FROM copy_events WHERE copy_id = ?", {copyId});
+    // 10:30 in +02:00 is 08:30 UTC: earlier than the 09:00 UTC creation although it sorts later as text.
+    exec("INSERT INTO copy_events (id, copy_id, copy_uuid, tenant_id, library_id, event_type, performed_at) VALUES "
+         "('E1', ?, ?, ?, 'L2', 'item_moved', '2026-03-01T10:30:00+02:00'), "
+         "('E2', ?, ?, ?, 'L2', 'item_checked', '2026-03-01T09:30:00Z')",
+         {copyId, copyId, kTenant, copyId, copyId, kTenant});
+    const Json timeline = collectionItems().accessionAnalysis().getAccessionRegisterTimeline(kTenant, copyId);
+    ASSERT_EQ(timeline["items"].size(), 3u);
+    EXPECT_EQ(timeline["items"][0]["label"], "Item Checked");
+    EXPECT_EQ(timeline["items"][1]["label"], "Copy Added");
+    EXPECT_EQ(timeline["items"][2]["label"], "Item Moved");
+    EXPECT_TRUE(collectionItems().accessionAnalysis().getAccessionRegisterTimeline(kTenant, "nope")["copy"].is_null());
+
+    restrictTo({"L1"});
+    EXPECT_EQ(errorOf([&] { collectionItems().accessionAnalysis().getAccessionRegisterTimeline(kTenant, copyId); }),
+              "The current staff account cannot access this library.");
+}
+
+}  // namespace
+}  // namespace shelvora::testing
