@@ -12,6 +12,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 class AppNotificationTest : public testing::UiStateFixture {
@@ -152,4 +153,5 @@ TEST_F(BannerTest, ARemovedBannerNeverClosesLaterAndTheCloseButtonCancelsTheTime
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

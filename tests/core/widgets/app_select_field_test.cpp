@@ -19,6 +19,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsUntil;
@@ -245,4 +246,5 @@ TEST_F(AutocompleteTest, AStaleAnswerIsNeverShownAndAFailureShowsTheErrorUntilTh
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

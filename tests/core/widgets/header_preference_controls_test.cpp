@@ -16,6 +16,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsUntil;
@@ -123,4 +124,5 @@ TEST_F(HeaderPreferenceControlsTest, MenusListTheirEntriesAndTheLanguageChoiceIs
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

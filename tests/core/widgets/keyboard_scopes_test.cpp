@@ -11,6 +11,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 // A page with a field inside the scope and one outside it.
@@ -200,4 +201,5 @@ TEST_F(TypedConfirmationTest, EscCancelsFromTheInputAndABlankRequirementIsMetAtO
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

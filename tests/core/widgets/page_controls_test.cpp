@@ -25,6 +25,7 @@
 #include "support/ui_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsFor;
@@ -229,4 +230,5 @@ TEST_F(PageControlsTest, LabelsElideButKeepTheAsteriskAndLongLibraryNamesStopAtT
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

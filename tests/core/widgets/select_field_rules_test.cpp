@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(SelectMenuPlacement, OpensUpOnlyWhenBelowIsShortAndAboveIsRoomier) {
@@ -70,4 +71,5 @@ TEST(SelectSearch, MatchingTable) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

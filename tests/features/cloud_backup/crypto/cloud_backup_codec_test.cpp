@@ -12,6 +12,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,4 +207,5 @@ TEST_F(CloudBackupCodecTest, TheWorkersKeyCopyIsWipedOnEveryOutcome) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -8,6 +8,7 @@
 #include "support/memory_credential_store.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
@@ -153,4 +154,5 @@ TEST(CloudBackupKeyVault, KeepsOneEntryPerScope) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -8,6 +8,7 @@
 #include "features/cloud_backup/data/cloud_backup_provider_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::json;
@@ -302,4 +303,5 @@ TEST(CloudBackupSettings, DefaultToTheProvidersAndFollowTheEnvironment) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -6,6 +6,7 @@
 #include "features/cloud_backup/data/cloud_backup_provider_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::json;
@@ -304,4 +305,5 @@ INSTANTIATE_TEST_SUITE_P(Drives, CloudBackupObjectsTest,
                          ::testing::Values(FakeCloudDrive::Kind::google, FakeCloudDrive::Kind::oneDrive), kindName);
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -13,6 +13,7 @@
 #include "discovery_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace std::chrono_literals;
@@ -338,4 +339,5 @@ TEST(CatalogDiscoveryOclc, LooksTheNumberUpInTheBooksService) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -8,6 +8,7 @@
 #include "features/collection_manager/data/catalog_discovery/catalog_values.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -173,4 +174,5 @@ TEST(CatalogCoverUrls, HandsOutOnlyAddressesThatDownloadsAccept) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -7,6 +7,7 @@
 #include "discovery_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::FakeHttpResponse;
@@ -141,4 +142,5 @@ TEST_F(LibraryOfCongressProviderTest, SearchesSendEscapedCqlTerms) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -11,6 +11,7 @@
 #include "discovery_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -189,4 +190,5 @@ TEST_F(OpenLibraryProviderTest, RequestsAndAnswersReachTheSupportLogOnlyWhileItI
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

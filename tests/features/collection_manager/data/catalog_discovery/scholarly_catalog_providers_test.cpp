@@ -8,6 +8,7 @@
 #include "discovery_test_support.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -134,4 +135,5 @@ TEST_F(ScholarlyProvidersTest, OpenAlexSearchesAuthorsAsTitlesAndNeitherServiceS
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::AccessionGapsRequest;
@@ -178,4 +179,5 @@ TEST_F(AccessionRegisterTest, TimelineOrdersByInstantAndChecksTheCopysLibrary) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

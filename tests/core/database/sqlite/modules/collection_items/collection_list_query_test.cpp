@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using collection::CollectionListFilter;
@@ -230,4 +231,5 @@ TEST(PeriodicalSummaryTest, StepsCalendarDaysAndSumsMinorUnits) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing
