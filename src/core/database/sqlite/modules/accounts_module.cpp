@@ -44,28 +44,6 @@ AccountsModule::AccountsModule(SqliteDatabase& database, std::shared_ptr<const C
 
 AccountsModule::~AccountsModule() = default;
 
-// --- Postings ----------------------------------------------------------------------------------
-
-Json AccountsModule::recordAccountSourceCollectionInTransaction(sqlite::Connection& transaction,
-                                                                std::string_view tenantId, const Json& payload) {
-    return _postings->recordAccountSourceCollectionInTransaction(transaction, tenantId, payload);
-}
-
-Json AccountsModule::recordAccountExpenseInTransaction(sqlite::Connection& transaction, std::string_view tenantId,
-                                                       const Json& payload) {
-    return _postings->recordAccountExpenseInTransaction(transaction, tenantId, payload);
-}
-
-Json AccountsModule::insertExternalFinancialDocumentInTransaction(sqlite::Connection& transaction,
-                                                                  std::string_view tenantId,
-                                                                  std::string_view libraryId,
-                                                                  std::string_view documentType,
-                                                                  std::string_view numberPrefix,
-                                                                  std::string_view sourceId, const Json& snapshot) {
-    return _postings->insertExternalFinancialDocumentInTransaction(transaction, tenantId, libraryId, documentType,
-                                                                   numberPrefix, sourceId, snapshot);
-}
-
 // --- Records -----------------------------------------------------------------------------------
 
 Json AccountsModule::createAccountRecord(std::string_view tenantId, std::string_view recordType,

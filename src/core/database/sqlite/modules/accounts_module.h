@@ -39,19 +39,10 @@ public:
     AccountsModule(SqliteDatabase& database, std::shared_ptr<const Clock> clock);
     ~AccountsModule();
 
-    // --- Postings of other stores, inside their own transaction (see AccountPostings) ---------
+    // Postings of other stores inside their own transaction:
+    // db.accounts().postings().recordAccountSourceCollectionInTransaction(transaction, ...).
 
     AccountPostings& postings() { return *_postings; }
-    nlohmann::ordered_json recordAccountSourceCollectionInTransaction(sqlite::Connection& transaction,
-                                                                      std::string_view tenantId,
-                                                                      const nlohmann::ordered_json& payload);
-    nlohmann::ordered_json recordAccountExpenseInTransaction(sqlite::Connection& transaction,
-                                                             std::string_view tenantId,
-                                                             const nlohmann::ordered_json& payload);
-    nlohmann::ordered_json insertExternalFinancialDocumentInTransaction(
-        sqlite::Connection& transaction, std::string_view tenantId, std::string_view libraryId,
-        std::string_view documentType, std::string_view numberPrefix, std::string_view sourceId,
-        const nlohmann::ordered_json& snapshot);
 
     // --- Records ("invoice", "donation", "expense") ----------------------------------------------
 

@@ -100,9 +100,8 @@ Json insertCollectionInvoice(LedgerScope& scope, const Json& payload, const std:
     }
     const Json settings = financialDocumentSettingsInTransaction(scope.db, scope.tenant, library);
     Json snapshot = invoice;
-    for (const auto& [key, value] : memberContactSnapshot(scope, text(payload, "member_id")).items()) {
-        snapshot[key] = value;
-    }
+    const Json contact = memberContactSnapshot(scope, text(payload, "member_id"));
+    for (const auto& [key, value] : contact.items()) snapshot[key] = value;
     snapshot["document_settings"] = settings;
     insertDocument(scope, {library, "invoice", invoice["id"].get<std::string>(), snapshot, std::nullopt, std::nullopt});
     insertEvent(scope, library, "invoice", invoice["id"].get<std::string>(), "invoice_created", std::nullopt, invoice);
@@ -213,13 +212,7 @@ Json AccountPostings::recordAccountExpenseInTransaction(sqlite::Connection& tran
     for (const char* column : {"reference", "notes", "source_type", "source_id"}) {
         expense[column] = payload.value(column, Json(nullptr));
     }
-    expense["idempotency_key"] = key.empty() ? Json(nullptr) : Json(key);
-    expense["status"] = "recorded";
-    expense["version"] = 1;
-    expense["created_by"] = scope.actor;
-    expense["updated_by"] = scope.actor;
-    expense["created_at"] = scope.now;
-    expense["updated_at"] = scope.now;
+    stampRecordedEntry(scope, expense, key);
     insertRow(transaction, "account_expenses", expense);
 
     const std::string id = expense["id"].get<std::string>();

@@ -123,7 +123,8 @@ std::pair<Json, bool> createInvoice(LedgerScope& scope, const Json& payload, con
     insertEvent(scope, library, "invoice", id, "invoice_created", std::nullopt, invoice);
 
     Json snapshot = invoice;
-    for (const auto& [k, value] : memberContactSnapshot(scope, text(payload, "member_id")).items()) snapshot[k] = value;
+    const Json contact = memberContactSnapshot(scope, text(payload, "member_id"));
+    for (const auto& [k, value] : contact.items()) snapshot[k] = value;
     snapshot["items"] = totals.lines;
     snapshot["document_settings"] = financialDocumentSettingsInTransaction(scope.db, scope.tenant, library);
     insertDocument(scope, {library, "invoice", id, snapshot, std::nullopt, std::nullopt});
@@ -188,13 +189,7 @@ std::pair<Json, bool> createEntry(LedgerScope& scope, std::string_view kind, con
     for (const char* column : {"method", "reference", "notes", "source_type", "source_id"}) {
         row[column] = payload.value(column, Json(nullptr));
     }
-    row["idempotency_key"] = key.empty() ? Json(nullptr) : Json(key);
-    row["status"] = "recorded";
-    row["version"] = 1;
-    row["created_by"] = scope.actor;
-    row["updated_by"] = scope.actor;
-    row["created_at"] = scope.now;
-    row["updated_at"] = scope.now;
+    stampRecordedEntry(scope, row, key);
     insertRow(scope.db, table, row);
 
     const std::string id = row["id"].get<std::string>();

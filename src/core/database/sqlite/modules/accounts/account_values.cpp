@@ -76,7 +76,7 @@ long long multiplyMinor(long long a, long long b) {
     return product;
 }
 
-void insertRow(sqlite::Connection& db, std::string_view table, const Json& row) {
+void insertRow(sqlite::Connection& db, std::string_view table, const Json& row, std::string_view verb) {
     std::string columns;
     std::string marks;
     sqlite::Params params;
@@ -93,7 +93,7 @@ void insertRow(sqlite::Connection& db, std::string_view table, const Json& row) 
             params.emplace_back(value.dump());
         }
     }
-    db.execute("INSERT INTO " + sqlite::quoteIdentifier(table) + " (" + columns + ") VALUES (" + marks + ")", params);
+    db.execute(std::string(verb) + " INTO " + sqlite::quoteIdentifier(table) + " (" + columns + ") VALUES (" + marks + ")", params);
 }
 
 std::optional<Json> rowById(sqlite::Connection& db, std::string_view table, std::string_view tenant,

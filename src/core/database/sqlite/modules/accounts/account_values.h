@@ -41,8 +41,8 @@ long long addMinor(long long a, long long b);
 long long multiplyMinor(long long a, long long b);
 
 // Inserts one row; the column names are the row's keys, which the ledger's own code chooses
-// (never a caller's keys).
-void insertRow(sqlite::Connection& db, std::string_view table, const Json& row);
+// (never a caller's keys). verb may be "INSERT OR REPLACE".
+void insertRow(sqlite::Connection& db, std::string_view table, const Json& row, std::string_view verb = "INSERT");
 
 // The organization's row of a table by id, or nothing. The table comes from the ledger's fixed list.
 std::optional<Json> rowById(sqlite::Connection& db, std::string_view table, std::string_view tenant,

@@ -151,19 +151,8 @@ Json saveFinancialDocumentSettings(LedgerScope& scope, const Json& values) {
                                                                                               : Json(scope.now);
     row["updated_at"] = scope.now;
 
-    std::string columns;
-    std::string marks;
-    sqlite::Params params;
-    for (const auto& [key, value] : row.items()) {
-        columns += (columns.empty() ? "" : ", ") + sqlite::quoteIdentifier(key);
-        marks += marks.empty() ? "?" : ", ?";
-        params.push_back(value.is_null()             ? sqlite::Value()
-                         : value.is_number_integer() ? sqlite::Value(value.get<long long>())
-                                                     : sqlite::Value(value.get<std::string>()));
-    }
     // Replaces the row of the same id, or of the same organization and scope.
-    scope.db.execute("INSERT OR REPLACE INTO financial_document_settings (" + columns + ") VALUES (" + marks + ")",
-                     params);
+    insertRow(scope.db, "financial_document_settings", row, "INSERT OR REPLACE");
     return *scope.db.queryOne("SELECT * FROM financial_document_settings WHERE tenant_id = ? AND scope_key = ?",
                               {scope.tenant, scopeKey(library)});
 }

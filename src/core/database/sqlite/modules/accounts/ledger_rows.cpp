@@ -51,6 +51,16 @@ long long nextNumberMillis(LedgerScope& scope, std::string_view kind, std::strin
     return std::max(scope.nowMs, last + 1);
 }
 
+void stampRecordedEntry(LedgerScope& scope, Json& row, const std::string& idempotencyKey) {
+    row["idempotency_key"] = idempotencyKey.empty() ? Json(nullptr) : Json(idempotencyKey);
+    row["status"] = "recorded";
+    row["version"] = 1;
+    row["created_by"] = scope.actor;
+    row["updated_by"] = scope.actor;
+    row["created_at"] = scope.now;
+    row["updated_at"] = scope.now;
+}
+
 std::string nextInvoiceNumber(LedgerScope& scope) {
     return "INV-" + std::to_string(nextNumberMillis(scope, "invoice", "INV-"));
 }

@@ -18,6 +18,10 @@ namespace shelvora::accounts {
 // back, never share it. kind is a document type, or "invoice" for invoice numbers.
 long long nextNumberMillis(LedgerScope& scope, std::string_view kind, std::string_view prefix);
 
+// Completes a new donation or expense row: its idempotency key (none when blank), status
+// "recorded", version 1, created and updated by the actor, now.
+void stampRecordedEntry(LedgerScope& scope, Json& row, const std::string& idempotencyKey);
+
 // "INV-" and the next invoice millisecond.
 std::string nextInvoiceNumber(LedgerScope& scope);
 

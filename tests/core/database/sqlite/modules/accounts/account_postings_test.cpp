@@ -90,7 +90,7 @@ TEST_F(AccountPostingsTest, AThousandCollectionsInOneMillisecondGetDistinctNumbe
     std::set<std::string> numbers;
     store().executeTransaction([&](sqlite::Connection& db) {
         for (int i = 0; i < 1000; ++i) {
-            accounts().recordAccountSourceCollectionInTransaction(db, kOrg, collectionPayload("s" + std::to_string(i)));
+            accounts().postings().recordAccountSourceCollectionInTransaction(db, kOrg, collectionPayload("s" + std::to_string(i)));
         }
     });
     for (const auto& r : rows("SELECT document_number FROM account_documents")) numbers.insert(r["document_number"]);
@@ -112,27 +112,28 @@ TEST_F(AccountPostingsTest, TheNextNumberIsFoundThroughAnIndex) {
 TEST_F(AccountPostingsTest, AnExpenseReplaysByKeyAndAnExternalDocumentNeedsAKnownType) {
     const Json payload = {{"library_id", "lib-1"},     {"transaction_date", "2026-01-07"}, {"amount_minor", 250},
                           {"currency_code", "usd"},    {"description", "Borrowing fee"},   {"idempotency_key", "ill-fee:7"},
+                          {"party_name", "Partner library"},
                           {"actor_id", "someone-else"}};
     Json first;
     store().executeTransaction(
-        [&](sqlite::Connection& db) { first = accounts().recordAccountExpenseInTransaction(db, kOrg, payload); });
+        [&](sqlite::Connection& db) { first = accounts().postings().recordAccountExpenseInTransaction(db, kOrg, payload); });
     EXPECT_EQ(first["item"]["category_name_snapshot"], "Interlibrary loans");
     EXPECT_EQ(first["item"]["method"], "other");
     EXPECT_EQ(first["item"]["created_by"], "admin-uuid") << "the session's actor, never the payload's";
     Json replay = payload;
     replay["amount_minor"] = 0;
     store().executeTransaction([&](sqlite::Connection& db) {
-        EXPECT_EQ(accounts().recordAccountExpenseInTransaction(db, kOrg, replay)["item"]["id"], first["item"]["id"]);
+        EXPECT_EQ(accounts().postings().recordAccountExpenseInTransaction(db, kOrg, replay)["item"]["id"], first["item"]["id"]);
     });
     EXPECT_EQ(count("account_expenses"), 1);
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM account_documents WHERE document_type = 'expense_voucher'"), 1);
 
     store().executeTransaction([&](sqlite::Connection& db) {
-        const Json bill = accounts().insertExternalFinancialDocumentInTransaction(db, kOrg, "lib-1", "acquisition_bill",
+        const Json bill = accounts().postings().insertExternalFinancialDocumentInTransaction(db, kOrg, "lib-1", "acquisition_bill",
                                                                                   "BILL", "bill7", Json::object());
         EXPECT_EQ(bill["document_number"], "BILL-1767225600000-bill7") << "a short id is used whole";
         EXPECT_EQ(refusal([&] {
-                      accounts().insertExternalFinancialDocumentInTransaction(db, kOrg, "lib-1", "invoice", "X", "s",
+                      accounts().postings().insertExternalFinancialDocumentInTransaction(db, kOrg, "lib-1", "invoice", "X", "s",
                                                                               Json::object());
                   }),
                   "Invalid argument (documentType): Unsupported external financial document type.: invoice");
@@ -168,7 +169,8 @@ TEST_F(AccountPostingsTest, RefusalsNeedAnActorAndAnAccessibleLibrary) {
 
 TEST_F(AccountPostingsTest, AFailureAnywhereLeavesNothingOfTheCollection) {
     Json payload = collectionPayload("atomic");
-    payload["line_items"] = Json::array({{{"amount_minor", 200}}, {{"amount_minor", 300}}});
+    payload["line_items"] = Json::array({{{"description", "Fee"}, {"amount_minor", 200}},
+                                         {{"description", "Fine"}, {"amount_minor", 300}}});
     const int failures = expectAllOrNothing(kLedgerTables, [&] { collect(payload); });
     EXPECT_GT(failures, 8);
 }

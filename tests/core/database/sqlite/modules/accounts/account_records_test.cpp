@@ -6,6 +6,7 @@ namespace shelvora::testing {
 namespace {
 
 using AccountRecordsTest = AccountsStoreTest;
+using Json = nlohmann::ordered_json;
 
 Json entry(const std::string& kind, Json extra = Json::object()) {
     Json payload = {{"library_id", "lib-1"}, {"currency_code", "inr"},       {"transaction_date", "2026-01-05"},

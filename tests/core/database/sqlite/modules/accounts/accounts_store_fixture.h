@@ -59,7 +59,7 @@ protected:
     Json collect(const Json& payload) {
         Json result;
         store().executeTransaction([&](sqlite::Connection& db) {
-            result = accounts().recordAccountSourceCollectionInTransaction(db, kOrg, payload);
+            result = accounts().postings().recordAccountSourceCollectionInTransaction(db, kOrg, payload);
         });
         return result;
     }

@@ -100,7 +100,7 @@ TEST_F(FinancialDocumentSettingsTest, RegenerationShowsTheCurrentStateAndKeepsTh
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM account_events WHERE event_type = 'document_regenerated'"), 1);
 
     store().executeTransaction([&](sqlite::Connection& db) {
-        accounts().insertExternalFinancialDocumentInTransaction(db, kOrg, "lib-1", "goods_receipt", "GRN", "grn-1",
+        accounts().postings().insertExternalFinancialDocumentInTransaction(db, kOrg, "lib-1", "goods_receipt", "GRN", "grn-1",
                                                                 {{"vendor", "V"}});
     });
     const std::string grn = (*row("SELECT id FROM account_documents WHERE document_type = 'goods_receipt'"))["id"];

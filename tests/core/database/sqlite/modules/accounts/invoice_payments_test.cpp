@@ -30,11 +30,11 @@ TEST_F(InvoicePaymentsTest, PaymentsMoveTheBalanceUntilTheInvoiceIsPaid) {
 
     // The slip shows the invoice before the payment, the transaction names the invoice.
     const auto slip = row("SELECT snapshot_json FROM account_documents WHERE source_id = ? AND document_type = 'payment_slip'",
-                          {first["id"]});
+                          {first["id"].get<std::string>()});
     const Json snapshot = Json::parse((*slip)["snapshot_json"].get<std::string>());
     EXPECT_EQ(snapshot["invoice"]["status"], "unpaid");
     EXPECT_EQ(snapshot["invoice"]["balance_minor"], 1000);
-    const auto posted = row("SELECT * FROM account_transactions WHERE source_id = ?", {first["id"]});
+    const auto posted = row("SELECT * FROM account_transactions WHERE source_id = ?", {first["id"].get<std::string>()});
     EXPECT_EQ((*posted)["description"], "Payment for " + invoice["item"]["invoice_number"].get<std::string>());
 }
 
@@ -149,7 +149,7 @@ TEST_F(ParallelLedgerTest, ParallelPostingsOfOneSourceLeaveOneOfEach) {
     std::set<std::string> invoiceIds;
     const int posted = runTogether([&](SqliteDatabase& db, int) {
         db.executeTransaction([&](sqlite::Connection& connection) {
-            const Json result = db.accounts().recordAccountSourceCollectionInTransaction(connection, kOrg,
+            const Json result = db.accounts().postings().recordAccountSourceCollectionInTransaction(connection, kOrg,
                                                                                          collectionPayload("same"));
             std::lock_guard lock(mutex);
             invoiceIds.insert(result["invoice_id"].get<std::string>() + "/" + result["payment_id"].get<std::string>());

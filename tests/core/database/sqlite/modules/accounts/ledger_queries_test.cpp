@@ -58,7 +58,7 @@ TEST_F(LedgerQueriesTest, TheSummaryCountsPostedMovementsOfThePeriod) {
     EXPECT_EQ(later["amountDueMinor"], 0) << "the amount due filters invoices by their date";
     accounts().createAccountRecord(kOrg, "donation",
                                    {{"library_id", "lib-1"}, {"currency_code", "usd"}, {"transaction_date", "2026-01-11"},
-                                    {"party_name", "D"}, {"description", "Gift"}, {"amount_minor", 1}, {"method", "cash"}});
+                                    {"party_name", "D"}, {"description", "Gift"}, {"amount_minor", 5000}, {"method", "cash"}});
     bool listed = false;
     for (const auto& group : accounts().getAccountsSummary(kOrg, {}, {}, {})["incomeBreakdown"]) {
         listed = listed || group["label"] == "donation";
