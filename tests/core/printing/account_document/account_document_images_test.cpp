@@ -66,9 +66,11 @@ TEST_F(AccountDocumentImagesTest, LocalFilesAreReadOnlyInsideTheDataFolderInLoca
                                       std::string("branding/missing.png")}) {
         EXPECT_EQ(resolveAccountDocumentImage(refused, "k", _local), std::nullopt) << refused;
     }
-    // A cloud answer naming a local path reads nothing.
+    // A cloud answer naming a local file reads nothing (a path beginning with "/" is the service's).
     _cloud.dataFolder = data;
-    EXPECT_EQ(resolveAccountDocumentImage((data / "branding" / "sign.png").string(), "k", _cloud), std::nullopt);
+    EXPECT_EQ(resolveAccountDocumentImage("file://" + (data / "branding" / "sign.png").string(), "k", _cloud),
+              std::nullopt);
+    EXPECT_EQ(resolveAccountDocumentImage("branding/sign.png", "k", _cloud), std::nullopt);
     EXPECT_EQ(resolveAccountDocumentImage("https://api.shelvora.test/sig.png", "k", _local), std::nullopt);
     EXPECT_TRUE(fetched.empty());
 }

@@ -59,11 +59,9 @@ TEST_F(LedgerQueriesTest, TheSummaryCountsPostedMovementsOfThePeriod) {
     accounts().createAccountRecord(kOrg, "donation",
                                    {{"library_id", "lib-1"}, {"currency_code", "usd"}, {"transaction_date", "2026-01-11"},
                                     {"party_name", "D"}, {"description", "Gift"}, {"amount_minor", 5000}, {"method", "cash"}});
-    bool listed = false;
-    for (const auto& group : accounts().getAccountsSummary(kOrg, {}, {}, {})["incomeBreakdown"]) {
-        listed = listed || group["label"] == "donation";
-    }
-    EXPECT_TRUE(listed) << "an uncategorised donation is listed by its type";
+    const Json groups = accounts().getAccountsSummary(kOrg, {}, {}, {})["incomeBreakdown"];
+    EXPECT_EQ(groups[0], (Json{{"label", "donation"}, {"amount_minor", 5050}}))
+        << "uncategorised donations are listed by their type: " << groups.dump();
 
     LedgerListQuery query;
     query.search = "Waiver";
