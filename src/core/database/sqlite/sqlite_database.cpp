@@ -10,6 +10,7 @@
 #include "core/database/migration_manager.h"
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -822,6 +823,11 @@ NotificationManagementModule& SqliteDatabase::notifications() {
         _notifications = std::make_unique<NotificationManagementModule>(*this, _options.clock);
     });
     return *_notifications;
+}
+
+AccountsModule& SqliteDatabase::accounts() {
+    std::call_once(_accountsOnce, [this] { _accounts = std::make_unique<AccountsModule>(*this, _options.clock); });
+    return *_accounts;
 }
 
 CollectionItemModule& SqliteDatabase::collectionItems() {

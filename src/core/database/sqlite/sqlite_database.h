@@ -22,6 +22,7 @@
 
 namespace shelvora {
 
+class AccountsModule;
 class AuditModule;
 class LibraryModule;
 class NotificationManagementModule;
@@ -166,6 +167,7 @@ public:
     OrganizationCalendarModule& organizationCalendar();
     NotificationManagementModule& notifications();
     CollectionItemModule& collectionItems();
+    AccountsModule& accounts();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -291,6 +293,8 @@ private:
     std::unique_ptr<CollectionItemModule> _collectionItems;
     std::once_flag _notificationsOnce;
     std::unique_ptr<NotificationManagementModule> _notifications;
+    std::once_flag _accountsOnce;
+    std::unique_ptr<AccountsModule> _accounts;
 };
 
 }  // namespace shelvora

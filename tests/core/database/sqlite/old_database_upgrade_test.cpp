@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/sqlite_migration_registry.h"
 #include "store_test_support.h"
 #include "support/test_environment.h"
 
@@ -78,7 +79,8 @@ TEST(OldDatabaseUpgrade, EarlyDatabaseReachesTheSameSchemaAsAFreshOne) {
     }
 
     upgraded.withConnection([](sqlite::Connection& db) {
-        EXPECT_EQ(db.queryValue("SELECT count(*) FROM migrations")->toJson(), 64);
+        EXPECT_EQ(db.queryValue("SELECT count(*) FROM migrations")->toJson(),
+                  static_cast<long long>(SqliteMigrationRegistry::all().size()));
         EXPECT_EQ(db.queryValue("SELECT email FROM users WHERE name = 'Admin'")->toJson(), "admin@example.org");
         EXPECT_EQ(db.queryValue("PRAGMA integrity_check")->toJson(), "ok");
     });

@@ -10,4 +10,5 @@
     MIGRATION(FinancialDocumentEstablishedYearMigration) \
     MIGRATION(FinancialDocumentStampMigration) \
     MIGRATION(AccountItemDonationsMigration) \
-    MIGRATION(AccountDonationTitleMigration)
+    MIGRATION(AccountDonationTitleMigration) \
+    MIGRATION(AccountLedgerLookupIndexesMigration)

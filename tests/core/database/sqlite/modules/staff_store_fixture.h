@@ -21,9 +21,12 @@ class StaffStoreTest : public ::testing::Test {
 protected:
     using Json = nlohmann::ordered_json;
 
-    StaffStoreTest() {
-        _store = std::make_unique<SqliteDatabase>(
-            storeOptions(_data.root() / "store" / "s.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
+    StaffStoreTest() : StaffStoreTest(nullptr) {}
+    // A store whose modules read the time from the given clock (the system clock when none).
+    explicit StaffStoreTest(std::shared_ptr<const Clock> clock) {
+        auto options = storeOptions(_data.root() / "store" / "s.sqlite", std::make_shared<FixedKeyProvider>(kKeyA));
+        options.clock = std::move(clock);
+        _store = std::make_unique<SqliteDatabase>(std::move(options));
         _store->init();
         signInAdministrator();
     }

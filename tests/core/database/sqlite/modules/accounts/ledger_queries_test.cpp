@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/accounts/accounts_store_fixture.h"
+
+namespace shelvora::testing {
+namespace {
+
+using LedgerQueriesTest = AccountsStoreTest;
+
+TEST_F(LedgerQueriesTest, AnEmptyLedgerSumsToZeroInRupees) {
+    const Json summary = accounts().getAccountsSummary(kOrg, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(summary.dump(),
+              R"({"totalIncomeMinor":0,"totalExpenseMinor":0,"netBalanceMinor":0,"amountDueMinor":0,)"
+              R"("incomeBreakdown":[],"expenseBreakdown":[],"recentTransactions":[],"currencyCode":"INR"})");
+}
+
+TEST_F(LedgerQueriesTest, TheSummaryCountsPostedMovementsOfThePeriod) {
+    // Nine income categories: the breakdown keeps the eight largest.
+    for (int i = 1; i <= 9; ++i) {
+        accounts().createAccountRecord(kOrg, "donation",
+                                       {{"library_id", "lib-1"}, {"currency_code", "usd"}, {"transaction_date", "2026-01-10"},
+                                        {"party_name", "Donor"}, {"description", "Gift"}, {"amount_minor", i * 100},
+                                        {"method", "cash"}, {"category_name", "C" + std::to_string(i)}});
+    }
+    const Json noCategory = accounts().createAccountRecord(
+        kOrg, "donation",
+        {{"library_id", "lib-1"}, {"currency_code", "usd"}, {"transaction_date", "2026-01-11"}, {"party_name", "D"},
+         {"description", "Gift"}, {"amount_minor", 50}, {"method", "cash"}});
+    const Json expense = accounts().createAccountRecord(
+        kOrg, "expense",
+        {{"library_id", "lib-1"}, {"currency_code", "usd"}, {"transaction_date", "2026-01-12"}, {"party_name", "Shop"},
+         {"description", "Paper"}, {"amount_minor", 70}, {"method", "cash"}});
+    accounts().cancelAccountRecord(kOrg, "expense", expense["item"]["id"].get<std::string>(), std::nullopt);
+    const std::string invoice = invoiceOf(1000)["item"]["id"];  // dated 2026-01-05
+    const std::string payment = pay(invoice, 400)["item"]["id"];
+    accounts().reverseAccountPayment(kOrg, payment, "Refund");  // dated 2026-01-01, the clock's day
+    exec("INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, amount_minor, "
+         "currency_code, transaction_date, source_type, source_id, description, responsible_by, occurred_at, created_at, "
+         "updated_at) VALUES ('adj', 'org-1', 'lib-1', 'fine_waiver', 'adjustment', 999, 'USD', '2026-01-20', 'loan', 'l', "
+         "'Waiver', 'x', 'z', 'z', 'z')");
+
+    const Json all = accounts().getAccountsSummary(kOrg, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(all["totalIncomeMinor"], 4500 + 50);
+    EXPECT_EQ(all["totalExpenseMinor"], 400);
+    EXPECT_EQ(all["netBalanceMinor"], 4150);
+    EXPECT_EQ(all["amountDueMinor"], 1000);
+    ASSERT_EQ(all["incomeBreakdown"].size(), 8u);
+    EXPECT_EQ(all["incomeBreakdown"][0], (Json{{"label", "C9"}, {"amount_minor", 900}}));
+    EXPECT_EQ(all["expenseBreakdown"], Json::array({{{"label", "payment_reversal"}, {"amount_minor", 400}}}));
+    EXPECT_EQ(all["recentTransactions"][0]["transaction_type"], "fine_waiver");
+    EXPECT_EQ(all["currencyCode"], "USD");
+
+    const Json week = accounts().getAccountsSummary(kOrg, std::string("2026-01-05"), std::string("2026-01-11"), std::nullopt);
+    EXPECT_EQ(week["totalIncomeMinor"], 4550) << "both bounds inclusive";
+    EXPECT_EQ(week["totalExpenseMinor"], 0);
+    EXPECT_EQ(week["amountDueMinor"], 1000);
+    const Json later = accounts().getAccountsSummary(kOrg, std::string("2026-01-06"), std::nullopt, std::nullopt);
+    EXPECT_EQ(later["amountDueMinor"], 0) << "the amount due filters invoices by their date";
+    accounts().createAccountRecord(kOrg, "donation",
+                                   {{"library_id", "lib-1"}, {"currency_code", "usd"}, {"transaction_date", "2026-01-11"},
+                                    {"party_name", "D"}, {"description", "Gift"}, {"amount_minor", 5000}, {"method", "cash"}});
+    const Json groups = accounts().getAccountsSummary(kOrg, {}, {}, {})["incomeBreakdown"];
+    EXPECT_EQ(groups[0], (Json{{"label", "donation"}, {"amount_minor", 5050}}))
+        << "uncategorised donations are listed by their type: " << groups.dump();
+
+    LedgerListQuery query;
+    query.search = "Waiver";
+    EXPECT_EQ(accounts().listAccountTransactions(kOrg, query)["total"], 1);
+    query.search = "fine_waiver";
+    EXPECT_EQ(accounts().listAccountTransactions(kOrg, query)["total"], 0) << "the type is not searched";
+    query.search.clear();
+    EXPECT_EQ(accounts().listAccountTransactions(kOrg, query)["total"], 15) << "every status is listed";
+}
+
+TEST_F(LedgerQueriesTest, ListsAndSummariesReadThroughIndexes) {
+    const auto plan = [&](const std::string& sql) {
+        std::string text;
+        for (const auto& r : rows("EXPLAIN QUERY PLAN " + sql)) text += r["detail"].get<std::string>() + "\n";
+        return text;
+    };
+    EXPECT_NE(plan("SELECT * FROM account_documents WHERE tenant_id = 'o' AND source_type = 'payment' AND source_id = 'p'")
+                  .find("account_document_tenant_source"),
+              std::string::npos);
+    EXPECT_NE(plan("SELECT id FROM users WHERE id IN ('1', '2') OR uuid IN ('1', '2')").find("USING"), std::string::npos);
+    EXPECT_EQ(plan("SELECT id FROM users WHERE id IN ('1', '2') OR uuid IN ('1', '2')").find("SCAN users"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace shelvora::testing
