@@ -26,6 +26,7 @@ class AuditModule;
 class LibraryModule;
 class NotificationManagementModule;
 class CollectionItemModule;
+class CollectionMaterialTypeModule;
 class OrganizationCalendarModule;
 class Clock;
 class DatabaseKeyProvider;
@@ -166,6 +167,7 @@ public:
     OrganizationCalendarModule& organizationCalendar();
     NotificationManagementModule& notifications();
     CollectionItemModule& collectionItems();
+    CollectionMaterialTypeModule& materialTypes();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -289,6 +291,8 @@ private:
     std::unique_ptr<OrganizationCalendarModule> _organizationCalendar;
     std::once_flag _collectionItemsOnce;
     std::unique_ptr<CollectionItemModule> _collectionItems;
+    std::once_flag _materialTypesOnce;
+    std::unique_ptr<CollectionMaterialTypeModule> _materialTypes;
     std::once_flag _notificationsOnce;
     std::unique_ptr<NotificationManagementModule> _notifications;
 };
