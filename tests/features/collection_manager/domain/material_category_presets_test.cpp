@@ -22,7 +22,8 @@ TEST(MaterialCategoryPresetsTest, PresetTableMatchesTheGoldenFile) {
 
 TEST(MaterialCategoryPresetsTest, DefaultConfigUsesTheLowerCasedKeyElseCustom) {
     const Json journal = defaultMaterialTypeCategoryConfig("Journal");
-    EXPECT_EQ(journal.dump().substr(0, 60), R"({"enabled":true,"label":"Category","values":[{"code":"SCI","n)");
+    const std::string start = R"({"enabled":true,"label":"Category","values":[{"code":"SCI","name":"Science")";
+    EXPECT_EQ(journal.dump().substr(0, start.size()), start);
     EXPECT_EQ(journal["values"], materialTypeCategoryPresets()["journal"]);
     EXPECT_EQ(defaultMaterialTypeCategoryConfig("lab_kits")["values"], materialTypeCategoryPresets()["custom"]);
 }

@@ -120,16 +120,22 @@ std::string CollectionMaterialTypeModule::organization(Connection& db, const std
     return resolveLocalTenantId(db, requested, tables);
 }
 
+void CollectionMaterialTypeModule::recordTypeAudit(Connection& db, const std::string& id, const char* event,
+                                                   const std::string& tenantId, std::optional<Json> oldValues,
+                                                   std::optional<Json> newValues) {
+    AuditRecord audit;
+    audit.auditableId = id;
+    audit.auditableType = std::string(kAuditType);
+    audit.event = event;
+    audit.tenantId = tenantId;
+    audit.oldValues = std::move(oldValues);
+    audit.newValues = std::move(newValues);
+    _database.audit().recordAudit(db, audit);
+}
+
 void CollectionMaterialTypeModule::recordSettingsAudit(Connection& db, const std::string& tenantId,
                                                        const sqlite::Row& before, const sqlite::Row& after) {
-    AuditRecord audit;
-    audit.auditableId = textOf(after["id"]);
-    audit.auditableType = std::string(kAuditType);
-    audit.event = "UPDATE";
-    audit.tenantId = tenantId;
-    audit.oldValues = settingsJson(before);
-    audit.newValues = settingsJson(after);
-    _database.audit().recordAudit(db, audit);
+    recordTypeAudit(db, textOf(after["id"]), "UPDATE", tenantId, settingsJson(before), settingsJson(after));
 }
 
 void CollectionMaterialTypeModule::ensureMaterialTypeSchemaForLegacyMigration() {
@@ -203,13 +209,7 @@ Json CollectionMaterialTypeModule::createCollectionMaterialTypeRow(const Json& v
         }
 
         created = materialTypeJson(row);
-        AuditRecord audit;
-        audit.auditableId = id;
-        audit.auditableType = std::string(kAuditType);
-        audit.event = "CREATE";
-        audit.tenantId = tenant;
-        audit.newValues = created;
-        _database.audit().recordAudit(db, audit);
+        recordTypeAudit(db, id, "CREATE", tenant, std::nullopt, created);
     });
     return created;
 }
@@ -249,14 +249,7 @@ Json CollectionMaterialTypeModule::updateCollectionMaterialTypeRow(const std::st
         }
 
         updated = materialTypeJson(row);
-        AuditRecord audit;
-        audit.auditableId = id;
-        audit.auditableType = std::string(kAuditType);
-        audit.event = "UPDATE";
-        audit.tenantId = tenant;
-        audit.oldValues = old;
-        audit.newValues = updated;
-        _database.audit().recordAudit(db, audit);
+        recordTypeAudit(db, id, "UPDATE", tenant, old, updated);
     });
     return updated;
 }
@@ -276,13 +269,7 @@ void CollectionMaterialTypeModule::deleteCollectionMaterialTypeRow(const std::st
         writeSettings(db, tenant, storedDefault == key ? "book" : storedDefault,
                       withoutKey(settings["visible_keys"].get<std::vector<std::string>>(), key));
 
-        AuditRecord audit;
-        audit.auditableId = id;
-        audit.auditableType = std::string(kAuditType);
-        audit.event = "DELETE";
-        audit.tenantId = tenant;
-        audit.oldValues = materialTypeJson(*stored);
-        _database.audit().recordAudit(db, audit);
+        recordTypeAudit(db, id, "DELETE", tenant, materialTypeJson(*stored), std::nullopt);
     });
 }
 

@@ -64,6 +64,10 @@ private:
     // The session's organization, else the one the local tables resolve the given id to.
     std::string organization(sqlite::Connection& db, const std::optional<std::string>& requested,
                              const std::vector<std::string_view>& tables) const;
+    // The audit entry on the caller's transaction (entity type "collection_material_type").
+    void recordTypeAudit(sqlite::Connection& db, const std::string& id, const char* event, const std::string& tenantId,
+                         std::optional<nlohmann::ordered_json> oldValues,
+                         std::optional<nlohmann::ordered_json> newValues);
     void recordSettingsAudit(sqlite::Connection& db, const std::string& tenantId, const sqlite::Row& before,
                              const sqlite::Row& after);
 

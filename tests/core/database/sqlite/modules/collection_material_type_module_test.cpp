@@ -122,7 +122,7 @@ TEST_F(CollectionMaterialTypeModuleTest, CreateBuildsTheRowFromTheMaterialTypeJs
     EXPECT_EQ(type["copyFields"].dump(), R"({"standard":[{"key":"barcode"}],"custom":[]})");
     EXPECT_TRUE(type["categoryConfig"].is_null());
 
-    EXPECT_EQ(createNamed("Lower", {{"recordFlow", "periodical"}, {"nature", "Digital"}})["recordFlow"],
+    EXPECT_EQ(createNamed("Zed", {{"recordFlow", "periodical"}, {"nature", "Digital"}})["recordFlow"],
               "Non-periodical");
     const auto listed = types().getCollectionMaterialTypeRows("local-organization");
     ASSERT_EQ(listed.size(), 2u);

@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/modules/material_types/material_type_rows.h"
 #include "core/database/sqlite/modules/module_row_values.h"
+#include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
@@ -43,7 +44,9 @@ sqlite::Row readOrSeedSettings(sqlite::Connection& db, const std::string& tenant
         "INSERT OR IGNORE INTO collection_material_type_settings "
         "(id, tenant_id, default_key, visible_keys_json, created_at, updated_at) VALUES (?, ?, 'book', ?, ?, ?)",
         {SecurityService::generateUuidV7(), tenantId, Json(seedVisibleKeys()).dump(), now, now});
-    return *settingsRow(db, tenantId);
+    auto seeded = settingsRow(db, tenantId);
+    if (!seeded) throw StateError("The material type settings could not be stored.");
+    return *seeded;
 }
 
 sqlite::Row writeSettings(sqlite::Connection& db, const std::string& tenantId, const std::string& defaultKey,
