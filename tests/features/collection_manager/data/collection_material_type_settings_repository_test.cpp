@@ -236,9 +236,10 @@ TEST_F(CloudMaterialTypeRepositoryTest, WritesSendTheOrganizationAndCarryTheServ
 
     auto withId = typeNamed("Lab", "lab");
     withId.id = " a b/c ";
-    cloud.server.on("PUT", "/collection/material-types/a%20b%2Fc", FakeHttpResponse::json(500, R"({"message": " "})"));
+    cloud.server.on("PUT", "/collection/material-types/a%20b%2Fc",
+                    FakeHttpResponse::json(409, R"({"message": "The type changed meanwhile."})"));
     EXPECT_EQ(messageOf<std::runtime_error>([&] { repository().updateCustomType(withId, false); }),
-              "Unable to update material type.");
+              "The type changed meanwhile.");
     cloud.server.on("DELETE", "/collection/material-types/a%20b%2Fc", FakeHttpResponse::text(204, ""));
     repository().deleteCustomType(withId);
     EXPECT_EQ(cloud.lastRequest().method, "DELETE");

@@ -50,7 +50,9 @@ std::string chooseKey(Connection& db, const std::string& tenantId, const Json& v
     if (auto key = requestedMaterialTypeKey(values)) return *key;
     std::string key = kFallbackMaterialTypeKey;
     for (int suffix = 2; keyTaken(db, tenantId, key, ignoredId); ++suffix) {
-        key = std::string(kFallbackMaterialTypeKey) + "_" + std::to_string(suffix);
+        key = kFallbackMaterialTypeKey;
+        key += '_';
+        key += std::to_string(suffix);
     }
     return key;
 }
