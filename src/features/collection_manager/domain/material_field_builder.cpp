@@ -13,17 +13,22 @@ std::set<std::string> flagSet(const std::string& flags) {
     return set;
 }
 
+// key, label, visible, required, searchable: the entries every field starts with.
+Json fieldStart(const std::string& key, const std::string& label, const std::set<std::string>& flags) {
+    Json field = Json::object();
+    field["key"] = key;
+    field["label"] = label;
+    field["visible"] = flags.count("H") == 0;
+    field["required"] = flags.count("R") > 0;
+    field["searchable"] = flags.count("S") > 0;
+    return field;
+}
+
 }  // namespace
 
 Json dataField(const std::string& key, const std::string& label, int order, const std::string& type,
                const std::string& flags, const Json& defaultValue) {
-    const auto set = flagSet(flags);
-    Json field = Json::object();
-    field["key"] = key;
-    field["label"] = label;
-    field["visible"] = set.count("H") == 0;
-    field["required"] = set.count("R") > 0;
-    field["searchable"] = set.count("S") > 0;
+    Json field = fieldStart(key, label, flagSet(flags));
     field["order"] = order;
     field["type"] = type;
     if (!defaultValue.is_null()) field["defaultValue"] = defaultValue;
@@ -33,12 +38,7 @@ Json dataField(const std::string& key, const std::string& label, int order, cons
 Json copyField(const std::string& key, const std::string& label, int order, const std::string& type,
                const std::string& flags, const Json& defaultValue, const Json& options, const Json& extras) {
     const auto set = flagSet(flags);
-    Json field = Json::object();
-    field["key"] = key;
-    field["label"] = label;
-    field["visible"] = set.count("H") == 0;
-    field["required"] = set.count("R") > 0;
-    field["searchable"] = set.count("S") > 0;
+    Json field = fieldStart(key, label, set);
     if (set.count("LV")) field["lockedVisible"] = true;
     if (set.count("LR")) field["lockedRequired"] = true;
     field["order"] = order;
