@@ -13,6 +13,7 @@
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_material_type_module.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
@@ -833,6 +834,11 @@ AccountsModule& SqliteDatabase::accounts() {
 CollectionItemModule& SqliteDatabase::collectionItems() {
     std::call_once(_collectionItemsOnce, [this] { _collectionItems = std::make_unique<CollectionItemModule>(*this); });
     return *_collectionItems;
+}
+
+CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {
+    std::call_once(_materialTypesOnce, [this] { _materialTypes = std::make_unique<CollectionMaterialTypeModule>(*this); });
+    return *_materialTypes;
 }
 
 // --- Snapshots --------------------------------------------------------------------------------

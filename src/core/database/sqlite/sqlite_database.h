@@ -27,6 +27,7 @@ class AuditModule;
 class LibraryModule;
 class NotificationManagementModule;
 class CollectionItemModule;
+class CollectionMaterialTypeModule;
 class OrganizationCalendarModule;
 class Clock;
 class DatabaseKeyProvider;
@@ -168,6 +169,7 @@ public:
     NotificationManagementModule& notifications();
     CollectionItemModule& collectionItems();
     AccountsModule& accounts();
+    CollectionMaterialTypeModule& materialTypes();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -291,6 +293,8 @@ private:
     std::unique_ptr<OrganizationCalendarModule> _organizationCalendar;
     std::once_flag _collectionItemsOnce;
     std::unique_ptr<CollectionItemModule> _collectionItems;
+    std::once_flag _materialTypesOnce;
+    std::unique_ptr<CollectionMaterialTypeModule> _materialTypes;
     std::once_flag _notificationsOnce;
     std::unique_ptr<NotificationManagementModule> _notifications;
     std::once_flag _accountsOnce;

@@ -7,6 +7,7 @@
 #include "support/test_environment.h"
 
 namespace shelvora::account_document {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -103,4 +104,5 @@ TEST_F(AccountDocumentImagesTest, LoadingUsesCacheKeysAndSkipsWhatIsNotIncluded)
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::account_document

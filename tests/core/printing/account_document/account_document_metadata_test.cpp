@@ -3,6 +3,7 @@
 #include "core/printing/account_document/account_document_metadata.h"
 
 namespace shelvora::account_document {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 Json invoiceDocument(Json snapshot) {
@@ -93,4 +94,5 @@ TEST(AccountDocumentMetadataTest, HeaderLinesComeFromSnapshotSettingsAndCaller) 
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::account_document

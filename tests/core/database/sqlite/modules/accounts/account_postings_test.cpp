@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/accounts/accounts_store_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using AccountPostingsTest = AccountsStoreTest;
@@ -176,4 +177,5 @@ TEST_F(AccountPostingsTest, AFailureAnywhereLeavesNothingOfTheCollection) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

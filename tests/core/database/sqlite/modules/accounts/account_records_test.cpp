@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/accounts/accounts_store_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using AccountRecordsTest = AccountsStoreTest;
@@ -172,4 +173,5 @@ TEST_F(AccountRecordsTest, EachOperationNeedsItsPermissionKeyAndLibrary) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

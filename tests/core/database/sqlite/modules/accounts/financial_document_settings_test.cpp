@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/accounts/accounts_store_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using FinancialDocumentSettingsTest = AccountsStoreTest;
@@ -109,4 +110,5 @@ TEST_F(FinancialDocumentSettingsTest, RegenerationShowsTheCurrentStateAndKeepsTh
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/accounts/accounts_store_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using InvoicePaymentsTest = AccountsStoreTest;
@@ -164,4 +165,5 @@ TEST_F(ParallelLedgerTest, ParallelPostingsOfOneSourceLeaveOneOfEach) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing

@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/accounts/accounts_store_fixture.h"
 
 namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 using LedgerQueriesTest = AccountsStoreTest;
@@ -87,4 +88,5 @@ TEST_F(LedgerQueriesTest, ListsAndSummariesReadThroughIndexes) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing
