@@ -347,18 +347,19 @@ FakeHttpResponse FakeCloudDrive::openSession(const FakeHttpRequest& request, con
 
 FakeHttpResponse FakeCloudDrive::sessionState(const std::string& sessionId) {
     const Session& session = _sessions.at(sessionId);
-    if (session.received.size() == session.size && session.size > 0) {
+    const std::uint64_t received = session.receivedSize();
+    if (received == session.size && session.size > 0) {
         const auto it = _files.find(session.remoteId);
         if (it != _files.end()) return FakeHttpResponse::json(200, itemJson(it->second));
     }
     if (_kind == Kind::google) {
         FakeHttpResponse answer = FakeHttpResponse::text(308, "");
-        if (!session.received.empty()) {
-            answer = answer.withHeader("Range", "bytes=0-" + std::to_string(session.received.size() - 1));
+        if (received > 0) {
+            answer = answer.withHeader("Range", "bytes=0-" + std::to_string(received - 1));
         }
         return answer;
     }
-    return jsonAnswer(200, {{"nextExpectedRanges", {std::to_string(session.received.size()) + "-"}}});
+    return jsonAnswer(200, {{"nextExpectedRanges", {std::to_string(received) + "-"}}});
 }
 
 FakeHttpResponse FakeCloudDrive::uploadChunk(const FakeHttpRequest& request, const std::string& sessionId) {
@@ -376,14 +377,21 @@ FakeHttpResponse FakeCloudDrive::uploadChunk(const FakeHttpRequest& request, con
     const std::uint64_t first = std::stoull(match[1].str());
     if (session.size == 0) session.size = std::stoull(match[3].str());  // OneDrive learns it from the first chunk
     _bytesReceived += request.body.size();
-    if (first == session.received.size()) session.received += request.body;
-    if (session.received.size() == session.size) {
+    if (first == session.receivedSize() && !session.finished) {
+        // The whole size up front: a gigabyte upload would otherwise be copied again and again.
+        if (session.received.empty()) session.received.reserve(static_cast<std::size_t>(session.size));
+        session.received += request.body;
+    }
+    if (!session.finished && session.received.size() == session.size) {
         File file;
         file.id = session.remoteId;
         file.name = session.name;
-        file.bytes = session.received;
+        file.bytes = std::move(session.received);
+        session.received = std::string();
+        session.finished = true;
         if (_kind == Kind::google) file.appProperties = session.appProperties;
-        _files[file.id] = file;
+        const std::string id = file.id;
+        _files[id] = std::move(file);
     }
     FakeHttpResponse answer = sessionState(sessionId);
     if (!_switches.chunkDrops.empty()) {
@@ -391,7 +399,7 @@ FakeHttpResponse FakeCloudDrive::uploadChunk(const FakeHttpRequest& request, con
         _switches.chunkDrops.pop_front();
         return answer.stallingAfter(0).delayed(std::chrono::milliseconds(stall));
     }
-    if (!_switches.reportedOffsets.empty() && session.received.size() < session.size) {
+    if (!_switches.reportedOffsets.empty() && session.receivedSize() < session.size) {
         const std::int64_t offset = _switches.reportedOffsets.front();
         _switches.reportedOffsets.pop_front();
         session.received.resize(static_cast<std::size_t>(offset));

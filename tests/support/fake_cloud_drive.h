@@ -92,8 +92,10 @@ private:
         std::string remoteId;
         std::string name;
         std::uint64_t size = 0;
-        std::string received;
+        std::string received;  // moved into the file once complete
+        bool finished = false;
         std::map<std::string, std::string> appProperties;
+        std::uint64_t receivedSize() const { return finished ? size : received.size(); }
     };
 
     FakeHttpResponse handleApi(const FakeHttpRequest& request);

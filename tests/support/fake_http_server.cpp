@@ -308,6 +308,11 @@ bool FakeHttpServer::waitWhileClientStays(int connection, std::chrono::milliseco
     return !_stop;
 }
 
+void FakeHttpServer::keepRequestBodies(bool keep) {
+    std::lock_guard lock(_mutex);
+    _keepBodies = keep;
+}
+
 void FakeHttpServer::serve(int connection) {
     auto request = readRequest(connection, _stop);
     if (!request) {
@@ -317,6 +322,7 @@ void FakeHttpServer::serve(int connection) {
     {
         std::lock_guard lock(_mutex);
         _requests.push_back(*request);
+        if (!_keepBodies) _requests.back().body.clear();
     }
     const Handler handler = handlerFor(request->method, request->path);
     FakeHttpResponse response;

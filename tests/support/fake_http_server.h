@@ -90,6 +90,9 @@ public:
 
     std::vector<FakeHttpRequest> requests() const;
     std::size_t requestCount() const;
+    // Whether recorded requests keep their bodies (on by default); benchmarks that send a
+    // gigabyte turn it off.
+    void keepRequestBodies(bool keep);
 
 private:
     void run();
@@ -104,6 +107,7 @@ private:
     std::map<std::string, Handler> _handlers;
     Handler _fallback;
     std::vector<FakeHttpRequest> _requests;
+    bool _keepBodies = true;
     std::thread _thread;
 };
 

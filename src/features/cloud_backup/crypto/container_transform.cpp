@@ -112,6 +112,26 @@ void checkPaths(const fs::path& source, const fs::path& target) {
     if (!sourceIsFile || pathExists(target) || !parentIsFolder) fail("cloud_backup_invalid_path");
 }
 
+// Hands written chunks to the disk as the run goes (without waiting), so the final fsync finds
+// little left to write and the disk works while the next chunks are encrypted.
+class EarlyWriteback {
+public:
+    explicit EarlyWriteback(int fd) : _fd(fd) {}
+    void wrote(std::size_t bytes) {
+        _pending += bytes;
+        if (_pending < kWritebackStep) return;
+        ::sync_file_range(_fd, static_cast<off_t>(_flushed), static_cast<off_t>(_pending), SYNC_FILE_RANGE_WRITE);
+        _flushed += _pending;
+        _pending = 0;
+    }
+
+private:
+    static constexpr std::size_t kWritebackStep = 8u << 20;
+    int _fd;
+    std::uint64_t _flushed = 0;
+    std::size_t _pending = 0;
+};
+
 struct Buffer {
     std::unique_ptr<unsigned char[]> bytes{new unsigned char[kChunkSize + kTagSize]};
     ~Buffer() { OPENSSL_cleanse(bytes.get(), kChunkSize + kTagSize); }
@@ -161,7 +181,12 @@ void transform(const fs::path& source, const fs::path& target, const SecureBytes
     if (decrypt && sourceLength != containerSize(plaintextLength)) fail("cloud_backup_invalid_format");
 
     ChunkCipher cipher(deriveChunkKey(key, header.data() + kSaltOffset, kSaltSize), header.data(), decrypt);
-    if (!decrypt) writeAll(out.get(), header.data(), kHeaderSize);
+    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    EarlyWriteback writeback(out.get());
+    if (!decrypt) {
+        writeAll(out.get(), header.data(), kHeaderSize);
+        writeback.wrote(kHeaderSize);
+    }
     if (progress) progress(0, plaintextLength);
 
     Buffer buffer;
@@ -175,10 +200,12 @@ void transform(const fs::path& source, const fs::path& target, const SecureBytes
             readExactly(in.get(), data, length + kTagSize);
             cipher.open(index, data, length, tag);
             writeAll(out.get(), data, length);
+            writeback.wrote(length);
         } else {
             readExactly(in.get(), data, length);
             cipher.seal(index, data, length, tag);
             writeAll(out.get(), data, length + kTagSize);
+            writeback.wrote(length + kTagSize);
         }
         done += length;
         if (progress) progress(done, plaintextLength);
