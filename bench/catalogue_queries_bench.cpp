@@ -131,6 +131,7 @@ BENCHMARK(BM_ListFirstPageDefaultSort)->Unit(benchmark::kMillisecond);
 
 // Goal: at most 120 ms with its count.
 void BM_ListFirstPageWithCount(benchmark::State& state) {
+    QueryStore::instance();  // the store copy is made outside the timing
     for (auto _ : state) {
         benchmark::DoNotOptimize(page({}));
         benchmark::DoNotOptimize(QueryStore::instance().list().countCollectionItemRows(kTenant, {}));
@@ -140,6 +141,7 @@ BENCHMARK(BM_ListFirstPageWithCount)->Unit(benchmark::kMillisecond);
 
 // Goal: at most 80 ms for the first page of "all fields contains".
 void BM_ListAllFieldsContains(benchmark::State& state) {
+    QueryStore::instance();  // the store copy is made outside the timing
     const auto filter = search("title 12345", "all", "contains");
     for (auto _ : state) benchmark::DoNotOptimize(page(filter));
 }
@@ -147,12 +149,14 @@ BENCHMARK(BM_ListAllFieldsContains)->Unit(benchmark::kMillisecond);
 
 // Goal: at most 3 ms.
 void BM_ListExactBarcode(benchmark::State& state) {
+    QueryStore::instance();  // the store copy is made outside the timing
     const auto filter = search("BC-123456", "barcode", "exact");
     for (auto _ : state) benchmark::DoNotOptimize(page(filter));
 }
 BENCHMARK(BM_ListExactBarcode)->Unit(benchmark::kMillisecond);
 
 void BM_ListExactAccession(benchmark::State& state) {
+    QueryStore::instance();  // the store copy is made outside the timing
     const auto filter = search("ACC-0012345", "accession", "exact");
     for (auto _ : state) benchmark::DoNotOptimize(page(filter));
 }
@@ -160,6 +164,7 @@ BENCHMARK(BM_ListExactAccession)->Unit(benchmark::kMillisecond);
 
 // Goal: at most 80 ms.
 void BM_RegisterFirstPage(benchmark::State& state) {
+    QueryStore::instance();  // the store copy is made outside the timing
     collection::AccessionRegisterRequest request;
     request.tenantId = kTenant;
     for (auto _ : state) {
@@ -168,8 +173,38 @@ void BM_RegisterFirstPage(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterFirstPage)->Unit(benchmark::kMillisecond);
 
+// The same after a write: the holdings the register cannot list are looked for again.
+void BM_RegisterFirstPageAfterWrite(benchmark::State& state) {
+    auto& store = *QueryStore::instance().store;
+    collection::AccessionRegisterRequest request;
+    request.tenantId = kTenant;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.withConnection([](sqlite::Connection& db) {
+            db.execute("UPDATE libraries SET updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = 'L0'");
+        });
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.collectionItems().accessionRegister().getAccessionRegisterRows(request));
+    }
+}
+BENCHMARK(BM_RegisterFirstPageAfterWrite)->Unit(benchmark::kMillisecond);
+
+// The raw engine on the same rows: the register's copies counted through their index.
+void BM_RawRegisterCount(benchmark::State& state) {
+    auto& store = *QueryStore::instance().store;
+    for (auto _ : state) {
+        store.withConnection([](sqlite::Connection& db) {
+            benchmark::DoNotOptimize(db.queryValue("SELECT COUNT(*) FROM copies WHERE tenant_id = ? AND deleted_at IS "
+                                                   "NULL AND COALESCE(accession_number, '') != ''",
+                                                   {kTenant}));
+        });
+    }
+}
+BENCHMARK(BM_RawRegisterCount)->Unit(benchmark::kMillisecond);
+
 // Goal: at most 300 ms over a library of 150k numbers.
 void BM_GapsWholeLibrary(benchmark::State& state) {
+    QueryStore::instance();  // the store copy is made outside the timing
     collection::AccessionGapsRequest request;
     request.tenantId = kTenant;
     request.libraryId = "L1";

@@ -192,83 +192,89 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     if (!libraryId.empty() && libraryId != "all") _database.requireCurrentActorLibraryAccess({libraryId});
     _schema.ensureTables();
 
-    std::vector<std::string> conditions{"cp.tenant_id = ?", "cp.deleted_at IS NULL", "lc.deleted_at IS NULL"};
-    sqlite::Params args{tenantId};
+    // Every condition reads either the copy (and its library's name) or its holding and record;
+    // the count reads the holdings only when a condition does.
+    AccessionRegisterConditions conditions;
+    conditions.addCopy("cp.tenant_id = ?");
+    conditions.copyArgs.emplace_back(tenantId);
+    conditions.addCopy("cp.deleted_at IS NULL");
+    auto& copyArgs = conditions.copyArgs;
+    auto& holdingArgs = conditions.holdingArgs;
     const auto like = [](const std::string& text) { return "%" + sqlite::escapeLike(text) + "%"; };
 
     if (libraryId.empty() || libraryId == "all") {
         if (const auto libraries = _database.currentActorLibraryIds()) {
             if (libraries->empty()) {
-                conditions.push_back("0 = 1");
+                conditions.addCopy("0 = 1");
             } else {
                 std::string in = "cp.library_id IN (";
                 for (std::size_t i = 0; i < libraries->size(); ++i) {
                     in += i == 0 ? "?" : ", ?";
-                    args.emplace_back((*libraries)[i]);
+                    copyArgs.emplace_back((*libraries)[i]);
                 }
-                conditions.push_back(in + ")");
+                conditions.addCopy(in + ")");
             }
         }
     }
-    if (!request.includeBlank) conditions.push_back("COALESCE(cp.accession_number, '') != ''");
+    if (!request.includeBlank) conditions.addCopy("COALESCE(cp.accession_number, '') != ''");
     if (!libraryId.empty() && libraryId != "all") {
-        conditions.push_back("cp.library_id = ?");
-        args.emplace_back(libraryId);
+        conditions.addCopy("cp.library_id = ?");
+        copyArgs.emplace_back(libraryId);
     }
     if (isText(request.materialType)) {
-        conditions.push_back("lc.material_type_key = ?");
-        args.emplace_back(*request.materialType);
+        conditions.addHolding("lc.material_type_key = ?");
+        holdingArgs.emplace_back(*request.materialType);
     }
     if (isText(request.status)) {
         // Statuses are stored lower-cased; the filter compares in the same form.
-        conditions.push_back("LOWER(cp.status) = ?");
-        args.emplace_back(toLowerAscii(*request.status));
+        conditions.addCopy("LOWER(cp.status) = ?");
+        copyArgs.emplace_back(toLowerAscii(*request.status));
     }
     std::optional<std::string_view> categoryType;
     if (request.materialType) categoryType = *request.materialType;
     std::optional<std::string_view> categoryFilter;
     if (request.category) categoryFilter = *request.category;
     if (const auto category = decodeCollectionCategoryFilter(categoryFilter, categoryType)) {
-        conditions.push_back("lc.recorded_category = ?");
-        args.emplace_back(*category);
+        conditions.addHolding("lc.recorded_category = ?");
+        holdingArgs.emplace_back(*category);
     }
     if (request.shelfLocationMatch != "contains" && request.shelfLocationMatch != "exact") {
         throw std::invalid_argument("Invalid shelfLocationMatch: " + request.shelfLocationMatch);
     }
     if (request.shelfLocation) {
         if (request.shelfLocationMatch == "exact") {
-            conditions.push_back("LOWER(TRIM(cp.shelf_location)) = ?");
-            args.emplace_back(toLowerAscii(trim(*request.shelfLocation)));
+            conditions.addCopy("LOWER(TRIM(cp.shelf_location)) = ?");
+            copyArgs.emplace_back(toLowerAscii(trim(*request.shelfLocation)));
         } else {
-            conditions.push_back("cp.shelf_location LIKE ? ESCAPE '\\'");
-            args.emplace_back(like(*request.shelfLocation));
+            conditions.addCopy("cp.shelf_location LIKE ? ESCAPE '\\'");
+            copyArgs.emplace_back(like(*request.shelfLocation));
         }
     }
     for (const auto* value : {&request.source, &request.vendor}) {
         const auto text = trimmedOr(*value);
         if (text.empty()) continue;
-        conditions.push_back(
+        conditions.addHolding(
             "(cp.copy_metadata_json LIKE ? ESCAPE '\\' OR lc.acquisition_defaults_json LIKE ? ESCAPE '\\' OR "
             "lc.local_metadata_json LIKE ? ESCAPE '\\')");
-        for (int i = 0; i < 3; ++i) args.emplace_back(like(text));
+        for (int i = 0; i < 3; ++i) holdingArgs.emplace_back(like(text));
     }
     if (request.accessionPrefix) {
-        conditions.push_back("cp.accession_number LIKE ? ESCAPE '\\'");
-        args.emplace_back(sqlite::escapeLike(*request.accessionPrefix) + "%");
+        conditions.addCopy("cp.accession_number LIKE ? ESCAPE '\\'");
+        copyArgs.emplace_back(sqlite::escapeLike(*request.accessionPrefix) + "%");
     }
 
     const auto smartList = toLowerAscii(trimmedOr(request.smartList));
     if (smartList == "duplicates" || smartList == "duplicate_accessions") {
-        conditions.push_back(
+        conditions.addCopy(
             "EXISTS (SELECT 1 FROM copies dup WHERE dup.tenant_id = cp.tenant_id AND dup.library_id = cp.library_id "
             "AND dup.deleted_at IS NULL AND dup.id <> cp.id AND UPPER(TRIM(dup.accession_number)) = "
             "UPPER(TRIM(cp.accession_number)))");
     } else if (smartList == "recently_added") {
         // Stored times are UTC; the boundary is too, and both are read as instants.
-        conditions.push_back("julianday(cp.created_at) >= julianday(?)");
-        args.emplace_back(formatUtcIsoTime(_clock->now() - std::chrono::hours(24 * 30)));
+        conditions.addCopy("julianday(cp.created_at) >= julianday(?)");
+        copyArgs.emplace_back(formatUtcIsoTime(_clock->now() - std::chrono::hours(24 * 30)));
     } else if (smartList == "lost_missing_withdrawn") {
-        conditions.push_back("LOWER(cp.status) IN ('lost', 'missing', 'withdrawn')");
+        conditions.addCopy("LOWER(cp.status) IN ('lost', 'missing', 'withdrawn')");
     }
 
     const auto search = trimmedOr(request.search);
@@ -287,7 +293,12 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
             columns = {"cp.accession_number", ScopedCatalogSql::title(), ScopedCatalogSql::subtitle(), "l.name",
                        "lc.material_type_key", "cp.shelf_location", "cp.status", "cp.barcode", "cp.qr_code",
                        "cp.rfid_uid", "cp.copy_metadata_json", "lc.acquisition_defaults_json"};
+        const bool readsHolding = std::any_of(columns.begin(), columns.end(), [](const std::string& column) {
+            return column.rfind("cp.", 0) != 0 && column != "l.name";
+        });
+        if (field == "library") conditions.readsLibraryName = true;
         const auto match = toLowerAscii(trimmedOr(request.searchMatch));
+        auto& args = readsHolding ? holdingArgs : copyArgs;
         std::vector<std::string> options;
         for (const auto& column : columns) {
             if (match == "exact") {
@@ -298,7 +309,12 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                 args.emplace_back(match == "starts" ? sqlite::escapeLike(search) + "%" : like(search));
             }
         }
-        conditions.push_back("(" + join(options, " OR ") + ")");
+        auto option = "(" + join(options, " OR ") + ")";
+        if (readsHolding) {
+            conditions.addHolding(std::move(option));
+        } else {
+            conditions.addCopy(std::move(option));
+        }
     }
 
     const std::string direction = request.sortAsc ? " ASC" : " DESC";
@@ -315,12 +331,14 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
 
     const int limit = std::clamp(request.limit, 1, kRegisterLimit);
     const int offset = std::max(request.offset, 0);
-    const std::string where = " WHERE " + join(conditions, " AND ");
+    std::vector<std::string> listed = conditions.copy;
+    listed.emplace_back("lc.deleted_at IS NULL");
+    listed.insert(listed.end(), conditions.holding.begin(), conditions.holding.end());
+    const std::string where = " WHERE " + join(listed, " AND ");
     return _database.withConnection([&](sqlite::Connection& db) {
-        const auto counted = db.queryValue(std::string("SELECT COUNT(*) AS count") + kRegisterJoins + where, args);
-        const Json count = counted ? counted->toJson() : Json(nullptr);
-        const std::int64_t total = count.is_number_integer() ? count.get<std::int64_t>() : 0;
-        sqlite::Params pageArgs = args;
+        const std::int64_t total = _count.count(db, conditions);
+        sqlite::Params pageArgs = copyArgs;
+        pageArgs.insert(pageArgs.end(), holdingArgs.begin(), holdingArgs.end());
         pageArgs.emplace_back(limit);
         pageArgs.emplace_back(offset);
         Json items = Json::array();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/modules/collection_items/accession_register_count.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -57,6 +58,7 @@ private:
     SqliteDatabase& _database;
     CollectionSchema& _schema;
     std::shared_ptr<const Clock> _clock;
+    AccessionRegisterCount _count;
 };
 
 // One joined copy row to a register row.

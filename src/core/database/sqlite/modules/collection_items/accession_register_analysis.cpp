@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
@@ -312,11 +313,17 @@ Json AccessionRegisterAnalysis::getAccessionRegisterGaps(const AccessionGapsRequ
         }
     });
 
+    // The series' prefix: the most used one (one ending in a separator first, then by letters).
     std::string prefix = givenPrefix;
     if (!(!givenPrefix.empty() && endsWithSeparator(givenPrefix)) && !values.empty()) {
-        std::map<std::string, int> counts;
-        for (const auto& [value, text] : values) ++counts[value.prefix];
-        const auto better = [](const std::pair<const std::string, int>& a, const std::pair<const std::string, int>& b) {
+        std::vector<std::pair<std::string, int>> counts;
+        {
+            std::unordered_map<std::string, int> byPrefix;
+            for (const auto& [value, text] : values) ++byPrefix[value.prefix];
+            counts.assign(byPrefix.begin(), byPrefix.end());
+        }
+        std::sort(counts.begin(), counts.end());
+        const auto better = [](const std::pair<std::string, int>& a, const std::pair<std::string, int>& b) {
             if (a.second != b.second) return a.second > b.second;
             if (endsWithSeparator(a.first) != endsWithSeparator(b.first)) return endsWithSeparator(a.first);
             return toLowerAscii(a.first) < toLowerAscii(b.first);
@@ -324,28 +331,40 @@ Json AccessionRegisterAnalysis::getAccessionRegisterGaps(const AccessionGapsRequ
         prefix = std::min_element(counts.begin(), counts.end(), better)->first;
     }
 
-    std::map<std::int64_t, std::string> existing;
+    // The series' numbers in order, each with the text of its last copy read.
+    const std::string loweredPrefix = toLowerAscii(prefix);
+    std::vector<std::pair<std::int64_t, const std::string*>> existing;
+    existing.reserve(values.size());
     int width = static_cast<int>(std::max(trim(request.start.value_or("")).size(), trim(request.end.value_or("")).size()));
     for (const auto& [value, text] : values) {
-        if (givenPrefix.empty() && toLowerAscii(value.prefix) != toLowerAscii(prefix)) continue;
-        existing[value.number] = text;
+        if (givenPrefix.empty() && value.prefix != prefix && toLowerAscii(value.prefix) != loweredPrefix) continue;
+        existing.emplace_back(value.number, &text);
         width = std::max(width, value.digits);
     }
-    std::int64_t start = wholeNumber(request.start).value_or(existing.empty() ? 1 : existing.begin()->first);
-    std::int64_t end = wholeNumber(request.end).value_or(existing.empty() ? start : existing.rbegin()->first);
+    std::stable_sort(existing.begin(), existing.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Of equal numbers the one read last stands (stable order keeps the reading order).
+    const auto sameNumber = [](const auto& a, const auto& b) { return a.first == b.first; };
+    std::reverse(existing.begin(), existing.end());
+    existing.erase(std::unique(existing.begin(), existing.end(), sameNumber), existing.end());
+    std::reverse(existing.begin(), existing.end());
+
+    std::int64_t start = wholeNumber(request.start).value_or(existing.empty() ? 1 : existing.front().first);
+    std::int64_t end = wholeNumber(request.end).value_or(existing.empty() ? start : existing.back().first);
     if (start > end) std::swap(start, end);
 
     Json items = Json::array();
-    auto next = existing.lower_bound(start);
+    auto next = std::lower_bound(existing.begin(), existing.end(), start,
+                                 [](const auto& entry, std::int64_t number) { return entry.first < number; });
+    const auto textAt = [&](auto at) { return at == existing.end() ? Json(nullptr) : Json(*at->second); };
     for (std::int64_t number = start;; ++number) {
         if (next != existing.end() && next->first == number) {
             ++next;
         } else {
-            const auto previous = next == existing.begin() ? existing.end() : std::prev(next);
             items.push_back(Json{{"number", number},
                                  {"accessionNumber", prefix + padded(number, std::max(width, 1))},
-                                 {"previous", previous == existing.end() ? Json(nullptr) : Json(previous->second)},
-                                 {"next", next == existing.end() ? Json(nullptr) : Json(next->second)}});
+                                 {"previous", next == existing.begin() ? Json(nullptr) : textAt(std::prev(next))},
+                                 {"next", textAt(next)}});
             if (static_cast<int>(items.size()) >= limit) break;
         }
         // Stops at the end itself, so the walk never steps past the largest 64-bit number.

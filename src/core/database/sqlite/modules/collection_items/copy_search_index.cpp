@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
@@ -32,6 +33,66 @@ std::string joinedValues(const std::vector<sqlite::Row>& rows, const char* key) 
     parts.reserve(rows.size());
     for (const auto& row : rows) parts.push_back(columnText(row[key]));
     return joinNonEmpty(parts);
+}
+
+// Collects the values of a JSON text as flattenSearchText joins them, while the text is read:
+// no document is built. The document's order is the order of the values, except that a repeated
+// key keeps the first place with the last value; such a text stops the reading (and is decoded).
+class SearchTextCollector final : public nlohmann::json_sax<Json> {
+public:
+    std::string text;
+    bool repeatedKey = false;
+
+    bool null() override { return true; }
+    bool boolean(bool value) override { return append(value ? "true" : "false"); }
+    bool number_integer(number_integer_t value) override { return append(Json(value).dump()); }
+    bool number_unsigned(number_unsigned_t value) override { return append(Json(value).dump()); }
+    bool number_float(number_float_t value, const string_t&) override { return append(Json(value).dump()); }
+    bool string(string_t& value) override { return append(trim(value)); }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        _keys.emplace_back();
+        return true;
+    }
+    bool key(string_t& value) override {
+        auto& keys = _keys.back();
+        if (std::find(keys.begin(), keys.end(), value) != keys.end()) {
+            repeatedKey = true;
+            return false;
+        }
+        keys.push_back(value);
+        return true;
+    }
+    bool end_object() override {
+        _keys.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool append(const std::string& part) {
+        if (part.empty()) return true;
+        if (!text.empty()) text += ' ';
+        text += part;
+        return true;
+    }
+
+    std::vector<std::vector<std::string>> _keys;
+};
+
+// jsonSearchText of a text.
+std::optional<std::string> jsonTextSearchText(const std::string& raw) {
+    auto text = trim(raw);
+    if (text.empty()) return std::nullopt;
+    SearchTextCollector collector;
+    if (Json::sax_parse(text, &collector, nlohmann::detail::input_format_t::json, true, false)) {
+        if (collector.text.empty()) return std::nullopt;
+        return std::move(collector.text);
+    }
+    if (!collector.repeatedKey) return text;
+    return flattenSearchText(Json::parse(text));
 }
 
 }  // namespace
@@ -113,7 +174,7 @@ void refreshCopySearchIndex(sqlite::Connection& executor, const std::string& lib
     const auto statusText = joinNonEmpty(scan.statusTexts);
     std::vector<std::string> metadataParts;
     metadataParts.reserve(scan.metadataTexts.size());
-    for (const auto& json : scan.metadataTexts) metadataParts.push_back(jsonSearchText(Json(json)).value_or(""));
+    for (const auto& json : scan.metadataTexts) metadataParts.push_back(jsonTextSearchText(json).value_or(""));
     const auto metadataText = joinNonEmpty(metadataParts);
     const auto parts = derived::catalogSearchParts(*catalog);
     const auto searchText = joinNonEmpty({parts.titleText, parts.identifierText, parts.catalogPart, copyIdentifierText,
@@ -151,13 +212,7 @@ std::optional<std::string> flattenSearchText(const Json& value) {
 
 std::optional<std::string> jsonSearchText(const Json& value) {
     if (value.is_null()) return std::nullopt;
-    if (value.is_string()) {
-        auto text = trim(value.get<std::string>());
-        if (text.empty()) return std::nullopt;
-        const auto decoded = Json::parse(text, nullptr, false);
-        if (decoded.is_discarded()) return text;
-        return flattenSearchText(decoded);
-    }
+    if (value.is_string()) return jsonTextSearchText(value.get_ref<const std::string&>());
     return flattenSearchText(value);
 }
 

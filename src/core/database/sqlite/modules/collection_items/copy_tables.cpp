@@ -50,10 +50,13 @@ void ensureCopiesTable(sqlite::Connection& db) {
                          {"updated_by", "TEXT"},
                          {"deleted_by", "TEXT"},
                      }});
-    // Identifier uniqueness lives in copy_identifiers: older unique indexes of these names go.
+    // Identifier uniqueness lives in copy_identifiers: older unique indexes of these names go. The
+    // plain ones stay, so a schema run neither rebuilds them nor loses their statistics.
     for (const auto* name : {"idx_copies_library_accession", "idx_copies_library_barcode", "idx_copies_library_qr",
                              "idx_copies_library_rfid"}) {
-        dropIndex(db, name);
+        if (db.queryValue("SELECT 1 FROM pragma_index_list('copies') WHERE name = ? AND \"unique\" = 1", {name})) {
+            dropIndex(db, name);
+        }
     }
     createIndexes(db, "copies",
                   {{"idx_copies_library_accession", "tenant_id, library_id, accession_number"},

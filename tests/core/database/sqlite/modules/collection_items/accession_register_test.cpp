@@ -78,6 +78,52 @@ TEST_F(AccessionRegisterTest, FiltersSearchesAndOrdersLikeThePaperRegister) {
     EXPECT_EQ(registerRows(request)["total"], 5);
 }
 
+// The total counts exactly the copies the register can list: not those under a deleted holding, a
+// holding row that is gone or one whose record is gone, and it follows each change of them (also
+// a change rolled back after a read inside its transaction).
+TEST_F(AccessionRegisterTest, TotalCountsOnlyTheCopiesUnderListedHoldings) {
+    itemWithNumbers({"K-1", "K-2"});
+    const auto removed = itemWithNumbers({"R-1", "R-2"});
+    const auto orphaned = itemWithNumbers({"O-1"});
+    const auto unrecorded = itemWithNumbers({"U-1", "U-2"}, "L2");
+    std::vector<AccessionRegisterRequest> requests(6);
+    requests[1].status = "AVAILABLE";
+    requests[2].search = "-1";
+    requests[2].searchField = "accession";
+    requests[3].search = "main";
+    requests[3].searchField = "library";
+    requests[4].materialType = "book";  // a condition on the holding: counted through the join
+    requests[5].includeBlank = true;
+    const auto totals = [&] {
+        std::vector<long long> list;
+        for (const auto& request : requests) {
+            const Json result = registerRows(request);
+            EXPECT_EQ(result["total"].get<std::size_t>(), result["items"].size()) << list.size();
+            list.push_back(result["total"].get<long long>());
+        }
+        return list;
+    };
+    EXPECT_EQ(totals(), (std::vector<long long>{7, 7, 4, 5, 7, 7}));
+
+    exec("UPDATE library_catalogs SET deleted_at = '2026-02-01T00:00:00Z' WHERE id = ?", {removed});
+    EXPECT_EQ(totals(), (std::vector<long long>{5, 5, 3, 3, 5, 5}));
+    exec("DELETE FROM library_catalogs WHERE id = ?", {orphaned});
+    EXPECT_EQ(totals(), (std::vector<long long>{4, 4, 2, 2, 4, 4}));
+    exec("DELETE FROM catalogs WHERE id = (SELECT catalog_id FROM library_catalogs WHERE id = ?)", {unrecorded});
+    EXPECT_EQ(totals(), (std::vector<long long>{2, 2, 1, 2, 2, 2}));
+
+    struct Undo {};
+    try {
+        inTransaction([&](sqlite::Connection& db) {
+            db.execute("UPDATE library_catalogs SET deleted_at = NULL WHERE id = ?", {removed});
+            EXPECT_EQ(totals(), (std::vector<long long>{4, 4, 2, 4, 4, 4}));
+            throw Undo{};
+        });
+    } catch (const Undo&) {
+    }
+    EXPECT_EQ(totals(), (std::vector<long long>{2, 2, 1, 2, 2, 2}));
+}
+
 TEST_F(AccessionRegisterTest, GapsFollowTheSeriesExamples) {
     itemWithNumbers({"ACC-0001", "ACC-0002", "ACC-0005", "B-1"});
     Json result = gaps({});

@@ -246,6 +246,14 @@ TEST_F(CollectionSchemaTest, OlderCopiesAreWidenedAndTheirLibraryFilledFromTheHo
     // The identifier index of the older layout lost its uniqueness.
     EXPECT_EQ(text("SELECT sql FROM sqlite_master WHERE name = 'idx_copies_library_accession'"),
               "CREATE INDEX idx_copies_library_accession ON copies(tenant_id, library_id, accession_number)");
+
+    // The next process keeps the plain index as it is: not rebuilt, its statistics kept.
+    exec("ANALYZE");
+    const auto statistics = text("SELECT stat FROM sqlite_stat1 WHERE idx = 'idx_copies_library_accession'");
+    ASSERT_NE(statistics, "<null>");
+    restart();
+    ensure();
+    EXPECT_EQ(text("SELECT stat FROM sqlite_stat1 WHERE idx = 'idx_copies_library_accession'"), statistics);
 }
 
 class CopyIdentifierRepairTest : public CollectionSchemaTest {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/utils/text.h"
 
 namespace shelvora::collection {
 namespace SHELVORA_UNIT_ID {
@@ -76,6 +77,31 @@ TEST(CopySummaryValues, SearchTextFlattensValuesOnly) {
     EXPECT_EQ(jsonSearchText(nullptr), std::nullopt);
     EXPECT_EQ(jsonSearchText(R"({"a":{}})"), std::nullopt);
     EXPECT_EQ(flattenSearchText(Json::array({"a", Json::array({"b"})})), "a b");
+}
+
+// The text is read without building a document; the result is the decoded document's flattening
+// (or the trimmed text when it does not decode), also for repeated keys, numbers and escapes.
+TEST(CopySummaryValues, SearchTextOfATextEqualsTheDecodedDocuments) {
+    const std::vector<std::string> texts{
+        R"({"condition":"Good","remarks":"Copy 12","lendingRestriction":"Reference Only"})",
+        R"({"b":"2","a":"1","c":{"z":["x",{"y":" deep "}],"e":[]}})",
+        R"({"a":"first","b":"middle","a":"last"})",
+        R"([{"k":1,"k":{"k":"inner"}},"tail"])",
+        R"({"n":[0,-7,18446744073709551615,9223372036854775807,1.0,1e5,-0.0,2.5e-8,123456789012345678901234]})",
+        R"({"u":"caf\u00e9 \"quoted\" \ud83d\ude00","t":"\t tab \n"})",
+        R"("  scalar  ")", "42", "true", "null", "{}", "[[],{}]", R"({"a":null,"b":""})",
+        "  {\"padded\":\"x\"}  ", R"({"a":1} trailing)", R"({"a":)", "plain words", "{'single':'quotes'}",
+    };
+    for (const auto& text : texts) {
+        std::optional<std::string> expected;
+        if (const auto document = Json::parse(trim(text), nullptr, false); document.is_discarded()) {
+            expected = trim(text);
+        } else {
+            expected = flattenSearchText(document);
+        }
+        EXPECT_EQ(jsonSearchText(Json(text)), expected) << text;
+    }
+    EXPECT_EQ(jsonSearchText(R"({"a":"first","b":"middle","a":"last"})"), "last middle");
 }
 
 TEST(CopySummaryValues, IdentifierTextKeepsOrderAndSkipsBlanks) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+struct sqlite3;
+
+namespace shelvora::collection {
+
+// The conditions of one register request, split by what they read: the copy (aliases cp, and l
+// for the library's name) or its holding and record (lc, c). Each list's arguments in order.
+struct AccessionRegisterConditions {
+    std::vector<std::string> copy;
+    sqlite::Params copyArgs;
+    std::vector<std::string> holding;
+    sqlite::Params holdingArgs;
+    bool readsLibraryName = false;
+
+    void addCopy(std::string sql) { copy.push_back(std::move(sql)); }
+    void addHolding(std::string sql) { holding.push_back(std::move(sql)); }
+};
+
+// The register's total. A copy is listed only under a live holding that has its record, so a
+// count that joins both for each of the organization's copies reads the holdings once per copy.
+// When no condition reads the holding, the copies are counted through their own indexes instead,
+// less the matching copies under the holdings that cannot be listed; those holdings (deleted,
+// missing or without their record, almost always none) are found once and remembered until
+// anything in the database changes.
+class AccessionRegisterCount {
+public:
+    std::int64_t count(sqlite::Connection& db, const AccessionRegisterConditions& conditions);
+
+private:
+    struct Stamp {
+        sqlite3* handle = nullptr;
+        std::int64_t changes = 0;
+        std::int64_t dataVersion = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    const std::vector<std::string>& unlistedHoldings(sqlite::Connection& db);
+
+    std::optional<Stamp> _stamp;
+    std::vector<std::string> _unlisted;
+};
+
+}  // namespace shelvora::collection
