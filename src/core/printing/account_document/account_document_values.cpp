@@ -70,8 +70,8 @@ std::string formatMinor(const Json& value, std::string_view currencyCode, std::s
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::NumberFormat> format(
         icu::NumberFormat::createCurrencyInstance(icu::Locale(std::string(locale).c_str()), status));
-    const icu::UnicodeString currency = icu::UnicodeString::fromUTF8(code);
-    if (U_SUCCESS(status) && format) format->setCurrency(currency.getBuffer(), status);
+    icu::UnicodeString currency = icu::UnicodeString::fromUTF8(code);
+    if (U_SUCCESS(status) && format) format->setCurrency(currency.getTerminatedBuffer(), status);
     if (U_FAILURE(status) || !format || code.size() != 3) return groupedFixed(minor);
     icu::UnicodeString out;
     format->format(static_cast<double>(minor) / 100.0, out);

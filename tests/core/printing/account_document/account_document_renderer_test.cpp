@@ -43,7 +43,7 @@ AccountDocumentInput inputFor(const Json& document, std::string_view pageFormat,
 }
 
 std::string tinyPng() {
-    QImage image(4, 4, QImage::Format_ARGB32);
+    QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
