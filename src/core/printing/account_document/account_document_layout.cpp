@@ -218,21 +218,26 @@ void AccountDocumentPainter::totalBox(pdf::PageFlow& flow) {
     const pdf::TextStyle amount = style(20, true, tones::navy);
     const pdf::TextStyle currency = style(9, false, tones::slate);
     const double inner = _contentWidth - 32;
-    const double amountWidth = std::min(inner * 0.6, std::max(_s.textWidth(_view.amountText, amount),
-                                                               _s.textWidth(_view.currencyCode, currency)) + 2);
-    const double labelWidth = inner - amountWidth - 12;
+    const double natural =
+        std::max(_s.textWidth(_view.amountText, amount), _s.textWidth(_view.currencyCode, currency)) + 2;
+    // On a narrow roll a long amount goes under the label instead of wrapping beside it.
+    const bool stacked = natural > inner * 0.6;
+    const double amountWidth = stacked ? inner : natural;
+    const double labelWidth = stacked ? inner : inner - amountWidth - 12;
     const QString labelText = _view.totalLabel.toUpper();
+    const double labelHeight = height(labelText, label, labelWidth);
     const double endHeight =
         height(_view.amountText, amount, amountWidth) + height(_view.currencyCode, currency, amountWidth);
-    const double h = 32 + std::max(height(labelText, label, labelWidth), endHeight);
+    const double h = 32 + (stacked ? labelHeight + 4 + endHeight : std::max(labelHeight, endHeight));
     const double y = flow.place(h);
     const QRectF box = span(0, y, _contentWidth, h);
     _s.fill(box, tones::panel);
     _s.stroke(box, _view.primary, 1);
     draw(16, y + 16, labelWidth, labelText, label, startAlign());
     const double amountStart = 16 + inner - amountWidth;
-    const double amountHeight = draw(amountStart, y + 16, amountWidth, _view.amountText, amount, endAlign());
-    draw(amountStart, y + 16 + amountHeight, amountWidth, _view.currencyCode, currency, endAlign());
+    const double amountTop = y + 16 + (stacked ? labelHeight + 4 : 0);
+    const double amountHeight = draw(amountStart, amountTop, amountWidth, _view.amountText, amount, endAlign());
+    draw(amountStart, amountTop + amountHeight, amountWidth, _view.currencyCode, currency, endAlign());
 }
 
 void AccountDocumentPainter::paymentTerms(pdf::PageFlow& flow) {

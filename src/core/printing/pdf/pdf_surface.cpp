@@ -8,6 +8,9 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace shelvora::pdf {
 namespace {
 
@@ -28,13 +31,37 @@ struct PdfLaidOutText {
     double height = 0;  // device units
 };
 
-static PdfLaidOutText pdfLayOut(const QString& text, const QFont& font, QPaintDevice* device, double width,
-                          bool rightToLeft, TextAlign align) {
+// Each text takes the direction of its first strong character (a Latin name in an Arabic
+// document stays in reading order, "12 Library Road" does not become "Library Road 12"); text
+// without one (a page count, an amount) reads left to right. Placement comes from the alignment.
+static Qt::LayoutDirection pdfTextDirection(const QString& text) {
+    for (const QChar c : text) {
+        switch (c.direction()) {
+            case QChar::DirL: return Qt::LeftToRight;
+            case QChar::DirR:
+            case QChar::DirAL: return Qt::RightToLeft;
+            default: break;
+        }
+    }
+    return Qt::LeftToRight;
+}
+
+// Letter spacing would pull joined and combining scripts (Arabic, Bengali) apart: only Latin
+// text is spaced.
+static bool pdfHasJoiningScript(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.isLetter() && c.script() != QChar::Script_Latin && c.script() != QChar::Script_Common;
+    });
+}
+
+static PdfLaidOutText pdfLayOut(const QString& text, QFont font, QPaintDevice* device, double width,
+                                TextAlign align) {
     PdfLaidOutText result;
+    if (font.letterSpacing() != 0 && pdfHasJoiningScript(text)) font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     result.layout = std::make_unique<QTextLayout>(pdfLineBreaks(text), font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setTextDirection(pdfTextDirection(text));
     const Qt::Alignment horizontal = align == TextAlign::Left    ? Qt::AlignLeft
                                      : align == TextAlign::Right ? Qt::AlignRight
                                                                  : Qt::AlignHCenter;
@@ -95,12 +122,12 @@ static QFont pdfStyledFont(const FontFamilies& fonts, const TextStyle& style, do
 double Surface::textHeight(const QString& text, const TextStyle& style, double width) const {
     if (text.isEmpty()) return 0;
     const PdfLaidOutText laid =
-        pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, width * _scale, _rightToLeft, TextAlign::Left);
+        pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, width * _scale, TextAlign::Left);
     return laid.height / _scale;
 }
 
 double Surface::textWidth(const QString& text, const TextStyle& style) const {
-    const PdfLaidOutText laid = pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, 1e7, _rightToLeft,
+    const PdfLaidOutText laid = pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, 1e7,
                                     TextAlign::Left);
     double widest = 0;
     for (int i = 0; i < laid.layout->lineCount(); ++i) {
@@ -112,7 +139,7 @@ double Surface::textWidth(const QString& text, const TextStyle& style) const {
 std::vector<QString> Surface::splitLines(const QString& text, const TextStyle& style, double width) const {
     const QString prepared = pdfLineBreaks(text);
     const PdfLaidOutText laid =
-        pdfLayOut(prepared, pdfStyledFont(_fonts, style, _scale), &_device, width * _scale, _rightToLeft, TextAlign::Left);
+        pdfLayOut(prepared, pdfStyledFont(_fonts, style, _scale), &_device, width * _scale, TextAlign::Left);
     std::vector<QString> lines;
     for (int i = 0; i < laid.layout->lineCount(); ++i) {
         const QTextLine line = laid.layout->lineAt(i);
@@ -128,7 +155,7 @@ void Surface::text(const QRectF& box, const QString& text, const TextStyle& styl
     _drawn.push_back({_page, box, text, style.size, style.bold});
     if (!_painter) return;
     const PdfLaidOutText laid =
-        pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, box.width() * _scale, _rightToLeft, align);
+        pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, box.width() * _scale, align);
     _painter->setPen(style.color);
     laid.layout->draw(_painter.get(), QPointF(box.x() * _scale, box.y() * _scale));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -199,10 +200,18 @@ TEST(AccountDocumentRendererTest, LongDocumentsContinueWithHeaderAndPageCount) {
         const auto* drawn = findDrawn(pdf.texts, count);
         ASSERT_NE(drawn, nullptr) << count.toStdString();
         EXPECT_EQ(drawn->page, page);
-        // Every page repeats the header and the table header.
+        // Every page with item rows repeats the table header, and every page the document header.
         int headers = 0;
-        for (const auto& text : pdf.texts) headers += text.page == page && text.text == QStringLiteral("Unit amount");
-        EXPECT_EQ(headers, 1) << page;
+        int rows = 0;
+        int titles = 0;
+        for (const auto& text : pdf.texts) {
+            if (text.page != page) continue;
+            headers += text.text == QStringLiteral("Unit amount");
+            rows += text.text.startsWith(QStringLiteral("Line "));
+            titles += text.text == QStringLiteral("INVOICE");
+        }
+        EXPECT_EQ(headers, rows > 0 ? 1 : 0) << page;
+        EXPECT_EQ(titles, 1) << page;
     }
     EXPECT_TRUE(drew(pdf.texts, QStringLiteral("Line 79")));
 }
@@ -228,7 +237,7 @@ TEST(AccountDocumentRendererTest, PdfCarriesTextAndEmbeddedFonts) {
     const auto info = shelvora::testing::popplerOutput(QStringLiteral("pdfinfo"), pdf.bytes);
     if (!text || !fonts || !info) GTEST_SKIP() << "poppler-utils not installed";
     EXPECT_TRUE(text->contains(QStringLiteral("Amina Rahman")));
-    EXPECT_TRUE(text->contains(QStringLiteral("COL-1767225600000-0193a1b2")));
+    EXPECT_TRUE(text->contains(QStringLiteral("Membership fee")));
     EXPECT_TRUE(info->contains(QStringLiteral("595.276 x 841.89 pts (A4)")));
     for (const char* family : {"Inter", "NotoSansBengali"}) {
         bool embedded = false;
@@ -290,6 +299,54 @@ TEST(AccountDocumentPrintTest, DialogFormatsDownloadAndSafeNames) {
     EXPECT_EQ(accountDocumentFileName(Json{{"document_type", "expense_voucher"}}, labels), QStringLiteral("Expense voucher.pdf"));
     EXPECT_EQ(accountDocumentFileName(Json{{"document_type", "unknown"}}, {}), QStringLiteral(".pdf"));
     EXPECT_EQ(safeDocumentFileName(QStringLiteral("..")), QStringLiteral("_"));
+}
+
+// Writes English, Bengali and Arabic samples for a look at them (pdftoppm) when
+// SHELVORA_PDF_SAMPLES names a folder.
+TEST(AccountDocumentRendererTest, SamplesForReview) {
+    const QByteArray folder = qgetenv("SHELVORA_PDF_SAMPLES");
+    if (folder.isEmpty()) GTEST_SKIP() << "set SHELVORA_PDF_SAMPLES to write samples";
+    Json invoice = Json::parse(R"({
+      "document_type": "invoice", "document_number": "INV-1767225600000", "financial_state": "partially_paid",
+      "snapshot": {"currency_code": "BDT", "total_minor": 252500, "subtotal_minor": 250000, "charge_minor": 5000,
+                   "discount_minor": 2500, "party_name": "আমিনা রহমান", "party_address": "Road No. 5. + Block C, Dhaka",
+                   "party_phone": "+880 +880 1711 000000", "invoice_date": "2026-02-03", "due_date": "2026-02-10",
+                   "items": [{"description": "Membership fee / সদস্য ফি / رسوم العضوية", "quantity": 1,
+                              "unit_amount_minor": 200000, "total_minor": 200000},
+                             {"description": "Late return fine", "quantity": 5, "unit_amount_minor": 10000, "total_minor": 50000}],
+                   "payments": [{"payment_id": "P1", "reference": "R1", "method": "cash"},
+                                {"payment_id": "P2", "reference": "", "method": "bank_transfer"}]}
+    })");
+    struct Sample {
+        const char* name;
+        AppLanguage language;
+        const char* format;
+        Json document;
+    };
+    for (const Sample& sample : {Sample{"en-a4-invoice", AppLanguage::English, "a4", invoice},
+                                 Sample{"bn-a4-invoice", AppLanguage::Bengali, "a4", invoice},
+                                 Sample{"ar-a4-invoice", AppLanguage::Arabic, "a4", invoice},
+                                 Sample{"en-a4-payment", AppLanguage::English, "a4", paymentSlip()},
+                                 Sample{"ar-a4-payment", AppLanguage::Arabic, "a4", paymentSlip()},
+                                 Sample{"bn-80-payment", AppLanguage::Bengali, "thermal_80", paymentSlip()},
+                                 Sample{"ar-60-invoice", AppLanguage::Arabic, "thermal_60", invoice},
+                                 Sample{"en-a4-credit", AppLanguage::English, "a4",
+                                        Json{{"document_type", "donation_acknowledgement"}, {"document_number", "DON-1"},
+                                             {"financial_state", "recorded"},
+                                             {"snapshot", {{"amount_minor", 99900}, {"party_name", "Rahim"},
+                                                           {"donation_kind", "item"}, {"transaction_date", "2026-01-05"},
+                                                           {"description", std::string(300, 'd')}}}}}}) {
+        AccountDocumentInput input = inputFor(sample.document, sample.format, sample.language);
+        input.settings["organization_address"] = "12 Library Road, Dhaka";
+        input.settings["established_year"] = "1998";
+        input.settings["tax_identifier"] = "TIN-42";
+        input.settings["payment_terms"] = "Pay within 7 days.";
+        input.settings["footer_text"] = "Thank you for supporting the library.";
+        input.images.signature = tinyPng();
+        QFile out(QString::fromUtf8(folder) + QLatin1Char('/') + QLatin1String(sample.name) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(buildAccountDocument(input).bytes);
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID

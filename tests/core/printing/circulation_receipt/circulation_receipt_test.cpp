@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include "core/printing/circulation_receipt/circulation_receipt_data.h"
@@ -183,6 +184,24 @@ TEST(CirculationReceiptPrintTest, DirectPrintingNeedsADefaultPrinter) {
 
     printer.failNextPrint = true;
     EXPECT_THROW(printCirculationReceipt(data, CirculationReceiptTemplate::A4, false, printer), std::runtime_error);
+}
+
+// Writes memo samples for a look at them when SHELVORA_PDF_SAMPLES names a folder.
+TEST(CirculationReceiptPdfTest, SamplesForReview) {
+    const QByteArray folder = qgetenv("SHELVORA_PDF_SAMPLES");
+    if (folder.isEmpty()) GTEST_SKIP() << "set SHELVORA_PDF_SAMPLES to write samples";
+    const json queued = json::parse(R"([{"copyId": "c1", "title": "পথের পাঁচালী", "accessionNumber": "ACC-00001"},
+                                         {"copyId": "c2", "title": "ألف ليلة وليلة", "barcode": "B-2"}])");
+    const json member{{"name", "আমিনা রহমান"}, {"visibleMemberId", "M-0007"}, {"membershipPlanName", "Standard"}};
+    for (const auto& [name, language, layout] :
+         {std::tuple{"memo-en-80", "en", CirculationReceiptTemplate::Thermal80},
+          std::tuple{"memo-bn-60", "bn", CirculationReceiptTemplate::Thermal60},
+          std::tuple{"memo-ar-80", "ar", CirculationReceiptTemplate::Thermal80},
+          std::tuple{"memo-ar-a4", "ar", CirculationReceiptTemplate::A4}}) {
+        QFile out(QString::fromUtf8(folder) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(buildCirculationReceiptPdf(memo("issue", issueAnswer(), queued, member, language), layout).bytes);
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID
