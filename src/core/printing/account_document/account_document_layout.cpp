@@ -13,14 +13,6 @@ QImage decodedImage(const std::optional<std::string>& bytes) {
 
 QString upper(const std::string& text) { return QString::fromStdString(text).toUpper(); }
 
-pdf::TextStyle style(double size, bool bold, const QColor& colour = Qt::black) {
-    pdf::TextStyle result;
-    result.size = size;
-    result.bold = bold;
-    result.color = colour;
-    return result;
-}
-
 }  // namespace
 
 AccountDocumentPainter::AccountDocumentPainter(pdf::Surface& surface, const AccountDocumentInput& input,
@@ -63,16 +55,16 @@ struct HeaderLine {
 std::vector<HeaderLine> headerLines(const DocumentView& view, bool compact) {
     std::vector<HeaderLine> lines;
     const OrganizationHeader& org = view.organization;
-    if (!org.name.empty()) lines.push_back({upper(org.name), style(compact ? 11 : 16, true)});
+    if (!org.name.empty()) lines.push_back({upper(org.name), pdf::textStyle(compact ? 11 : 16, true)});
     for (const std::string* text : {&org.address, &org.contact, &org.establishedYear, &org.taxLine}) {
-        if (!text->empty()) lines.push_back({QString::fromStdString(*text), style(8, false, tones::muted)});
+        if (!text->empty()) lines.push_back({QString::fromStdString(*text), pdf::textStyle(8, false, tones::muted)});
     }
     if (view.kind != DocumentKind::Invoice || compact) {
-        lines.push_back({view.title, style(compact ? 10 : 12, true, tones::muted)});
+        lines.push_back({view.title, pdf::textStyle(compact ? 10 : 12, true, tones::muted)});
     }
     // A compact invoice has no title box: its number goes under the title.
     if (view.kind == DocumentKind::Invoice && compact && !view.documentNumber.isEmpty()) {
-        lines.push_back({view.documentNumber, style(8, true, tones::muted)});
+        lines.push_back({view.documentNumber, pdf::textStyle(8, true, tones::muted)});
     }
     return lines;
 }
@@ -89,8 +81,8 @@ double AccountDocumentPainter::headerHeight() const {
     double row = std::max(column, _logo.isNull() ? 0.0 : 48.0);
     if (titleBox) {
         const double inner = kTitleBoxWidth - 20 - 4;
-        row = std::max(row, 2 + height(_view.title.toUpper(), style(22, true), inner) + 7 +
-                                height(_view.documentNumber, style(8, true), inner) + 3);
+        row = std::max(row, 2 + height(_view.title.toUpper(), pdf::textStyle(22, true), inner) + 7 +
+                                height(_view.documentNumber, pdf::textStyle(8, true), inner) + 3);
     }
     return row + 8 + 16 + 12;
 }
@@ -113,9 +105,9 @@ void AccountDocumentPainter::drawHeader() {
         const double boxStart = _contentWidth - kTitleBoxWidth;
         const double inner = kTitleBoxWidth - 20 - 4;
         double boxY = top + 2;
-        boxY += draw(boxStart + 10, boxY, inner, _view.title.toUpper(), style(22, true, tones::navy), endAlign());
+        boxY += draw(boxStart + 10, boxY, inner, _view.title.toUpper(), pdf::textStyle(22, true, tones::navy), endAlign());
         boxY += 7;
-        boxY += draw(boxStart + 10, boxY, inner, _view.documentNumber, style(8, true, tones::muted),
+        boxY += draw(boxStart + 10, boxY, inner, _view.documentNumber, pdf::textStyle(8, true, tones::muted),
                      pdf::TextAlign::Right);
         _s.fill(span(_contentWidth - 4, top, 4, boxY + 3 - top), _view.primary);
     }
@@ -124,14 +116,14 @@ void AccountDocumentPainter::drawHeader() {
 }
 
 double AccountDocumentPainter::footerHeight() const {
-    const pdf::TextStyle small = style(8, false, tones::muted);
+    const pdf::TextStyle small = pdf::textStyle(8, false, tones::muted);
     const QString pages = QStringLiteral("%1 / %2").arg(_pageCount).arg(_pageCount);
     const double pagesWidth = _s.textWidth(pages, small) + 2;
     return 18 + std::max(height(_view.snapshotNotice, small, _contentWidth - pagesWidth - 12), height(pages, small, 1e4));
 }
 
 void AccountDocumentPainter::drawFooter() {
-    const pdf::TextStyle small = style(8, false, tones::muted);
+    const pdf::TextStyle small = pdf::textStyle(8, false, tones::muted);
     const QString pages = QStringLiteral("%1 / %2").arg(_s.page() + 1).arg(_pageCount);
     const QString widest = QStringLiteral("%1 / %2").arg(_pageCount).arg(_pageCount);
     const double pagesWidth = _s.textWidth(widest, small) + 2;
@@ -150,8 +142,8 @@ void AccountDocumentPainter::decoratePage() {
 void AccountDocumentPainter::itemTable(pdf::PageFlow& flow) {
     const double padX = _compact ? 3 : 8;
     const double padY = _compact ? 5 : 9;
-    const pdf::TextStyle head = style(8, true);
-    const pdf::TextStyle body = style(_compact ? 8 : 10, false);
+    const pdf::TextStyle head = pdf::textStyle(8, true);
+    const pdf::TextStyle body = pdf::textStyle(_compact ? 8 : 10, false);
     double shares = 0;
     for (const TableColumn& column : _view.columns) shares += column.share;
     std::vector<double> widths;
@@ -200,7 +192,7 @@ void AccountDocumentPainter::itemTable(pdf::PageFlow& flow) {
 void AccountDocumentPainter::totalsBreakdown(pdf::PageFlow& flow) {
     if (_view.totals.empty()) return;
     flow.gap(8);
-    const pdf::TextStyle body = style(12, false);
+    const pdf::TextStyle body = pdf::textStyle(12, false);
     const double width = std::min(240.0, _contentWidth);
     const double start = _contentWidth - width;
     for (const auto& [label, value] : _view.totals) {
@@ -214,9 +206,9 @@ void AccountDocumentPainter::totalsBreakdown(pdf::PageFlow& flow) {
 
 void AccountDocumentPainter::totalBox(pdf::PageFlow& flow) {
     flow.gap(20);
-    const pdf::TextStyle label = style(9, true, tones::slate);
-    const pdf::TextStyle amount = style(20, true, tones::navy);
-    const pdf::TextStyle currency = style(9, false, tones::slate);
+    const pdf::TextStyle label = pdf::textStyle(9, true, tones::slate);
+    const pdf::TextStyle amount = pdf::textStyle(20, true, tones::navy);
+    const pdf::TextStyle currency = pdf::textStyle(9, false, tones::slate);
     const double inner = _contentWidth - 32;
     const double natural =
         std::max(_s.textWidth(_view.amountText, amount), _s.textWidth(_view.currencyCode, currency)) + 2;
@@ -244,21 +236,21 @@ void AccountDocumentPainter::paymentTerms(pdf::PageFlow& flow) {
     const QString terms = QString::fromStdString(_view.organization.paymentTerms);
     if (terms.isEmpty()) return;
     flow.gap(18);
-    const pdf::TextStyle heading = style(10, true);
+    const pdf::TextStyle heading = pdf::textStyle(10, true);
     const double h = height(_view.paymentTermsLabel, heading, _contentWidth);
     if (h > 0) draw(0, flow.place(h), _contentWidth, _view.paymentTermsLabel, heading, startAlign());
     flow.gap(5);
-    flowingText(flow, 0, _contentWidth, terms, style(9, false));
+    flowingText(flow, 0, _contentWidth, terms, pdf::textStyle(9, false));
 }
 
 double AccountDocumentPainter::signatureHeight() const {
     double h = 0;
     if (!_stamp.isNull()) h += 42 + 5;
     if (!_signature.isNull()) h += 48 + 4;
-    const double payer = 1 + 5 + height(_view.payerCaption, style(8, false), 150);
-    double signatory = 1 + 5 + height(_view.signatoryName, style(10, true), 150);
+    const double payer = 1 + 5 + height(_view.payerCaption, pdf::textStyle(8, false), 150);
+    double signatory = 1 + 5 + height(_view.signatoryName, pdf::textStyle(10, true), 150);
     const QString title = QString::fromStdString(_view.organization.signatoryTitle);
-    if (!title.isEmpty()) signatory += height(title, style(8, false), 150);
+    if (!title.isEmpty()) signatory += height(title, pdf::textStyle(8, false), 150);
     return h + std::max(payer, signatory);
 }
 
@@ -273,12 +265,12 @@ void AccountDocumentPainter::signatureBlock(pdf::PageFlow& flow) {
         _s.image(span(_contentWidth - 150 + 15, y, 120, 48), _signature);
         y += 48 + 4;
     }
-    const pdf::TextStyle caption = style(8, false, tones::muted);
+    const pdf::TextStyle caption = pdf::textStyle(8, false, tones::muted);
     _s.fill(span(0, y, 150, 1), tones::signatureLine);
     draw(0, y + 6, 150, _view.payerCaption, caption, pdf::TextAlign::Centre);
     const double end = _contentWidth - 150;
     _s.fill(span(end, y, 150, 1), tones::signatureLine);
-    const double nameHeight = draw(end, y + 6, 150, _view.signatoryName, style(10, true), pdf::TextAlign::Centre);
+    const double nameHeight = draw(end, y + 6, 150, _view.signatoryName, pdf::textStyle(10, true), pdf::TextAlign::Centre);
     const QString title = QString::fromStdString(_view.organization.signatoryTitle);
     if (!title.isEmpty()) draw(end, y + 6 + nameHeight, 150, title, caption, pdf::TextAlign::Centre);
 }
@@ -287,7 +279,7 @@ void AccountDocumentPainter::footerText(pdf::PageFlow& flow) {
     const QString text = QString::fromStdString(_view.organization.footerText);
     if (text.isEmpty()) return;
     flow.gap(20);
-    const pdf::TextStyle small = style(8, false, tones::muted);
+    const pdf::TextStyle small = pdf::textStyle(8, false, tones::muted);
     for (const QString& line : _s.splitLines(text, small, _contentWidth)) {
         const double h = height(line.isEmpty() ? QStringLiteral(" ") : line, small, _contentWidth);
         draw(0, flow.place(h), _contentWidth, line, small, pdf::TextAlign::Centre);

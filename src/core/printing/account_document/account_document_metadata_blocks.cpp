@@ -6,15 +6,6 @@
 namespace shelvora::account_document {
 namespace {
 
-pdf::TextStyle metaStyle(double size, bool bold, const QColor& colour = Qt::black, double spacing = 0) {
-    pdf::TextStyle result;
-    result.size = size;
-    result.bold = bold;
-    result.color = colour;
-    result.letterSpacing = spacing;
-    return result;
-}
-
 QString metaText(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -65,8 +56,8 @@ void AccountDocumentPainter::metadataBlock(pdf::PageFlow& flow) {
 }
 
 void AccountDocumentPainter::compactEntries(pdf::PageFlow& flow) {
-    const pdf::TextStyle label = metaStyle(10, true, tones::muted);
-    const pdf::TextStyle value = metaStyle(11, false);
+    const pdf::TextStyle label = pdf::textStyle(10, true, tones::muted);
+    const pdf::TextStyle value = pdf::textStyle(11, false);
     // One share for the label, two for the value; right to left the label stands at the right.
     const double labelWidth = _contentWidth / 3;
     const double valueWidth = _contentWidth - labelWidth;
@@ -90,7 +81,7 @@ void AccountDocumentPainter::compactEntries(pdf::PageFlow& flow) {
 }
 
 void AccountDocumentPainter::paymentCards(pdf::PageFlow& flow) {
-    const FieldStyle field{metaStyle(8, true, tones::muted), 4, metaStyle(10, true, tones::ink), 10, 8, 4};
+    const FieldStyle field{pdf::textStyle(8, true, tones::muted), 4, pdf::textStyle(10, true, tones::ink), 10, 8, 4};
     const double cardWidth = (_contentWidth - 8) / 2;
     const double inner = cardWidth - 24;
     std::vector<MetadataEntry> cards[2];
@@ -114,8 +105,8 @@ void AccountDocumentPainter::paymentCards(pdf::PageFlow& flow) {
 }
 
 void AccountDocumentPainter::invoicePanels(pdf::PageFlow& flow) {
-    const FieldStyle field{metaStyle(7, true, tones::muted), 3, metaStyle(9.5, true, tones::ink), 9, 7, 3};
-    const pdf::TextStyle title = metaStyle(8, true, _view.primary, 0.8);
+    const FieldStyle field{pdf::textStyle(7, true, tones::muted), 3, pdf::textStyle(9.5, true, tones::ink), 9, 7, 3};
+    const pdf::TextStyle title = pdf::textStyle(8, true, _view.primary, 0.8);
     const double panelWidth = (_contentWidth - 10) / 2;
     const double inner = panelWidth - 28;
     const double cellWidth = (inner - 14) / 2;
@@ -180,7 +171,7 @@ void AccountDocumentPainter::invoicePanels(pdf::PageFlow& flow) {
 }
 
 void AccountDocumentPainter::genericCards(pdf::PageFlow& flow) {
-    const FieldStyle field{metaStyle(8, true, tones::muted), 4, metaStyle(10, true, tones::ink), 10, 8, 4};
+    const FieldStyle field{pdf::textStyle(8, true, tones::muted), 4, pdf::textStyle(10, true, tones::ink), 10, 8, 4};
     const double cardWidth = std::min(
         _contentWidth, (_pageWidth - pdf::mm(_format.marginLeftMm) - pdf::mm(_format.marginRightMm) - 64) / 2);
     const double inner = cardWidth - 24;
@@ -205,8 +196,8 @@ void AccountDocumentPainter::genericCards(pdf::PageFlow& flow) {
 }
 
 void AccountDocumentPainter::longEntries(pdf::PageFlow& flow) {
-    const pdf::TextStyle label = metaStyle(7, true, tones::muted);
-    const pdf::TextStyle value = metaStyle(9, false);
+    const pdf::TextStyle label = pdf::textStyle(7, true, tones::muted);
+    const pdf::TextStyle value = pdf::textStyle(9, false);
     for (const auto& entry : _view.entries) {
         if (!isLongValue(entry.value)) continue;
         flow.gap(12);

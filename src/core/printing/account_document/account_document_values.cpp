@@ -13,12 +13,7 @@
 namespace shelvora::account_document {
 namespace {
 
-std::string valueText(const Json& map, std::string_view key) {
-    if (!map.is_object()) return "";
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null()) return "";
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
+std::string valueText(const Json& map, std::string_view key) { return jsonText(map, key); }
 
 const Json& memberOf(const Json& map, std::string_view key) {
     static const Json none;

@@ -25,14 +25,6 @@ MemoMetrics memoMetrics(bool thermal) {
     return {42, 19, 10, 15, 9, 10, 9, 9, 10, 8.5, 3, 10, 8, 10, 8, 80, 4};
 }
 
-pdf::TextStyle memoStyle(double size, bool bold, const QColor& colour = Qt::black) {
-    pdf::TextStyle style;
-    style.size = size;
-    style.bold = bold;
-    style.color = colour;
-    return style;
-}
-
 QString memoText(const std::string& text) { return QString::fromStdString(text); }
 
 class MemoPainter {
@@ -43,11 +35,11 @@ public:
 
     void run() {
         pdf::PageFlow flow(_s, _m.margin, _page.heightPt() - _m.margin, {}, &_page);
-        text(flow, memoText(_data.organizationName), memoStyle(_m.heading, true, kMemoAccent), pdf::TextAlign::Centre);
+        text(flow, memoText(_data.organizationName), pdf::textStyle(_m.heading, true, kMemoAccent), pdf::TextAlign::Centre);
         flow.gap(_m.afterHeading);
-        text(flow, memoText(_data.libraryName), memoStyle(_m.library, false), pdf::TextAlign::Centre);
+        text(flow, memoText(_data.libraryName), pdf::textStyle(_m.library, false), pdf::TextAlign::Centre);
         rule(flow);
-        text(flow, memoText(_data.transactionType + " TRANSACTION MEMO"), memoStyle(_m.title, true, kMemoAccent),
+        text(flow, memoText(_data.transactionType + " TRANSACTION MEMO"), pdf::textStyle(_m.title, true, kMemoAccent),
              pdf::TextAlign::Centre);
         flow.gap(_m.afterTitle);
         labelRow(flow, "Memo", _data.receiptNumber());
@@ -60,11 +52,11 @@ public:
         text(flow,
              memoText("Completed: " + std::to_string(_data.successCount) + "   Failed: " +
                       std::to_string(_data.failedCount)),
-             memoStyle(_m.totals, true), leading());
+             pdf::textStyle(_m.totals, true), leading());
         flow.gap(_m.afterTotals);
-        text(flow, memoText("Processed by: " + _data.processedBy), memoStyle(_m.staff, false), leading());
+        text(flow, memoText("Processed by: " + _data.processedBy), pdf::textStyle(_m.staff, false), leading());
         flow.gap(_m.afterStaff);
-        text(flow, QStringLiteral("Please retain this memo for your records."), memoStyle(_m.closing, false),
+        text(flow, QStringLiteral("Please retain this memo for your records."), pdf::textStyle(_m.closing, false),
              pdf::TextAlign::Centre);
     }
 
@@ -84,8 +76,8 @@ private:
     }
 
     void labelRow(pdf::PageFlow& flow, const char* label, const std::string& value) {
-        const pdf::TextStyle bold = memoStyle(_m.labelRow, true);
-        const pdf::TextStyle regular = memoStyle(_m.labelRow, false);
+        const pdf::TextStyle bold = pdf::textStyle(_m.labelRow, true);
+        const pdf::TextStyle regular = pdf::textStyle(_m.labelRow, false);
         const QString labelText = QString::fromLatin1(label) + QLatin1Char(':');
         const double valueWidth = _width - _m.labelColumn;
         const double h =
@@ -102,8 +94,8 @@ private:
     void line(pdf::PageFlow& flow, size_t index) {
         const CirculationReceiptItem& item = _data.items[index];
         const std::string& type = _data.transactionType;
-        const pdf::TextStyle small = memoStyle(_m.lineText, false);
-        text(flow, memoText(std::to_string(index + 1) + ". " + item.title), memoStyle(_m.lineHeading, true), leading());
+        const pdf::TextStyle small = pdf::textStyle(_m.lineText, false);
+        text(flow, memoText(std::to_string(index + 1) + ". " + item.title), pdf::textStyle(_m.lineHeading, true), leading());
         text(flow, memoText("Accession: " + item.accessionNumber), small, leading());
         text(flow, memoText("Status: " + item.status), small, leading());
         const auto date = [&](const std::string& value) { return formatCirculationReceiptDate(value, _data.languageCode); };

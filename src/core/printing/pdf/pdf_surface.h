@@ -48,6 +48,15 @@ struct TextStyle {
     double letterSpacing = 0;  // points between characters
 };
 
+inline TextStyle textStyle(double size, bool bold, const QColor& colour = Qt::black, double letterSpacing = 0) {
+    TextStyle style;
+    style.size = size;
+    style.bold = bold;
+    style.color = colour;
+    style.letterSpacing = letterSpacing;
+    return style;
+}
+
 // Where a text was drawn; the tests read these instead of parsing the PDF.
 struct DrawnText {
     int page = 0;
