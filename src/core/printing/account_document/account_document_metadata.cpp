@@ -9,13 +9,7 @@
 namespace shelvora::account_document {
 namespace {
 
-// map[key] as text: a string as it is, a number as JSON writes it; empty when missing or null.
-std::string textOf(const Json& map, std::string_view key) {
-    if (!map.is_object()) return "";
-    const auto it = map.find(key);
-    if (it == map.end() || it->is_null()) return "";
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
+std::string textOf(const Json& map, std::string_view key) { return jsonText(map, key); }
 
 // The first of the keys whose text is not empty.
 std::string firstOf(const Json& map, std::initializer_list<std::string_view> keys) {
@@ -72,6 +66,13 @@ std::string paymentMethodLines(const Json& snapshot, const Labels& labels) {
 }
 
 }  // namespace
+
+std::string jsonText(const Json& map, std::string_view key) {
+    if (!map.is_object()) return "";
+    const auto it = map.find(key);
+    if (it == map.end() || it->is_null()) return "";
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
 
 std::string labelOr(const Labels& labels, std::string_view key, std::string_view fallback) {
     const auto it = labels.find(key);

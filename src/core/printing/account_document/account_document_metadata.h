@@ -23,6 +23,9 @@ struct MetadataEntry {
     bool operator==(const MetadataEntry&) const = default;
 };
 
+// map[key] as text: a string as it is, a number as JSON writes it; empty when missing, null or not
+// a map.
+std::string jsonText(const Json& map, std::string_view key);
 // The label of key, else fallback.
 std::string labelOr(const Labels& labels, std::string_view key, std::string_view fallback);
 // The status text of the document: the label "status_<state>", else the state, where the state is

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "core/printing/pdf/pdf_surface.h"
+
+class QPagedPaintDevice;
+
+namespace shelvora {
+
+// A printer the system offers.
+struct PrinterTarget {
+    QString name;
+    bool isDefault = false;
+};
+
+// A document ready to print: its bytes in the prepared page format, and how to lay it out again
+// in another format (the one the print dialog or the printer asks for).
+struct PrintJob {
+    QString name;
+    pdf::PageFormat format;
+    QByteArray pdf;
+    // Paints the document onto a printer set to the given format.
+    std::function<void(QPagedPaintDevice&, const pdf::PageFormat&)> paint;
+    // The document's PDF in another format.
+    std::function<QByteArray(const pdf::PageFormat&)> rebuild;
+};
+
+// The system's printing and sharing of PDFs: Qt's print support in the application, a recording
+// fake in tests. Failures are thrown.
+class DocumentPrinter {
+public:
+    virtual ~DocumentPrinter() = default;
+
+    // Opens the system print dialog for the job; returns once it has closed.
+    virtual void printWithDialog(const PrintJob& job) = 0;
+    virtual std::vector<PrinterTarget> printers() = 0;
+    // Prints straight to the printer in the job's format.
+    virtual void printDirect(const PrinterTarget& printer, const PrintJob& job) = 0;
+    // Hands a finished PDF to the platform's share facility under a file name (on Linux: a save
+    // dialog that suggests the name). Returns once it has finished.
+    virtual void share(const QByteArray& pdf, const QString& fileName) = 0;
+};
+
+// What the print dialog gets when it asks for a page format: the prepared bytes when the format
+// matches the prepared one in size and all four margins, else the document built again.
+QByteArray pdfForPageFormat(const PrintJob& job, const pdf::PageFormat& format);
+
+// A file name made from free text (document numbers come from settings prefixes and desk input):
+// path separators and control characters removed, so the name can only name a file in the
+// folder it is saved to. "." and ".." alone become "_".
+QString safeDocumentFileName(const QString& name);
+
+// Writes the PDF as `folder`/safeDocumentFileName(fileName), replacing the file at once; answers
+// the path written.
+std::filesystem::path savePdfInFolder(const std::filesystem::path& folder, const QString& fileName,
+                                      const QByteArray& pdf);
+
+}  // namespace shelvora

@@ -1,0 +1,27 @@
+#include "core/printing/pdf/pdf_fonts.h"
+
+#include <QFileInfo>
+
+#include <stdexcept>
+
+#include "core/theme/app_fonts.h"
+
+namespace shelvora::pdf {
+
+FontFamilies documentFonts(bool rightToLeft, bool withSerifFallback) {
+    const AppFonts::Registration& registration = AppFonts::ensureRegistered();
+    for (const QString& failed : registration.failedFiles) {
+        const QString name = QFileInfo(failed).fileName();
+        if (name != QLatin1String("FreeSerif.ttf") || withSerifFallback) {
+            throw std::runtime_error("Unable to load the font " + failed.toStdString());
+        }
+    }
+    const QString inter = QStringLiteral("Inter");
+    const QString bengali = QStringLiteral("Noto Sans Bengali");
+    const QString arabic = QStringLiteral("Noto Sans Arabic");
+    QStringList families = rightToLeft ? QStringList{arabic, inter, bengali} : QStringList{inter, bengali, arabic};
+    if (withSerifFallback) families << QStringLiteral("FreeSerif");
+    return {families, families};
+}
+
+}  // namespace shelvora::pdf

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/printing/pdf/pdf_surface.h"
+
+namespace shelvora::pdf {
+
+// The bundled fonts of printed documents (Inter, then Noto Sans Bengali and Noto Sans Arabic for
+// what Inter lacks; FreeSerif last where asked). Right-to-left documents put the Arabic face first
+// for regular and bold text alike. Throws when a bundled font file could not be loaded, since a
+// document in a system font could print Bengali or Arabic text as empty boxes.
+FontFamilies documentFonts(bool rightToLeft, bool withSerifFallback);
+
+}  // namespace shelvora::pdf

@@ -1,0 +1,260 @@
+#include "core/printing/pdf/pdf_surface.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace shelvora::pdf {
+namespace {
+
+// Device resolution of the PDF writer: fine enough that text metrics are not rounded visibly.
+constexpr int kPdfResolution = 1200;
+
+QString pdfLineBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+}  // namespace
+
+struct PdfLaidOutText {
+    std::unique_ptr<QTextLayout> layout;
+    double height = 0;  // device units
+};
+
+// Each text takes the direction of its first strong character (a Latin name in an Arabic
+// document stays in reading order, "12 Library Road" does not become "Library Road 12"); text
+// without one (a page count, an amount) reads left to right. Placement comes from the alignment.
+static Qt::LayoutDirection pdfTextDirection(const QString& text) {
+    for (const QChar c : text) {
+        switch (c.direction()) {
+            case QChar::DirL: return Qt::LeftToRight;
+            case QChar::DirR:
+            case QChar::DirAL: return Qt::RightToLeft;
+            default: break;
+        }
+    }
+    return Qt::LeftToRight;
+}
+
+// Letter spacing would pull joined and combining scripts (Arabic, Bengali) apart: only Latin
+// text is spaced.
+static bool pdfHasJoiningScript(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.isLetter() && c.script() != QChar::Script_Latin && c.script() != QChar::Script_Common;
+    });
+}
+
+static PdfLaidOutText pdfLayOut(const QString& text, QFont font, QPaintDevice* device, double width,
+                                TextAlign align) {
+    PdfLaidOutText result;
+    if (font.letterSpacing() != 0 && pdfHasJoiningScript(text)) font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    result.layout = std::make_unique<QTextLayout>(pdfLineBreaks(text), font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(pdfTextDirection(text));
+    const Qt::Alignment horizontal = align == TextAlign::Left    ? Qt::AlignLeft
+                                     : align == TextAlign::Right ? Qt::AlignRight
+                                                                 : Qt::AlignHCenter;
+    option.setAlignment(horizontal | Qt::AlignAbsolute);
+    result.layout->setTextOption(option);
+    result.layout->beginLayout();
+    double y = 0;
+    for (QTextLine line = result.layout->createLine(); line.isValid(); line = result.layout->createLine()) {
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    result.layout->endLayout();
+    result.height = y;
+    return result;
+}
+
+Surface::Surface(QPagedPaintDevice& device, const PageFormat& firstPage, FontFamilies fonts, bool rightToLeft,
+                 bool painting)
+    : _device(device), _fonts(std::move(fonts)), _rightToLeft(rightToLeft), _scale(device.logicalDpiX() / 72.0),
+      _formats{firstPage} {
+    if (painting) {
+        _painter = std::make_unique<QPainter>();
+        if (!_painter->begin(&_device)) throw std::runtime_error("Unable to start the document's first page.");
+        _painter->setRenderHint(QPainter::Antialiasing);
+        _painter->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+}
+
+Surface::~Surface() {
+    if (_painter && _painter->isActive()) _painter->end();
+}
+
+void Surface::newPage(const PageFormat* format) {
+    ++_page;
+    _formats.push_back(format != nullptr ? *format : _formats.back());
+    if (!_painter) return;
+    if (format != nullptr) applyPageFormat(_device, *format);
+    if (!_device.newPage()) throw std::runtime_error("Unable to start a further page.");
+}
+
+QRectF Surface::device(const QRectF& rect) const {
+    return QRectF(rect.x() * _scale, rect.y() * _scale, rect.width() * _scale, rect.height() * _scale);
+}
+
+static QFont pdfStyledFont(const FontFamilies& fonts, const TextStyle& style, double scale) {
+    QFont font;
+    font.setFamilies(style.bold ? fonts.bold : fonts.regular);
+    font.setPointSizeF(style.size);
+    font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    font.setKerning(true);
+    if (style.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * scale);
+    return font;
+}
+
+double Surface::textHeight(const QString& text, const TextStyle& style, double width) const {
+    if (text.isEmpty()) return 0;
+    const PdfLaidOutText laid =
+        pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, width * _scale, TextAlign::Left);
+    return laid.height / _scale;
+}
+
+double Surface::textWidth(const QString& text, const TextStyle& style) const {
+    const PdfLaidOutText laid = pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, 1e7,
+                                    TextAlign::Left);
+    double widest = 0;
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        widest = std::max(widest, laid.layout->lineAt(i).naturalTextWidth());
+    }
+    return widest / _scale;
+}
+
+std::vector<QString> Surface::splitLines(const QString& text, const TextStyle& style, double width) const {
+    const QString prepared = pdfLineBreaks(text);
+    const PdfLaidOutText laid =
+        pdfLayOut(prepared, pdfStyledFont(_fonts, style, _scale), &_device, width * _scale, TextAlign::Left);
+    std::vector<QString> lines;
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        QString piece = prepared.mid(line.textStart(), line.textLength());
+        while (piece.endsWith(QChar::LineSeparator)) piece.chop(1);
+        lines.push_back(piece);
+    }
+    return lines;
+}
+
+void Surface::text(const QRectF& box, const QString& text, const TextStyle& style, TextAlign align) {
+    if (text.isEmpty()) return;
+    _drawn.push_back({_page, box, text, style.size, style.bold});
+    if (!_painter) return;
+    const PdfLaidOutText laid =
+        pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, box.width() * _scale, align);
+    _painter->setPen(style.color);
+    laid.layout->draw(_painter.get(), QPointF(box.x() * _scale, box.y() * _scale));
+}
+
+void Surface::fill(const QRectF& rect, const QColor& colour, double radius) {
+    if (!_painter) return;
+    _painter->setPen(Qt::NoPen);
+    _painter->setBrush(colour);
+    if (radius > 0) {
+        _painter->drawRoundedRect(device(rect), radius * _scale, radius * _scale);
+    } else {
+        _painter->drawRect(device(rect));
+    }
+    _painter->setBrush(Qt::NoBrush);
+}
+
+void Surface::stroke(const QRectF& rect, const QColor& colour, double width, double radius) {
+    if (!_painter) return;
+    QPen pen(colour);
+    pen.setWidthF(width * _scale);
+    pen.setJoinStyle(Qt::MiterJoin);
+    _painter->setPen(pen);
+    _painter->setBrush(Qt::NoBrush);
+    // The border lies inside the rectangle.
+    const double inset = width / 2;
+    const QRectF inner = device(rect.adjusted(inset, inset, -inset, -inset));
+    if (radius > 0) {
+        _painter->drawRoundedRect(inner, radius * _scale, radius * _scale);
+    } else {
+        _painter->drawRect(inner);
+    }
+}
+
+void Surface::line(double x1, double y1, double x2, double y2, const QColor& colour, double width) {
+    if (!_painter) return;
+    QPen pen(colour);
+    pen.setWidthF(width * _scale);
+    pen.setCapStyle(Qt::FlatCap);
+    _painter->setPen(pen);
+    _painter->drawLine(QPointF(x1 * _scale, y1 * _scale), QPointF(x2 * _scale, y2 * _scale));
+}
+
+void Surface::image(const QRectF& box, const QImage& image) {
+    if (!_painter || image.isNull() || box.isEmpty()) return;
+    QSizeF size = image.size();
+    size.scale(box.size(), Qt::KeepAspectRatio);
+    const QRectF target(box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2,
+                        size.width(), size.height());
+    _painter->drawImage(device(target), image);
+}
+
+void applyPageFormat(QPagedPaintDevice& device, const PageFormat& format) {
+    const QPageSize size(QSizeF(format.widthMm, format.heightMm), QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    device.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+}
+
+struct PdfBuffer::Parts {
+    QByteArray bytes;
+    QBuffer buffer{&bytes};
+    std::unique_ptr<QPdfWriter> writer;
+};
+
+PdfBuffer::PdfBuffer(const PageFormat& first, const QString& title) : _parts(std::make_unique<Parts>()) {
+    _parts->buffer.open(QIODevice::WriteOnly);
+    _parts->writer = std::make_unique<QPdfWriter>(&_parts->buffer);
+    _parts->writer->setResolution(kPdfResolution);
+    _parts->writer->setCreator(QStringLiteral("Shelvora"));
+    if (!title.isEmpty()) _parts->writer->setTitle(title);
+    applyPageFormat(*_parts->writer, first);
+}
+
+PdfBuffer::~PdfBuffer() = default;
+
+QPagedPaintDevice& PdfBuffer::device() { return *_parts->writer; }
+
+QByteArray PdfBuffer::finish(const std::vector<PageFormat>& pages) {
+    _parts->writer.reset();  // writes the trailer
+    _parts->buffer.close();
+    QByteArray pdf = _parts->bytes;
+    writeExactPageSizes(pdf, pages);
+    return pdf;
+}
+
+void writeExactPageSizes(QByteArray& pdf, const std::vector<PageFormat>& pages) {
+    static const QByteArray marker("/MediaBox [0 0 ");
+    qsizetype from = 0;
+    for (const PageFormat& page : pages) {
+        const qsizetype at = pdf.indexOf(marker, from);
+        if (at < 0) return;
+        const qsizetype start = at + marker.size();
+        const qsizetype end = pdf.indexOf(']', start);
+        if (end < 0) return;
+        from = end;
+        const QByteArray written = pdf.mid(start, end - start);
+        const QByteArray exact =
+            QByteArray::number(page.widthPt(), 'f', 6) + ' ' + QByteArray::number(page.heightPt(), 'f', 6);
+        if (exact.size() == written.size()) pdf.replace(start, exact.size(), exact);
+    }
+}
+
+}  // namespace shelvora::pdf

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/printing/document_printer.h"
+
+namespace shelvora {
+
+// Printing and sharing through Qt's print support: the system print dialog, the system's
+// printers, and a save-file dialog as the share facility on Linux.
+class QtDocumentPrinter final : public DocumentPrinter {
+public:
+    // Dialogs open over `parent`'s window.
+    explicit QtDocumentPrinter(QWidget* parent = nullptr) : _parent(parent) {}
+
+    void printWithDialog(const PrintJob& job) override;
+    std::vector<PrinterTarget> printers() override;
+    void printDirect(const PrinterTarget& printer, const PrintJob& job) override;
+    void share(const QByteArray& pdf, const QString& fileName) override;
+
+private:
+    QPointer<QWidget> _parent;
+};
+
+}  // namespace shelvora
