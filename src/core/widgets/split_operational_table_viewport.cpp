@@ -34,11 +34,7 @@ SplitOperationalTableViewport::SplitOperationalTableViewport(QAbstractItemModel*
     setObjectName(QStringLiteral("splitOperationalTableViewport"));
     _pinned->setModel(model);
     _scroll->setModel(model);
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const bool pinned = splitIsPinned(_options.pinnedColumns, c);
-        _pinned->setColumnHidden(c, !pinned);
-        _scroll->setColumnHidden(c, pinned);
-    }
+    applyColumnSplit();
     // One focus stop: the scrolling block, whose keys move its own bars.
     _pinned->setFocusPolicy(Qt::NoFocus);
     _scroll->setObjectName(QStringLiteral("split-operational-table-keyboard-focus"));
@@ -70,6 +66,21 @@ SplitOperationalTableViewport::SplitOperationalTableViewport(QAbstractItemModel*
     connect(model, &QAbstractItemModel::modelReset, this, &SplitOperationalTableViewport::relayout);
     connect(model, &QAbstractItemModel::rowsInserted, this, &SplitOperationalTableViewport::relayout);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &SplitOperationalTableViewport::relayout);
+    relayout();
+}
+
+void SplitOperationalTableViewport::applyColumnSplit() {
+    for (int c = 0; c < _scroll->model()->columnCount(); ++c) {
+        const bool pinned = splitIsPinned(_options.pinnedColumns, c);
+        _pinned->setColumnHidden(c, !pinned);
+        _scroll->setColumnHidden(c, pinned);
+    }
+}
+
+void SplitOperationalTableViewport::setOptions(SplitOperationalTableOptions options) {
+    _options = std::move(options);
+    _divider->setVisible(_options.showDivider);
+    applyColumnSplit();
     relayout();
 }
 

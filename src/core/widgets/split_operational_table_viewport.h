@@ -39,6 +39,8 @@ public:
     double bodyHeight() const { return _bodyHeight; }
     bool horizontalBarShown() const { return _horizontalBar; }
 
+    void setOptions(SplitOperationalTableOptions options);
+
     static constexpr double kEmptyBodyHeight = 112;
 
 protected:
@@ -46,6 +48,7 @@ protected:
 
 private:
     void relayout();
+    void applyColumnSplit();
     void syncVertical(OperationalTableView* source, OperationalTableView* target);
 
     OperationalTableView* _pinned;
