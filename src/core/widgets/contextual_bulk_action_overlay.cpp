@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>

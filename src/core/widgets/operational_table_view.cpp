@@ -24,16 +24,16 @@ OperationalTableView::OperationalTableView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
-    setRowHeight(56);
+    setFixedRowHeight(56);
     setMouseDragEnabled(true);
 }
 
-void OperationalTableView::setRowHeight(int height) {
+void OperationalTableView::setFixedRowHeight(int height) {
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(height);
 }
 
-int OperationalTableView::rowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int OperationalTableView::fixedRowHeight() const { return verticalHeader()->defaultSectionSize(); }
 
 void OperationalTableView::setHeaderHeight(int height) { horizontalHeader()->setFixedHeight(height); }
 
@@ -45,8 +45,10 @@ void OperationalTableView::setMouseDragEnabled(bool enabled) {
     properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
     properties.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0);
     properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0);
-    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
-    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, QScrollerProperties::OvershootAlwaysOff);
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
     QScroller::scroller(viewport())->setScrollerProperties(properties);
 }
 

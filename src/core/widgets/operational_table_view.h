@@ -13,8 +13,9 @@ class OperationalTableView : public QTableView {
 public:
     explicit OperationalTableView(QWidget* parent = nullptr);
 
-    void setRowHeight(int height);
-    int rowHeight() const;
+    // The height of every row (a page may still size single rows with setRowHeight).
+    void setFixedRowHeight(int height);
+    int fixedRowHeight() const;
     void setHeaderHeight(int height);
     // Whether a mouse drag pans the table (touch always does).
     void setMouseDragEnabled(bool enabled);

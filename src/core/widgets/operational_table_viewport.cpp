@@ -69,7 +69,7 @@ void OperationalTableViewport::relayout() {
     _bodyScrolls = rules::bodyScrolls(rows, _options.rowHeight, _bodyHeight);
 
     _view->setHeaderHeight(_options.headerHeight);
-    _view->setRowHeight(_options.rowHeight);
+    _view->setFixedRowHeight(_options.rowHeight);
     // A vertical bar, when shown, sits inside the table's width.
     const int verticalBar = _bodyScrolls ? _view->verticalScrollBar()->sizeHint().width() : 0;
     applyOperationalColumns(_view, _options.columnWidths, _tableWidth - verticalBar);

@@ -219,7 +219,8 @@ void SmallDataTable::relayout() {
         }
     }
     for (std::size_t i = 0; i < _options.columns.size(); ++i) {
-        _model->setHeaderData(static_cast<int>(i), Qt::Horizontal, QVariant::fromValue(_options.columns[i].alignment),
+        _model->setHeaderData(static_cast<int>(i), Qt::Horizontal, _options.columns[i].label);
+        _model->setHeaderData(static_cast<int>(i), Qt::Horizontal, static_cast<int>(_options.columns[i].alignment),
                               Qt::TextAlignmentRole);
     }
 }

@@ -114,7 +114,7 @@ void SplitOperationalTableViewport::relayout() {
 
     for (OperationalTableView* view : {_pinned, _scroll}) {
         view->setHeaderHeight(_options.headerHeight);
-        view->setRowHeight(_options.rowHeight);
+        view->setFixedRowHeight(_options.rowHeight);
     }
     applyOperationalColumns(_pinned, _options.columnWidths, _pinnedBlockWidth);
     applyOperationalColumns(_scroll, _options.columnWidths, std::max(_options.scrollWidth, scrollBlock));

@@ -133,7 +133,7 @@ void StickyDataTableViewport::relayout() {
     _measures = TableViewportRules::stickyTableMeasures(input);
 
     _view->setHeaderHeight(static_cast<int>(_measures.headingHeight));
-    _view->setRowHeight(_options.maxRowHeight.value_or(56));
+    _view->setFixedRowHeight(_options.maxRowHeight.value_or(56));
     applyOperationalColumns(_view, _options.columnWidths, _measures.tableWidth);
     _view->setHorizontalScrollBarPolicy(_measures.horizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     _view->setVerticalScrollBarPolicy(_measures.forcedVerticalThumb ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);

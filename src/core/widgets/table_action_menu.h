@@ -28,17 +28,20 @@ using TableActionItems = std::vector<std::optional<TableActionItem>>;
 class TableActionPopup;
 class TableActionSheet;
 
+struct TableActionMenuOptions {
+    QString label;    // accessible name and tooltip, e.g. "Actions: <row title>"
+    QString tooltip;  // takes precedence over the label
+    // On windows narrower than 600 the button opens a bottom sheet, and so does a long press on the row.
+    bool useBottomSheetOnNarrow = false;
+};
+
 // The actions button of a table row or card: a 44 × 44 rounded button that opens the row's
 // actions under itself, or, on narrow windows when asked, as a bottom sheet. The same actions
 // open from anywhere on the row (TableRowContextMenu).
 class TableActionMenu : public QToolButton {
     Q_OBJECT
 public:
-    struct Options {
-        QString label;    // accessible name and tooltip, e.g. "Actions: <row title>"
-        QString tooltip;  // takes precedence over the label
-        bool useBottomSheetOnNarrow = false;
-    };
+    using Options = TableActionMenuOptions;
 
     explicit TableActionMenu(TableActionItems items, Options options = {}, QWidget* parent = nullptr);
 

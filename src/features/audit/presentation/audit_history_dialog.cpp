@@ -57,7 +57,7 @@ std::vector<std::filesystem::path> auditPictureFolders() {
 
 AuditHistoryContext AuditHistoryContext::fromConfig(const AppConfig& config) {
     AuditHistoryContext context;
-    context.service = config.backendManager().auditLogs();
+    if (auto* services = dynamic_cast<ServiceBackendManager*>(&config.backendManager())) context.service = services->auditLogs();
     context.mayDeleteEntries = config.hasPermission(AuditModule::kDeletePermission);
     context.cards.timePattern = config.timeFormat();
     context.cards.timezone = config.timezone();
