@@ -34,7 +34,7 @@ ContextualBulkActionOverlay::ContextualBulkActionOverlay(QWidget* toolbar, QWidg
         {QPointF(0, 6), 28, AppColors::withOpacity(AppColors::black, 0.28)}, _bar));
     _bar->setAccessibleDescription(QStringLiteral("live"));
     auto* barLayout = new QVBoxLayout(_bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
+    barLayout->setContentsMargins(0, 0, 0, 0);
     _scroll = new QScrollArea(_bar);
     _scroll->setObjectName(QStringLiteral("contextual-bulk-action-scroll"));
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -105,7 +105,7 @@ void ContextualBulkActionOverlay::placeChildren() {
     if (!_visible) return;
     const int margin = rules::kEdgeMargin;
     const int barWidth = std::max(0, std::min(_maxWidth, width() - 2 * margin));
-    const int wanted = _toolbar->sizeHint().height() + 4;
+    const int wanted = _toolbar->sizeHint().expandedTo(_toolbar->minimumSize()).height();
     const int barHeight = std::max(0, std::min(wanted, static_cast<int>(std::floor(maxBarHeight()))));
     _bar->setGeometry((width() - barWidth) / 2, height() - margin - barHeight, barWidth, barHeight);
     _bar->raise();

@@ -54,6 +54,8 @@ QLabel* pagerCountLabel(QWidget* parent) {
 DataPagination::DataPagination(DataPaginationState state, DataPaginationOptions options, QWidget* parent)
     : QWidget(parent), _state(state), _options(std::move(options)) {
     setObjectName(QStringLiteral("dataPagination"));
+    // The offered width picks the layout, so the parts must not hold the pager open.
+    setMinimumWidth(1);
     _total = pagerCountLabel(this);
     _compactTotal = pagerCountLabel(this);
     _page = new QLabel(this);

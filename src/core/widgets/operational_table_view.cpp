@@ -30,7 +30,8 @@ OperationalTableView::OperationalTableView(QWidget* parent) : QTableView(parent)
 
 void OperationalTableView::setFixedRowHeight(int height) {
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(height);
+    // Setting the default again would undo rows a page sized on their own.
+    if (verticalHeader()->defaultSectionSize() != height) verticalHeader()->setDefaultSectionSize(height);
 }
 
 int OperationalTableView::fixedRowHeight() const { return verticalHeader()->defaultSectionSize(); }

@@ -1,7 +1,6 @@
 #include "core/widgets/split_operational_table_viewport.h"
 
 #include <QAbstractItemModel>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -47,19 +46,6 @@ SplitOperationalTableViewport::SplitOperationalTableViewport(QAbstractItemModel*
     palette.setColor(QPalette::Window, AppColors::withOpacity(AppColors::forTheme(AppTheme::isDarkActive()).border, 0.3));
     _divider->setPalette(palette);
     _divider->setVisible(_options.showDivider);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    if (_options.pinnedAtEnd) {
-        row->addWidget(_scroll, 1, Qt::AlignTop);
-        row->addWidget(_divider);
-        row->addWidget(_pinned, 0, Qt::AlignTop);
-    } else {
-        row->addWidget(_pinned, 0, Qt::AlignTop);
-        row->addWidget(_divider);
-        row->addWidget(_scroll, 1, Qt::AlignTop);
-    }
 
     connect(_pinned->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncVertical(_pinned, _scroll); });
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncVertical(_scroll, _pinned); });
@@ -118,13 +104,23 @@ void SplitOperationalTableViewport::relayout() {
     }
     applyOperationalColumns(_pinned, _options.columnWidths, _pinnedBlockWidth);
     applyOperationalColumns(_scroll, _options.columnWidths, std::max(_options.scrollWidth, scrollBlock));
-    _pinned->setFixedWidth(static_cast<int>(std::round(_pinnedBlockWidth)));
     _scroll->setHorizontalScrollBarPolicy(_horizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     const int body = static_cast<int>(std::ceil(_bodyHeight));
     const int bar = _horizontalBar ? _scroll->horizontalScrollBar()->sizeHint().height() : 0;
-    _scroll->setFixedHeight(_options.headerHeight + body + bar);
-    // The pinned block keeps the same row area; its own bottom stays clear of the other's bar.
-    _pinned->setFixedHeight(_options.headerHeight + body);
+    const int totalHeight = _options.headerHeight + body + bar;
+    setFixedHeight(totalHeight);
+    // The blocks are placed by hand: the offered width decides their widths, so neither may hold
+    // the viewport open. Pinned first on the leading side, or after the scrolling block.
+    const int pinnedWidth = static_cast<int>(std::round(_pinnedBlockWidth));
+    const int dividerWidth = _options.showDivider ? 1 : 0;
+    const int scrollWidth = std::max(0, width() - pinnedWidth - dividerWidth);
+    const bool pinnedLeft = _options.pinnedAtEnd == (layoutDirection() == Qt::RightToLeft);
+    const int pinnedX = pinnedLeft ? 0 : scrollWidth + dividerWidth;
+    const int scrollX = pinnedLeft ? pinnedWidth + dividerWidth : 0;
+    // The pinned block keeps the same row area; its bottom stays clear of the other's bar.
+    _pinned->setGeometry(pinnedX, 0, pinnedWidth, _options.headerHeight + body);
+    _scroll->setGeometry(scrollX, 0, scrollWidth, totalHeight);
+    _divider->setGeometry(pinnedLeft ? pinnedWidth : scrollWidth, 0, dividerWidth, _options.headerHeight + body);
 }
 
 }  // namespace shelvora

@@ -4,6 +4,9 @@
 #include <QFrame>
 #include <QLayout>
 
+#include <functional>
+#include <typeinfo>
+
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
@@ -92,8 +95,7 @@ TableActionMenu* TableActionMenu::fromWidget(QWidget* widget) {
     if (widget == nullptr) return nullptr;
     if (auto* menu = qobject_cast<TableActionMenu*>(widget)) return menu;
     // Only plain containers are looked into: a page's own widget kinds keep their insides.
-    const QMetaObject* kind = widget->metaObject();
-    if (kind != &QWidget::staticMetaObject && kind != &QFrame::staticMetaObject) return nullptr;
+    if (typeid(*widget) != typeid(QWidget) && typeid(*widget) != typeid(QFrame)) return nullptr;
     QLayout* layout = widget->layout();
     if (layout == nullptr) return nullptr;
     std::vector<QWidget*> children;

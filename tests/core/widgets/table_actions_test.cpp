@@ -164,7 +164,9 @@ struct PagerFixture {
     explicit PagerFixture(DataPaginationState state, bool compactOnNarrow = false, int width = 900) {
         pager = new DataPagination(state, {.compactOnNarrow = compactOnNarrow, .onPageChanged = [this](int p) { pages.push_back(p); },
                                            .onPerPageChanged = [this](int s) { sizes.push_back(s); }});
-        (new QVBoxLayout(&window))->addWidget(pager);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(pager);
         window.resize(width, 200);
         window.show();
         QApplication::processEvents();
@@ -246,7 +248,7 @@ TEST_F(TableActionsTest, CompactPagerBelowSixHundred) {
 
 TEST_F(TableActionsTest, BatchBarKeepsABandOfItsHeightUnderTheContent) {
     auto* toolbar = new QWidget;
-    toolbar->setMinimumHeight(72);
+    toolbar->setFixedHeight(72);
     auto* content = new QWidget;
     ContextualBulkActionOverlay overlay(toolbar, content);
     overlay.resize(1000, 300);
@@ -267,7 +269,7 @@ TEST_F(TableActionsTest, BatchBarKeepsABandOfItsHeightUnderTheContent) {
 
     overlay.resize(1000, 900);
     EXPECT_DOUBLE_EQ(overlay.maxBarHeight(), 320);
-    toolbar->setMinimumHeight(600);
+    toolbar->setFixedHeight(600);
     overlay.resize(1000, 901);
     QApplication::processEvents();
     EXPECT_LE(overlay.bar()->height(), 320);  // a taller toolbar scrolls inside the bar

@@ -211,6 +211,8 @@ void AuditHistoryDialog::load() {
         });
 }
 
+QMessageBox* AuditHistoryDialog::confirmation() const { return qobject_cast<QMessageBox*>(_confirmation.data()); }
+
 void AuditHistoryDialog::requestDelete(const std::string& entryId) {
     if (!entriesDeletable() || _closed) return;
     const auto& texts = LocalizationScope::current();

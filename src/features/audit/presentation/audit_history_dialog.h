@@ -62,7 +62,7 @@ public:
     std::vector<AuditLogCard*> cards() const;
     QPushButton* closeButton() const { return _close; }
     // The open delete confirmation, if any.
-    QMessageBox* confirmation() const { return _confirmation; }
+    QMessageBox* confirmation() const;
 
     // Asks to delete one entry (the card's button).
     void requestDelete(const std::string& entryId);
@@ -87,7 +87,7 @@ private:
     QWidget* _bannerSlot;
     QVBoxLayout* _body;
     QPushButton* _close;
-    QPointer<QMessageBox> _confirmation;
+    QPointer<QDialog> _confirmation;
 };
 
 }  // namespace shelvora
