@@ -28,8 +28,8 @@ ContextualBulkActionOverlay::ContextualBulkActionOverlay(QWidget* toolbar, QWidg
     _bar->setObjectName(QStringLiteral("contextualBulkActionBar"));
     const bool dark = AppTheme::isDarkActive();
     const auto& colours = AppColors::forTheme(dark);
-    _bar->setStyleSheet(QStringLiteral("#contextualBulkActionBar { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                            .arg(QColor::fromRgba(colours.surface).name(), QColor::fromRgba(colours.border).name()));
+    _bar->setStyleSheet(QStringLiteral("#contextualBulkActionBar { background: %1; border-radius: 16px; }")
+                            .arg(QColor::fromRgba(colours.surface).name()));
     _bar->setGraphicsEffect(AppDesignTokens::createShadowEffect(
         {QPointF(0, 6), 28, AppColors::withOpacity(AppColors::black, 0.28)}, _bar));
     _bar->setAccessibleDescription(QStringLiteral("live"));

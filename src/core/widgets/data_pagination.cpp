@@ -35,12 +35,11 @@ QToolButton* pagerArrow(bool next, QWidget* parent) {
     return button;
 }
 
-// The arrow glyphs follow the reading direction: "previous" points to the start side.
+// "Previous" points to the start side; the style mirrors the glyphs in right-to-left layouts.
 void pagerArrowIcons(QToolButton* previous, QToolButton* next) {
     const QColor colour = QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).text);
-    const bool rtl = previous->layoutDirection() == Qt::RightToLeft;
-    previous->setIcon(ControlIcons::icon(rtl ? TableIcons::chevronEnd(20, colour) : TableIcons::chevronStart(20, colour)));
-    next->setIcon(ControlIcons::icon(rtl ? TableIcons::chevronStart(20, colour) : TableIcons::chevronEnd(20, colour)));
+    previous->setIcon(ControlIcons::icon(TableIcons::chevronStart(20, colour)));
+    next->setIcon(ControlIcons::icon(TableIcons::chevronEnd(20, colour)));
 }
 
 QLabel* pagerCountLabel(QWidget* parent) {
@@ -189,7 +188,6 @@ void DataPagination::changeEvent(QEvent* event) {
         refreshTexts();
         refresh();
     }
-    if (event->type() == QEvent::LayoutDirectionChange) pagerArrowIcons(_previous, _next);
     QWidget::changeEvent(event);
 }
 

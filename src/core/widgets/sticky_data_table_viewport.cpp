@@ -5,12 +5,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleOptionButton>
+#include <QPolygonF>
 #include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
 
+#include "core/theme/app_colors.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/operational_table_viewport.h"
 
@@ -40,12 +41,28 @@ protected:
         if (logicalIndex != 0) return;
         const auto state = _owner->selectAllState();
         if (!state) return;
-        QStyleOptionButton box;
-        box.rect = QRect(rect.x() + (rect.width() - 18) / 2, rect.y() + (rect.height() - 18) / 2, 18, 18);
-        box.state = QStyle::State_Enabled | (*state == Qt::Checked         ? QStyle::State_On
-                                             : *state == Qt::PartiallyChecked ? QStyle::State_NoChange
-                                                                              : QStyle::State_Off);
-        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+        // Drawn here so that ticked, mixed and empty look alike in every theme.
+        const QRectF box(rect.x() + (rect.width() - 18) / 2.0, rect.y() + (rect.height() - 18) / 2.0, 18, 18);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QColor teal = QColor::fromRgba(AppColors::brandTeal);
+        if (*state == Qt::Unchecked) {
+            painter->setPen(QPen(palette().color(QPalette::Text), 1.6));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 3, 3);
+        } else {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(teal);
+            painter->drawRoundedRect(box, 3, 3);
+            painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            if (*state == Qt::Checked) {
+                painter->drawPolyline(QPolygonF({box.topLeft() + QPointF(4.5, 9.5), box.topLeft() + QPointF(7.8, 12.6),
+                                                 box.topLeft() + QPointF(13.5, 6)}));
+            } else {
+                painter->drawLine(box.topLeft() + QPointF(5, 9), box.topLeft() + QPointF(13, 9));
+            }
+        }
+        painter->restore();
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {

@@ -113,8 +113,11 @@ AuditHistoryDialog::AuditHistoryDialog(AuditHistoryRequest request, AuditHistory
     header->addWidget(closeIcon, 0, Qt::AlignTop);
     column->addLayout(header);
 
+    const QString dividerStyle = QStringLiteral("background: %1; border: none;")
+                                     .arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name());
     auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(dividerStyle);
     column->addWidget(divider);
 
     _bannerSlot = new QWidget(this);
@@ -135,7 +138,8 @@ AuditHistoryDialog::AuditHistoryDialog(AuditHistoryRequest request, AuditHistory
     column->addWidget(scroll, 1);
 
     auto* bottomDivider = new QFrame(this);
-    bottomDivider->setFrameShape(QFrame::HLine);
+    bottomDivider->setFixedHeight(1);
+    bottomDivider->setStyleSheet(dividerStyle);
     column->addWidget(bottomDivider);
     _close = new QPushButton(historyText(texts.audit_close()), this);
     _close->setObjectName(QStringLiteral("auditHistoryClose"));
