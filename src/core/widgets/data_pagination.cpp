@@ -35,11 +35,16 @@ QToolButton* pagerArrow(bool next, QWidget* parent) {
     return button;
 }
 
-// "Previous" points to the start side; the style mirrors the glyphs in right-to-left layouts.
+// "Previous" points to the start side of the reading direction. The buttons themselves stay
+// left-to-right so that no style mirrors the glyph a second time.
 void pagerArrowIcons(QToolButton* previous, QToolButton* next) {
     const QColor colour = QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).text);
-    previous->setIcon(ControlIcons::icon(TableIcons::chevronStart(20, colour)));
-    next->setIcon(ControlIcons::icon(TableIcons::chevronEnd(20, colour)));
+    const QWidget* owner = previous->parentWidget() ? previous->parentWidget() : previous;
+    const bool rtl = owner->layoutDirection() == Qt::RightToLeft;
+    previous->setLayoutDirection(Qt::LeftToRight);
+    next->setLayoutDirection(Qt::LeftToRight);
+    previous->setIcon(ControlIcons::icon(rtl ? TableIcons::chevronEnd(20, colour) : TableIcons::chevronStart(20, colour)));
+    next->setIcon(ControlIcons::icon(rtl ? TableIcons::chevronStart(20, colour) : TableIcons::chevronEnd(20, colour)));
 }
 
 QLabel* pagerCountLabel(QWidget* parent) {
@@ -188,6 +193,7 @@ void DataPagination::changeEvent(QEvent* event) {
         refreshTexts();
         refresh();
     }
+    if (event->type() == QEvent::LayoutDirectionChange) refresh();
     QWidget::changeEvent(event);
 }
 
