@@ -77,11 +77,4 @@ BENCHMARK(BM_ScrollLazyTable)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace shelvora
 
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// main (a QApplication around Google Benchmark) is shared by every UI benchmark: select_menu_ui_bench.cpp.
