@@ -1,7 +1,10 @@
 // A window showing the shared controls, for looking at them in each theme and language.
-//   controls_gallery [--theme light|dark] [--lang en|bn|ar] [--grab out.png] [--scene main|menu|dialog|help]
+//   controls_gallery [--theme light|dark] [--lang en|bn|ar] [--grab out.png]
+//                    [--scene main|menu|dialog|help|table|tablemenu|audit]
 // With --grab it renders the window (and for "menu" its open select menu, for "dialog" the typed
 // confirmation, for "help" the help dialog) to a PNG and exits; without it the window stays open.
+// "table" is a sample list page (sticky table, batch bar, pager), "tablemenu" the same page with a
+// row's actions open, "audit" the audit history dialog of a sample record.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
@@ -35,6 +38,7 @@
 #include "core/widgets/workspace_section_tabs.h"
 #include "support/app_config_fakes.h"
 #include "support/test_environment.h"
+#include "table_gallery_scenes.h"
 
 using namespace shelvora;
 
@@ -76,6 +80,39 @@ QPixmap cover() {
     painter.setFont(AppTheme::textFont(18, QFont::Bold));
     painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("Cover"));
     return pixmap;
+}
+
+// The scenes of the list controls: the sample page alone, with a row menu, or the audit dialog.
+int runTableScene(QApplication& app, const QString& scene, const std::string& language, const QString& out) {
+    QWidget* page = gallery::sampleListPage(language);
+    page->setWindowTitle(QStringLiteral("List controls"));
+    page->resize(1180, 720);
+    page->show();
+    QApplication::processEvents();
+    QDialog* dialog = nullptr;
+    if (scene == QLatin1String("audit")) {
+        dialog = gallery::sampleAuditDialog(page, language);
+        dialog->resize(760, 680);
+        dialog->show();
+    }
+    if (scene == QLatin1String("tablemenu")) QTimer::singleShot(150, [page] { gallery::openFirstRowMenu(page); });
+    if (out.isEmpty()) return app.exec();
+    QTimer::singleShot(700, [&] {
+        QWidget* target = dialog ? static_cast<QWidget*>(dialog) : page;
+        QPixmap shot = target->grab();
+        if (scene == QLatin1String("tablemenu")) {
+            // The popup is a window of its own: draw it onto the page where it stands.
+            QPainter painter(&shot);
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top != page && top->isVisible() && top->windowFlags().testFlag(Qt::Popup)) {
+                    painter.drawPixmap(page->mapFromGlobal(top->pos()), top->grab());
+                }
+            }
+        }
+        shot.save(out);
+        app.quit();
+    });
+    return app.exec();
 }
 
 }  // namespace
@@ -189,6 +226,9 @@ int main(int argc, char** argv) {
     showAppNotification(&window, s.saved, AppNotificationType::success);
 
     const QString scene = parser.value("scene");
+    if (scene == QLatin1String("table") || scene == QLatin1String("tablemenu") || scene == QLatin1String("audit")) {
+        return runTableScene(app, scene, language, parser.isSet("grab") ? parser.value("grab") : QString());
+    }
     if (!parser.isSet("grab")) {
         if (scene == QLatin1String("menu")) QTimer::singleShot(300, [shelf] { shelf->toggle(); });
         return app.exec();

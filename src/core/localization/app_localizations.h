@@ -56,6 +56,36 @@ public:
     // Operational analytics
     virtual std::string_view analytics_title() const = 0;
 
+    // Audit history dialog
+    virtual std::string_view audit_subtitle() const = 0;
+    virtual std::string_view audit_loadFailed() const = 0;
+    virtual std::string_view audit_deleteFailed() const = 0;
+    virtual std::string_view audit_deleteEntry() const = 0;
+    virtual std::string_view audit_deleteConfirm() const = 0;
+    virtual std::string_view audit_cancel() const = 0;
+    virtual std::string_view audit_delete() const = 0;
+    virtual std::string_view audit_loading() const = 0;
+    virtual std::string_view audit_empty() const = 0;
+    virtual std::string_view audit_close() const = 0;
+    virtual std::string_view audit_noFieldChanges() const = 0;
+    virtual std::string_view audit_eventCreated() const = 0;
+    virtual std::string_view audit_eventUpdated() const = 0;
+    virtual std::string_view audit_eventDeleted() const = 0;
+    virtual std::string_view audit_eventMigrated() const = 0;
+    virtual std::string_view audit_system() const = 0;
+    virtual std::string_view audit_before() const = 0;
+    virtual std::string_view audit_after() const = 0;
+    virtual std::string_view audit_notAvailable() const = 0;
+    virtual std::string_view audit_yes() const = 0;
+    virtual std::string_view audit_no() const = 0;
+    virtual std::string_view audit_unknownUser() const = 0;
+    virtual std::string_view audit_userDetails() const = 0;
+    virtual std::string_view audit_userId() const = 0;
+    virtual std::string_view audit_email() const = 0;
+    virtual std::string_view audit_role() const = 0;
+    virtual std::string_view audit_designation() const = 0;
+    virtual std::string_view audit_admin() const = 0;
+
     // Calendar
     virtual std::string_view calendar_title() const = 0;
 
@@ -91,6 +121,17 @@ public:
     virtual std::string_view controls_tableView() const = 0;
     virtual std::string_view controls_gridView() const = 0;
     virtual std::string_view controls_openImagePreview() const = 0;
+    // Shared controls: tables and pagers
+    virtual std::string_view controls_actions() const = 0;
+    virtual std::string_view controls_rowsPerPage() const = 0;
+    virtual std::string_view controls_goToPage() const = 0;
+    virtual std::string_view controls_go() const = 0;
+    virtual std::string_view controls_previousPage() const = 0;
+    virtual std::string_view controls_nextPage() const = 0;
+    // The pager's label: the page (from 1) of the page count.
+    virtual std::string controls_pageOf(int page, int pageCount) const = 0;
+    // A record count: the number followed by a fixed word.
+    virtual std::string controls_records(long long count) const = 0;
 
     // Collections
     virtual std::string_view collections_printLabels() const = 0;

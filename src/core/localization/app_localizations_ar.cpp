@@ -32,6 +32,36 @@ std::string_view AppLocalizationsAr::acquisitions_title() const { return "إدا
 // Operational analytics
 std::string_view AppLocalizationsAr::analytics_title() const { return "تحليلات العمليات"; }
 
+// Audit history dialog
+std::string_view AppLocalizationsAr::audit_subtitle() const { return "راجع من غيّر هذا السجل ومتى."; }
+std::string_view AppLocalizationsAr::audit_loadFailed() const { return "تعذر تحميل سجل التدقيق."; }
+std::string_view AppLocalizationsAr::audit_deleteFailed() const { return "تعذر حذف إدخال التدقيق."; }
+std::string_view AppLocalizationsAr::audit_deleteEntry() const { return "حذف إدخال التدقيق"; }
+std::string_view AppLocalizationsAr::audit_deleteConfirm() const { return "هل تريد حذف إدخال التدقيق هذا؟"; }
+std::string_view AppLocalizationsAr::audit_cancel() const { return "إلغاء"; }
+std::string_view AppLocalizationsAr::audit_delete() const { return "حذف"; }
+std::string_view AppLocalizationsAr::audit_loading() const { return "جارٍ التحميل..."; }
+std::string_view AppLocalizationsAr::audit_empty() const { return "لا يوجد سجل تدقيق لهذا السجل بعد."; }
+std::string_view AppLocalizationsAr::audit_close() const { return "إغلاق"; }
+std::string_view AppLocalizationsAr::audit_noFieldChanges() const { return "لم تُسجَّل تغييرات على مستوى الحقول."; }
+std::string_view AppLocalizationsAr::audit_eventCreated() const { return "تم الإنشاء"; }
+std::string_view AppLocalizationsAr::audit_eventUpdated() const { return "تم التحديث"; }
+std::string_view AppLocalizationsAr::audit_eventDeleted() const { return "تم الحذف"; }
+std::string_view AppLocalizationsAr::audit_eventMigrated() const { return "مُرحَّل من قاعدة البيانات السابقة"; }
+std::string_view AppLocalizationsAr::audit_system() const { return "النظام"; }
+std::string_view AppLocalizationsAr::audit_before() const { return "قبل"; }
+std::string_view AppLocalizationsAr::audit_after() const { return "بعد"; }
+std::string_view AppLocalizationsAr::audit_notAvailable() const { return "غير متاح"; }
+std::string_view AppLocalizationsAr::audit_yes() const { return "نعم"; }
+std::string_view AppLocalizationsAr::audit_no() const { return "لا"; }
+std::string_view AppLocalizationsAr::audit_unknownUser() const { return "مستخدم غير معروف"; }
+std::string_view AppLocalizationsAr::audit_userDetails() const { return "تفاصيل المستخدم"; }
+std::string_view AppLocalizationsAr::audit_userId() const { return "معرّف المستخدم"; }
+std::string_view AppLocalizationsAr::audit_email() const { return "البريد الإلكتروني"; }
+std::string_view AppLocalizationsAr::audit_role() const { return "الدور"; }
+std::string_view AppLocalizationsAr::audit_designation() const { return "المسمى الوظيفي"; }
+std::string_view AppLocalizationsAr::audit_admin() const { return "المسؤول"; }
+
 // Calendar
 std::string_view AppLocalizationsAr::calendar_title() const { return "التقويم"; }
 
@@ -67,6 +97,18 @@ std::string_view AppLocalizationsAr::controls_collectionView() const { return "�
 std::string_view AppLocalizationsAr::controls_tableView() const { return "عرض الجدول"; }
 std::string_view AppLocalizationsAr::controls_gridView() const { return "عرض الشبكة"; }
 std::string_view AppLocalizationsAr::controls_openImagePreview() const { return "فتح معاينة الصورة"; }
+std::string_view AppLocalizationsAr::controls_actions() const { return "الإجراءات"; }
+std::string_view AppLocalizationsAr::controls_rowsPerPage() const { return "صفوف لكل صفحة"; }
+std::string_view AppLocalizationsAr::controls_goToPage() const { return "انتقل إلى الصفحة"; }
+std::string_view AppLocalizationsAr::controls_go() const { return "انتقال"; }
+std::string_view AppLocalizationsAr::controls_previousPage() const { return "الصفحة السابقة"; }
+std::string_view AppLocalizationsAr::controls_nextPage() const { return "الصفحة التالية"; }
+std::string AppLocalizationsAr::controls_pageOf(int page, int pageCount) const {
+    return "الصفحة " + std::to_string(page) + " من " + std::to_string(pageCount);
+}
+std::string AppLocalizationsAr::controls_records(long long count) const {
+    return std::to_string(count) + " سجل";
+}
 
 // Collections
 std::string_view AppLocalizationsAr::collections_printLabels() const { return "طباعة الملصقات"; }

@@ -32,6 +32,36 @@ std::string_view AppLocalizationsBn::acquisitions_title() const { return "সং
 // Operational analytics
 std::string_view AppLocalizationsBn::analytics_title() const { return "কার্যক্রম বিশ্লেষণ"; }
 
+// Audit history dialog
+std::string_view AppLocalizationsBn::audit_subtitle() const { return "কে কখন এই রেকর্ড পরিবর্তন করেছেন তা দেখুন।"; }
+std::string_view AppLocalizationsBn::audit_loadFailed() const { return "নিরীক্ষা ইতিহাস লোড করা যায়নি।"; }
+std::string_view AppLocalizationsBn::audit_deleteFailed() const { return "নিরীক্ষা এন্ট্রি মুছে ফেলা যায়নি।"; }
+std::string_view AppLocalizationsBn::audit_deleteEntry() const { return "নিরীক্ষা এন্ট্রি মুছুন"; }
+std::string_view AppLocalizationsBn::audit_deleteConfirm() const { return "এই নিরীক্ষা এন্ট্রি মুছবেন?"; }
+std::string_view AppLocalizationsBn::audit_cancel() const { return "বাতিল"; }
+std::string_view AppLocalizationsBn::audit_delete() const { return "মুছুন"; }
+std::string_view AppLocalizationsBn::audit_loading() const { return "লোড হচ্ছে..."; }
+std::string_view AppLocalizationsBn::audit_empty() const { return "এই রেকর্ডের জন্য এখনও কোনো নিরীক্ষা ইতিহাস নেই।"; }
+std::string_view AppLocalizationsBn::audit_close() const { return "বন্ধ করুন"; }
+std::string_view AppLocalizationsBn::audit_noFieldChanges() const { return "কোনো ঘর-স্তরের পরিবর্তন রেকর্ড হয়নি।"; }
+std::string_view AppLocalizationsBn::audit_eventCreated() const { return "তৈরি হয়েছে"; }
+std::string_view AppLocalizationsBn::audit_eventUpdated() const { return "হালনাগাদ হয়েছে"; }
+std::string_view AppLocalizationsBn::audit_eventDeleted() const { return "মুছে ফেলা হয়েছে"; }
+std::string_view AppLocalizationsBn::audit_eventMigrated() const { return "আগের ডেটাবেস থেকে স্থানান্তরিত"; }
+std::string_view AppLocalizationsBn::audit_system() const { return "সিস্টেম"; }
+std::string_view AppLocalizationsBn::audit_before() const { return "আগে"; }
+std::string_view AppLocalizationsBn::audit_after() const { return "পরে"; }
+std::string_view AppLocalizationsBn::audit_notAvailable() const { return "প্রযোজ্য নয়"; }
+std::string_view AppLocalizationsBn::audit_yes() const { return "হ্যাঁ"; }
+std::string_view AppLocalizationsBn::audit_no() const { return "না"; }
+std::string_view AppLocalizationsBn::audit_unknownUser() const { return "অজানা ব্যবহারকারী"; }
+std::string_view AppLocalizationsBn::audit_userDetails() const { return "ব্যবহারকারীর বিবরণ"; }
+std::string_view AppLocalizationsBn::audit_userId() const { return "ব্যবহারকারী আইডি"; }
+std::string_view AppLocalizationsBn::audit_email() const { return "ইমেইল"; }
+std::string_view AppLocalizationsBn::audit_role() const { return "ভূমিকা"; }
+std::string_view AppLocalizationsBn::audit_designation() const { return "পদবি"; }
+std::string_view AppLocalizationsBn::audit_admin() const { return "অ্যাডমিন"; }
+
 // Calendar
 std::string_view AppLocalizationsBn::calendar_title() const { return "ক্যালেন্ডার"; }
 
@@ -67,6 +97,18 @@ std::string_view AppLocalizationsBn::controls_collectionView() const { return "�
 std::string_view AppLocalizationsBn::controls_tableView() const { return "টেবিল ভিউ"; }
 std::string_view AppLocalizationsBn::controls_gridView() const { return "গ্রিড ভিউ"; }
 std::string_view AppLocalizationsBn::controls_openImagePreview() const { return "ছবির প্রিভিউ খুলুন"; }
+std::string_view AppLocalizationsBn::controls_actions() const { return "অ্যাকশন"; }
+std::string_view AppLocalizationsBn::controls_rowsPerPage() const { return "প্রতি পৃষ্ঠায় সারি"; }
+std::string_view AppLocalizationsBn::controls_goToPage() const { return "পৃষ্ঠায় যান"; }
+std::string_view AppLocalizationsBn::controls_go() const { return "যান"; }
+std::string_view AppLocalizationsBn::controls_previousPage() const { return "আগের পৃষ্ঠা"; }
+std::string_view AppLocalizationsBn::controls_nextPage() const { return "পরের পৃষ্ঠা"; }
+std::string AppLocalizationsBn::controls_pageOf(int page, int pageCount) const {
+    return "পৃষ্ঠা " + std::to_string(page) + " / " + std::to_string(pageCount);
+}
+std::string AppLocalizationsBn::controls_records(long long count) const {
+    return std::to_string(count) + "টি রেকর্ড";
+}
 
 // Collections
 std::string_view AppLocalizationsBn::collections_printLabels() const { return "লেবেল প্রিন্ট"; }

@@ -37,6 +37,36 @@ public:
     // Operational analytics
     std::string_view analytics_title() const override;
 
+    // Audit history dialog
+    std::string_view audit_subtitle() const override;
+    std::string_view audit_loadFailed() const override;
+    std::string_view audit_deleteFailed() const override;
+    std::string_view audit_deleteEntry() const override;
+    std::string_view audit_deleteConfirm() const override;
+    std::string_view audit_cancel() const override;
+    std::string_view audit_delete() const override;
+    std::string_view audit_loading() const override;
+    std::string_view audit_empty() const override;
+    std::string_view audit_close() const override;
+    std::string_view audit_noFieldChanges() const override;
+    std::string_view audit_eventCreated() const override;
+    std::string_view audit_eventUpdated() const override;
+    std::string_view audit_eventDeleted() const override;
+    std::string_view audit_eventMigrated() const override;
+    std::string_view audit_system() const override;
+    std::string_view audit_before() const override;
+    std::string_view audit_after() const override;
+    std::string_view audit_notAvailable() const override;
+    std::string_view audit_yes() const override;
+    std::string_view audit_no() const override;
+    std::string_view audit_unknownUser() const override;
+    std::string_view audit_userDetails() const override;
+    std::string_view audit_userId() const override;
+    std::string_view audit_email() const override;
+    std::string_view audit_role() const override;
+    std::string_view audit_designation() const override;
+    std::string_view audit_admin() const override;
+
     // Calendar
     std::string_view calendar_title() const override;
 
@@ -72,6 +102,14 @@ public:
     std::string_view controls_tableView() const override;
     std::string_view controls_gridView() const override;
     std::string_view controls_openImagePreview() const override;
+    std::string_view controls_actions() const override;
+    std::string_view controls_rowsPerPage() const override;
+    std::string_view controls_goToPage() const override;
+    std::string_view controls_go() const override;
+    std::string_view controls_previousPage() const override;
+    std::string_view controls_nextPage() const override;
+    std::string controls_pageOf(int page, int pageCount) const override;
+    std::string controls_records(long long count) const override;
 
     // Collections
     std::string_view collections_printLabels() const override;

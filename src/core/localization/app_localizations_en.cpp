@@ -32,6 +32,36 @@ std::string_view AppLocalizationsEn::acquisitions_title() const { return "Acquis
 // Operational analytics
 std::string_view AppLocalizationsEn::analytics_title() const { return "Operational Analytics"; }
 
+// Audit history dialog
+std::string_view AppLocalizationsEn::audit_subtitle() const { return "Review who changed this record and when."; }
+std::string_view AppLocalizationsEn::audit_loadFailed() const { return "Unable to load audit history."; }
+std::string_view AppLocalizationsEn::audit_deleteFailed() const { return "Unable to delete audit entry."; }
+std::string_view AppLocalizationsEn::audit_deleteEntry() const { return "Delete audit entry"; }
+std::string_view AppLocalizationsEn::audit_deleteConfirm() const { return "Delete this audit entry?"; }
+std::string_view AppLocalizationsEn::audit_cancel() const { return "Cancel"; }
+std::string_view AppLocalizationsEn::audit_delete() const { return "Delete"; }
+std::string_view AppLocalizationsEn::audit_loading() const { return "Loading..."; }
+std::string_view AppLocalizationsEn::audit_empty() const { return "No audit history is available for this record yet."; }
+std::string_view AppLocalizationsEn::audit_close() const { return "Close"; }
+std::string_view AppLocalizationsEn::audit_noFieldChanges() const { return "No field-level changes were recorded."; }
+std::string_view AppLocalizationsEn::audit_eventCreated() const { return "Created"; }
+std::string_view AppLocalizationsEn::audit_eventUpdated() const { return "Updated"; }
+std::string_view AppLocalizationsEn::audit_eventDeleted() const { return "Deleted"; }
+std::string_view AppLocalizationsEn::audit_eventMigrated() const { return "Migrated from previous database"; }
+std::string_view AppLocalizationsEn::audit_system() const { return "System"; }
+std::string_view AppLocalizationsEn::audit_before() const { return "Before"; }
+std::string_view AppLocalizationsEn::audit_after() const { return "After"; }
+std::string_view AppLocalizationsEn::audit_notAvailable() const { return "N/A"; }
+std::string_view AppLocalizationsEn::audit_yes() const { return "Yes"; }
+std::string_view AppLocalizationsEn::audit_no() const { return "No"; }
+std::string_view AppLocalizationsEn::audit_unknownUser() const { return "Unknown User"; }
+std::string_view AppLocalizationsEn::audit_userDetails() const { return "User Details"; }
+std::string_view AppLocalizationsEn::audit_userId() const { return "User ID"; }
+std::string_view AppLocalizationsEn::audit_email() const { return "Email"; }
+std::string_view AppLocalizationsEn::audit_role() const { return "Role"; }
+std::string_view AppLocalizationsEn::audit_designation() const { return "Designation"; }
+std::string_view AppLocalizationsEn::audit_admin() const { return "Admin"; }
+
 // Calendar
 std::string_view AppLocalizationsEn::calendar_title() const { return "Calendar"; }
 
@@ -67,6 +97,18 @@ std::string_view AppLocalizationsEn::controls_collectionView() const { return "C
 std::string_view AppLocalizationsEn::controls_tableView() const { return "Table view"; }
 std::string_view AppLocalizationsEn::controls_gridView() const { return "Grid view"; }
 std::string_view AppLocalizationsEn::controls_openImagePreview() const { return "Open image preview"; }
+std::string_view AppLocalizationsEn::controls_actions() const { return "Actions"; }
+std::string_view AppLocalizationsEn::controls_rowsPerPage() const { return "Rows per page"; }
+std::string_view AppLocalizationsEn::controls_goToPage() const { return "Go to page"; }
+std::string_view AppLocalizationsEn::controls_go() const { return "Go"; }
+std::string_view AppLocalizationsEn::controls_previousPage() const { return "Previous page"; }
+std::string_view AppLocalizationsEn::controls_nextPage() const { return "Next page"; }
+std::string AppLocalizationsEn::controls_pageOf(int page, int pageCount) const {
+    return "Page " + std::to_string(page) + " of " + std::to_string(pageCount);
+}
+std::string AppLocalizationsEn::controls_records(long long count) const {
+    return std::to_string(count) + " records";
+}
 
 // Collections
 std::string_view AppLocalizationsEn::collections_printLabels() const { return "Print Labels"; }

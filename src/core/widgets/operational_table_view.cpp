@@ -1,0 +1,71 @@
+#include "core/widgets/operational_table_view.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScroller>
+
+#include "core/widgets/table_keyboard_scroll.h"
+
+namespace shelvora {
+
+OperationalTableView::OperationalTableView(QWidget* parent) : QTableView(parent) {
+    setFocusPolicy(Qt::TabFocus);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setWordWrap(false);
+    setShowGrid(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setFrameShape(QFrame::NoFrame);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    setFixedRowHeight(56);
+    setMouseDragEnabled(true);
+}
+
+void OperationalTableView::setFixedRowHeight(int height) {
+    verticalHeader()->setMinimumSectionSize(1);
+    // Setting the default again would undo rows a page sized on their own.
+    if (verticalHeader()->defaultSectionSize() != height) verticalHeader()->setDefaultSectionSize(height);
+}
+
+int OperationalTableView::fixedRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+void OperationalTableView::setHeaderHeight(int height) { horizontalHeader()->setFixedHeight(height); }
+
+void OperationalTableView::setMouseDragEnabled(bool enabled) {
+    QScroller::ungrabGesture(viewport());
+    QScroller::grabGesture(viewport(), enabled ? QScroller::LeftMouseButtonGesture : QScroller::TouchGesture);
+    // Let a click through at once; only a real drag pans.
+    QScrollerProperties properties = QScroller::scroller(viewport())->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
+    properties.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0);
+    properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0);
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    QScroller::scroller(viewport())->setScrollerProperties(properties);
+}
+
+void OperationalTableView::setKeyboardTargets(QAbstractScrollArea* horizontal, QAbstractScrollArea* vertical) {
+    _keyboardHorizontal = horizontal;
+    _keyboardVertical = vertical;
+}
+
+void OperationalTableView::keyPressEvent(QKeyEvent* event) {
+    if (TableKeyboardScroll::handleViewportKey(event, this, _keyboardHorizontal, _keyboardVertical)) {
+        event->accept();
+        return;
+    }
+    // Every other key (Up, Down, Home, End...) belongs to the enclosing widgets, not to the
+    // view's own cursor.
+    event->ignore();
+}
+
+}  // namespace shelvora
