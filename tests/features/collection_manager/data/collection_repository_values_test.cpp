@@ -73,7 +73,7 @@ TEST(CollectionRepositoryValuesTest, CountsAndDiagnosticTexts) {
     EXPECT_EQ(readCount(Json(7)), 7);
     EXPECT_EQ(readCount("4x"), 0);
     EXPECT_EQ(readCountOr(nullptr, 10), 10);
-    EXPECT_EQ(diagnosticText("  "), "-");
+    EXPECT_EQ(diagnosticText(std::string("  ")), "-");
     EXPECT_EQ(diagnosticText(std::string(81, 'a')), std::string(80, 'a') + "...");
     EXPECT_EQ(cleanIds({" a ", "", "a", "b"}, true), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(cleanIds({" a ", "", "a"}, false), (std::vector<std::string>{"a", "a"}));

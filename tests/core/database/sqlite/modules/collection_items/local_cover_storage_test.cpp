@@ -31,7 +31,7 @@ public:
         return inner.resize(image, size);
     }
     std::string encode(const DecodedImage& image, ImageEncoding encoding, int quality) const override {
-        return "RIFF\x10\0\0\0WEBP" + inner.encode(image, encoding, quality);
+        return std::string("RIFF\x10\0\0\0WEBP", 12) + inner.encode(image, encoding, quality);
     }
     FakeImageCodec inner;
 };
@@ -67,7 +67,7 @@ TEST_F(LocalCoverStorageTest, CoverFilesAreNamedByTypeCatalogAndHash) {
     };
     const std::vector<Case> cases = {
         {"cat-1", " Book ", "ABCdef0123456789", "covers/books/cat-1/ABCdef0123456789.webp"},
-        {"a/../b", "Map Sheet", "0123", "covers/users/local/MapSheet/a..b/0123.webp"},
+        {"a/../b", "Map Sheet", "0123", "covers/users/local/mapsheet/a..b/0123.webp"},
         {"..", "", "zz", "covers/users/local/items/catalog/cover.webp"},
     };
     for (const auto& c : cases) {
