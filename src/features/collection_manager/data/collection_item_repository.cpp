@@ -21,11 +21,11 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/utils/background_executor.h"
-#include "core/utils/collection_category_filter.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
 #include "features/collection_manager/data/cloud_collection_cover_cache.h"
+#include "features/collection_manager/data/collection_repository_filters.h"
 
 namespace shelvora {
 
@@ -37,16 +37,7 @@ constexpr const char* kCollectionRepositorySource = "CollectionItemRepository";
 constexpr const char* kCollectionNoOrganization = "No cloud organization is selected. Sign in again and retry.";
 constexpr std::size_t kCollectionCoverCachingBatch = 5;
 
-std::optional<std::string> collectionOptionalText(const std::string& text) {
-    return text.empty() ? std::nullopt : std::optional<std::string>(text);
-}
-
 std::string collectionFlag(bool value) { return value ? "1" : "0"; }
-
-void checkCollectionCategoryFilter(const std::string& category, const std::string& materialType) {
-    decodeCollectionCategoryFilter(category.empty() ? std::nullopt : std::optional<std::string_view>(category),
-                                   std::optional<std::string_view>(materialType));
-}
 
 }  // namespace
 
@@ -165,35 +156,33 @@ void CollectionItemRepository::queueLocalCoverCaching(const Json& rows) {
 
 CollectionItemPageResult CollectionItemRepository::list(const std::string& libraryId, int limit, int offset,
                                                         const std::string& search, const ListOptions& options) {
-    checkCollectionCategoryFilter(options.category, options.materialType);
+    requireCategoryFilter(options.category, options.materialType);
     try {
         if (limit > 100) throw StateError("Collection pages are limited to 100 records per request.");
         // A page is never the whole collection.
         limit = std::max(limit, 1);
+        CollectionListFilters filters;
+        filters.category = options.category;
+        filters.libraryId = libraryId;
+        filters.materialType = options.materialType;
+        filters.materialTypeKeys = options.materialTypeKeys;
+        filters.materialTypeMode = options.materialTypeMode;
+        filters.search = search;
+        filters.searchField = options.searchField;
+        filters.smartList = options.smartList;
+        filters.identifierState = options.identifierState;
+        filters.searchMatch = options.searchMatch;
+        filters.status = options.status;
         CollectionItemPageResult page;
         if (isCloud()) {
-            const std::string path =
-                cloud::CloudQuery()
-                    .add("tenant_id", organizationId())
-                    .number("limit", limit)
-                    .number("offset", offset)
-                    .add("search", search)
-                    .add("search_field", options.searchField)
-                    .add("search_match", options.searchMatch)
-                    .add("smart_list", options.smartList)
-                    .add("material_type", options.materialType)
-                    .add("category", options.category)
-                    .add("material_type_keys", materialTypeKeysParam(options.materialTypeKeys))
-                    .add("material_type_mode", options.materialTypeMode)
-                    .add("library_id", libraryId)
-                    .add("status", options.status)
-                    .add("identifier_state", options.identifierState)
-                    .add("sort_key", options.sortKey)
-                    .add("sort_asc", collectionFlag(options.sortAsc))
-                    .add("include_copy_rows", "0")
-                    .add("defer_total", collectionFlag(options.deferTotal))
-                    .appendTo("/collection/items");
-            const Json answer = cloudGet(path, "Unable to load collection items.");
+            cloud::CloudQuery query;
+            query.add("tenant_id", organizationId()).number("limit", limit).number("offset", offset);
+            addListFilterParams(query, filters)
+                .add("sort_key", options.sortKey)
+                .add("sort_asc", collectionFlag(options.sortAsc))
+                .add("include_copy_rows", "0")
+                .add("defer_total", collectionFlag(options.deferTotal));
+            const Json answer = cloudGet(query.appendTo("/collection/items"), "Unable to load collection items.");
             page.items = resolveCloudCovers(pageItems(answer));
             const Json& total = field(answer, "total");
             page.total = total.is_null() ? -1 : readCount(total);
@@ -206,21 +195,10 @@ CollectionItemPageResult CollectionItemRepository::list(const std::string& libra
         request.offset = offset;
         request.sortKey = options.sortKey;
         request.sortAsc = options.sortAsc;
-        auto& filter = request.filter;
-        filter.search = search;
-        filter.searchField = options.searchField;
-        filter.searchMatch = options.searchMatch;
-        filter.smartList = options.smartList;
-        filter.materialType = collectionOptionalText(options.materialType);
-        filter.materialTypeKeys = options.materialTypeKeys;
-        filter.materialTypeMode = collectionOptionalText(options.materialTypeMode);
-        filter.category = collectionOptionalText(options.category);
-        filter.libraryId = collectionOptionalText(libraryId);
-        filter.status = collectionOptionalText(options.status);
-        filter.identifierState = collectionOptionalText(options.identifierState);
+        request.filter = listFilterOf(filters);
         auto& items = store().collectionItems().itemList();
         page.items = items.getCollectionItemRows(request);
-        page.total = options.deferTotal ? -1 : items.countCollectionItemRows(request.tenantId, filter);
+        page.total = options.deferTotal ? -1 : items.countCollectionItemRows(request.tenantId, request.filter);
         queueLocalCoverCaching(page.items);
         return page;
     } catch (const std::exception& error) {
@@ -366,7 +344,7 @@ Json CollectionItemRepository::batchCopyAction(const std::string& action, const 
 CollectionItemPageResult CollectionItemRepository::listAccessionRegister(
     bool includeBlank, const std::string& libraryId, int limit, int offset, const std::string& search,
     const std::string& shelfLocation, const std::string& sortKey, const RegisterOptions& options) {
-    checkCollectionCategoryFilter(options.category, options.materialType);
+    requireCategoryFilter(options.category, options.materialType);
     if (limit > 100) throw StateError("Accession Register pages are limited to 100 records per request.");
     const std::string tenant = organizationId();
     SupportLogger::action(kCollectionRepositorySource, "listAccessionRegister",
@@ -411,16 +389,16 @@ CollectionItemPageResult CollectionItemRepository::listAccessionRegister(
         request.searchField = options.searchField;
         request.searchMatch = options.searchMatch;
         request.smartList = options.smartList;
-        request.libraryId = collectionOptionalText(libraryId);
-        request.materialType = collectionOptionalText(options.materialType);
-        request.category = collectionOptionalText(options.category);
-        request.status = collectionOptionalText(options.status);
-        request.shelfLocation = collectionOptionalText(shelfLocation);
+        request.libraryId = nonEmptyText(libraryId);
+        request.materialType = nonEmptyText(options.materialType);
+        request.category = nonEmptyText(options.category);
+        request.status = nonEmptyText(options.status);
+        request.shelfLocation = nonEmptyText(shelfLocation);
         request.shelfLocationMatch = options.shelfLocationMatch;
         request.source = std::string();
-        request.vendor = collectionOptionalText(options.vendor);
-        request.accessionPrefix = collectionOptionalText(options.accessionPrefix);
-        request.sortKey = collectionOptionalText(sortKey);
+        request.vendor = nonEmptyText(options.vendor);
+        request.accessionPrefix = nonEmptyText(options.accessionPrefix);
+        request.sortKey = nonEmptyText(sortKey);
         request.sortAsc = options.sortAsc;
         request.includeBlank = includeBlank;
         answer = store().collectionItems().accessionRegister().getAccessionRegisterRows(request);

@@ -17,40 +17,33 @@
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/data/collection_repository_filters.h"
 
 namespace shelvora {
+namespace collection_repository {
 
-using namespace collection_repository;
-
-namespace {
-
-std::optional<std::string> readsOptionalText(const std::string& text) {
-    return text.empty() ? std::nullopt : std::optional<std::string>(text);
-}
-
-void requireRepositoryCategoryFilter(const std::string& category, const std::string& materialType) {
+void requireCategoryFilter(const std::string& category, const std::string& materialType) {
     decodeCollectionCategoryFilter(category.empty() ? std::nullopt : std::optional<std::string_view>(category),
                                    std::optional<std::string_view>(materialType));
 }
 
-collection::CollectionListFilter repositoryListFilter(const CollectionItemRepository::Filters& filters) {
+collection::CollectionListFilter listFilterOf(const CollectionListFilters& filters) {
     collection::CollectionListFilter filter;
     filter.search = filters.search;
     filter.searchField = filters.searchField;
     filter.searchMatch = filters.searchMatch;
     filter.smartList = filters.smartList;
-    filter.materialType = readsOptionalText(filters.materialType);
+    filter.materialType = nonEmptyText(filters.materialType);
     filter.materialTypeKeys = filters.materialTypeKeys;
-    filter.materialTypeMode = readsOptionalText(filters.materialTypeMode);
-    filter.category = readsOptionalText(filters.category);
-    filter.libraryId = readsOptionalText(filters.libraryId);
-    filter.status = readsOptionalText(filters.status);
-    filter.identifierState = readsOptionalText(filters.identifierState);
+    filter.materialTypeMode = nonEmptyText(filters.materialTypeMode);
+    filter.category = nonEmptyText(filters.category);
+    filter.libraryId = nonEmptyText(filters.libraryId);
+    filter.status = nonEmptyText(filters.status);
+    filter.identifierState = nonEmptyText(filters.identifierState);
     return filter;
 }
 
-// The list filters as query parameters, in the order the count and id reads send them.
-cloud::CloudQuery& addRepositoryFilterParams(cloud::CloudQuery& query, const CollectionItemRepository::Filters& filters) {
+cloud::CloudQuery& addListFilterParams(cloud::CloudQuery& query, const CollectionListFilters& filters) {
     return query.add("search", filters.search)
         .add("search_field", filters.searchField)
         .add("search_match", filters.searchMatch)
@@ -64,29 +57,31 @@ cloud::CloudQuery& addRepositoryFilterParams(cloud::CloudQuery& query, const Col
         .add("identifier_state", filters.identifierState);
 }
 
-}  // namespace
+}  // namespace collection_repository
+
+using namespace collection_repository;
 
 long long CollectionItemRepository::count(const Filters& filters) {
-    requireRepositoryCategoryFilter(filters.category, filters.materialType);
+    requireCategoryFilter(filters.category, filters.materialType);
     if (!isCloud()) {
         normalizeLocalTenantIfNeeded();
-        return store().collectionItems().itemList().countCollectionItemRows(organizationId(), repositoryListFilter(filters));
+        return store().collectionItems().itemList().countCollectionItemRows(organizationId(), listFilterOf(filters));
     }
     cloud::CloudQuery query;
     query.add("tenant_id", organizationId()).add("limit", "1").add("offset", "0");
-    addRepositoryFilterParams(query, filters).add("include_copy_rows", "0").add("count_only", "1");
+    addListFilterParams(query, filters).add("include_copy_rows", "0").add("count_only", "1");
     const Json answer = cloudGet(query.appendTo("/collection/items"), "Unable to count collection items.");
     return readCount(answer.contains("total") ? field(answer, "total") : field(answer, "matched"));
 }
 
 CollectionItemPageResult CollectionItemRepository::listIds(const Filters& filters, int offset,
                                                            const std::string& sortKey, bool sortAsc) {
-    requireRepositoryCategoryFilter(filters.category, filters.materialType);
+    requireCategoryFilter(filters.category, filters.materialType);
     CollectionItemPageResult page;
     if (!isCloud()) {
         normalizeLocalTenantIfNeeded();
         auto& items = store().collectionItems().itemList();
-        const auto filter = repositoryListFilter(filters);
+        const auto filter = listFilterOf(filters);
         for (const auto& id : items.getCollectionItemIds(organizationId(), filter, 5000, offset)) {
             page.items.push_back(Json{{"id", id}});
         }
@@ -95,7 +90,7 @@ CollectionItemPageResult CollectionItemRepository::listIds(const Filters& filter
     }
     cloud::CloudQuery query;
     query.add("tenant_id", organizationId()).number("limit", 5000).number("offset", offset);
-    addRepositoryFilterParams(query, filters)
+    addListFilterParams(query, filters)
         .add("sort_key", sortKey)
         .add("sort_asc", sortAsc ? "1" : "0")
         .add("include_copy_rows", "0")
@@ -113,7 +108,7 @@ Json CollectionItemRepository::fetchCategoryOptions(const std::string& libraryId
                                                     const std::string& materialType, int offset,
                                                     const std::string& search, bool forReport) {
     try {
-        requireRepositoryCategoryFilter("\"\"", materialType);
+        requireCategoryFilter("\"\"", materialType);
         const char* permission = forReport ? "collection_reports.view" : "collections.view";
         if (!_backend.hasPermission || !_backend.hasPermission(permission)) {
             throw StateError("Category options are not permitted.");
@@ -138,7 +133,7 @@ Json CollectionItemRepository::fetchCategoryOptions(const std::string& libraryId
             collection::CategoryOptionsRequest request;
             request.tenantId = organizationId();
             request.materialType = materialType;
-            request.libraryId = readsOptionalText(trim(libraryId));
+            request.libraryId = nonEmptyText(trim(libraryId));
             request.forReport = forReport;
             request.search = search;
             request.limit = limit;

@@ -43,6 +43,10 @@ const Json& field(const Json& map, const char* key) {
     return it == map.end() ? kNull : *it;
 }
 
+std::optional<std::string> nonEmptyText(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
 std::string textOf(const Json& value) {
     if (value.is_string()) return trim(value.get_ref<const std::string&>());
     if (value.is_null() || value.is_structured() || value.is_binary()) return "";

@@ -62,6 +62,8 @@ long long readCountOr(const Json& value, long long fallback);
 Json pageItems(const Json& answer);
 // The text of a scalar value (trimmed); "" for null, lists and maps.
 std::string textOf(const Json& value);
+// The text, or none when it is empty.
+std::optional<std::string> nonEmptyText(const std::string& text);
 // map[key]; null when absent or not a map.
 const Json& field(const Json& map, const char* key);
 // Ids trimmed with blanks dropped; with `unique` also repeats (first kept).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -79,6 +80,12 @@ Json importJobSummary(sqlite::Connection& db, const std::string& jobId) {
     }
     summary["total"] = total;
     return summary;
+}
+
+// A cancelled or finished job takes no further step.
+void refuseFinishedImportJob(const std::string& status) {
+    if (status == "cancelled") throw StateError("This import job has been cancelled.");
+    if (kFinishedJobStatuses.count(status) > 0) throw StateError("This import job is already finished.");
 }
 
 Json importJobAnswer(sqlite::Connection& db, const std::string& tenantId, const std::string& jobId) {
@@ -193,23 +200,29 @@ Json CollectionImportJobs::appendCollectionImportJobRows(const std::string& tena
     return answer;
 }
 
-Json CollectionImportJobs::startCollectionImportJob(const std::string& tenantId, const std::string& jobId) {
+Json CollectionImportJobs::changeJob(const std::string& tenantId, const std::string& jobId,
+                                     const std::function<void(sqlite::Connection&, const std::string&)>& change) {
     const std::string tenant = importTenant(tenantId);
     _database.requireCurrentActorPermission(kImportPermission);
     _schema.ensureTables();
     Json answer;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto job = requireImportJob(db, tenant, jobId);
-        const std::string status = member(job, "status").get<std::string>();
-        if (status == "cancelled") throw StateError("This import job has been cancelled.");
-        if (kFinishedJobStatuses.count(status) > 0) throw StateError("This import job is already finished.");
+        const std::string id = job["id"].get<std::string>();
+        refuseFinishedImportJob(member(job, "status").get<std::string>());
+        change(db, id);
+        answer = importJobAnswer(db, tenant, id);
+    });
+    return answer;
+}
+
+Json CollectionImportJobs::startCollectionImportJob(const std::string& tenantId, const std::string& jobId) {
+    return changeJob(tenantId, jobId, [&](sqlite::Connection& db, const std::string& id) {
         const std::string now = utcNow();
         db.execute("UPDATE collection_import_jobs SET status = 'processing', phase = 'processing', "
                    "started_at = COALESCE(started_at, ?), updated_by = ?, updated_at = ? WHERE id = ?",
-                   {now, _database.currentActorId(), now, job["id"].get<std::string>()});
-        answer = importJobAnswer(db, tenant, job["id"].get<std::string>());
+                   {now, _database.currentActorId(), now, id});
     });
-    return answer;
 }
 
 Json CollectionImportJobs::processCollectionImportJob(const std::string& tenantId, const std::string& jobId,
@@ -228,8 +241,7 @@ Json CollectionImportJobs::processCollectionImportJob(const std::string& tenantI
         const auto job = requireImportJob(db, tenant, jobId);
         id = job["id"].get<std::string>();
         const std::string status = member(job, "status").get<std::string>();
-        if (status == "cancelled") throw StateError("This import job has been cancelled.");
-        if (kFinishedJobStatuses.count(status) > 0) throw StateError("This import job is already finished.");
+        refuseFinishedImportJob(status);
         if (status != "processing") throw StateError("Start this import job before processing it.");
         db.execute("UPDATE collection_import_job_items SET status = 'processing', processing_token = ?, "
                    "attempts = attempts + 1, updated_at = ? WHERE id IN (SELECT id FROM collection_import_job_items "
@@ -334,16 +346,7 @@ Json CollectionImportJobs::getCollectionImportJobItems(const std::string& tenant
 }
 
 Json CollectionImportJobs::cancelCollectionImportJob(const std::string& tenantId, const std::string& jobId) {
-    const std::string tenant = importTenant(tenantId);
-    _database.requireCurrentActorPermission(kImportPermission);
-    _schema.ensureTables();
-    Json answer;
-    _database.executeTransaction([&](sqlite::Connection& db) {
-        const auto job = requireImportJob(db, tenant, jobId);
-        const std::string id = job["id"].get<std::string>();
-        if (kFinishedJobStatuses.count(member(job, "status").get<std::string>()) > 0) {
-            throw StateError("This import job is already finished.");
-        }
+    return changeJob(tenantId, jobId, [&](sqlite::Connection& db, const std::string& id) {
         const std::string now = utcNow();
         db.execute("UPDATE collection_import_job_items SET status = 'cancelled', processing_token = NULL, "
                    "updated_at = ? WHERE collection_import_job_id = ? AND status IN ('pending', 'processing')",
@@ -351,9 +354,7 @@ Json CollectionImportJobs::cancelCollectionImportJob(const std::string& tenantId
         db.execute("UPDATE collection_import_jobs SET status = 'cancelled', phase = 'cancelled', "
                    "cancel_requested_at = ?, completed_at = ?, updated_by = ?, updated_at = ? WHERE id = ?",
                    {now, now, _database.currentActorId(), now, id});
-        answer = importJobAnswer(db, tenant, id);
     });
-    return answer;
 }
 
 }  // namespace shelvora::collection

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,10 @@ public:
     Json cancelCollectionImportJob(const std::string& tenantId, const std::string& jobId);
 
 private:
+    // One transaction on a job that is neither cancelled nor finished, answering the job map.
+    Json changeJob(const std::string& tenantId, const std::string& jobId,
+                   const std::function<void(sqlite::Connection&, const std::string& jobId)>& change);
+
     SqliteDatabase& _database;
     CollectionSchema& _schema;
     ItemCreation& _creation;
