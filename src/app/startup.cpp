@@ -23,6 +23,8 @@
 #include "core/localization/app_localizations.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/password_hash_salt.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/local_cover_storage.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/credential_store.h"
@@ -33,6 +35,7 @@
 #include "core/theme/app_logo.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/debug_print.h"
+#include "platform/qt_image_codec.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/single_instance_lock.h"
 #include "core/utils/timezone_utils.h"
@@ -115,6 +118,8 @@ std::shared_ptr<CredentialStore> configureLocalStore() {
     SqliteDatabaseOptions storeOptions;
     storeOptions.keyProvider = std::make_shared<DatabaseKeyProvider>(installationKeys);
     SqliteDatabase::configure(std::move(storeOptions));
+    // Local covers are re-encoded as WebP with the platform's codec.
+    SqliteDatabase::instance().collectionItems().covers().setImageCodec(std::make_shared<QtImageCodec>());
 
     SecurityKeySources keys;
     keys.stringEncryptionKey = [installationKeys]() -> std::string {

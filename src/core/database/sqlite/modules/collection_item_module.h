@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/database/sqlite/modules/collection_items/record_matching.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 
 namespace shelvora {
@@ -15,7 +16,9 @@ class AccessionRegister;
 class AccessionRegisterAnalysis;
 class AcquisitionHandoff;
 class CategoryOptions;
+class CollectionImportJobs;
 class CollectionListQuery;
+class LocalCoverStorage;
 class CopyPageQuery;
 class CatalogRecordUpdate;
 class CopyBatchActions;
@@ -47,6 +50,10 @@ public:
     collection::CategoryOptions& categoryOptions() { return *_categoryOptions; }
     collection::AccessionRegister& accessionRegister() { return *_accessionRegister; }
     collection::AccessionRegisterAnalysis& accessionAnalysis() { return *_accessionAnalysis; }
+    // Local cover files: resolution, normalisation and the background caching of found covers.
+    collection::LocalCoverStorage& covers() { return *_covers; }
+    // Import jobs: rows sent in chunks, then processed through item creation.
+    collection::CollectionImportJobs& importJobs() { return *_importJobs; }
 
     collection::ItemCreation& creation() { return *_creation; }
     collection::CopyTableSave& copyTable() { return *_copyTable; }
@@ -66,6 +73,8 @@ private:
     std::unique_ptr<CollectionSchema> _schema;
     std::unique_ptr<CatalogRepairs> _repairs;
     std::unique_ptr<TenantNormalization> _tenantNormalization;
+    // Before the reads and writes: they resolve and normalise covers through it.
+    std::unique_ptr<collection::LocalCoverStorage> _covers;
     // Before the writes: they answer full item rows through its read hooks.
     std::unique_ptr<collection::CollectionListQuery> _itemList;
     std::unique_ptr<collection::CopyPageQuery> _copyPages;
@@ -78,6 +87,12 @@ private:
     std::unique_ptr<collection::CopyBatchActions> _copyBatches;
     std::unique_ptr<collection::ItemBatchDeletion> _itemDeletion;
     std::unique_ptr<collection::AcquisitionHandoff> _acquisitionHandoff;
+    std::unique_ptr<collection::CollectionImportJobs> _importJobs;
+
+    // The item-row hooks of the list query with the cover normalisation (never downloading).
+    collection::CollectionItemReadHooks writeHooks();
+    // Stored cover values to existing files inside the data folder.
+    collection::LocalCoverPathResolver coverResolver();
 };
 
 }  // namespace shelvora

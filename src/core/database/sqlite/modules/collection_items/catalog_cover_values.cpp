@@ -64,6 +64,10 @@ std::optional<std::string> remoteCoverUrlForRow(const Json& row) {
     const Json& basic = member(metadata, "basic");
     if (!basic.is_object()) return std::nullopt;
     const Json& image = member(basic, imageKey(basic).value_or("image").c_str());
+    return thirdPartyImageUrl(image);
+}
+
+std::optional<std::string> thirdPartyImageUrl(const Json& image) {
     if (!image.is_object()) return std::nullopt;
     for (const char* key : {"thirdPartyImageUrl", "providerImageUrl", "originalImageUrl", "previewUrl", "url"}) {
         const auto text = nullableText(image, key);

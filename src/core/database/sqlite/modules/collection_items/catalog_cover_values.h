@@ -28,5 +28,8 @@ Json lightweightCollectionListCoverRow(const Json& row);
 // The first outside address among the image map's thirdPartyImageUrl, providerImageUrl,
 // originalImageUrl, previewUrl and url (of coverDataFieldsFromRow); none otherwise.
 std::optional<std::string> remoteCoverUrlForRow(const Json& row);
+// The first outside address among an image map's thirdPartyImageUrl, providerImageUrl,
+// originalImageUrl, previewUrl and url; none otherwise.
+std::optional<std::string> thirdPartyImageUrl(const Json& image);
 
 }  // namespace shelvora::collection

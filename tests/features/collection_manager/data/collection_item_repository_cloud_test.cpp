@@ -1,0 +1,228 @@
+#include "features/collection_manager/data/collection_item_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/errors/errors.h"
+#include "core/services/implementations/cloud/cloud_request.h"
+#include "support/error_text.h"
+#include "support/fake_cloud_api.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using collection_repository::CollectionCopyValidationException;
+using testing::FakeCloudApi;
+using testing::FakeHttpRequest;
+using testing::FakeHttpResponse;
+using testing::messageOf;
+
+std::vector<std::string> numberedIds(int count) {
+    std::vector<std::string> ids;
+    for (int i = 1; i <= count; ++i) ids.push_back("id-" + std::to_string(i));
+    return ids;
+}
+
+class CloudCollectionRepositoryTest : public ::testing::Test {
+protected:
+    CloudCollectionRepositoryTest() {
+        cloud.signIn();
+        CollectionRepositoryBackend backend;
+        backend.mode = [] { return AppMode::Cloud; };
+        backend.tenantId = [this] { return tenant; };
+        backend.cloudApi = [api = cloud.client()] { return api; };
+        backend.cloudDataDirectory = [this] { return folder.path(); };
+        backend.temporaryDirectory = [this] { return folder.path(); };
+        repository = std::make_unique<CollectionItemRepository>(std::move(backend));
+    }
+
+    std::vector<FakeHttpRequest> requestsTo(const std::string& path) const {
+        std::vector<FakeHttpRequest> matching;
+        for (const auto& request : cloud.server.requests()) {
+            if (request.path == path) matching.push_back(request);
+        }
+        return matching;
+    }
+
+    FakeCloudApi cloud;
+    testing::TemporaryDirectory folder;
+    std::optional<std::string> tenant = std::string(" org-7 ");
+    std::unique_ptr<CollectionItemRepository> repository;
+};
+
+}  // namespace
+
+TEST_F(CloudCollectionRepositoryTest, ListSendsTheFiltersInOrderAndReadsAMissingTotalAsUncounted) {
+    cloud.server.on("GET", "/collection/items",
+                    FakeHttpResponse::json(200, R"({"items":[{"id":"a","title":"Dune"},"junk"]})"));
+    CollectionItemRepository::ListOptions options;
+    options.materialTypeKeys = {" book", "book", "", "map"};
+    options.deferTotal = true;
+    const auto page = repository->list("L 1", 25, 50, "dune & co", options);
+    EXPECT_EQ(page.total, -1);
+    ASSERT_EQ(page.items.size(), 1u);
+    EXPECT_EQ(page.items[0]["title"], "Dune");
+    const auto request = cloud.lastRequest();
+    EXPECT_EQ(request.queryNames(),
+              (std::vector<std::string>{"tenant_id", "limit", "offset", "search", "search_field", "search_match",
+                                        "smart_list", "material_type", "category", "material_type_keys",
+                                        "material_type_mode", "library_id", "status", "identifier_state", "sort_key",
+                                        "sort_asc", "include_copy_rows", "defer_total"}));
+    EXPECT_EQ(request.queryValue("tenant_id"), "org-7");
+    EXPECT_EQ(request.queryValue("material_type_keys"), "book,map");
+    EXPECT_EQ(request.queryValue("search"), "dune & co");
+    EXPECT_EQ(request.queryValue("defer_total"), "1");
+
+    EXPECT_EQ(messageOf<StateError>([&] { repository->list("", 101, 0, ""); }),
+              "Collection pages are limited to 100 records per request.");
+    // Without an organization nothing is sent (never the mode's name as the organization).
+    tenant = "  ";
+    const auto sent = cloud.server.requestCount();
+    EXPECT_THROW(repository->list("", 10, 0, ""), StateError);
+    EXPECT_THROW(repository->batchDelete({"a"}), StateError);
+    EXPECT_EQ(cloud.server.requestCount(), sent);
+}
+
+TEST_F(CloudCollectionRepositoryTest, ARefusedCopySaveNamesTheRowOfTheWholeIdentifier) {
+    std::string message = "Barcode B-17 is already used.";
+    cloud.server.on("PUT", "/collection/items/item%201/copies", [&](const FakeHttpRequest&) {
+        return FakeHttpResponse::json(422, Json{{"message", message}}.dump());
+    });
+    CollectionItemRepository::CopyTableUpdate update;
+    update.copyRows = Json::array({Json{{"barcode", "B-1"}}, Json{{"barcode", "B-17"}, {"bytes", Json::binary({1})}}});
+    update.item = Json{{"category", Json{{"name", " Science "}}}, {"dataFields", {{"basic", {{"title", "T"}}}}}};
+    try {
+        repository->updateCopies(" item 1 ", update);
+        ADD_FAILURE() << "no failure";
+    } catch (const CollectionCopyValidationException& error) {
+        EXPECT_EQ(error.field, "barcode");
+        EXPECT_EQ(error.rowIndex, 1);
+    }
+    const Json body = Json::parse(cloud.lastRequest().body);
+    EXPECT_EQ(body["category"], "Science");
+    EXPECT_EQ(body["copyCount"], 2);
+    EXPECT_FALSE(body["copyRows"][1].contains("bytes"));
+
+    message = "Server busy";
+    EXPECT_EQ(messageOf<cloud::CloudServiceError>([&] { repository->updateCopies("item 1", update); }), "Server busy");
+    EXPECT_EQ(messageOf<StateError>([&] { repository->updateCopies("  ", update); }), "Collection item is required.");
+}
+
+TEST_F(CloudCollectionRepositoryTest, CopyBatchLimitsAreCheckedBeforeAnyRequest) {
+    cloud.server.on("POST", "/collection/copies/batch-action", FakeHttpResponse::json(200, R"({"affected":2})"));
+    const auto empty = repository->batchCopyAction("delete", {" ", ""});
+    EXPECT_EQ(empty["affected"], 0);
+    EXPECT_EQ(messageOf<StateError>([&] { repository->batchCopyAction("delete", numberedIds(1001)); }),
+              "Copy batch selections are limited to 1000 copies per request.");
+    CollectionItemRepository::CopyBatchOptions options;
+    options.criteria = Json{{"limit", "5001"}};
+    EXPECT_EQ(messageOf<StateError>([&] { repository->batchCopyAction("update", {}, options); }),
+              "Copy batch criteria are limited to 5000 copies per request.");
+    EXPECT_EQ(cloud.server.requestCount(), 0u);
+
+    options.criteria = Json{{"limit", "many"}};
+    options.preview = true;
+    options.reason = "  ";
+    EXPECT_EQ(repository->batchCopyAction("update", {}, options)["affected"], 2);
+    EXPECT_EQ(cloud.lastRequest().body,
+              R"({"tenant_id":"org-7","action":"update","copyIds":[],"criteria":{"limit":"many"},"updates":{},)"
+              R"("rows":[],"preview":true})");
+}
+
+TEST_F(CloudCollectionRepositoryTest, BatchDeleteRetriesAFailedSliceItemByItem) {
+    cloud.server.on("POST", "/collection/items/batch-delete", [](const FakeHttpRequest& request) {
+        const Json ids = Json::parse(request.body)["ids"];
+        for (const auto& id : ids) {
+            if (id == "id-150") return FakeHttpResponse::json(409, R"({"message":"Item id-150 is issued."})");
+        }
+        return FakeHttpResponse::json(200, Json{{"deleted", ids.size()},
+                                                {"deleted_ids", ids},
+                                                {"copies_deleted", "3"},
+                                                {"skipped", 0},
+                                                {"skip_reason_counts", {{"issued", "1"}}}}
+                                               .dump());
+    });
+    auto ids = numberedIds(250);
+    ids.push_back(" id-1 ");
+    std::vector<long long> progress;
+    const auto result =
+        repository->batchDeleteWithFallback(ids, [&](const CollectionBatchDeleteResult& r) { progress.push_back(r.processed); });
+
+    const auto requests = requestsTo("/collection/items/batch-delete");
+    std::vector<std::size_t> sizes;
+    for (const auto& request : requests) sizes.push_back(Json::parse(request.body)["ids"].size());
+    std::vector<std::size_t> expected = {100, 100};
+    expected.insert(expected.end(), 100, 1);
+    expected.push_back(50);
+    EXPECT_EQ(sizes, expected);
+    EXPECT_EQ(result.processed, 250);
+    EXPECT_EQ(result.deleted, 249);
+    EXPECT_EQ(result.deletedIds.size(), 249u);
+    EXPECT_EQ(result.failedIds, std::vector<std::string>{"id-150"});
+    EXPECT_EQ(result.message, "Item id-150 is issued.");
+    EXPECT_EQ(result.skipReasonCounts.at("issued"), 101);
+    EXPECT_EQ(progress.front(), 100);
+    EXPECT_EQ(progress.back(), 250);
+    EXPECT_EQ(progress.size(), 1u + 100u + 1u);
+
+    EXPECT_EQ(messageOf<StateError>([&] { repository->batchDelete(numberedIds(501)); }),
+              "Collection batch items are limited to 500 per request.");
+    const auto sent = cloud.server.requestCount();
+    EXPECT_EQ(repository->batchDelete({" ", ""}).deleted, 0);
+    EXPECT_EQ(cloud.server.requestCount(), sent);
+}
+
+TEST_F(CloudCollectionRepositoryTest, CoverFetchRunsInSlicesOfTen) {
+    cloud.server.on("POST", "/collection/items/batch-fetch-covers", [](const FakeHttpRequest& request) {
+        const auto count = Json::parse(request.body)["ids"].size();
+        if (count == 5) return FakeHttpResponse::json(200, R"({"updated":"2","notFound":1})");
+        return FakeHttpResponse::json(200, R"({"processed":10,"updated":4,"missingIsbn":"x"})");
+    });
+    std::vector<int> progress;
+    const auto result = repository->batchFetchCovers(numberedIds(25), [&](int done, int total) {
+        EXPECT_EQ(total, 25);
+        progress.push_back(done);
+    });
+    EXPECT_EQ(requestsTo("/collection/items/batch-fetch-covers").size(), 3u);
+    EXPECT_EQ(progress, (std::vector<int>{10, 20, 25}));
+    EXPECT_EQ(result.processed, 25);
+    EXPECT_EQ(result.updated, 10);
+    EXPECT_EQ(result.notFound, 1);
+    EXPECT_EQ(result.missingIsbn, 0);
+}
+
+TEST_F(CloudCollectionRepositoryTest, ImportLimitsAreRefusedBeforeAnyCallAndPeriodicalRowsGetTheirIssues) {
+    Json rows = Json::array();
+    for (int i = 0; i < 1001; ++i) rows.push_back(Json{{"materialTypeKey", "book"}});
+    EXPECT_EQ(messageOf<StateError>([&] { repository->appendImportJobRows("job-1", rows); }),
+              "Collection import rows are limited to 1000 per request.");
+    EXPECT_EQ(messageOf<StateError>([&] { repository->processImportJob("job-1", 5001); }),
+              "Collection import processing is limited to 5000 rows per request.");
+    const Json tooManyIssues = Json::array({Json{{"materialTypeKey", " Journal "}, {"copyCount", 1500}}});
+    EXPECT_EQ(messageOf<StateError>([&] { repository->appendImportJobRows("job-1", tooManyIssues); }),
+              "Copy table saves are limited to 1000 rows per request.");
+    EXPECT_EQ(cloud.server.requestCount(), 0u);
+
+    const Json magazine = Json{{"materialTypeKey", " Magazine "},
+                               {"copyCount", 3},
+                               {"copyFields", {{"standard", {{"shelfLocation", "P1"}, {"status", "available"}}}}},
+                               {"copyRows", Json::array({Json{{"status", "damaged"}, {"issue", "May"}}})}};
+    const Json normalized = CollectionItemRepository::normalizePeriodicalImportMasterRow(magazine, "2026-05-01T00:00:00Z");
+    ASSERT_EQ(normalized["copyRows"].size(), 3u);
+    EXPECT_EQ(normalized["copyRows"][0]["status"], "damaged");
+    EXPECT_EQ(normalized["copyRows"][0]["issue"], "May");
+    EXPECT_EQ(normalized["copyRows"][2].dump(),
+              R"({"shelfLocation":"P1","status":"available","receivedAt":"2026-05-01T00:00:00Z","periodicalStatus":"received"})");
+    EXPECT_EQ(CollectionItemRepository::normalizePeriodicalImportMasterRow(Json{{"materialTypeKey", "book"}}, "now"),
+              (Json{{"materialTypeKey", "book"}}));
+
+    cloud.server.on("POST", "/collection/items/import-jobs", FakeHttpResponse::json(200, R"({"job":{"id":"j"}})"));
+    EXPECT_EQ(repository->createImportJob(std::nullopt, "   ")["job"]["id"], "j");
+    EXPECT_EQ(cloud.lastRequest().body, R"({"tenant_id":"org-7","mode":"create","dryRun":false})");
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

@@ -1,0 +1,147 @@
+#include "features/collection_manager/data/collection_item_repository.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/errors/errors.h"
+#include "core/utils/background_executor.h"
+#include "support/error_text.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::messageOf;
+
+class LocalCollectionRepositoryTest : public testing::ItemCreationStoreTest {
+protected:
+    LocalCollectionRepositoryTest() {
+        CollectionRepositoryBackend backend;
+        backend.mode = [] { return AppMode::Local; };
+        backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
+        backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
+        backend.background = background;
+        backend.discoverCover = [this](const std::string& isbn) -> std::optional<DiscoveredCover> {
+            searched.push_back(isbn);
+            return DiscoveredCover{"https://covers.example.org/" + isbn + ".jpg", "merged"};
+        };
+        repository = std::make_unique<CollectionItemRepository>(std::move(backend));
+    }
+
+    std::string createItem(const std::string& title, const std::string& type, const std::string& isbn) {
+        Json item = payload(title, {"L1"}, copyRows(1, title + "-"));
+        item["materialTypeKey"] = type;
+        item["materialTypeName"] = type == "map" ? "Map" : "Book";
+        if (!isbn.empty()) item["dataFields"]["basic"]["isbn13"] = isbn;
+        return repository->create(item)["id"].get<std::string>();
+    }
+
+    std::shared_ptr<ManualBackgroundExecutor> background = std::make_shared<ManualBackgroundExecutor>();
+    std::vector<std::string> searched;
+    std::unique_ptr<CollectionItemRepository> repository;
+};
+
+}  // namespace
+
+TEST_F(LocalCollectionRepositoryTest, TheStoreAnswersTheSameShapesAsTheCloud) {
+    const std::string dune = createItem("Dune", "book", "9780441013593");
+    createItem("Emma", "book", "");
+    const auto page = repository->list("L1", 10, 0, "");
+    EXPECT_EQ(page.total, 2);
+    ASSERT_EQ(page.items.size(), 2u);
+    CollectionItemRepository::ListOptions deferred;
+    deferred.deferTotal = true;
+    EXPECT_EQ(repository->list("L1", 100, 0, "", deferred).total, -1);
+    EXPECT_THROW(repository->list("L1", 101, 0, ""), StateError);
+
+    const auto copies = repository->listCopies(dune, 0);
+    EXPECT_EQ(copies.total, 1);
+    EXPECT_EQ(copies.items[0]["accessionNumber"], "Dune-1");
+    EXPECT_EQ(repository->fetchExactCatalog(dune, "L1")["id"], dune);
+    EXPECT_EQ(messageOf<StateError>([&] { repository->fetchExactCatalog("missing", "L1"); }),
+              "Catalog is not available.");
+    EXPECT_EQ(repository->count({}), 2);
+    EXPECT_EQ(repository->listIds({}, 0, "title", true).total, 2);
+    // Only the item with an ISBN queued a contribution for the shared catalogue.
+    background->drain();
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM catalog_contribution_suggestions"), 1);
+}
+
+TEST_F(LocalCollectionRepositoryTest, TheCoverFetchKeepsEachItemsMaterialType) {
+    const std::string map = createItem("Old Map", "map", "9780000000002");
+    const std::string noIsbn = createItem("Emma", "book", "");
+    const auto result = repository->batchFetchCovers({map, noIsbn, "missing", map});
+    EXPECT_EQ(result.processed, 3);
+    EXPECT_EQ(result.updated, 1);
+    EXPECT_EQ(result.missingIsbn, 1);
+    EXPECT_EQ(result.notFound, 1);
+    EXPECT_EQ(searched, std::vector<std::string>{"9780000000002"});
+    const Json item = repository->fetchExactCatalog(map, "L1");
+    EXPECT_EQ(item["typeKey"], "map");
+    EXPECT_EQ(item["dataFields"]["basic"]["coverImage"]["thirdPartyImageUrl"],
+              "https://covers.example.org/9780000000002.jpg");
+}
+
+TEST_F(LocalCollectionRepositoryTest, BatchDeleteCountsWhatItDeletedAndSkipped) {
+    const std::string a = createItem("A", "book", "");
+    const std::string b = createItem("B", "book", "");
+    const auto result = repository->batchDeleteWithFallback({a, " " + a + " ", b});
+    EXPECT_EQ(result.deleted, 2);
+    EXPECT_EQ(result.processed, 2);
+    EXPECT_EQ(result.deletedIds, (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(result.skipReasonCounts.empty());
+    EXPECT_EQ(result.unavailableSkipped(), 0);
+}
+
+TEST_F(LocalCollectionRepositoryTest, ImportJobsReplayChunksRefuseGapsAndImportThroughCreation) {
+    const Json job = repository->createImportJob(2, "key-1");
+    const std::string id = job["job"]["id"];
+    EXPECT_EQ(job["job"]["status"], "draft");
+    EXPECT_EQ(repository->createImportJob(2, "key-1")["job"]["id"], id);
+
+    const Json rows = Json::array({payload("One", {"L1"}, copyRows(1, "ONE-")), payload("Two", {"L1"}, copyRows(1, "TWO-"))});
+    const Json appended = repository->appendImportJobRows(id, rows, 1);
+    EXPECT_EQ(appended["appended"], 2);
+    EXPECT_EQ(appended["inserted"], 2);
+    EXPECT_EQ(repository->appendImportJobRows(id, rows, 1)["inserted"], 0);
+    Json changed = rows;
+    changed[1]["dataFields"]["basic"]["title"] = "Other";
+    EXPECT_THROW(repository->appendImportJobRows(id, changed, 1), StateError);
+    EXPECT_EQ(messageOf<StateError>([&] { repository->appendImportJobRows(id, rows, 5); }),
+              "Import rows must continue from row 3.");
+
+    repository->startImportJob(id);
+    EXPECT_EQ(messageOf<StateError>([&] { repository->appendImportJobRows(id, rows, 3); }),
+              "This import job can no longer accept rows.");
+    const Json processed = repository->processImportJob(id, 1);
+    EXPECT_EQ(processed["processed"], 1);
+    EXPECT_EQ(processed["hasMore"], true);
+    const Json finished = repository->processImportJob(id, 50);
+    EXPECT_EQ(finished["hasMore"], false);
+    EXPECT_EQ(finished["job"]["status"], "completed");
+    EXPECT_EQ(finished["summary"]["imported"], 2);
+    EXPECT_EQ(repository->fetchImportJobRows(id)["total"], 0);
+    EXPECT_EQ(messageOf<StateError>([&] { repository->cancelImportJob(id); }), "This import job is already finished.");
+    EXPECT_EQ(repository->count({}), 2);
+    EXPECT_EQ(repository->uploadImportCoverZip("/nowhere.zip", "book"), Json::object());
+}
+
+TEST_F(LocalCollectionRepositoryTest, ACancelledJobKeepsItsFailedRowsReadable) {
+    const std::string id = repository->createImportJob()["job"]["id"];
+    Json broken = payload("Broken", {"L9"}, copyRows(1, "B-"));
+    repository->appendImportJobRows(id, Json::array({broken, payload("Fine", {"L1"}, copyRows(1, "F-"))}));
+    repository->startImportJob(id);
+    repository->processImportJob(id, 1);
+    const Json failed = repository->fetchImportJobRows(id);
+    ASSERT_EQ(failed["total"], 1);
+    EXPECT_EQ(failed["items"][0]["rowNumber"], 1);
+    const Json cancelled = repository->cancelImportJob(id);
+    EXPECT_EQ(cancelled["job"]["status"], "cancelled");
+    EXPECT_EQ(cancelled["summary"]["cancelled"], 1);
+    EXPECT_EQ(messageOf<StateError>([&] { repository->startImportJob(id); }), "This import job has been cancelled.");
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
