@@ -51,7 +51,8 @@ TEST(BackupConfiguration, FolderValidation) {
         {"inside the data folder", (data / "local" / "backups").string(), BackupMessages::kInsideAppData},
         {"with dot segments", (data / "x" / ".." / "local").string(), BackupMessages::kInsideAppData},
         {"holding the data folder", temp.path().string(), BackupMessages::kInsideAppData},
-        {"file-system root", "/", BackupMessages::kSystemRoot},
+        // The root holds the data folder, which is checked first.
+        {"file-system root", "/", BackupMessages::kInsideAppData},
         {"system folder", "/etc", BackupMessages::kSystemRoot},
     };
     for (const Case& c : cases) {
@@ -62,6 +63,10 @@ TEST(BackupConfiguration, FolderValidation) {
             EXPECT_FALSE(fs::exists(fs::path(c.folder) / ".shelvora-write-test")) << c.name;
         }
     }
+
+    EXPECT_TRUE(isSystemRootFolder("/"));
+    EXPECT_TRUE(isSystemRootFolder("/usr/"));
+    EXPECT_FALSE(isSystemRootFolder("/usr/local/backups"));
 
     const fs::path readOnly = temp.path() / "readonly";
     fs::create_directories(readOnly);
