@@ -90,7 +90,6 @@ SetupWizardScreen::SetupWizardScreen(AppConfig& config, SetupWizardOptions optio
     _scroll->setObjectName(QStringLiteral("setup_step_area"));
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setViewportMargins(0, 16, 0, 16);
 
     _actions = new QWidget(_card);
     _actions->setObjectName(QStringLiteral("setup_actions"));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/config/app_config.h"
+#include "core/services/security_service.h"
 #include "core/theme/app_design_tokens.h"
 #include "core/widgets/snack_bar.h"
 #include "features/setup_wizard/presentation/api_settings_dialog.h"
@@ -36,6 +37,8 @@ class SetupWizardTest : public UiStateFixture {
 protected:
     void SetUp() override {
         UiStateFixture::SetUp();
+        SecurityService::configureKeys({[] { return std::string("wizard-test-salt"); },
+                                        [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
         config = std::make_unique<AppConfig>(_fakes.dependencies());
         config->initialize();
     }
@@ -43,6 +46,7 @@ protected:
         wizard.reset();
         QThreadPool::globalInstance()->waitForDone();
         config.reset();
+        SecurityService::configureKeys({});
         UiStateFixture::TearDown();
     }
     void open() {
@@ -141,7 +145,7 @@ TEST_F(SetupWizardTest, AFailingStoreKeepsTheStepWithItsErrorAndSetupIncomplete)
     EXPECT_FALSE(config->isSetupComplete());
 }
 
-TEST_F(SetupWizardTest, PasswordMismatchLineAndBackShowsEmptyFieldsAfterCommit) {
+TEST_F(SetupWizardTest, PasswordMismatchLineAndTheCommitStoresOnlyTheHash) {
     config->updateRegistration({.name = "A", .designation = "B", .email = "a@b.co", .phone = "1"});
     config->setEstablishmentDetails({.name = "Lib"});
     config->setBackupLocation("/srv/backups");
@@ -155,8 +159,12 @@ TEST_F(SetupWizardTest, PasswordMismatchLineAndBackShowsEmptyFieldsAfterCommit) 
     QTest::keyClick(find<QLineEdit>("confirm_password_field"), Qt::Key_Backspace);
     QTest::keyClicks(find<QLineEdit>("confirm_password_field"), QStringLiteral("1"));
     EXPECT_FALSE(mismatch->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }));
+    EXPECT_EQ(config->pendingPassword(), "secret1");
+    EXPECT_EQ(config->pendingConfirmPassword(), "secret1");
     moveTo(7);
     EXPECT_TRUE(config->pendingPassword().empty());
+    EXPECT_TRUE(_fakes.profile->user.value()["password"].get<std::string>().starts_with("bv_pwd_v1:"));
 }
 
 TEST_F(SetupWizardTest, CountryPickerSearchesAndMarksTheSelectedRowByIsoCode) {

@@ -92,7 +92,7 @@ CompletionStep::CompletionStep(SetupStepContext& context, QWidget* parent) : Set
                                .arg(QColor::fromRgba(AppColors::brandTeal).name()));
     connect(_finish, &QPushButton::clicked, this, [this] {
         SupportLogger::log("CompletionStep: User finished setup wizard.");
-        if (context().onFinish) context().onFinish();
+        if (this->context().onFinish) this->context().onFinish();
     });
     column->addWidget(_finish, 0, Qt::AlignHCenter);
 

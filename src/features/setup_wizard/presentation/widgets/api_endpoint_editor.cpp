@@ -15,6 +15,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "features/setup_wizard/domain/custom_endpoint.h"
