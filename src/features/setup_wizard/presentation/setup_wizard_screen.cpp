@@ -121,7 +121,10 @@ SetupWizardScreen::SetupWizardScreen(AppConfig& config, SetupWizardOptions optio
     bar->addWidget(_message, 1);
     bar->addWidget(_continue);
 
-    column->addWidget(_progress);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setContentsMargins(24, 20, 24, 8);
+    progressRow->addWidget(_progress);
+    column->addLayout(progressRow);
     column->addWidget(_scroll, 1);
     column->addWidget(_actions);
 

@@ -11,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
-using FormQuery = cloud::form_params::Params;
+using AccountsQuery = cloud::form_params::Params;
 
 constexpr const char* kSource = "CloudAccountsService";
 
@@ -70,7 +70,7 @@ AccountsService::Map CloudAccountsService::getRecords(const std::string& organiz
                                                       const std::optional<std::string>& status,
                                                       const std::optional<std::string>& dateFrom,
                                                       const std::optional<std::string>& dateTo) {
-    const auto query = FormQuery()
+    const auto query = AccountsQuery()
                            .add("tenant_id", organizationId)
                            .add("library_id", libraryId)
                            .add("search", search)
@@ -85,7 +85,7 @@ AccountsService::Map CloudAccountsService::getRecords(const std::string& organiz
 AccountsService::Map CloudAccountsService::getRecord(const std::string& organizationId, AccountRecordKind kind,
                                                      const std::string& recordId) {
     const auto path = CloudPath(kindsPath(kind)).segment(recordId).str();
-    return send(Verb::Get, path + FormQuery().add("tenant_id", organizationId).str(), std::nullopt, kLoad);
+    return send(Verb::Get, path + AccountsQuery().add("tenant_id", organizationId).str(), std::nullopt, kLoad);
 }
 
 AccountsService::Map CloudAccountsService::createRecord(const std::string& organizationId, AccountRecordKind kind,
@@ -130,7 +130,7 @@ AccountsService::Map CloudAccountsService::getTransactions(const std::string& or
                                                            const std::optional<std::string>& dateFrom,
                                                            const std::optional<std::string>& dateTo, int limit,
                                                            int offset, const std::optional<std::string>& search) {
-    const auto query = FormQuery()
+    const auto query = AccountsQuery()
                            .add("tenant_id", organizationId)
                            .add("library_id", libraryId)
                            .add("search", search)
@@ -146,7 +146,7 @@ AccountsService::Map CloudAccountsService::getSummary(const std::string& organiz
                                                       const std::optional<std::string>& dateFrom,
                                                       const std::optional<std::string>& dateTo) {
     SupportLogger::action(kSource, "getSummary");
-    const auto query = FormQuery()
+    const auto query = AccountsQuery()
                            .add("tenant_id", organizationId)
                            .add("library_id", libraryId)
                            .add("date_from", dateFrom)
@@ -155,7 +155,7 @@ AccountsService::Map CloudAccountsService::getSummary(const std::string& organiz
 }
 
 AccountsService::Map CloudAccountsService::getDocumentSettings(const std::string& organizationId) {
-    return send(Verb::Get, "/accounts/document-settings" + FormQuery().add("tenant_id", organizationId).str(),
+    return send(Verb::Get, "/accounts/document-settings" + AccountsQuery().add("tenant_id", organizationId).str(),
                 std::nullopt, kLoad);
 }
 
