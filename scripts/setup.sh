@@ -19,7 +19,7 @@ PACKAGES=(
   libpugixml-dev libzint-dev libzxing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps xdotool imagemagick poppler-utils
-  fonts-inter fonts-noto-core fonts-freefont-ttf
+  fonts-inter fonts-noto-core fonts-freefont-ttf iso-flags-png-320x240
 )
 # SQLCipher 4.6 (FTS5, JSON functions, VACUUM INTO) is only in bookworm-backports.
 BACKPORTS_PACKAGES=(libsqlcipher-dev sqlcipher)

@@ -11,6 +11,7 @@
 #include "core/widgets/app_routes.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
+#include "features/setup_wizard/presentation/setup_wizard_screen.h"
 
 namespace shelvora {
 
@@ -30,8 +31,9 @@ BrevantShelvoraApp::BrevantShelvoraApp(AppConfig& config, RootViewOptions option
     const auto placeholder = [this](StartupPlaceholderScreen::Kind kind) {
         return [this, kind]() -> QWidget* { return new StartupPlaceholderScreen(kind, _options.window); };
     };
+    _options.setupWizard.window = _options.window;
     _screens->setRoute(QString::fromLatin1(AppRoutes::setupWizard),
-                       placeholder(StartupPlaceholderScreen::Kind::SetupWizard));
+                       [this]() -> QWidget* { return new SetupWizardScreen(_config, _options.setupWizard); });
     _screens->setRoute(QString::fromLatin1(AppRoutes::login), placeholder(StartupPlaceholderScreen::Kind::Login));
     _screens->setRoute(QString::fromLatin1(AppRoutes::dashboard), placeholder(StartupPlaceholderScreen::Kind::Dashboard));
 

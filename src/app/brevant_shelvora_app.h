@@ -7,6 +7,7 @@
 
 #include "core/config/app_settings.h"
 #include "core/widgets/window_control.h"
+#include "features/setup_wizard/presentation/setup_wizard_options.h"
 #include "features/splash/presentation/splash_screen.h"
 
 namespace shelvora {
@@ -19,6 +20,8 @@ struct RootViewOptions {
     WindowControl window = WindowControl::application();
     // For the splash screen; its window control is the root view's.
     SplashOptions splash;
+    // For the setup wizard; its window control is the root view's.
+    SetupWizardOptions setupWizard;
 };
 
 // The root view: the one application window. It shows the theme and language of AppConfig (and

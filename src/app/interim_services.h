@@ -4,13 +4,8 @@
 
 namespace shelvora {
 
-// Stand-ins for the services AppConfig owns, for as long as this build has no scheduled backups
-// or cloud backups. They start nothing and hold nothing.
-
-class IdleBackupService final : public BackupService {
-public:
-    void initialize() override {}
-};
+// Stand-in for the cloud backup service AppConfig owns, for as long as this build has no cloud
+// backups. It starts nothing and holds nothing.
 
 class IdleCloudBackupService final : public CloudBackupService {};
 

@@ -29,6 +29,8 @@
 #include "core/errors/errors.h"
 #include "core/services/credential_store.h"
 #include "core/services/installation_key_store.h"
+#include "core/services/local_backup_service.h"
+#include "core/services/logo_service.h"
 #include "core/services/login_credential_vault.h"
 #include "core/services/network_diagnostic_service.h"
 #include "core/services/security_service.h"
@@ -43,6 +45,7 @@
 #include "features/startup/presentation/cloud_backup_startup_failure.h"
 #include "features/startup/presentation/startup_failure_text.h"
 #include "platform/keychain_credential_store.h"
+#include "platform/qt_image_codec.h"
 #include "platform/window_service.h"
 
 namespace shelvora {
@@ -160,7 +163,13 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
     auto session = std::make_shared<CloudSessionService>(
         std::make_shared<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFile()), credentials);
     d.createBackendManager = makeBackendManagerFactory({.session = std::move(session)});
-    d.createBackupService = [](AppConfig&) { return std::make_unique<IdleBackupService>(); };
+    d.createBackupService = [](AppConfig& config) {
+        return std::make_unique<LocalBackupService>(config, [] {
+            std::vector<std::filesystem::path> guarded{PathHelper::getDataDirectory(), PathHelper::getLocalDataDirectory()};
+            if (auto database = SqliteDatabase::instance().databasePath()) guarded.push_back(*database);
+            return guarded;
+        });
+    };
     d.createCloudBackupService = [](AppConfig&) { return std::make_unique<IdleCloudBackupService>(); };
     d.businessProfile = std::make_shared<LocalBusinessProfileStore>([]() -> SqliteDatabase& { return SqliteDatabase::instance(); });
     d.initLocalDatabase = [] { SqliteDatabase::instance().init(); };
@@ -182,6 +191,34 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
     d.sendHttp = [](const HttpRequest& request) { return HttpClient().send(request); };
     d.diagnoseNetwork = [](const std::string& url) { return NetworkDiagnosticService().diagnose(url); };
     return d;
+}
+
+// --- Setup wizard ------------------------------------------------------------------------------
+
+SetupWizardOptions makeSetupWizardOptions() {
+    SetupWizardOptions options;
+    auto codec = std::make_shared<QtImageCodec>();
+    auto compression = std::make_shared<ImageCompressionService>(*codec);
+    auto logos = std::make_shared<LogoService>(*compression);
+    auto lock = std::make_shared<std::mutex>();  // one call at a time on the shared service
+    options.logoPath = [codec, compression, logos, lock] {
+        std::lock_guard guard(*lock);
+        return logos->getLogoPath();
+    };
+    options.saveLogo = [codec, compression, logos, lock](const std::filesystem::path& picture) {
+        std::lock_guard guard(*lock);
+        return logos->saveLogo(picture);
+    };
+    options.recoveryKey = []() -> RecoveryKeyNotice {
+        if (env::setting(env::kDatabaseKey)) return {RecoveryKeyNotice::Source::DeploymentSetting, {}};
+        if (auto key = createInstallationKeyStore()->find(DatabaseKeyProvider::kCredentialName)) {
+            return {RecoveryKeyNotice::Source::Installation, *key};
+        }
+        return {};
+    };
+    const std::string web = env::setting(env::kCloudWebUrl).value_or(env::kDefaultCloudWebUrl);
+    options.registerUrl = QString::fromStdString(web + "/register");
+    return options;
 }
 
 // --- Restart -----------------------------------------------------------------------------------

@@ -66,6 +66,9 @@ PendingRestoreOutcome runPendingRestore(PendingRestoreService& service);
 AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore> credentials,
                                                 std::shared_ptr<PendingRestoreService> pendingRestore);
 
+// The setup wizard's logo store, recovery key and sign-up page in this build.
+SetupWizardOptions makeSetupWizardOptions();
+
 // Starts this executable again, without arguments, and asks the running one to quit. Throws
 // StateError when the new process could not be started.
 void restartApplication();

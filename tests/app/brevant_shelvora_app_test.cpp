@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/startup_placeholder_screen.h"
+#include "features/setup_wizard/presentation/setup_wizard_screen.h"
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
 #include "core/theme/app_theme.h"
@@ -69,23 +70,20 @@ protected:
     std::vector<WindowCall> windowCalls;
 };
 
-TEST_F(BrevantShelvoraAppTest, StartsOnTheSplashAndRoutesToTheSetupOrLoginPlaceholder) {
+TEST_F(BrevantShelvoraAppTest, StartsOnTheSplashAndRoutesToTheSetupWizardOrLoginPlaceholder) {
     struct Case {
         std::optional<std::string> configJson;
-        StartupPlaceholderScreen::Kind kind;
+        bool wizard;
         QString title;
         bool maximize;
         std::optional<QSize> size;
     };
     const std::vector<Case> cases{
-        {std::nullopt, StartupPlaceholderScreen::Kind::SetupWizard, QStringLiteral("First-run setup"), false,
-         QSize(1000, 700)},
-        {R"({"is_setup_complete": false})", StartupPlaceholderScreen::Kind::SetupWizard,
-         QStringLiteral("First-run setup"), false, QSize(1000, 700)},
-        {R"({"is_setup_complete": true, "mode": "AppMode.cloud"})", StartupPlaceholderScreen::Kind::Login,
-         QStringLiteral("Sign in"), true, std::nullopt},
-        {R"({"is_setup_complete": true})", StartupPlaceholderScreen::Kind::Login, QStringLiteral("Sign in"), true,
+        {std::nullopt, true, QStringLiteral("Brevant Shelvora Setup"), false, QSize(1000, 700)},
+        {R"({"is_setup_complete": false})", true, QStringLiteral("Brevant Shelvora Setup"), false, QSize(1000, 700)},
+        {R"({"is_setup_complete": true, "mode": "AppMode.cloud"})", false, QStringLiteral("Sign in"), true,
          std::nullopt},
+        {R"({"is_setup_complete": true})", false, QStringLiteral("Sign in"), true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configJson.value_or("no config.json"));
@@ -95,12 +93,22 @@ TEST_F(BrevantShelvoraAppTest, StartsOnTheSplashAndRoutesToTheSetupOrLoginPlaceh
         auto root = makeRoot();
         root->start();
         ASSERT_NE(qobject_cast<SplashScreen*>(root->screens()->currentWidget()), nullptr);
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return qobject_cast<StartupPlaceholderScreen*>(root->screens()->currentWidget()) != nullptr; }));
-        auto* placeholder = qobject_cast<StartupPlaceholderScreen*>(root->screens()->currentWidget());
-        EXPECT_EQ(placeholder->kind(), c.kind);
-        EXPECT_EQ(placeholder->title(), c.title);
-        // The placeholder brings the window back in the form of the screen it stands for.
+        ASSERT_TRUE(processEventsUntil([&] {
+            QWidget* shown = root->screens()->currentWidget();
+            return qobject_cast<StartupPlaceholderScreen*>(shown) != nullptr || qobject_cast<SetupWizardScreen*>(shown) != nullptr;
+        }));
+        QWidget* shown = root->screens()->currentWidget();
+        if (c.wizard) {
+            auto* wizard = qobject_cast<SetupWizardScreen*>(shown);
+            ASSERT_NE(wizard, nullptr);
+            EXPECT_EQ(wizard->windowTitleText(), c.title);
+        } else {
+            auto* placeholder = qobject_cast<StartupPlaceholderScreen*>(shown);
+            ASSERT_NE(placeholder, nullptr);
+            EXPECT_EQ(placeholder->kind(), StartupPlaceholderScreen::Kind::Login);
+            EXPECT_EQ(placeholder->title(), c.title);
+        }
+        // The screen brings the window back in its own form.
         ASSERT_TRUE(processEventsUntil([&] { return !windowCalls.empty(); }));
         EXPECT_EQ(windowCalls.front().title, c.title);
         EXPECT_EQ(windowCalls.front().maximize, c.maximize);

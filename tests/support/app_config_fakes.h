@@ -106,6 +106,12 @@ class RecordingBackupService final : public BackupService {
 public:
     explicit RecordingBackupService(std::shared_ptr<CallLog> log) : _log(std::move(log)) {}
     void initialize() override { _log->add("backup.initialize"); }
+    BackupConfiguration configuration() const override { return saved; }
+    void saveConfiguration(const BackupConfiguration& configuration) override {
+        _log->add("backup.saveConfiguration:" + configuration.location);
+        saved = configuration;
+    }
+    BackupConfiguration saved;
 
 private:
     std::shared_ptr<CallLog> _log;

@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 
 #include <chrono>
+#include <tuple>
 
 #include "core/services/security_service.h"
 #include "core/utils/debug_print.h"
@@ -31,10 +32,28 @@ HttpResponse AppConfig::send(const HttpRequest& request) const {
 }
 
 bool AppConfig::testConnection() {
-    const auto [endpoint, language] =
-        read([](const State& s) { return std::pair(s.settings.apiEndpoint, s.settings.language); });
+    const auto [endpoint, isCustom, language] = read([](const State& s) {
+        return std::tuple(s.settings.apiEndpoint, s.settings.isCustomEndpoint, s.settings.language);
+    });
     const std::string url = endpoint + "/test-api-connection";
-    const auto diagnose = [this, &url] {
+    // The outcome belongs to the address tested: an edit while the test ran (which cleared the
+    // tested flag) is not marked tested by it.
+    const auto record = [this, &endpoint, isCustom](bool tested, std::optional<NetworkDiagnosticResult> diagnostic) {
+        bool current = false;
+        update([&](State& s) {
+            current = s.settings.apiEndpoint == endpoint && s.settings.isCustomEndpoint == isCustom;
+            if (!current) return;
+            s.settings.isConnectionTested = tested;
+            s.connectionDiagnostic = diagnostic;
+        });
+        if (!current) {
+            SupportLogger::log("AppConfig: Connection test result dropped: the endpoint changed while it ran.");
+            return;
+        }
+        notifyListeners();
+        saveConfig();
+    };
+    const auto diagnose = [this, &url, &record] {
         NetworkDiagnosticResult result = NetworkDiagnosticResult::Unknown;
         if (_dependencies.diagnoseNetwork) {
             try {
@@ -44,7 +63,7 @@ bool AppConfig::testConnection() {
             }
         }
         SupportLogger::log("AppConfig: Connection test diagnostic: " + std::string(networkDiagnosticResultName(result)));
-        setConnectionTested(false, result);
+        record(false, result);
         return false;
     };
 
@@ -54,7 +73,7 @@ bool AppConfig::testConnection() {
         SupportLogger::log("AppConfig: Connection test response [" + std::to_string(response.status) +
                            "]: " + response.body);
         if (response.status == 200) {
-            setConnectionTested(true);
+            record(true, std::nullopt);
             return true;
         }
     } catch (const std::exception& failure) {

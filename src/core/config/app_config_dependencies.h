@@ -11,6 +11,7 @@
 #include "core/api/http_client.h"
 #include "core/config/app_settings.h"
 #include "core/database/store_open_failure.h"
+#include "core/services/backup_configuration.h"
 #include "core/services/network_diagnostic_result.h"
 #include "core/utils/clock.h"
 
@@ -41,6 +42,12 @@ public:
     virtual ~BackupService() = default;
     // Once; loads the backup settings and schedules the next run in local mode only.
     virtual void initialize() = 0;
+    // The settings in force.
+    virtual BackupConfiguration configuration() const = 0;
+    // Local mode only: validates the settings and the folder, keeps them, then stores the
+    // normalised folder through AppConfig::setBackupLocation. Throws StateError with a message a
+    // screen shows; nothing changes then.
+    virtual void saveConfiguration(const BackupConfiguration& configuration) = 0;
 };
 
 // The encrypted cloud backups; started by the screens that use them, never by start-up.

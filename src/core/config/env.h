@@ -20,5 +20,8 @@ inline constexpr const char* kDefaultCloudApiUrl = "https://api.shelvora.invalid
 // Base URL of the release service (update checks); the default never resolves either.
 inline constexpr const char* kReleaseServiceUrl = "SHELVORA_RELEASE_URL";
 inline constexpr const char* kDefaultReleaseServiceUrl = "https://releases.shelvora.invalid";
+// Base URL of the cloud service's public web site (organization sign-up at "/register").
+inline constexpr const char* kCloudWebUrl = "SHELVORA_CLOUD_WEB_URL";
+inline constexpr const char* kDefaultCloudWebUrl = "https://www.shelvora.invalid";
 
 }  // namespace shelvora::env

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/localization/app_language.h"
+#include "core/localization/setup_wizard_texts.h"
 
 namespace shelvora {
 
@@ -269,6 +270,8 @@ public:
 
     // Setup
     virtual std::string_view setup_systemSettingsTitle() const = 0;
+    // The first-run setup wizard's own texts, one table per language.
+    virtual const SetupWizardTexts& setupWizard() const = 0;
 
     // Software update banner, page and dialogs
     // The banner's message: the latest version inside a fixed sentence.

@@ -249,6 +249,7 @@ std::string_view AppLocalizationsAr::settings_softwareUpdate() const { return "�
 
 // Setup
 std::string_view AppLocalizationsAr::setup_systemSettingsTitle() const { return "إعدادات النظام"; }
+const SetupWizardTexts& AppLocalizationsAr::setupWizard() const { return setupWizardTextsArabic(); }
 
 // Software update banner, page and dialogs
 std::string AppLocalizationsAr::softwareUpdate_available(std::string_view version) const {

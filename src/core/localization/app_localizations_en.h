@@ -244,6 +244,7 @@ public:
 
     // Setup
     std::string_view setup_systemSettingsTitle() const override;
+    const SetupWizardTexts& setupWizard() const override;
 
     // Software update banner, page and dialogs
     std::string softwareUpdate_available(std::string_view version) const override;

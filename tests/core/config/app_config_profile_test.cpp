@@ -159,6 +159,7 @@ protected:
         auto dependencies = _fakes.dependencies();
         dependencies.sendHttp = [this](const HttpRequest& request) -> HttpResult {
             _requests.push_back(request);
+            if (_onSend) _onSend();
             if (_networkDown) return HttpError{HttpErrorKind::Connect, "connection reset"};
             return _response;
         };
@@ -179,6 +180,7 @@ protected:
 
     HttpResponse _response;
     bool _networkDown = false;
+    std::function<void()> _onSend;
     std::vector<HttpRequest> _requests;
     Strings _diagnosed;
 };
@@ -208,6 +210,23 @@ TEST_F(AppConfigCloudTest, ConnectionTestRecordsTheOutcomeAndTheDiagnosis) {
     EXPECT_FALSE(config->testConnection());
     EXPECT_EQ(_diagnosed.size(), 2u);
     EXPECT_FALSE(config->isConnectionTested());
+}
+
+TEST_F(AppConfigCloudTest, AConnectionTestCountsOnlyForTheEndpointItTested) {
+    auto config = startedWithServer();
+    config->setApiEndpoint("https://one.example/api", true);
+    AppConfig* raw = config.get();
+    _response = answer(200, "{}");
+    // The address is edited while the request is on its way.
+    _onSend = [raw] { raw->setApiEndpoint("https://two.example/api", true); };
+    config->testConnection();
+    EXPECT_EQ(config->apiEndpoint(), "https://two.example/api");
+    EXPECT_FALSE(config->isConnectionTested());
+    EXPECT_EQ(configFile()["is_connection_tested"], false);
+
+    _onSend = nullptr;
+    EXPECT_TRUE(config->testConnection());
+    EXPECT_TRUE(config->isConnectionTested());
 }
 
 TEST_F(AppConfigCloudTest, BrandingIsFetchedOnlyInCloudModeWithEncodedIds) {

@@ -1,0 +1,94 @@
+#include "core/services/backup_configuration.h"
+
+#include <array>
+#include <fstream>
+#include <system_error>
+
+#include "core/errors/errors.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Symbolic links resolved as far as the path exists, "." and ".." removed, no trailing separator.
+fs::path backupComparablePath(const fs::path& path) {
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(path, error);
+    if (error) resolved = path.lexically_normal();
+    if (resolved.has_filename() || resolved == resolved.root_path()) return resolved;
+    return resolved.parent_path();
+}
+
+// Whether `inner` is `outer` or lies below it, by whole components.
+bool backupPathWithin(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+void proveBackupFolderWritable(const fs::path& folder) {
+    const fs::path probe = folder / ".shelvora-write-test";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        out.flush();
+        if (!out) throw StateError(BackupMessages::kNotWritable);
+    }
+    std::error_code error;
+    if (!fs::remove(probe, error) || error) throw StateError(BackupMessages::kNotWritable);
+}
+
+}  // namespace
+
+bool isSystemRootFolder(const fs::path& folder) {
+    static constexpr std::array<std::string_view, 13> kSystemFolders{
+        "/bin", "/boot", "/dev", "/etc", "/lib", "/lib64", "/proc", "/run", "/sbin", "/sys", "/usr", "/var", "/root"};
+    const fs::path normal = backupComparablePath(folder);
+    if (normal == normal.root_path()) return true;
+    const std::string text = normal.generic_string();
+    for (const std::string_view system : kSystemFolders) {
+        if (text == system) return true;
+    }
+    return false;
+}
+
+fs::path validateBackupDestination(std::string_view folder, const std::vector<fs::path>& protectedPaths) {
+    const std::string trimmed = trim(folder);
+    if (trimmed.empty()) throw StateError(BackupMessages::kLocationMissing);
+    const fs::path given(trimmed);
+    if (!given.is_absolute()) throw StateError(BackupMessages::kLocationRelative);
+    const fs::path target = backupComparablePath(given);
+
+    for (const fs::path& guarded : protectedPaths) {
+        if (guarded.empty()) continue;
+        const fs::path normal = backupComparablePath(guarded);
+        if (backupPathWithin(target, normal) || backupPathWithin(normal, target)) {
+            throw StateError(BackupMessages::kInsideAppData);
+        }
+    }
+    if (isSystemRootFolder(target)) throw StateError(BackupMessages::kSystemRoot);
+
+    std::error_code error;
+    fs::create_directories(target, error);
+    if (error) throw StateError(std::string(BackupMessages::kNotWritable) + " (" + error.message() + ")");
+    proveBackupFolderWritable(target);
+    return target;
+}
+
+BackupConfiguration validateBackupConfiguration(const BackupConfiguration& configuration,
+                                                const std::vector<fs::path>& protectedPaths) {
+    const BackupConfiguration& c = configuration;
+    if (c.retentionCount < 1 || c.retentionCount > 100) throw StateError(BackupMessages::kRetention);
+    if (c.intervalHours < 1 || c.intervalHours > 168) throw StateError(BackupMessages::kInterval);
+    if (c.timeHour < 0 || c.timeHour > 23 || c.timeMinute < 0 || c.timeMinute > 59) {
+        throw StateError(BackupMessages::kTime);
+    }
+    if (c.weekday < 1 || c.weekday > 7) throw StateError(BackupMessages::kWeekday);
+    return c.withLocation(validateBackupDestination(c.location, protectedPaths).string());
+}
+
+}  // namespace shelvora

@@ -1,0 +1,118 @@
+#include "core/services/backup_configuration.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/config/app_config.h"
+#include "core/errors/errors.h"
+#include "core/services/local_backup_service.h"
+#include "support/app_config_fakes.h"
+#include "support/test_environment.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string refusal(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const StateError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(BackupConfiguration, FolderValidation) {
+    testing::TemporaryDirectory temp;
+    const fs::path data = temp.path() / "Data";
+    fs::create_directories(data / "local");
+    const std::vector<fs::path> guarded{data, data / "local", data / "local" / "shelvora.sqlite"};
+
+    struct Case {
+        std::string name;
+        std::string folder;
+        std::string message;  // empty: accepted
+    };
+    const std::vector<Case> cases{
+        {"sibling folder", (temp.path() / "Backups").string(), ""},
+        {"name only starts the same", (temp.path() / "Data2").string(), ""},
+        {"nested new folders", (temp.path() / "a" / "b" / "c").string(), ""},
+        {"blank", "   ", BackupMessages::kLocationMissing},
+        {"relative", "backups", BackupMessages::kLocationRelative},
+        {"the data folder", data.string(), BackupMessages::kInsideAppData},
+        {"inside the data folder", (data / "local" / "backups").string(), BackupMessages::kInsideAppData},
+        {"with dot segments", (data / "x" / ".." / "local").string(), BackupMessages::kInsideAppData},
+        {"holding the data folder", temp.path().string(), BackupMessages::kInsideAppData},
+        // The root holds the data folder, which is checked first.
+        {"file-system root", "/", BackupMessages::kInsideAppData},
+        {"system folder", "/etc", BackupMessages::kSystemRoot},
+    };
+    for (const Case& c : cases) {
+        const std::string message = refusal([&] { validateBackupDestination(c.folder, guarded); });
+        EXPECT_EQ(message, c.message) << c.name;
+        if (c.message.empty()) {
+            EXPECT_TRUE(fs::is_directory(c.folder)) << c.name;
+            EXPECT_FALSE(fs::exists(fs::path(c.folder) / ".shelvora-write-test")) << c.name;
+        }
+    }
+
+    EXPECT_TRUE(isSystemRootFolder("/"));
+    EXPECT_TRUE(isSystemRootFolder("/usr/"));
+    EXPECT_FALSE(isSystemRootFolder("/usr/local/backups"));
+
+    const fs::path readOnly = temp.path() / "readonly";
+    fs::create_directories(readOnly);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(readOnly.c_str(), W_OK) != 0) {  // root writes anywhere
+        EXPECT_EQ(refusal([&] { validateBackupDestination(readOnly.string(), guarded); }), BackupMessages::kNotWritable);
+    }
+    fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+TEST(BackupConfiguration, RangesAreCheckedBeforeTheFolder) {
+    testing::TemporaryDirectory temp;
+    BackupConfiguration c;
+    c.location = (temp.path() / "b").string();
+    EXPECT_EQ(validateBackupConfiguration(c, {}).location, c.location);
+
+    BackupConfiguration retention = c;
+    retention.retentionCount = 0;
+    EXPECT_EQ(refusal([&] { validateBackupConfiguration(retention, {}); }), BackupMessages::kRetention);
+    BackupConfiguration interval = c;
+    interval.intervalHours = 169;
+    EXPECT_EQ(refusal([&] { validateBackupConfiguration(interval, {}); }), BackupMessages::kInterval);
+    BackupConfiguration weekday = c;
+    weekday.weekday = 0;
+    EXPECT_EQ(refusal([&] { validateBackupConfiguration(weekday, {}); }), BackupMessages::kWeekday);
+}
+
+TEST(LocalBackupService, SavesTheNormalisedFolderInLocalModeOnly) {
+    testing::IsolatedDataFolder folder;
+    testing::AppConfigFakes fakes;
+    AppConfig config(fakes.dependencies());
+    config.initialize();
+    LocalBackupService service(config, [&] { return std::vector<fs::path>{folder.dataDirectory()}; });
+
+    const fs::path target = folder.root() / "Backups";
+    service.saveConfiguration(service.configuration().withLocation((folder.root() / "x" / ".." / "Backups").string() + " "));
+    EXPECT_EQ(config.backupLocation(), target.string());
+    EXPECT_EQ(service.configuration().location, target.string());
+
+    EXPECT_EQ(refusal([&] { service.saveConfiguration(service.configuration().withLocation(folder.dataDirectory().string())); }),
+              BackupMessages::kInsideAppData);
+    EXPECT_EQ(config.backupLocation(), target.string());  // unchanged
+
+    config.setMode(AppMode::Cloud);
+    EXPECT_EQ(refusal([&] { service.saveConfiguration(service.configuration()); }), BackupMessages::kLocalModeOnly);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

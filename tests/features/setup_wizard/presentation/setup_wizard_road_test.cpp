@@ -1,0 +1,172 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/config/app_config.h"
+#include "core/config/paths.h"
+#include "core/database/sqlite/local_business_profile_store.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/services/local_backup_service.h"
+#include "core/services/security_service.h"
+#include "core/theme/app_design_tokens.h"
+#include "core/utils/atomic_file.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/screen_stack.h"
+#include "core/database/sqlite/store_test_support.h"
+#include "features/setup_wizard/presentation/setup_save_queue.h"
+#include "features/setup_wizard/presentation/setup_wizard_screen.h"
+#include "support/app_config_fakes.h"
+#include "support/test_environment.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace shelvora::testing;
+
+// The wizard over the real local store in a temporary data folder; only the service wiring is a
+// fake. The login route is a plain label.
+class SetupWizardRoad : public UiStateFixture {
+protected:
+    void SetUp() override {
+        UiStateFixture::SetUp();
+        SecurityService::configureKeys({[] { return std::string("road-test-salt"); },
+                                        [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
+        store = std::make_unique<SqliteDatabase>(
+            storeOptions(_folder.root() / "local" / "shelvora.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
+        AppConfigDependencies d = _fakes.dependencies();
+        SqliteDatabase* db = store.get();
+        d.businessProfile = std::make_shared<LocalBusinessProfileStore>([db]() -> SqliteDatabase& { return *db; });
+        d.initLocalDatabase = [db] { db->init(); };
+        d.createBackupService = [this](AppConfig& config) {
+            return std::make_unique<LocalBackupService>(config, [this] {
+                return std::vector<fs::path>{_folder.dataDirectory()};
+            });
+        };
+        config = std::make_unique<AppConfig>(std::move(d));
+        config->initialize();
+
+        options.chooseFolder = [this](QWidget*, const QString&) {
+            return QString::fromStdString((_folder.root() / "Backups").string());
+        };
+        options.recoveryKey = [] { return RecoveryKeyNotice{RecoveryKeyNotice::Source::Installation, "base64:road-key"}; };
+        stack = std::make_unique<ScreenStack>();
+        stack->setRoute(QString::fromLatin1(AppRoutes::login), [] {
+            auto* login = new QLabel(QStringLiteral("login"));
+            login->setObjectName(QStringLiteral("loginScreen"));
+            return login;
+        });
+        stack->setRoute(QStringLiteral("/wizard"), [this]() -> QWidget* { return new SetupWizardScreen(*config, options); });
+        stack->resize(1000, 700);
+        stack->show();
+        wizard = qobject_cast<SetupWizardScreen*>(stack->showRoute(QStringLiteral("/wizard")));
+        ASSERT_NE(wizard, nullptr);
+    }
+    void TearDown() override {
+        stack.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        config.reset();
+        store.reset();
+        SecurityService::configureKeys({});
+        UiStateFixture::TearDown();
+    }
+
+    template <typename T = QWidget>
+    T* find(const char* name) const {
+        return stack->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool settled() const { return wizard->saves()->isIdle(); }
+    // Waits for the saves of the edits, then presses Continue and waits for the move.
+    void pressContinue(std::size_t expectedIndex) {
+        ASSERT_TRUE(processEventsUntil([&] { return settled() && wizard->continueButton()->hasTapAction(); }))
+            << "Continue stays disabled on step " << wizard->currentIndex();
+        QTest::mouseClick(wizard->continueButton(), Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return wizard->currentIndex() == expectedIndex && !wizard->isMoving(); }));
+    }
+    void type(const char* field, const QString& text) {
+        auto* edit = find<QLineEdit>(field);
+        ASSERT_NE(edit, nullptr) << field;
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+    nlohmann::json configFile() const {
+        return nlohmann::json::parse(readWholeFile(PathHelper::getConfigFile()).value_or("{}"));
+    }
+
+    IsolatedDataFolder _folder;
+    AppConfigFakes _fakes;
+    std::unique_ptr<SqliteDatabase> store;
+    std::unique_ptr<AppConfig> config;
+    SetupWizardOptions options;
+    std::unique_ptr<ScreenStack> stack;
+    SetupWizardScreen* wizard = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SetupWizardRoad, LocalSetupStoresEverythingBeforeMarkingCompleteThenOpensSignIn) {
+    EXPECT_EQ(wizard->stepCount(), 8u);
+    EXPECT_FALSE(wizard->backButton()->isVisible());
+    pressContinue(1);  // language
+    pressContinue(2);  // theme
+    pressContinue(3);  // local mode
+
+    EXPECT_FALSE(wizard->continueButton()->hasTapAction());
+    EXPECT_EQ(wizard->validationMessage()->text(), QStringLiteral("Please enter all credentials"));
+    type("name_field", QStringLiteral("Rahim Uddin"));
+    type("designation_field", QStringLiteral("Head Librarian"));
+    type("phone_field", QStringLiteral("+880 (17) 1234-5678"));
+    type("email_field", QStringLiteral("rahim@city-lib.org"));
+    pressContinue(4);
+    EXPECT_EQ(config->adminPhone(), "880171234567" "8");
+    EXPECT_TRUE(wizard->validationMessage()->text().isEmpty());
+
+    type("lib_name_field", QStringLiteral("City Library"));
+    pressContinue(5);
+
+    QTest::mouseClick(find<QLineEdit>("backup_location_field"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && config->backupLocation().has_value(); }));
+    EXPECT_EQ(*config->backupLocation(), (_folder.root() / "Backups").string());
+    pressContinue(6);
+
+    EXPECT_EQ(wizard->continueButton()->text(), QStringLiteral("Finalize Setup  ›"));
+    type("password_field", QStringLiteral("secret1"));
+    type("confirm_password_field", QStringLiteral("secret1"));
+    EXPECT_FALSE(configFile().value("is_setup_complete", false));
+    pressContinue(7);
+
+    // On the completion page: setup stored, with the password only as its hash.
+    EXPECT_EQ(wizard->currentStep(), SetupStep::Completion);
+    EXPECT_FALSE(wizard->continueButton()->isVisible());
+    EXPECT_TRUE(config->isSetupComplete());
+    EXPECT_EQ(configFile()["is_setup_complete"], true);
+    EXPECT_TRUE(config->pendingPassword().empty());
+    EXPECT_TRUE(config->pendingConfirmPassword().empty());
+    const auto admin = store->withConnection([](sqlite::Connection& db) {
+        return db.queryOne("SELECT name, email, password FROM users WHERE is_system_admin = 1");
+    });
+    ASSERT_TRUE(admin.has_value());
+    EXPECT_EQ((*admin)["email"], "rahim@city-lib.org");
+    EXPECT_TRUE((*admin)["password"].get<std::string>().starts_with("bv_pwd_v1:"));
+    const auto library = store->withConnection([](sqlite::Connection& db) { return db.queryOne("SELECT name FROM library_info"); });
+    ASSERT_TRUE(library.has_value());
+    EXPECT_EQ((*library)["name"], "City Library");
+    ASSERT_NE(find<QLabel>("recovery_key_value"), nullptr);
+    EXPECT_EQ(find<QLabel>("recovery_key_value")->text(), QStringLiteral("base64:road-key"));
+
+    QTest::mouseClick(find<QPushButton>("finish_setup_button"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("loginScreen"); }));
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

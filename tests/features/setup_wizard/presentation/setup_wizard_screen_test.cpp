@@ -1,0 +1,232 @@
+#include <QBuffer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/config/app_config.h"
+#include "core/services/security_service.h"
+#include "core/theme/app_design_tokens.h"
+#include "core/widgets/snack_bar.h"
+#include "features/setup_wizard/presentation/api_settings_dialog.h"
+#include "features/setup_wizard/presentation/setup_save_queue.h"
+#include "features/setup_wizard/presentation/setup_wizard_screen.h"
+#include "features/setup_wizard/presentation/widgets/api_endpoint_editor.h"
+#include "features/setup_wizard/presentation/widgets/country_code_picker.h"
+#include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
+#include "support/app_config_fakes.h"
+#include "support/test_environment.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace shelvora::testing;
+
+// The wizard on AppConfig fakes (an in-memory profile store that can be made to fail).
+class SetupWizardTest : public UiStateFixture {
+protected:
+    void SetUp() override {
+        UiStateFixture::SetUp();
+        SecurityService::configureKeys({[] { return std::string("wizard-test-salt"); },
+                                        [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
+        config = std::make_unique<AppConfig>(_fakes.dependencies());
+        config->initialize();
+    }
+    void TearDown() override {
+        wizard.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        config.reset();
+        SecurityService::configureKeys({});
+        UiStateFixture::TearDown();
+    }
+    void open() {
+        wizard = std::make_unique<SetupWizardScreen>(*config, SetupWizardOptions{});
+        wizard->resize(1000, 700);
+        wizard->show();
+    }
+    bool settled() const { return wizard->saves()->isIdle(); }
+    void moveTo(std::size_t index) {
+        while (wizard->currentIndex() < index) {
+            const std::size_t next = wizard->currentIndex() + 1;
+            ASSERT_TRUE(processEventsUntil([&] { return settled() && wizard->continueButton()->hasTapAction(); }));
+            wizard->nextPage();
+            ASSERT_TRUE(processEventsUntil([&] { return wizard->currentIndex() == next && !wizard->isMoving(); }));
+        }
+    }
+    template <typename T = QWidget>
+    T* find(const char* name) const {
+        return wizard->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    IsolatedDataFolder _folder;
+    AppConfigFakes _fakes;
+    std::unique_ptr<AppConfig> config;
+    std::unique_ptr<SetupWizardScreen> wizard;
+};
+
+}  // namespace
+
+TEST_F(SetupWizardTest, ChoosingCloudOnTheModePageShortensTheListAndWaitsForRegistration) {
+    open();
+    moveTo(2);
+    EXPECT_EQ(wizard->progressBar()->value(), 3);
+    EXPECT_EQ(wizard->progressBar()->maximum(), 8);
+    QTest::mouseClick(find("mode_option_cloud"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && wizard->stepCount() == 5; }));
+    EXPECT_EQ(wizard->currentIndex(), 2u);
+    EXPECT_EQ(wizard->progressBar()->maximum(), 5);
+    EXPECT_FALSE(wizard->continueButton()->hasTapAction());
+    EXPECT_TRUE(wizard->validationMessage()->text().isEmpty());
+
+    auto* registered = find<QCheckBox>("cloud_registered_checkbox");
+    ASSERT_NE(registered, nullptr);
+    registered->setChecked(true);
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && wizard->continueButton()->hasTapAction(); }));
+    moveTo(3);
+    EXPECT_EQ(wizard->currentStep(), SetupStep::ApiEndpoint);
+    EXPECT_EQ(wizard->windowTitleText(), QStringLiteral("Brevant Shelvora Setup - Cloud"));
+    // The endpoint page waits for a test; a plain-http address to another host is refused.
+    EXPECT_FALSE(wizard->continueButton()->hasTapAction());
+    QTest::mouseClick(find("api_custom_option"), Qt::LeftButton);
+    QTest::keyClicks(find<QLineEdit>("api_url_field"), QStringLiteral("http://api.example.org"));
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }));
+    wizard->findChild<ApiEndpointEditor*>()->testConnection();
+    ASSERT_NE(SnackBar::current(wizard.get()), nullptr);
+    EXPECT_EQ(SnackBar::current(wizard.get())->text(),
+              QStringLiteral("Use an https:// address; plain http is allowed only for this computer."));
+    EXPECT_FALSE(wizard->findChild<ApiEndpointEditor*>()->isTesting());
+
+    // Back to local mode: eight steps again, still on the mode page.
+    wizard->previousPage();
+    QTest::mouseClick(find("mode_option_local"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && wizard->stepCount() == 8; }));
+    EXPECT_EQ(wizard->currentIndex(), 2u);
+}
+
+TEST_F(SetupWizardTest, AFailingStoreKeepsTheStepWithItsErrorAndSetupIncomplete) {
+    open();
+    moveTo(3);
+    config->updateRegistration({.name = "A", .designation = "B", .email = "a@b.co", .phone = "1"});
+    ASSERT_TRUE(processEventsUntil([&] { return wizard->continueButton()->hasTapAction(); }));
+    _fakes.profile->failSaves = true;
+    wizard->nextPage();
+    EXPECT_FALSE(wizard->continueButton()->hasTapAction());  // disabled while the move saves
+    wizard->nextPage();                                      // a second press does nothing
+    ASSERT_TRUE(processEventsUntil([&] { return !wizard->isMoving(); }));
+    EXPECT_EQ(wizard->currentIndex(), 3u);
+    ASSERT_NE(SnackBar::current(wizard.get()), nullptr);
+    EXPECT_EQ(SnackBar::current(wizard.get())->text(), QStringLiteral("Error: profile not writable"));
+    EXPECT_TRUE(wizard->continueButton()->hasTapAction());
+    EXPECT_FALSE(config->isSetupComplete());
+
+    // Fails on the password page: the pending password is kept, nothing is marked complete.
+    _fakes.profile->failSaves = false;
+    config->setEstablishmentDetails({.name = "Lib"});
+    config->setBackupLocation("/srv/backups");
+    moveTo(6);
+    config->setPassword("secret1");
+    config->setConfirmPassword("secret1");
+    ASSERT_TRUE(processEventsUntil([&] { return wizard->continueButton()->hasTapAction(); }));
+    _fakes.profile->failSaves = true;
+    wizard->nextPage();
+    ASSERT_TRUE(processEventsUntil([&] { return !wizard->isMoving(); }));
+    EXPECT_EQ(wizard->currentStep(), SetupStep::PasswordSetup);
+    EXPECT_EQ(config->pendingPassword(), "secret1");
+    EXPECT_FALSE(config->isSetupComplete());
+}
+
+TEST_F(SetupWizardTest, PasswordMismatchLineAndTheCommitStoresOnlyTheHash) {
+    config->updateRegistration({.name = "A", .designation = "B", .email = "a@b.co", .phone = "1"});
+    config->setEstablishmentDetails({.name = "Lib"});
+    config->setBackupLocation("/srv/backups");
+    open();
+    moveTo(6);
+    auto* mismatch = find<QLabel>("password_mismatch");
+    QTest::keyClicks(find<QLineEdit>("password_field"), QStringLiteral("secret1"));
+    EXPECT_FALSE(mismatch->isVisible());
+    QTest::keyClicks(find<QLineEdit>("confirm_password_field"), QStringLiteral("secret2"));
+    EXPECT_TRUE(mismatch->isVisible());
+    QTest::keyClick(find<QLineEdit>("confirm_password_field"), Qt::Key_Backspace);
+    QTest::keyClicks(find<QLineEdit>("confirm_password_field"), QStringLiteral("1"));
+    EXPECT_FALSE(mismatch->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }));
+    EXPECT_EQ(config->pendingPassword(), "secret1");
+    EXPECT_EQ(config->pendingConfirmPassword(), "secret1");
+    moveTo(7);
+    EXPECT_TRUE(config->pendingPassword().empty());
+    EXPECT_TRUE(_fakes.profile->user.value()["password"].get<std::string>().starts_with("bv_pwd_v1:"));
+}
+
+TEST_F(SetupWizardTest, CountryPickerSearchesAndMarksTheSelectedRowByIsoCode) {
+    const Country usa = CountryService::getByCode("US");
+    CountryPickerSheet sheet(usa);
+    EXPECT_EQ(sheet.list()->count(), static_cast<int>(CountryService::countries().size()));
+    sheet.search()->setText(QStringLiteral("+880"));
+    ASSERT_GE(sheet.list()->count(), 1);
+    EXPECT_TRUE(sheet.list()->item(0)->text().contains(QStringLiteral("Bangladesh")));
+    sheet.search()->setText(QStringLiteral("qqq"));
+    EXPECT_TRUE(sheet.list()->isHidden());
+    EXPECT_FALSE(sheet.emptyLabel()->isHidden());
+    sheet.search()->setText(QStringLiteral("  "));
+    EXPECT_EQ(sheet.list()->count(), static_cast<int>(CountryService::countries().size()));
+    // "+1" is shared; only the selected ISO code is marked.
+    EXPECT_EQ(sheet.list()->currentItem()->text(), QStringLiteral("+1   USA   (US)"));
+
+    CountryFlagIcon odd(Country{"Nowhere", "XYZ", "+0"}, 24, 18, 3);
+    EXPECT_TRUE(odd.showsPlaceholder());
+}
+
+TEST_F(SetupWizardTest, LogoCropIsASquarePngAtSourceResolutionAndBigPicturesAreRefused) {
+    QImage wide(800, 400, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+
+    LogoAdjustDialog dialog(png);
+    dialog.resize(600, 700);
+    dialog.show();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.isDecoded(); }));
+    dialog.saveAndApply();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.result().has_value(); }));
+    QImage cut;
+    ASSERT_TRUE(cut.loadFromData(*dialog.result(), "PNG"));
+    EXPECT_EQ(cut.width(), cut.height());
+    EXPECT_LE(cut.width(), 400);
+    EXPECT_GE(cut.width(), 100);
+
+    EXPECT_EQ(decodeLogoPicture(QByteArray(LogoLimits::kMaxFileBytes + 1, 'x')).problem, LogoPictureProblem::FileTooLarge);
+    EXPECT_EQ(decodeLogoPicture(QByteArray("not a picture")).problem, LogoPictureProblem::Unreadable);
+}
+
+TEST_F(SetupWizardTest, ApiSettingsDialogCloseRestoresTheOpeningEndpoint) {
+    config->setApiEndpoint("https://own.example/v1", true);
+    config->setConnectionTested(true);
+    ApiSettingsDialog dialog(*config);
+    dialog.show();
+    EXPECT_FALSE(dialog.isDirty());
+    EXPECT_FALSE(dialog.saveButton()->isEnabled());
+    QTest::keyClicks(dialog.editor()->urlField(), QStringLiteral("x"));
+    ASSERT_TRUE(processEventsUntil([&] { return config->apiEndpoint() == "https://own.example/v1x"; }));
+    EXPECT_TRUE(dialog.isDirty());
+    EXPECT_FALSE(config->isConnectionTested());
+    dialog.closeWithoutSaving();
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(config->apiEndpoint(), "https://own.example/v1");
+    EXPECT_TRUE(config->isCustomEndpoint());
+    EXPECT_TRUE(config->isConnectionTested());
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
