@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/utils/collection_category_filter.h"
 #include "core/utils/text.h"
@@ -42,9 +43,10 @@ std::string copyIdentifierSearchSql(const SearchTerm& term, std::string_view typ
            std::string(types) + ") AND " + term.match("ci.value") + ")";
 }
 
-void addSearch(std::vector<std::string>& parts, sqlite::Params& args, const CollectionListFilter& filter) {
-    const std::string lowered = toLowerUnicode(trimmedOrEmpty(filter.search));
-    if (lowered.empty()) return;
+// The lower-cased search text; empty when there is no search.
+std::string loweredSearch(const CollectionListFilter& filter) { return toLowerUnicode(trimmedOrEmpty(filter.search)); }
+
+SearchTerm searchTermOf(const CollectionListFilter& filter, const std::string& lowered) {
     SearchTerm term{normalizedCollectionSearchMatch(filter.searchMatch), {}};
     if (term.mode == "exact") {
         term.argument = lowered;
@@ -53,7 +55,18 @@ void addSearch(std::vector<std::string>& parts, sqlite::Params& args, const Coll
     } else {
         term.argument = "%" + sqlite::escapeLike(lowered) + "%";
     }
-    const std::string field = filter.searchField ? trim(*filter.searchField) : std::string("all");
+    return term;
+}
+
+std::string searchFieldOf(const CollectionListFilter& filter) {
+    return filter.searchField ? trim(*filter.searchField) : std::string("all");
+}
+
+void addSearch(std::vector<std::string>& parts, sqlite::Params& args, const CollectionListFilter& filter) {
+    const std::string lowered = loweredSearch(filter);
+    if (lowered.empty()) return;
+    const SearchTerm term = searchTermOf(filter, lowered);
+    const std::string field = searchFieldOf(filter);
     const std::string authorSql = ScopedCatalogSql::authorSearch(term.mode);
     const std::string anyIdentifier = "'accession', 'barcode_qr', 'rfid'";
     std::vector<std::string> options;
@@ -126,6 +139,29 @@ std::string placeholders(std::size_t count) {
 }
 
 }  // namespace
+
+std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId) {
+    const std::string lowered = loweredSearch(filter);
+    if (lowered.empty()) return std::nullopt;
+    // The fields with a narrower list of options (addSearch) read their own indexes.
+    static constexpr std::array<std::string_view, 8> kNarrowFields = {"isbn13",  "isbn10", "identifier", "accession",
+                                                                       "barcode", "rfid",   "title",      "author"};
+    const std::string field = searchFieldOf(filter);
+    if (std::find(kNarrowFields.begin(), kNarrowFields.end(), field) != kNarrowFields.end()) return std::nullopt;
+    const auto phrase = holdingSearchPhrase(lowered);
+    if (!phrase) return std::nullopt;
+    WhereParts candidates;
+    candidates.sql =
+        "lc.id IN (SELECT hst.library_catalog_id FROM holding_search_fts INNER JOIN holding_search_text hst ON "
+        "hst.id = holding_search_fts.rowid WHERE holding_search_fts MATCH ? UNION ALL SELECT named_lc.id FROM "
+        "library_catalogs named_lc WHERE named_lc.tenant_id = ? AND named_lc.library_id IN (SELECT named.id FROM "
+        "libraries named WHERE " +
+        searchTermOf(filter, lowered).match("named.name") + ") AND named_lc.deleted_at IS NULL)";
+    candidates.args.emplace_back(*phrase);
+    candidates.args.emplace_back(tenantId);
+    candidates.args.emplace_back(searchTermOf(filter, lowered).argument);
+    return candidates;
+}
 
 std::vector<std::string> normalizedCollectionMaterialTypeKeys(const std::vector<std::string>& keys) {
     std::vector<std::string> result;

@@ -41,6 +41,12 @@ WhereParts collectionItemWhere(const CollectionListFilter& filter,
                                const std::optional<std::vector<std::string>>& accessibleLibraryIds,
                                const std::string& organizationToday);
 
+// For an "all fields" search of three or more characters: "lc.id IN (...)", a set of holdings that
+// holds every holding the search condition can match (the text index finds the term, or the
+// holding of the organization's library whose name matches), and its arguments. It narrows the rows the search condition is
+// tested on; it never replaces that condition. None for other searches.
+std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId);
+
 // "ORDER BY <expression> ASC|DESC" from the fixed sort keys. With holdingsOnly (the all-libraries
 // source, where every row has a library record) the title order reads the stored key alone, so
 // that its index serves the page.

@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/collection_item_row.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
@@ -71,6 +72,30 @@ std::optional<std::vector<std::string>> accessibleLibraries(SqliteDatabase& data
     return database.currentActorLibraryIds();
 }
 
+// Past this many candidates a walk in list order meets a page of matches sooner than a sort of all
+// the candidates would.
+constexpr int kSortedCandidateLimit = 5000;
+
+// Narrows an all-libraries "all fields" search to the holdings its text index names. A page does so
+// only while the candidates are few enough to sort; a count always does.
+void narrowToSearchCandidates(sqlite::Connection& db, WhereParts& where, const std::string& tenantId,
+                              const CollectionListFilter& filter, bool forPage) {
+    auto candidates = collectionSearchCandidates(filter, tenantId);
+    if (!candidates || !holdingSearchTextExists(db)) return;
+    if (forPage) {
+        sqlite::Params args = candidates->args;
+        args.insert(args.begin(), tenantId);
+        args.emplace_back(kSortedCandidateLimit);
+        const auto found = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM library_catalogs lc WHERE lc.tenant_id = ? "
+                                         "AND lc.deleted_at IS NULL AND " +
+                                             candidates->sql + " LIMIT ?)",
+                                         args);
+        if (!found || found->toJson().get<long long>() >= kSortedCandidateLimit) return;
+    }
+    where.sql += " AND " + candidates->sql;
+    for (auto& arg : candidates->args) where.args.push_back(std::move(arg));
+}
+
 long long millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
@@ -97,6 +122,7 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
     return _database.withConnection([&](sqlite::Connection& db) {
         const CalendarDate day = today(db);
         auto where = collectionItemWhere(request.filter, accessible, periodicalFormatDate(day));
+        if (libraryId.empty()) narrowToSearchCandidates(db, where, tenantId, request.filter, true);
         const bool limited = request.limit > 0;
         const int limit = limited ? std::clamp(request.limit, 1, kPageLimit) : -1;
         const int offset = std::max(request.offset, 0);
@@ -216,6 +242,7 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
         } else {
             auto where = collectionItemWhere(filter, accessible, periodicalFormatDate(today(db)));
             if (libraryId.empty()) {
+                narrowToSearchCandidates(db, where, tenantId, filter, false);
                 sql = selectFromAllLibraries("COUNT(*) AS count", true, true);
                 args.emplace_back(tenantId);
             } else {

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/support_logger.h"
@@ -35,6 +36,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     migrations::managedShelfLocationsStep(executor);
     migrations::marcCatalogSourcesStep(executor);
     migrations::collectionListKeysStep(executor);
+    collection::ensureHoldingSearchText(executor);
 }
 
 }  // namespace
@@ -318,6 +320,7 @@ void CollectionSchema::ensureTablesForRead() {
     _database.withConnection([&](sqlite::Connection& db) {
         migrations::collectionCategoryStep(db);
         migrations::collectionListKeysStep(db);
+        collection::ensureHoldingSearchText(db);
         if (steps.repairOrphanedCatalogRows) steps.repairOrphanedCatalogRows(db);
         repairStaleCopyRowsOnce(db, steps);
     });

@@ -1,0 +1,126 @@
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+// The searchable text of each holding lc (with its record c), one value a line. Every value the
+// list search compares appears verbatim, so a substring of any one of them is a substring here.
+std::string holdingSearchBodySelect() {
+    return "SELECT lc.id, concat_ws(char(10), " + ScopedCatalogSql::title() + ", " + ScopedCatalogSql::subtitle() +
+           ", " + ScopedCatalogSql::publisher() + ", " + ScopedCatalogSql::isbn10() + ", " +
+           ScopedCatalogSql::isbn13() +
+           ", CASE WHEN json_valid(lc.local_metadata_json) THEN json_extract(lc.local_metadata_json, "
+           "'$.dataFields.basic.author') END, "
+           "(SELECT group_concat(hst_author.name, char(10)) FROM catalog_contributors hst_author WHERE "
+           "hst_author.catalog_id = lc.catalog_id), "
+           "(SELECT group_concat(hst_ident.value, char(10)) FROM copy_identifiers hst_ident WHERE "
+           "hst_ident.library_catalog_id = lc.id), "
+           "(SELECT concat_ws(char(10), hst_index.copy_identifier_text, hst_index.search_text) FROM "
+           "copy_search_index hst_index WHERE hst_index.library_catalog_id = lc.id)) "
+           "FROM library_catalogs lc LEFT JOIN catalogs c ON c.id = lc.catalog_id";
+}
+
+// Trigger body statements that rewrite the text of the holdings lc matching the condition.
+std::string refreshHoldingSearchText(const std::string& condition) {
+    return " BEGIN DELETE FROM holding_search_text WHERE library_catalog_id IN (SELECT lc.id FROM library_catalogs lc "
+           "WHERE " +
+           condition + "); INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() +
+           " WHERE " + condition + "; END";
+}
+
+struct HoldingSearchTrigger {
+    std::string_view name;
+    std::string_view event;
+    std::string_view condition;
+};
+
+// What changes a holding's text, and which holdings it touches.
+constexpr std::array<HoldingSearchTrigger, 14> kHoldingSearchTriggers = {{
+    {"holding_search_text_holding_insert", "AFTER INSERT ON library_catalogs", "lc.rowid = NEW.rowid"},
+    {"holding_search_text_holding_update", "AFTER UPDATE OF id, local_metadata_json, catalog_id ON library_catalogs",
+     "lc.rowid = NEW.rowid"},
+    {"holding_search_text_record_insert", "AFTER INSERT ON catalogs", "lc.catalog_id = NEW.id"},
+    {"holding_search_text_record_update",
+     "AFTER UPDATE OF id, primary_title, subtitle, publisher_name, isbn_10, isbn_13 ON catalogs",
+     "lc.catalog_id IN (OLD.id, NEW.id)"},
+    {"holding_search_text_author_insert", "AFTER INSERT ON catalog_contributors", "lc.catalog_id = NEW.catalog_id"},
+    {"holding_search_text_author_delete", "AFTER DELETE ON catalog_contributors", "lc.catalog_id = OLD.catalog_id"},
+    {"holding_search_text_author_update", "AFTER UPDATE OF name, catalog_id ON catalog_contributors",
+     "lc.catalog_id IN (OLD.catalog_id, NEW.catalog_id)"},
+    {"holding_search_text_identifier_insert", "AFTER INSERT ON copy_identifiers", "lc.id = NEW.library_catalog_id"},
+    {"holding_search_text_identifier_delete", "AFTER DELETE ON copy_identifiers", "lc.id = OLD.library_catalog_id"},
+    {"holding_search_text_identifier_update", "AFTER UPDATE OF value, library_catalog_id ON copy_identifiers",
+     "lc.id IN (OLD.library_catalog_id, NEW.library_catalog_id)"},
+    {"holding_search_text_index_insert", "AFTER INSERT ON copy_search_index", "lc.id = NEW.library_catalog_id"},
+    {"holding_search_text_index_delete", "AFTER DELETE ON copy_search_index", "lc.id = OLD.library_catalog_id"},
+    {"holding_search_text_index_update",
+     "AFTER UPDATE OF library_catalog_id, copy_identifier_text, search_text ON copy_search_index",
+     "lc.id IN (OLD.library_catalog_id, NEW.library_catalog_id)"},
+    {"holding_search_text_holding_delete", "AFTER DELETE ON library_catalogs", ""},
+}};
+
+}  // namespace
+
+bool holdingSearchTextExists(sqlite::Connection& db) {
+    return db.tableExists("holding_search_text") && db.tableExists("holding_search_fts");
+}
+
+void ensureHoldingSearchText(sqlite::Connection& db) {
+    for (const auto table : {"catalogs", "library_catalogs", "catalog_contributors", "copy_identifiers",
+                             "copy_search_index"}) {
+        if (!db.tableExists(table)) return;
+    }
+    const bool fill = !holdingSearchTextExists(db);
+    // The integer key stays put through VACUUM, so the index's rowids keep naming their rows.
+    db.execute(
+        "CREATE TABLE IF NOT EXISTS holding_search_text (id INTEGER PRIMARY KEY, library_catalog_id TEXT NOT NULL "
+        "UNIQUE, body TEXT)");
+    db.execute(
+        "CREATE VIRTUAL TABLE IF NOT EXISTS holding_search_fts USING fts5(body, content='holding_search_text', "
+        "content_rowid='id', tokenize='trigram case_sensitive 0')");
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS holding_search_fts_insert AFTER INSERT ON holding_search_text BEGIN INSERT INTO "
+        "holding_search_fts (rowid, body) VALUES (NEW.id, NEW.body); END");
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS holding_search_fts_delete AFTER DELETE ON holding_search_text BEGIN INSERT INTO "
+        "holding_search_fts (holding_search_fts, rowid, body) VALUES ('delete', OLD.id, OLD.body); END");
+    db.execute(
+        "CREATE TRIGGER IF NOT EXISTS holding_search_fts_update AFTER UPDATE ON holding_search_text BEGIN INSERT INTO "
+        "holding_search_fts (holding_search_fts, rowid, body) VALUES ('delete', OLD.id, OLD.body); INSERT INTO "
+        "holding_search_fts (rowid, body) VALUES (NEW.id, NEW.body); END");
+    if (fill) {
+        db.execute("DELETE FROM holding_search_text");
+        db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect());
+    }
+    for (const auto& trigger : kHoldingSearchTriggers) {
+        const std::string body =
+            trigger.condition.empty()
+                ? std::string(" BEGIN DELETE FROM holding_search_text WHERE library_catalog_id = OLD.id; END")
+                : refreshHoldingSearchText(std::string(trigger.condition));
+        db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(trigger.name) + " " + std::string(trigger.event) +
+                   body);
+    }
+}
+
+std::optional<std::string> holdingSearchPhrase(const std::string& loweredTerm) {
+    std::size_t characters = 0;
+    for (const unsigned char byte : loweredTerm) {
+        if ((byte & 0xC0) != 0x80) ++characters;
+    }
+    if (characters < 3) return std::nullopt;
+    std::string phrase = "\"";
+    for (const char ch : loweredTerm) {
+        phrase += ch;
+        if (ch == '"') phrase += '"';
+    }
+    return phrase + "\"";
+}
+
+}  // namespace shelvora::collection

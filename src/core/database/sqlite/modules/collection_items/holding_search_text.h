@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace shelvora::sqlite {
+class Connection;
+}
+
+// A trigram index over each holding's searchable text, so that an "all fields" search reads the few
+// holdings whose text holds the term instead of testing every holding in list order. The text of a
+// holding joins every value the list search compares (scoped title, subtitle, publisher and ISBNs,
+// author override and contributor names, all its copy identifier values and its search index row);
+// library names are not in it. It is a candidate filter only: the list still applies its exact
+// conditions to the rows it returns.
+namespace shelvora::collection {
+
+// Creates holding_search_text (one row per holding) with its FTS5 trigram index and the triggers
+// on the source tables that keep it in step, and fills it once when it is created. Does nothing
+// while the catalogue tables do not exist yet; may run any number of times.
+void ensureHoldingSearchText(sqlite::Connection& db);
+
+// Whether the index exists on this database.
+bool holdingSearchTextExists(sqlite::Connection& db);
+
+// The FTS5 query (one quoted phrase) that finds every text holding the lower-cased term as a
+// substring, case-folded; none when the term is shorter than three characters (a trigram index
+// cannot answer it).
+std::optional<std::string> holdingSearchPhrase(const std::string& loweredTerm);
+
+}  // namespace shelvora::collection
