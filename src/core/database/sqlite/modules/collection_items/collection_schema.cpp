@@ -263,6 +263,7 @@ void CollectionSchema::ensureTables() {
 void CollectionSchema::ensureTablesUncached(sqlite::Connection& executor) {
     using namespace collection::schema;
     const Hooks steps = hooks();
+    collection::dropHoldingSearchTriggersWithoutSources(executor);
     ensureCatalogRecordTables(executor);
     ensureLibraryCatalogsTable(executor, steps.moveLibraryCatalogAcquisitionDefaults);
     ensureCopyTables(executor);

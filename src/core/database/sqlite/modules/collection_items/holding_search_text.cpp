@@ -72,11 +72,29 @@ bool holdingSearchTextExists(sqlite::Connection& db) {
     return db.tableExists("holding_search_text") && db.tableExists("holding_search_fts");
 }
 
-void ensureHoldingSearchText(sqlite::Connection& db) {
-    for (const auto table : {"catalogs", "library_catalogs", "catalog_contributors", "copy_identifiers",
-                             "copy_search_index"}) {
-        if (!db.tableExists(table)) return;
+namespace {
+
+constexpr std::array<const char*, 5> kHoldingSearchSources = {"catalogs", "library_catalogs", "catalog_contributors",
+                                                              "copy_identifiers", "copy_search_index"};
+
+bool holdingSearchSourcesExist(sqlite::Connection& db) {
+    for (const auto* table : kHoldingSearchSources) {
+        if (!db.tableExists(table)) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void dropHoldingSearchTriggersWithoutSources(sqlite::Connection& db) {
+    // SQLite refuses to rename any table while a trigger names a table that is gone, so the
+    // triggers go until their sources are back (ensureHoldingSearchText makes them again).
+    if (holdingSearchSourcesExist(db)) return;
+    for (const auto& trigger : kHoldingSearchTriggers) db.execute("DROP TRIGGER IF EXISTS " + std::string(trigger.name));
+}
+
+void ensureHoldingSearchText(sqlite::Connection& db) {
+    if (!holdingSearchSourcesExist(db)) return;
     const bool fill = !holdingSearchTextExists(db);
     // The integer key stays put through VACUUM, so the index's rowids keep naming their rows.
     db.execute(

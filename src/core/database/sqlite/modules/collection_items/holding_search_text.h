@@ -19,6 +19,9 @@ namespace shelvora::collection {
 // on the source tables that keep it in step, and fills it once when it is created. Does nothing
 // while the catalogue tables do not exist yet; may run any number of times.
 void ensureHoldingSearchText(sqlite::Connection& db);
+// Drops the triggers that keep the search text in step when one of their source tables is
+// missing; the schema run calls it first.
+void dropHoldingSearchTriggersWithoutSources(sqlite::Connection& db);
 
 // Whether the index exists on this database.
 bool holdingSearchTextExists(sqlite::Connection& db);
