@@ -9,6 +9,7 @@ namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing;
+using members::Json;
 using members::formatMemberId;
 using members::normalizeMemberEmailSettings;
 using members::normalizeMemberIdSettings;
