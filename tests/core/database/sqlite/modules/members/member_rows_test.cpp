@@ -124,6 +124,22 @@ TEST_F(MemberRowsTest, UpkeepIsRepeatableAndMemberTypesAreServedLeniently) {
               "The current staff role cannot perform this action.");
 }
 
+TEST_F(MemberRowsTest, IdentityProbesAreIndexLookUps) {
+    const std::vector<std::pair<std::string, std::string>> probes = {
+        {"SELECT 1 FROM users WHERE LOWER(email) = 'a@b.c' LIMIT 1", "idx_users_email_lower"},
+        {"SELECT LOWER(email) FROM users WHERE LOWER(email) >= 'member' AND LOWER(email) < 'member~'",
+         "idx_users_email_lower"},
+        {"SELECT 1 FROM users WHERE phone_identity = '8801' LIMIT 1", "idx_users_phone_identity"},
+        {"SELECT 1 FROM members WHERE tenant_id = 'org-1' AND LOWER(library_card_number) = 'm-1' LIMIT 1",
+         "idx_members_tenant_member_id_lower"},
+    };
+    for (const auto& [sql, index] : probes) {
+        std::string plan;
+        for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) plan += step["detail"].get<std::string>() + "; ";
+        EXPECT_NE(plan.find(index), std::string::npos) << sql << " -> " << plan;
+    }
+}
+
 TEST_F(MemberRowsTest, PreparedSearchOrganizationsAreForgottenWhenTheStoreCloses) {
     members().markMemberSearchPrepared(kOrg);
     EXPECT_TRUE(members().isMemberSearchPrepared(kOrg));

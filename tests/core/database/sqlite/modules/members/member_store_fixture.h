@@ -8,6 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
 #include "support/fake_clock.h"
@@ -115,6 +116,7 @@ protected:
 private:
     explicit MemberStoreTest(std::shared_ptr<FakeClock> clock) : StaffStoreTest(clock), _clock(std::move(clock)) {
         signInOrgAdmin();
+        store().executeTransaction([](sqlite::Connection& db) { members::ensureMemberTables(db); });
         exec("INSERT INTO tenants (id, name, country, country_iso, dialing_code, created_at) VALUES "
              "('org-1', 'First', 'Bangladesh', 'bd', '+880', '2025-01-01'), "
              "('org-2', 'Second', 'India', 'in', '+91', '2025-02-01')");
