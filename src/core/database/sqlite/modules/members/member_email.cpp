@@ -127,12 +127,14 @@ std::string generateMemberEmail(sqlite::Connection& db, const Json& memberType, 
                                 const Json& settings) {
     const std::string base = memberEmailBase(settings, memberType, values);
     const std::string domain = "@" + memberEmailDomain(settings);
-    // Every taken address that starts with the local part: one range scan of the LOWER(email)
-    // index ("~" sorts after every character a generated address can hold).
+    // The candidates are the bare local part and the local part, the separator and a serial, so the
+    // taken ones are the bare address and one range of the LOWER(email) index (":" sorts right
+    // after the digits): one look-up however many members share the name.
+    const std::string serialStart = base + cleanEmailSeparator(settings.value("separator", Json(".")));
     std::set<std::string> taken;
-    for (const auto& row : db.query("SELECT LOWER(email) AS address FROM users WHERE LOWER(email) >= ? AND "
-                                    "LOWER(email) < ?",
-                                    {base, base + "~"})) {
+    for (const auto& row : db.query("SELECT LOWER(email) AS address FROM users WHERE LOWER(email) = ? OR "
+                                    "(LOWER(email) >= ? AND LOWER(email) < ?)",
+                                    {base + domain, serialStart + "0", serialStart + ":"})) {
         if (row["address"].is_string()) taken.insert(row["address"].get<std::string>());
     }
     for (long long serial = 0; serial < kEmailCandidateLimit; ++serial) {

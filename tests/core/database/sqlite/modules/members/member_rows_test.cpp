@@ -127,7 +127,8 @@ TEST_F(MemberRowsTest, UpkeepIsRepeatableAndMemberTypesAreServedLeniently) {
 TEST_F(MemberRowsTest, IdentityProbesAreIndexLookUps) {
     const std::vector<std::pair<std::string, std::string>> probes = {
         {"SELECT 1 FROM users WHERE LOWER(email) = 'a@b.c' LIMIT 1", "idx_users_email_lower"},
-        {"SELECT LOWER(email) FROM users WHERE LOWER(email) >= 'member' AND LOWER(email) < 'member~'",
+        {"SELECT LOWER(email) FROM users WHERE LOWER(email) = 'member@library.local' OR (LOWER(email) >= "
+         "'member.0' AND LOWER(email) < 'member.:')",
          "idx_users_email_lower"},
         {"SELECT 1 FROM users WHERE phone_identity = '8801' LIMIT 1", "idx_users_phone_identity"},
         {"SELECT 1 FROM members WHERE tenant_id = 'org-1' AND LOWER(library_card_number) = 'm-1' LIMIT 1",
