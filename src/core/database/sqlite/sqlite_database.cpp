@@ -16,6 +16,8 @@
 #include "core/database/sqlite/modules/collection_material_type_module.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/modules/library_module.h"
+#include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
 #include "core/database/sqlite/modules/staff_account_module.h"
@@ -212,6 +214,8 @@ void SqliteDatabase::close() {
     if (!_connection.isOpen()) return;
     debugPrint("SqliteDatabase: Closing database...");
     _connection.close();
+    // What the member store remembers about the data does not outlive the connection.
+    if (_members) _members->forgetPreparedMemberSearch();
     std::lock_guard state(_stateMutex);
     if (_state == State::Open) _state = State::Closed;
 }
@@ -834,6 +838,16 @@ AccountsModule& SqliteDatabase::accounts() {
 CollectionItemModule& SqliteDatabase::collectionItems() {
     std::call_once(_collectionItemsOnce, [this] { _collectionItems = std::make_unique<CollectionItemModule>(*this); });
     return *_collectionItems;
+}
+
+MemberModule& SqliteDatabase::members() {
+    std::call_once(_membersOnce, [this] { _members = std::make_unique<MemberModule>(*this, _options.clock); });
+    return *_members;
+}
+
+MemberTypeModule& SqliteDatabase::memberTypes() {
+    std::call_once(_memberTypesOnce, [this] { _memberTypes = std::make_unique<MemberTypeModule>(*this); });
+    return *_memberTypes;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

@@ -25,6 +25,8 @@ namespace shelvora {
 class AccountsModule;
 class AuditModule;
 class LibraryModule;
+class MemberModule;
+class MemberTypeModule;
 class NotificationManagementModule;
 class CollectionItemModule;
 class CollectionMaterialTypeModule;
@@ -170,6 +172,8 @@ public:
     CollectionItemModule& collectionItems();
     AccountsModule& accounts();
     CollectionMaterialTypeModule& materialTypes();
+    MemberModule& members();
+    MemberTypeModule& memberTypes();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -299,6 +303,10 @@ private:
     std::unique_ptr<NotificationManagementModule> _notifications;
     std::once_flag _accountsOnce;
     std::unique_ptr<AccountsModule> _accounts;
+    std::once_flag _membersOnce;
+    std::unique_ptr<MemberModule> _members;
+    std::once_flag _memberTypesOnce;
+    std::unique_ptr<MemberTypeModule> _memberTypes;
 };
 
 }  // namespace shelvora

@@ -13,4 +13,5 @@
     MIGRATION(MemberTypeDefaultPasswordRequiredMigration) \
     MIGRATION(MemberVisibleIdIndexMigration) \
     MIGRATION(IdProofTypeTextFieldMigration) \
-    MIGRATION(LegacyMemberPhoneCountryMigration)
+    MIGRATION(LegacyMemberPhoneCountryMigration) \
+    MIGRATION(MemberLookupIndexesMigration)

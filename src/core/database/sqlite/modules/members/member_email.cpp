@@ -1,0 +1,156 @@
+#include "core/database/sqlite/modules/members/member_email.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/database/sqlite/modules/members/stationary_settings.h"
+#include "core/errors/errors.h"
+#include "core/utils/text.h"
+
+namespace shelvora::members {
+
+namespace {
+
+constexpr long long kEmailCandidateLimit = 10000;
+
+bool isAsciiLowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+std::string settingsText(const Json& settings, const char* key, const char* fallback) {
+    const Json value = settings.value(key, Json(fallback));
+    return value.is_string() ? value.get<std::string>() : fallback;
+}
+
+}  // namespace
+
+std::string cleanEmailSeparator(const Json& value) {
+    const std::string text = value.is_string() ? value.get<std::string>() : "";
+    if (!text.empty() && (text[0] == '.' || text[0] == '-' || text[0] == '_')) return text.substr(0, 1);
+    return ".";
+}
+
+std::string cleanLocalDomainBase(const Json& value) {
+    std::string text = value.is_null() ? "library" : toLowerAscii(value.is_string() ? value.get<std::string>() : value.dump());
+    for (const char* suffix : {".local", ".auto"}) {
+        if (endsWith(text, suffix)) {
+            text.resize(text.size() - std::string_view(suffix).size());
+            break;
+        }
+    }
+    std::string cleaned;
+    for (const char c : text) {
+        const char kept = isAsciiLowerOrDigit(c) || c == '-' ? c : '-';
+        if (kept == '-' && !cleaned.empty() && cleaned.back() == '-') continue;
+        cleaned.push_back(kept);
+    }
+    while (!cleaned.empty() && cleaned.front() == '-') cleaned.erase(0, 1);
+    while (!cleaned.empty() && cleaned.back() == '-') cleaned.pop_back();
+    return cleaned.empty() ? "library" : cleaned;
+}
+
+std::string cleanGeneratedEmailDomainSuffix(const Json& value) {
+    std::string text = toLowerAscii(trim(value.is_string() ? value.get<std::string>() : ""));
+    if (startsWith(text, ".")) text.erase(0, 1);
+    return text == "auto" ? "auto" : "local";
+}
+
+std::string cleanEmailLocalPart(std::string_view text, std::string_view separator) {
+    const std::string sep = cleanEmailSeparator(Json(std::string(separator)));
+    std::string cleaned;
+    bool pendingSeparator = false;
+    for (const char c : toLowerAscii(text)) {
+        if (isAsciiLowerOrDigit(c)) {
+            if (pendingSeparator && !cleaned.empty()) cleaned += sep;
+            pendingSeparator = false;
+            cleaned.push_back(c);
+        } else {
+            pendingSeparator = true;
+        }
+    }
+    return cleaned;
+}
+
+Json normalizeMemberEmailSettings(const Json& value) {
+    Json stored = jsonObject(value);
+    if (stored.contains("member_email")) stored = jsonObject(stored["member_email"]);
+    Json settings = Json::object();
+    settings["mode"] = textAt(stored, "mode").value_or("") == "auto" ? "auto" : "manual";
+    settings["domain_base"] = cleanLocalDomainBase(stored.value("domain_base", Json(nullptr)));
+    settings["domain_suffix"] = cleanGeneratedEmailDomainSuffix(stored.value("domain_suffix", Json(nullptr)));
+    settings["source"] = textAt(stored, "source").value_or("") == "member_id" ? "member_id" : "name";
+    settings["separator"] = cleanEmailSeparator(stored.value("separator", Json(nullptr)));
+    settings["serial_digits"] = std::clamp(wholeNumberText(stored.value("serial_digits", Json(nullptr))).value_or(0), 0LL, 8LL);
+    return settings;
+}
+
+Json memberEmailSettingsFor(sqlite::Connection& db, std::string_view organization) {
+    return normalizeMemberEmailSettings(readStationarySettings(db, organization).value("member_email", Json(nullptr)));
+}
+
+namespace {
+
+// The local part without a serial: the cleaned name or member ID, else the type's code or name.
+std::string memberEmailBase(const Json& settings, const Json& memberType, const Json& values) {
+    const bool byMemberId = settingsText(settings, "source", "name") == "member_id";
+    std::string base = textAt(values, byMemberId ? "library_card_number" : "full_name").value_or("");
+    if (base.empty()) {
+        if (const auto code = textAt(memberType, "code")) {
+            base = *code;
+        } else {
+            base = textAt(memberType, "name").value_or("member");
+        }
+    }
+    std::string local = cleanEmailLocalPart(base, settingsText(settings, "separator", "."));
+    return local.empty() ? "member" : local;
+}
+
+std::string memberEmailDomain(const Json& settings) {
+    return cleanLocalDomainBase(settings.value("domain_base", Json("library"))) + "." +
+           cleanGeneratedEmailDomainSuffix(settings.value("domain_suffix", Json("local")));
+}
+
+std::string serialPart(const Json& settings, long long serial) {
+    std::string number = std::to_string(serial);
+    const auto digits = static_cast<std::size_t>(settings.value("serial_digits", 0LL));
+    if (digits >= 1 && number.size() < digits) number.insert(0, digits - number.size(), '0');
+    return cleanEmailSeparator(settings.value("separator", Json("."))) + number;
+}
+
+}  // namespace
+
+std::string formatMemberEmail(const Json& settings, const Json& memberType, const Json& values, long long serial) {
+    std::string local = memberEmailBase(settings, memberType, values);
+    if (serial > 0) local += serialPart(settings, serial);
+    return local + "@" + memberEmailDomain(settings);
+}
+
+std::string generateMemberEmail(sqlite::Connection& db, const Json& memberType, const Json& values,
+                                const Json& settings) {
+    const std::string base = memberEmailBase(settings, memberType, values);
+    const std::string domain = "@" + memberEmailDomain(settings);
+    // The candidates are the bare local part and the local part, the separator and a serial, so the
+    // taken ones are the bare address and one range of the LOWER(email) index (":" sorts right
+    // after the digits): one look-up however many members share the name.
+    const std::string serialStart = base + cleanEmailSeparator(settings.value("separator", Json(".")));
+    std::set<std::string> taken;
+    for (const auto& row : db.query("SELECT LOWER(email) AS address FROM users WHERE LOWER(email) = ? OR "
+                                    "(LOWER(email) >= ? AND LOWER(email) < ?)",
+                                    {base + domain, serialStart + "0", serialStart + ":"})) {
+        if (row["address"].is_string()) taken.insert(row["address"].get<std::string>());
+    }
+    for (long long serial = 0; serial < kEmailCandidateLimit; ++serial) {
+        const std::string candidate = formatMemberEmail(settings, memberType, values, serial);
+        if (!taken.count(toLowerAscii(candidate))) return candidate;
+    }
+    throw StateError("Unable to generate a unique local email address.");
+}
+
+bool emailExists(sqlite::Connection& db, std::string_view address) {
+    return db.queryOne("SELECT 1 FROM users WHERE LOWER(email) = ? LIMIT 1", {toLowerAscii(address)}).has_value();
+}
+
+bool isGeneratedMemberEmail(std::string_view address) {
+    const std::string text = toLowerAscii(trim(address));
+    return endsWith(text, ".local") || endsWith(text, ".auto");
+}
+
+}  // namespace shelvora::members

@@ -1,0 +1,182 @@
+#include "core/database/sqlite/modules/members/member_record_steps.h"
+
+#include <set>
+
+#include "core/database/sqlite/modules/members/member_email.h"
+#include "core/database/sqlite/modules/members/member_id_numbering.h"
+#include "core/database/sqlite/modules/members/member_search_index.h"
+#include "core/database/sqlite/modules/members/membership_periods.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/services/security_service.h"
+#include "core/utils/text.h"
+
+namespace shelvora::members {
+
+namespace {
+
+// Replaces the member's row for the key. A plain insert, so a unique value that another member
+// holds fails the save instead of replacing that member's row.
+void writeFieldValueRow(MemberScope& scope, const Json& row) {
+    scope.db.execute("DELETE FROM member_field_values WHERE member_id = ? AND field_key = ?",
+                     {textAt(row, "member_id").value_or(""), textAt(row, "field_key").value_or("")});
+    insertMemberStoreRow(scope.db, "member_field_values", row);
+}
+
+Json fieldValueRow(MemberScope& scope, const Json& memberRow, const std::string& key, const Json& definition,
+                   const Json& value, const std::optional<std::string>& uniqueValue) {
+    return Json{{"id", SecurityService::generateUuidV7()},
+                {"tenant_id", memberRow.value("tenant_id", Json(nullptr))},
+                {"member_id", memberRow.value("id", Json(nullptr))},
+                {"field_key", key},
+                {"label", definition.value("label", Json(nullptr))},
+                {"input_type", definition.value("input_type", Json(nullptr))},
+                {"value_json", Json{{"value", value}}.dump()},
+                {"display_value", display(value)},
+                {"unique_value", uniqueValue ? Json(*uniqueValue) : Json(nullptr)},
+                {"required", definition.value("required", Json(0))},
+                {"display_order", definition.value("display_order", Json(0))},
+                {"created_at", scope.now},
+                {"updated_at", scope.now}};
+}
+
+}  // namespace
+
+Json activeMemberType(MemberScope& scope, std::string_view id) {
+    const auto row = scope.db.queryOne(
+        "SELECT * FROM member_types WHERE id = ? AND tenant_id = ? AND status = ? LIMIT 1",
+        {trim(id), scope.organization, "active"});
+    if (!row) throw StateError("Please select an active member type.");
+    return *row;
+}
+
+Json activeMembershipPlan(MemberScope& scope, std::string_view id) {
+    Json plan = membershipPlanForPeriod(scope.db, scope.organization, id, true);
+    if (plan.is_null()) throw StateError("Please select an active membership plan.");
+    return plan;
+}
+
+std::vector<sqlite::Row> enabledMemberTypeFields(sqlite::Connection& db, std::string_view memberTypeId) {
+    return db.query("SELECT * FROM member_type_fields WHERE member_type_id = ? AND enabled = 1 ORDER BY display_order ASC",
+                    {std::string(memberTypeId)});
+}
+
+Json coreValues(MemberScope& scope, const Json& memberType, const Json& fieldValues) {
+    const auto organizationRow = scope.db.queryOne("SELECT * FROM tenants WHERE id = ? LIMIT 1", {scope.organization});
+    const Json organization = organizationRow ? Json(*organizationRow) : Json::object();
+    const Json values = valuesByKey(fieldValues);
+    const Json phoneParts = phoneInput(values.value("phone", Json(nullptr)));
+
+    const auto phone = digits(textAt(phoneParts, "phone"));
+    const Json dialingCode =
+        phoneParts.contains("dialing_code") ? phoneParts["dialing_code"] : organization.value("dialing_code", Json(nullptr));
+    std::string email = toLowerAscii(trim(textAt(values, "email").value_or("")));
+    if (email.empty()) {
+        const Json settings = memberEmailSettingsFor(scope.db, scope.organization);
+        if (settings["mode"] == "auto") email = generateMemberEmail(scope.db, memberType, values, settings);
+    }
+    if (email.empty()) throw StateError("Email is required to create member login.");
+
+    const auto pick = [&](const char* partKey, const char* organizationKey) {
+        const auto part = textAt(phoneParts, partKey);
+        return part ? Json(*part) : organization.value(organizationKey, Json(nullptr));
+    };
+    const auto image = textAt(values, "profile_image");
+    Json core = Json::object();
+    core["full_name"] = trim(textAt(values, "full_name").value_or(""));
+    core["email"] = email;
+    core["email_is_virtual"] = isGeneratedMemberEmail(email) ? 1 : 0;
+    core["dialing_code"] = dialingCode.is_null() || dialingCode.is_string() ? dialingCode : Json(dialingCode.dump());
+    core["country"] = pick("country", "country");
+    core["country_iso"] = pick("country_iso", "country_iso");
+    core["phone"] = phone ? Json(*phone) : Json(nullptr);
+    core["phone_identity"] =
+        phone ? Json(digits(textAt(core, "dialing_code")).value_or("") + *phone) : Json(nullptr);
+    core["profile_image"] = image ? Json(*image) : Json(nullptr);
+    return core;
+}
+
+Json withResolvedEmailValue(const Json& fieldValues, const std::string& email) {
+    const std::string lower = toLowerAscii(trim(email));
+    if (lower.empty()) return fieldValues;
+    Json values = Json::array();
+    for (const auto& entry : fieldValues) {
+        if (fieldKeyOf(entry) != "email") values.push_back(entry);
+    }
+    values.push_back(Json{{"field_key", "email"}, {"value", lower}});
+    return values;
+}
+
+std::vector<std::string> validatedLibraries(MemberScope& scope, const Json& libraryIds) {
+    std::vector<std::string> ids;
+    std::set<std::string> seen;
+    if (libraryIds.is_array()) {
+        for (const auto& element : libraryIds) {
+            std::string id = element.is_string() ? element.get<std::string>() : element.is_null() ? "" : element.dump();
+            if (!id.empty() && seen.insert(id).second) ids.push_back(std::move(id));
+        }
+    }
+    if (ids.empty()) throw StateError("Please select at least one library.");
+    // Only the organization's own libraries count; a library of another organization is
+    // unavailable here whatever its id.
+    const auto found = queryInChunks(scope.db, "libraries", "id", ids, "tenant_id = ?", {scope.organization});
+    if (found.size() != ids.size()) throw StateError("One or more selected libraries are unavailable.");
+    scope.database.requireCurrentActorLibraryAccess(ids);
+    return ids;
+}
+
+void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::vector<std::string>& libraryIds) {
+    const std::string memberId = textAt(memberRow, "id").value_or("");
+    sqlite::Params params{memberId};
+    params.insert(params.end(), libraryIds.begin(), libraryIds.end());
+    scope.db.execute("DELETE FROM member_libraries WHERE member_id = ? AND library_id NOT IN (" +
+                         placeholders(libraryIds.size()) + ")",
+                     params);
+    for (const auto& library : libraryIds) {
+        scope.db.execute(
+            "INSERT OR IGNORE INTO member_libraries (id, tenant_id, member_id, library_id, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {SecurityService::generateUuidV7(), textAt(memberRow, "tenant_id").value_or(""), memberId, library,
+             scope.now, scope.now});
+    }
+}
+
+void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::vector<sqlite::Row>& enabledFields,
+                         const Json& fieldValues) {
+    const std::string memberId = textAt(memberRow, "id").value_or("");
+    const Json values = valuesByKey(fieldValues);
+    std::vector<std::string> keptKeys;
+    bool typeHasMemberIdField = false;
+    for (const auto& field : enabledFields) {
+        const std::string key = textAt(field, "field_key").value_or("");
+        const Json value = values.value(key, Json(nullptr));
+        const std::string shown = trim(display(value));
+        const Json validation = jsonObject(field.value("validation_json", Json(nullptr)));
+        const bool unique = validation.value("unique", Json(false)) == Json(true) && !shown.empty();
+        writeFieldValueRow(scope, fieldValueRow(scope, memberRow, key, field, value,
+                                                unique ? std::optional<std::string>(uniqueFieldValue(shown))
+                                                       : std::nullopt));
+        keptKeys.push_back(key);
+        typeHasMemberIdField = typeHasMemberIdField || key == kMemberIdKey;
+    }
+    const std::string memberIdValue = submittedMemberId(fieldValues);
+    scope.db.execute("UPDATE members SET library_card_number = ?, updated_at = ? WHERE id = ?",
+                     {memberIdValue, scope.now, memberId});
+    if (!typeHasMemberIdField && !memberIdValue.empty()) {
+        const Json definition = {{"label", "Member ID"}, {"input_type", "text"}, {"required", 1}, {"display_order", -90}};
+        writeFieldValueRow(scope, fieldValueRow(scope, memberRow, kMemberIdKey, definition, Json(memberIdValue),
+                                                uniqueFieldValue(memberIdValue)));
+        keptKeys.push_back(kMemberIdKey);
+    }
+    if (keptKeys.empty()) {
+        scope.db.execute("DELETE FROM member_field_values WHERE member_id = ?", {memberId});
+        return;
+    }
+    sqlite::Params params{memberId};
+    params.insert(params.end(), keptKeys.begin(), keptKeys.end());
+    scope.db.execute("DELETE FROM member_field_values WHERE member_id = ? AND field_key NOT IN (" +
+                         placeholders(keptKeys.size()) + ")",
+                     params);
+}
+
+}  // namespace shelvora::members

@@ -1,0 +1,211 @@
+#include "core/database/sqlite/modules/members/member_record_writer.h"
+
+#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/members/member_dates.h"
+#include "core/database/sqlite/modules/members/member_decoration.h"
+#include "core/database/sqlite/modules/members/member_email.h"
+#include "core/database/sqlite/modules/members/member_id_numbering.h"
+#include "core/database/sqlite/modules/members/member_record_steps.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/modules/members/member_search_index.h"
+#include "core/database/sqlite/modules/members/member_validation.h"
+#include "core/database/sqlite/modules/members/membership_fee.h"
+#include "core/database/sqlite/modules/members/membership_periods.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/services/security_service.h"
+#include "core/utils/text.h"
+
+namespace shelvora::members {
+
+namespace {
+
+void auditMember(MemberScope& scope, const std::string& memberId, const char* event, const std::optional<Json>& before,
+                 const Json& after) {
+    AuditRecord record;
+    record.auditableId = memberId;
+    record.auditableType = "member";
+    record.event = event;
+    record.tenantId = scope.organization;
+    record.oldValues = before;
+    record.newValues = after;
+    scope.database.audit().recordAudit(scope.db, record);
+}
+
+bool memberEmailGenerated(MemberScope& scope) {
+    return memberEmailSettingsFor(scope.db, scope.organization)["mode"] == "auto";
+}
+
+Json copyColumns(const Json& from, std::initializer_list<const char*> keys) {
+    Json copy = Json::object();
+    for (const char* key : keys) copy[key] = from.value(key, Json(nullptr));
+    return copy;
+}
+
+// The login row of a new member, with the member type's default password hash.
+std::string insertMemberLogin(MemberScope& scope, const Json& core, const Json& memberType) {
+    const std::string uuid = SecurityService::generateUuidV7();
+    Json user = {{"uuid", uuid},
+                 {"name", core["full_name"]},
+                 {"email", core["email"]},
+                 {"email_is_virtual", core["email_is_virtual"]},
+                 {"password", memberType["default_password_hash"]},
+                 {"dialing_code", core["dialing_code"]},
+                 {"country_name", core["country"]},
+                 {"country_iso", core["country_iso"]},
+                 {"phone", core["phone"]},
+                 {"phone_identity", core["phone_identity"]},
+                 {"profile_image", core["profile_image"]},
+                 {"role", "member"},
+                 {"is_system_admin", 0}};
+    insertMemberStoreRow(scope.db, "users", user);
+    return uuid;
+}
+
+}  // namespace
+
+void requireMemberLibraryAccess(MemberScope& scope, const Json& decoratedMember) {
+    std::vector<std::string> libraries;
+    for (const auto& id : decoratedMember.value("library_ids", Json::array())) {
+        if (id.is_string()) libraries.push_back(id.get<std::string>());
+    }
+    scope.database.requireCurrentActorLibraryAccess(libraries);
+}
+
+Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool ensureTables) {
+    if (ensureTables) ensureMemberTables(scope.db);
+    const Json memberType = activeMemberType(scope, trimmedAt(payload, "member_type_id"));
+    const Json plan = activeMembershipPlan(scope, trimmedAt(payload, "membership_plan_id"));
+    const auto fields = enabledMemberTypeFields(scope.db, textAt(memberType, "id").value_or(""));
+
+    Json fieldValues = normalizeDateFieldValues(scope.db, fields, fieldValueList(payload.value("field_values", Json())));
+    fieldValues = withGeneratedMemberId(scope.db, scope.organization, memberType, fieldValues);
+    const Json core = coreValues(scope, memberType, fieldValues);
+    fieldValues = withResolvedEmailValue(fieldValues, core["email"].get<std::string>());
+
+    if (textAt(memberType, "default_password_hash").value_or("").empty()) {
+        throw StateError("Set a default password in the selected member type before adding members.");
+    }
+    validateUniqueUser(scope.db, core["email"].get<std::string>(), textAt(core, "phone_identity"));
+    validateFieldValues(scope.db, scope.organization, fields, fieldValues, memberEmailGenerated(scope));
+    const std::string memberId = submittedMemberId(fieldValues);
+    const auto libraries = validatedLibraries(scope, payload.value("library_ids", Json()));
+
+    const std::string uuid = insertMemberLogin(scope, core, memberType);
+    const auto user = scope.db.queryOne("SELECT * FROM users WHERE uuid = ? LIMIT 1", {uuid});
+    const std::string userId = textAt(*user, "id").value_or("");
+
+    const std::string requestedId = trimmedAt(payload, "id");
+    Json row = {{"id", requestedId.empty() ? SecurityService::generateUuidV7() : requestedId},
+                {"tenant_id", scope.organization},
+                {"user_id", userId},
+                {"library_card_number", memberId},
+                {"member_type_id", memberType["id"]},
+                {"membership_plan_id", plan["id"]}};
+    row.update(copyColumns(core, {"full_name", "email", "dialing_code", "country", "country_iso", "phone",
+                                  "phone_identity", "profile_image"}));
+    const std::string status = trimmedAt(payload, "status");
+    row["status"] = status.empty() ? "active" : status;
+    row["joined_at"] = scope.now;
+    row["created_at"] = scope.now;
+    row["updated_at"] = scope.now;
+    row["must_change_password"] = 1;
+    row = withoutNulls(row);
+    row["search_index"] = buildMemberSearchIndex(row, plan, memberType, fieldValues);
+    insertMemberStoreRow(scope.db, "members", row);
+
+    const Json period = startMembershipPeriod(scope, row, plan, "created");
+    row["membership_start_date"] = period["start_date"];
+    row["membership_expiry_date"] = period["expiry_date"];
+    row["membership_auto_renewal"] = period["auto_renewal"];
+
+    syncMemberLibraries(scope, row, libraries);
+    replaceMemberValues(scope, row, fields, fieldValues);
+    syncMemberSearchFts(scope.db, row["search_index"].get<std::string>(), row["id"].get<std::string>(),
+                        scope.organization);
+    const auto accounts = recordMemberFeeIfRequested(
+        scope, "Registration and membership fees", {"registration_fee", "membership_fee"},
+        payload.value("financial_collection", Json()), row, plan, row["id"].get<std::string>(), "member_registration");
+
+    Json result = row;
+    result["name"] = user->value("name", Json(nullptr));
+    result["user_email"] = user->value("email", Json(nullptr));
+    result["user_profile_image"] = user->value("profile_image", Json(nullptr));
+    result = decorateMemberRow(scope.db, result);
+    if (accounts) result["accounts"] = *accounts;
+    auditMember(scope, row["id"].get<std::string>(), "CREATE", std::nullopt, result);
+    return result;
+}
+
+Json storedMemberRow(MemberScope& scope, std::string_view memberId) {
+    const auto row = scope.db.queryOne("SELECT * FROM members WHERE id = ? LIMIT 1", {std::string(memberId)});
+    const auto session = scope.database.currentActorTenantId();
+    if (!row || (session && textAt(*row, "tenant_id").value_or("") != *session)) {
+        throw StateError("Member not found.");
+    }
+    scope.organization = textAt(*row, "tenant_id").value_or("");
+    return *row;
+}
+
+Json updateMemberRowInTransaction(MemberScope& scope, std::string_view memberId, const Json& payload,
+                                  bool ensureTables) {
+    if (ensureTables) ensureMemberTables(scope.db);
+    const Json stored = storedMemberRow(scope, memberId);
+    const Json before = decorateMemberRow(scope.db, stored);
+    requireMemberLibraryAccess(scope, before);
+
+    const std::string typeId = trimmedAt(payload, "member_type_id");
+    const Json memberType = activeMemberType(scope, typeId.empty() ? trimmedAt(stored, "member_type_id") : typeId);
+    const Json plan = activeMembershipPlan(scope, trimmedAt(payload, "membership_plan_id"));
+    const auto fields = enabledMemberTypeFields(scope.db, textAt(memberType, "id").value_or(""));
+
+    Json fieldValues = normalizeDateFieldValues(scope.db, fields, fieldValueList(payload.value("field_values", Json())));
+    const Json core = coreValues(scope, memberType, fieldValues);
+    fieldValues = withResolvedEmailValue(fieldValues, core["email"].get<std::string>());
+    const auto userId = textAt(stored, "user_id");
+    validateUniqueUser(scope.db, core["email"].get<std::string>(), textAt(core, "phone_identity"), userId);
+    validateFieldValues(scope.db, scope.organization, fields, fieldValues, memberEmailGenerated(scope),
+                        std::string(memberId));
+    const std::string visibleId = submittedMemberId(fieldValues);
+    const auto libraries = validatedLibraries(scope, payload.value("library_ids", Json()));
+
+    Json login = copyColumns(core, {"email", "email_is_virtual", "dialing_code", "country_iso", "phone", "phone_identity",
+                                    "profile_image"});
+    login["name"] = core["full_name"];
+    login["country_name"] = core["country"];
+    // Null entries are left out: the login row keeps its previous value for them.
+    if (userId) updateMemberStoreRow(scope.db, "users", *userId, withoutNulls(login));
+
+    const std::string status = trimmedAt(payload, "status");
+    Json changes = {{"member_type_id", memberType["id"]}, {"membership_plan_id", plan["id"]},
+                    {"library_card_number", visibleId}};
+    changes.update(copyColumns(core, {"full_name", "email", "dialing_code", "country", "country_iso", "phone",
+                                      "phone_identity", "profile_image"}));
+    changes["status"] = status.empty() ? stored.value("status", Json(nullptr)) : Json(status);
+    changes["updated_at"] = scope.now;
+    Json merged = stored;
+    merged.update(changes);
+    changes["search_index"] = buildMemberSearchIndex(merged, plan, memberType, fieldValues);
+    merged["search_index"] = changes["search_index"];
+
+    const bool planChanged = textAt(stored, "membership_plan_id").value_or("") != textAt(plan, "id").value_or("");
+    const bool missingDates = stored.value("membership_start_date", Json(nullptr)).is_null() ||
+                              stored.value("membership_expiry_date", Json(nullptr)).is_null();
+    if (planChanged || missingDates) {
+        const Json period = startMembershipPeriod(scope, merged, plan, planChanged ? "plan_change" : "updated");
+        changes["membership_start_date"] = period["start_date"];
+        changes["membership_expiry_date"] = period["expiry_date"];
+        changes["membership_auto_renewal"] = period["auto_renewal"];
+        merged.update(changes);
+    }
+    updateMemberStoreRow(scope.db, "members", memberId, changes);
+
+    syncMemberLibraries(scope, merged, libraries);
+    replaceMemberValues(scope, merged, fields, fieldValues);
+    syncMemberSearchFts(scope.db, merged["search_index"].get<std::string>(), std::string(memberId), scope.organization);
+    const Json after = decorateMemberRow(scope.db, merged);
+    auditMember(scope, std::string(memberId), "UPDATE", before, after);
+    return after;
+}
+
+}  // namespace shelvora::members

@@ -1,0 +1,70 @@
+#include "core/database/sqlite/modules/members/member_schema.h"
+
+#include <algorithm>
+
+#include "core/database/sqlite/migrations/member_membership_periods_table.h"
+#include "core/database/sqlite/migrations/members_table.h"
+#include "core/database/sqlite/sqlite_schema.h"
+
+namespace shelvora::members {
+
+namespace {
+
+// Indexes of the member tables beyond the ones the members migration made with them.
+constexpr std::string_view kMemberIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_member_field_values_sort "
+    "ON member_field_values (tenant_id, field_key, display_value, member_id)",
+    "CREATE INDEX IF NOT EXISTS idx_member_membership_periods_member_status "
+    "ON member_membership_periods (tenant_id, member_id, status)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_filters ON members (tenant_id, status, member_type_id, membership_plan_id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_search_index ON members (tenant_id, search_index)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_created ON members (tenant_id, created_at)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_member_id_sort ON members (tenant_id, library_card_number, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_created_stable ON members (tenant_id, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_full_name_sort ON members (tenant_id, full_name, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_email_sort ON members (tenant_id, email, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_phone_sort ON members (tenant_id, phone, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_status_sort ON members (tenant_id, status, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_expiry_sort "
+    "ON members (tenant_id, membership_expiry_date, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_type_sort ON members (tenant_id, member_type_id, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_plan_sort ON members (tenant_id, membership_plan_id, created_at, id)",
+};
+
+constexpr std::string_view kCreateMemberSearchFts =
+    "CREATE VIRTUAL TABLE IF NOT EXISTS member_search_fts USING fts5(member_id UNINDEXED, tenant_id UNINDEXED, content)";
+
+}  // namespace
+
+bool hasColumn(sqlite::Connection& db, std::string_view table, std::string_view column) {
+    const auto columns = db.columnNames(table);
+    return std::find(columns.begin(), columns.end(), column) != columns.end();
+}
+
+void ensureMemberTables(sqlite::Connection& db) {
+    SqliteSchema::ensureTableColumns(db, "tenants", {{"stationary_settings", "TEXT"}});
+    SqliteSchema::ensureTableColumns(db, "users", {{"phone_identity", "TEXT"}, {"email_is_virtual", "INTEGER DEFAULT 0"}});
+    migrations::createMembersTable(db);
+    SqliteSchema::ensureTableColumns(db, "members",
+                                     {{"library_card_number", "TEXT"},
+                                      {"email", "TEXT"},
+                                      {"phone", "TEXT"},
+                                      {"profile_image", "TEXT"},
+                                      {"membership_start_date", "TEXT"},
+                                      {"membership_expiry_date", "TEXT"},
+                                      {"search_index", "TEXT"},
+                                      {"membership_auto_renewal", "INTEGER DEFAULT 0"}});
+    migrations::createMemberDetailTables(db);
+    migrations::createMemberMembershipPeriodsTable(db);
+    for (const auto statement : kMemberIndexes) db.execute(statement);
+    try {
+        db.execute(kCreateMemberSearchFts);
+    } catch (const sqlite::TransactionAbortedError&) {
+        throw;
+    } catch (const sqlite::SqliteError& error) {
+        // Without FTS5 ("no such module") the store searches members.search_index instead.
+        if (error.code() != 1 /* SQLITE_ERROR */) throw;
+    }
+}
+
+}  // namespace shelvora::members

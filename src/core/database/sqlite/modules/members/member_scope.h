@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/calendar_date.h"
+
+namespace shelvora {
+class SqliteDatabase;
+}
+
+namespace shelvora::members {
+
+// One member-store operation's fixed context: the store, its open transaction, the organization
+// it works in, and one reading of the clock (UTC timestamp and the organization's calendar day).
+struct MemberScope {
+    SqliteDatabase& database;
+    sqlite::Connection& db;
+    std::string organization;
+    std::string now;
+    CalendarDate today;
+};
+
+}  // namespace shelvora::members

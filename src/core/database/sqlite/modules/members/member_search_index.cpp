@@ -1,0 +1,74 @@
+#include "core/database/sqlite/modules/members/member_search_index.h"
+
+#include <cctype>
+
+#include "core/utils/text.h"
+
+namespace shelvora::members {
+
+std::string buildMemberSearchIndex(const Json& memberRow, const Json& plan, const Json& memberType,
+                                   const Json& fieldValues) {
+    std::vector<std::string> pieces;
+    for (const char* key : {"full_name", "email", "phone", "phone_identity", "status"}) {
+        pieces.push_back(textAt(memberRow, key).value_or(""));
+    }
+    for (const Json* source : {&memberType, &plan}) {
+        pieces.push_back(textAt(*source, "name").value_or(""));
+        pieces.push_back(textAt(*source, "code").value_or(""));
+    }
+    for (const auto& entry : fieldValues) {
+        pieces.push_back(textAt(entry, "display_value").value_or(""));
+        pieces.push_back(display(entry.value("value", Json(nullptr))));
+    }
+    std::string text;
+    for (const auto& piece : pieces) {
+        if (isBlank(piece)) continue;
+        if (!text.empty()) text.push_back(' ');
+        text += piece;
+    }
+    std::string collapsed;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!collapsed.empty() && collapsed.back() != ' ') collapsed.push_back(' ');
+        } else {
+            collapsed.push_back(c);
+        }
+    }
+    return toLowerUnicode(trim(collapsed));
+}
+
+bool syncMemberSearchFts(sqlite::Connection& db, std::string_view content, std::string_view memberId,
+                         std::string_view tenantId) {
+    if (!db.tableExists("member_search_fts")) return false;
+    db.execute("DELETE FROM member_search_fts WHERE member_id = ?", {std::string(memberId)});
+    db.execute("INSERT INTO member_search_fts (member_id, tenant_id, content) VALUES (?, ?, ?)",
+               {std::string(memberId), std::string(tenantId), std::string(content)});
+    return true;
+}
+
+std::vector<std::vector<std::string>> chunks(const std::vector<std::string>& ids, std::size_t size) {
+    std::vector<std::vector<std::string>> lists;
+    for (std::size_t start = 0; start < ids.size(); start += size) {
+        lists.emplace_back(ids.begin() + static_cast<std::ptrdiff_t>(start),
+                           ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), start + size)));
+    }
+    return lists;
+}
+
+std::vector<sqlite::Row> queryInChunks(sqlite::Connection& db, std::string_view table, std::string_view column,
+                                       const std::vector<std::string>& ids, std::string_view extraWhere,
+                                       const sqlite::Params& extraArgs, std::string_view orderBy) {
+    std::vector<sqlite::Row> rows;
+    for (const auto& list : chunks(ids)) {
+        std::string sql = "SELECT * FROM " + sqlite::quoteIdentifier(table) + " WHERE " +
+                          sqlite::quoteIdentifier(column) + " IN (" + placeholders(list.size()) + ")";
+        if (!isBlank(extraWhere)) sql += " AND " + std::string(extraWhere);
+        if (!orderBy.empty()) sql += " ORDER BY " + std::string(orderBy);
+        sqlite::Params params(list.begin(), list.end());
+        params.insert(params.end(), extraArgs.begin(), extraArgs.end());
+        for (auto& row : db.query(sql, params)) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace shelvora::members

@@ -1,0 +1,112 @@
+#include "core/database/sqlite/modules/members/member_validation.h"
+
+#include <algorithm>
+#include <regex>
+
+#include "core/database/sqlite/modules/member_type_module.h"
+#include "core/database/sqlite/modules/members/member_id_numbering.h"
+#include "core/errors/errors.h"
+#include "core/utils/phone_number_utils.h"
+#include "core/utils/text.h"
+
+namespace shelvora::members {
+
+namespace {
+
+bool isFieldNumber(const std::string& text) {
+    static const std::regex pattern(R"(^[+-]?(NaN|Infinity|(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)$)");
+    return std::regex_match(text, pattern);
+}
+
+bool isFieldEmail(const std::string& text) {
+    static const std::regex pattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
+    return std::regex_match(text, pattern);
+}
+
+bool isUniqueField(const sqlite::Row& field) {
+    const Json validation = jsonObject(field.value("validation_json", Json(nullptr)));
+    return validation.value("unique", Json(false)) == Json(true);
+}
+
+void checkField(sqlite::Connection& db, const std::string& organization, const sqlite::Row& field, const Json& value,
+                bool memberEmailGenerated, const std::optional<std::string>& excludeMemberId) {
+    const std::string key = textAt(field, "field_key").value_or("");
+    const std::string label = textAt(field, "label").value_or(key);
+    const std::string type = textAt(field, "input_type").value_or("text");
+    const std::string shown = trim(display(value));
+    const bool blank = shown.empty();
+
+    if (field.value("required", Json(0)) == Json(1) && blank) {
+        if (key == "email" && memberEmailGenerated) return;
+        throw StateError(label + " is required.");
+    }
+    if (type == "email" && !blank && !isFieldEmail(shown)) throw StateError("Enter a valid email address.");
+    if (type == "number" && !blank && !isFieldNumber(shown)) throw StateError(label + " must be a number.");
+    if (type == "date" && !blank && !isInternalDate(shown)) throw StateError(label + " must be a valid date.");
+    if (type == "phone" && !blank) {
+        const Json parts = phoneInput(value);
+        const auto phone = textAt(parts, "phone");
+        const auto code = textAt(parts, "dialing_code");
+        if (phone && phoneContainsExplicitDialingCode(*phone, code ? std::optional<std::string_view>(*code) : std::nullopt)) {
+            throw StateError("Do not include the country code inside " + label + ".");
+        }
+    }
+    const auto options = optionList(field.value("options_json", Json(nullptr)));
+    const auto offered = [&](const std::string& text) {
+        return std::find(options.begin(), options.end(), text) != options.end();
+    };
+    if (type == "single_select" && !blank && !options.empty() && !offered(shown)) {
+        throw StateError("Select a valid " + label + ".");
+    }
+    if (type == "multi_select" && value.is_array() && !options.empty()) {
+        for (const auto& element : value) {
+            const std::string text = element.is_string() ? element.get<std::string>() : element.dump();
+            if (!text.empty() && !offered(text)) throw StateError("Select valid options for " + label + ".");
+        }
+    }
+    if (isUniqueField(field) && !blank) {
+        sqlite::Params params{organization, key, uniqueFieldValue(shown)};
+        std::string sql = "SELECT 1 FROM member_field_values WHERE tenant_id = ? AND field_key = ? AND unique_value = ?";
+        if (excludeMemberId) {
+            sql += " AND member_id != ?";
+            params.emplace_back(*excludeMemberId);
+        }
+        if (db.queryOne(sql + " LIMIT 1", params)) throw StateError(label + " must be unique.");
+    }
+}
+
+}  // namespace
+
+void validateUniqueUser(sqlite::Connection& db, const std::string& email, const std::optional<std::string>& phoneIdentity,
+                        const std::optional<std::string>& excludeUserId) {
+    const std::string exclusion = excludeUserId ? " AND id != ?" : "";
+    const auto probe = [&](const std::string& condition, const std::string& value) {
+        sqlite::Params params{value};
+        if (excludeUserId) params.emplace_back(*excludeUserId);
+        return db.queryOne("SELECT 1 FROM users WHERE " + condition + exclusion + " LIMIT 1", params).has_value();
+    };
+    // Both probes are served by indexes: LOWER(email) and phone_identity.
+    if (!email.empty() && probe("LOWER(email) = ?", toLowerAscii(email))) {
+        throw StateError("An account with this email already exists.");
+    }
+    if (phoneIdentity && !phoneIdentity->empty() && probe("phone_identity = ?", *phoneIdentity)) {
+        throw StateError("An account with this phone number already exists.");
+    }
+}
+
+void validateFieldValues(sqlite::Connection& db, const std::string& organization,
+                         const std::vector<sqlite::Row>& enabledFields, const Json& fieldValues,
+                         bool memberEmailGenerated, const std::optional<std::string>& excludeMemberId) {
+    const Json values = valuesByKey(fieldValues);
+    for (const auto& field : enabledFields) {
+        const std::string key = textAt(field, "field_key").value_or("");
+        checkField(db, organization, field, values.value(key, Json(nullptr)), memberEmailGenerated, excludeMemberId);
+    }
+    const std::string memberId = submittedMemberId(fieldValues);
+    if (memberId.empty()) throw StateError("Member ID is required.");
+    if (memberIdExists(db, organization, memberId, excludeMemberId)) {
+        throw StateError("Member ID must be unique.");
+    }
+}
+
+}  // namespace shelvora::members

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/members/member_store_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace shelvora::testing;
+
+class MemberCreateTest : public MemberStoreTest {};
+
+TEST_F(MemberCreateTest, CreateWritesLoginMemberPeriodLinksValuesAndSearchTextTogether) {
+    Json payload = memberPayload("  Asha   RAHMAN ", "  Asha@Example.ORG ", "ID-7");
+    payload["field_values"].push_back({{"field_key", "phone"}, {"value", "(017) 11-22 33"}});
+    payload["library_ids"] = Json::array({"lib-2", "lib-1", "lib-2"});
+    const Json member = create(payload);
+
+    const auto user = *row("SELECT * FROM users WHERE id = ?", {member["user_id"].get<std::string>()});
+    EXPECT_EQ(user["email"], "asha@example.org");
+    EXPECT_EQ(user["role"], "member");
+    EXPECT_EQ(user["password"], kDefaultHash);
+    EXPECT_EQ(user["phone"], "017112233");
+    EXPECT_EQ(user["phone_identity"], "880017112233");
+    EXPECT_EQ(member["email"], "asha@example.org");
+    EXPECT_EQ(member["full_name"], "Asha   RAHMAN");
+    EXPECT_EQ(member["library_card_number"], "ID-7");
+    EXPECT_EQ(member["dialing_code"], "+880");
+    EXPECT_EQ(member["membership_start_date"], "2026-01-01");
+    EXPECT_EQ(member["membership_expiry_date"], "2026-01-31");
+    EXPECT_EQ(member["library_ids"], Json::array({"lib-1", "lib-2"}));
+    EXPECT_TRUE(member["must_change_password"].get<bool>());
+    EXPECT_EQ(member["member_type"]["code"], "STU");
+    EXPECT_EQ(member["membership_plan"]["name"], "Standard");
+
+    const std::string id = member["id"].get<std::string>();
+    EXPECT_EQ(textOf("SELECT search_index FROM members WHERE id = ?", {id}),
+              "asha rahman asha@example.org 017112233 880017112233 active student stu standard std asha rahman id-7 "
+              "(017) 11-22 33 asha@example.org");
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts WHERE member_id = ?", {id}), 1);
+    EXPECT_EQ(textOf("SELECT value_json FROM member_field_values WHERE member_id = ? AND field_key = 'email'", {id}),
+              R"({"value":"asha@example.org"})");
+    const auto idRow = *row("SELECT * FROM member_field_values WHERE member_id = ? AND field_key = 'library_card_number'", {id});
+    EXPECT_EQ(idRow["label"], "Member ID");
+    EXPECT_EQ(idRow["display_order"], -90);
+    EXPECT_EQ(idRow["unique_value"], "id-7");
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_field_values WHERE member_id = ?", {id}), 5);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_membership_periods WHERE member_id = ? AND status = 'active' AND "
+                      "source = 'created'",
+                      {id}),
+              1);
+
+    const auto audit = auditRows("member");
+    ASSERT_EQ(audit.size(), 1u);
+    EXPECT_EQ(audit[0]["event"], "CREATE");
+    EXPECT_EQ(allAuditValues().find("bv_pwd_v1"), std::string::npos);
+}
+
+TEST_F(MemberCreateTest, OrganizationTimeZoneDecidesTodayOfTheFirstPeriod) {
+    exec("UPDATE library_info SET timezone = 'America/New_York'");
+    if (countOf("SELECT COUNT(*) FROM library_info") == 0) {
+        exec("INSERT INTO library_info (name, timezone) VALUES ('Lib', 'America/New_York')");
+    }
+    // 2026-01-01T00:00Z is still New Year's Eve in New York.
+    const Json member = create(memberPayload("Zone", "zone@example.org", "Z-1"));
+    EXPECT_EQ(member["membership_start_date"], "2025-12-31");
+    EXPECT_EQ(member["membership_expiry_date"], "2026-01-30");
+}
+
+TEST_F(MemberCreateTest, RefusalsUseTheFormSentencesAndLeaveNothing) {
+    exec("INSERT INTO users (uuid, name, email, role) VALUES ('staff-2', 'Staff', 'Desk@Library.org', 'librarian')");
+    addField("grade", "Grade", "single_select", 0, 5, R"(["A","B"])");
+    addField("roll", "Roll", "number", 0, 6);
+    addField("badge", "Badge", "text", 0, 7, "", R"({"unique":true})");
+    create(memberPayload("First", "first@example.org", "M-1"));
+    const auto badge = [&](Json payload, const std::string& value) {
+        payload["field_values"].push_back({{"field_key", "badge"}, {"value", value}});
+        return payload;
+    };
+    create(badge(memberPayload("Second", "second@example.org", "M-2"), "Gold-1"));
+
+    struct Case {
+        const char* name;
+        Json payload;
+        std::string sentence;
+    };
+    const auto with = [&](const char* key, Json value) {
+        Json payload = memberPayload("Third", "third@example.org", "M-3");
+        payload["field_values"].push_back({{"field_key", key}, {"value", value}});
+        return payload;
+    };
+    Json otherLibrary = memberPayload("Third", "third@example.org", "M-3");
+    otherLibrary["library_ids"] = Json::array({"lib-1", "lib-x"});
+    Json noLibrary = memberPayload("Third", "third@example.org", "M-3");
+    noLibrary["library_ids"] = Json::array();
+    Json otherType = memberPayload("Third", "third@example.org", "M-3");
+    otherType["member_type_id"] = "type-far";
+    Json otherPlan = memberPayload("Third", "third@example.org", "M-3");
+    otherPlan["membership_plan_id"] = "plan-far";
+    Json otherTenant = memberPayload("Third", "third@example.org", "M-3");
+    otherTenant["tenant_id"] = "org-2";
+    const std::vector<Case> cases = {
+        {"staff e-mail, other case", memberPayload("Third", "DESK@library.ORG", "M-3"),
+         "An account with this email already exists."},
+        {"member ID taken, other case", memberPayload("Third", "third@example.org", " m-1 "), "Member ID must be unique."},
+        {"no member ID", memberPayload("Third", "third@example.org"), "Member ID is required."},
+        {"no name", memberPayload("", "third@example.org", "M-3"), "Full Name is required."},
+        {"bad e-mail", memberPayload("Third", "third@", "M-3"), "Enter a valid email address."},
+        {"phone repeats its code", with("phone", {{"phone", "+8801711"}, {"dialing_code", "+880"}}),
+         "Do not include the country code inside Phone."},
+        {"impossible date", with("birth_date", "31/4/2026"), "Birth Date must be a valid date."},
+        {"choice not offered", with("grade", "C"), "Select a valid Grade."},
+        {"not a number", with("roll", "12a"), "Roll must be a number."},
+        {"unique value taken", with("badge", " GOLD-1 "), "Badge must be unique."},
+        {"library of another organization", otherLibrary, "One or more selected libraries are unavailable."},
+        {"no library", noLibrary, "Please select at least one library."},
+        {"type of another organization", otherType, "Please select an active member type."},
+        {"plan of another organization", otherPlan, "Please select an active membership plan."},
+        {"another organization", otherTenant, "The current staff role cannot perform this action."},
+    };
+    for (const auto& c : cases) {
+        const std::string before = snapshot(kMemberTables);
+        EXPECT_EQ(refusal([&] { create(c.payload); }), c.sentence) << c.name;
+        EXPECT_EQ(snapshot(kMemberTables), before) << c.name;
+    }
+
+    exec("UPDATE member_types SET default_password_hash = '' WHERE id = 'type-stu'");
+    EXPECT_EQ(refusal([&] { create(memberPayload("Third", "third@example.org", "M-3")); }),
+              "Set a default password in the selected member type before adding members.");
+}
+
+TEST_F(MemberCreateTest, TypedDatesFollowTheOrganizationFormat) {
+    const auto birthDate = [&](const std::string& typed, const std::string& memberId) {
+        Json payload = memberPayload("Dated " + memberId, memberId + "@example.org", memberId);
+        payload["field_values"].push_back({{"field_key", "birth_date"}, {"value", typed}});
+        const Json member = create(payload);
+        for (const auto& value : member["field_values"]) {
+            if (value["field_key"] == "birth_date") return value["value"].get<std::string>();
+        }
+        return std::string("(none)");
+    };
+    EXPECT_EQ(birthDate("5/3/2026", "d1"), "2026-03-05");
+    EXPECT_EQ(birthDate("2026-03-07", "d2"), "2026-03-07");
+    exec("UPDATE library_info SET date_format = 'j-M-y'");
+    if (countOf("SELECT COUNT(*) FROM library_info") == 0) exec("INSERT INTO library_info (name, date_format) VALUES ('L', 'j-M-y')");
+    EXPECT_EQ(birthDate("5-Mar-26", "d3"), "2026-03-05");
+    EXPECT_EQ(birthDate("5-September-26", "d4"), "2026-09-05");
+    EXPECT_EQ(refusal([&] { birthDate("5-Se-26", "d5"); }), "Birth Date must be a valid date.");
+}
+
+TEST_F(MemberCreateTest, EveryFailedStatementLeavesNoUserMemberPeriodLedgerRowOrCounter) {
+    useAutoMemberIds();
+    const int failures = expectAllOrNothing(kMemberTables, [&] {
+        Json payload = memberPayload("Atomic", "atomic@example.org");
+        payload["financial_collection"] = {{"library_id", "lib-1"}};
+        create(payload);
+    });
+    EXPECT_GT(failures, 20);
+}
+
+TEST_F(MemberCreateTest, UpdateRewritesTheMemberAndOpensAPeriodOnlyOnAPlanChange) {
+    Json payload = memberPayload("Rina", "rina@example.org", "R-1");
+    payload["field_values"].push_back({{"field_key", "phone"}, {"value", "01711"}});
+    const Json created = create(payload);
+    const std::string id = created["id"].get<std::string>();
+
+    Json same = memberPayload("Rina Das", "rina@example.org", "R-1");
+    same["library_ids"] = Json::array({"lib-2"});
+    const Json updated = members().updateMemberRow(id, same);
+    EXPECT_EQ(updated["full_name"], "Rina Das");
+    EXPECT_TRUE(updated["phone"].is_null());
+    EXPECT_TRUE(updated["phone_identity"].is_null());
+    EXPECT_EQ(textOf("SELECT phone FROM users WHERE id = ?", {created["user_id"].get<std::string>()}), "01711");
+    EXPECT_EQ(updated["library_ids"], Json::array({"lib-2"}));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_membership_periods WHERE member_id = ?", {id}), 1);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts WHERE member_id = ?", {id}), 1);
+
+    Json planChange = same;
+    planChange["membership_plan_id"] = "plan-2";
+    members().updateMemberRow(id, planChange);
+    EXPECT_EQ(textOf("SELECT status FROM member_membership_periods WHERE member_id = ? AND source = 'created'", {id}),
+              "replaced");
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_membership_periods WHERE member_id = ? AND source = 'plan_change' "
+                      "AND status = 'active'",
+                      {id}),
+              1);
+
+    Json noId = memberPayload("Rina Das", "rina@example.org");
+    EXPECT_EQ(refusal([&] { members().updateMemberRow(id, noId); }), "Member ID is required.");
+    EXPECT_EQ(refusal([&] { members().updateMemberRow("missing", same); }), "Member not found.");
+
+    signInRestricted({"members.update"}, {"lib-1"});
+    EXPECT_EQ(refusal([&] { members().updateMemberRow(id, same); }),
+              "The current staff account cannot access this library.");
+    signInRestricted({"members.view"}, {"lib-1", "lib-2"});
+    EXPECT_EQ(refusal([&] { members().updateMemberRow(id, same); }), "The current staff role cannot perform this action.");
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
