@@ -16,30 +16,12 @@ constexpr std::size_t kCopyChunkBytes = 256 * 1024;
 
 }  // namespace
 
-FileDigest digestFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ResourceFileFailure("cannot read " + path.string());
-    Sha256Stream hash;
-    FileDigest result;
-    std::vector<char> buffer(kCopyChunkBytes);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto count = in.gcount();
-        if (count <= 0) break;
-        hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
-        result.size += static_cast<std::uintmax_t>(count);
-    }
-    if (in.bad()) throw ResourceFileFailure("cannot read " + path.string());
-    result.sha256 = hash.hexDigest();
-    return result;
-}
+namespace {
 
-FileDigest copyWhileHashing(const std::filesystem::path& from, const std::filesystem::path& to) {
+// Reads `from` in pieces, hashing each and writing it to `out` when given.
+FileDigest streamThroughHash(const std::filesystem::path& from, std::ofstream* out) {
     std::ifstream in(from, std::ios::binary);
     if (!in) throw ResourceFileFailure("cannot read " + from.string());
-    if (std::filesystem::exists(to)) throw ResourceFileFailure("target exists: " + to.string());
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!out) throw ResourceFileFailure("cannot write " + to.string());
     Sha256Stream hash;
     FileDigest result;
     std::vector<char> buffer(kCopyChunkBytes);
@@ -49,13 +31,23 @@ FileDigest copyWhileHashing(const std::filesystem::path& from, const std::filesy
         if (count <= 0) break;
         const std::string_view piece(buffer.data(), static_cast<std::size_t>(count));
         hash.update(piece);
-        out.write(piece.data(), count);
+        if (out) out->write(piece.data(), count);
         result.size += static_cast<std::uintmax_t>(count);
     }
-    out.flush();
-    if (in.bad() || !out) throw ResourceFileFailure("cannot copy " + from.string());
+    if (in.bad() || (out && !out->flush())) throw ResourceFileFailure("cannot copy " + from.string());
     result.sha256 = hash.hexDigest();
     return result;
+}
+
+}  // namespace
+
+FileDigest digestFile(const std::filesystem::path& path) { return streamThroughHash(path, nullptr); }
+
+FileDigest copyWhileHashing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (std::filesystem::exists(to)) throw ResourceFileFailure("target exists: " + to.string());
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!out) throw ResourceFileFailure("cannot write " + to.string());
+    return streamThroughHash(from, &out);
 }
 
 std::filesystem::path uniqueStagingPath(const std::filesystem::path& folder, const std::string& suffix) {

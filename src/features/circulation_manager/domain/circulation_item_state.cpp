@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/models/model_value_readers.h"
+#include "features/circulation_manager/domain/circulation_row_text.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -12,11 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string queueRowText(const Json& row, const char* key) {
-    if (!row.is_object()) return "";
-    const auto found = row.find(key);
-    return found == row.end() ? "" : trim(model_values::textOf(*found));
-}
+std::string queueRowText(const Json& row, const char* key) { return circulationRowText(row, key); }
 
 }  // namespace
 

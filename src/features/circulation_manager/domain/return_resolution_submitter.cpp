@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/models/model_value_readers.h"
+#include "features/circulation_manager/domain/circulation_row_text.h"
 #include "core/services/copy_resource_preparer.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/utils/text.h"
@@ -14,11 +14,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string submitterRowText(const Json& row, const char* key) {
-    if (!row.is_object()) return "";
-    const auto found = row.find(key);
-    return found == row.end() || found->is_null() ? "" : trim(model_values::textOf(*found));
-}
+std::string submitterRowText(const Json& row, const char* key) { return circulationRowText(row, key); }
 
 }  // namespace
 

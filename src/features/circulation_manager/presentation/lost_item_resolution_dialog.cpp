@@ -18,6 +18,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/required_field_label.h"
 #include "features/circulation_manager/domain/circulation_amounts.h"
+#include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
 
 namespace shelvora {
@@ -30,19 +31,9 @@ namespace amounts = circulation_amounts;
 constexpr int kMaxReferenceLength = 160;
 constexpr int kMaxReasonLength = 1000;
 
-QLabel* lostMessageLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("fieldMessage"));
-    label->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 12px;"));
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
+QLabel* lostMessageLabel(QWidget* parent) { return circulationFieldMessage(parent); }
 
-void setLostMessage(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-}
+void setLostMessage(QLabel* label, const QString& text) { setCirculationFieldMessage(label, text); }
 
 std::optional<long long> lostAmount(const QLineEdit* field) {
     return amounts::parseMinorUnits(field->text().trimmed().toStdString());
@@ -124,13 +115,7 @@ LostItemResolutionDialog::LostItemResolutionDialog(LostItemResolutionInputs inpu
 
     _paymentSelect = new AppSelectField<std::string>(
         AppSelectFieldOptions{.label = circulationText(Text::paymentMethod), .labelAbove = true},
-        {{"cash", circulationText(Text::cash)},
-         {"bank_transfer", circulationText(Text::bankTransfer)},
-         {"cheque", circulationText(Text::cheque)},
-         {"upi", circulationText(Text::upi)},
-         {"card", circulationText(Text::card)},
-         {"other", circulationText(Text::other)}},
-        std::nullopt, [this](std::optional<std::string> value) {
+        paymentMethodItems({"cash", "bank_transfer", "cheque", "upi", "card", "other"}), std::nullopt, [this](std::optional<std::string> value) {
             if (value) selectPaymentMethod(*value);
         },
         this);
@@ -192,12 +177,9 @@ LostItemResolutionDialog::LostItemResolutionDialog(LostItemResolutionInputs inpu
 }
 
 bool LostItemResolutionDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _reason && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
-            submit();
-            return true;
-        }
+    if (watched == _reason && isCirculationSubmitKey(event)) {
+        submit();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -228,7 +210,7 @@ bool LostItemResolutionDialog::isDirty() const {
 QString LostItemResolutionDialog::errorText() const { return _error; }
 
 QString LostItemResolutionDialog::amountsMessage() const {
-    return _amountsMessage->isHidden() ? QString() : _amountsMessage->text();
+    return shownCirculationFieldMessage(_amountsMessage);
 }
 
 void LostItemResolutionDialog::selectPaymentMethod(const std::string& method) {

@@ -13,6 +13,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/required_field_label.h"
 #include "features/circulation_manager/domain/circulation_amounts.h"
+#include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
 
 namespace shelvora {
@@ -21,13 +22,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Text = CirculationText;
 
-QLabel* renewalMessage(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("fieldMessage"));
-    label->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 12px;"));
-    label->hide();
-    return label;
-}
+QLabel* renewalMessage(QWidget* parent) { return circulationFieldMessage(parent); }
 
 std::string renewalRowText(const Json& row, std::initializer_list<const char*> keys, const char* fallback) {
     for (const char* key : keys) {
@@ -84,11 +79,7 @@ RenewalFineResolutionDialog::RenewalFineResolutionDialog(const Json& row, int po
     layout->addWidget(_actionSelect);
     _paymentSelect = new AppSelectField<std::string>(
         AppSelectFieldOptions{.label = circulationText(Text::paymentMethod), .labelAbove = true},
-        {{"cash", circulationText(Text::cash)},
-         {"card", circulationText(Text::card)},
-         {"upi", circulationText(Text::upi)},
-         {"bank_transfer", circulationText(Text::bankTransfer)}},
-        _paymentMethod, [this](std::optional<std::string> value) {
+        paymentMethodItems({"cash", "card", "upi", "bank_transfer"}), _paymentMethod, [this](std::optional<std::string> value) {
             if (value) selectPaymentMethod(*value);
         },
         this);
@@ -144,7 +135,7 @@ void RenewalFineResolutionDialog::selectPaymentMethod(const std::string& method)
 
 QString RenewalFineResolutionDialog::fieldMessage(const std::string& field) const {
     const QLabel* label = field == "reference" ? _referenceMessage : field == "reason" ? _reasonMessage : nullptr;
-    return label && !label->isHidden() ? label->text() : QString();
+    return shownCirculationFieldMessage(label);
 }
 
 void RenewalFineResolutionDialog::refresh() {

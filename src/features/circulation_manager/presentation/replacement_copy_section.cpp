@@ -20,6 +20,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/required_field_label.h"
+#include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
 
 namespace shelvora {
@@ -45,14 +46,7 @@ bool isFixedReplacementKey(const std::string& key) {
            std::end(kFixedReplacementCopyKeys);
 }
 
-QLabel* replacementMessageLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("fieldMessage"));
-    label->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 12px;"));
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
+QLabel* replacementMessageLabel(QWidget* parent) { return circulationFieldMessage(parent); }
 
 // The chosen file's shown name: a map's "name", else its path entry; any other value as text.
 QString chosenFileName(const Json& value, const char* pathKey) {
@@ -296,17 +290,13 @@ void ReplacementCopySection::showMessages(bool attempted, const std::set<std::st
         } else if (_values.texts.contains(key)) {
             blank = trim(_values.texts[key].get<std::string>()).empty();
         }
-        std::string normalized;
-        for (const char c : toLowerAscii(key)) {
-            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) normalized += c;
-        }
+        const std::string normalized = normalizedRefusedFieldName(key);
         if (attempted && required && blank && !_values.flags.contains(key)) {
             message = circulationText(CirculationText::completeRequiredFields);
         } else if (refusedFields.count(normalized)) {
             message = errorText;
         }
-        label->setText(message);
-        label->setVisible(!message.isEmpty());
+        setCirculationFieldMessage(label, message);
     }
 }
 

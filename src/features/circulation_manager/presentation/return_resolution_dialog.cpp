@@ -22,6 +22,7 @@
 #include "core/widgets/required_field_label.h"
 #include "features/circulation_manager/domain/circulation_amounts.h"
 #include "features/circulation_manager/domain/return_resolution_rules.h"
+#include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
 #include "features/circulation_manager/presentation/replacement_copy_section.h"
 
@@ -35,27 +36,9 @@ namespace amounts = circulation_amounts;
 
 constexpr int kReturnDialogWidth = 560;
 
-QLabel* returnDialogMessage(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("fieldMessage"));
-    label->setStyleSheet(QStringLiteral("color: #d32f2f; font-size: 12px; margin-left: 12px; margin-top: 4px;"));
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
+QLabel* returnDialogMessage(QWidget* parent) { return circulationFieldMessage(parent, true); }
 
-void showReturnMessage(QLabel* label, const QString& message) {
-    label->setText(message);
-    label->setVisible(!message.isEmpty());
-}
-
-std::string normalizedFieldName(const std::string& name) {
-    std::string normalized;
-    for (const char c : toLowerAscii(name)) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) normalized += c;
-    }
-    return normalized;
-}
+void showReturnMessage(QLabel* label, const QString& message) { setCirculationFieldMessage(label, message); }
 
 QWidget* fieldBox(QWidget* parent, QVBoxLayout*& layout) {
     auto* box = new QWidget(parent);
@@ -137,7 +120,7 @@ long long ReturnResolutionDialog::depositBalanceMinor() const {
 }
 
 QString ReturnResolutionDialog::serverFieldError(const std::string& name) const {
-    return _refusedFields.count(normalizedFieldName(name)) ? _errorText : QString();
+    return _refusedFields.count(normalizedRefusedFieldName(name)) ? _errorText : QString();
 }
 
 void ReturnResolutionDialog::build() {
@@ -225,13 +208,8 @@ void ReturnResolutionDialog::build() {
     _paymentBox = fieldBox(_form, box);
     _paymentSelect = new AppSelectField<std::string>(
         AppSelectFieldOptions{.label = circulationText(Text::paymentMethod), .required = true, .labelAbove = true},
-        {{"cash", circulationText(Text::cash)},
-         {"card", circulationText(Text::card)},
-         {"bank_transfer", circulationText(Text::bankTransfer)},
-         {"cheque", circulationText(Text::cheque)},
-         {"upi", circulationText(Text::upi)},
-         {"other", circulationText(Text::other)}},
-        _paymentMethod, nullptr, _paymentBox);
+        paymentMethodItems({"cash", "card", "bank_transfer", "cheque", "upi", "other"}), _paymentMethod, nullptr,
+        _paymentBox);
     _paymentSelect->setObjectName(QStringLiteral("paymentSelect"));
     _paymentSelect->setOnChanged([this](std::optional<std::string> value) {
         if (value) selectPaymentMethod(*value);
@@ -305,12 +283,9 @@ void ReturnResolutionDialog::build() {
 
 bool ReturnResolutionDialog::eventFilter(QObject* watched, QEvent* event) {
     // Enter in the reason field is its done action: it submits (Shift+Enter starts a new line).
-    if (watched == _reason && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
-            submit();
-            return true;
-        }
+    if (watched == _reason && isCirculationSubmitKey(event)) {
+        submit();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -335,7 +310,7 @@ QString ReturnResolutionDialog::fieldMessage(const std::string& field) const {
                           : field == "paymentMethod" ? _paymentMessage
                           : field == "action"        ? _actionMessage
                                                      : nullptr;
-    return label && label->isVisible() ? label->text() : QString();
+    return shownCirculationFieldMessage(label);
 }
 
 void ReturnResolutionDialog::refresh() {
@@ -430,7 +405,7 @@ void ReturnResolutionDialog::failed(std::exception_ptr error, const ReturnResolu
         _exactRetry = refusal.requiresExactRetry();
         for (const auto& [field, messages] : refusal.fieldErrors()) {
             const auto dot = field.rfind('.');
-            _refusedFields.insert(normalizedFieldName(dot == std::string::npos ? field : field.substr(dot + 1)));
+            _refusedFields.insert(normalizedRefusedFieldName(dot == std::string::npos ? field : field.substr(dot + 1)));
         }
         if (refusal.refreshedContext() && refusal.refreshedContext()->is_object()) {
             for (const auto& [key, value] : refusal.refreshedContext()->items()) _inputs.row[key] = value;
