@@ -191,7 +191,8 @@ TEST(CopyResourcePreparerTest, UploadRepeatsOnceWithTheSameKeyWithoutACleanupTok
     testing::TemporaryDirectory sources;
     const fs::path book = sources.path() / "book.pdf";
     writeFile(book, "pages");
-    ReplacementResourceContext context{.cloudMode = true, .cloudApi = cloud.client(), .stagingDirectory = sources.path()};
+    ReplacementResourceContext context{
+        .cloudMode = true, .cloudApi = cloud.client(), .localDataDirectory = {}, .stagingDirectory = sources.path()};
     auto prepare = [&] {
         return CopyResourcePreparer::prepareReplacementCopy(context, ebookDefinitions(), "ebook", "return-T1", "org-1",
                                                             Json{{"libraryId", "L1"}, {"chooseFile", newFile(book)}});
@@ -199,10 +200,12 @@ TEST(CopyResourcePreparerTest, UploadRepeatsOnceWithTheSameKeyWithoutACleanupTok
     std::string token;
     std::vector<std::string> keys;
     std::string storagePath;
+    std::string answeredPath;  // the path the server claims; the planned one when empty
     cloud.server.on("POST", "/collection/items/digital-resources", [&](const testing::FakeHttpRequest& request) {
         keys.push_back(partValue(request.body, "idempotency_key"));
-        EXPECT_EQ(partValue(request.body, "storage_path"), storagePath);
-        Json answer{{"storage_path", "/" + storagePath}};
+        const std::string planned = partValue(request.body, "storage_path");
+        EXPECT_EQ(planned, storagePath);
+        Json answer{{"storage_path", "/" + (answeredPath.empty() ? planned : answeredPath)}};
         if (!token.empty()) answer["cleanup_token"] = token;
         return testing::FakeHttpResponse::json(200, answer.dump());
     });
@@ -231,7 +234,7 @@ TEST(CopyResourcePreparerTest, UploadRepeatsOnceWithTheSameKeyWithoutACleanupTok
     managed->rollback();
     EXPECT_EQ(cleaned, std::vector<std::string>{"tok-1"});
 
-    storagePath = "org-1/Collections/eBooks/other.pdf";
+    answeredPath = "org-1/Collections/eBooks/other.pdf";
     auto misplaced = prepare();
     EXPECT_EQ(refusal([&] { misplaced->materialize(); }), "The uploaded replacement resource is invalid.");
     misplaced->rollback();

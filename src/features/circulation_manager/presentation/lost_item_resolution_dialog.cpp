@@ -51,9 +51,9 @@ QLineEdit* amountEdit(QWidget* parent, const QString& text) {
 
 }  // namespace
 
-LostItemResolutionDialog::LostItemResolutionDialog(LostItemResolutionInputs inputs, LostItemSubmitOperation submit,
+LostItemResolutionDialog::LostItemResolutionDialog(LostItemResolutionInputs inputs, LostItemSubmitOperation operation,
                                                    QWidget* parent)
-    : QDialog(parent), _inputs(std::move(inputs)), _submit(std::move(submit)) {
+    : QDialog(parent), _inputs(std::move(inputs)), _submit(std::move(operation)) {
     setObjectName(QStringLiteral("lostItemResolutionDialog"));
     setModal(true);
     const Text titleText = _inputs.resolution == "collected"            ? Text::collectCost

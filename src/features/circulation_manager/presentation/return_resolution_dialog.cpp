@@ -66,8 +66,8 @@ QString returnResolutionActionLabel(ReturnResolutionAction action) {
 }
 
 ReturnResolutionDialog::ReturnResolutionDialog(ReturnResolutionDialogInputs inputs,
-                                               ReturnResolutionSubmitOperation submit, QWidget* parent)
-    : QDialog(parent), _inputs(std::move(inputs)), _submit(std::move(submit)) {
+                                               ReturnResolutionSubmitOperation operation, QWidget* parent)
+    : QDialog(parent), _inputs(std::move(inputs)), _submit(std::move(operation)) {
     setObjectName(QStringLiteral("returnResolutionDialog"));
     setWindowTitle(circulationText(Text::resolveReturn));
     setModal(true);
@@ -140,13 +140,13 @@ void ReturnResolutionDialog::build() {
     scroll->setWidget(_form);
     outer->addWidget(scroll, 1);
 
-    const std::string title_ = _inputs.row.contains("title") && !_inputs.row["title"].is_null()
-                                   ? model_values::textOf(_inputs.row["title"])
-                                   : "-";
+    const QString itemTitle = _inputs.row.contains("title") && !_inputs.row["title"].is_null()
+                                  ? QString::fromStdString(model_values::textOf(_inputs.row["title"]))
+                                  : QStringLiteral("-");
     std::string identifier = model_values::readText(_inputs.row, "accessionNumber");
     if (identifier.empty()) identifier = model_values::readText(_inputs.row, "barcode");
     if (identifier.empty()) identifier = "-";
-    auto* itemLine = new QLabel(QString::fromStdString(title_ + " \u00B7 " + identifier), _form);
+    auto* itemLine = new QLabel(itemTitle + QStringLiteral(" \u00B7 ") + QString::fromStdString(identifier), _form);
     itemLine->setObjectName(QStringLiteral("itemLine"));
     QFont bold = itemLine->font();
     bold.setBold(true);

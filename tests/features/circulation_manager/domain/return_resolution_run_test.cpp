@@ -237,7 +237,8 @@ TEST(ReturnResolutionSubmitterTest, AnExactRetryReusesTheUploadedReplacementReso
     RunFixture run(true, {Json{{"id", "T1"}, {"copyId", "C1"}, {"materialType", "ebook"}, {"libraryId", "L1"}}});
     const Json definitions = Json::parse(R"({"standard": [{"key": "chooseFile", "type": "File",
         "acceptedExtensions": [".pdf"]}], "custom": []})");
-    ReplacementResourceContext context{.cloudMode = true, .cloudApi = cloud.client(), .stagingDirectory = folder.path()};
+    ReplacementResourceContext context{
+        .cloudMode = true, .cloudApi = cloud.client(), .localDataDirectory = {}, .stagingDirectory = folder.path()};
     run.services.prepareReplacementCopy = [&](const Json& row, const ReturnResolutionRequest& request) {
         return std::shared_ptr<PreparedReplacementCopy>(CopyResourcePreparer::prepareReplacementCopy(
             context, definitions, row["materialType"], request.idempotencyKey, "org-1", *request.replacementCopy));
