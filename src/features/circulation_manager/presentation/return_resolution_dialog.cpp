@@ -145,8 +145,8 @@ void ReturnResolutionDialog::build() {
                                   : QStringLiteral("-");
     std::string identifier = model_values::readText(_inputs.row, "accessionNumber");
     if (identifier.empty()) identifier = model_values::readText(_inputs.row, "barcode");
-    if (identifier.empty()) identifier = "-";
-    auto* itemLine = new QLabel(itemTitle + QStringLiteral(" \u00B7 ") + QString::fromStdString(identifier), _form);
+    const QString shownIdentifier = identifier.empty() ? QStringLiteral("-") : QString::fromStdString(identifier);
+    auto* itemLine = new QLabel(itemTitle + QStringLiteral(" \u00B7 ") + shownIdentifier, _form);
     itemLine->setObjectName(QStringLiteral("itemLine"));
     QFont bold = itemLine->font();
     bold.setBold(true);

@@ -42,15 +42,21 @@ public:
     std::vector<std::pair<QString, bool>> feedback;
 };
 
-// Presses the named button of the next modal dialog, recording which dialog it was.
+// Presses the named button of the next modal dialog once it shows, recording which dialog it was.
 void answerNextDialog(const char* button, QString* seen) {
-    QTimer::singleShot(0, [button, seen] {
-        testing::processEventsUntil([] { return QApplication::activeModalWidget() != nullptr; });
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, seen] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) return;
+        if (!dialog || !dialog->isVisible()) return;
+        auto* target = dialog->findChild<QPushButton*>(QString::fromLatin1(button));
+        if (!target) return;
         if (seen) *seen = dialog->objectName();
-        if (auto* target = dialog->findChild<QPushButton*>(QString::fromLatin1(button))) target->click();
+        poll->stop();
+        poll->deleteLater();
+        target->click();
     });
+    poll->start();
 }
 
 class ReturnResolutionRunTest : public testing::UiStateFixture {
