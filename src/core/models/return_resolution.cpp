@@ -65,6 +65,12 @@ Json ReturnResolutionRequest::toJson() const {
     return map;
 }
 
+ReturnResolutionRequest ReturnResolutionRequest::withReplacementCopy(Json copy) const {
+    ReturnResolutionRequest next = *this;
+    next.replacementCopy = std::move(copy);
+    return next;
+}
+
 ReturnResolutionServiceException::ReturnResolutionServiceException(std::string code, std::optional<int> status,
                                                                    FieldErrors fieldErrors,
                                                                    std::optional<std::string> message,

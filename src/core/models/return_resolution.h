@@ -53,6 +53,8 @@ struct ReturnResolutionRequest {
 
     // The wire map; optional keys only when set (blank texts and empty metadata count as unset).
     nlohmann::ordered_json toJson() const;
+    // This request with another replacement copy map; the retry key stays.
+    ReturnResolutionRequest withReplacementCopy(nlohmann::ordered_json copy) const;
 };
 
 // The failure of a cloud return validation or resolution. The desk branches on the status and the

@@ -14,7 +14,6 @@ namespace shelvora {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using cloud::FormQuery;
 
 constexpr const char* kDashboardSource = "CloudDashboardService";
 constexpr const char* kCountsSource = "CloudNavigationCountService";
@@ -52,7 +51,7 @@ CloudDashboardService::CloudDashboardService(std::shared_ptr<SecureApiClient> cl
 Json CloudDashboardService::getOverview(const std::string& organizationId, const std::string& libraryId,
                                         const std::string& period) {
     SupportLogger::action(kDashboardSource, "getOverview");
-    FormQuery query;
+    cloud::FormQuery query;
     // Always asks the server for fresh figures: the kept snapshot is what shows meanwhile.
     query.add("tenant_id", organizationId).add("period", period).add("force_refresh", "1");
     if (!libraryId.empty()) query.add("library_id", libraryId);
@@ -92,7 +91,7 @@ CloudNavigationCountService::CloudNavigationCountService(std::shared_ptr<SecureA
 NavigationCounts CloudNavigationCountService::getCounts(const std::string& organizationId,
                                                         const std::optional<std::string>& libraryId) {
     const std::string library = libraryId ? trim(*libraryId) : "";
-    FormQuery query;
+    cloud::FormQuery query;
     query.add("tenant_id", organizationId);
     if (!library.empty()) query.add("library_id", library);
     auto result = _cloudApi->get<std::optional<NavigationCounts>>("/navigation/counts?" + query.str(), countsOf);
@@ -105,7 +104,7 @@ NavigationCounts CloudNavigationCountService::getCounts(const std::string& organ
     if (library.empty()) return counts;
 
     // The open member service requests of the library; without them the first counts stand.
-    FormQuery requests;
+    cloud::FormQuery requests;
     requests.add("tenant_id", organizationId).add("library_id", library).add("page", "1").add("per_page", "1");
     const auto total =
         _cloudApi->get<std::optional<std::int64_t>>("/opac-service-requests?" + requests.str(), totalOf);

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/services/interfaces/circulation_service.h"
+
+namespace shelvora::testing {
+
+// A circulation service that records the return calls and answers them as the test scripts.
+// Operations the return flows do not use throw.
+class FakeCirculationService final : public CirculationService {
+public:
+    struct Call {
+        std::string operation;  // "validate", "resolve", "lookupCopies", "lookupMembers", "resolveLost", ...
+        Json body;
+    };
+
+    // Scripted answers: called with the wire map; may throw. Unset: validation passes and a
+    // resolution answers {"item": {"id": transactionId}}.
+    std::function<void(const Json&)> onValidate;
+    std::function<Json(const Json&)> onResolve;
+    std::function<std::vector<Json>(const std::string& query)> onLookupCopies;
+    std::function<std::vector<Json>(const std::string& query, const std::string& libraryId)> onLookupMembers;
+    std::function<Json(const Json&)> onResolveLost;
+    std::function<Json(const std::string&)> onRecoverLost;
+    std::chrono::milliseconds lookupDelay{0};
+
+    std::vector<Call> calls() const {
+        std::lock_guard lock(_mutex);
+        return _calls;
+    }
+    std::vector<Json> bodiesOf(const std::string& operation) const {
+        std::vector<Json> bodies;
+        for (const Call& call : calls()) {
+            if (call.operation == operation) bodies.push_back(call.body);
+        }
+        return bodies;
+    }
+    int maxConcurrentLookups() const { return _maxConcurrent.load(); }
+
+    void validateReturn(const std::string& tenantId, const ReturnResolutionRequest& request) override {
+        Json body = request.toJson();
+        record("validate", body, tenantId);
+        if (onValidate) onValidate(body);
+    }
+    Json resolveReturn(const std::string& tenantId, const ReturnResolutionRequest& request) override {
+        Json body = request.toJson();
+        record("resolve", body, tenantId);
+        if (onResolve) return onResolve(body);
+        return Json{{"item", {{"id", request.transactionId}}}};
+    }
+    std::vector<Json> lookupCopies(const std::string& tenantId, const std::string& query, const std::string& libraryId,
+                                   const std::string& action) override {
+        record("lookupCopies", Json{{"query", query}, {"libraryId", libraryId}, {"action", action}}, tenantId);
+        return onLookupCopies ? onLookupCopies(query) : std::vector<Json>{};
+    }
+    std::vector<Json> lookupMembers(const std::string& tenantId, const std::string& query, const std::string& libraryId,
+                                    int limit) override {
+        const int now = ++_concurrent;
+        int seen = _maxConcurrent.load();
+        while (now > seen && !_maxConcurrent.compare_exchange_weak(seen, now)) {
+        }
+        record("lookupMembers", Json{{"query", query}, {"libraryId", libraryId}, {"limit", limit}}, tenantId);
+        if (lookupDelay.count() > 0) std::this_thread::sleep_for(lookupDelay);
+        --_concurrent;
+        return onLookupMembers ? onLookupMembers(query, libraryId) : std::vector<Json>{};
+    }
+    Json resolveLostItem(const std::string& tenantId, const std::string& transactionId, const std::string& resolution,
+                         double replacementCost, double overdueFine, const std::string& currency,
+                         const std::optional<std::string>& paymentMethod, const std::optional<std::string>& reference,
+                         const std::optional<std::string>& reason, const std::string& resolvedAt,
+                         const std::string& idempotencyKey) override {
+        Json body{{"transactionId", transactionId}, {"resolution", resolution}, {"replacementCost", replacementCost},
+                  {"overdueFine", overdueFine}, {"currency", currency}, {"resolvedAt", resolvedAt},
+                  {"idempotencyKey", idempotencyKey}};
+        if (paymentMethod) body["paymentMethod"] = *paymentMethod;
+        if (reference) body["reference"] = *reference;
+        if (reason) body["reason"] = *reason;
+        record("resolveLost", body, tenantId);
+        return onResolveLost ? onResolveLost(body) : Json::object();
+    }
+    Json recoverLostItem(const std::string& tenantId, const std::string& transactionId) override {
+        record("recoverLost", Json{{"transactionId", transactionId}}, tenantId);
+        return onRecoverLost ? onRecoverLost(transactionId) : Json::object();
+    }
+
+    Json batchIssue(const std::string&, const std::vector<std::string>&, const std::optional<std::string>&,
+                    const std::string&, const Json&) override { unused(); }
+    Json batchRenew(const std::string&, const std::vector<std::string>&, const std::vector<Json>&,
+                    const Json&) override { unused(); }
+    Json batchReserve(const std::string&, const std::vector<std::string>&, const std::optional<std::string>&,
+                      const std::string&, const Json&) override { unused(); }
+    Json cancelReservation(const std::string&, const std::string&) override { unused(); }
+    void deleteBorrowingRule(const std::string&, const std::string&) override { unused(); }
+    Json getBorrowingRules(const std::string&, const std::string&) override { unused(); }
+    std::optional<Json> getDeskPreferences(const std::string&, const std::string&) override { unused(); }
+    Json getEvents(const std::string&, const std::optional<std::string>&, const std::string&, int, int,
+                   const std::string&) override { unused(); }
+    Json getSummary(const std::string&, const std::string&) override { unused(); }
+    Json getTransactions(const std::string&, const std::string&, const std::string&, const std::string&,
+                         const std::string&, const std::string&, const std::string&, const std::optional<std::string>&,
+                         const std::optional<std::string>&, int, int) override { unused(); }
+    Json previewPolicy(const std::string&, const std::vector<std::string>&, const std::string&, const std::string&,
+                       const std::string&) override { unused(); }
+    Json reportLibraryCondition(const std::string&, const std::string&, const std::string&) override { unused(); }
+    Json saveBorrowingRule(const std::string&, const Json&) override { unused(); }
+    void saveDeskPreferences(const Json&, const std::string&, const std::string&) override { unused(); }
+    Json sendOverdueReminders(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&,
+                              bool) override { unused(); }
+    Json updateChargeDecision(const std::string&, const std::string&, double, const std::string&, const std::string&,
+                              const std::optional<std::string>&) override { unused(); }
+
+private:
+    [[noreturn]] static void unused() { throw std::logic_error("not used by the return flows"); }
+    void record(const std::string& operation, Json body, const std::string& tenantId) {
+        body["tenant"] = tenantId;
+        std::lock_guard lock(_mutex);
+        _calls.push_back({operation, std::move(body)});
+    }
+
+    mutable std::mutex _mutex;
+    std::vector<Call> _calls;
+    std::atomic<int> _concurrent{0};
+    std::atomic<int> _maxConcurrent{0};
+};
+
+}  // namespace shelvora::testing
