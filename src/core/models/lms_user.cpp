@@ -7,7 +7,7 @@ namespace shelvora {
 namespace {
 
 // True for true, 1 and "1".
-bool readFlag(const nlohmann::json& map, const char* key) {
+bool readLmsUserFlag(const nlohmann::json& map, const char* key) {
     const auto it = map.find(key);
     if (it == map.end()) return false;
     if (it->is_boolean()) return it->get<bool>();
@@ -15,7 +15,7 @@ bool readFlag(const nlohmann::json& map, const char* key) {
     return it->is_string() && it->get<std::string>() == "1";
 }
 
-std::optional<std::string> firstText(const nlohmann::json& map, const char* key, const char* fallbackKey) {
+std::optional<std::string> lmsUserFirstText(const nlohmann::json& map, const char* key, const char* fallbackKey) {
     if (auto text = jsonText(map, key)) return text;
     return jsonText(map, fallbackKey);
 }
@@ -40,7 +40,7 @@ std::vector<nlohmann::json> objectsOf(const nlohmann::json& map, const char* key
     return objects;
 }
 
-nlohmann::json orNull(const std::optional<std::string>& value) {
+nlohmann::json lmsUserOrNull(const std::optional<std::string>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json();
 }
 
@@ -57,7 +57,7 @@ IdentityTag IdentityTag::fromJson(const nlohmann::json& map) {
 }
 
 nlohmann::json IdentityTag::toJson() const {
-    return {{"id", orNull(id)}, {"type", type}, {"value", value}, {"status", status}};
+    return {{"id", lmsUserOrNull(id)}, {"type", type}, {"value", value}, {"status", status}};
 }
 
 LmsUser LmsUser::fromJson(const nlohmann::json& map) {
@@ -70,13 +70,13 @@ LmsUser LmsUser::fromJson(const nlohmann::json& map) {
     user.email = typedText(map, "email", "The user's");
     user.phone = typedText(map, "phone", "The user's");
     user.designation = typedText(map, "designation", "The user's");
-    user.dialingCode = firstText(map, "dialing_code", "country_code");
-    user.country = firstText(map, "country", "country_name");
-    user.countryIso = firstText(map, "country_iso", "country_code_iso");
+    user.dialingCode = lmsUserFirstText(map, "dialing_code", "country_code");
+    user.country = lmsUserFirstText(map, "country", "country_name");
+    user.countryIso = lmsUserFirstText(map, "country_iso", "country_code_iso");
     user.address = jsonText(map, "address");
-    user.profileImage = firstText(map, "profile_image_url", "profile_image");
-    user.isSystemAdmin = readFlag(map, "is_system_admin");
-    user.mustChangePassword = readFlag(map, "must_change_password");
+    user.profileImage = lmsUserFirstText(map, "profile_image_url", "profile_image");
+    user.isSystemAdmin = readLmsUserFlag(map, "is_system_admin");
+    user.mustChangePassword = readLmsUserFlag(map, "must_change_password");
     user.ownedTenants = objectsOf(map, "owned_tenants");
     for (const auto& access : objectsOf(map, "library_access")) {
         user.libraryAccess.push_back(LibraryAccess::fromJson(access));
@@ -94,17 +94,17 @@ nlohmann::json LmsUser::toJson() const {
     nlohmann::json identities = nlohmann::json::array();
     for (const auto& tag : identityTags) identities.push_back(tag.toJson());
     return {
-        {"id", orNull(id)},
-        {"uuid", orNull(uuid)},
+        {"id", lmsUserOrNull(id)},
+        {"uuid", lmsUserOrNull(uuid)},
         {"name", name},
-        {"email", orNull(email)},
-        {"phone", orNull(phone)},
-        {"designation", orNull(designation)},
-        {"dialing_code", orNull(dialingCode)},
-        {"country", orNull(country)},
-        {"country_iso", orNull(countryIso)},
-        {"address", orNull(address)},
-        {"profile_image_url", orNull(profileImage)},
+        {"email", lmsUserOrNull(email)},
+        {"phone", lmsUserOrNull(phone)},
+        {"designation", lmsUserOrNull(designation)},
+        {"dialing_code", lmsUserOrNull(dialingCode)},
+        {"country", lmsUserOrNull(country)},
+        {"country_iso", lmsUserOrNull(countryIso)},
+        {"address", lmsUserOrNull(address)},
+        {"profile_image_url", lmsUserOrNull(profileImage)},
         {"is_system_admin", isSystemAdmin},
         {"must_change_password", mustChangePassword},
         {"owned_tenants", ownedTenants},

@@ -273,30 +273,8 @@ constexpr CountryRow kCountryRows[] = {
     {"Zimbabwe", "ZW", "+263"},
 };
 
-bool isWhiteSpace(UChar32 c) { return c == 0xFEFF || u_isUWhiteSpace(c); }
 
-std::string_view trimmed(std::string_view s) {
-    const char* p = s.data();
-    int32_t start = 0;
-    int32_t end = static_cast<int32_t>(s.size());
-    while (start < end) {
-        int32_t i = start;
-        UChar32 c;
-        U8_NEXT(p, i, end, c);
-        if (c < 0 || !isWhiteSpace(c)) break;
-        start = i;
-    }
-    while (end > start) {
-        int32_t i = end;
-        UChar32 c;
-        U8_PREV(p, start, i, c);
-        if (c < 0 || !isWhiteSpace(c)) break;
-        end = i;
-    }
-    return s.substr(start, end - start);
-}
-
-bool isBlank(std::optional<std::string_view> s) { return !s || trimmed(*s).empty(); }
+bool isBlank(std::optional<std::string_view> s) { return !s || trimUnicodeSpace(*s).empty(); }
 
 
 // Drops white space and the separators people type in dialing codes, so that
@@ -310,7 +288,7 @@ std::string normalizedDialingCode(std::string_view s) {
         const int32_t start = i;
         UChar32 c;
         U8_NEXT(p, i, length, c);
-        if (c >= 0 && (isWhiteSpace(c) || c == '(' || c == ')' || c == '.' || c == '-')) continue;
+        if (c >= 0 && (isUnicodeSpace(c) || c == '(' || c == ')' || c == '.' || c == '-')) continue;
         out.append(p + start, i - start);
     }
     return out;

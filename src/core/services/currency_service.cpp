@@ -200,33 +200,11 @@ constexpr CurrencyRow kCurrencyRows[] = {
     {"PLN", "Zloty", "zl", "PLN"},
 };
 
-bool isWhiteSpace(UChar32 c) { return c == 0xFEFF || u_isUWhiteSpace(c); }
-
-std::string trimmed(std::string_view s) {
-    const char* p = s.data();
-    int32_t start = 0;
-    int32_t end = static_cast<int32_t>(s.size());
-    while (start < end) {
-        int32_t i = start;
-        UChar32 c;
-        U8_NEXT(p, i, end, c);
-        if (c < 0 || !isWhiteSpace(c)) break;
-        start = i;
-    }
-    while (end > start) {
-        int32_t i = end;
-        UChar32 c;
-        U8_PREV(p, start, i, c);
-        if (c < 0 || !isWhiteSpace(c)) break;
-        end = i;
-    }
-    return std::string(s.substr(start, end - start));
-}
 
 
 // Stored maps come from config files and the cloud, so values may be numbers
 // or null as well as strings.
-std::string textOf(const nlohmann::json& map, const char* key) {
+std::string currencyTextOf(const nlohmann::json& map, const char* key) {
     if (!map.is_object()) return {};
     const auto it = map.find(key);
     if (it == map.end() || it->is_null()) return {};
@@ -256,8 +234,8 @@ const CurrencyTable& table() {
 }  // namespace
 
 CurrencyOption CurrencyOption::fromMap(const nlohmann::json& map) {
-    return {textOf(map, "short_name"), textOf(map, "name"), textOf(map, "symbol"),
-            textOf(map, "safe_symbol")};
+    return {currencyTextOf(map, "short_name"), currencyTextOf(map, "name"), currencyTextOf(map, "symbol"),
+            currencyTextOf(map, "safe_symbol")};
 }
 
 nlohmann::json CurrencyOption::toMap() const {
@@ -272,7 +250,7 @@ const std::vector<CurrencyOption>& CurrencyService::currencies() { return table(
 
 std::optional<CurrencyOption> CurrencyService::findByCode(std::optional<std::string_view> code) {
     if (!code) return std::nullopt;
-    const std::string wanted = toUpperUnicode(trimmed(*code));
+    const std::string wanted = toUpperUnicode(trimUnicodeSpace(*code));
     if (wanted.empty()) return std::nullopt;
     for (const auto& currency : currencies()) {
         if (currency.code == wanted) return currency;
@@ -286,7 +264,7 @@ CurrencyOption CurrencyService::normalize(std::optional<std::string_view> code,
                                           std::optional<std::string_view> symbol) {
     if (auto known = findByCode(code)) return *known;
 
-    const std::string trimmedName = name ? trimmed(*name) : std::string();
+    const std::string trimmedName = name ? std::string(trimUnicodeSpace(*name)) : std::string();
     if (!trimmedName.empty()) {
         const std::string wanted = toLowerUnicode(trimmedName);
         for (const auto& currency : currencies()) {
@@ -294,7 +272,7 @@ CurrencyOption CurrencyService::normalize(std::optional<std::string_view> code,
         }
     }
 
-    const std::string upperCode = code ? toUpperUnicode(trimmed(*code)) : std::string();
+    const std::string upperCode = code ? toUpperUnicode(trimUnicodeSpace(*code)) : std::string();
     if (upperCode.empty() && trimmedName.empty()) {
         if (auto usd = findByCode("USD")) return *usd;
         return {"USD", "US Dollar", "$", "USD"};
@@ -302,7 +280,7 @@ CurrencyOption CurrencyService::normalize(std::optional<std::string_view> code,
 
     // An unknown currency keeps what was stored; blank parts fall back to the code.
     const auto orCode = [&](std::optional<std::string_view> value) {
-        std::string text = value ? trimmed(*value) : std::string();
+        std::string text = value ? std::string(trimUnicodeSpace(*value)) : std::string();
         return text.empty() ? upperCode : text;
     };
     return {upperCode, orCode(name), orCode(symbol), orCode(safeSymbol)};
@@ -310,7 +288,7 @@ CurrencyOption CurrencyService::normalize(std::optional<std::string_view> code,
 
 std::vector<CurrencyOption> CurrencyService::search(std::string_view query) {
     const auto& t = table();
-    const std::string wanted = toLowerUnicode(trimmed(query));
+    const std::string wanted = toLowerUnicode(trimUnicodeSpace(query));
     if (wanted.empty()) return t.rows;
     std::vector<CurrencyOption> matches;
     for (size_t i = 0; i < t.rows.size(); ++i) {

@@ -16,16 +16,16 @@
 namespace shelvora {
 namespace {
 
-using Json = nlohmann::json;
+using InboxJson = nlohmann::json;
 
-constexpr const char* kSource = "DashboardNotificationInbox";
-constexpr const char* kLoadFailure = "Unable to load notification preference.";
-constexpr const char* kSaveFailure = "Unable to save notification preference.";
+constexpr const char* kInboxSource = "DashboardNotificationInbox";
+constexpr const char* kInboxLoadFailure = "Unable to load notification preference.";
+constexpr const char* kInboxSaveFailure = "Unable to save notification preference.";
 constexpr int kUnknownChannelRank = 99;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isInboxDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
+bool inboxAllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isInboxDigit); }
 
 // "Z", or "+"/"-" with two digits, an optional ":" and two digits, at the end of the text.
 bool endsWithZoneDesignator(std::string_view text) {
@@ -34,21 +34,22 @@ bool endsWithZoneDesignator(std::string_view text) {
     const auto isSign = [](char c) { return c == '+' || c == '-'; };
     if (text.size() >= 5) {  // +0530
         const auto tail = text.substr(text.size() - 5);
-        if (isSign(tail[0]) && allDigits(tail.substr(1))) return true;
+        if (isSign(tail[0]) && inboxAllDigits(tail.substr(1))) return true;
     }
     if (text.size() >= 6) {  // +05:30
         const auto tail = text.substr(text.size() - 6);
-        if (isSign(tail[0]) && allDigits(tail.substr(1, 2)) && tail[3] == ':' && allDigits(tail.substr(4))) return true;
+        if (isSign(tail[0]) && inboxAllDigits(tail.substr(1, 2)) && tail[3] == ':' && inboxAllDigits(tail.substr(4)))
+            return true;
     }
     return false;
 }
 
 // Reads a fixed number of digits at pos; advances pos.
-bool readNumber(std::string_view text, std::size_t& pos, std::size_t count, int& out) {
+bool readInboxNumber(std::string_view text, std::size_t& pos, std::size_t count, int& out) {
     if (text.size() - pos < count) return false;
     int value = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!isDigit(text[pos + i])) return false;
+        if (!isInboxDigit(text[pos + i])) return false;
         value = value * 10 + (text[pos + i] - '0');
     }
     pos += count;
@@ -63,27 +64,27 @@ std::optional<SystemTime> readZonedIsoTime(std::string_view text) {
     std::size_t pos = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     long long microsecond = 0;
-    if (!readNumber(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-' ||
-        !readNumber(text, pos, 2, month) || pos >= text.size() || text[pos++] != '-' ||
-        !readNumber(text, pos, 2, day)) {
+    if (!readInboxNumber(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-' ||
+        !readInboxNumber(text, pos, 2, month) || pos >= text.size() || text[pos++] != '-' ||
+        !readInboxNumber(text, pos, 2, day)) {
         return std::nullopt;
     }
     const year_month_day date{std::chrono::year(year), std::chrono::month(month), std::chrono::day(day)};
     if (!date.ok()) return std::nullopt;
     if (pos >= text.size() || (text[pos] != 'T' && text[pos] != 't' && text[pos] != ' ')) return std::nullopt;
     ++pos;
-    if (!readNumber(text, pos, 2, hour) || pos >= text.size() || text[pos++] != ':' ||
-        !readNumber(text, pos, 2, minute)) {
+    if (!readInboxNumber(text, pos, 2, hour) || pos >= text.size() || text[pos++] != ':' ||
+        !readInboxNumber(text, pos, 2, minute)) {
         return std::nullopt;
     }
     if (pos < text.size() && text[pos] == ':') {
         ++pos;
-        if (!readNumber(text, pos, 2, second)) return std::nullopt;
+        if (!readInboxNumber(text, pos, 2, second)) return std::nullopt;
         if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
             ++pos;
-            if (pos >= text.size() || !isDigit(text[pos])) return std::nullopt;
+            if (pos >= text.size() || !isInboxDigit(text[pos])) return std::nullopt;
             long long scale = 100000;
-            for (; pos < text.size() && isDigit(text[pos]); ++pos) {
+            for (; pos < text.size() && isInboxDigit(text[pos]); ++pos) {
                 microsecond += (text[pos] - '0') * scale;  // digits past microseconds add nothing
                 scale /= 10;
             }
@@ -97,9 +98,9 @@ std::optional<SystemTime> readZonedIsoTime(std::string_view text) {
     } else if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         const int sign = text[pos++] == '-' ? -1 : 1;
         int offsetHours = 0, offsetMinutes = 0;
-        if (!readNumber(text, pos, 2, offsetHours)) return std::nullopt;
+        if (!readInboxNumber(text, pos, 2, offsetHours)) return std::nullopt;
         if (pos < text.size() && text[pos] == ':') ++pos;
-        if (!readNumber(text, pos, 2, offsetMinutes)) return std::nullopt;
+        if (!readInboxNumber(text, pos, 2, offsetMinutes)) return std::nullopt;
         if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
         offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
     } else {
@@ -114,7 +115,7 @@ std::optional<SystemTime> readZonedIsoTime(std::string_view text) {
 
 // A stored or delivered time. A time without a zone designator is UTC ("2026-03-16 10:00:00"
 // is 10:00 UTC); none when the value is empty or cannot be read.
-std::optional<SystemTime> readTimestamp(const Json& value) {
+std::optional<SystemTime> readTimestamp(const InboxJson& value) {
     std::string text = trim(jsonText(value).value_or(""));
     if (text.empty()) return std::nullopt;
     if (!endsWithZoneDesignator(text)) {
@@ -125,7 +126,7 @@ std::optional<SystemTime> readTimestamp(const Json& value) {
 }
 
 // The value of the first of the keys that the row has and that is not null.
-const Json* firstPresent(const Json& row, std::initializer_list<const char*> keys) {
+const InboxJson* inboxFirstPresent(const InboxJson& row, std::initializer_list<const char*> keys) {
     if (!row.is_object()) return nullptr;
     for (const char* key : keys) {
         const auto it = row.find(key);
@@ -134,7 +135,7 @@ const Json* firstPresent(const Json& row, std::initializer_list<const char*> key
     return nullptr;
 }
 
-std::string textOf(const Json& row, const char* key) { return trim(jsonText(row, key).value_or("")); }
+std::string inboxTextOf(const InboxJson& row, const char* key) { return trim(jsonText(row, key).value_or("")); }
 
 int channelRank(const std::string& channel) {
     static const std::map<std::string, int, std::less<>> kRanks = {
@@ -150,21 +151,21 @@ std::string readableEventKey(std::string key) {
     return key;
 }
 
-DashboardNotificationItem itemOf(const Json& row) {
+DashboardNotificationItem itemOf(const InboxJson& row) {
     DashboardNotificationItem item;
-    item.id = textOf(row, "id");
-    item.title = textOf(row, "rendered_subject");
-    if (item.title.empty()) item.title = textOf(row, "template_name");
-    if (item.title.empty()) item.title = readableEventKey(textOf(row, "event_key"));
-    item.body = textOf(row, "rendered_body");
-    item.memberName = textOf(row, "member_name");
-    if (const Json* time = firstPresent(row, {"occurred_at", "created_at", "sent_at", "delivered_at"})) {
+    item.id = inboxTextOf(row, "id");
+    item.title = inboxTextOf(row, "rendered_subject");
+    if (item.title.empty()) item.title = inboxTextOf(row, "template_name");
+    if (item.title.empty()) item.title = readableEventKey(inboxTextOf(row, "event_key"));
+    item.body = inboxTextOf(row, "rendered_body");
+    item.memberName = inboxTextOf(row, "member_name");
+    if (const InboxJson* time = inboxFirstPresent(row, {"occurred_at", "created_at", "sent_at", "delivered_at"})) {
         item.time = readTimestamp(*time);
     }
     return item;
 }
 
-std::string describe(std::exception_ptr error) {
+std::string describeInboxFailure(std::exception_ptr error) {
     try {
         std::rethrow_exception(std::move(error));
     } catch (const std::exception& e) {
@@ -186,9 +187,9 @@ std::string DashboardNotificationInboxService::preferenceKey(const std::string& 
 }
 
 std::vector<DashboardNotificationItem> DashboardNotificationInboxService::loadItems(const std::string& scope) {
-    SupportLogger::action(kSource, "load notification activity");
-    const Json overview = _overview(scope);
-    std::vector<Json> rows;
+    SupportLogger::action(kInboxSource, "load notification activity");
+    const InboxJson overview = _overview(scope);
+    std::vector<InboxJson> rows;
     if (overview.is_object()) {
         const auto recent = overview.find("recent");
         if (recent != overview.end() && recent->is_array()) {
@@ -200,18 +201,19 @@ std::vector<DashboardNotificationItem> DashboardNotificationInboxService::loadIt
     return normalizeRows(rows);
 }
 
-std::vector<DashboardNotificationItem> DashboardNotificationInboxService::normalizeRows(const std::vector<Json>& rows) {
+std::vector<DashboardNotificationItem> DashboardNotificationInboxService::normalizeRows(
+    const std::vector<InboxJson>& rows) {
     struct Kept {
-        const Json* row;
+        const InboxJson* row;
         int rank;
     };
     std::vector<Kept> kept;
     std::map<std::string, std::size_t> byEventKey;
     for (const auto& row : rows) {
-        const Json* key = firstPresent(row, {"event_id", "dedupe_key", "id"});
+        const InboxJson* key = inboxFirstPresent(row, {"event_id", "dedupe_key", "id"});
         const std::string eventKey = key ? trim(jsonText(*key).value_or("")) : std::string();
         if (eventKey.empty()) continue;
-        const int rank = channelRank(textOf(row, "channel"));
+        const int rank = channelRank(inboxTextOf(row, "channel"));
         const auto [it, isNew] = byEventKey.try_emplace(eventKey, kept.size());
         if (isNew) {
             kept.push_back({&row, rank});
@@ -235,14 +237,14 @@ std::optional<SystemTime> DashboardNotificationInboxService::loadLastSeen(const 
     if (userKey.empty()) return std::nullopt;
     try {
         const auto stored = _preferences.get(userKey, preferenceKey(scope));
-        requirePreferenceSuccess(stored, kLoadFailure);
+        requirePreferenceSuccess(stored, kInboxLoadFailure);
         if (!stored.value || !stored.value->is_object()) return std::nullopt;
-        const Json value = *stored.value;
-        const Json* lastSeen = value.contains("lastSeenAt") ? &value.at("lastSeenAt") : nullptr;
+        const InboxJson value = *stored.value;
+        const InboxJson* lastSeen = value.contains("lastSeenAt") ? &value.at("lastSeenAt") : nullptr;
         if (!lastSeen && value.contains("last_seen_at")) lastSeen = &value.at("last_seen_at");
         return lastSeen ? readTimestamp(*lastSeen) : std::nullopt;
     } catch (...) {
-        SupportLogger::error(kSource, "load last-seen preference", describe(std::current_exception()));
+        SupportLogger::error(kInboxSource, "load last-seen preference", describeInboxFailure(std::current_exception()));
     }
     return std::nullopt;
 }
@@ -252,8 +254,8 @@ void DashboardNotificationInboxService::markSeen(const std::string& scope, Syste
     if (userKey.empty()) return;
     nlohmann::ordered_json value = nlohmann::ordered_json::object();
     value["lastSeenAt"] = formatUtcIsoTime(time);
-    requirePreferenceSuccess(_preferences.save(userKey, preferenceKey(scope), value), kSaveFailure);
-    SupportLogger::action(kSource, "mark notification activity seen");
+    requirePreferenceSuccess(_preferences.save(userKey, preferenceKey(scope), value), kInboxSaveFailure);
+    SupportLogger::action(kInboxSource, "mark notification activity seen");
 }
 
 int DashboardNotificationInboxService::unreadCount(const std::vector<DashboardNotificationItem>& items,

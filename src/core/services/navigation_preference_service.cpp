@@ -9,8 +9,8 @@
 namespace shelvora {
 namespace {
 
-constexpr const char* kSource = "NavigationPreferenceService";
-constexpr const char* kSaveFailure = "Unable to save navigation preference.";
+constexpr const char* kNavigationSource = "NavigationPreferenceService";
+constexpr const char* kNavigationSaveFailure = "Unable to save navigation preference.";
 
 }  // namespace
 
@@ -25,9 +25,9 @@ NavigationPreference NavigationPreferenceService::load() {
         const auto stored = _preferences.get(userKey, kPreferenceKey);
         return NavigationPreference::fromJson(stored.value.value_or(nullptr));
     } catch (const std::exception& e) {
-        SupportLogger::error(kSource, "load", e.what());
+        SupportLogger::error(kNavigationSource, "load", e.what());
     } catch (...) {
-        SupportLogger::error(kSource, "load", "unknown error");
+        SupportLogger::error(kNavigationSource, "load", "unknown error");
     }
     return {};
 }
@@ -35,8 +35,8 @@ NavigationPreference NavigationPreferenceService::load() {
 void NavigationPreferenceService::save(const NavigationPreference& preference) {
     const std::string userKey = _config.currentUserKey();
     if (userKey.empty()) return;
-    requirePreferenceSuccess(_preferences.save(userKey, kPreferenceKey, preference.toJson()), kSaveFailure);
-    SupportLogger::action(kSource, "save:" + preference.view);
+    requirePreferenceSuccess(_preferences.save(userKey, kPreferenceKey, preference.toJson()), kNavigationSaveFailure);
+    SupportLogger::action(kNavigationSource, "save:" + preference.view);
 }
 
 }  // namespace shelvora

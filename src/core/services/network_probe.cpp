@@ -19,7 +19,7 @@
 namespace shelvora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ProbeClock = std::chrono::steady_clock;
 
 struct Resolved {
     int code = 0;        // getaddrinfo's answer
@@ -96,14 +96,14 @@ ProbeSocketError lookupError(const std::string& host, const Resolved& resolved) 
 }
 
 // One attempt on one address: 0 when connected, else the errno, or ETIMEDOUT at the deadline.
-int connectOnce(const sockaddr_storage& address, socklen_t length, Clock::time_point deadline) {
+int connectOnce(const sockaddr_storage& address, socklen_t length, ProbeClock::time_point deadline) {
     const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return errno;
     int result = 0;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         result = errno;
         while (result == EINPROGRESS || result == EINTR) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ProbeClock::now());
             if (left.count() <= 0) {
                 result = ETIMEDOUT;
                 break;
@@ -146,7 +146,7 @@ std::optional<std::vector<std::string>> SystemNetworkProbe::lookup(const std::st
 
 std::optional<ProbeSocketError> SystemNetworkProbe::connect(const std::string& host, std::uint16_t port,
                                                             std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = ProbeClock::now() + timeout;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -162,7 +162,7 @@ std::optional<ProbeSocketError> SystemNetworkProbe::connect(const std::string& h
 
     int lastError = ETIMEDOUT;
     for (std::size_t i = 0; i < resolved->addresses.size(); ++i) {
-        if (Clock::now() >= deadline) break;
+        if (ProbeClock::now() >= deadline) break;
         sockaddr_storage address = resolved->addresses[i];
         setPort(address, port);
         lastError = connectOnce(address, resolved->lengths[i], deadline);

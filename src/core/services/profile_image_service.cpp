@@ -25,7 +25,7 @@ std::string storedExtension(std::string extension) {
     return ".png";
 }
 
-std::string digitsOf(std::string_view text) {
+std::string profileDigitsOf(std::string_view text) {
     std::string digits;
     for (const char c : text) {
         if (c >= '0' && c <= '9') digits += c;
@@ -79,7 +79,7 @@ std::optional<fs::path> ProfileImageService::saveProfileImage(std::string_view b
         const std::string extension = storedExtension(compressed.extension);
 
         std::string fileStem = stem;
-        if (options.versioned) fileStem += "_" + digitsOf(formatUtcIsoTime(_clock->now()));
+        if (options.versioned) fileStem += "_" + profileDigitsOf(formatUtcIsoTime(_clock->now()));
         const fs::path target = folder / (fileStem + extension);
         writeFileAtomically(target, compressed.bytes);
 

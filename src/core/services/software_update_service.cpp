@@ -22,15 +22,15 @@ namespace {
 
 // Packaged builds are compiled with their build number; developer builds report 0.
 #ifdef SHELVORA_BUILD_NUMBER
-constexpr const char* kBuildNumber = SHELVORA_BUILD_NUMBER;
+constexpr const char* kUpdateBuildNumber = SHELVORA_BUILD_NUMBER;
 #else
-constexpr const char* kBuildNumber = "0";
+constexpr const char* kUpdateBuildNumber = "0";
 #endif
 
 // The largest fraction reported while bytes are still arriving: 1 means "on disk".
 constexpr double kMaxFractionWhileReceiving = 0.999999;
 
-const Clock& systemClock() {
+const Clock& updateSystemClock() {
     static const SystemClock clock;
     return clock;
 }
@@ -45,7 +45,7 @@ std::string sanitizeVersion(std::string_view version) {
     return out;
 }
 
-void removeQuietly(const fs::path& file) {
+void removeUpdateFileQuietly(const fs::path& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
 }
@@ -62,9 +62,9 @@ SoftwareUpdateService::SoftwareUpdateService(PreferencesStore& preferences, Soft
     : _preferences(preferences),
       _options(std::move(options)),
       _launcher(launcher ? std::move(launcher) : std::make_shared<UnsupportedUpdateInstallerLauncher>()),
-      _clock(clock != nullptr ? clock : &systemClock()) {
+      _clock(clock != nullptr ? clock : &updateSystemClock()) {
     if (_options.appVersion.empty()) _options.appVersion = SHELVORA_VERSION;
-    if (_options.appBuildNumber.empty()) _options.appBuildNumber = kBuildNumber;
+    if (_options.appBuildNumber.empty()) _options.appBuildNumber = kUpdateBuildNumber;
     _releaseServiceUrl = _options.releaseServiceUrl.value_or(
         env::setting(env::kReleaseServiceUrl).value_or(env::kDefaultReleaseServiceUrl));
     while (endsWith(_releaseServiceUrl, "/")) _releaseServiceUrl.pop_back();
@@ -182,18 +182,18 @@ fs::path SoftwareUpdateService::downloadVerifiedUpdate(const SoftwareReleaseInfo
 
     const std::string expectedDigest = toLowerAscii(trim(release.sha256.value_or("")));
     if (expectedDigest.empty()) {
-        removeQuietly(file);
+        removeUpdateFileQuietly(file);
         throw FormatError(kChecksumMissing);
     }
     std::string actualDigest;
     try {
         actualDigest = fileSha256(file);
     } catch (...) {
-        removeQuietly(file);
+        removeUpdateFileQuietly(file);
         throw;
     }
     if (actualDigest != expectedDigest) {
-        removeQuietly(file);
+        removeUpdateFileQuietly(file);
         throw FormatError(kVerificationFailed);
     }
     return file;

@@ -7,12 +7,14 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/utils/text.h"
+
 namespace shelvora {
 
 namespace {
 
 // Service answers are loosely typed: anything present is shown as text.
-std::string textOf(const nlohmann::json& value) {
+std::string permissionTextOf(const nlohmann::json& value) {
   if (value.is_null()) return "";
   if (value.is_string()) return value.get<std::string>();
   return value.dump();
@@ -21,15 +23,7 @@ std::string textOf(const nlohmann::json& value) {
 std::string textField(const nlohmann::json& map, const char* name) {
   if (!map.is_object()) return "";
   const auto it = map.find(name);
-  return it == map.end() ? std::string() : textOf(*it);
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+  return it == map.end() ? std::string() : permissionTextOf(*it);
 }
 
 std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -65,13 +59,13 @@ constexpr std::array<std::string_view, 21> kAdministratorOnlyKeys = {
     "reading_rooms.pricing.manage", "ill.settings.manage"};
 
 template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& values, std::string_view value) {
+bool catalogContains(const std::array<std::string_view, N>& values, std::string_view value) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 bool isLibrarianKey(std::string_view key) {
-  if (contains(kAdministratorOnlyKeys, key)) return false;
-  if (contains(kLibrarianMenuKeys, key)) return true;
+  if (catalogContains(kAdministratorOnlyKeys, key)) return false;
+  if (catalogContains(kLibrarianMenuKeys, key)) return true;
   return std::any_of(kLibrarianPrefixes.begin(), kLibrarianPrefixes.end(),
                      [key](std::string_view prefix) { return startsWith(key, prefix); });
 }
@@ -84,7 +78,7 @@ StaffRolePermission StaffRolePermission::fromMap(const nlohmann::json& map) {
   permission.label = textField(map, "label");
   if (map.is_object()) {
     const auto it = map.find("description");
-    if (it != map.end() && !it->is_null()) permission.description = textOf(*it);
+    if (it != map.end() && !it->is_null()) permission.description = permissionTextOf(*it);
   }
   return permission;
 }

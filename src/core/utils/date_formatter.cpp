@@ -154,7 +154,7 @@ Moment wallClockOf(const IsoTimestamp& iso) {
 }
 
 // The instant a timestamp names; without a zone designator it is a time of the machine's zone.
-Moment instantOf(const IsoTimestamp& iso) {
+Moment formatterInstantOf(const IsoTimestamp& iso) {
     const Moment wall = wallClockOf(iso);
     if (iso.offsetSeconds) return wall - std::chrono::seconds(*iso.offsetSeconds);
     const auto local = zone_time::createLocalZone();
@@ -234,7 +234,7 @@ DateTimeFields dateOnlyFields(const CalendarDate& date, std::string_view display
     return fields;
 }
 
-int currentYear(const Clock& clock) {
+int formatterCurrentYear(const Clock& clock) {
     using namespace std::chrono;
     return static_cast<int>(year_month_day{floor<days>(clock.now())}.year());
 }
@@ -283,7 +283,7 @@ std::string DateFormatter::formatIsoString(std::string_view iso, std::string_vie
     try {
         const auto timestamp = readIso(iso);
         if (!timestamp) return std::string(iso);
-        return formatInstant(instantOf(*timestamp), datePattern, timezone);
+        return formatInstant(formatterInstantOf(*timestamp), datePattern, timezone);
     } catch (const std::exception&) {
         return std::string(iso);
     }
@@ -304,7 +304,7 @@ std::string DateFormatter::formatIsoStringWithSettings(std::string_view iso,
     try {
         const auto timestamp = readIso(iso);
         if (!timestamp) return std::string(iso);
-        return formatInstantWithTime(instantOf(*timestamp), datePattern, timePattern, timezone);
+        return formatInstantWithTime(formatterInstantOf(*timestamp), datePattern, timePattern, timezone);
     } catch (const std::exception&) {
         return std::string(iso);
     }
@@ -314,7 +314,7 @@ std::optional<CalendarDate> DateFormatter::parseDateOnly(std::string_view value,
                                                          std::string_view pattern,
                                                          const Clock& clock) {
     return date_pattern::parseDate(date_pattern::convertDatePattern(pattern), trim(value),
-                                   currentYear(clock));
+                                   formatterCurrentYear(clock));
 }
 
 std::optional<std::string> DateFormatter::normalizeDateOnly(std::string_view value,

@@ -6,18 +6,13 @@
 #include <regex>
 #include <vector>
 
+#include "core/utils/text.h"
+
 namespace shelvora {
 
 namespace {
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool isDash(char c) { return c == '_' || c == '-'; }
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 template <typename Pred>
 std::vector<std::string> splitAtRuns(std::string_view text, Pred isSeparator) {
@@ -71,9 +66,9 @@ constexpr std::array<std::string_view, 7> kManagementRoles = {
 }  // namespace
 
 std::string normalizeSessionRole(std::optional<std::string_view> role) {
-  std::string text(trim(role.value_or("")));
+  std::string text(trimView(role.value_or("")));
   std::transform(text.begin(), text.end(), text.begin(), lower);
-  return collapseRuns(collapseRuns(text, isDash), isSpace);
+  return collapseRuns(collapseRuns(text, isDash), isAsciiSpace);
 }
 
 bool isManagementSessionRole(std::optional<std::string_view> role) {
@@ -83,7 +78,7 @@ bool isManagementSessionRole(std::optional<std::string_view> role) {
 }
 
 std::string displaySessionRole(std::optional<std::string_view> role) {
-  const std::string_view text = trim(role.value_or(""));
+  const std::string_view text = trimView(role.value_or(""));
   if (text.empty()) return "";
   // Keys, paths and addresses sometimes end up in the role field; they are not role names.
   if (text.find_first_of(".:/") != std::string_view::npos) return "";
@@ -103,7 +98,7 @@ std::string displaySessionRole(std::optional<std::string_view> role) {
                   [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; })) {
     return std::string(text);
   }
-  auto words = splitAtRuns(text, isSpace);
+  auto words = splitAtRuns(text, isAsciiSpace);
   for (auto& word : words) word[0] = upper(word[0]);
   return joinWithBlanks(words);
 }

@@ -1,22 +1,45 @@
 #include "core/utils/text.h"
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cctype>
 
 namespace shelvora {
-namespace {
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-}  // namespace
+bool isAsciiSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::string trim(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isSpace(text[begin])) ++begin;
-    while (end > begin && isSpace(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
+std::string_view trimView(std::string_view text) {
+    while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string trim(std::string_view text) { return std::string(trimView(text)); }
+
+bool isUnicodeSpace(char32_t c) { return c == 0xFEFF || u_isUWhiteSpace(static_cast<UChar32>(c)); }
+
+std::string_view trimUnicodeSpace(std::string_view s) {
+    const char* p = s.data();
+    int32_t start = 0;
+    int32_t end = static_cast<int32_t>(s.size());
+    while (start < end) {
+        int32_t i = start;
+        UChar32 c;
+        U8_NEXT(p, i, end, c);
+        if (c < 0 || !isUnicodeSpace(static_cast<char32_t>(c))) break;
+        start = i;
+    }
+    while (end > start) {
+        int32_t i = end;
+        UChar32 c;
+        U8_PREV(p, start, i, c);
+        if (c < 0 || !isUnicodeSpace(static_cast<char32_t>(c))) break;
+        end = i;
+    }
+    return s.substr(start, end - start);
 }
 
 std::string toLowerAscii(std::string_view text) {
@@ -34,7 +57,7 @@ std::string toUpperAscii(std::string_view text) {
 }
 
 bool isBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), isSpace);
+    return std::all_of(text.begin(), text.end(), isAsciiSpace);
 }
 
 std::vector<std::string> split(std::string_view text, char separator) {

@@ -8,6 +8,13 @@ namespace shelvora {
 
 // Small text helpers shared across the code base (ASCII white space and letter case).
 std::string trim(std::string_view text);
+// The same trim as a view into `text`.
+std::string_view trimView(std::string_view text);
+bool isAsciiSpace(char c);
+// White space of every script (Unicode White_Space, and the byte order mark), for UTF-8 text:
+// the view without it at both ends; an ill-formed sequence ends the trim.
+std::string_view trimUnicodeSpace(std::string_view text);
+bool isUnicodeSpace(char32_t c);
 std::string toLowerAscii(std::string_view text);
 std::string toUpperAscii(std::string_view text);
 // Letter case of every script (ICU root locale), for UTF-8 text.

@@ -2,6 +2,7 @@
 
 #include "core/utils/collection_category_filter.h"
 #include "core/utils/import_issue_navigation.h"
+#include "core/utils/text.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -82,6 +83,28 @@ TEST(SmallUtilitiesCategoryFilter, RejectsFiltersThatAreNotJsonStrings) {
   }
   EXPECT_THROW(decodeCollectionCategoryFilter("Fiction", "book"), FormatError);
   EXPECT_THROW(decodeCollectionCategoryFilter(R"("Fiction)", "book"), FormatError);
+}
+
+TEST(SmallUtilitiesText, TrimsAsciiSpaceAtBothEndsOnly) {
+    EXPECT_EQ(trimView(" \t\v\f a b \r\n"), "a b");
+    EXPECT_EQ(trim("   "), "");
+    EXPECT_EQ(trimView(""), "");
+}
+
+// Other scripts' spaces and the byte order mark are trimmed; a broken UTF-8 sequence stops the
+// trim rather than being cut in half.
+TEST(SmallUtilitiesText, TrimsUnicodeSpace) {
+    const struct {
+        std::string_view text;
+        std::string_view trimmed;
+    } cases[] = {
+        {"\xEF\xBB\xBF PLN\xC2\xA0", "PLN"},                   // byte order mark, no-break space
+        {"\xE3\x80\x80\xE0\xA6\x9F\xE0\xA6\xBE\xE3\x80\x80", "\xE0\xA6\x9F\xE0\xA6\xBE"},  // ideographic space around Bengali
+        {" \xC2 x ", "\xC2 x"},                                  // lone lead byte kept
+        {"\xE2\x80\x8B", "\xE2\x80\x8B"},                         // zero-width space is not white space
+        {" \t ", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trimUnicodeSpace(c.text), c.trimmed) << c.text;
 }
 
 }  // namespace

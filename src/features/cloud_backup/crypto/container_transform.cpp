@@ -25,7 +25,7 @@ constexpr unsigned char kMagic[8] = {'S', 'C', 'B', 'K', 'A', 'E', 'A', 'D'};
 constexpr std::size_t kSaltOffset = 24;
 constexpr std::size_t kSaltSize = 32;
 
-[[noreturn]] void fail(const char* code) {
+[[noreturn]] void failTransform(const char* code) {
     throw CloudBackupCryptoException(code);
 }
 
@@ -53,7 +53,7 @@ class WorkFolder {
 public:
     explicit WorkFolder(const fs::path& parent) {
         std::string pattern = (parent / ".shelvora-crypto-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) fail("cloud_backup_io_error");
+        if (::mkdtemp(pattern.data()) == nullptr) failTransform("cloud_backup_io_error");
         _path = pattern;
     }
     ~WorkFolder() {
@@ -72,8 +72,8 @@ void readExactly(int fd, unsigned char* out, std::size_t size) {
     while (done < size) {
         const ssize_t got = ::read(fd, out + done, size - done);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail("cloud_backup_io_error");
-        if (got == 0) fail("cloud_backup_invalid_format");
+        if (got < 0) failTransform("cloud_backup_io_error");
+        if (got == 0) failTransform("cloud_backup_invalid_format");
         done += static_cast<std::size_t>(got);
     }
 }
@@ -83,7 +83,7 @@ void writeAll(int fd, const unsigned char* data, std::size_t size) {
     while (done < size) {
         const ssize_t put = ::write(fd, data + done, size - done);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) fail("cloud_backup_io_error");
+        if (put <= 0) failTransform("cloud_backup_io_error");
         done += static_cast<std::size_t>(put);
     }
 }
@@ -93,7 +93,7 @@ bool hasMoreBytes(int fd) {
     for (;;) {
         const ssize_t got = ::read(fd, &extra, 1);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail("cloud_backup_io_error");
+        if (got < 0) failTransform("cloud_backup_io_error");
         return got > 0;
     }
 }
@@ -109,7 +109,7 @@ void checkPaths(const fs::path& source, const fs::path& target) {
     struct stat parentInfo {};
     const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     const bool parentIsFolder = ::stat(parent.c_str(), &parentInfo) == 0 && S_ISDIR(parentInfo.st_mode);
-    if (!sourceIsFile || pathExists(target) || !parentIsFolder) fail("cloud_backup_invalid_path");
+    if (!sourceIsFile || pathExists(target) || !parentIsFolder) failTransform("cloud_backup_invalid_path");
 }
 
 // Hands written chunks to the disk as the run goes (without waiting), so the final fsync finds
@@ -142,7 +142,7 @@ struct Buffer {
 void transform(const fs::path& source, const fs::path& target, const SecureBytes& key, bool decrypt,
                const ProgressReporter& progress, const CancellationTest& isCancelled) {
     const auto checkpoint = [&] {
-        if (isCancelled && isCancelled()) fail("cloud_backup_cancelled");
+        if (isCancelled && isCancelled()) failTransform("cloud_backup_cancelled");
     };
     checkPaths(source, target);
     const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -151,12 +151,12 @@ void transform(const fs::path& source, const fs::path& target, const SecureBytes
 
     checkpoint();
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) fail("cloud_backup_io_error");
+    if (in.get() < 0) failTransform("cloud_backup_io_error");
     // Owner-only: a decrypted archive holds the organization's data.
     Descriptor out(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.get() < 0) fail("cloud_backup_io_error");
+    if (out.get() < 0) failTransform("cloud_backup_io_error");
     struct stat sourceInfo {};
-    if (::fstat(in.get(), &sourceInfo) != 0) fail("cloud_backup_io_error");
+    if (::fstat(in.get(), &sourceInfo) != 0) failTransform("cloud_backup_io_error");
     const auto sourceLength = static_cast<std::uint64_t>(sourceInfo.st_size);
 
     std::array<unsigned char, kHeaderSize> header{};
@@ -165,7 +165,7 @@ void transform(const fs::path& source, const fs::path& target, const SecureBytes
         readExactly(in.get(), header.data(), kHeaderSize);
         if (std::memcmp(header.data(), kMagic, sizeof kMagic) != 0 || readBigEndian(header.data() + 8, 4) != kFormatVersion ||
             readBigEndian(header.data() + 12, 4) != kChunkSize) {
-            fail("cloud_backup_unsupported_format");
+            failTransform("cloud_backup_unsupported_format");
         }
         plaintextLength = readBigEndian(header.data() + 16, 8);
     } else {
@@ -174,11 +174,11 @@ void transform(const fs::path& source, const fs::path& target, const SecureBytes
         writeBigEndian(header.data() + 8, kFormatVersion, 4);
         writeBigEndian(header.data() + 12, kChunkSize, 4);
         writeBigEndian(header.data() + 16, plaintextLength, 8);
-        if (RAND_bytes(header.data() + kSaltOffset, static_cast<int>(kSaltSize)) != 1) fail("cloud_backup_io_error");
+        if (RAND_bytes(header.data() + kSaltOffset, static_cast<int>(kSaltSize)) != 1) failTransform("cloud_backup_io_error");
     }
-    if (plaintextLength > kMaxPlaintext) fail("cloud_backup_invalid_format");
+    if (plaintextLength > kMaxPlaintext) failTransform("cloud_backup_invalid_format");
     const std::uint64_t chunks = chunkCount(plaintextLength);
-    if (decrypt && sourceLength != containerSize(plaintextLength)) fail("cloud_backup_invalid_format");
+    if (decrypt && sourceLength != containerSize(plaintextLength)) failTransform("cloud_backup_invalid_format");
 
     ChunkCipher cipher(deriveChunkKey(key, header.data() + kSaltOffset, kSaltSize), header.data(), decrypt);
     ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -210,17 +210,17 @@ void transform(const fs::path& source, const fs::path& target, const SecureBytes
         done += length;
         if (progress) progress(done, plaintextLength);
     }
-    if (hasMoreBytes(in.get())) fail("cloud_backup_source_changed");
+    if (hasMoreBytes(in.get())) failTransform("cloud_backup_source_changed");
 
     checkpoint();
-    if (::fsync(out.get()) != 0 || !out.close()) fail("cloud_backup_io_error");
+    if (::fsync(out.get()) != 0 || !out.close()) failTransform("cloud_backup_io_error");
     in.close();
-    if (pathExists(target)) fail("cloud_backup_invalid_path");
+    if (pathExists(target)) failTransform("cloud_backup_invalid_path");
     checkpoint();
     // Never replaces a file that appeared meanwhile.
     if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EEXIST) fail("cloud_backup_invalid_path");
-        fail("cloud_backup_io_error");
+        if (errno == EEXIST) failTransform("cloud_backup_invalid_path");
+        failTransform("cloud_backup_io_error");
     }
 }
 

@@ -11,7 +11,7 @@ namespace shelvora::migrations {
 namespace {
 
 // Batch updates, deletions and promotions of members, with one item row per member touched.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kMemberBatchJobsStatements[] = {
     R"(CREATE TABLE IF NOT EXISTS member_batch_jobs (
     id TEXT PRIMARY KEY,
     tenant_id TEXT NOT NULL,
@@ -61,7 +61,7 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (auto statement : kStatements) executor.execute(statement);
+        for (auto statement : kMemberBatchJobsStatements) executor.execute(statement);
         if (!executor.tableExists("staff_roles")) return;
 
         const auto roles = executor.query("SELECT rowid AS row_key, name, permissions, is_protected FROM staff_roles");

@@ -7,7 +7,7 @@ namespace {
 // Spine and barcode labels: lists of copies to label, label templates, the organization's label
 // settings, printer calibration profiles and the print jobs.
 
-constexpr std::string_view kCreateLists = R"(CREATE TABLE IF NOT EXISTS print_label_lists (
+constexpr std::string_view kCreatePrintLabelLists = R"(CREATE TABLE IF NOT EXISTS print_label_lists (
     id TEXT PRIMARY KEY,
     tenant_id TEXT NOT NULL,
     name TEXT NOT NULL,
@@ -21,7 +21,7 @@ constexpr std::string_view kCreateLists = R"(CREATE TABLE IF NOT EXISTS print_la
     deleted_at TEXT
 ))";
 
-constexpr std::string_view kCreateListItems = R"(CREATE TABLE IF NOT EXISTS print_label_list_items (
+constexpr std::string_view kCreatePrintLabelListItems = R"(CREATE TABLE IF NOT EXISTS print_label_list_items (
     id TEXT PRIMARY KEY,
     tenant_id TEXT NOT NULL,
     list_id TEXT NOT NULL,
@@ -31,7 +31,7 @@ constexpr std::string_view kCreateListItems = R"(CREATE TABLE IF NOT EXISTS prin
     UNIQUE(list_id, copy_id)
 ))";
 
-constexpr std::string_view kCreateTemplates = R"(CREATE TABLE IF NOT EXISTS print_label_templates (
+constexpr std::string_view kCreatePrintLabelTemplates = R"(CREATE TABLE IF NOT EXISTS print_label_templates (
     id TEXT PRIMARY KEY,
     tenant_id TEXT NOT NULL,
     name TEXT NOT NULL,
@@ -42,14 +42,14 @@ constexpr std::string_view kCreateTemplates = R"(CREATE TABLE IF NOT EXISTS prin
     updated_at TEXT
 ))";
 
-constexpr std::string_view kCreateSettings = R"(CREATE TABLE IF NOT EXISTS print_label_settings (
+constexpr std::string_view kCreatePrintLabelSettings = R"(CREATE TABLE IF NOT EXISTS print_label_settings (
     id TEXT PRIMARY KEY,
     tenant_id TEXT UNIQUE NOT NULL,
     settings_json TEXT,
     updated_at TEXT
 ))";
 
-constexpr std::string_view kCreatePrinterProfiles =
+constexpr std::string_view kCreatePrintLabelPrinterProfiles =
     R"(CREATE TABLE IF NOT EXISTS print_label_printer_calibration_profiles (
     id TEXT PRIMARY KEY,
     tenant_id TEXT NOT NULL,
@@ -62,7 +62,7 @@ constexpr std::string_view kCreatePrinterProfiles =
     deleted_at TEXT
 ))";
 
-constexpr std::string_view kCreateJobs = R"(CREATE TABLE IF NOT EXISTS print_label_jobs (
+constexpr std::string_view kCreatePrintLabelJobs = R"(CREATE TABLE IF NOT EXISTS print_label_jobs (
     id TEXT PRIMARY KEY,
     tenant_id TEXT NOT NULL,
     template_id TEXT,
@@ -94,8 +94,8 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (auto create : {kCreateLists, kCreateListItems, kCreateTemplates, kCreateSettings,
-                            kCreatePrinterProfiles, kCreateJobs}) {
+        for (auto create : {kCreatePrintLabelLists, kCreatePrintLabelListItems, kCreatePrintLabelTemplates,
+                            kCreatePrintLabelSettings, kCreatePrintLabelPrinterProfiles, kCreatePrintLabelJobs}) {
             executor.execute(create);
         }
         executor.execute(

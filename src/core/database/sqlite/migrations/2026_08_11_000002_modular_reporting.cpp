@@ -10,7 +10,7 @@
 namespace shelvora::migrations {
 namespace {
 
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kModularReportingStatements[] = {
     "CREATE TABLE IF NOT EXISTS report_saved_views ("
     "id TEXT PRIMARY KEY, "
     "tenant_id TEXT NOT NULL, "
@@ -123,7 +123,7 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (const auto statement : kStatements) executor.execute(statement);
+        for (const auto statement : kModularReportingStatements) executor.execute(statement);
         grantReportPermissions(executor);
     }
 };

@@ -12,7 +12,7 @@ namespace {
 using namespace notification_tables;
 
 // In creation order: each table followed by its indexes.
-constexpr std::array<std::string_view, 9> kStatements = {
+constexpr std::array<std::string_view, 9> kNotificationManagementStatements = {
     kCreateTemplates,
     "CREATE INDEX IF NOT EXISTS local_notification_template_lookup "
     "ON local_notification_templates(tenant_id,event_key,channel)",
@@ -48,7 +48,7 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (const auto statement : kStatements) executor.execute(statement);
+        for (const auto statement : kNotificationManagementStatements) executor.execute(statement);
 
         rewriteStaffRolePermissionsSorted(executor, [](StaffRolePermissions& role) {
             if (role.isProtected) {

@@ -8,7 +8,7 @@ namespace {
 // The visitor register: entries and exits of members and guests, what happened during a visit,
 // and the trail of corrections. A member may have only one open visit per library: the store
 // writes open_member_key while the visit is open and clears it on exit.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kVisitorManagerStatements[] = {
     R"(CREATE TABLE IF NOT EXISTS visitor_visits (
     id TEXT PRIMARY KEY,
     tenant_id TEXT NOT NULL,
@@ -86,7 +86,7 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (auto statement : kStatements) executor.execute(statement);
+        for (auto statement : kVisitorManagerStatements) executor.execute(statement);
         grantLibrarianPermissionKeys(executor, {"menu.visitor_manager.view", "menu.visitor_reports.view",
                                                 "visitors.view", "visitors.entry.record", "visitors.exit.record",
                                                 "visitors.reports.view"});

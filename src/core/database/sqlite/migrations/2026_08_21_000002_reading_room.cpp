@@ -9,7 +9,7 @@ namespace {
 // policy, reservations and the sessions of members sitting in a room. A seat (or a seatless
 // table) and a member each hold at most one open session per library: the store writes
 // open_position_key and open_member_key while the session is open and clears them at its end.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kReadingRoomStatements[] = {
     R"(CREATE TABLE IF NOT EXISTS reading_room_settings (
     id TEXT PRIMARY KEY,
     tenant_id TEXT NOT NULL,
@@ -185,7 +185,7 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (auto statement : kStatements) executor.execute(statement);
+        for (auto statement : kReadingRoomStatements) executor.execute(statement);
         grantLibrarianPermissionKeys(executor, {"menu.reading_room.view", "reading_rooms.view",
                                                 "reading_rooms.reservations.manage", "reading_rooms.check_in_out"});
     }

@@ -8,7 +8,7 @@ namespace {
 
 // One row per analysed or migrated legacy source file, one per source record and the row it became,
 // and the messages of a run. A source file is migrated at most once per organization.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kLegacyMigrationSupportStatements[] = {
     "CREATE TABLE IF NOT EXISTS legacy_migration_runs ("
     "id TEXT PRIMARY KEY, "
     "tenant_id TEXT NOT NULL, "
@@ -76,7 +76,7 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (const auto statement : kStatements) executor.execute(statement);
+        for (const auto statement : kLegacyMigrationSupportStatements) executor.execute(statement);
     }
 };
 

@@ -8,7 +8,7 @@ namespace {
 
 // A cleaned copy of each legacy source record that no table of this system takes, kept for
 // support review.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kLegacyMigrationSourceRecordsStatements[] = {
     "CREATE TABLE IF NOT EXISTS legacy_migration_source_records ("
     "id TEXT PRIMARY KEY, "
     "migration_run_id TEXT NOT NULL, "
@@ -29,7 +29,7 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (const auto statement : kStatements) executor.execute(statement);
+        for (const auto statement : kLegacyMigrationSourceRecordsStatements) executor.execute(statement);
     }
 };
 

@@ -8,7 +8,7 @@ namespace {
 
 // Runs of the local/cloud data transfer with their checkpoints: chunks, key mappings and
 // conflicts go with their run. The resume token is only ever stored encrypted.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kDataMigrationSupportStatements[] = {
     "CREATE TABLE IF NOT EXISTS data_migration_runs ("
     "id TEXT PRIMARY KEY, "
     "remote_job_id TEXT, "
@@ -105,7 +105,7 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (const auto statement : kStatements) executor.execute(statement);
+        for (const auto statement : kDataMigrationSupportStatements) executor.execute(statement);
     }
 };
 

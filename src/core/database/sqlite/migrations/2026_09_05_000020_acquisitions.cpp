@@ -9,7 +9,7 @@ namespace {
 
 // Money columns hold integer minor units beside their currency code; acquisition_operations keeps
 // the payload hash and stored response that a retried command replays.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kAcquisitionsStatements[] = {
     "CREATE TABLE IF NOT EXISTS acquisition_settings ("
     "tenant_id TEXT NOT NULL, "
     "library_id TEXT NOT NULL, "
@@ -172,7 +172,7 @@ protected:
 }  // namespace
 
 void ensureAcquisitionTables(sqlite::Connection& db) {
-    for (const auto statement : kStatements) db.execute(statement);
+    for (const auto statement : kAcquisitionsStatements) db.execute(statement);
 }
 
 SHELVORA_SQLITE_MIGRATION_FACTORY(AcquisitionMigration)

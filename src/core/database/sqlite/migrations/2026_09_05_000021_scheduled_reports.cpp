@@ -9,7 +9,7 @@ namespace {
 
 // The references declare no cascade: a schedule or run with dependent rows cannot be deleted
 // where the connection enforces foreign keys.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kScheduledReportsStatements[] = {
     "CREATE TABLE IF NOT EXISTS scheduled_reports ("
     "id TEXT PRIMARY KEY, "
     "tenant_id TEXT NOT NULL, "
@@ -120,7 +120,7 @@ protected:
 }  // namespace
 
 void ensureScheduledReportTables(sqlite::Connection& db) {
-    for (const auto statement : kStatements) db.execute(statement);
+    for (const auto statement : kScheduledReportsStatements) db.execute(statement);
 }
 
 SHELVORA_SQLITE_MIGRATION_FACTORY(ScheduledReportingMigration)

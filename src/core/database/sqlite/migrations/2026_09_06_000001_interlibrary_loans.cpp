@@ -9,7 +9,7 @@ namespace {
 
 // Money columns hold integer minor units beside their currency code; ill_operations keeps the
 // payload hash and stored response that a retried command replays.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kInterlibraryLoansStatements[] = {
     "CREATE TABLE IF NOT EXISTS ill_settings ("
     "tenant_id TEXT NOT NULL, "
     "library_id TEXT NOT NULL, "
@@ -186,7 +186,7 @@ protected:
 }  // namespace
 
 void ensureInterlibraryLoanTables(sqlite::Connection& db) {
-    for (const auto statement : kStatements) db.execute(statement);
+    for (const auto statement : kInterlibraryLoansStatements) db.execute(statement);
 }
 
 SHELVORA_SQLITE_MIGRATION_FACTORY(InterlibraryLoansMigration)

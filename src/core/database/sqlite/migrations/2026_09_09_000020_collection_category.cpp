@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
+#include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -42,21 +43,18 @@ constexpr CategoryTable kCategoryTables[] = {
     {"library_catalogs", "deleted_at", "local_metadata_json, tenant_catalog_id, tenant_id", true},
 };
 
-bool contains(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 }  // namespace
 
 void collectionCategoryStep(sqlite::Connection& db) {
     const auto tenantColumns = db.columnNames("tenant_catalogs");
     const auto libraryColumns = db.columnNames("library_catalogs");
-    if (!contains(tenantColumns, "local_metadata_json") || !contains(libraryColumns, "tenant_catalog_id")) return;
+    if (!hasColumnNamed(tenantColumns, "local_metadata_json") || !hasColumnNamed(libraryColumns, "tenant_catalog_id"))
+        return;
 
     for (const auto& target : kCategoryTables) {
         const std::string table(target.table);
         const auto& columns = target.inherits ? libraryColumns : tenantColumns;
-        if (!contains(columns, "recorded_category")) {
+        if (!hasColumnNamed(columns, "recorded_category")) {
             db.execute("ALTER TABLE " + table + " ADD COLUMN recorded_category TEXT NOT NULL DEFAULT ''");
             const std::string source = target.inherits ? libraryMetadata(table) : table + ".local_metadata_json";
             db.execute("UPDATE " + table + " SET recorded_category = " + categoryExpression(source));

@@ -7,7 +7,7 @@ namespace {
 // Reference-only copies handed to a member for use inside the reading room during a session. A
 // copy is out on at most one open loan: the store writes open_copy_key while the loan is open
 // and clears it on return.
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kReadingRoomInHouseLendingStatements[] = {
     R"(CREATE TABLE IF NOT EXISTS reading_room_in_house_loans (
     id TEXT PRIMARY KEY,
     tenant_id TEXT NOT NULL,
@@ -40,7 +40,7 @@ public:
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
-        for (auto statement : kStatements) executor.execute(statement);
+        for (auto statement : kReadingRoomInHouseLendingStatements) executor.execute(statement);
     }
 };
 

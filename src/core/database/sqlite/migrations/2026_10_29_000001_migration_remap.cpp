@@ -12,7 +12,7 @@ namespace {
 // over.
 constexpr std::string_view kTransferJobTables[] = {"legacy_migration_runs", "legacy_migration_mappings"};
 
-constexpr std::string_view kStatements[] = {
+constexpr std::string_view kMigrationRemapStatements[] = {
     "CREATE TABLE IF NOT EXISTS migration_remap_runs ("
     "id TEXT PRIMARY KEY, "
     "tenant_id TEXT NOT NULL, "
@@ -141,7 +141,7 @@ protected:
 
 void ensureMigrationRemapTables(sqlite::Connection& db) {
     for (const auto table : kTransferJobTables) addMissingColumns(db, table, {{"transfer_job_id", "TEXT"}});
-    for (const auto statement : kStatements) db.execute(statement);
+    for (const auto statement : kMigrationRemapStatements) db.execute(statement);
 }
 
 SHELVORA_SQLITE_MIGRATION_FACTORY(MigrationRemapMigration)

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 #include "core/utils/iso_time.h"
@@ -84,16 +85,12 @@ Json jsonObject(const Json& stored) {
 
 std::string encode(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-bool contains(const std::vector<std::string>& names, std::string_view name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // The columns of a table among `wanted`, in that order.
 std::vector<std::string> presentColumns(const std::vector<std::string>& columns,
                                         std::initializer_list<std::string_view> wanted) {
     std::vector<std::string> present;
     for (const auto name : wanted) {
-        if (contains(columns, name)) present.emplace_back(name);
+        if (hasColumnNamed(columns, name)) present.emplace_back(name);
     }
     return present;
 }
@@ -141,7 +138,7 @@ struct Schema {
           runsExists(db.tableExists("legacy_migration_runs")),
           runs(db.columnNames("legacy_migration_runs")) {}
 
-    bool copiesLinked() const { return copiesExists && contains(copies, "library_catalog_id"); }
+    bool copiesLinked() const { return copiesExists && hasColumnNamed(copies, "library_catalog_id"); }
 };
 
 class LegacyCollectionMappingBackfill {
@@ -165,7 +162,7 @@ public:
         if (category.empty()) category = categoryFromCopies(id);
         if (!category.empty()) putCategory(metadata, category);
 
-        const bool libraryHasCategory = contains(_schema.libraryCatalogs, "recorded_category");
+        const bool libraryHasCategory = hasColumnNamed(_schema.libraryCatalogs, "recorded_category");
         sqlite::Params params{newKey, encode(metadata)};
         if (libraryHasCategory) params.emplace_back(category);
         params.insert(params.end(), {id, tenantId, libraryId});
@@ -178,11 +175,11 @@ public:
         if (!tenantCatalogId.empty() && _schema.tenantCatalogsExists) {
             std::vector<std::string> sets;
             sqlite::Params tenantParams;
-            if (contains(_schema.tenantCatalogs, "material_type_key")) {
+            if (hasColumnNamed(_schema.tenantCatalogs, "material_type_key")) {
                 sets.emplace_back("material_type_key = ?");
                 tenantParams.emplace_back(newKey);
             }
-            if (!category.empty() && contains(_schema.tenantCatalogs, "recorded_category")) {
+            if (!category.empty() && hasColumnNamed(_schema.tenantCatalogs, "recorded_category")) {
                 sets.emplace_back("recorded_category = ?");
                 tenantParams.emplace_back(category);
             }
@@ -199,9 +196,9 @@ public:
     void removeUnusedLegacyMaterialTypes() {
         if (!_db.tableExists("collection_material_types")) return;
         const auto columns = _db.columnNames("collection_material_types");
-        const char* keyColumn = contains(columns, "material_key") ? "material_key"
-                                : contains(columns, "key")        ? "key"
-                                                                  : nullptr;
+        const char* keyColumn = hasColumnNamed(columns, "material_key") ? "material_key"
+                                : hasColumnNamed(columns, "key")        ? "key"
+                                                                        : nullptr;
         if (!keyColumn) return;
         const std::string key = sqlite::quoteIdentifier(keyColumn);
         std::string sql = "DELETE FROM collection_material_types WHERE LOWER(COALESCE(" + key + ", '')) " +
@@ -209,8 +206,8 @@ public:
                           " AND NOT EXISTS (SELECT 1 FROM library_catalogs lc WHERE lc.tenant_id = "
                           "collection_material_types.tenant_id AND lc.material_type_key = collection_material_types." +
                           key + ")";
-        if (_schema.tenantCatalogsExists && contains(_schema.tenantCatalogs, "tenant_id") &&
-            contains(_schema.tenantCatalogs, "material_type_key")) {
+        if (_schema.tenantCatalogsExists && hasColumnNamed(_schema.tenantCatalogs, "tenant_id") &&
+            hasColumnNamed(_schema.tenantCatalogs, "material_type_key")) {
             sql += " AND NOT EXISTS (SELECT 1 FROM tenant_catalogs tc WHERE tc.tenant_id = "
                    "collection_material_types.tenant_id AND tc.material_type_key = collection_material_types." +
                    key + ")";
@@ -221,7 +218,7 @@ public:
 private:
     // The first named legacy sub-category of the row's copies that is not a bare sub-category number.
     std::string categoryFromCopies(const std::string& libraryCatalogId) {
-        if (!_schema.copiesLinked() || !contains(_schema.copies, "copy_metadata_json")) return {};
+        if (!_schema.copiesLinked() || !hasColumnNamed(_schema.copies, "copy_metadata_json")) return {};
         for (const auto& copy : _db.query("SELECT copy_metadata_json FROM copies WHERE library_catalog_id = ? LIMIT " +
                                               std::to_string(kCopiesForCategory),
                                           {libraryCatalogId})) {
@@ -242,19 +239,19 @@ private:
         if (!_schema.copiesLinked()) return {};
         const auto columns = presentColumns(_schema.copies, {"id", "accession_number", "created_by"});
         return _db.query("SELECT " + selectList(columns) + " FROM copies WHERE library_catalog_id = ? ORDER BY " +
-                             (contains(columns, "id") ? "id" : "rowid"),
+                             (hasColumnNamed(columns, "id") ? "id" : "rowid"),
                          {libraryCatalogId});
     }
 
     std::optional<sqlite::Row> latestRun(const std::string& tenantId, const std::string& libraryId) {
-        if (!_schema.runsExists || !contains(_schema.runs, "tenant_id") || !contains(_schema.runs, "library_id") ||
-            !contains(_schema.runs, "status")) {
+        if (!_schema.runsExists || !hasColumnNamed(_schema.runs, "tenant_id") ||
+            !hasColumnNamed(_schema.runs, "library_id") || !hasColumnNamed(_schema.runs, "status")) {
             return std::nullopt;
         }
         const auto columns = presentColumns(_schema.runs, {"id", "started_by", "completed_at"});
-        const std::string order = contains(columns, "completed_at") ? "completed_at DESC"
-                                  : contains(columns, "id")         ? "id DESC"
-                                                                    : "rowid DESC";
+        const std::string order = hasColumnNamed(columns, "completed_at") ? "completed_at DESC"
+                                  : hasColumnNamed(columns, "id")         ? "id DESC"
+                                                                          : "rowid DESC";
         return _db.queryOne("SELECT " + selectList(columns) +
                                 " FROM legacy_migration_runs WHERE tenant_id = ? AND library_id = ? "
                                 "AND status = 'completed' ORDER BY " + order + " LIMIT 1",
@@ -324,7 +321,7 @@ protected:
         const Schema schema(db);
         for (const auto column :
              {"id", "tenant_id", "library_id", "tenant_catalog_id", "material_type_key", "local_metadata_json"}) {
-            if (!contains(schema.libraryCatalogs, column)) return;
+            if (!hasColumnNamed(schema.libraryCatalogs, column)) return;
         }
         db.execute(
             "CREATE TABLE IF NOT EXISTS audit_logs (id TEXT PRIMARY KEY, tenant_id TEXT, user_id TEXT, event TEXT, "

@@ -4,15 +4,12 @@
 
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
 namespace shelvora::migrations {
 namespace {
-
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 // The scoped title of the library_catalogs row with the given rowid (an SQL expression).
 std::string scopedTitleOfRow(const std::string& rowid) {
@@ -28,9 +25,9 @@ void collectionListKeysStep(sqlite::Connection& db) {
         return;
     }
     const auto columns = db.columnNames("library_catalogs");
-    if (!contains(columns, "local_metadata_json") || !contains(columns, "deleted_at")) return;
+    if (!hasColumnNamed(columns, "local_metadata_json") || !hasColumnNamed(columns, "deleted_at")) return;
     // No declared type: the key keeps the value's own type, so it orders exactly as the title does.
-    if (!contains(columns, "list_sort_title")) {
+    if (!hasColumnNamed(columns, "list_sort_title")) {
         db.execute("ALTER TABLE library_catalogs ADD COLUMN list_sort_title");
         db.execute("UPDATE library_catalogs SET list_sort_title = " + scopedTitleOfRow("library_catalogs.rowid"));
     }

@@ -14,8 +14,11 @@ void addMissingColumns(sqlite::Connection& db, std::string_view table,
 }
 
 bool columnExists(sqlite::Connection& db, std::string_view table, std::string_view column) {
-    const auto names = db.columnNames(table);
-    return std::find(names.begin(), names.end(), column) != names.end();
+    return hasColumnNamed(db.columnNames(table), column);
+}
+
+bool hasColumnNamed(const std::vector<std::string>& columns, std::string_view column) {
+    return std::find(columns.begin(), columns.end(), column) != columns.end();
 }
 
 bool createUniqueIndexOrLookup(sqlite::Connection& db, std::string_view name, std::string_view table,

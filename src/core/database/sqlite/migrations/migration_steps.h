@@ -18,6 +18,9 @@ void addMissingColumns(sqlite::Connection& db, std::string_view table,
 
 bool columnExists(sqlite::Connection& db, std::string_view table, std::string_view column);
 
+// Whether `column` is among the names a table's columns were read as (Connection::columnNames).
+bool hasColumnNamed(const std::vector<std::string>& columns, std::string_view column);
+
 // Tries "CREATE UNIQUE INDEX IF NOT EXISTS <name> ON <table> (<columns>)"; when older data breaks
 // uniqueness, creates a plain index named "<name>_lookup" instead. Skipped when the table is
 // missing. Answers true when the unique index exists afterwards.

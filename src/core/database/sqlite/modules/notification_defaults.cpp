@@ -63,7 +63,7 @@ constexpr std::array<std::string_view, 8> kMemberAndLibraryVariables = {
     "member_name", "member_id", "member_email", "member_phone",
     "library_name", "library_phone", "library_email", "library_address"};
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool textContains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The names a default text uses beyond the event's groups; listed so that the defaults pass the
 // template validation and the editor offers what they show.
@@ -132,19 +132,19 @@ std::vector<std::string> NotificationManagementModule::variablesFor(std::string_
             if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
         }
     };
-    if (startsWith(key, "item_") || key == "circulation_exception_notice" || contains(key, "due") ||
-        contains(key, "overdue") || contains(key, "reservation")) {
+    if (startsWith(key, "item_") || key == "circulation_exception_notice" || textContains(key, "due") ||
+        textContains(key, "overdue") || textContains(key, "reservation")) {
         add({"item_title", "item_status", "accession_number", "barcode"});
     }
-    if (contains(key, "issue") || contains(key, "return") || contains(key, "renew") || contains(key, "due") ||
-        contains(key, "overdue")) {
+    if (textContains(key, "issue") || textContains(key, "return") || textContains(key, "renew") ||
+        textContains(key, "due") || textContains(key, "overdue")) {
         add({"issue_date", "due_date", "return_date", "renewal_date"});
     }
-    if (contains(key, "reservation") || contains(key, "reserved")) {
+    if (textContains(key, "reservation") || textContains(key, "reserved")) {
         add({"reservation_date", "reservation_position", "reservation_expiry"});
     }
-    if (contains(key, "fine") || contains(key, "payment")) add({"fine_amount", "fine_balance"});
-    if (contains(key, "membership")) add({"membership_plan", "membership_expiry"});
+    if (textContains(key, "fine") || textContains(key, "payment")) add({"fine_amount", "fine_balance"});
+    if (textContains(key, "membership")) add({"membership_plan", "membership_expiry"});
     for (const auto extra : defaultTextExtras(key)) add({extra});
     return names;
 }

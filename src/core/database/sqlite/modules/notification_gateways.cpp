@@ -37,7 +37,7 @@ constexpr std::size_t kMaxEntryKeyLength = 80;
 constexpr std::size_t kMaxEntryValueLength = 500;
 
 template <std::size_t N>
-bool isOneOf(const std::array<std::string_view, N>& list, std::string_view value) {
+bool isGatewayValueOneOf(const std::array<std::string_view, N>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -108,7 +108,7 @@ bool isLoopbackHost(std::string_view rawHost) {
     return octets.front() == "127";
 }
 
-std::optional<long long> wholeNumber(const Json& value) {
+std::optional<long long> gatewayWholeNumber(const Json& value) {
     if (value.is_number_integer()) return value.get<long long>();
     if (!value.is_string()) return std::nullopt;
     const std::string text = trim(value.get<std::string>());
@@ -132,7 +132,7 @@ Json keyValueObject(const Json& value, const std::string& name, bool headers) {
             hasLineBreak(key) || hasLineBreak(text)) {
             refuse(name + " contains an invalid entry.");
         }
-        if (headers && isOneOf(kCredentialHeaders, toLowerAscii(key))) {
+        if (headers && isGatewayValueOneOf(kCredentialHeaders, toLowerAscii(key))) {
             refuse("Credentials must use the protected API token or API key fields.");
         }
         kept[key] = text;
@@ -153,7 +153,7 @@ NotificationManagementModule::Json NotificationManagementModule::sanitizeLocalGa
     Json kept = Json::object();
     if (config.is_object()) {
         for (auto it = config.begin(); it != config.end(); ++it) {
-            if (isOneOf(kPublicKeys, it.key())) kept[it.key()] = *it;
+            if (isGatewayValueOneOf(kPublicKeys, it.key())) kept[it.key()] = *it;
         }
     }
     kept["headers"] = keyValueObject(valueAt(kept, "headers"), "headers", true);
@@ -166,7 +166,7 @@ void NotificationManagementModule::validateLocalGateway(std::string_view channel
     if (type == "smtp") {
         if (channel != "email") refuse("SMTP is available only for email.");
         const std::string host = trim(textOr(config, "host"));
-        const auto port = wholeNumber(valueAt(config, "port"));
+        const auto port = gatewayWholeNumber(valueAt(config, "port"));
         const std::string fromEmail = trim(textOr(config, "fromEmail"));
         if (host.empty() || !port || fromEmail.empty()) refuse("SMTP host, port, and sender email are required.");
         if (*port < 1 || *port > 65535) refuse("Enter a valid SMTP port.");
@@ -228,7 +228,7 @@ NotificationManagementModule::Json NotificationManagementModule::saveNotificatio
     // Only the protected keys are kept; an empty value removes that stored secret.
     Json sentSecrets = Json::object();
     for (auto it = payload.secrets.begin(); it != payload.secrets.end(); ++it) {
-        if (!isOneOf(kSecretKeys, it.key()) || it->is_null()) continue;
+        if (!isGatewayValueOneOf(kSecretKeys, it.key()) || it->is_null()) continue;
         const std::string value = textOf(*it).value_or("");
         if (codePointCount(value) > kMaxSecretLength) refuse("A protected gateway credential is invalid.");
         sentSecrets[it.key()] = value;

@@ -17,7 +17,7 @@
 namespace shelvora {
 namespace {
 
-using Json = nlohmann::json;
+using CalendarJson = nlohmann::json;
 using date_pattern::Moment;
 
 constexpr const char* kPermissionRefused = "You do not have permission to update the calendar.";
@@ -25,7 +25,7 @@ constexpr const char* kNoWorkingDay = "No working day was found within the suppo
 constexpr const char* kInvalidDate = "A valid calendar date is required.";
 constexpr const char* kHolidayNotFound = "Holiday not found.";
 
-std::optional<std::string> columnText(const sqlite::Row& row, const char* column) {
+std::optional<std::string> calendarColumnText(const sqlite::Row& row, const char* column) {
     const auto it = row.find(column);
     if (it == row.end() || it->is_null()) return std::nullopt;
     return jsonText(*it);
@@ -33,7 +33,7 @@ std::optional<std::string> columnText(const sqlite::Row& row, const char* column
 
 // The stored weekday list: NULL means none, unreadable text Sunday.
 std::vector<int> decodeWeekdays(const std::optional<std::string>& stored) {
-    const Json decoded = Json::parse(stored.value_or("[]"), nullptr, false);
+    const CalendarJson decoded = CalendarJson::parse(stored.value_or("[]"), nullptr, false);
     if (decoded.is_discarded()) return {0};
     return normalizeCalendarWeekdays(decoded);
 }
@@ -45,7 +45,7 @@ std::string isoDate(const CalendarDate& date) {
 }
 
 // The checked "YYYY-MM-DD" text of a holiday payload's date.
-std::string validDate(const Json& payload) {
+std::string validDate(const CalendarJson& payload) {
     const std::string text = trim(payload.is_object() ? jsonText(payload, "date").value_or("") : "");
     static const std::regex shape(R"(^\d{4}-\d{2}-\d{2}$)");
     if (!std::regex_match(text, shape)) throw std::invalid_argument(kInvalidDate);
@@ -95,12 +95,12 @@ OrganizationCalendarSettings OrganizationCalendarModule::calendarSettings(sqlite
         "SELECT weekly_holidays_json, extend_due_date FROM organization_calendar_settings WHERE tenant_id = ? LIMIT 1",
         {std::string(tenantId)});
     if (stored) {
-        settings.weeklyHolidays = decodeWeekdays(columnText(*stored, "weekly_holidays_json"));
-        settings.extendDueDate = columnText(*stored, "extend_due_date") != "0";
+        settings.weeklyHolidays = decodeWeekdays(calendarColumnText(*stored, "weekly_holidays_json"));
+        settings.extendDueDate = calendarColumnText(*stored, "extend_due_date") != "0";
     }
     if (const auto profile = db.queryOne("SELECT * FROM library_info LIMIT 1")) {
-        if (auto zone = columnText(*profile, "timezone"); zone && !isBlank(*zone)) settings.timezone = *zone;
-        if (auto format = columnText(*profile, "date_format")) settings.dateFormat = *format;
+        if (auto zone = calendarColumnText(*profile, "timezone"); zone && !isBlank(*zone)) settings.timezone = *zone;
+        if (auto format = calendarColumnText(*profile, "date_format")) settings.dateFormat = *format;
     }
     return settings;
 }
@@ -120,13 +120,13 @@ OrganizationCalendarMonth OrganizationCalendarModule::getOrganizationCalendarDat
                  "ORDER BY holiday_date ASC",
                  {std::string(tenantId), sqlite::escapeLike(prefix) + "%"})) {
             OrganizationHoliday holiday;
-            holiday.id = columnText(row, "id");
-            holiday.date = columnText(row, "holiday_date");
-            holiday.reason = columnText(row, "reason");
-            holiday.createdBy = columnText(row, "created_by");
-            holiday.updatedBy = columnText(row, "updated_by");
-            holiday.createdAt = columnText(row, "created_at");
-            holiday.updatedAt = columnText(row, "updated_at");
+            holiday.id = calendarColumnText(row, "id");
+            holiday.date = calendarColumnText(row, "holiday_date");
+            holiday.reason = calendarColumnText(row, "reason");
+            holiday.createdBy = calendarColumnText(row, "created_by");
+            holiday.updatedBy = calendarColumnText(row, "updated_by");
+            holiday.createdAt = calendarColumnText(row, "created_at");
+            holiday.updatedAt = calendarColumnText(row, "updated_at");
             result.holidays.push_back(std::move(holiday));
         }
         return result;
@@ -137,8 +137,8 @@ CalendarSettingsSaveResult OrganizationCalendarModule::saveOrganizationCalendarS
     std::string_view tenantId, const nlohmann::json& payload) {
     requireUpdatePermission();
     const bool isObject = payload.is_object();
-    const std::vector<int> weekdays =
-        normalizeCalendarWeekdays(isObject && payload.contains("weeklyHolidays") ? payload.at("weeklyHolidays") : Json());
+    const std::vector<int> weekdays = normalizeCalendarWeekdays(
+        isObject && payload.contains("weeklyHolidays") ? payload.at("weeklyHolidays") : CalendarJson());
     const bool switchedOff = isObject && payload.contains("extendDueDate") && payload.at("extendDueDate").is_boolean() &&
                              !payload.at("extendDueDate").get<bool>();
     const auto actor = _database.currentActorId();
@@ -147,7 +147,7 @@ CalendarSettingsSaveResult OrganizationCalendarModule::saveOrganizationCalendarS
     _database.executeTransaction([&](sqlite::Connection& db) {
         const std::string time = now();
         const std::string tenant(tenantId);
-        const std::string weekdayJson = Json(weekdays).dump();
+        const std::string weekdayJson = CalendarJson(weekdays).dump();
         const int extend = switchedOff ? 0 : 1;
         if (db.queryValue("SELECT 1 FROM organization_calendar_settings WHERE tenant_id = ? LIMIT 1", {tenant})) {
             db.execute(
@@ -187,9 +187,10 @@ HolidaySaveResult OrganizationCalendarModule::saveOrganizationHolidayData(std::s
             "SELECT id, created_by, created_at FROM organization_holidays WHERE tenant_id = ? AND holiday_date = ? "
             "LIMIT 1",
             {tenant, date});
-        result.id = found ? columnText(*found, "id").value_or("") : SecurityService::generateUuidV7();
-        const sqlite::Value createdBy = found ? sqlite::Value(columnText(*found, "created_by")) : sqlite::Value(actor);
-        const std::string createdAt = found ? columnText(*found, "created_at").value_or(time) : time;
+        result.id = found ? calendarColumnText(*found, "id").value_or("") : SecurityService::generateUuidV7();
+        const sqlite::Value createdBy =
+            found ? sqlite::Value(calendarColumnText(*found, "created_by")) : sqlite::Value(actor);
+        const std::string createdAt = found ? calendarColumnText(*found, "created_at").value_or(time) : time;
         const bool blank = !reason || reason->empty();
         // The unique date index turns this into a replacement of that date's row.
         db.execute(

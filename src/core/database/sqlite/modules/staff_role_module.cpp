@@ -20,7 +20,7 @@ using Json = nlohmann::ordered_json;
 using sqlite::Connection;
 namespace values = ModuleRowValues;
 
-constexpr std::string_view kAuditType = "staff_role";
+constexpr std::string_view kStaffRoleAuditType = "staff_role";
 constexpr std::string_view kAdminDescription = "Full administrative access for this organization.";
 constexpr std::string_view kLibrarianDescription = "Default operational role without administrator-only settings.";
 
@@ -37,12 +37,12 @@ constexpr std::string_view kCreateTable = R"(CREATE TABLE IF NOT EXISTS staff_ro
 ))";
 
 // The tables whose rows tell which organization a role operation works on.
-const std::vector<std::string_view>& tenantTables() {
+const std::vector<std::string_view>& staffRoleTenantTables() {
     static const std::vector<std::string_view> tables = {"staff_roles", "staff_accounts", "libraries", "members"};
     return tables;
 }
 
-constexpr const char* kRefused = "The current staff role cannot perform this action.";
+constexpr const char* kStaffRoleRefused = "The current staff role cannot perform this action.";
 
 std::string keysAsJson(const std::vector<std::string>& keys) { return Json(keys).dump(); }
 
@@ -88,7 +88,7 @@ std::vector<sqlite::Row> StaffRoleModule::getStaffRoleRows(std::string_view tena
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
         const std::string tenant =
-            StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), tenantTables());
+            StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), staffRoleTenantTables());
         ensureDefaultStaffRoleRows(tenant);
         rows = db.query(
             "SELECT * FROM staff_roles WHERE tenant_id = ? ORDER BY is_protected DESC, created_at ASC, name ASC",
@@ -102,7 +102,7 @@ void StaffRoleModule::ensureDefaultStaffRoleRows(std::string_view tenantId) {
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
         const std::string tenant =
-            StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), tenantTables());
+            StoreAccess::requireSessionOrganization(_database, db, std::string(tenantId), staffRoleTenantTables());
         const std::string now = values::nowIso();
 
         // "Admin" always holds the whole catalogue, so keys added later reach it without a migration.
@@ -137,14 +137,14 @@ sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& pa
     StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(payload.value("permissions", Json())));
     if (payload.contains("is_protected") && values::isOn(payload["is_protected"]) &&
         !_database.currentActorHasFullAccess()) {
-        throw StateError(kRefused);
+        throw StateError(kStaffRoleRefused);
     }
     Json written = Json::object();
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
         const std::string now = values::nowIso();
         // The session's organization; a tenant_id in the payload is not taken.
-        const std::string tenant = StoreAccess::sessionOrganization(_database, db, tenantTables());
+        const std::string tenant = StoreAccess::sessionOrganization(_database, db, staffRoleTenantTables());
 
         const auto givenId = values::text(payload, "id");
         written["id"] = givenId && !isBlank(*givenId) ? *givenId : SecurityService::generateUuidV7();
@@ -173,7 +173,7 @@ sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& pa
 
         AuditRecord audit;
         audit.auditableId = written["id"].get<std::string>();
-        audit.auditableType = std::string(kAuditType);
+        audit.auditableType = std::string(kStaffRoleAuditType);
         audit.event = "CREATE";
         audit.tenantId = tenant;
         audit.newValues = written;
@@ -188,7 +188,7 @@ sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohm
     sqlite::Row updated;
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
-        const std::string tenant = StoreAccess::sessionOrganization(_database, db, tenantTables());
+        const std::string tenant = StoreAccess::sessionOrganization(_database, db, staffRoleTenantTables());
         const auto stored = roleById(db, id, tenant);
         if (!stored) throw StateError("Staff role not found.");
         if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be changed.");
@@ -226,7 +226,7 @@ sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohm
 
         AuditRecord audit;
         audit.auditableId = std::string(id);
-        audit.auditableType = std::string(kAuditType);
+        audit.auditableType = std::string(kStaffRoleAuditType);
         audit.event = "UPDATE";
         audit.tenantId = tenant;
         audit.oldValues = *stored;
@@ -244,7 +244,7 @@ void StaffRoleModule::deleteStaffRoleRow(std::string_view id) {
     bool deleted = false;
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
-        const auto stored = roleById(db, id, StoreAccess::sessionOrganization(_database, db, tenantTables()));
+        const auto stored = roleById(db, id, StoreAccess::sessionOrganization(_database, db, staffRoleTenantTables()));
         if (!stored) return;
         if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be deleted.");
         // Taking a role away from its staff is for someone who holds all of its rights.
@@ -254,7 +254,7 @@ void StaffRoleModule::deleteStaffRoleRow(std::string_view id) {
 
         AuditRecord audit;
         audit.auditableId = std::string(id);
-        audit.auditableType = std::string(kAuditType);
+        audit.auditableType = std::string(kStaffRoleAuditType);
         audit.event = "DELETE";
         audit.tenantId = values::text(*stored, "tenant_id");
         audit.oldValues = *stored;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/api/secure_api_client.h"
+#include "core/services/implementations/cloud/cloud_map_answer.h"
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/utils/support_logger.h"
 
@@ -14,35 +15,25 @@ namespace {
 using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 
-constexpr const char* kSource = "CloudCirculationService";
+constexpr const char* kCirculationSource = "CloudCirculationService";
 
 // Each operation's sentence when the server gives none.
-constexpr const char* kSave = "Unable to save circulation data.";
-constexpr const char* kLoad = "Unable to load circulation data.";
-constexpr const char* kDeleteRule = "Unable to delete borrowing rule.";
-constexpr const char* kUpdateRule = "Unable to save borrowing rule.";
+constexpr const char* kCirculationSave = "Unable to save circulation data.";
+constexpr const char* kCirculationLoad = "Unable to load circulation data.";
+constexpr const char* kCirculationDeleteRule = "Unable to delete borrowing rule.";
+constexpr const char* kCirculationUpdateRule = "Unable to save borrowing rule.";
 
-constexpr std::size_t kMaxIdempotencyKeyLength = 120;
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// Form encoding: percent-encoded with a space as "+" ("+" itself is already "%2B").
-std::string formEncode(const std::string& value) {
-    return cloud::formEncode(value);
-}
+constexpr std::size_t kCirculationMaxIdempotencyKeyLength = 120;
 
 // Query parameters in the order added; an absent or empty value is left out.
-class FormQuery {
+class CirculationQuery {
 public:
-    FormQuery& add(const char* name, const std::optional<std::string>& value) {
-        if (value && !value->empty()) _text += (_text.empty() ? "?" : "&") + formEncode(name) + "=" + formEncode(*value);
+    CirculationQuery& add(const char* name, const std::optional<std::string>& value) {
+        if (value && !value->empty())
+            _text += (_text.empty() ? "?" : "&") + cloud::formEncode(name) + "=" + cloud::formEncode(*value);
         return *this;
     }
-    FormQuery& number(const char* name, long long value) { return add(name, std::to_string(value)); }
+    CirculationQuery& number(const char* name, long long value) { return add(name, std::to_string(value)); }
     std::string appendTo(const std::string& path) const { return path + _text; }
 
 private:
@@ -55,18 +46,11 @@ Json idList(const std::vector<std::string>& ids) {
     return list;
 }
 
-Json optionalText(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-
-// The answer object as it came; requireAnswer decides whether there was one.
-Json answerOf(const Json& answer) { return answer; }
-
-template <typename T>
-[[noreturn]] void fail(const ServiceResult<T>& result, const char* fallback) {
-    throw CloudCirculationException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
-}
-
-Json requireAnswer(ServiceResult<Json> result, const char* fallback) {
-    if (!result.success || !result.data || !result.data->is_object()) fail(result, fallback);
+// The answer object of a successful result, or CloudCirculationException.
+Json requireCirculationAnswer(ServiceResult<Json> result, const char* fallback) {
+    if (!result.success || !result.data || !result.data->is_object()) {
+        cloud::throwFailure<CloudCirculationException>(result, fallback);
+    }
     return std::move(*result.data);
 }
 
@@ -85,7 +69,7 @@ std::string returnDetail(const ReturnResolutionRequest& request) {
 }
 
 // The "items" of a lookup answer: absent gives none, anything but a list fails, non-maps are skipped.
-std::vector<Json> itemsOf(const Json& answer, const char* fallback) {
+std::vector<Json> circulationItemsOf(const Json& answer, const char* fallback) {
     std::vector<Json> items;
     const auto it = answer.find("items");
     if (it == answer.end()) return items;
@@ -104,11 +88,12 @@ CloudCirculationService::CloudCirculationService(std::shared_ptr<SecureApiClient
 }
 
 Json CloudCirculationService::postMap(const std::string& path, Json body, const char* fallback) {
-    return requireAnswer(_cloudApi->post<Json>(path, {.body = std::move(body)}, answerOf), fallback);
+    return requireCirculationAnswer(_cloudApi->post<Json>(path, {.body = std::move(body)}, cloud::wholeAnswer),
+                                    fallback);
 }
 
 Json CloudCirculationService::getMap(const std::string& target, const char* fallback) {
-    return requireAnswer(_cloudApi->get<Json>(target, answerOf), fallback);
+    return requireCirculationAnswer(_cloudApi->get<Json>(target, cloud::wholeAnswer), fallback);
 }
 
 Json CloudCirculationService::batchIssue(const std::string& tenantId, const std::vector<std::string>& copyIds,
@@ -118,15 +103,15 @@ Json CloudCirculationService::batchIssue(const std::string& tenantId, const std:
     body["tenant_id"] = tenantId;
     body["memberId"] = memberId;
     body["copyIds"] = idList(copyIds);
-    body["library_id"] = optionalText(libraryId);
+    body["library_id"] = cloud::textOrNull(libraryId);
     body["dueAt"] = nullptr;
     body["metadata"] = metadata;
-    return postMap("/circulation/batch-issue", std::move(body), kSave);
+    return postMap("/circulation/batch-issue", std::move(body), kCirculationSave);
 }
 
 Json CloudCirculationService::batchRenew(const std::string& tenantId, const std::vector<std::string>& transactionIds,
                                          const std::vector<Json>& fineResolutions, const Json& metadata) {
-    SupportLogger::action(kSource, "batchRenew",
+    SupportLogger::action(kCirculationSource, "batchRenew",
                           "items=" + std::to_string(transactionIds.size()) +
                               " fineResolutions=" + std::to_string(fineResolutions.size()));
     Json body = Json::object();
@@ -136,7 +121,7 @@ Json CloudCirculationService::batchRenew(const std::string& tenantId, const std:
     body["fineResolutions"] = Json::array();
     for (const auto& resolution : fineResolutions) body["fineResolutions"].push_back(resolution);
     body["metadata"] = metadata;
-    return postMap("/circulation/batch-renew", std::move(body), kSave);
+    return postMap("/circulation/batch-renew", std::move(body), kCirculationSave);
 }
 
 Json CloudCirculationService::batchReserve(const std::string& tenantId, const std::vector<std::string>& copyIds,
@@ -146,10 +131,10 @@ Json CloudCirculationService::batchReserve(const std::string& tenantId, const st
     body["tenant_id"] = tenantId;
     body["memberId"] = memberId;
     body["copyIds"] = idList(copyIds);
-    body["library_id"] = optionalText(libraryId);
+    body["library_id"] = cloud::textOrNull(libraryId);
     body["expiresAt"] = nullptr;
     body["metadata"] = metadata;
-    return postMap("/circulation/batch-reserve", std::move(body), kSave);
+    return postMap("/circulation/batch-reserve", std::move(body), kCirculationSave);
 }
 
 Json CloudCirculationService::cancelReservation(const std::string& tenantId, const std::string& transactionId) {
@@ -157,25 +142,29 @@ Json CloudCirculationService::cancelReservation(const std::string& tenantId, con
     body["tenant_id"] = tenantId;
     body["metadata"] = Json{{"cancellation_reason", nullptr}, {"cancellation_source", "circulation_manager"}};
     return postMap(CloudPath("/collection/circulation").segment(transactionId).literal("/cancel").str(),
-                   std::move(body), kSave);
+                   std::move(body), kCirculationSave);
 }
 
 void CloudCirculationService::deleteBorrowingRule(const std::string& tenantId, const std::string& ruleId) {
-    const auto target =
-        FormQuery().add("tenant_id", tenantId).appendTo(CloudPath("/circulation/borrowing-rules").segment(ruleId).str());
+    const auto target = CirculationQuery()
+                            .add("tenant_id", tenantId)
+                            .appendTo(CloudPath("/circulation/borrowing-rules").segment(ruleId).str());
     const auto result = _cloudApi->del(target);
-    if (!result.success) fail(result, kDeleteRule);
+    if (!result.success) cloud::throwFailure<CloudCirculationException>(result, kCirculationDeleteRule);
 }
 
 Json CloudCirculationService::getBorrowingRules(const std::string& tenantId, const std::string& libraryId) {
-    return getMap(
-        FormQuery().add("tenant_id", tenantId).add("library_id", libraryId).appendTo("/circulation/borrowing-rules"),
-        kLoad);
+    return getMap(CirculationQuery()
+                      .add("tenant_id", tenantId)
+                      .add("library_id", libraryId)
+                      .appendTo("/circulation/borrowing-rules"),
+                  kCirculationLoad);
 }
 
 std::optional<Json> CloudCirculationService::getDeskPreferences(const std::string& tenantId, const std::string&) {
     // The server knows the user from the session.
-    const auto answer = getMap("/auth/preferences?key=" + formEncode(deskPreferencesKey(tenantId)), kLoad);
+    const auto answer =
+        getMap("/auth/preferences?key=" + cloud::formEncode(deskPreferencesKey(tenantId)), kCirculationLoad);
     const auto it = answer.find("value");
     if (it == answer.end() || !it->is_object()) return std::nullopt;
     return *it;
@@ -184,7 +173,7 @@ std::optional<Json> CloudCirculationService::getDeskPreferences(const std::strin
 Json CloudCirculationService::getEvents(const std::string& tenantId, const std::optional<std::string>& eventType,
                                         const std::string& libraryId, int limit, int offset,
                                         const std::string& search) {
-    return getMap(FormQuery()
+    return getMap(CirculationQuery()
                       .add("tenant_id", tenantId)
                       .add("library_id", libraryId)
                       .add("event_type", eventType)
@@ -192,13 +181,14 @@ Json CloudCirculationService::getEvents(const std::string& tenantId, const std::
                       .number("limit", limit)
                       .number("offset", offset)
                       .appendTo("/circulation/events"),
-                  kLoad);
+                  kCirculationLoad);
 }
 
 Json CloudCirculationService::getSummary(const std::string& tenantId, const std::string& libraryId) {
-    SupportLogger::action(kSource, "getSummary");
-    return getMap(FormQuery().add("tenant_id", tenantId).add("library_id", libraryId).appendTo("/circulation/summary"),
-                  kLoad);
+    SupportLogger::action(kCirculationSource, "getSummary");
+    return getMap(
+        CirculationQuery().add("tenant_id", tenantId).add("library_id", libraryId).appendTo("/circulation/summary"),
+        kCirculationLoad);
 }
 
 Json CloudCirculationService::getTransactions(const std::string& tenantId, const std::string& libraryId,
@@ -207,7 +197,7 @@ Json CloudCirculationService::getTransactions(const std::string& tenantId, const
                                               const std::string& smartList, const std::optional<std::string>& status,
                                               const std::optional<std::string>& materialType, int limit,
                                               int offset) {
-    return getMap(FormQuery()
+    return getMap(CirculationQuery()
                       .add("tenant_id", tenantId)
                       .add("library_id", libraryId)
                       .add("view", view)
@@ -220,32 +210,32 @@ Json CloudCirculationService::getTransactions(const std::string& tenantId, const
                       .number("limit", limit)
                       .number("offset", offset)
                       .appendTo("/circulation/transactions"),
-                  kLoad);
+                  kCirculationLoad);
 }
 
 std::vector<Json> CloudCirculationService::lookupCopies(const std::string& tenantId, const std::string& query,
                                                         const std::string& libraryId, const std::string& action) {
-    return itemsOf(getMap(FormQuery()
-                              .add("tenant_id", tenantId)
-                              .add("library_id", libraryId)
-                              .add("query", query)
-                              .number("limit", 10)
-                              .add("action", action)
-                              .appendTo("/circulation/copies/lookup"),
-                          kLoad),
-                   kLoad);
+    return circulationItemsOf(getMap(CirculationQuery()
+                                         .add("tenant_id", tenantId)
+                                         .add("library_id", libraryId)
+                                         .add("query", query)
+                                         .number("limit", 10)
+                                         .add("action", action)
+                                         .appendTo("/circulation/copies/lookup"),
+                                     kCirculationLoad),
+                              kCirculationLoad);
 }
 
 std::vector<Json> CloudCirculationService::lookupMembers(const std::string& tenantId, const std::string& query,
                                                          const std::string& libraryId, int limit) {
-    return itemsOf(getMap(FormQuery()
-                              .add("tenant_id", tenantId)
-                              .add("library_id", libraryId)
-                              .add("query", query)
-                              .number("limit", limit)
-                              .appendTo("/circulation/members/lookup"),
-                          kLoad),
-                   kLoad);
+    return circulationItemsOf(getMap(CirculationQuery()
+                                         .add("tenant_id", tenantId)
+                                         .add("library_id", libraryId)
+                                         .add("query", query)
+                                         .number("limit", limit)
+                                         .appendTo("/circulation/members/lookup"),
+                                     kCirculationLoad),
+                              kCirculationLoad);
 }
 
 Json CloudCirculationService::previewPolicy(const std::string& tenantId, const std::vector<std::string>& copyIds,
@@ -257,26 +247,26 @@ Json CloudCirculationService::previewPolicy(const std::string& tenantId, const s
     body["copyIds"] = idList(copyIds);
     body["library_id"] = libraryId;
     body["action"] = action;
-    return postMap("/circulation/policy-preview", std::move(body), kSave);
+    return postMap("/circulation/policy-preview", std::move(body), kCirculationSave);
 }
 
 Json CloudCirculationService::recoverLostItem(const std::string& tenantId, const std::string& transactionId) {
-    SupportLogger::action(kSource, "recoverLostItem");
+    SupportLogger::action(kCirculationSource, "recoverLostItem");
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     body["transactionId"] = transactionId;
-    return postMap("/circulation/recover-lost", std::move(body), kSave);
+    return postMap("/circulation/recover-lost", std::move(body), kCirculationSave);
 }
 
 Json CloudCirculationService::reportLibraryCondition(const std::string& tenantId, const std::string& condition,
                                                      const std::string& copyId) {
-    SupportLogger::action(kSource, "reportLibraryCondition");
+    SupportLogger::action(kCirculationSource, "reportLibraryCondition");
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     body["copyId"] = copyId;
     body["condition"] = condition;
     body["reason"] = nullptr;
-    return postMap("/circulation/report-condition", std::move(body), kSave);
+    return postMap("/circulation/report-condition", std::move(body), kCirculationSave);
 }
 
 Json CloudCirculationService::resolveLostItem(const std::string& tenantId, const std::string& transactionId,
@@ -286,7 +276,7 @@ Json CloudCirculationService::resolveLostItem(const std::string& tenantId, const
                                               const std::optional<std::string>& reference,
                                               const std::optional<std::string>& reason, const std::string& resolvedAt,
                                               const std::string& idempotencyKey) {
-    SupportLogger::action(kSource, "resolveLostItem");
+    SupportLogger::action(kCirculationSource, "resolveLostItem");
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     body["transactionId"] = transactionId;
@@ -295,7 +285,7 @@ Json CloudCirculationService::resolveLostItem(const std::string& tenantId, const
     body["overdueFine"] = overdueFine;
     const auto putTrimmed = [&body](const char* key, const std::optional<std::string>& value) {
         if (!value) return;
-        auto text = trimmed(*value);
+        auto text = cloud::trimmed(*value);
         if (!text.empty()) body[key] = std::move(text);
     };
     putTrimmed("currency", currency);
@@ -304,27 +294,28 @@ Json CloudCirculationService::resolveLostItem(const std::string& tenantId, const
     putTrimmed("reason", reason);
     putTrimmed("resolvedAt", resolvedAt);
     putTrimmed("idempotencyKey", idempotencyKey);
-    return postMap("/circulation/resolve-lost", std::move(body), kSave);
+    return postMap("/circulation/resolve-lost", std::move(body), kCirculationSave);
 }
 
 Json CloudCirculationService::resolveReturn(const std::string& tenantId, const ReturnResolutionRequest& request) {
-    const auto key = trimmed(request.idempotencyKey);
-    if (key.empty() || key.size() > kMaxIdempotencyKeyLength) {
+    const auto key = cloud::trimmed(request.idempotencyKey);
+    if (key.empty() || key.size() > kCirculationMaxIdempotencyKeyLength) {
         throw ReturnResolutionServiceException("INVALID_IDEMPOTENCY_KEY", std::nullopt,
                                                FieldErrors{{"idempotencyKey", {"invalid"}}}, std::nullopt);
     }
     const auto detail = returnDetail(request);
-    SupportLogger::action(kSource, "resolveReturn", detail);
+    SupportLogger::action(kCirculationSource, "resolveReturn", detail);
     try {
         // The body names payments and references: it stays out of the support log.
-        auto result = _cloudApi->post<Json>("/circulation/resolve-return",
-                                            {.body = returnBody(tenantId, request), .logBody = false}, answerOf);
+        auto result =
+            _cloudApi->post<Json>("/circulation/resolve-return",
+                                  {.body = returnBody(tenantId, request), .logBody = false}, cloud::wholeAnswer);
         if (!result.success || !result.data || !result.data->is_object()) {
             throw ReturnResolutionServiceException::fromResult(result);
         }
         return std::move(*result.data);
     } catch (const std::exception& error) {
-        SupportLogger::error(kSource, "resolveReturn", error.what(), detail);
+        SupportLogger::error(kCirculationSource, "resolveReturn", error.what(), detail);
         throw;
     }
 }
@@ -336,10 +327,10 @@ Json CloudCirculationService::saveBorrowingRule(const std::string& tenantId, con
     if (const auto it = rule.find("id"); rule.is_object() && it != rule.end() && !it->is_null()) {
         id = it->is_string() ? it->get<std::string>() : it->dump();
     }
-    if (id.empty()) return postMap("/circulation/borrowing-rules", std::move(body), kSave);
-    return requireAnswer(_cloudApi->put<Json>(CloudPath("/circulation/borrowing-rules").segment(id).str(), body,
-                                              answerOf),
-                         kUpdateRule);
+    if (id.empty()) return postMap("/circulation/borrowing-rules", std::move(body), kCirculationSave);
+    return requireCirculationAnswer(
+        _cloudApi->put<Json>(CloudPath("/circulation/borrowing-rules").segment(id).str(), body, cloud::wholeAnswer),
+        kCirculationUpdateRule);
 }
 
 void CloudCirculationService::saveDeskPreferences(const Json& preferences, const std::string& tenantId,
@@ -348,18 +339,18 @@ void CloudCirculationService::saveDeskPreferences(const Json& preferences, const
     body["key"] = deskPreferencesKey(tenantId);
     body["value"] = preferences;
     const auto result = _cloudApi->post("/auth/preferences", {.body = std::move(body)});
-    if (!result.success) fail(result, kSave);
+    if (!result.success) cloud::throwFailure<CloudCirculationException>(result, kCirculationSave);
 }
 
 Json CloudCirculationService::sendOverdueReminders(const std::string& tenantId,
                                                    const std::vector<std::string>& channels,
                                                    const std::vector<std::string>& transactionIds, bool) {
-    SupportLogger::action(kSource, "sendOverdueReminders");
+    SupportLogger::action(kCirculationSource, "sendOverdueReminders");
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     body["transactionIds"] = idList(transactionIds);
     body["channels"] = idList(channels);
-    return postMap("/circulation/overdue-reminders", std::move(body), kSave);
+    return postMap("/circulation/overdue-reminders", std::move(body), kCirculationSave);
 }
 
 Json CloudCirculationService::updateChargeDecision(const std::string& tenantId, const std::string& transactionId,
@@ -371,10 +362,9 @@ Json CloudCirculationService::updateChargeDecision(const std::string& tenantId, 
     body["chargeType"] = chargeType;
     body["decision"] = decision;
     body["amount"] = amount;
-    body["reason"] = optionalText(reason);
-    return postMap(
-        CloudPath("/circulation/transactions").segment(transactionId).literal("/charge-decision").str(),
-        std::move(body), kSave);
+    body["reason"] = cloud::textOrNull(reason);
+    return postMap(CloudPath("/circulation/transactions").segment(transactionId).literal("/charge-decision").str(),
+                   std::move(body), kCirculationSave);
 }
 
 void CloudCirculationService::validateReturn(const std::string& tenantId, const ReturnResolutionRequest& request) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/api/http_client.h"
+#include "core/services/implementations/cloud/cloud_map_answer.h"
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/api/secure_api_client.h"
 #include "core/utils/support_logger.h"
@@ -14,76 +15,62 @@ namespace {
 using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 
-constexpr const char* kSource = "CloudLibraryCardService";
-constexpr const char* kArchiveTemplate = "Unable to delete card template.";
-constexpr const char* kCreateList = "Unable to create card list.";
-constexpr const char* kDeleteList = "Unable to delete card list.";
-constexpr const char* kDeleteProfile = "Unable to delete printer calibration profile.";
-constexpr const char* kLoadList = "Unable to load card list.";
-constexpr const char* kLoadLists = "Unable to load card lists.";
-constexpr const char* kLoadProfiles = "Unable to load printer calibration profiles.";
-constexpr const char* kLoadSettings = "Unable to load card settings.";
-constexpr const char* kLoadTemplates = "Unable to load card templates.";
-constexpr const char* kRefreshPreview = "Unable to refresh preview sample data.";
-constexpr const char* kSaveProfile = "Unable to save printer calibration profile.";
-constexpr const char* kSaveSettings = "Unable to save card settings.";
-constexpr const char* kSaveTemplate = "Unable to save card template.";
-constexpr const char* kSetDefault = "Unable to set default template.";
+constexpr const char* kCardSource = "CloudLibraryCardService";
+constexpr const char* kCardArchiveTemplate = "Unable to delete card template.";
+constexpr const char* kCardCreateList = "Unable to create card list.";
+constexpr const char* kCardDeleteList = "Unable to delete card list.";
+constexpr const char* kCardDeleteProfile = "Unable to delete printer calibration profile.";
+constexpr const char* kCardLoadList = "Unable to load card list.";
+constexpr const char* kCardLoadLists = "Unable to load card lists.";
+constexpr const char* kCardLoadProfiles = "Unable to load printer calibration profiles.";
+constexpr const char* kCardLoadSettings = "Unable to load card settings.";
+constexpr const char* kCardLoadTemplates = "Unable to load card templates.";
+constexpr const char* kCardRefreshPreview = "Unable to refresh preview sample data.";
+constexpr const char* kCardSaveProfile = "Unable to save printer calibration profile.";
+constexpr const char* kCardSaveSettings = "Unable to save card settings.";
+constexpr const char* kCardSaveTemplate = "Unable to save card template.";
+constexpr const char* kCardSetDefault = "Unable to set default template.";
 
-constexpr long long kFirstPageSize = 100;
+constexpr long long kCardFirstPageSize = 100;
 
-Json answerObject(const Json& answer) { return answer; }
-
-[[noreturn]] void fail(const char* message) { throw CloudLibraryCardException(message, std::nullopt, std::nullopt); }
-
-template <typename T>
-T require(ServiceResult<T> result, const char* fallback) {
-    if (!result.success || !result.data) {
-        throw CloudLibraryCardException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
-    }
-    return std::move(*result.data);
+[[noreturn]] void failCardOperation(const char* message) {
+    throw CloudLibraryCardException(message, std::nullopt, std::nullopt);
 }
 
 template <typename T>
-void requireSuccess(const ServiceResult<T>& result, const char* fallback) {
-    if (!result.success) {
-        throw CloudLibraryCardException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
-    }
-}
-
-// "?tenant_id=" and the form-encoded id (a blank becomes "+").
-std::string tenantQuery(const std::string& tenantId) {
-    return "?tenant_id=" + cloud::formEncode(tenantId);
+T requireCardData(ServiceResult<T> result, const char* fallback) {
+    return cloud::requireData<CloudLibraryCardException>(std::move(result), fallback);
 }
 
 // The answer's object member `key`; a missing one fails the operation.
-Json objectMember(const Json& answer, const char* key, const char* fallback) {
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_object()) fail(fallback);
-    return *it;
+Json cardObjectMember(const Json& answer, const char* key, const char* fallback) {
+    return cloud::requireObjectMember<CloudLibraryCardException>(answer, key, fallback);
 }
 
+// "?tenant_id=" and the form-encoded id (a blank becomes "+").
+std::string cardTenantQuery(const std::string& tenantId) { return "?tenant_id=" + cloud::formEncode(tenantId); }
+
 // The answer's object member `key`, or an empty object.
-Json objectOrEmpty(const Json& answer, const char* key) {
+Json cardObjectOrEmpty(const Json& answer, const char* key) {
     const auto it = answer.find(key);
     return it != answer.end() && it->is_object() ? *it : Json::object();
 }
 
 // The answer's list `key`: absent gives none; a member that is not an object is skipped, or
 // fails the operation when `strict`.
-std::vector<Json> listMember(const Json& answer, const char* key, bool strict, const char* fallback) {
+std::vector<Json> cardListMember(const Json& answer, const char* key, bool strict, const char* fallback) {
     std::vector<Json> out;
     const auto it = answer.find(key);
     if (it == answer.end() || it->is_null()) return out;
     if (!it->is_array()) {
-        if (strict) fail(fallback);
+        if (strict) failCardOperation(fallback);
         return out;
     }
     for (const auto& member : *it) {
         if (member.is_object()) {
             out.push_back(member);
         } else if (strict) {
-            fail(fallback);
+            failCardOperation(fallback);
         }
     }
     return out;
@@ -141,12 +128,6 @@ std::vector<Json> cardListMembers(const Json& answer) {
     return {};
 }
 
-std::string trimmed(const std::string& value) {
-    const auto first = value.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 }  // namespace
 
 CloudLibraryCardService::CloudLibraryCardService(std::shared_ptr<SecureApiClient> cloudApi)
@@ -155,7 +136,7 @@ CloudLibraryCardService::CloudLibraryCardService(std::shared_ptr<SecureApiClient
 }
 
 std::string CloudLibraryCardService::diagnosticId(const std::string& value) {
-    const std::string text = trimmed(value);
+    const std::string text = cloud::trimmed(value);
     if (text.empty()) return "missing";
     const std::string shown = text.size() > 6 ? text.substr(0, 3) + "..." + text.substr(text.size() - 3) : text;
     return shown + "(len=" + std::to_string(text.size()) + ")";
@@ -163,8 +144,8 @@ std::string CloudLibraryCardService::diagnosticId(const std::string& value) {
 
 Json CloudLibraryCardService::archiveTemplate(const std::string& templateId) {
     const auto path = CloudPath("/library-cards/templates").segment(templateId).literal("/archive").str();
-    const auto answer = require(_cloudApi->post<Json>(path, {}, answerObject), kArchiveTemplate);
-    return objectMember(answer, "template", kArchiveTemplate);
+    const auto answer = requireCardData(_cloudApi->post<Json>(path, {}, cloud::wholeAnswer), kCardArchiveTemplate);
+    return cardObjectMember(answer, "template", kCardArchiveTemplate);
 }
 
 Json CloudLibraryCardService::createCardList(const std::string& tenantId, const std::string& name,
@@ -176,39 +157,41 @@ Json CloudLibraryCardService::createCardList(const std::string& tenantId, const 
     body["name"] = name;
     body["description"] = description;
     body["member_ids"] = memberIds;
-    const auto answer =
-        require(_cloudApi->post<Json>("/library-cards/lists", {.body = std::move(body)}, answerObject), kCreateList);
-    return objectMember(answer, "list", kCreateList);
+    const auto answer = requireCardData(
+        _cloudApi->post<Json>("/library-cards/lists", {.body = std::move(body)}, cloud::wholeAnswer), kCardCreateList);
+    return cardObjectMember(answer, "list", kCardCreateList);
 }
 
 void CloudLibraryCardService::deleteCardList(const std::string& listId, bool, const std::string&) {
-    requireSuccess(_cloudApi->del(CloudPath("/library-cards/lists").segment(listId).str()), kDeleteList);
+    cloud::requireSuccess<CloudLibraryCardException>(
+        _cloudApi->del(CloudPath("/library-cards/lists").segment(listId).str()), kCardDeleteList);
 }
 
 void CloudLibraryCardService::deletePrinterCalibrationProfile(const std::string& profileId) {
-    requireSuccess(_cloudApi->del(CloudPath("/library-cards/printer-calibration-profiles").segment(profileId).str()),
-                   kDeleteProfile);
+    cloud::requireSuccess<CloudLibraryCardException>(
+        _cloudApi->del(CloudPath("/library-cards/printer-calibration-profiles").segment(profileId).str()),
+        kCardDeleteProfile);
 }
 
 Json CloudLibraryCardService::_getCardListDetailPage(const std::string& listId, long long page, long long perPage) {
     const auto path = CloudPath("/library-cards/lists").segment(listId).str() + "?page=" + std::to_string(page) +
                       "&per_page=" + std::to_string(perPage);
-    return require(_cloudApi->get<Json>(path, answerObject), kLoadList);
+    return requireCardData(_cloudApi->get<Json>(path, cloud::wholeAnswer), kCardLoadList);
 }
 
 Json CloudLibraryCardService::getCardListDetail(const std::string& listId, bool canManageAll,
                                                 const std::string& userId) {
     const std::string detail =
         "list=" + listId + " user=" + diagnosticId(userId) + " canManageAll=" + (canManageAll ? "true" : "false");
-    SupportLogger::action(kSource, "getCardListDetail", detail);
+    SupportLogger::action(kCardSource, "getCardListDetail", detail);
     try {
-        Json first = _getCardListDetailPage(listId, 1, kFirstPageSize);
+        Json first = _getCardListDetailPage(listId, 1, kCardFirstPageSize);
         const Json meta = cardListMeta(first);
         const long long total = std::max(0LL, metaNumber(meta, "total").value_or(0));
-        const long long perPage = metaNumber(meta, "per_page").value_or(kFirstPageSize);
+        const long long perPage = metaNumber(meta, "per_page").value_or(kCardFirstPageSize);
         long long pages = perPage >= 1 ? (total + perPage - 1) / perPage : 1;
         if (pages <= 1) {
-            SupportLogger::log(std::string(kSource) + ": getCardListDetail SUCCESS | list=" + listId +
+            SupportLogger::log(std::string(kCardSource) + ": getCardListDetail SUCCESS | list=" + listId +
                                " members=" + std::to_string(total) + " pages=" + std::to_string(pages));
             return first;
         }
@@ -222,50 +205,52 @@ Json CloudLibraryCardService::getCardListDetail(const std::string& listId, bool 
             members.insert(members.end(), found.begin(), found.end());
         }
         first["members"] = members;
-        SupportLogger::log(std::string(kSource) + ": getCardListDetail SUCCESS | list=" + listId +
+        SupportLogger::log(std::string(kCardSource) + ": getCardListDetail SUCCESS | list=" + listId +
                            " members=" + std::to_string(members.size()) + " pages=" + std::to_string(pages));
         return first;
     } catch (const std::exception& error) {
-        SupportLogger::error(kSource, "getCardListDetail", error.what(), detail);
+        SupportLogger::error(kCardSource, "getCardListDetail", error.what(), detail);
         throw;
     }
 }
 
 std::vector<Json> CloudLibraryCardService::getCardLists(const std::string& tenantId, bool canManageAll,
                                                         const std::string& userId) {
-    const std::string path = "/library-cards/lists" + tenantQuery(tenantId);
+    const std::string path = "/library-cards/lists" + cardTenantQuery(tenantId);
     const std::string detail = "tenant=" + tenantId + " user=" + diagnosticId(userId) +
                                " canManageAll=" + (canManageAll ? "true" : "false") + " path=" + path;
-    SupportLogger::action(kSource, "getCardLists", detail);
+    SupportLogger::action(kCardSource, "getCardLists", detail);
     try {
-        auto lists =
-            listMember(require(_cloudApi->get<Json>(path, answerObject), kLoadLists), "lists", true, kLoadLists);
-        SupportLogger::log(std::string(kSource) + ": getCardLists SUCCESS | count=" + std::to_string(lists.size()));
+        auto lists = cardListMember(requireCardData(_cloudApi->get<Json>(path, cloud::wholeAnswer), kCardLoadLists),
+                                    "lists", true, kCardLoadLists);
+        SupportLogger::log(std::string(kCardSource) + ": getCardLists SUCCESS | count=" + std::to_string(lists.size()));
         return lists;
     } catch (const std::exception& error) {
-        SupportLogger::error(kSource, "getCardLists", error.what(), detail);
+        SupportLogger::error(kCardSource, "getCardLists", error.what(), detail);
         throw;
     }
 }
 
 std::vector<Json> CloudLibraryCardService::getPrinterCalibrationProfiles(const std::string& tenantId,
                                                                          const std::string& /*userId*/) {
-    const auto answer = require(
-        _cloudApi->get<Json>("/library-cards/printer-calibration-profiles" + tenantQuery(tenantId), answerObject),
-        kLoadProfiles);
-    return listMember(answer, "profiles", true, kLoadProfiles);
+    const auto answer =
+        requireCardData(_cloudApi->get<Json>("/library-cards/printer-calibration-profiles" + cardTenantQuery(tenantId),
+                                             cloud::wholeAnswer),
+                        kCardLoadProfiles);
+    return cardListMember(answer, "profiles", true, kCardLoadProfiles);
 }
 
 Json CloudLibraryCardService::getSettings(const std::string& tenantId) {
-    return objectOrEmpty(
-        require(_cloudApi->get<Json>("/library-cards/settings" + tenantQuery(tenantId), answerObject), kLoadSettings),
+    return cardObjectOrEmpty(
+        requireCardData(_cloudApi->get<Json>("/library-cards/settings" + cardTenantQuery(tenantId), cloud::wholeAnswer),
+                        kCardLoadSettings),
         "settings");
 }
 
 std::vector<Json> CloudLibraryCardService::getTemplates(const std::string& tenantId) {
-    const auto answer =
-        require(_cloudApi->get<Json>("/library-cards" + tenantQuery(tenantId), answerObject), kLoadTemplates);
-    return listMember(answer, "templates", false, kLoadTemplates);
+    const auto answer = requireCardData(
+        _cloudApi->get<Json>("/library-cards" + cardTenantQuery(tenantId), cloud::wholeAnswer), kCardLoadTemplates);
+    return cardListMember(answer, "templates", false, kCardLoadTemplates);
 }
 
 Json CloudLibraryCardService::refreshPreviewSampleData(const std::vector<std::string>& fields,
@@ -273,29 +258,30 @@ Json CloudLibraryCardService::refreshPreviewSampleData(const std::vector<std::st
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     body["fields"] = fields;
-    const auto answer = require(
-        _cloudApi->post<Json>("/library-cards/preview-sample-data/refresh", {.body = std::move(body)}, answerObject),
-        kRefreshPreview);
-    return objectOrEmpty(answer, "preview_sample_data");
+    const auto answer = requireCardData(_cloudApi->post<Json>("/library-cards/preview-sample-data/refresh",
+                                                              {.body = std::move(body)}, cloud::wholeAnswer),
+                                        kCardRefreshPreview);
+    return cardObjectOrEmpty(answer, "preview_sample_data");
 }
 
 Json CloudLibraryCardService::savePrinterCalibrationProfile(const Json& profile, const std::string& tenantId,
                                                             const std::string& /*userId*/) {
     Json body = profile.is_object() ? profile : Json::object();
     body["tenant_id"] = tenantId;
-    const auto answer = require(
-        _cloudApi->post<Json>("/library-cards/printer-calibration-profiles", {.body = std::move(body)}, answerObject),
-        kSaveProfile);
-    return objectMember(answer, "profile", kSaveProfile);
+    const auto answer = requireCardData(_cloudApi->post<Json>("/library-cards/printer-calibration-profiles",
+                                                              {.body = std::move(body)}, cloud::wholeAnswer),
+                                        kCardSaveProfile);
+    return cardObjectMember(answer, "profile", kCardSaveProfile);
 }
 
 Json CloudLibraryCardService::saveSettings(const Json& settings, const std::string& tenantId) {
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     body["settings"] = settings;
-    const auto answer = require(
-        _cloudApi->post<Json>("/library-cards/settings", {.body = std::move(body)}, answerObject), kSaveSettings);
-    return objectOrEmpty(answer, "settings");
+    const auto answer =
+        requireCardData(_cloudApi->post<Json>("/library-cards/settings", {.body = std::move(body)}, cloud::wholeAnswer),
+                        kCardSaveSettings);
+    return cardObjectOrEmpty(answer, "settings");
 }
 
 Json CloudLibraryCardService::saveTemplate(const Json& cardTemplate, const std::optional<std::string>& templateId,
@@ -305,20 +291,22 @@ Json CloudLibraryCardService::saveTemplate(const Json& cardTemplate, const std::
     // The page passes an id only for the organization's own templates; anything else is new.
     const auto answer =
         templateId && !templateId->empty()
-            ? require(_cloudApi->put<Json>(CloudPath("/library-cards/templates").segment(*templateId).str(), body,
-                                           answerObject),
-                      kSaveTemplate)
-            : require(_cloudApi->post<Json>("/library-cards/templates", {.body = std::move(body)}, answerObject),
-                      kSaveTemplate);
-    return objectMember(answer, "template", kSaveTemplate);
+            ? requireCardData(_cloudApi->put<Json>(CloudPath("/library-cards/templates").segment(*templateId).str(),
+                                                   body, cloud::wholeAnswer),
+                              kCardSaveTemplate)
+            : requireCardData(
+                  _cloudApi->post<Json>("/library-cards/templates", {.body = std::move(body)}, cloud::wholeAnswer),
+                  kCardSaveTemplate);
+    return cardObjectMember(answer, "template", kCardSaveTemplate);
 }
 
 Json CloudLibraryCardService::setDefaultTemplate(const std::string& templateId, const std::string& tenantId) {
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     const auto path = CloudPath("/library-cards/templates").segment(templateId).literal("/default").str();
-    const auto answer = require(_cloudApi->post<Json>(path, {.body = std::move(body)}, answerObject), kSetDefault);
-    return objectMember(answer, "template", kSetDefault);
+    const auto answer =
+        requireCardData(_cloudApi->post<Json>(path, {.body = std::move(body)}, cloud::wholeAnswer), kCardSetDefault);
+    return cardObjectMember(answer, "template", kCardSetDefault);
 }
 
 }  // namespace shelvora

@@ -21,6 +21,31 @@ inline std::optional<nlohmann::ordered_json> answerObject(const nlohmann::ordere
     return answer;
 }
 
+// The answer as it came; the caller decides whether it is usable.
+inline nlohmann::ordered_json wholeAnswer(const nlohmann::ordered_json& answer) { return answer; }
+
+// The answer's object member `key`; an answer without it fails the operation with `Error` and
+// the operation's `fallback` sentence.
+template <typename Error>
+nlohmann::ordered_json requireObjectMember(const nlohmann::ordered_json& answer, const char* key,
+                                           std::string_view fallback) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_object()) throw Error(std::string(fallback), std::nullopt, std::nullopt);
+    return *it;
+}
+
+// `map` (an empty object when it is not one) with "tenant_id" set to the organization.
+inline nlohmann::ordered_json withTenant(const nlohmann::ordered_json& map, const std::string& organizationId) {
+    nlohmann::ordered_json body = map.is_object() ? map : nlohmann::ordered_json::object();
+    body["tenant_id"] = organizationId;
+    return body;
+}
+
+// The text, or null when there is none.
+inline nlohmann::ordered_json textOrNull(const std::optional<std::string>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+}
+
 // A success must carry an answer object; otherwise the failure carries the server's message or
 // `fallback`.
 template <typename Error>

@@ -9,6 +9,7 @@
 
 #include "core/api/secure_api_client.h"
 #include "core/models/model_value_readers.h"
+#include "core/services/implementations/cloud/cloud_map_answer.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -27,21 +28,14 @@ constexpr std::size_t kChunkMaxBytes = 4194304;
 // The data of a successful result, or CloudMemberException with the server's message or the
 // operation's fixed sentence.
 template <typename T>
-T require(ServiceResult<T> result, std::string_view fallback) {
-    if (!result.success || !result.data) {
-        throw CloudMemberException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
-    }
-    return std::move(*result.data);
+T requireMemberData(ServiceResult<T> result, std::string_view fallback) {
+    return cloud::requireData<CloudMemberException>(std::move(result), fallback);
 }
 
 template <typename T>
-void requireOk(const ServiceResult<T>& result, std::string_view fallback) {
-    if (!result.success) {
-        throw CloudMemberException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
-    }
+void requireMemberSuccess(const ServiceResult<T>& result, std::string_view fallback) {
+    cloud::requireSuccess<CloudMemberException>(result, fallback);
 }
-
-Json wholeAnswer(const Json& answer) { return answer; }
 
 // The answer's "member"; an answer without one cannot be read.
 Member memberOnly(const Json& answer) {
@@ -182,15 +176,16 @@ MemberListResult CloudMemberService::getMembers(const std::string& tenantId, con
     filter("smart_list", query.smartList);
     if (!isBlank(query.sortKey)) q.add("sort_key", query.sortKey);
     q.add("sort_dir", query.sortAsc ? "asc" : "desc").add("include_support", query.includeSupport ? "1" : "0");
-    return require(_cloudApi->get<MemberListResult>(q.appendTo("/members"), MemberListResult::fromJson),
-                   "Unable to load members.");
+    return requireMemberData(_cloudApi->get<MemberListResult>(q.appendTo("/members"), MemberListResult::fromJson),
+                             "Unable to load members.");
 }
 
 Member CloudMemberService::getMember(const std::string& tenantId, const std::string& memberId) {
     const auto path = CloudQuery().add("tenant_id", tenantId).appendTo(CloudPath("/members").segment(memberId).str());
     // The member's personal data stays out of the support log.
-    const auto answer = require(_cloudApi->get<Json>(path, wholeAnswer, ApiGetOptions{.logResponseBody = false}),
-                                "Unable to load member.");
+    const auto answer =
+        requireMemberData(_cloudApi->get<Json>(path, cloud::wholeAnswer, ApiGetOptions{.logResponseBody = false}),
+                          "Unable to load member.");
     const auto* object = model_values::readObject(answer, "member");
     if (!object) throw CloudMemberException("Unable to load member.");
     auto member = Member::fromJson(*object);
@@ -223,7 +218,7 @@ Member CloudMemberService::saveMemberForm(const Member& member, const std::strin
     }
     SecureApiClient::FormFiles files;
     if (profileImagePath && !isBlank(*profileImagePath)) files.emplace_back("profile_image", *profileImagePath);
-    return require(_cloudApi->postMultipart<Member>(path, fields, files, memberWithAccounts), kSaveFailed);
+    return requireMemberData(_cloudApi->postMultipart<Member>(path, fields, files, memberWithAccounts), kSaveFailed);
 }
 
 Member CloudMemberService::createMember(const Member& member, const std::optional<Json>& financialCollection,
@@ -239,36 +234,37 @@ Member CloudMemberService::updateMember(const Member& member, const std::optiona
 Member CloudMemberService::renewMember(const std::string& memberId, const std::optional<Json>& financialCollection) {
     Json body = Json::object();
     if (financialCollection) body["financial_collection"] = *financialCollection;
-    return require(_cloudApi->post<Member>(CloudPath("/members").segment(memberId).literal("/renew").str(),
-                                           ApiPostOptions{.body = body}, memberWithAccounts),
-                   "Unable to renew membership.");
+    return requireMemberData(_cloudApi->post<Member>(CloudPath("/members").segment(memberId).literal("/renew").str(),
+                                                     ApiPostOptions{.body = body}, memberWithAccounts),
+                             "Unable to renew membership.");
 }
 
 Member CloudMemberService::updateMemberStatus(const std::string& memberId, const std::string& status) {
     Json body = Json::object();
     body["status"] = status;
-    return require(_cloudApi->post<Member>(CloudPath("/members").segment(memberId).literal("/status").str(),
-                                           ApiPostOptions{.body = body}, memberOnly),
-                   "Unable to update member status.");
+    return requireMemberData(_cloudApi->post<Member>(CloudPath("/members").segment(memberId).literal("/status").str(),
+                                                     ApiPostOptions{.body = body}, memberOnly),
+                             "Unable to update member status.");
 }
 
 void CloudMemberService::deleteMember(const std::string& memberId) {
-    requireOk(_cloudApi->del(CloudPath("/members").segment(memberId).str()), "Unable to delete member.");
+    requireMemberSuccess(_cloudApi->del(CloudPath("/members").segment(memberId).str()), "Unable to delete member.");
 }
 
 Member CloudMemberService::resetMemberPasswordToDefault(const std::string& memberId) {
-    return require(_cloudApi->post<Member>(CloudPath("/members").segment(memberId).literal("/password/default").str(),
-                                           ApiPostOptions{.body = Json::object()}, memberOnly),
-                   "Unable to reset member password.");
+    return requireMemberData(
+        _cloudApi->post<Member>(CloudPath("/members").segment(memberId).literal("/password/default").str(),
+                                ApiPostOptions{.body = Json::object()}, memberOnly),
+        "Unable to reset member password.");
 }
 
 Member CloudMemberService::updateMemberProfileImage(const std::string& memberId, const std::string& imagePath) {
     SecureApiClient::FormFiles files;
     if (!isBlank(imagePath)) files.emplace_back("profile_image", imagePath);
-    return require(_cloudApi->postMultipart<Member>(
-                       CloudPath("/members").segment(memberId).literal("/profile-image").str(), {}, files,
-                       memberWithAccounts),
-                   "Unable to update member image.");
+    return requireMemberData(
+        _cloudApi->postMultipart<Member>(CloudPath("/members").segment(memberId).literal("/profile-image").str(), {},
+                                         files, memberWithAccounts),
+        "Unable to update member image.");
 }
 
 MemberIdSettingsPreview CloudMemberService::getMemberIdSettings(const std::string& tenantId,
@@ -276,9 +272,9 @@ MemberIdSettingsPreview CloudMemberService::getMemberIdSettings(const std::strin
     CloudQuery q;
     q.add("tenant_id", tenantId);
     if (memberTypeId && !isBlank(*memberTypeId)) q.add("member_type_id", trim(*memberTypeId));
-    return require(_cloudApi->get<MemberIdSettingsPreview>(q.appendTo("/members/member-id-settings"),
-                                                           MemberIdSettingsPreview::fromJson),
-                   "Unable to load Member ID settings.");
+    return requireMemberData(_cloudApi->get<MemberIdSettingsPreview>(q.appendTo("/members/member-id-settings"),
+                                                                     MemberIdSettingsPreview::fromJson),
+                             "Unable to load Member ID settings.");
 }
 
 namespace {
@@ -296,26 +292,26 @@ Json settingsBody(const std::string& tenantId, const std::string& memberTypeId, 
 MemberIdSettingsPreview CloudMemberService::saveMemberIdSettings(const std::string& memberTypeId,
                                                                  const MemberIdSettings& settings,
                                                                  const std::string& tenantId) {
-    return require(_cloudApi->post<MemberIdSettingsPreview>(
-                       "/members/member-id-settings",
-                       ApiPostOptions{.body = settingsBody(tenantId, memberTypeId, settings.toJson())},
-                       MemberIdSettingsPreview::fromJson),
-                   "Unable to save Member ID settings.");
+    return requireMemberData(_cloudApi->post<MemberIdSettingsPreview>(
+                                 "/members/member-id-settings",
+                                 ApiPostOptions{.body = settingsBody(tenantId, memberTypeId, settings.toJson())},
+                                 MemberIdSettingsPreview::fromJson),
+                             "Unable to save Member ID settings.");
 }
 
 MemberEmailSettingsPreview CloudMemberService::saveMemberEmailSettings(const std::string& memberTypeId,
                                                                        const MemberEmailSettings& settings,
                                                                        const std::string& tenantId) {
-    return require(_cloudApi->post<MemberEmailSettingsPreview>(
-                       "/members/member-email-settings",
-                       ApiPostOptions{.body = settingsBody(tenantId, memberTypeId, settings.toJson())},
-                       MemberEmailSettingsPreview::fromJson),
-                   "Unable to save member email settings.");
+    return requireMemberData(_cloudApi->post<MemberEmailSettingsPreview>(
+                                 "/members/member-email-settings",
+                                 ApiPostOptions{.body = settingsBody(tenantId, memberTypeId, settings.toJson())},
+                                 MemberEmailSettingsPreview::fromJson),
+                             "Unable to save member email settings.");
 }
 
 std::string CloudMemberService::getMemberViewMode(const std::string& tenantId, const std::string&) {
     try {
-        const auto result = _cloudApi->get<Json>(preferenceQuery(viewModeKey(tenantId)), wholeAnswer);
+        const auto result = _cloudApi->get<Json>(preferenceQuery(viewModeKey(tenantId)), cloud::wholeAnswer);
         if (result.success && result.data && model_values::readText(*result.data, "value") == "grid") return "grid";
     } catch (const std::exception&) {
         // A preference that cannot be read falls back to the table.
@@ -328,8 +324,8 @@ std::string CloudMemberService::saveMemberViewMode(const std::string& tenantId, 
     Json body = Json::object();
     body["key"] = viewModeKey(tenantId);
     body["value"] = viewMode == "grid" ? "grid" : "table";
-    const auto result = _cloudApi->post<Json>("/auth/preferences", ApiPostOptions{.body = body}, wholeAnswer);
-    requireOk(result, "Unable to save member view.");
+    const auto result = _cloudApi->post<Json>("/auth/preferences", ApiPostOptions{.body = body}, cloud::wholeAnswer);
+    requireMemberSuccess(result, "Unable to save member view.");
     return result.data && model_values::readText(*result.data, "value") == "grid" ? "grid" : "table";
 }
 
@@ -337,7 +333,7 @@ std::vector<std::string> CloudMemberService::getMemberTableColumnOrder(const std
                                                                        const std::string& tenantId,
                                                                        const std::string&) {
     try {
-        const auto result = _cloudApi->get<Json>(preferenceQuery(columnOrderKey(tenantId)), wholeAnswer);
+        const auto result = _cloudApi->get<Json>(preferenceQuery(columnOrderKey(tenantId)), cloud::wholeAnswer);
         if (result.success && result.data && result.data->is_object() && result.data->contains("value")) {
             return normalizeMemberColumnOrder((*result.data)["value"], availableColumns);
         }
@@ -353,8 +349,8 @@ std::vector<std::string> CloudMemberService::saveMemberTableColumnOrder(const st
     Json body = Json::object();
     body["key"] = columnOrderKey(tenantId);
     body["value"] = stringArray(columnOrder);
-    const auto result = _cloudApi->post<Json>("/auth/preferences", ApiPostOptions{.body = body}, wholeAnswer);
-    requireOk(result, "Unable to save member table column order.");
+    const auto result = _cloudApi->post<Json>("/auth/preferences", ApiPostOptions{.body = body}, cloud::wholeAnswer);
+    requireMemberSuccess(result, "Unable to save member table column order.");
     const Json stored = result.data && result.data->is_object() && result.data->contains("value")
                             ? (*result.data)["value"]
                             : Json();
@@ -362,8 +358,8 @@ std::vector<std::string> CloudMemberService::saveMemberTableColumnOrder(const st
 }
 
 MemberBatchResult CloudMemberService::runBatchJob(const Json& body, const MemberBatchProgress& onProgress) {
-    const auto created = _cloudApi->post<Json>("/members/batch/jobs", ApiPostOptions{.body = body}, wholeAnswer);
-    requireOk(created, kProcessFailed);
+    const auto created = _cloudApi->post<Json>("/members/batch/jobs", ApiPostOptions{.body = body}, cloud::wholeAnswer);
+    requireMemberSuccess(created, kProcessFailed);
     // A success without a job (or without a body) names nothing to process.
     const auto* job = created.data ? model_values::readObject(*created.data, "job") : nullptr;
     const auto jobId = job ? model_values::readText(*job, "id") : "";
@@ -377,8 +373,9 @@ MemberBatchResult CloudMemberService::runBatchJob(const Json& body, const Member
     std::vector<Member> members;
     long long previousProcessed = -1;
     for (int step = 0; step < kMaxJobSteps; ++step) {
-        const auto answer = require(
-            _cloudApi->post<Json>(processPath, ApiPostOptions{.body = processBody}, wholeAnswer), kProcessFailed);
+        const auto answer = requireMemberData(
+            _cloudApi->post<Json>(processPath, ApiPostOptions{.body = processBody}, cloud::wholeAnswer),
+            kProcessFailed);
         last = MemberBatchResult::fromJson(answer);
         results.insert(results.end(), last.results.begin(), last.results.end());
         members.insert(members.end(), last.members.begin(), last.members.end());
@@ -433,9 +430,10 @@ MemberBatchResult CloudMemberService::previewPromotion(const MemberPromotionPrev
         body["program_course"] = trim(preview.programCourse);
     }
     body["filters"] = Json::object();
-    return require(_cloudApi->post<MemberBatchResult>("/members/promotion/preview", ApiPostOptions{.body = body},
-                                                      MemberBatchResult::fromJson),
-                   kProcessFailed);
+    return requireMemberData(
+        _cloudApi->post<MemberBatchResult>("/members/promotion/preview", ApiPostOptions{.body = body},
+                                           MemberBatchResult::fromJson),
+        kProcessFailed);
 }
 
 MemberBatchResult CloudMemberService::applyPromotion(const MemberPromotion& promotion) {
@@ -446,9 +444,9 @@ MemberBatchResult CloudMemberService::applyPromotion(const MemberPromotion& prom
     body["target_session"] = promotion.targetSession;
     body["target_class"] = promotion.targetClass;
     body["target_section"] = promotion.targetSection;
-    return require(_cloudApi->post<MemberBatchResult>("/members/promotion/apply", ApiPostOptions{.body = body},
-                                                      MemberBatchResult::fromJson),
-                   kProcessFailed);
+    return requireMemberData(_cloudApi->post<MemberBatchResult>(
+                                 "/members/promotion/apply", ApiPostOptions{.body = body}, MemberBatchResult::fromJson),
+                             kProcessFailed);
 }
 
 MemberImportBatchResult CloudMemberService::importMembers(const MemberImport& import) {
@@ -468,8 +466,9 @@ MemberImportBatchResult CloudMemberService::importMembers(const MemberImport& im
     createBody["error_reason_header"] = import.errorReasonHeader;
     createBody["upload_total_bytes"] = totalBytes;
     createBody["expected_chunks"] = chunks.size();
-    const auto created = _cloudApi->post<Json>("/members/import-jobs", ApiPostOptions{.body = createBody}, wholeAnswer);
-    requireOk(created, kProcessFailed);
+    const auto created =
+        _cloudApi->post<Json>("/members/import-jobs", ApiPostOptions{.body = createBody}, cloud::wholeAnswer);
+    requireMemberSuccess(created, kProcessFailed);
     const auto* job = created.data ? model_values::readObject(*created.data, "job") : nullptr;
     const auto jobId = job ? model_values::readText(*job, "id") : "";
     if (jobId.empty()) throw CloudMemberException("Unable to create import job.");
@@ -488,16 +487,18 @@ MemberImportBatchResult CloudMemberService::importMembers(const MemberImport& im
                                      {"X-Import-Chunk-Index", std::to_string(index)},
                                      {"X-Import-Total-Chunks", std::to_string(chunks.size())},
                                      {"X-Import-Row-Count", std::to_string(chunk.rows.size())}};
-        requireOk(_cloudApi->postRaw<Json>(jobPath("/chunks/" + std::to_string(index)), chunk.body, wholeAnswer,
-                                           headers),
-                  "Unable to upload member import chunk.");
+        requireMemberSuccess(_cloudApi->postRaw<Json>(jobPath("/chunks/" + std::to_string(index)), chunk.body,
+                                                      cloud::wholeAnswer, headers),
+                             "Unable to upload member import chunk.");
         uploadedRows = std::min(rowCount, uploadedRows + static_cast<long long>(chunk.rows.size()));
         reportPhase(import.onPhaseProgress, "staged", uploadedRows, success, failed);
     }
-    requireOk(_cloudApi->post<Json>(jobPath("/complete-upload"), ApiPostOptions{.body = Json::object()}, wholeAnswer),
-              kProcessFailed);
-    requireOk(_cloudApi->post<Json>(jobPath("/start"), ApiPostOptions{.body = Json::object()}, wholeAnswer),
-              kProcessFailed);
+    requireMemberSuccess(
+        _cloudApi->post<Json>(jobPath("/complete-upload"), ApiPostOptions{.body = Json::object()}, cloud::wholeAnswer),
+        kProcessFailed);
+    requireMemberSuccess(
+        _cloudApi->post<Json>(jobPath("/start"), ApiPostOptions{.body = Json::object()}, cloud::wholeAnswer),
+        kProcessFailed);
     uploadedRows = rowCount;
     reportPhase(import.onPhaseProgress, "saving", uploadedRows, success, failed);
 
@@ -507,8 +508,8 @@ MemberImportBatchResult CloudMemberService::importMembers(const MemberImport& im
     long long previousProcessed = -1;
     for (int step = 0; step < kMaxJobSteps; ++step) {
         reportPhase(import.onPhaseProgress, "saving", uploadedRows, success, failed);
-        const auto answer = require(
-            _cloudApi->post<Json>(jobPath("/process"), ApiPostOptions{.body = processBody}, wholeAnswer),
+        const auto answer = requireMemberData(
+            _cloudApi->post<Json>(jobPath("/process"), ApiPostOptions{.body = processBody}, cloud::wholeAnswer),
             kProcessFailed);
         const auto stepResult = MemberImportBatchResult::fromJson(answer);
         outcome.results.insert(outcome.results.end(), stepResult.results.begin(), stepResult.results.end());

@@ -13,21 +13,18 @@ using cloud::CloudPath;
 using cloud::CloudQuery;
 
 // Each operation's sentence when the server gives none.
-constexpr const char* kLoadTypes = "Unable to load member types.";
-constexpr const char* kLoadTemplates = "Unable to load member type templates.";
-constexpr const char* kCreate = "Unable to create member type.";
-constexpr const char* kUpdate = "Unable to update member type.";
-constexpr const char* kUpdateStatus = "Unable to update member type status.";
-constexpr const char* kDelete = "Unable to delete member type.";
+constexpr const char* kMemberTypeLoadTypes = "Unable to load member types.";
+constexpr const char* kMemberTypeLoadTemplates = "Unable to load member type templates.";
+constexpr const char* kMemberTypeCreate = "Unable to create member type.";
+constexpr const char* kMemberTypeUpdate = "Unable to update member type.";
+constexpr const char* kMemberTypeUpdateStatus = "Unable to update member type status.";
+constexpr const char* kMemberTypeDelete = "Unable to delete member type.";
 
 // The data of a successful result, or CloudMemberTypeException with the server's message or
 // the operation's sentence.
 template <typename T>
-T require(ServiceResult<T> result, const char* fallback) {
-    if (!result.success || !result.data) {
-        throw CloudMemberTypeException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
-    }
-    return std::move(*result.data);
+T requireMemberTypeData(ServiceResult<T> result, const char* fallback) {
+    return cloud::requireData<CloudMemberTypeException>(std::move(result), fallback);
 }
 
 // The answer's "member_type" object; a success without one is a failure of the operation.
@@ -42,9 +39,6 @@ std::optional<MemberType> typeOf(const Json& answer) {
     return MemberType::fromJson(*it);
 }
 
-// The tenant query: "?tenant_id=..." (an id is always sent, even an empty one).
-std::string tenantQuery(const std::string& tenantId) { return CloudQuery().add("tenant_id", tenantId).str(); }
-
 }  // namespace
 
 CloudMemberTypeService::CloudMemberTypeService(std::shared_ptr<SecureApiClient> cloudApi)
@@ -53,41 +47,45 @@ CloudMemberTypeService::CloudMemberTypeService(std::shared_ptr<SecureApiClient> 
 }
 
 MemberTypeListResult CloudMemberTypeService::getMemberTypes(const std::string& tenantId) {
-    return require(_cloudApi->get<MemberTypeListResult>("/member-types" + tenantQuery(tenantId),
-                                                         MemberTypeListResult::fromJson),
-                   kLoadTypes);
+    return requireMemberTypeData(_cloudApi->get<MemberTypeListResult>("/member-types" + cloud::tenantQuery(tenantId),
+                                                                      MemberTypeListResult::fromJson),
+                                 kMemberTypeLoadTypes);
 }
 
 MemberTypeTemplateResult CloudMemberTypeService::getTemplates(const std::string& tenantId) {
-    return require(_cloudApi->get<MemberTypeTemplateResult>("/member-type-templates" + tenantQuery(tenantId),
-                                                             MemberTypeTemplateResult::fromJson),
-                   kLoadTemplates);
+    return requireMemberTypeData(
+        _cloudApi->get<MemberTypeTemplateResult>("/member-type-templates" + cloud::tenantQuery(tenantId),
+                                                 MemberTypeTemplateResult::fromJson),
+        kMemberTypeLoadTemplates);
 }
 
 MemberType CloudMemberTypeService::createMemberType(const MemberType& memberType) {
-    return *require(readType(_cloudApi->post<std::optional<MemberType>>(
-                        "/member-types", {.body = memberType.toJson()}, typeOf)),
-                    kCreate);
+    return *requireMemberTypeData(
+        readType(_cloudApi->post<std::optional<MemberType>>("/member-types", {.body = memberType.toJson()}, typeOf)),
+        kMemberTypeCreate);
 }
 
 MemberType CloudMemberTypeService::updateMemberType(const MemberType& memberType) {
     // The id is one path segment: whatever it holds cannot reach another resource.
     const auto path = CloudPath("/member-types").segment(memberType.id).str();
-    return *require(readType(_cloudApi->put<std::optional<MemberType>>(path, memberType.toJson(), typeOf)), kUpdate);
+    return *requireMemberTypeData(
+        readType(_cloudApi->put<std::optional<MemberType>>(path, memberType.toJson(), typeOf)), kMemberTypeUpdate);
 }
 
 MemberType CloudMemberTypeService::updateMemberTypeStatus(const std::string& status, const std::string& id) {
     const auto path = CloudPath("/member-types").segment(id).literal("/status").str();
     Json body = Json::object();
     body["status"] = status;
-    return *require(readType(_cloudApi->post<std::optional<MemberType>>(path, {.body = std::move(body)}, typeOf)),
-                    kUpdateStatus);
+    return *requireMemberTypeData(
+        readType(_cloudApi->post<std::optional<MemberType>>(path, {.body = std::move(body)}, typeOf)),
+        kMemberTypeUpdateStatus);
 }
 
 void CloudMemberTypeService::deleteMemberType(const std::string& id) {
     const auto result = _cloudApi->del(CloudPath("/member-types").segment(id).str());
     if (!result.success) {
-        throw CloudMemberTypeException(cloud::failureMessage(result, kDelete), result.errorCode, result.statusCode);
+        throw CloudMemberTypeException(cloud::failureMessage(result, kMemberTypeDelete), result.errorCode,
+                                       result.statusCode);
     }
 }
 

@@ -13,30 +13,26 @@ using cloud::CloudPath;
 using cloud::CloudQuery;
 
 // Each operation's sentence when the server gives none.
-constexpr const char* kLoad = "Unable to load membership plans.";
-constexpr const char* kCreate = "Unable to create membership plan.";
-constexpr const char* kUpdate = "Unable to update membership plan.";
-constexpr const char* kUpdateStatus = "Unable to update membership plan status.";
-constexpr const char* kClone = "Unable to clone membership plan.";
-constexpr const char* kDelete = "Unable to delete membership plan.";
+constexpr const char* kPlanLoad = "Unable to load membership plans.";
+constexpr const char* kPlanCreate = "Unable to create membership plan.";
+constexpr const char* kPlanUpdate = "Unable to update membership plan.";
+constexpr const char* kPlanUpdateStatus = "Unable to update membership plan status.";
+constexpr const char* kPlanClone = "Unable to clone membership plan.";
+constexpr const char* kPlanDelete = "Unable to delete membership plan.";
 
 using PlanResult = ServiceResult<std::optional<MembershipPlan>>;
 
 // The data of a successful result, or CloudMembershipPlanException with the server's message or
 // the operation's sentence.
 template <typename T>
-T require(ServiceResult<T> result, const char* fallback) {
-    if (!result.success || !result.data) {
-        throw CloudMembershipPlanException(cloud::failureMessage(result, fallback), result.errorCode,
-                                           result.statusCode);
-    }
-    return std::move(*result.data);
+T requirePlanData(ServiceResult<T> result, const char* fallback) {
+    return cloud::requireData<CloudMembershipPlanException>(std::move(result), fallback);
 }
 
 // The answer's "plan" object; a success without one is a failure of the operation.
 MembershipPlan requirePlan(PlanResult result, const char* fallback) {
     if (result.success && result.data && !*result.data) result.data.reset();
-    return *require(std::move(result), fallback);
+    return *requirePlanData(std::move(result), fallback);
 }
 
 std::optional<MembershipPlan> planOf(const Json& answer) {
@@ -60,18 +56,19 @@ CloudMembershipPlanService::CloudMembershipPlanService(std::shared_ptr<SecureApi
 MembershipPlanListResult CloudMembershipPlanService::getMembershipPlans(const std::string& tenantId) {
     // The tenant is always named, even when empty.
     const auto path = CloudQuery().add("tenant_id", tenantId).appendTo("/membership-plans");
-    return require(_cloudApi->get<MembershipPlanListResult>(path, MembershipPlanListResult::fromJson), kLoad);
+    return requirePlanData(_cloudApi->get<MembershipPlanListResult>(path, MembershipPlanListResult::fromJson),
+                           kPlanLoad);
 }
 
 MembershipPlan CloudMembershipPlanService::createMembershipPlan(const MembershipPlan& plan) {
-    return requirePlan(_cloudApi->post<std::optional<MembershipPlan>>("/membership-plans", {.body = plan.toJson()},
-                                                                      planOf),
-                       kCreate);
+    return requirePlan(
+        _cloudApi->post<std::optional<MembershipPlan>>("/membership-plans", {.body = plan.toJson()}, planOf),
+        kPlanCreate);
 }
 
 MembershipPlan CloudMembershipPlanService::updateMembershipPlan(const MembershipPlan& plan) {
     return requirePlan(_cloudApi->put<std::optional<MembershipPlan>>(planPath(plan.id).str(), plan.toJson(), planOf),
-                       kUpdate);
+                       kPlanUpdate);
 }
 
 MembershipPlan CloudMembershipPlanService::updateMembershipPlanStatus(const std::string& id,
@@ -80,18 +77,18 @@ MembershipPlan CloudMembershipPlanService::updateMembershipPlanStatus(const std:
     body["status"] = status;
     const auto path = planPath(id).literal("/status").str();
     return requirePlan(_cloudApi->post<std::optional<MembershipPlan>>(path, {.body = std::move(body)}, planOf),
-                       kUpdateStatus);
+                       kPlanUpdateStatus);
 }
 
 MembershipPlan CloudMembershipPlanService::cloneMembershipPlan(const std::string& id) {
     const auto path = planPath(id).literal("/clone").str();
-    return requirePlan(_cloudApi->post<std::optional<MembershipPlan>>(path, {}, planOf), kClone);
+    return requirePlan(_cloudApi->post<std::optional<MembershipPlan>>(path, {}, planOf), kPlanClone);
 }
 
 void CloudMembershipPlanService::deleteMembershipPlan(const std::string& id) {
     const auto result = _cloudApi->del(planPath(id).str());
     if (!result.success) {
-        throw CloudMembershipPlanException(cloud::failureMessage(result, kDelete), result.errorCode,
+        throw CloudMembershipPlanException(cloud::failureMessage(result, kPlanDelete), result.errorCode,
                                            result.statusCode);
     }
 }

@@ -13,19 +13,19 @@ using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 using cloud::FormQuery;
 
-constexpr const char* kSource = "OrganizationCalendar";
-constexpr const char* kLoad = "Unable to load calendar.";
-constexpr const char* kSave = "Unable to save calendar.";
-constexpr const char* kRemove = "Unable to remove holiday.";
+constexpr const char* kCalendarSource = "OrganizationCalendar";
+constexpr const char* kCalendarLoad = "Unable to load calendar.";
+constexpr const char* kCalendarSave = "Unable to save calendar.";
+constexpr const char* kCalendarRemove = "Unable to remove holiday.";
 
 using Answer = ServiceResult<std::optional<Json>>;
 
-Json require(Answer result, const char* fallback) {
+Json requireCalendarAnswer(Answer result, const char* fallback) {
     return cloud::requireAnswer<CloudCalendarException>(std::move(result), fallback);
 }
 
 // The entry of `map` under `key`, null when it has none.
-Json entry(const Json& map, const char* key) {
+Json calendarEntry(const Json& map, const char* key) {
     if (!map.is_object()) return nullptr;
     const auto it = map.find(key);
     return it == map.end() ? Json() : *it;
@@ -47,59 +47,62 @@ CloudOrganizationCalendarService::CloudOrganizationCalendarService(std::shared_p
 }
 
 Json CloudOrganizationCalendarService::getCalendar(const std::string& organizationId, int month, int year) {
-    SupportLogger::action(kSource, "load");
+    SupportLogger::action(kCalendarSource, "load");
     const auto query = FormQuery()
                            .add("tenant_id", organizationId)
                            .add("year", std::to_string(year))
                            .add("month", std::to_string(month))
                            .str();
-    return require(_cloudApi->get<std::optional<Json>>("/organization/calendar?" + query, cloud::answerObject),
-                   kLoad);
+    return requireCalendarAnswer(
+        _cloudApi->get<std::optional<Json>>("/organization/calendar?" + query, cloud::answerObject), kCalendarLoad);
 }
 
 Json CloudOrganizationCalendarService::saveSettings(const std::string& organizationId, const Json& settings) {
-    SupportLogger::action(kSource, "save settings");
+    SupportLogger::action(kCalendarSource, "save settings");
     // Only the two settings the server keeps: other keys of the screen's map stay here.
     Json body = Json::object();
     body["tenant_id"] = organizationId;
-    body["weeklyHolidays"] = entry(settings, "weeklyHolidays");
-    body["extendDueDate"] = entry(settings, "extendDueDate");
-    return require(_cloudApi->put<std::optional<Json>>("/organization/calendar/settings", body, cloud::answerObject),
-                   kSave);
+    body["weeklyHolidays"] = calendarEntry(settings, "weeklyHolidays");
+    body["extendDueDate"] = calendarEntry(settings, "extendDueDate");
+    return requireCalendarAnswer(
+        _cloudApi->put<std::optional<Json>>("/organization/calendar/settings", body, cloud::answerObject),
+        kCalendarSave);
 }
 
 Json CloudOrganizationCalendarService::saveHoliday(const std::string& organizationId, const Json& holiday) {
-    SupportLogger::action(kSource, "save holiday");
+    SupportLogger::action(kCalendarSource, "save holiday");
     Json body = Json::object();
     body["tenant_id"] = organizationId;
-    body["date"] = entry(holiday, "date");
-    body["reason"] = entry(holiday, "reason");
-    return require(_cloudApi->post<std::optional<Json>>("/organization/calendar/holidays", {.body = std::move(body)},
-                                                        cloud::answerObject),
-                   kSave);
+    body["date"] = calendarEntry(holiday, "date");
+    body["reason"] = calendarEntry(holiday, "reason");
+    return requireCalendarAnswer(_cloudApi->post<std::optional<Json>>("/organization/calendar/holidays",
+                                                                      {.body = std::move(body)}, cloud::answerObject),
+                                 kCalendarSave);
 }
 
 Json CloudOrganizationCalendarService::deleteHoliday(const std::string& organizationId, const std::string& holidayId) {
-    SupportLogger::action(kSource, "remove holiday");
+    SupportLogger::action(kCalendarSource, "remove holiday");
     const auto path = CloudPath("/organization/calendar/holidays").segment(holidayId).str() + "?" +
                       FormQuery().add("tenant_id", organizationId).str();
-    return require(_cloudApi->del<std::optional<Json>>(path, {}, cloud::answerObject), kRemove);
+    return requireCalendarAnswer(_cloudApi->del<std::optional<Json>>(path, {}, cloud::answerObject), kCalendarRemove);
 }
 
 Json CloudOrganizationCalendarService::previewHolidayImport(const std::string& organizationId,
                                                             const std::vector<Json>& rows) {
-    SupportLogger::action(kSource, "preview holiday import");
-    return require(_cloudApi->post<std::optional<Json>>("/organization/calendar/import/preview",
-                                                        {.body = rowsBody(organizationId, rows)}, cloud::answerObject),
-                   kSave);
+    SupportLogger::action(kCalendarSource, "preview holiday import");
+    return requireCalendarAnswer(
+        _cloudApi->post<std::optional<Json>>("/organization/calendar/import/preview",
+                                             {.body = rowsBody(organizationId, rows)}, cloud::answerObject),
+        kCalendarSave);
 }
 
 Json CloudOrganizationCalendarService::applyHolidayImport(const std::string& organizationId,
                                                           const std::vector<Json>& rows) {
-    SupportLogger::action(kSource, "apply holiday import");
-    return require(_cloudApi->post<std::optional<Json>>("/organization/calendar/import/apply",
-                                                        {.body = rowsBody(organizationId, rows)}, cloud::answerObject),
-                   kSave);
+    SupportLogger::action(kCalendarSource, "apply holiday import");
+    return requireCalendarAnswer(
+        _cloudApi->post<std::optional<Json>>("/organization/calendar/import/apply",
+                                             {.body = rowsBody(organizationId, rows)}, cloud::answerObject),
+        kCalendarSave);
 }
 
 }  // namespace shelvora

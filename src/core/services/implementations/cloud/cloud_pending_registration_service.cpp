@@ -11,27 +11,20 @@ namespace {
 using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 
-constexpr const char* kLoad = "Unable to load pending registration requests.";
-constexpr const char* kApprove = "Unable to approve pending registration request.";
-constexpr const char* kReject = "Unable to reject pending registration request.";
-constexpr const char* kLoadSettings = "Unable to load OPAC settings.";
-constexpr const char* kSaveSettings = "Unable to save pending registration settings.";
+constexpr const char* kRegistrationLoad = "Unable to load pending registration requests.";
+constexpr const char* kRegistrationApprove = "Unable to approve pending registration request.";
+constexpr const char* kRegistrationReject = "Unable to reject pending registration request.";
+constexpr const char* kRegistrationLoadSettings = "Unable to load OPAC settings.";
+constexpr const char* kRegistrationSaveSettings = "Unable to save pending registration settings.";
 
 template <typename T>
-T require(ServiceResult<T> result, const char* fallback) {
-    if (!result.success || !result.data) {
-        throw CloudPendingRegistrationException(cloud::failureMessage(result, fallback), result.errorCode,
-                                                result.statusCode);
-    }
-    return std::move(*result.data);
+T requireRegistrationData(ServiceResult<T> result, const char* fallback) {
+    return cloud::requireData<CloudPendingRegistrationException>(std::move(result), fallback);
 }
 
 template <typename T>
-void requireOk(const ServiceResult<T>& result, const char* fallback) {
-    if (!result.success) {
-        throw CloudPendingRegistrationException(cloud::failureMessage(result, fallback), result.errorCode,
-                                                result.statusCode);
-    }
+void requireRegistrationSuccess(const ServiceResult<T>& result, const char* fallback) {
+    cloud::requireSuccess<CloudPendingRegistrationException>(result, fallback);
 }
 
 Json settingsOf(const Json& answer) {
@@ -54,30 +47,35 @@ CloudPendingRegistrationService::CloudPendingRegistrationService(std::shared_ptr
 PendingRegistrationListResult CloudPendingRegistrationService::getPendingRegistrations(const std::string& search,
                                                                                        const std::string& tenantId) {
     const auto path = "/pending-registrations" + cloud::formQuery({{"tenant_id", tenantId}, {"search", search}});
-    return require(_cloudApi->get<PendingRegistrationListResult>(path, PendingRegistrationListResult::fromJson), kLoad);
+    return requireRegistrationData(
+        _cloudApi->get<PendingRegistrationListResult>(path, PendingRegistrationListResult::fromJson),
+        kRegistrationLoad);
 }
 
 void CloudPendingRegistrationService::approve(const std::string& registrationId, const Json& approval) {
     // The server takes the organization from the session: no "tenant_id" here.
-    requireOk(_cloudApi->post(registrationPath(registrationId, "/approve"), {.body = approval}), kApprove);
+    requireRegistrationSuccess(_cloudApi->post(registrationPath(registrationId, "/approve"), {.body = approval}),
+                               kRegistrationApprove);
 }
 
 void CloudPendingRegistrationService::reject(const std::string& registrationId, const std::string& reason) {
     Json body = Json::object();
     body["reason"] = reason;
-    requireOk(_cloudApi->post(registrationPath(registrationId, "/reject"), {.body = std::move(body)}), kReject);
+    requireRegistrationSuccess(_cloudApi->post(registrationPath(registrationId, "/reject"), {.body = std::move(body)}),
+                               kRegistrationReject);
 }
 
 Json CloudPendingRegistrationService::getSettings(const std::string& tenantId) {
     const auto path = "/opac/settings" + cloud::formQuery({{"tenant_id", tenantId}});
-    return require(_cloudApi->get<Json>(path, settingsOf), kLoadSettings);
+    return requireRegistrationData(_cloudApi->get<Json>(path, settingsOf), kRegistrationLoadSettings);
 }
 
 Json CloudPendingRegistrationService::saveSettings(const Json& settings, const std::string& tenantId) {
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     body["settings"] = settings;
-    return require(_cloudApi->post<Json>("/opac/settings", {.body = std::move(body)}, settingsOf), kSaveSettings);
+    return requireRegistrationData(_cloudApi->post<Json>("/opac/settings", {.body = std::move(body)}, settingsOf),
+                                   kRegistrationSaveSettings);
 }
 
 }  // namespace shelvora

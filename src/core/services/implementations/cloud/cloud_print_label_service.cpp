@@ -5,6 +5,7 @@
 
 #include "core/api/secure_api_client.h"
 #include "core/models/model_value_readers.h"
+#include "core/services/implementations/cloud/cloud_map_answer.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 
@@ -16,12 +17,10 @@ using cloud::CloudPath;
 using cloud::CloudQuery;
 using cloud::CloudServiceError;
 
-constexpr const char* kSource = "CloudPrintLabelService";
-
-Json wholeAnswer(const Json& answer) { return answer; }
+constexpr const char* kPrintLabelSource = "CloudPrintLabelService";
 
 // The answer object of a successful result, or the error with the server's message or `fallback`.
-Json answerOf(const ServiceResult<Json>& result, const char* fallback) {
+Json labelAnswerOf(const ServiceResult<Json>& result, const char* fallback) {
     if (!result.success || !result.data || !result.data->is_object()) {
         throw CloudServiceError(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
     }
@@ -30,13 +29,11 @@ Json answerOf(const ServiceResult<Json>& result, const char* fallback) {
 
 // The answer's object member `key`; an answer without it fails the operation.
 Json memberOf(const ServiceResult<Json>& result, const char* key, const char* fallback) {
-    const Json answer = answerOf(result, fallback);
+    const Json answer = labelAnswerOf(result, fallback);
     const auto it = answer.find(key);
     if (it == answer.end() || !it->is_object()) throw CloudServiceError(fallback, std::nullopt, result.statusCode);
     return *it;
 }
-
-std::string tenantQuery(const std::string& tenantId) { return CloudQuery().add("tenant_id", tenantId).str(); }
 
 std::string templatePath(const std::string& templateId, const char* action) {
     return CloudPath("/print-labels/templates").segment(templateId).literal(action).str();
@@ -62,7 +59,7 @@ auto logged(const char* action, const std::string& detail, Call&& call) -> declt
     try {
         return call();
     } catch (const std::exception& error) {
-        SupportLogger::error(kSource, action, error.what(), detail);
+        SupportLogger::error(kPrintLabelSource, action, error.what(), detail);
         throw;
     }
 }
@@ -114,7 +111,7 @@ std::vector<std::string> CloudPrintLabelService::cleanIds(const std::vector<std:
 }
 
 Json CloudPrintLabelService::archiveTemplate(const std::string& templateId) {
-    return memberOf(_cloudApi->post<Json>(templatePath(templateId, "/archive"), {}, wholeAnswer), "template",
+    return memberOf(_cloudApi->post<Json>(templatePath(templateId, "/archive"), {}, cloud::wholeAnswer), "template",
                     "Unable to archive label template.");
 }
 
@@ -130,7 +127,7 @@ Json CloudPrintLabelService::createGenerationJob(const std::string& tenantId, co
     body["copy_ids"] = Json::array();
     body["filters"] = Json::object();
     body["output_type"] = outputType;
-    return memberOf(_cloudApi->post<Json>("/print-labels/jobs", {.body = std::move(body)}, wholeAnswer), "job",
+    return memberOf(_cloudApi->post<Json>("/print-labels/jobs", {.body = std::move(body)}, cloud::wholeAnswer), "job",
                     "Unable to create label generation job.");
 }
 
@@ -143,7 +140,7 @@ Json CloudPrintLabelService::createLabelList(const std::string& tenantId, const 
     body["description"] = description;
     body["source_type"] = sourceType;
     body["copy_ids"] = copyIds;
-    return memberOf(_cloudApi->post<Json>("/print-labels/lists", {.body = std::move(body)}, wholeAnswer), "list",
+    return memberOf(_cloudApi->post<Json>("/print-labels/lists", {.body = std::move(body)}, cloud::wholeAnswer), "list",
                     "Unable to create label list.");
 }
 
@@ -156,14 +153,14 @@ long long CloudPrintLabelService::deleteLabelLists(const std::vector<std::string
                                                    const std::string& tenantId) {
     const auto ids = cleanIds(listIds);
     const std::string detail = "tenant=" + tenantId + " count=" + std::to_string(ids.size());
-    SupportLogger::action(kSource, "deleteLabelLists", detail);
+    SupportLogger::action(kPrintLabelSource, "deleteLabelLists", detail);
     return logged("deleteLabelLists", detail, [&] {
         Json body = Json::object();
         body["tenant_id"] = tenantId;
         body["list_ids"] = ids;
-        const Json answer =
-            answerOf(_cloudApi->post<Json>("/print-labels/lists/bulk-delete", {.body = std::move(body)}, wholeAnswer),
-                     "Unable to delete selected label lists.");
+        const Json answer = labelAnswerOf(
+            _cloudApi->post<Json>("/print-labels/lists/bulk-delete", {.body = std::move(body)}, cloud::wholeAnswer),
+            "Unable to delete selected label lists.");
         const long long deleted = model_values::readWholeNumber(answer, "deleted_count", 0);
         SupportLogger::log("CloudPrintLabelService: deleteLabelLists SUCCESS | requested=" +
                            std::to_string(ids.size()) + " deleted=" + std::to_string(deleted));
@@ -173,7 +170,7 @@ long long CloudPrintLabelService::deleteLabelLists(const std::vector<std::string
 
 void CloudPrintLabelService::deletePrinterCalibrationProfile(const std::string& profileId) {
     const std::string detail = "profile=" + diagnosticId(profileId);
-    SupportLogger::action(kSource, "deletePrinterCalibrationProfile", detail);
+    SupportLogger::action(kPrintLabelSource, "deletePrinterCalibrationProfile", detail);
     logged("deletePrinterCalibrationProfile", detail, [&] {
         cloud::requireSuccess(
             _cloudApi->del(CloudPath("/print-labels/printer-calibration-profiles").segment(profileId).str()),
@@ -183,7 +180,7 @@ void CloudPrintLabelService::deletePrinterCalibrationProfile(const std::string& 
 }
 
 Json CloudPrintLabelService::duplicateTemplate(const std::string& templateId) {
-    return memberOf(_cloudApi->post<Json>(templatePath(templateId, "/duplicate"), {}, wholeAnswer), "template",
+    return memberOf(_cloudApi->post<Json>(templatePath(templateId, "/duplicate"), {}, cloud::wholeAnswer), "template",
                     "Unable to duplicate label template.");
 }
 
@@ -193,19 +190,20 @@ Json CloudPrintLabelService::generateLabelList(const std::string& listId, const 
     body["template_id"] = templateId;
     body["output_type"] = outputType;
     const auto path = CloudPath("/print-labels/lists").segment(listId).literal("/generate").str();
-    return answerOf(_cloudApi->post<Json>(path, {.body = std::move(body)}, wholeAnswer), "Unable to generate labels.");
+    return labelAnswerOf(_cloudApi->post<Json>(path, {.body = std::move(body)}, cloud::wholeAnswer),
+                         "Unable to generate labels.");
 }
 
 Json CloudPrintLabelService::getLabelListDetailPage(const std::string& listId, long long page, long long perPage) {
     const auto path = CloudQuery().number("page", page).number("per_page", perPage).appendTo(
         CloudPath("/print-labels/lists").segment(listId).str());
-    return answerOf(_cloudApi->get<Json>(path, wholeAnswer), "Unable to load label list.");
+    return labelAnswerOf(_cloudApi->get<Json>(path, cloud::wholeAnswer), "Unable to load label list.");
 }
 
 Json CloudPrintLabelService::getLabelListDetail(const std::string& listId) {
     const std::string listKey = diagnosticId(listId);
     const std::string detail = "list=" + listKey;
-    SupportLogger::action(kSource, "getLabelListDetail", detail);
+    SupportLogger::action(kPrintLabelSource, "getLabelListDetail", detail);
     return logged("getLabelListDetail", detail, [&] {
         Json first = getLabelListDetailPage(listId, 1, kFirstPageSize);
         const Json meta = labelListMetaFromDetail(first);
@@ -237,11 +235,12 @@ Json CloudPrintLabelService::getLabelListDetail(const std::string& listId) {
 std::vector<Json> CloudPrintLabelService::getPrinterCalibrationProfiles(const std::string& tenantId,
                                                                         const std::string& userId) {
     // The user is never sent: the server knows who is signed in.
-    const std::string path = "/print-labels/printer-calibration-profiles" + tenantQuery(tenantId);
+    const std::string path = "/print-labels/printer-calibration-profiles" + cloud::tenantQuery(tenantId);
     const std::string detail = "tenant=" + tenantId + " user=" + diagnosticId(userId) + " path=" + path;
-    SupportLogger::action(kSource, "getPrinterCalibrationProfiles", detail);
+    SupportLogger::action(kPrintLabelSource, "getPrinterCalibrationProfiles", detail);
     return logged("getPrinterCalibrationProfiles", detail, [&] {
-        const Json answer = answerOf(_cloudApi->get<Json>(path, wholeAnswer), "Unable to load label printer profiles.");
+        const Json answer =
+            labelAnswerOf(_cloudApi->get<Json>(path, cloud::wholeAnswer), "Unable to load label printer profiles.");
         std::vector<Json> profiles;
         if (const auto it = answer.find("profiles"); it != answer.end() && it->is_array()) {
             for (const auto& profile : *it) {
@@ -255,18 +254,19 @@ std::vector<Json> CloudPrintLabelService::getPrinterCalibrationProfiles(const st
 }
 
 Json CloudPrintLabelService::getWorkspace(const std::string& tenantId) {
-    const std::string path = "/print-labels" + tenantQuery(tenantId);
+    const std::string path = "/print-labels" + cloud::tenantQuery(tenantId);
     const std::string detail = "tenant=" + tenantId + " path=" + path;
-    SupportLogger::action(kSource, "getWorkspace", detail);
-    return logged("getWorkspace", detail,
-                  [&] { return answerOf(_cloudApi->get<Json>(path, wholeAnswer), "Unable to load Print Label."); });
+    SupportLogger::action(kPrintLabelSource, "getWorkspace", detail);
+    return logged("getWorkspace", detail, [&] {
+        return labelAnswerOf(_cloudApi->get<Json>(path, cloud::wholeAnswer), "Unable to load Print Label.");
+    });
 }
 
 Json CloudPrintLabelService::processGenerationJob(const std::string& jobId, int limit) {
     Json body = Json::object();
     body["limit"] = limit;
     const auto path = CloudPath("/print-labels/jobs").segment(jobId).literal("/process").str();
-    return memberOf(_cloudApi->post<Json>(path, {.body = std::move(body)}, wholeAnswer), "job",
+    return memberOf(_cloudApi->post<Json>(path, {.body = std::move(body)}, cloud::wholeAnswer), "job",
                     "Unable to process label generation job.");
 }
 
@@ -274,13 +274,13 @@ Json CloudPrintLabelService::refreshPreviewSampleData(const std::string& tenantI
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     body["fields"] = Json::array();
-    return answerOf(
-        _cloudApi->post<Json>("/print-labels/preview-sample-data/refresh", {.body = std::move(body)}, wholeAnswer),
-        "Unable to refresh label preview data.");
+    return labelAnswerOf(_cloudApi->post<Json>("/print-labels/preview-sample-data/refresh", {.body = std::move(body)},
+                                               cloud::wholeAnswer),
+                         "Unable to refresh label preview data.");
 }
 
 Json CloudPrintLabelService::restoreTemplate(const std::string& templateId) {
-    return memberOf(_cloudApi->post<Json>(templatePath(templateId, "/restore"), {}, wholeAnswer), "template",
+    return memberOf(_cloudApi->post<Json>(templatePath(templateId, "/restore"), {}, cloud::wholeAnswer), "template",
                     "Unable to restore label template.");
 }
 
@@ -288,15 +288,15 @@ Json CloudPrintLabelService::savePrinterCalibrationProfile(const Json& profile, 
                                                            const std::string& userId) {
     const std::string user = diagnosticId(userId);
     const Json* id = profile.is_object() && profile.contains("id") ? &profile.at("id") : nullptr;
-    SupportLogger::action(kSource, "savePrinterCalibrationProfile",
+    SupportLogger::action(kPrintLabelSource, "savePrinterCalibrationProfile",
                           "tenant=" + tenantId + " user=" + user + " profile=" + diagnosticId(id ? *id : Json()));
     return logged("savePrinterCalibrationProfile", "tenant=" + tenantId + " user=" + user, [&] {
         // The server creates or updates by the profile's own "id".
         Json body = profile.is_object() ? profile : Json::object();
         body["tenant_id"] = tenantId;
-        Json saved = memberOf(
-            _cloudApi->post<Json>("/print-labels/printer-calibration-profiles", {.body = std::move(body)}, wholeAnswer),
-            "profile", "Unable to save label printer profile.");
+        Json saved = memberOf(_cloudApi->post<Json>("/print-labels/printer-calibration-profiles",
+                                                    {.body = std::move(body)}, cloud::wholeAnswer),
+                              "profile", "Unable to save label printer profile.");
         SupportLogger::log("CloudPrintLabelService: savePrinterCalibrationProfile SUCCESS | profile=" +
                            model_values::readText(saved, "id"));
         return saved;
@@ -307,8 +307,8 @@ Json CloudPrintLabelService::saveSettings(const Json& settings, const std::strin
     Json body = Json::object();
     body["tenant_id"] = tenantId;
     body["settings"] = settings;
-    return memberOf(_cloudApi->post<Json>("/print-labels/settings", {.body = std::move(body)}, wholeAnswer), "settings",
-                    "Unable to save label settings.");
+    return memberOf(_cloudApi->post<Json>("/print-labels/settings", {.body = std::move(body)}, cloud::wholeAnswer),
+                    "settings", "Unable to save label settings.");
 }
 
 Json CloudPrintLabelService::saveTemplate(const Json& labelTemplate, const std::optional<std::string>& templateId,
@@ -318,18 +318,19 @@ Json CloudPrintLabelService::saveTemplate(const Json& labelTemplate, const std::
     body["tenant_id"] = tenantId;
     // Starter templates are built in: saving one makes a new template.
     if (!templateId || templateId->empty() || templateId->starts_with("starter-")) {
-        return memberOf(_cloudApi->post<Json>("/print-labels/templates", {.body = std::move(body)}, wholeAnswer),
+        return memberOf(_cloudApi->post<Json>("/print-labels/templates", {.body = std::move(body)}, cloud::wholeAnswer),
                         "template", kFailure);
     }
     const auto path = CloudPath("/print-labels/templates").segment(*templateId).str();
-    return memberOf(_cloudApi->put<Json>(path, body, wholeAnswer), "template", kFailure);
+    return memberOf(_cloudApi->put<Json>(path, body, cloud::wholeAnswer), "template", kFailure);
 }
 
 Json CloudPrintLabelService::setDefaultTemplate(const std::string& templateId, const std::string& tenantId) {
     Json body = Json::object();
     body["tenant_id"] = tenantId;
-    return memberOf(_cloudApi->post<Json>(templatePath(templateId, "/default"), {.body = std::move(body)}, wholeAnswer),
-                    "template", "Unable to set default label template.");
+    return memberOf(
+        _cloudApi->post<Json>(templatePath(templateId, "/default"), {.body = std::move(body)}, cloud::wholeAnswer),
+        "template", "Unable to set default label template.");
 }
 
 Json CloudPrintLabelService::updateLabelList(const std::string& listId, const std::string& name,
@@ -337,8 +338,9 @@ Json CloudPrintLabelService::updateLabelList(const std::string& listId, const st
     Json body = Json::object();
     body["name"] = name;
     body["description"] = description ? Json(*description) : Json(nullptr);
-    return memberOf(_cloudApi->put<Json>(CloudPath("/print-labels/lists").segment(listId).str(), body, wholeAnswer),
-                    "list", "Unable to update label list.");
+    return memberOf(
+        _cloudApi->put<Json>(CloudPath("/print-labels/lists").segment(listId).str(), body, cloud::wholeAnswer), "list",
+        "Unable to update label list.");
 }
 
 }  // namespace shelvora

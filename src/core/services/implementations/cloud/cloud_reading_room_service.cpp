@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "core/api/http_client.h"
+#include "core/services/implementations/cloud/cloud_library_scope.h"
+#include "core/services/implementations/cloud/cloud_map_answer.h"
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/api/secure_api_client.h"
 #include "core/utils/support_logger.h"
@@ -15,74 +17,27 @@ namespace {
 using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 
-constexpr const char* kSource = "CloudReadingRoomService";
-constexpr const char* kLoad = "Unable to load Reading Room data.";
-constexpr const char* kSave = "Unable to save Reading Room data.";
-constexpr const char* kUpdate = "Unable to update Reading Room data.";
-constexpr const char* kDeleteClosure = "Unable to delete the room closure.";
-constexpr const char* kPreferencePrefix = "reading_room.in_house_lookup.";
+constexpr const char* kReadingRoomSource = "CloudReadingRoomService";
+constexpr const char* kReadingRoomLoad = "Unable to load Reading Room data.";
+constexpr const char* kReadingRoomSave = "Unable to save Reading Room data.";
+constexpr const char* kReadingRoomUpdate = "Unable to update Reading Room data.";
+constexpr const char* kReadingRoomDeleteClosure = "Unable to delete the room closure.";
+constexpr const char* kReadingRoomPreferencePrefix = "reading_room.in_house_lookup.";
 // Searches always ask the server for this many rows.
-constexpr int kSearchLimit = 20;
-
-std::string formEncode(const std::string& value) {
-    return cloud::formEncode(value);
-}
-
-// The query string of a read: entries in order, absent or empty values left out, form-encoded.
-// The path and the query are always joined with "?".
-class FormQuery {
-public:
-    FormQuery& add(const std::string& name, const std::optional<std::string>& value) {
-        if (!value || value->empty()) return *this;
-        if (!_text.empty()) _text += '&';
-        _text += formEncode(name) + "=" + formEncode(*value);
-        return *this;
-    }
-    FormQuery& number(const std::string& name, long long value) { return add(name, std::to_string(value)); }
-    std::string appendTo(const std::string& path) const { return path + "?" + _text; }
-
-private:
-    std::string _text;
-};
-
-FormQuery scopeQuery(const std::string& tenantId, const std::string& libraryId) {
-    FormQuery query;
-    query.add("tenant_id", tenantId).add("library_id", libraryId);
-    return query;
-}
-
-Json scopeBody(const std::string& tenantId, const std::string& libraryId) {
-    Json body = Json::object();
-    body["tenant_id"] = tenantId;
-    body["library_id"] = libraryId;
-    return body;
-}
+constexpr int kReadingRoomSearchLimit = 20;
 
 // The scope followed by every entry of `values`; a scope key in `values` replaces the scope's value.
 Json scopedValues(const std::string& tenantId, const std::string& libraryId, const Json& values) {
-    Json body = scopeBody(tenantId, libraryId);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
     if (values.is_object()) {
         for (auto it = values.begin(); it != values.end(); ++it) body[it.key()] = it.value();
     }
     return body;
 }
 
-Json answerObject(const Json& answer) { return answer; }
-
-[[noreturn]] void fail(const char* message) { throw CloudReadingRoomException(message, std::nullopt, std::nullopt); }
-
-template <typename T>
-T require(ServiceResult<T> result, const char* fallback) {
-    if (!result.success || !result.data) {
-        throw CloudReadingRoomException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
-    }
-    return std::move(*result.data);
-}
-
-Json objectMember(const Json& answer, const char* key, const char* fallback) {
-    const auto it = answer.find(key);
-    if (it == answer.end() || !it->is_object()) fail(fallback);
-    return *it;
+// The answer's object member `key`; an answer without it fails the operation.
+Json roomObjectMember(const Json& answer, const char* key, const char* fallback) {
+    return cloud::requireObjectMember<CloudReadingRoomException>(answer, key, fallback);
 }
 
 std::vector<Json> items(const Json& answer) {
@@ -95,19 +50,13 @@ std::vector<Json> items(const Json& answer) {
     return out;
 }
 
-std::string trimmed(const std::string& value) {
-    const auto first = value.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // The item with "cover_url" set to its first usable cover reference, or "".
 Json normalizeInHouseItem(Json item) {
     std::string cover;
     for (const char* key : {"cover_url", "imageUrl", "coverUrl", "coverImageUrl", "cover_image_url"}) {
         const auto it = item.find(key);
         if (it == item.end() || it->is_null()) continue;
-        const std::string text = trimmed(it->is_string() ? it->get<std::string>() : it->dump());
+        const std::string text = cloud::trimmed(it->is_string() ? it->get<std::string>() : it->dump());
         if (!text.empty() && text != "null") {
             cover = text;
             break;
@@ -117,7 +66,7 @@ Json normalizeInHouseItem(Json item) {
     return item;
 }
 
-std::string preferenceKey(const std::string& tenantId) { return kPreferencePrefix + tenantId; }
+std::string preferenceKey(const std::string& tenantId) { return kReadingRoomPreferencePrefix + tenantId; }
 
 // A record id as one path segment: text as it is, anything else in its JSON form.
 std::string idText(const Json& id) { return id.is_string() ? id.get<std::string>() : id.dump(); }
@@ -133,15 +82,18 @@ CloudReadingRoomService::CloudReadingRoomService(std::shared_ptr<SecureApiClient
 bool CloudReadingRoomService::pushesChanges() const { return false; }
 
 Json CloudReadingRoomService::_get(const std::string& path) {
-    return require(_cloudApi->get<Json>(path, answerObject), kLoad);
+    return cloud::requireData<CloudReadingRoomException>(_cloudApi->get<Json>(path, cloud::wholeAnswer),
+                                                         kReadingRoomLoad);
 }
 
 Json CloudReadingRoomService::_post(const std::string& path, Json body) {
-    return require(_cloudApi->post<Json>(path, {.body = std::move(body)}, answerObject), kSave);
+    return cloud::requireData<CloudReadingRoomException>(
+        _cloudApi->post<Json>(path, {.body = std::move(body)}, cloud::wholeAnswer), kReadingRoomSave);
 }
 
 Json CloudReadingRoomService::_put(const std::string& path, const Json& body) {
-    return require(_cloudApi->put<Json>(path, body, answerObject), kUpdate);
+    return cloud::requireData<CloudReadingRoomException>(_cloudApi->put<Json>(path, body, cloud::wholeAnswer),
+                                                         kReadingRoomUpdate);
 }
 
 Json CloudReadingRoomService::_save(const char* kind, const std::string& collection, const std::string& tenantId,
@@ -152,29 +104,29 @@ Json CloudReadingRoomService::_save(const char* kind, const std::string& collect
     capitalized[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capitalized[0])));
     const auto id = values.is_object() ? values.find("id") : values.end();
     if (!values.is_object() || id == values.end() || id->is_null()) {
-        SupportLogger::action(kSource, "create" + capitalized);
-        return objectMember(_post(collection, body), kind, kSave);
+        SupportLogger::action(kReadingRoomSource, "create" + capitalized);
+        return roomObjectMember(_post(collection, body), kind, kReadingRoomSave);
     }
-    SupportLogger::action(kSource, "update" + capitalized);
-    return objectMember(_put(CloudPath(collection).segment(idText(*id)).str(), body), kind, kUpdate);
+    SupportLogger::action(kReadingRoomSource, "update" + capitalized);
+    return roomObjectMember(_put(CloudPath(collection).segment(idText(*id)).str(), body), kind, kReadingRoomUpdate);
 }
 
 std::vector<Json> CloudReadingRoomService::activeSessions(const std::string& tenantId, const std::string& libraryId) {
-    return items(_get(scopeQuery(tenantId, libraryId).appendTo("/reading-rooms/sessions")));
+    return items(_get(cloud::libraryScopeQuery(tenantId, libraryId).appendTo("/reading-rooms/sessions")));
 }
 
 Json CloudReadingRoomService::assignInHouseLoan(const std::string& tenantId, const std::string& libraryId,
                                                 const std::string& sessionId, const std::string& identifier) {
-    Json body = scopeBody(tenantId, libraryId);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
     body["session_id"] = sessionId;
     body["identifier"] = identifier;
-    SupportLogger::action(kSource, "assignInHouseLoan");
-    return objectMember(_post("/reading-rooms/in-house-loans", std::move(body)), "loan", kSave);
+    SupportLogger::action(kReadingRoomSource, "assignInHouseLoan");
+    return roomObjectMember(_post("/reading-rooms/in-house-loans", std::move(body)), "loan", kReadingRoomSave);
 }
 
 Json CloudReadingRoomService::availability(const std::string& tenantId, const std::string& libraryId,
                                            const std::string& roomId, const std::string& date, int durationMinutes) {
-    return _get(scopeQuery(tenantId, libraryId)
+    return _get(cloud::libraryScopeQuery(tenantId, libraryId)
                     .add("date", date)
                     .number("duration_minutes", durationMinutes)
                     .appendTo(CloudPath("/reading-rooms/rooms").segment(roomId).literal("/availability").str()));
@@ -182,18 +134,18 @@ Json CloudReadingRoomService::availability(const std::string& tenantId, const st
 
 Json CloudReadingRoomService::cancel(const std::string& tenantId, const std::string& libraryId,
                                      const std::string& reservationId, const std::string& reason) {
-    Json body = scopeBody(tenantId, libraryId);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
     body["reason"] = reason;
-    SupportLogger::action(kSource, "cancelReservation");
+    SupportLogger::action(kReadingRoomSource, "cancelReservation");
     const auto path = CloudPath("/reading-rooms/reservations").segment(reservationId).literal("/cancel").str();
-    return objectMember(_post(path, std::move(body)), "reservation", kSave);
+    return roomObjectMember(_post(path, std::move(body)), "reservation", kReadingRoomSave);
 }
 
 Json CloudReadingRoomService::checkIn(const std::string& tenantId, const std::string& libraryId,
                                       const std::string& reservationId) {
-    Json body = scopeBody(tenantId, libraryId);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
     body["ensure_visitor_visit"] = true;
-    SupportLogger::action(kSource, "checkIn");
+    SupportLogger::action(kReadingRoomSource, "checkIn");
     return _post(CloudPath("/reading-rooms/reservations").segment(reservationId).literal("/check-in").str(),
                  std::move(body));
 }
@@ -201,45 +153,45 @@ Json CloudReadingRoomService::checkIn(const std::string& tenantId, const std::st
 Json CloudReadingRoomService::checkInMember(const std::string& tenantId, const std::string& libraryId,
                                             const std::string& memberId, const std::string& roomId,
                                             const std::string& tableId, const std::optional<std::string>& seatId) {
-    Json body = scopeBody(tenantId, libraryId);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
     body["ensure_visitor_visit"] = true;
     body["member_id"] = memberId;
     body["room_id"] = roomId;
     body["table_id"] = tableId;
     body["seat_id"] = seatId ? Json(*seatId) : Json(nullptr);
-    SupportLogger::action(kSource, "checkInMember");
-    return objectMember(_post("/reading-rooms/sessions/check-in", std::move(body)), "session", kSave);
+    SupportLogger::action(kReadingRoomSource, "checkInMember");
+    return roomObjectMember(_post("/reading-rooms/sessions/check-in", std::move(body)), "session", kReadingRoomSave);
 }
 
 Json CloudReadingRoomService::checkOut(const std::string& tenantId, const std::string& libraryId,
                                        const std::string& sessionId) {
-    SupportLogger::action(kSource, "checkOut");
+    SupportLogger::action(kReadingRoomSource, "checkOut");
     const auto path = CloudPath("/reading-rooms/sessions").segment(sessionId).literal("/check-out").str();
-    return objectMember(_post(path, scopeBody(tenantId, libraryId)), "session", kSave);
+    return roomObjectMember(_post(path, cloud::libraryScopeBody(tenantId, libraryId)), "session", kReadingRoomSave);
 }
 
 std::vector<Json> CloudReadingRoomService::closures(const std::string& tenantId, const std::string& libraryId) {
-    return items(_get(scopeQuery(tenantId, libraryId).appendTo("/reading-rooms/closures")));
+    return items(_get(cloud::libraryScopeQuery(tenantId, libraryId).appendTo("/reading-rooms/closures")));
 }
 
 Json CloudReadingRoomService::createReservation(const std::string& tenantId, const std::string& libraryId,
                                                 const Json& values) {
-    SupportLogger::action(kSource, "createReservation");
-    return objectMember(_post("/reading-rooms/reservations", scopedValues(tenantId, libraryId, values)), "reservation",
-                        kSave);
+    SupportLogger::action(kReadingRoomSource, "createReservation");
+    return roomObjectMember(_post("/reading-rooms/reservations", scopedValues(tenantId, libraryId, values)),
+                            "reservation", kReadingRoomSave);
 }
 
 Json CloudReadingRoomService::dashboard(const std::string& tenantId, const std::string& libraryId) {
-    return _get(scopeQuery(tenantId, libraryId).appendTo("/reading-rooms/dashboard"));
+    return _get(cloud::libraryScopeQuery(tenantId, libraryId).appendTo("/reading-rooms/dashboard"));
 }
 
 void CloudReadingRoomService::deleteClosure(const std::string& tenantId, const std::string& libraryId,
                                             const std::string& closureId) {
-    SupportLogger::action(kSource, "deleteClosure");
-    const auto result = _cloudApi->del(
-        scopeQuery(tenantId, libraryId).appendTo(CloudPath("/reading-rooms/closures").segment(closureId).str()));
+    SupportLogger::action(kReadingRoomSource, "deleteClosure");
+    const auto result = _cloudApi->del(cloud::libraryScopeQuery(tenantId, libraryId)
+                                           .appendTo(CloudPath("/reading-rooms/closures").segment(closureId).str()));
     if (!result.success) {
-        throw CloudReadingRoomException(cloud::failureMessage(result, kDeleteClosure), result.errorCode,
+        throw CloudReadingRoomException(cloud::failureMessage(result, kReadingRoomDeleteClosure), result.errorCode,
                                         result.statusCode);
     }
 }
@@ -247,25 +199,26 @@ void CloudReadingRoomService::deleteClosure(const std::string& tenantId, const s
 std::optional<Json> CloudReadingRoomService::getInHouseLookupPreferences(const std::string& tenantId,
                                                                          const std::string& /*userKey*/) {
     // The server keeps preferences for the signed-in user.
-    const auto answer = _get(FormQuery().add("key", preferenceKey(tenantId)).appendTo("/auth/preferences"));
+    const auto answer =
+        _get(cloud::LibraryReadQuery().add("key", preferenceKey(tenantId)).appendTo("/auth/preferences"));
     const auto value = answer.find("value");
     if (value == answer.end() || !value->is_object()) return std::nullopt;
     return *value;
 }
 
 std::vector<Json> CloudReadingRoomService::inHouseLoans(const std::string& tenantId, const std::string& libraryId) {
-    return items(_get(scopeQuery(tenantId, libraryId).appendTo("/reading-rooms/in-house-loans")));
+    return items(_get(cloud::libraryScopeQuery(tenantId, libraryId).appendTo("/reading-rooms/in-house-loans")));
 }
 
 Json CloudReadingRoomService::inHouseWorkspace(const std::string& tenantId, const std::string& libraryId) {
-    return _get(scopeQuery(tenantId, libraryId).appendTo("/reading-rooms/in-house-workspace"));
+    return _get(cloud::libraryScopeQuery(tenantId, libraryId).appendTo("/reading-rooms/in-house-workspace"));
 }
 
 Json CloudReadingRoomService::reservations(const std::string& tenantId, const std::string& libraryId,
                                            const ReservationListQuery& query) {
     if (query.limit < 1) throw std::invalid_argument("The reservation list needs a page size of at least 1.");
     const long long page = static_cast<long long>(query.offset) / query.limit + 1;
-    return _get(scopeQuery(tenantId, libraryId)
+    return _get(cloud::libraryScopeQuery(tenantId, libraryId)
                     .add("status", query.status)
                     .add("period", query.period)
                     .add("room_id", query.roomId)
@@ -277,27 +230,28 @@ Json CloudReadingRoomService::reservations(const std::string& tenantId, const st
 
 Json CloudReadingRoomService::returnInHouseLoan(const std::string& tenantId, const std::string& libraryId,
                                                 const std::string& loanId) {
-    SupportLogger::action(kSource, "returnInHouseLoan");
+    SupportLogger::action(kReadingRoomSource, "returnInHouseLoan");
     const auto path = CloudPath("/reading-rooms/in-house-loans").segment(loanId).literal("/return").str();
-    return objectMember(_post(path, scopeBody(tenantId, libraryId)), "loan", kSave);
+    return roomObjectMember(_post(path, cloud::libraryScopeBody(tenantId, libraryId)), "loan", kReadingRoomSave);
 }
 
 std::vector<Json> CloudReadingRoomService::rooms(const std::string& tenantId, const std::string& libraryId) {
-    return items(_get(scopeQuery(tenantId, libraryId).appendTo("/reading-rooms/rooms")));
+    return items(_get(cloud::libraryScopeQuery(tenantId, libraryId).appendTo("/reading-rooms/rooms")));
 }
 
 Json CloudReadingRoomService::saveClosure(const std::string& tenantId, const std::string& libraryId,
                                           const Json& values) {
-    SupportLogger::action(kSource, "saveClosure");
-    return objectMember(_post("/reading-rooms/closures", scopedValues(tenantId, libraryId, values)), "closure", kSave);
+    SupportLogger::action(kReadingRoomSource, "saveClosure");
+    return roomObjectMember(_post("/reading-rooms/closures", scopedValues(tenantId, libraryId, values)), "closure",
+                            kReadingRoomSave);
 }
 
 Json CloudReadingRoomService::saveInHouseAllocationPolicy(const std::string& tenantId, const std::string& libraryId,
                                                           bool allocationRequired) {
-    Json body = scopeBody(tenantId, libraryId);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
     body["in_house_allocation_required"] = allocationRequired;
-    SupportLogger::action(kSource, "saveInHouseAllocationPolicy");
-    return objectMember(_put("/reading-rooms/in-house-settings", body), "settings", kUpdate);
+    SupportLogger::action(kReadingRoomSource, "saveInHouseAllocationPolicy");
+    return roomObjectMember(_put("/reading-rooms/in-house-settings", body), "settings", kReadingRoomUpdate);
 }
 
 void CloudReadingRoomService::saveInHouseLookupPreferences(const std::string& tenantId, const std::string& /*userKey*/,
@@ -318,9 +272,9 @@ Json CloudReadingRoomService::saveSeat(const std::string& tenantId, const std::s
 
 Json CloudReadingRoomService::saveSettings(const std::string& tenantId, const std::string& libraryId,
                                            const Json& values) {
-    SupportLogger::action(kSource, "saveSettings");
-    return objectMember(_put("/reading-rooms/settings", scopedValues(tenantId, libraryId, values)), "settings",
-                        kUpdate);
+    SupportLogger::action(kReadingRoomSource, "saveSettings");
+    return roomObjectMember(_put("/reading-rooms/settings", scopedValues(tenantId, libraryId, values)), "settings",
+                            kReadingRoomUpdate);
 }
 
 Json CloudReadingRoomService::saveTable(const std::string& tenantId, const std::string& libraryId, const Json& values) {
@@ -329,9 +283,9 @@ Json CloudReadingRoomService::saveTable(const std::string& tenantId, const std::
 
 std::vector<Json> CloudReadingRoomService::searchInHouseItems(const std::string& tenantId, const std::string& libraryId,
                                                               const std::string& query) {
-    auto found = items(_get(scopeQuery(tenantId, libraryId)
+    auto found = items(_get(cloud::libraryScopeQuery(tenantId, libraryId)
                                 .add("search", query)
-                                .number("limit", kSearchLimit)
+                                .number("limit", kReadingRoomSearchLimit)
                                 .appendTo("/reading-rooms/in-house-items")));
     for (auto& item : found) item = normalizeInHouseItem(std::move(item));
     return found;
@@ -339,14 +293,14 @@ std::vector<Json> CloudReadingRoomService::searchInHouseItems(const std::string&
 
 std::vector<Json> CloudReadingRoomService::searchMembers(const std::string& tenantId, const std::string& libraryId,
                                                          const std::string& query, std::optional<int> /*limit*/) {
-    return items(_get(scopeQuery(tenantId, libraryId)
+    return items(_get(cloud::libraryScopeQuery(tenantId, libraryId)
                           .add("search", query)
-                          .number("limit", kSearchLimit)
+                          .number("limit", kReadingRoomSearchLimit)
                           .appendTo("/reading-rooms/members")));
 }
 
 Json CloudReadingRoomService::settings(const std::string& tenantId, const std::string& libraryId) {
-    const auto answer = _get(scopeQuery(tenantId, libraryId).appendTo("/reading-rooms/settings"));
+    const auto answer = _get(cloud::libraryScopeQuery(tenantId, libraryId).appendTo("/reading-rooms/settings"));
     const auto it = answer.find("settings");
     return it != answer.end() && it->is_object() ? *it : Json::object();
 }

@@ -4,6 +4,7 @@
 
 #include "core/api/secure_api_client.h"
 #include "core/services/implementations/cloud/cloud_form_params.h"
+#include "core/services/implementations/cloud/cloud_map_answer.h"
 #include "core/utils/support_logger.h"
 
 namespace shelvora {
@@ -13,19 +14,13 @@ using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 using cloud::form_params::encodeValue;
 
-constexpr const char* kSource = "CloudReportingService";
+constexpr const char* kReportingSource = "CloudReportingService";
 
 // Each operation's sentence when the server gives none.
-constexpr const char* kLoad = "Unable to load report data.";
-constexpr const char* kGenerate = "Unable to generate report.";
-constexpr const char* kExport = "Unable to export report.";
-constexpr const char* kPreference = "Unable to update report preference.";
-
-Json withTenant(const Json& map, const std::string& organizationId) {
-    Json body = map.is_object() ? map : Json::object();
-    body["tenant_id"] = organizationId;
-    return body;
-}
+constexpr const char* kReportingLoad = "Unable to load report data.";
+constexpr const char* kReportingGenerate = "Unable to generate report.";
+constexpr const char* kReportingExport = "Unable to export report.";
+constexpr const char* kReportingPreference = "Unable to update report preference.";
 
 // The answer's "items": a list of maps, or absent (none). Any other shape is no answer.
 std::optional<std::vector<Json>> readItems(const Json& answer) {
@@ -38,13 +33,6 @@ std::optional<std::vector<Json>> readItems(const Json& answer) {
         items.push_back(entry);
     }
     return items;
-}
-
-Json answerObject(const Json& answer) { return answer; }
-
-template <typename T>
-[[noreturn]] void fail(const ServiceResult<T>& result, const char* fallback) {
-    throw CloudReportingException(cloud::failureMessage(result, fallback), result.errorCode, result.statusCode);
 }
 
 // "/reports/<module>": the module is one encoded segment, so it names a report area and nothing
@@ -60,13 +48,15 @@ CloudReportingService::CloudReportingService(std::shared_ptr<SecureApiClient> cl
 
 std::vector<ReportingService::Map> CloudReportingService::getList(const std::string& target) {
     auto result = _cloudApi->get<std::optional<std::vector<Json>>>(target, readItems);
-    if (!result.success || !result.data || !*result.data) fail(result, kLoad);
+    if (!result.success || !result.data || !*result.data)
+        cloud::throwFailure<CloudReportingException>(result, kReportingLoad);
     return std::move(**result.data);
 }
 
 ReportingService::Map CloudReportingService::post(const std::string& target, const Map& body, const char* fallback) {
-    auto result = _cloudApi->post<Json>(target, {.body = body}, answerObject);
-    if (!result.success || !result.data || !result.data->is_object()) fail(result, fallback);
+    auto result = _cloudApi->post<Json>(target, {.body = body}, cloud::wholeAnswer);
+    if (!result.success || !result.data || !result.data->is_object())
+        cloud::throwFailure<CloudReportingException>(result, fallback);
     return std::move(*result.data);
 }
 
@@ -82,28 +72,31 @@ std::vector<ReportingService::Map> CloudReportingService::getSavedViews(const st
 
 ReportingService::Map CloudReportingService::runReport(const std::string& organizationId, const std::string& module,
                                                        const Map& request) {
-    SupportLogger::action(kSource, "runReport:" + module);
-    return post(moduleRoot(module).literal("/run").str(), withTenant(request, organizationId), kGenerate);
+    SupportLogger::action(kReportingSource, "runReport:" + module);
+    return post(moduleRoot(module).literal("/run").str(), cloud::withTenant(request, organizationId),
+                kReportingGenerate);
 }
 
 ReportingService::Map CloudReportingService::previewExport(const std::string& organizationId,
                                                            const std::string& module, const Map& request) {
-    SupportLogger::action(kSource, "previewExport:" + module);
-    return post(moduleRoot(module).literal("/export-preview").str(), withTenant(request, organizationId), kGenerate);
+    SupportLogger::action(kReportingSource, "previewExport:" + module);
+    return post(moduleRoot(module).literal("/export-preview").str(), cloud::withTenant(request, organizationId),
+                kReportingGenerate);
 }
 
 std::string CloudReportingService::exportReport(const std::string& organizationId, const std::string& module,
                                                 const Map& request) {
-    SupportLogger::action(kSource, "exportReport:" + module);
+    SupportLogger::action(kReportingSource, "exportReport:" + module);
     auto result =
-        _cloudApi->postBytes(moduleRoot(module).literal("/export").str(), withTenant(request, organizationId));
+        _cloudApi->postBytes(moduleRoot(module).literal("/export").str(), cloud::withTenant(request, organizationId));
     // An empty file is no export.
-    if (!result.success || !result.data || result.data->empty()) fail(result, kExport);
+    if (!result.success || !result.data || result.data->empty())
+        cloud::throwFailure<CloudReportingException>(result, kReportingExport);
     return std::move(*result.data);
 }
 
 ReportingService::Map CloudReportingService::saveView(const std::string& organizationId, const Map& view) {
-    return post("/reports/saved-views", withTenant(view, organizationId), kGenerate);
+    return post("/reports/saved-views", cloud::withTenant(view, organizationId), kReportingGenerate);
 }
 
 void CloudReportingService::updatePreference(const std::string& organizationId, const std::string& module,
@@ -116,7 +109,7 @@ void CloudReportingService::updatePreference(const std::string& organizationId, 
     body["preferred_configuration"] = preferredConfiguration ? *preferredConfiguration : Json(nullptr);
     const auto path = CloudPath("/reports/preferences").segment(reportKey).str();
     const auto result = _cloudApi->put<NoData>(path, body, nullptr);
-    if (!result.success) fail(result, kPreference);
+    if (!result.success) cloud::throwFailure<CloudReportingException>(result, kReportingPreference);
 }
 
 }  // namespace shelvora

@@ -102,19 +102,34 @@ std::string failureMessage(const ServiceResult<T>& result, std::string_view fall
     return std::string(fallback);
 }
 
-// The data of a successful result, or CloudServiceError with the server's message or `fallback`.
-template <typename T>
+// Throws the service's error `Error` (CloudServiceError unless named) with the server's message
+// or `fallback`, keeping the result's error code and status.
+template <typename Error = CloudServiceError, typename T>
+[[noreturn]] void throwFailure(const ServiceResult<T>& result, std::string_view fallback) {
+    throw Error(failureMessage(result, fallback), result.errorCode, result.statusCode);
+}
+
+// The data of a successful result, or the service's error as above.
+template <typename Error = CloudServiceError, typename T>
 T requireData(ServiceResult<T> result, std::string_view fallback) {
-    if (!result.success || !result.data) {
-        throw CloudServiceError(failureMessage(result, fallback), result.errorCode, result.statusCode);
-    }
+    if (!result.success || !result.data) throwFailure<Error>(result, fallback);
     return std::move(*result.data);
 }
 
-// Success without data, or CloudServiceError as above.
-template <typename T>
+// Success without data, or the service's error as above.
+template <typename Error = CloudServiceError, typename T>
 void requireSuccess(const ServiceResult<T>& result, std::string_view fallback) {
-    if (!result.success) throw CloudServiceError(failureMessage(result, fallback), result.errorCode, result.statusCode);
+    if (!result.success) throwFailure<Error>(result, fallback);
+}
+
+// "?tenant_id=<id>", percent-encoded; an id is always sent, even an empty one.
+inline std::string tenantQuery(std::string_view tenantId) { return CloudQuery().add("tenant_id", tenantId).str(); }
+
+// The text without leading and trailing blanks, tabs and line breaks.
+inline std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
 }
 
 }  // namespace shelvora::cloud

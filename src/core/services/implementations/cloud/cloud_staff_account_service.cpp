@@ -11,7 +11,7 @@ using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 using cloud::CloudQuery;
 
-struct Fallback {
+struct StaffAccountFallback {
     static constexpr const char* load = "Unable to load staff accounts.";
     static constexpr const char* save = "Unable to save staff account.";
     static constexpr const char* remove = "Unable to delete staff account.";
@@ -30,7 +30,7 @@ CloudStaffAccountService::CloudStaffAccountService(std::shared_ptr<SecureApiClie
 StaffAccountListResult CloudStaffAccountService::getStaffAccounts(const std::string& tenantId) {
     const auto path = CloudQuery().nonBlank("tenant_id", tenantId).appendTo("/staff-accounts");
     const auto result = _cloudApi->get<StaffAccountListResult>(path, StaffAccountListResult::fromJson);
-    return cloud::requireValue<CloudStaffAccountException>(result, Fallback::load);
+    return cloud::requireValue<CloudStaffAccountException>(result, StaffAccountFallback::load);
 }
 
 StaffAccount CloudStaffAccountService::createStaffAccount(const StaffAccountDraft& draft, const std::string& password) {
@@ -70,11 +70,11 @@ StaffAccount CloudStaffAccountService::save(const std::string& path, const Staff
         files.emplace_back("profile_image", *draft.profileImagePath);
     const auto result = _cloudApi->postMultipart<std::optional<StaffAccount>>(
         path, fields, files, cloud::objectMember<StaffAccount>("staff_account"));
-    return cloud::requireValue<CloudStaffAccountException>(result, Fallback::save);
+    return cloud::requireValue<CloudStaffAccountException>(result, StaffAccountFallback::save);
 }
 
 void CloudStaffAccountService::deleteStaffAccount(const std::string& id) {
-    cloud::requireOk<CloudStaffAccountException>(_cloudApi->del(accountPath(id)), Fallback::remove);
+    cloud::requireOk<CloudStaffAccountException>(_cloudApi->del(accountPath(id)), StaffAccountFallback::remove);
 }
 
 StaffAccount CloudStaffAccountService::resetPassword(const std::string& id, const std::string& password) {
@@ -84,7 +84,7 @@ StaffAccount CloudStaffAccountService::resetPassword(const std::string& id, cons
     const auto result = _cloudApi->post<std::optional<StaffAccount>>(
         CloudPath(accountPath(id)).literal("/reset-password").str(), {.body = body, .logBody = false},
         cloud::objectMember<StaffAccount>("staff_account"));
-    return cloud::requireValue<CloudStaffAccountException>(result, Fallback::resetPassword);
+    return cloud::requireValue<CloudStaffAccountException>(result, StaffAccountFallback::resetPassword);
 }
 
 }  // namespace shelvora

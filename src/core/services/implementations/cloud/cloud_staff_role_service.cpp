@@ -10,7 +10,7 @@ using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 using cloud::CloudQuery;
 
-struct Fallback {
+struct StaffRoleFallback {
     static constexpr const char* load = "Unable to load staff roles.";
     static constexpr const char* create = "Unable to create staff role.";
     static constexpr const char* update = "Unable to update staff role.";
@@ -39,23 +39,23 @@ CloudStaffRoleService::CloudStaffRoleService(std::shared_ptr<SecureApiClient> cl
 StaffRoleListResult CloudStaffRoleService::getStaffRoles(const std::string& tenantId) {
     const auto path = CloudQuery().nonBlank("tenant_id", tenantId).appendTo("/staff-roles");
     const auto result = _cloudApi->get<StaffRoleListResult>(path, StaffRoleListResult::fromJson);
-    return cloud::requireValue<CloudStaffRoleException>(result, Fallback::load);
+    return cloud::requireValue<CloudStaffRoleException>(result, StaffRoleFallback::load);
 }
 
 StaffRole CloudStaffRoleService::createStaffRole(const StaffRoleDraft& draft) {
     const auto result = _cloudApi->post<std::optional<StaffRole>>("/staff-roles", {.body = roleBody(draft)},
                                                                   cloud::objectMember<StaffRole>("role"));
-    return cloud::requireValue<CloudStaffRoleException>(result, Fallback::create);
+    return cloud::requireValue<CloudStaffRoleException>(result, StaffRoleFallback::create);
 }
 
 StaffRole CloudStaffRoleService::updateStaffRole(const std::string& id, const StaffRoleDraft& draft) {
     const auto result =
         _cloudApi->put<std::optional<StaffRole>>(rolePath(id), roleBody(draft), cloud::objectMember<StaffRole>("role"));
-    return cloud::requireValue<CloudStaffRoleException>(result, Fallback::update);
+    return cloud::requireValue<CloudStaffRoleException>(result, StaffRoleFallback::update);
 }
 
 void CloudStaffRoleService::deleteStaffRole(const std::string& id) {
-    cloud::requireOk<CloudStaffRoleException>(_cloudApi->del(rolePath(id)), Fallback::remove);
+    cloud::requireOk<CloudStaffRoleException>(_cloudApi->del(rolePath(id)), StaffRoleFallback::remove);
 }
 
 }  // namespace shelvora

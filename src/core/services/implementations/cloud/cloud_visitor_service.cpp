@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "core/api/http_client.h"
+#include "core/services/implementations/cloud/cloud_library_scope.h"
+#include "core/services/implementations/cloud/cloud_map_answer.h"
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/api/secure_api_client.h"
 #include "core/utils/support_logger.h"
@@ -14,48 +16,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 using cloud::CloudPath;
 
-constexpr const char* kSource = "CloudVisitorService";
-constexpr const char* kLoad = "Unable to load visitor data.";
-constexpr const char* kRecord = "Unable to record visitor.";
-constexpr const char* kCorrect = "Unable to correct visitor record.";
-constexpr const char* kDelete = "Unable to delete visitor record.";
-
-// The query string of a read: entries in order, absent or empty values left out, values
-// form-encoded (a blank becomes "+"). Always starts with "?", even when nothing is kept.
-class FormQuery {
-public:
-    FormQuery& add(const std::string& name, const std::optional<std::string>& value) {
-        if (!value || value->empty()) return *this;
-        if (!_text.empty()) _text += '&';
-        _text += formEncode(name) + "=" + formEncode(*value);
-        return *this;
-    }
-    FormQuery& number(const std::string& name, long long value) { return add(name, std::to_string(value)); }
-    std::string appendTo(const std::string& path) const { return path + "?" + _text; }
-
-private:
-    static std::string formEncode(const std::string& value) {
-        return cloud::formEncode(value);
-    }
-    std::string _text;
-};
-
-FormQuery scopeQuery(const std::string& tenantId, const std::string& libraryId) {
-    FormQuery query;
-    query.add("tenant_id", tenantId).add("library_id", libraryId);
-    return query;
-}
-
-Json scopeBody(const std::string& tenantId, const std::string& libraryId) {
-    Json body = Json::object();
-    body["tenant_id"] = tenantId;
-    body["library_id"] = libraryId;
-    return body;
-}
-
-Json orNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-
-Json answerObject(const Json& answer) { return answer; }
+constexpr const char* kVisitorSource = "CloudVisitorService";
+constexpr const char* kVisitorLoad = "Unable to load visitor data.";
+constexpr const char* kVisitorRecord = "Unable to record visitor.";
+constexpr const char* kVisitorCorrect = "Unable to correct visitor record.";
+constexpr const char* kVisitorDelete = "Unable to delete visitor record.";
 
 // A failed recording: the blocked exit is its own exception, everything else a message error.
 template <typename T>
@@ -75,7 +40,7 @@ T requireRecorded(ServiceResult<T> result, const char* fallback) {
 template <typename T>
 T requireLoaded(ServiceResult<T> result) {
     if (!result.success || !result.data) {
-        throw CloudVisitorException(cloud::failureMessage(result, kLoad), result.errorCode, result.statusCode);
+        throw CloudVisitorException(cloud::failureMessage(result, kVisitorLoad), result.errorCode, result.statusCode);
     }
     return std::move(*result.data);
 }
@@ -87,80 +52,82 @@ CloudVisitorService::CloudVisitorService(std::shared_ptr<SecureApiClient> cloudA
 }
 
 Json CloudVisitorService::_get(const std::string& path) {
-    return requireLoaded(_cloudApi->get<Json>(path, answerObject));
+    return requireLoaded(_cloudApi->get<Json>(path, cloud::wholeAnswer));
 }
 
 Json CloudVisitorService::_post(const std::string& action, const std::string& path, Json body) {
-    SupportLogger::action(kSource, action);
-    return requireRecorded(_cloudApi->post<Json>(path, {.body = std::move(body)}, answerObject), kRecord);
+    SupportLogger::action(kVisitorSource, action);
+    return requireRecorded(_cloudApi->post<Json>(path, {.body = std::move(body)}, cloud::wholeAnswer), kVisitorRecord);
 }
 
 Json CloudVisitorService::correct(const std::string& tenantId, const std::string& libraryId,
                                   const VisitCorrection& correction) {
-    Json body = scopeBody(tenantId, libraryId);
-    body["purpose"] = orNull(correction.purpose);
-    body["notes"] = orNull(correction.notes);
-    body["entered_at"] = orNull(correction.enteredAt);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
+    body["purpose"] = cloud::textOrNull(correction.purpose);
+    body["notes"] = cloud::textOrNull(correction.notes);
+    body["entered_at"] = cloud::textOrNull(correction.enteredAt);
     // Without a new exit time the key is left out, unless the recorded exit is to be cleared.
-    if (correction.exitedAt || correction.clearExit) body["exited_at"] = orNull(correction.exitedAt);
-    body["guest_name"] = orNull(correction.guestName);
-    body["guest_phone"] = orNull(correction.guestPhone);
+    if (correction.exitedAt || correction.clearExit) body["exited_at"] = cloud::textOrNull(correction.exitedAt);
+    body["guest_name"] = cloud::textOrNull(correction.guestName);
+    body["guest_phone"] = cloud::textOrNull(correction.guestPhone);
     body["reason"] = correction.reason;
-    SupportLogger::action(kSource, "correct");
+    SupportLogger::action(kVisitorSource, "correct");
     return requireRecorded(
-        _cloudApi->put<Json>(CloudPath("/visitors").segment(correction.visitId).str(), body, answerObject), kCorrect);
+        _cloudApi->put<Json>(CloudPath("/visitors").segment(correction.visitId).str(), body, cloud::wholeAnswer),
+        kVisitorCorrect);
 }
 
 Json CloudVisitorService::createGuest(const std::string& tenantId, const std::string& libraryId,
                                       const std::string& name, const std::string& purpose,
                                       const std::optional<std::string>& phone,
                                       const std::optional<std::string>& notes) {
-    Json body = scopeBody(tenantId, libraryId);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
     body["name"] = name;
-    body["phone"] = orNull(phone);
+    body["phone"] = cloud::textOrNull(phone);
     body["purpose"] = purpose;
-    body["notes"] = orNull(notes);
+    body["notes"] = cloud::textOrNull(notes);
     return _post("createGuest", "/visitors/guests", std::move(body));
 }
 
 void CloudVisitorService::deleteVisit(const std::string& tenantId, const std::string& libraryId,
                                       const std::string& visitId, const std::string& reason) {
-    const auto path =
-        scopeQuery(tenantId, libraryId).add("reason", reason).appendTo(CloudPath("/visitors").segment(visitId).str());
-    SupportLogger::action(kSource, "delete");
+    const auto path = cloud::libraryScopeQuery(tenantId, libraryId)
+                          .add("reason", reason)
+                          .appendTo(CloudPath("/visitors").segment(visitId).str());
+    SupportLogger::action(kVisitorSource, "delete");
     // A delete never raises the blocked exit: any failure is a message error.
     const auto result = _cloudApi->del(path);
     if (!result.success) {
-        throw CloudVisitorException(cloud::failureMessage(result, kDelete), result.errorCode, result.statusCode);
+        throw CloudVisitorException(cloud::failureMessage(result, kVisitorDelete), result.errorCode, result.statusCode);
     }
 }
 
 Json CloudVisitorService::exit(const std::string& tenantId, const std::string& libraryId, const std::string& visitId) {
     return _post("exit", CloudPath("/visitors").segment(visitId).literal("/exit").str(),
-                 scopeBody(tenantId, libraryId));
+                 cloud::libraryScopeBody(tenantId, libraryId));
 }
 
 Json CloudVisitorService::exitAll(const std::string& tenantId, const std::string& libraryId,
                                   const std::string& confirmationToken) {
-    Json body = scopeBody(tenantId, libraryId);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
     body["confirmation_token"] = confirmationToken;
     return _post("exitAll", "/visitors/exit-all", std::move(body));
 }
 
 Json CloudVisitorService::getDetails(const std::string& tenantId, const std::string& libraryId,
                                      const std::string& visitId) {
-    return _get(scopeQuery(tenantId, libraryId).appendTo(CloudPath("/visitors").segment(visitId).str()));
+    return _get(cloud::libraryScopeQuery(tenantId, libraryId).appendTo(CloudPath("/visitors").segment(visitId).str()));
 }
 
 Json CloudVisitorService::getSummary(const std::string& tenantId, const std::string& libraryId) {
-    return _get(scopeQuery(tenantId, libraryId).appendTo("/visitors/summary"));
+    return _get(cloud::libraryScopeQuery(tenantId, libraryId).appendTo("/visitors/summary"));
 }
 
 Json CloudVisitorService::getVisits(const std::string& tenantId, const std::string& libraryId,
                                     const VisitListQuery& query) {
     if (query.limit < 1) throw std::invalid_argument("The visit list needs a page size of at least 1.");
     const long long page = static_cast<long long>(query.offset) / query.limit + 1;
-    const auto path = scopeQuery(tenantId, libraryId)
+    const auto path = cloud::libraryScopeQuery(tenantId, libraryId)
                           .add("search", query.search)
                           .add("visitor_type", query.visitorType)
                           .add("purpose", query.purpose)
@@ -176,8 +143,10 @@ Json CloudVisitorService::getVisits(const std::string& tenantId, const std::stri
 std::vector<Json> CloudVisitorService::lookupMembers(const std::string& tenantId, const std::string& libraryId,
                                                      const std::string& query, int /*limit*/) {
     // The server is always asked for 20 rows; the desk trims what it shows.
-    const auto answer =
-        _get(scopeQuery(tenantId, libraryId).add("q", query).number("limit", 20).appendTo("/visitors/member-lookup"));
+    const auto answer = _get(cloud::libraryScopeQuery(tenantId, libraryId)
+                                 .add("q", query)
+                                 .number("limit", 20)
+                                 .appendTo("/visitors/member-lookup"));
     std::vector<Json> rows;
     const auto items = answer.find("items");
     if (items == answer.end() || !items->is_array()) return rows;
@@ -189,7 +158,7 @@ std::vector<Json> CloudVisitorService::lookupMembers(const std::string& tenantId
 
 Json CloudVisitorService::toggleMember(const std::string& tenantId, const std::string& libraryId,
                                        const std::string& memberId, const std::string& method) {
-    Json body = scopeBody(tenantId, libraryId);
+    Json body = cloud::libraryScopeBody(tenantId, libraryId);
     body["member_id"] = memberId;
     body["purpose"] = "other";
     body["method"] = method;

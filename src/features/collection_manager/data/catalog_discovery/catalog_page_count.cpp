@@ -16,7 +16,6 @@ constexpr long long kMaxPages = 100000;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 // Whether a word boundary lies before position `at`.
 bool boundaryAt(std::string_view text, std::size_t at) {
     const bool before = at > 0 && isWordChar(text[at - 1]);
@@ -70,7 +69,7 @@ std::optional<std::string> numberBeforePageWord(std::string_view text) {
         if (!isDigit(text[start]) || !boundaryAt(text, start)) continue;
         for (std::size_t end : numberEnds(text, start)) {
             std::size_t at = end;
-            while (at < text.size() && isSpace(text[at])) ++at;
+            while (at < text.size() && isAsciiSpace(text[at])) ++at;
             for (std::string_view word : {"pages", "page", "p"}) {
                 if (!matchesWordAt(text, at, word)) continue;
                 const std::size_t afterWord = at + word.size();
@@ -91,9 +90,9 @@ std::optional<std::string> numberAfterPageWord(std::string_view text) {
         for (std::string_view word : {"pages", "page", "pagination"}) {
             if (!matchesWordAt(text, start, word)) continue;
             std::size_t at = start + word.size();
-            while (at < text.size() && isSpace(text[at])) ++at;
+            while (at < text.size() && isAsciiSpace(text[at])) ++at;
             if (at < text.size() && (text[at] == ':' || text[at] == '=' || text[at] == '-')) ++at;
-            while (at < text.size() && isSpace(text[at])) ++at;
+            while (at < text.size() && isAsciiSpace(text[at])) ++at;
             if (at >= text.size() || !isDigit(text[at])) continue;
             for (std::size_t end : numberEnds(text, at)) {
                 if (boundaryAt(text, end)) return std::string(text.substr(at, end - at));

@@ -13,7 +13,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "OL123A" in any letter case: an Open Library author identifier, not a name.
@@ -102,7 +101,7 @@ std::string cleanString(std::string_view text) {
     // One run of white space followed by a slash at the very end.
     if (!out.empty() && out.back() == '/') {
         std::size_t start = out.size() - 1;
-        while (start > 0 && isSpace(out[start - 1])) --start;
+        while (start > 0 && isAsciiSpace(out[start - 1])) --start;
         if (start < out.size() - 1) out.erase(start);
     }
     return trim(out);
