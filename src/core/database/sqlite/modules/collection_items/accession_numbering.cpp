@@ -13,12 +13,12 @@ namespace shelvora::collection {
 
 namespace {
 
-std::string settingText(const Json& settings, const char* key) {
+std::string numberingSettingText(const Json& settings, const char* key) {
     const Json& value = member(settings, key);
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-std::int64_t settingInt(const Json& settings, const char* key, std::int64_t fallback) {
+std::int64_t numberingSettingInt(const Json& settings, const char* key, std::int64_t fallback) {
     const Json& value = member(settings, key);
     return value.is_number_integer() ? value.get<std::int64_t>() : fallback;
 }
@@ -71,9 +71,9 @@ void writeSeries(sqlite::Connection& executor, const Series& series, const std::
         return text;
     };
     const std::string now = utcNow();
-    const sqlite::Value prefix = nullIfEmpty(settingText(settings, "prefix"));
-    const sqlite::Value suffix = nullIfEmpty(settingText(settings, "postfix"));
-    const std::int64_t totalDigits = settingInt(settings, "totalDigits", 5);
+    const sqlite::Value prefix = nullIfEmpty(numberingSettingText(settings, "prefix"));
+    const sqlite::Value suffix = nullIfEmpty(numberingSettingText(settings, "postfix"));
+    const std::int64_t totalDigits = numberingSettingInt(settings, "totalDigits", 5);
     if (series.id) {
         executor.execute(
             "UPDATE catalog_identifier_sequences SET series_prefix = ?, series_suffix = ?, separator = ?, "
@@ -103,13 +103,13 @@ AccessionPlan accessionPlan(sqlite::Connection& executor, const std::string& ten
     AccessionPlan plan;
     plan.settings = withTenantAccessionMode(executor, tenantId, settings);
     if (plan.settings["useCategoryCode"].get<bool>()) {
-        plan.code = categoryCode(accessionCategorySource(payload), settingInt(plan.settings, "categoryCodeCharacters", 4));
+        plan.code = categoryCode(accessionCategorySource(payload), numberingSettingInt(plan.settings, "categoryCodeCharacters", 4));
     }
     // Without a category code the parts are joined directly.
-    plan.separator = plan.code.empty() ? std::string() : settingText(plan.settings, "separator");
-    plan.seriesKey = joined({"accession", settingText(plan.settings, "prefix"), plan.code,
-                             settingText(plan.settings, "postfix"), plan.separator,
-                             std::to_string(settingInt(plan.settings, "totalDigits", 5))},
+    plan.separator = plan.code.empty() ? std::string() : numberingSettingText(plan.settings, "separator");
+    plan.seriesKey = joined({"accession", numberingSettingText(plan.settings, "prefix"), plan.code,
+                             numberingSettingText(plan.settings, "postfix"), plan.separator,
+                             std::to_string(numberingSettingInt(plan.settings, "totalDigits", 5))},
                             "|");
     return plan;
 }
@@ -194,19 +194,19 @@ std::string categoryCode(std::string_view source, std::int64_t length) {
 std::string formatAutoAccession(const Json& settings, std::int64_t number, std::string_view code,
                                 std::string_view separator) {
     std::vector<std::string> parts;
-    if (auto prefix = settingText(settings, "prefix"); !prefix.empty()) parts.push_back(prefix);
+    if (auto prefix = numberingSettingText(settings, "prefix"); !prefix.empty()) parts.push_back(prefix);
     if (!code.empty()) parts.emplace_back(code);
-    parts.push_back(padded(number, settingInt(settings, "totalDigits", 5)));
-    if (auto postfix = settingText(settings, "postfix"); !postfix.empty()) parts.push_back(postfix);
+    parts.push_back(padded(number, numberingSettingInt(settings, "totalDigits", 5)));
+    if (auto postfix = numberingSettingText(settings, "postfix"); !postfix.empty()) parts.push_back(postfix);
     return joined(parts, separator);
 }
 
 std::string formatAutoBarcode(const Json& settings, std::int64_t number) {
     std::vector<std::string> parts;
-    if (auto prefix = settingText(settings, "prefix"); !prefix.empty()) parts.push_back(prefix);
-    parts.push_back(padded(number, settingInt(settings, "totalDigits", 6)));
-    if (auto postfix = settingText(settings, "postfix"); !postfix.empty()) parts.push_back(postfix);
-    std::string separator = settingText(settings, "separator");
+    if (auto prefix = numberingSettingText(settings, "prefix"); !prefix.empty()) parts.push_back(prefix);
+    parts.push_back(padded(number, numberingSettingInt(settings, "totalDigits", 6)));
+    if (auto postfix = numberingSettingText(settings, "postfix"); !postfix.empty()) parts.push_back(postfix);
+    std::string separator = numberingSettingText(settings, "separator");
     return joined(parts, separator.empty() ? "-" : separator);
 }
 
@@ -247,13 +247,13 @@ Json applyAutoAccessions(sqlite::Connection& executor, const std::string& tenant
                          const Json& rows, const Json& payload, bool fillMissingOnly) {
     std::vector<Json> result = mapRows(rows);
     const AccessionPlan plan = accessionPlan(executor, tenantId, member(payload, "accessionSettings"), payload);
-    if (settingText(plan.settings, "mode") != "auto") return Json(result);
+    if (numberingSettingText(plan.settings, "mode") != "auto") return Json(result);
 
     auto needsNumber = [&](const Json& row) { return !fillMissingOnly || !nullableText(row, "accessionNumber"); };
     if (std::none_of(result.begin(), result.end(), needsNumber)) return Json(result);
 
     Series series = readSeries(executor, tenantId, libraryId, "accession", plan.seriesKey,
-                               settingInt(plan.settings, "startingNumber", 1));
+                               numberingSettingInt(plan.settings, "startingNumber", 1));
     Allocator allocator(executor, tenantId, libraryId, "accession", series.next);
     for (const auto& row : result) {
         if (!needsNumber(row)) allocator.reserve(copyIdentifierValuesFromRow(row).front().value);
@@ -272,10 +272,10 @@ Json applyAutoBarcodeQr(sqlite::Connection& executor, const std::string& tenantI
                         const Json& rows, const Json& payload, bool fillMissingOnly) {
     const Json settings = normalizeBarcodeSettings(member(payload, "barcodeSettings"));
     std::vector<Json> result = mapRows(rows);
-    if (settingText(settings, "mode") != "auto") return Json(result);
+    if (numberingSettingText(settings, "mode") != "auto") return Json(result);
 
     auto needsCode = [&](const Json& row) { return !fillMissingOnly || !hasBarcodeOrQr(row); };
-    if (settingText(settings, "source") == "accession") {
+    if (numberingSettingText(settings, "source") == "accession") {
         for (auto& row : result) {
             if (needsCode(row)) row = barcodeQrWithValue(row, nullableText(row, "accessionNumber"));
         }
@@ -283,12 +283,12 @@ Json applyAutoBarcodeQr(sqlite::Connection& executor, const std::string& tenantI
     }
     if (std::none_of(result.begin(), result.end(), needsCode)) return Json(result);
 
-    const std::string separator = settingText(settings, "separator");
-    const std::string seriesKey = joined({"barcode_qr", settingText(settings, "prefix"), settingText(settings, "postfix"),
-                                          separator, std::to_string(settingInt(settings, "totalDigits", 6))},
+    const std::string separator = numberingSettingText(settings, "separator");
+    const std::string seriesKey = joined({"barcode_qr", numberingSettingText(settings, "prefix"), numberingSettingText(settings, "postfix"),
+                                          separator, std::to_string(numberingSettingInt(settings, "totalDigits", 6))},
                                          "|");
     Series series = readSeries(executor, tenantId, libraryId, "barcode_qr", seriesKey,
-                               settingInt(settings, "startingNumber", 1));
+                               numberingSettingInt(settings, "startingNumber", 1));
     Allocator allocator(executor, tenantId, libraryId, "barcode_qr", series.next);
     for (const auto& row : result) {
         if (needsCode(row)) continue;
@@ -316,7 +316,7 @@ std::vector<std::string> previewCollectionAccessionNumbers(SqliteDatabase& datab
         database.requireCurrentActorLibraryAccess({libraryId});
 
         const AccessionPlan plan = accessionPlan(db, tenantId, member(request, "accessionSettings"), request);
-        if (settingText(plan.settings, "mode") != "auto") return {};
+        if (numberingSettingText(plan.settings, "mode") != "auto") return {};
 
         Json count = 1;
         if (!member(request, "copyCount").is_null()) {
@@ -329,7 +329,7 @@ std::vector<std::string> previewCollectionAccessionNumbers(SqliteDatabase& datab
         if (total == 0) return texts;
 
         const Series series = readSeries(db, tenantId, libraryId, "accession", plan.seriesKey,
-                                         settingInt(plan.settings, "startingNumber", 1));
+                                         numberingSettingInt(plan.settings, "startingNumber", 1));
         Allocator allocator(db, tenantId, libraryId, "accession", series.next);
         for (std::int64_t i = 0; i < total; ++i) {
             texts.push_back(allocator.take([&](std::int64_t number) {

@@ -12,7 +12,7 @@ namespace shelvora::collection {
 namespace {
 
 // A setting's text form, trimmed; "" for a missing or null value.
-std::string settingText(const Json& map, const char* key) {
+std::string accessionSettingText(const Json& map, const char* key) {
     const Json& value = member(map, key);
     if (value.is_null()) return {};
     if (value.is_string()) return trim(value.get<std::string>());
@@ -26,7 +26,7 @@ bool autoMode(const Json& map) {
 }
 
 std::string separatorOf(const Json& map) {
-    std::string separator = settingText(map, "separator");
+    std::string separator = accessionSettingText(map, "separator");
     return separator.empty() ? "-" : separator;
 }
 
@@ -77,8 +77,8 @@ Json normalizeAccessionSettings(const Json& value) {
     settings["mode"] = autoMode(map) ? "auto" : "manual";
     settings["startingNumber"] = boundedInt(member(map, "startingNumber"), 1, 999'999'999, 1);
     settings["totalDigits"] = boundedInt(member(map, "totalDigits"), 1, 12, 5);
-    settings["prefix"] = settingText(map, "prefix");
-    settings["postfix"] = settingText(map, "postfix");
+    settings["prefix"] = accessionSettingText(map, "prefix");
+    settings["postfix"] = accessionSettingText(map, "postfix");
     settings["useCategoryCode"] = !(useCategoryCode.is_boolean() && !useCategoryCode.get<bool>());
     settings["categoryCodeCharacters"] = boundedInt(member(map, "categoryCodeCharacters"), 1, 4, 4);
     settings["separator"] = separatorOf(map);
@@ -100,8 +100,8 @@ Json normalizeBarcodeSettings(const Json& value) {
     settings["source"] = source.is_string() && source.get<std::string>() == "accession" ? "accession" : "sequence";
     settings["startingNumber"] = boundedInt(member(map, "startingNumber"), 1, 999'999'999, 1);
     settings["totalDigits"] = boundedInt(member(map, "totalDigits"), 1, 24, 6);
-    settings["prefix"] = settingText(map, "prefix");
-    settings["postfix"] = settingText(map, "postfix");
+    settings["prefix"] = accessionSettingText(map, "prefix");
+    settings["postfix"] = accessionSettingText(map, "postfix");
     settings["separator"] = separatorOf(map);
     return settings;
 }
