@@ -16,7 +16,7 @@ public:
         std::vector<CameraDescription> cameras{{QStringLiteral("fake-0"), QStringLiteral("Fake camera")}};
         QString initializeError;       // non-empty: opening fails with it
         QString captureError;          // non-empty: taking a picture fails with it
-        QByteArray picture = QByteArrayLiteral("\xFF\xD8\xFF\xE0fake-jpeg\xFF\xD9");
+        QByteArray picture = QByteArrayLiteral("\xFF\xD8\xFF\xE0" "fake-jpeg" "\xFF\xD9");
         bool holdInitialize = false;   // true: opening waits for releaseInitialize()
     };
 
