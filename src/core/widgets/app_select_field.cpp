@@ -20,7 +20,7 @@ namespace shelvora {
 
 namespace {
 
-constexpr int kIconSize = 17;
+constexpr int kSelectFieldIconSize = 17;
 
 QColor textColour(bool dark, double opacity) {
     QColor colour = QColor::fromRgba(AppColors::forTheme(dark).text);
@@ -71,7 +71,7 @@ AppSelectFieldBase::AppSelectFieldBase(AppSelectFieldOptions options, QWidget* p
     auto* valueRow = new QHBoxLayout;
     valueRow->setSpacing(6);
     _icon = new QLabel(_box);
-    _icon->setFixedSize(kIconSize, kIconSize);
+    _icon->setFixedSize(kSelectFieldIconSize, kSelectFieldIconSize);
     valueRow->addWidget(_icon);
     _text = new RequiredFieldLabel(QString(), false, _box);
     _text->setObjectName(QStringLiteral("appSelectText"));
@@ -125,7 +125,7 @@ void AppSelectFieldBase::refreshLook() {
     _icon->setVisible(!_shownIcon.isNull());
     if (!_shownIcon.isNull()) {
         // The chosen item's icon in the primary colour.
-        QPixmap glyph = _shownIcon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF());
+        QPixmap glyph = _shownIcon.pixmap(QSize(kSelectFieldIconSize, kSelectFieldIconSize), devicePixelRatioF());
         QPainter recolour(&glyph);
         recolour.setCompositionMode(QPainter::CompositionMode_SourceIn);
         recolour.fillRect(glyph.rect(), enabled ? teal : textColour(dark, 0.45));
