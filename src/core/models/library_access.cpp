@@ -8,7 +8,7 @@ namespace shelvora {
 namespace {
 
 // True for true, 1 and "1".
-bool readFlag(const nlohmann::json& map, const char* key) {
+bool libraryAccessFlag(const nlohmann::json& map, const char* key) {
     const auto it = map.find(key);
     if (it == map.end()) return false;
     if (it->is_boolean()) return it->get<bool>();
@@ -54,7 +54,7 @@ LibraryAccess LibraryAccess::fromJson(const nlohmann::json& map) {
     if (!access.staffStatus) access.staffStatus = jsonText(access.metadata, "staff_status");
     access.staffRoleActive =
         !isSwitchedOff(map, "staff_role_active") && !isSwitchedOff(access.metadata, "staff_role_active");
-    access.mustChangePassword = readFlag(map, "must_change_password");
+    access.mustChangePassword = libraryAccessFlag(map, "must_change_password");
 
     const auto permissions = map.find("permissions");
     if (permissions != map.end() && !permissions->is_null()) {

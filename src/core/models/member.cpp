@@ -11,7 +11,7 @@ using namespace model_values;
 
 // A list of models: entries that are not objects are skipped; a missing value is an empty list.
 template <typename Model>
-std::vector<Model> readModels(const Json& map, const char* key) {
+std::vector<Model> memberModelReadModels(const Json& map, const char* key) {
     std::vector<Model> out;
     if (!map.is_object()) return out;
     const auto found = map.find(key);
@@ -22,19 +22,19 @@ std::vector<Model> readModels(const Json& map, const char* key) {
     return out;
 }
 
-std::optional<Json> readCopiedObject(const Json& map, const char* key) {
+std::optional<Json> memberModelReadCopiedObject(const Json& map, const char* key) {
     const auto* object = readObject(map, key);
     return object ? std::optional<Json>(*object) : std::nullopt;
 }
 
-Json payloads(const std::vector<MemberFieldValue>& values) {
+Json memberModelPayloads(const std::vector<MemberFieldValue>& values) {
     Json out = Json::array();
     for (const auto& value : values) out.push_back(value.toPayload());
     return out;
 }
 
 // The counts of a batch answer: its "summary", else its "job", else nothing.
-const Json& countsSource(const Json& map) {
+const Json& memberModelCountsSource(const Json& map) {
     static const Json kEmpty = Json::object();
     if (const auto* summary = readObject(map, "summary")) return *summary;
     if (const auto* job = readObject(map, "job")) return *job;
@@ -89,13 +89,13 @@ Member Member::fromJson(const Json& map) {
     out.membershipExpiryDate = readOptionalText(map, "membership_expiry_date");
     out.membershipAutoRenewal = readFlag(map, "membership_auto_renewal");
     out.mustChangePassword = readFlag(map, "must_change_password");
-    out.libraries = readModels<Library>(map, "libraries");
+    out.libraries = memberModelReadModels<Library>(map, "libraries");
     out.libraryIds = stringList(map.is_object() && map.contains("library_ids") ? map["library_ids"] : Json());
     if (const auto* type = readObject(map, "member_type")) out.memberType = MemberType::fromJson(*type);
     if (const auto* plan = readObject(map, "membership_plan")) out.membershipPlan = MembershipPlan::fromJson(*plan);
-    out.fieldValues = readModels<MemberFieldValue>(map, "field_values");
+    out.fieldValues = memberModelReadModels<MemberFieldValue>(map, "field_values");
     out.createdAt = readOptionalText(map, "created_at");
-    out.accounts = readCopiedObject(map, "accounts");
+    out.accounts = memberModelReadCopiedObject(map, "accounts");
     return out;
 }
 
@@ -106,7 +106,7 @@ Json Member::toPayload() const {
     out["membership_plan_id"] = membershipPlanId;
     out["status"] = status;
     out["library_ids"] = libraryIds;
-    out["field_values"] = payloads(fieldValues);
+    out["field_values"] = memberModelPayloads(fieldValues);
     return out;
 }
 
@@ -214,10 +214,10 @@ MemberEmailSettingsPreview MemberEmailSettingsPreview::fromJson(const Json& map)
 
 MemberListResult MemberListResult::fromJson(const Json& map) {
     MemberListResult out;
-    out.members = readModels<Member>(map, "members");
-    out.memberTypes = readModels<MemberType>(map, "member_types");
-    out.membershipPlans = readModels<MembershipPlan>(map, "membership_plans");
-    out.libraries = readModels<Library>(map, "libraries");
+    out.members = memberModelReadModels<Member>(map, "members");
+    out.memberTypes = memberModelReadModels<MemberType>(map, "member_types");
+    out.membershipPlans = memberModelReadModels<MembershipPlan>(map, "membership_plans");
+    out.libraries = memberModelReadModels<Library>(map, "libraries");
     if (const auto* settings = readObject(map, "member_id_settings")) {
         out.memberIdSettings = MemberIdSettingsPreview::fromJson(*settings);
     }
@@ -247,7 +247,7 @@ MemberBatchItemResult MemberBatchItemResult::fromJson(const Json& map) {
 
 MemberBatchResult MemberBatchResult::fromJson(const Json& map) {
     MemberBatchResult out;
-    const Json& counts = countsSource(map);
+    const Json& counts = memberModelCountsSource(map);
     out.total = readWholeNumber(counts, "total", 0);
     out.success = readWholeNumber(counts, "success", 0);
     out.failed = readWholeNumber(counts, "failed", 0);
@@ -260,8 +260,8 @@ MemberBatchResult MemberBatchResult::fromJson(const Json& map) {
     out.message = readText(map, "message");
     out.jobId = readText(job, "id");
     out.status = readText(job, "status");
-    out.results = readModels<MemberBatchItemResult>(map, "results");
-    out.members = readModels<Member>(map, "members");
+    out.results = memberModelReadModels<MemberBatchItemResult>(map, "results");
+    out.members = memberModelReadModels<Member>(map, "members");
     return out;
 }
 
@@ -273,7 +273,7 @@ Json MemberImportPayload::toJson() const {
     out["membership_plan_id"] = membershipPlanId;
     out["status"] = status;
     out["library_ids"] = libraryIds;
-    out["field_values"] = payloads(fieldValues);
+    out["field_values"] = memberModelPayloads(fieldValues);
     out["report_values"] = reportValues;
     return out;
 }
@@ -291,10 +291,10 @@ MemberImportResult MemberImportResult::fromJson(const Json& map) {
 
 MemberImportBatchResult MemberImportBatchResult::fromJson(const Json& map) {
     MemberImportBatchResult out;
-    const Json& counts = countsSource(map);
+    const Json& counts = memberModelCountsSource(map);
     out.success = readWholeNumber(counts, "success", 0);
     out.failed = readWholeNumber(counts, "failed", 0);
-    out.results = readModels<MemberImportResult>(map, "results");
+    out.results = memberModelReadModels<MemberImportResult>(map, "results");
     return out;
 }
 

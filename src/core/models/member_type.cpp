@@ -9,7 +9,7 @@ using Json = nlohmann::ordered_json;
 using namespace model_values;
 
 // The value of the first key present (and not null), or null.
-Json firstOf(const Json& map, std::initializer_list<const char*> keys) {
+Json memberTypeModelFirstOf(const Json& map, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         const auto it = map.find(key);
         if (it != map.end() && !it->is_null()) return *it;
@@ -18,7 +18,7 @@ Json firstOf(const Json& map, std::initializer_list<const char*> keys) {
 }
 
 // An explicit false or "0" switches the flag off; anything else, absence included, leaves it on.
-bool readEnabled(const Json& map) {
+bool memberTypeModelReadEnabled(const Json& map) {
     const auto it = map.find("enabled");
     if (it == map.end()) return true;
     if (it->is_boolean()) return it->get<bool>();
@@ -27,7 +27,7 @@ bool readEnabled(const Json& map) {
 
 // The key-value elements of map[key] when it is a list, each read by `read`.
 template <typename T, typename Read>
-std::vector<T> readObjects(const Json& map, const char* key, Read read) {
+std::vector<T> memberTypeModelReadObjects(const Json& map, const char* key, Read read) {
     std::vector<T> out;
     if (!map.is_object()) return out;
     const auto it = map.find(key);
@@ -38,7 +38,7 @@ std::vector<T> readObjects(const Json& map, const char* key, Read read) {
     return out;
 }
 
-Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json memberTypeModelOptionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 }  // namespace
 
@@ -46,16 +46,16 @@ MemberTypeField MemberTypeField::fromJson(const Json& map) {
     MemberTypeField field;
     if (!map.is_object()) return field;
     field.id = readOptionalText(map, "id");
-    field.fieldKey = textOf(firstOf(map, {"field_key", "key"}));
+    field.fieldKey = textOf(memberTypeModelFirstOf(map, {"field_key", "key"}));
     field.label = readText(map, "label");
     field.section = readText(map, "section", "general");
-    field.inputType = memberTypeInputType(firstOf(map, {"input_type"}));
+    field.inputType = memberTypeInputType(memberTypeModelFirstOf(map, {"input_type"}));
     field.required = readFlag(map, "required");
     field.locked = readFlag(map, "locked");
-    field.enabled = readEnabled(map);
-    field.options = stringList(firstOf(map, {"options", "options_json"}));
+    field.enabled = memberTypeModelReadEnabled(map);
+    field.options = stringList(memberTypeModelFirstOf(map, {"options", "options_json"}));
     // Only a real object counts; JSON text is not decoded here.
-    const Json validation = firstOf(map, {"validation", "validation_json"});
+    const Json validation = memberTypeModelFirstOf(map, {"validation", "validation_json"});
     field.validation = validation.is_object() ? validation : Json::object();
     field.displayOrder = readWholeNumber(map, "display_order");
     return field;
@@ -101,7 +101,7 @@ MemberType MemberType::fromJson(const Json& map) {
     type.defaultPasswordConfigured = readFlag(map, "default_password_configured");
     type.status = readText(map, "status", "active");
     type.displayOrder = readWholeNumber(map, "display_order");
-    type.fields = readObjects<MemberTypeField>(map, "fields", MemberTypeField::fromJson);
+    type.fields = memberTypeModelReadObjects<MemberTypeField>(map, "fields", MemberTypeField::fromJson);
     type.createdAt = readOptionalText(map, "created_at");
     type.updatedAt = readOptionalText(map, "updated_at");
     return type;
@@ -112,7 +112,7 @@ Json MemberType::toJson() const {
     out["tenant_id"] = tenantId;
     out["name"] = name;
     out["code"] = code;
-    out["description"] = optionalText(description);
+    out["description"] = memberTypeModelOptionalText(description);
     out["template_key"] = templateKey;
     if (defaultPassword && !defaultPassword->empty()) out["default_password"] = *defaultPassword;
     out["status"] = status;
@@ -129,16 +129,16 @@ MemberTypeTemplate MemberTypeTemplate::fromJson(const Json& map) {
     result.key = readText(map, "key", "blank");
     result.name = readText(map, "name");
     result.description = readOptionalText(map, "description");
-    result.fields = readObjects<MemberTypeField>(map, "fields", MemberTypeField::fromJson);
+    result.fields = memberTypeModelReadObjects<MemberTypeField>(map, "fields", MemberTypeField::fromJson);
     return result;
 }
 
 MemberTypeTemplateResult MemberTypeTemplateResult::fromJson(const Json& answer) {
-    return {readObjects<MemberTypeTemplate>(answer, "templates", MemberTypeTemplate::fromJson)};
+    return {memberTypeModelReadObjects<MemberTypeTemplate>(answer, "templates", MemberTypeTemplate::fromJson)};
 }
 
 MemberTypeListResult MemberTypeListResult::fromJson(const Json& answer) {
-    return {readObjects<MemberType>(answer, "member_types", MemberType::fromJson)};
+    return {memberTypeModelReadObjects<MemberType>(answer, "member_types", MemberType::fromJson)};
 }
 
 }  // namespace shelvora

@@ -9,7 +9,7 @@ using Json = nlohmann::ordered_json;
 using namespace model_values;
 
 // The value of the first key present (and not null), or null.
-Json firstOf(const Json& map, std::initializer_list<const char*> keys) {
+Json planModelFirstOf(const Json& map, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         const auto it = map.find(key);
         if (it != map.end() && !it->is_null()) return *it;
@@ -18,7 +18,7 @@ Json firstOf(const Json& map, std::initializer_list<const char*> keys) {
 }
 
 // An explicit false or "0" switches the flag off; anything else, absence included, leaves it on.
-bool readEnabled(const Json& map) {
+bool planModelReadEnabled(const Json& map) {
     const auto it = map.find("enabled");
     if (it == map.end()) return true;
     if (it->is_boolean()) return it->get<bool>();
@@ -27,7 +27,7 @@ bool readEnabled(const Json& map) {
 
 // The key-value elements of a list, each read by `read`; anything that is not a list gives none.
 template <typename T, typename Read>
-std::vector<T> readObjects(const Json& list, Read read) {
+std::vector<T> planModelReadObjects(const Json& list, Read read) {
     std::vector<T> out;
     if (!list.is_array()) return out;
     for (const auto& element : list) {
@@ -42,13 +42,13 @@ Json member(const Json& map, const char* key) {
 }
 
 template <typename T>
-Json listOf(const std::vector<T>& items) {
+Json planModelListOf(const std::vector<T>& items) {
     Json out = Json::array();
     for (const auto& item : items) out.push_back(item.toJson());
     return out;
 }
 
-Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json planModelOptionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 }  // namespace
 
@@ -56,14 +56,14 @@ MembershipRule MembershipRule::fromJson(const Json& map) {
     MembershipRule rule;
     if (!map.is_object()) return rule;
     rule.id = readOptionalText(map, "id");
-    rule.ruleKey = textOf(firstOf(map, {"rule_key", "key"}));
+    rule.ruleKey = textOf(planModelFirstOf(map, {"rule_key", "key"}));
     rule.label = readText(map, "label");
-    const Json valueType = firstOf(map, {"value_type", "type"});
+    const Json valueType = planModelFirstOf(map, {"value_type", "type"});
     rule.valueType = valueType.is_null() ? "string" : textOf(valueType);
     // A present "value" wins even when it is null.
     const Json stored = map.contains("value") ? map.at("value") : member(map, "value_json");
     rule.value = normalizeMembershipRuleValue(membershipRuleValue(stored), rule.valueType);
-    rule.enabled = readEnabled(map);
+    rule.enabled = planModelReadEnabled(map);
     rule.advancedOnly = readFlag(map, "advanced_only");
     rule.displayOrder = readWholeNumber(map, "display_order");
     return rule;
@@ -85,10 +85,10 @@ MembershipRuleGroup MembershipRuleGroup::fromJson(const Json& map) {
     MembershipRuleGroup group;
     if (!map.is_object()) return group;
     group.id = readOptionalText(map, "id");
-    group.groupKey = textOf(firstOf(map, {"group_key", "key"}));
+    group.groupKey = textOf(planModelFirstOf(map, {"group_key", "key"}));
     group.label = readText(map, "label");
     group.displayOrder = readWholeNumber(map, "display_order");
-    group.rules = readObjects<MembershipRule>(member(map, "rules"), MembershipRule::fromJson);
+    group.rules = planModelReadObjects<MembershipRule>(member(map, "rules"), MembershipRule::fromJson);
     return group;
 }
 
@@ -97,7 +97,7 @@ Json MembershipRuleGroup::toJson() const {
     out["group_key"] = groupKey;
     out["label"] = label;
     out["display_order"] = displayOrder;
-    out["rules"] = listOf(rules);
+    out["rules"] = planModelListOf(rules);
     return out;
 }
 
@@ -124,10 +124,10 @@ MembershipPlan MembershipPlan::fromJson(const Json& map) {
     plan.setupMode = readText(map, "setup_mode", "quick");
     plan.templateKey = readOptionalText(map, "template_key");
     plan.displayOrder = readWholeNumber(map, "display_order");
-    plan.libraries = readObjects<Library>(member(map, "libraries"), Library::fromJson);
+    plan.libraries = planModelReadObjects<Library>(member(map, "libraries"), Library::fromJson);
     plan.libraryIds = stringList(member(map, "library_ids"));
     // A local row keeps the groups as JSON text; the cloud sends a list.
-    plan.ruleGroups = readObjects<MembershipRuleGroup>(listValue(member(map, "rule_groups")),
+    plan.ruleGroups = planModelReadObjects<MembershipRuleGroup>(listValue(member(map, "rule_groups")),
                                                        MembershipRuleGroup::fromJson);
     return plan;
 }
@@ -138,20 +138,20 @@ Json MembershipPlan::toJson() const {
     out["name"] = name;
     out["code"] = code;
     out["membership_type"] = membershipType;
-    out["description"] = optionalText(description);
+    out["description"] = planModelOptionalText(description);
     out["tags"] = tags;
     out["status"] = status;
     out["setup_mode"] = setupMode;
-    out["template_key"] = optionalText(templateKey);
+    out["template_key"] = planModelOptionalText(templateKey);
     out["display_order"] = displayOrder;
     out["library_ids"] = libraryIds;
-    out["rule_groups"] = listOf(ruleGroups);
+    out["rule_groups"] = planModelListOf(ruleGroups);
     return out;
 }
 
 MembershipPlanListResult MembershipPlanListResult::fromJson(const Json& answer) {
     MembershipPlanListResult result;
-    if (answer.is_object()) result.plans = readObjects<MembershipPlan>(member(answer, "plans"), MembershipPlan::fromJson);
+    if (answer.is_object()) result.plans = planModelReadObjects<MembershipPlan>(member(answer, "plans"), MembershipPlan::fromJson);
     return result;
 }
 

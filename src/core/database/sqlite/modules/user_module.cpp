@@ -23,9 +23,9 @@ using sqlite::Connection;
 
 // The columns a user can be recognised by, in the order the match is tried.
 constexpr const char* kLookupColumns[] = {"id", "uuid", "email", "phone", "dialing_code"};
-constexpr const char* kPreferencesColumn = "global_prefs";
+constexpr const char* kUserModulePreferencesColumn = "global_prefs";
 
-bool contains(const std::vector<std::string>& columns, std::string_view name) {
+bool userModuleContains(const std::vector<std::string>& columns, std::string_view name) {
     for (const auto& column : columns) {
         if (column == name) return true;
     }
@@ -33,14 +33,14 @@ bool contains(const std::vector<std::string>& columns, std::string_view name) {
 }
 
 // A column value as text: "" for null or a missing column, numbers as JSON writes them.
-std::string columnText(const sqlite::Row& row, const char* column) {
+std::string userModuleColumnText(const sqlite::Row& row, const char* column) {
     const auto it = row.find(column);
     if (it == row.end() || it->is_null()) return {};
     if (it->is_string()) return it->get<std::string>();
     return it->dump();
 }
 
-std::string digitsOf(std::string_view text) {
+std::string userModuleDigitsOf(std::string_view text) {
     std::string digits;
     for (const char c : text) {
         if (c >= '0' && c <= '9') digits.push_back(c);
@@ -48,7 +48,7 @@ std::string digitsOf(std::string_view text) {
     return digits;
 }
 
-std::string withoutPhonePunctuation(std::string_view phone) {
+std::string userModuleWithoutPhonePunctuation(std::string_view phone) {
     std::string cleaned;
     for (const char c : phone) {
         if (c != '+' && c != ' ' && c != '-' && c != '(' && c != ')') cleaned.push_back(c);
@@ -64,28 +64,28 @@ std::optional<std::int64_t> findUserRow(Connection& db, std::string_view userKey
     const auto columns = db.columnNames("users");
     std::string sql = "SELECT rowid AS row_key";
     for (const char* column : kLookupColumns) {
-        if (contains(columns, column)) sql += ", " + sqlite::quoteIdentifier(column);
+        if (userModuleContains(columns, column)) sql += ", " + sqlite::quoteIdentifier(column);
     }
     sql += " FROM users ORDER BY rowid";
 
-    const std::string digits = digitsOf(identifier);
+    const std::string digits = userModuleDigitsOf(identifier);
     for (const auto& row : db.query(sql)) {
-        const std::string phone = withoutPhonePunctuation(columnText(row, "phone"));
+        const std::string phone = userModuleWithoutPhonePunctuation(userModuleColumnText(row, "phone"));
         // A user without a phone is never matched by digits: the dialing code alone would
         // otherwise match any identifier whose only digits are that code ("ann1@x.org" and "+1").
         const bool phoneMatches =
             !digits.empty() && !phone.empty() &&
-            (digits == phone || digits == digitsOf(columnText(row, "dialing_code")) + phone);
-        if (toLowerAscii(columnText(row, "email")) == identifier ||
-            toLowerAscii(columnText(row, "uuid")) == identifier || columnText(row, "id") == identifier ||
+            (digits == phone || digits == userModuleDigitsOf(userModuleColumnText(row, "dialing_code")) + phone);
+        if (toLowerAscii(userModuleColumnText(row, "email")) == identifier ||
+            toLowerAscii(userModuleColumnText(row, "uuid")) == identifier || userModuleColumnText(row, "id") == identifier ||
             phoneMatches) {
             return row["row_key"].get<std::int64_t>();
         }
     }
 
-    if (!contains(columns, "id") || !db.tableExists("user_identities")) return std::nullopt;
+    if (!userModuleContains(columns, "id") || !db.tableExists("user_identities")) return std::nullopt;
     const auto identityColumns = db.columnNames("user_identities");
-    if (!contains(identityColumns, "user_id") || !contains(identityColumns, "value")) return std::nullopt;
+    if (!userModuleContains(identityColumns, "user_id") || !userModuleContains(identityColumns, "value")) return std::nullopt;
     const auto rowKey = db.queryValue(
         "SELECT u.rowid FROM users u WHERE EXISTS (SELECT 1 FROM user_identities i "
         "WHERE i.user_id = u.id AND lower(i.value) = ?) ORDER BY u.rowid LIMIT 1",
@@ -94,16 +94,16 @@ std::optional<std::int64_t> findUserRow(Connection& db, std::string_view userKey
     return rowKey->toJson().get<std::int64_t>();
 }
 
-struct StoredPreferences {
+struct userModuleStoredPreferences {
     std::int64_t rowKey = 0;
     Json values = Json::object();
 };
 
 // The user's preferences object; none when no user matches or the column does not exist.
-std::optional<StoredPreferences> readPreferences(Connection& db, std::string_view userKey) {
+std::optional<userModuleStoredPreferences> userModuleReadPreferences(Connection& db, std::string_view userKey) {
     const auto rowKey = findUserRow(db, userKey);
-    if (!rowKey || !contains(db.columnNames("users"), kPreferencesColumn)) return std::nullopt;
-    StoredPreferences stored{*rowKey};
+    if (!rowKey || !userModuleContains(db.columnNames("users"), kUserModulePreferencesColumn)) return std::nullopt;
+    userModuleStoredPreferences stored{*rowKey};
     const auto text = db.queryValue("SELECT global_prefs FROM users WHERE rowid = ?", {*rowKey});
     if (text && std::holds_alternative<std::string>(text->storage())) {
         auto parsed = Json::parse(std::get<std::string>(text->storage()), nullptr, false);
@@ -112,7 +112,7 @@ std::optional<StoredPreferences> readPreferences(Connection& db, std::string_vie
     return stored;
 }
 
-constexpr std::string_view kAuditType = "users";
+constexpr std::string_view kUserModuleAuditType = "users";
 
 // Columns the profile save may write. The id is the row's own and never taken from a caller.
 constexpr std::array<std::string_view, 16> kWritableColumns = {
@@ -125,7 +125,7 @@ constexpr std::array<std::string_view, 8> kProfileColumns = {
     "name", "designation", "dialing_code", "country_name", "country_iso", "phone", "address", "profile_image"};
 
 template <std::size_t N>
-void requireKnownColumns(const Json& values, const std::array<std::string_view, N>& allowed) {
+void userModuleRequireKnownColumns(const Json& values, const std::array<std::string_view, N>& allowed) {
     if (!values.is_object()) throw std::invalid_argument("User values must be an object.");
     for (auto it = values.begin(); it != values.end(); ++it) {
         if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
@@ -134,12 +134,12 @@ void requireKnownColumns(const Json& values, const std::array<std::string_view, 
     }
 }
 
-std::optional<sqlite::Row> userByRowKey(Connection& db, std::int64_t rowKey) {
+std::optional<sqlite::Row> userModuleUserByRowKey(Connection& db, std::int64_t rowKey) {
     return db.queryOne("SELECT * FROM users WHERE rowid = ?", {rowKey});
 }
 
 // "UPDATE users SET a = ?, b = ? WHERE rowid = ?" over the given (already checked) columns.
-void updateUserRow(Connection& db, std::int64_t rowKey, const Json& values) {
+void userModuleUpdateUserRow(Connection& db, std::int64_t rowKey, const Json& values) {
     if (values.empty()) return;
     std::string sql = "UPDATE users SET ";
     sqlite::Params params;
@@ -157,7 +157,7 @@ void updateUserRow(Connection& db, std::int64_t rowKey, const Json& values) {
 
 // The stored values of the columns a write names; the audit trail compares like with like, so
 // columns the write leaves alone do not read as removed.
-Json storedValuesOf(const sqlite::Row& row, const Json& written) {
+Json userModuleStoredValuesOf(const sqlite::Row& row, const Json& written) {
     Json old = Json::object();
     for (auto it = written.begin(); it != written.end(); ++it) {
         const auto found = row.find(it.key());
@@ -166,21 +166,21 @@ Json storedValuesOf(const sqlite::Row& row, const Json& written) {
     return old;
 }
 
-std::string auditIdOf(const sqlite::Row& row) {
+std::string userModuleAuditIdOf(const sqlite::Row& row) {
     if (const auto uuid = ModuleRowValues::text(row, "uuid"); uuid && !uuid->empty()) return *uuid;
     return ModuleRowValues::text(row, "id").value_or("");
 }
 
 // The profile user and the sign-in users are read with the users view right; the trusted flows
 // that run before anyone signs in find users without it.
-constexpr std::string_view kViewPermission = "staff_users.view";
-constexpr std::string_view kUpdatePermission = "staff_users.update";
-constexpr std::string_view kResetPasswordPermission = "staff_users.reset_password";
-constexpr std::string_view kOrganizationViewPermission = "organization.view";
-constexpr std::string_view kOrganizationUpdatePermission = "organization.update";
-constexpr const char* kRefused = "The current staff role cannot perform this action.";
+constexpr std::string_view kUserModuleViewPermission = "staff_users.view";
+constexpr std::string_view kUserModuleUpdatePermission = "staff_users.update";
+constexpr std::string_view kUserModuleResetPasswordPermission = "staff_users.reset_password";
+constexpr std::string_view kUserModuleOrganizationViewPermission = "organization.view";
+constexpr std::string_view kUserModuleOrganizationUpdatePermission = "organization.update";
+constexpr const char* kUserModuleRefused = "The current staff role cannot perform this action.";
 
-bool isAdministratorRow(const sqlite::Row& row) {
+bool userModuleIsAdministratorRow(const sqlite::Row& row) {
     if (ModuleRowValues::isStoredOne(row.value("is_system_admin", Json()))) return true;
     const std::string role = toLowerAscii(trim(ModuleRowValues::text(row, "role").value_or("")));
     return role == "admin" || role == "owner" || role == "system_admin";
@@ -188,7 +188,7 @@ bool isAdministratorRow(const sqlite::Row& row) {
 
 // Whether a profile save would make or change an administrator: a new row, or another role,
 // administrator flag or password on the selected one.
-bool changesAdministration(const std::optional<sqlite::Row>& selected, const Json& values) {
+bool userModuleChangesAdministration(const std::optional<sqlite::Row>& selected, const Json& values) {
     if (!selected) return true;
     for (const char* column : {"role", "is_system_admin", "password"}) {
         if (!values.contains(column)) continue;
@@ -204,7 +204,7 @@ UserModule::UserModule(SqliteDatabase& database) : _database(database) {}
 std::optional<sqlite::Row> UserModule::findUserByIdentifier(Connection& db, std::string_view identifier) {
     const auto rowKey = findUserRow(db, identifier);
     if (!rowKey) return std::nullopt;
-    return userByRowKey(db, *rowKey);
+    return userModuleUserByRowKey(db, *rowKey);
 }
 
 std::optional<sqlite::Row> UserModule::findUserByEmail(Connection& db, std::string_view email) {
@@ -214,17 +214,17 @@ std::optional<sqlite::Row> UserModule::findUserByEmail(Connection& db, std::stri
 }
 
 std::optional<sqlite::Row> UserModule::findUserByIdentifier(std::string_view identifier) {
-    _database.requireCurrentActorPermission(kViewPermission, {SystemFlow::SignIn, SystemFlow::PasswordReset});
+    _database.requireCurrentActorPermission(kUserModuleViewPermission, {SystemFlow::SignIn, SystemFlow::PasswordReset});
     return _database.withConnection([&](Connection& db) { return findUserByIdentifier(db, identifier); });
 }
 
 std::optional<sqlite::Row> UserModule::findUserByEmail(std::string_view email) {
-    _database.requireCurrentActorPermission(kViewPermission, {SystemFlow::SignIn, SystemFlow::PasswordReset});
+    _database.requireCurrentActorPermission(kUserModuleViewPermission, {SystemFlow::SignIn, SystemFlow::PasswordReset});
     return _database.withConnection([&](Connection& db) { return findUserByEmail(db, email); });
 }
 
 std::optional<sqlite::Row> UserModule::getUserInfo() {
-    _database.requireCurrentActorPermission(kOrganizationViewPermission,
+    _database.requireCurrentActorPermission(kUserModuleOrganizationViewPermission,
                                             {SystemFlow::BusinessProfileLoad, SystemFlow::FirstRunSetup});
     return _database.withConnection([](Connection& db) -> std::optional<sqlite::Row> {
         if (!db.tableExists("users")) return std::nullopt;
@@ -235,9 +235,9 @@ std::optional<sqlite::Row> UserModule::getUserInfo() {
 }
 
 void UserModule::saveUserInfo(const nlohmann::ordered_json& values) {
-    requireKnownColumns(values, kWritableColumns);
+    userModuleRequireKnownColumns(values, kWritableColumns);
     const bool setup = SystemFlowScope::isRunning(_database, SystemFlow::FirstRunSetup);
-    if (!setup) _database.requireCurrentActorPermission(kOrganizationUpdatePermission);
+    if (!setup) _database.requireCurrentActorPermission(kUserModuleOrganizationUpdatePermission);
     _database.executeTransaction([&](Connection& db) {
         const std::string email = toLowerAscii(trim(ModuleRowValues::text(values, "email").value_or("")));
         const auto selected = db.queryOne(
@@ -248,15 +248,15 @@ void UserModule::saveUserInfo(const nlohmann::ordered_json& values) {
             "WHEN COALESCE(is_system_admin, 0) = 1 THEN 1 ELSE 2 END, id LIMIT 1",
             {email});
         // Making an administrator, or changing one's role or password, is an administrator's act.
-        if (!setup && !_database.currentActorHasFullAccess() && changesAdministration(selected, values)) {
-            throw StateError(kRefused);
+        if (!setup && !_database.currentActorHasFullAccess() && userModuleChangesAdministration(selected, values)) {
+            throw StateError(kUserModuleRefused);
         }
 
         std::optional<std::string> auditId = ModuleRowValues::text(values, "uuid");
         if (!auditId && selected) auditId = ModuleRowValues::text(*selected, "uuid");
 
         AuditRecord audit;
-        audit.auditableType = std::string(kAuditType);
+        audit.auditableType = std::string(kUserModuleAuditType);
         if (!selected) {
             if (values.empty()) {
                 db.execute("INSERT INTO users DEFAULT VALUES");
@@ -278,9 +278,9 @@ void UserModule::saveUserInfo(const nlohmann::ordered_json& values) {
             audit.event = "CREATE";
             audit.newValues = values;
         } else {
-            updateUserRow(db, (*selected)["row_key"].get<std::int64_t>(), values);
+            userModuleUpdateUserRow(db, (*selected)["row_key"].get<std::int64_t>(), values);
             audit.event = "UPDATE";
-            audit.oldValues = storedValuesOf(*selected, values);
+            audit.oldValues = userModuleStoredValuesOf(*selected, values);
             audit.newValues = values;
         }
         if (auditId) {
@@ -300,14 +300,14 @@ bool UserModule::updateUserPassword(std::string_view email, const std::string& p
         // else needs the reset right, and only an administrator resets an administrator's password.
         if (!SystemFlowScope::isRunning(_database, SystemFlow::PasswordReset) &&
             !StoreAccess::isActorUser(_database, *user)) {
-            _database.requireCurrentActorPermission(kResetPasswordPermission);
-            if (isAdministratorRow(*user) && !_database.currentActorHasFullAccess()) throw StateError(kRefused);
+            _database.requireCurrentActorPermission(kUserModuleResetPasswordPermission);
+            if (userModuleIsAdministratorRow(*user) && !_database.currentActorHasFullAccess()) throw StateError(kUserModuleRefused);
         }
         db.execute("UPDATE users SET password = ? WHERE id = ?", {passwordHash, (*user)["id"].get<std::int64_t>()});
         written = true;
         AuditRecord audit;
-        audit.auditableType = std::string(kAuditType);
-        audit.auditableId = auditIdOf(*user);
+        audit.auditableType = std::string(kUserModuleAuditType);
+        audit.auditableId = userModuleAuditIdOf(*user);
         audit.event = "UPDATE";
         _database.audit().recordAudit(db, audit);
     });
@@ -317,7 +317,7 @@ bool UserModule::updateUserPassword(std::string_view email, const std::string& p
 
 std::optional<sqlite::Row> UserModule::updateUserProfileById(std::string_view idOrUuid,
                                                              const nlohmann::ordered_json& values) {
-    requireKnownColumns(values, kProfileColumns);
+    userModuleRequireKnownColumns(values, kProfileColumns);
     Json written = Json::object();
     for (auto it = values.begin(); it != values.end(); ++it) {
         if (!it->is_null()) written[it.key()] = *it;
@@ -330,20 +330,20 @@ std::optional<sqlite::Row> UserModule::updateUserProfileById(std::string_view id
         const auto before = db.queryOne(
             "SELECT * FROM users WHERE CAST(id AS TEXT) = ?1 OR uuid = ?1 ORDER BY rowid LIMIT 1", {key});
         if (!before) return;
-        if (!StoreAccess::isActorUser(_database, *before)) _database.requireCurrentActorPermission(kUpdatePermission);
+        if (!StoreAccess::isActorUser(_database, *before)) _database.requireCurrentActorPermission(kUserModuleUpdatePermission);
         const std::int64_t id = (*before)["id"].get<std::int64_t>();
         if (written.empty()) {
             result = before;
             return;
         }
-        updateUserRow(db, id, written);
+        userModuleUpdateUserRow(db, id, written);
         changed = true;
-        result = userByRowKey(db, id);
+        result = userModuleUserByRowKey(db, id);
         AuditRecord audit;
-        audit.auditableType = std::string(kAuditType);
-        audit.auditableId = auditIdOf(result ? *result : *before);
+        audit.auditableType = std::string(kUserModuleAuditType);
+        audit.auditableId = userModuleAuditIdOf(result ? *result : *before);
         audit.event = "UPDATE";
-        audit.oldValues = storedValuesOf(*before, written);
+        audit.oldValues = userModuleStoredValuesOf(*before, written);
         audit.newValues = written;
         _database.audit().recordAudit(db, audit);
     });
@@ -353,7 +353,7 @@ std::optional<sqlite::Row> UserModule::updateUserProfileById(std::string_view id
 
 std::optional<nlohmann::ordered_json> UserModule::getUserPreference(std::string_view userKey, std::string_view key) {
     return _database.withConnection([&](Connection& db) -> std::optional<Json> {
-        const auto stored = readPreferences(db, userKey);
+        const auto stored = userModuleReadPreferences(db, userKey);
         if (!stored) return std::nullopt;
         requireOwnPreferences(db, stored->rowKey);
         const auto it = stored->values.find(std::string(key));
@@ -366,7 +366,7 @@ void UserModule::saveUserPreference(std::string_view userKey, std::string_view k
                                     const nlohmann::ordered_json& value) {
     bool written = false;
     _database.executeTransaction([&](Connection& db) {
-        auto stored = readPreferences(db, userKey);
+        auto stored = userModuleReadPreferences(db, userKey);
         if (!stored) return;
         requireOwnPreferences(db, stored->rowKey);
         stored->values[std::string(key)] = value;
@@ -378,8 +378,8 @@ void UserModule::saveUserPreference(std::string_view userKey, std::string_view k
 
 void UserModule::requireOwnPreferences(Connection& db, std::int64_t rowKey) const {
     if (_database.currentActorHasFullAccess()) return;
-    const auto user = userByRowKey(db, rowKey);
-    if (!user || !StoreAccess::isActorUser(_database, *user)) throw StateError(kRefused);
+    const auto user = userModuleUserByRowKey(db, rowKey);
+    if (!user || !StoreAccess::isActorUser(_database, *user)) throw StateError(kUserModuleRefused);
 }
 
 }  // namespace shelvora

@@ -22,20 +22,17 @@ namespace shelvora::collection {
 
 namespace {
 
-using derived::columnText;
-using derived::joinNonEmpty;
-using derived::textOrNull;
 
-constexpr const char* kStatusWord =
+constexpr const char* kBulkRefreshStatusWord =
     "LOWER(TRIM(COALESCE(status, ''), ' ' || char(9) || char(10) || char(11) || char(12) || char(13)))";
 
-std::string placeholders(std::size_t count) {
+std::string bulkRefreshPlaceholders(std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
     return text;
 }
 
-sqlite::Params idParams(const std::vector<std::string>& ids) { return sqlite::Params(ids.begin(), ids.end()); }
+sqlite::Params bulkRefreshIdParams(const std::vector<std::string>& ids) { return sqlite::Params(ids.begin(), ids.end()); }
 
 std::int64_t intOf(const Json& value) { return value.is_number() ? value.get<std::int64_t>() : 0; }
 
@@ -44,18 +41,18 @@ std::map<std::string, std::string> createdAtById(sqlite::Connection& executor, d
     std::map<std::string, std::string> result;
     for (const auto& row : executor.query(std::string("SELECT library_catalog_id, created_at FROM ") +
                                               derived::tableName(table) + " WHERE library_catalog_id IN (" +
-                                              placeholders(ids.size()) + ")",
-                                          idParams(ids))) {
-        if (auto createdAt = nullableText(row["created_at"])) result[columnText(row["library_catalog_id"])] = *createdAt;
+                                              bulkRefreshPlaceholders(ids.size()) + ")",
+                                          bulkRefreshIdParams(ids))) {
+        if (auto createdAt = nullableText(row["created_at"])) result[derived::columnText(row["library_catalog_id"])] = *createdAt;
     }
     return result;
 }
 
-void deleteDerivedRows(sqlite::Connection& executor, const std::vector<std::string>& ids) {
+void bulkRefreshDeleteDerivedRows(sqlite::Connection& executor, const std::vector<std::string>& ids) {
     if (ids.empty()) return;
-    const std::string in = " WHERE library_catalog_id IN (" + placeholders(ids.size()) + ")";
-    executor.execute("DELETE FROM library_catalog_copy_summary" + in, idParams(ids));
-    executor.execute("DELETE FROM copy_search_index" + in, idParams(ids));
+    const std::string in = " WHERE library_catalog_id IN (" + bulkRefreshPlaceholders(ids.size()) + ")";
+    executor.execute("DELETE FROM library_catalog_copy_summary" + in, bulkRefreshIdParams(ids));
+    executor.execute("DELETE FROM copy_search_index" + in, bulkRefreshIdParams(ids));
 }
 
 class BulkRefresh {
@@ -81,8 +78,8 @@ public:
         std::vector<std::string> goneIds;
         std::unordered_set<std::string> liveSet;
         for (const auto& row : catalogs) {
-            const auto id = trim(columnText(row["id"]));
-            if (trim(columnText(row["deleted_at"])).empty() && liveSet.insert(id).second) {
+            const auto id = trim(derived::columnText(row["id"]));
+            if (trim(derived::columnText(row["deleted_at"])).empty() && liveSet.insert(id).second) {
                 live.push_back(&row);
                 liveIds.push_back(id);
             }
@@ -90,7 +87,7 @@ public:
         for (const auto& id : chunk) {
             if (!liveSet.contains(id)) goneIds.push_back(id);
         }
-        deleteDerivedRows(_executor, goneIds);
+        bulkRefreshDeleteDerivedRows(_executor, goneIds);
         if (liveIds.empty()) return;
 
         const auto aggregates = readAggregates(liveIds);
@@ -104,9 +101,9 @@ public:
         for (std::size_t i = 0; i < live.size(); ++i) {
             const Json& catalog = *live[i];
             const auto& id = liveIds[i];
-            const auto tenantId = columnText(catalog["tenant_id"]);
-            const auto libraryId = columnText(catalog["library_id"]);
-            const auto catalogId = columnText(catalog["catalog_id"]);
+            const auto tenantId = derived::columnText(catalog["tenant_id"]);
+            const auto libraryId = derived::columnText(catalog["library_id"]);
+            const auto catalogId = derived::columnText(catalog["catalog_id"]);
             if (tenantId.empty() || libraryId.empty() || catalogId.empty()) continue;
             const auto aggregate = aggregates.find(id);
             const Json counts = aggregate != aggregates.end() ? aggregate->second : Json::object();
@@ -139,12 +136,12 @@ private:
             "SELECT lc.id, lc.tenant_id, lc.library_id, lc.catalog_id, lc.material_type_key, lc.local_metadata_json, "
             "lc.deleted_at, c.primary_title, c.subtitle, c.publisher_name, c.published_year, c.isbn_10, c.isbn_13, "
             "c.lccn, c.subjects_json, c.metadata_json FROM library_catalogs lc INNER JOIN catalogs c "
-            "ON c.id = lc.catalog_id WHERE lc.id IN (" + placeholders(ids.size()) + ")",
-            idParams(ids));
+            "ON c.id = lc.catalog_id WHERE lc.id IN (" + bulkRefreshPlaceholders(ids.size()) + ")",
+            bulkRefreshIdParams(ids));
     }
 
     std::unordered_map<std::string, Json> readAggregates(const std::vector<std::string>& ids) {
-        const std::string status = kStatusWord;
+        const std::string status = kBulkRefreshStatusWord;
         std::unordered_map<std::string, Json> result;
         for (auto& row : _executor.query(
                  "SELECT library_catalog_id, COUNT(*) AS total, "
@@ -161,10 +158,10 @@ private:
                  "GROUP_CONCAT(COALESCE(shelf_location, ''), ' ') AS shelf_text, "
                  "GROUP_CONCAT(COALESCE(status, ''), '|') AS status_text, "
                  "GROUP_CONCAT(COALESCE(copy_metadata_json, ''), ' ') AS metadata_text "
-                 "FROM copies WHERE library_catalog_id IN (" + placeholders(ids.size()) + ") AND deleted_at IS NULL "
+                 "FROM copies WHERE library_catalog_id IN (" + bulkRefreshPlaceholders(ids.size()) + ") AND deleted_at IS NULL "
                  "GROUP BY library_catalog_id",
-                 idParams(ids))) {
-            auto id = columnText(row["library_catalog_id"]);
+                 bulkRefreshIdParams(ids))) {
+            auto id = derived::columnText(row["library_catalog_id"]);
             result[std::move(id)] = std::move(row);
         }
         return result;
@@ -174,7 +171,7 @@ private:
         std::vector<std::string> ids;
         for (const Json* row : live) {
             if (isPeriodicalMaterialType(derived::optionalText((*row)["material_type_key"]))) {
-                ids.push_back(trim(columnText((*row)["id"])));
+                ids.push_back(trim(derived::columnText((*row)["id"])));
             }
         }
         std::unordered_map<std::string, Json> result;
@@ -182,25 +179,25 @@ private:
         for (const auto& id : ids) result[id] = Json::array();
         for (const auto& row : _executor.query(
                  std::string("SELECT library_catalog_id, ") + derived::kCopyRowColumns +
-                     " FROM copies WHERE library_catalog_id IN (" + placeholders(ids.size()) +
+                     " FROM copies WHERE library_catalog_id IN (" + bulkRefreshPlaceholders(ids.size()) +
                      ") AND deleted_at IS NULL ORDER BY library_catalog_id, created_at",
-                 idParams(ids))) {
-            result[columnText(row["library_catalog_id"])].push_back(serializeCopyRow(row));
+                 bulkRefreshIdParams(ids))) {
+            result[derived::columnText(row["library_catalog_id"])].push_back(serializeCopyRow(row));
         }
         return result;
     }
 
     std::unordered_map<std::string, std::int64_t> readCirculations(const std::vector<std::string>& ids) {
-        auto params = idParams(ids);
+        auto params = bulkRefreshIdParams(ids);
         for (const char* word : {"issue", "renewal", "issued", "renewed", "active", "open"}) params.emplace_back(word);
         std::unordered_map<std::string, std::int64_t> result;
         for (const auto& row : _executor.query(
                  std::string("SELECT library_catalog_id, COUNT(DISTINCT ") + derived::kCirculationCopyKey +
                      ") AS count FROM circulation_transactions WHERE library_catalog_id IN (" +
-                     placeholders(ids.size()) + ") AND closed_at IS NULL AND LOWER(transaction_type) IN (?, ?) "
+                     bulkRefreshPlaceholders(ids.size()) + ") AND closed_at IS NULL AND LOWER(transaction_type) IN (?, ?) "
                      "AND LOWER(status) IN (?, ?, ?, ?) GROUP BY library_catalog_id",
                  params)) {
-            result[columnText(row["library_catalog_id"])] = intOf(row["count"]);
+            result[derived::columnText(row["library_catalog_id"])] = intOf(row["count"]);
         }
         return result;
     }
@@ -211,14 +208,14 @@ private:
         const auto total = intOf(counts.value("total", Json()));
         const auto available = std::max<std::int64_t>(0, intOf(counts.value("available", Json())) - issued);
         std::vector<std::string> statuses;
-        for (const auto& part : split(columnText(counts.value("status_text", Json())), '|')) {
+        for (const auto& part : split(derived::columnText(counts.value("status_text", Json())), '|')) {
             if (!isBlank(part)) statuses.push_back(normalizeCopyInventoryStatus(Json(part)));
         }
         const auto statusText = statusSummaryTextFromValues(statuses);
         const auto createdAt = created.find(id);
-        return {textOrNull(id),
-                textOrNull(tenantId),
-                textOrNull(libraryId),
+        return {derived::textOrNull(id),
+                derived::textOrNull(tenantId),
+                derived::textOrNull(libraryId),
                 total,
                 periodicalCount,
                 available,
@@ -229,8 +226,8 @@ private:
                 intOf(counts.value("attention", Json())),
                 intOf(counts.value("restricted", Json())),
                 intOf(counts.value("identified", Json())),
-                textOrNull(statusSummaryFromValues(statuses, available, total)),
-                textOrNull(statusText.value_or("")),
+                derived::textOrNull(statusSummaryFromValues(statuses, available, total)),
+                derived::textOrNull(statusText.value_or("")),
                 _refreshedAt,
                 createdAt != created.end() ? createdAt->second : _refreshedAt,
                 _refreshedAt};
@@ -240,24 +237,24 @@ private:
                                      const std::string& catalogId, const Json& catalog, const Json& counts,
                                      const std::map<std::string, std::string>& created) const {
         const auto parts = derived::catalogSearchParts(catalog);
-        const auto identifierText = trim(columnText(counts.value("identifier_text", Json())));
-        const auto shelfText = trim(columnText(counts.value("shelf_text", Json())));
-        const auto statusText = trim(columnText(counts.value("status_text", Json())));
-        const auto metadataText = trim(columnText(counts.value("metadata_text", Json())));
-        const auto searchText = joinNonEmpty({parts.titleText, parts.identifierText, parts.catalogPart, identifierText,
+        const auto identifierText = trim(derived::columnText(counts.value("identifier_text", Json())));
+        const auto shelfText = trim(derived::columnText(counts.value("shelf_text", Json())));
+        const auto statusText = trim(derived::columnText(counts.value("status_text", Json())));
+        const auto metadataText = trim(derived::columnText(counts.value("metadata_text", Json())));
+        const auto searchText = derived::joinNonEmpty({parts.titleText, parts.identifierText, parts.catalogPart, identifierText,
                                               shelfText, statusText, metadataText});
         const auto createdAt = created.find(id);
-        return {textOrNull(id),
-                textOrNull(tenantId),
-                textOrNull(libraryId),
-                textOrNull(catalogId),
-                textOrNull(columnText(catalog["material_type_key"])),
-                textOrNull(parts.titleText),
-                textOrNull(parts.identifierText),
-                textOrNull(identifierText),
-                textOrNull(shelfText),
-                textOrNull(statusText),
-                textOrNull(searchText),
+        return {derived::textOrNull(id),
+                derived::textOrNull(tenantId),
+                derived::textOrNull(libraryId),
+                derived::textOrNull(catalogId),
+                derived::textOrNull(derived::columnText(catalog["material_type_key"])),
+                derived::textOrNull(parts.titleText),
+                derived::textOrNull(parts.identifierText),
+                derived::textOrNull(identifierText),
+                derived::textOrNull(shelfText),
+                derived::textOrNull(statusText),
+                derived::textOrNull(searchText),
                 _refreshedAt,
                 createdAt != created.end() ? createdAt->second : _refreshedAt,
                 _refreshedAt};
@@ -275,7 +272,7 @@ std::vector<std::vector<std::string>> bulkRefreshChunks(const std::vector<Json>&
     std::vector<std::vector<std::string>> chunks;
     std::unordered_set<std::string> seen;
     for (const auto& entry : entries) {
-        const auto id = entry.is_object() ? columnText(entry.value("libraryCatalogId", Json())) : std::string();
+        const auto id = entry.is_object() ? derived::columnText(entry.value("libraryCatalogId", Json())) : std::string();
         if (id.empty() || !seen.insert(id).second) continue;
         if (chunks.empty() || chunks.back().size() == kBulkRefreshChunkSize) chunks.emplace_back();
         chunks.back().push_back(id);
@@ -325,7 +322,7 @@ RepairResult repairCollectionSearchIndex(SqliteDatabase& database, const std::st
         pageParams.emplace_back(result.offset);
         for (const auto& row : db.query("SELECT id" + scope + " ORDER BY updated_at ASC, id ASC LIMIT ? OFFSET ?",
                                         pageParams)) {
-            ids.push_back(columnText(row["id"]));
+            ids.push_back(derived::columnText(row["id"]));
         }
     });
     result.processed = static_cast<std::int64_t>(ids.size());

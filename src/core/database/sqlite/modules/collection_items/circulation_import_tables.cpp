@@ -7,31 +7,31 @@ namespace shelvora::collection::schema {
 
 namespace {
 
-constexpr std::string_view kId = "id TEXT PRIMARY KEY";
+constexpr std::string_view kCircImportId = "id TEXT PRIMARY KEY";
 
 // A transaction is open while closed_at is empty.
-constexpr const char* kOpen = "(t.closed_at IS NULL OR t.closed_at = '')";
+constexpr const char* kCircImportOpen = "(t.closed_at IS NULL OR t.closed_at = '')";
 // An open issue or renewal that holds its copy.
-constexpr const char* kOpenLoan =
+constexpr const char* kCircImportOpenLoan =
     "(t.closed_at IS NULL OR t.closed_at = '') AND LOWER(t.transaction_type) IN ('issue', 'renewal') "
     "AND LOWER(t.status) IN ('issued', 'renewed', 'active', 'open')";
 // The key of the one open loan of a copy; a missing part counts as empty text.
-constexpr const char* kActiveCopyKey =
+constexpr const char* kCircImportActiveCopyKey =
     "COALESCE(t.tenant_id, '') || ':' || COALESCE(t.library_id, '') || ':' || COALESCE(t.copy_id, '')";
 
 // The first transaction of the chain: from valid metadata, else the transaction itself.
-constexpr const char* kRootTransaction =
+constexpr const char* kCircImportRootTransaction =
     "CASE WHEN json_valid(t.metadata_json) THEN COALESCE(json_extract(t.metadata_json, '$.root_transaction_id'), "
     "json_extract(t.metadata_json, '$.renewed_from_transaction_id'), t.id) ELSE t.id END";
 
 // Events are made before the transactions' own copy uuids are filled (step 15(d)); they take the
 // value that step will give, since nothing fills an event's copy uuid later.
-constexpr const char* kEventCopyUuid =
+constexpr const char* kCircImportEventCopyUuid =
     "COALESCE(NULLIF(t.copy_uuid, ''), (SELECT NULLIF(c.copy_uuid, '') FROM copies c WHERE c.id = t.copy_id), "
     "t.copy_id)";
 
-void ensureTransactionsTable(sqlite::Connection& db) {
-    createTable(db, {"circulation_transactions", kId,
+void circImportEnsureTransactionsTable(sqlite::Connection& db) {
+    createTable(db, {"circulation_transactions", kCircImportId,
                      {
                          {"circulation_transaction_uuid", "TEXT", "UNIQUE"},
                          {"tenant_id", "TEXT", "NOT NULL"},
@@ -62,8 +62,8 @@ void ensureTransactionsTable(sqlite::Connection& db) {
         {utcNow()});
     // Only the first open loan of a copy gets the key; a key that another row already holds is not
     // written again, since with the unique index in place that would fail the step.
-    db.execute(std::string("UPDATE circulation_transactions AS t SET active_copy_lookup_key = ") + kActiveCopyKey +
-               " WHERE " + kOpenLoan +
+    db.execute(std::string("UPDATE circulation_transactions AS t SET active_copy_lookup_key = ") + kCircImportActiveCopyKey +
+               " WHERE " + kCircImportOpenLoan +
                " AND (t.active_copy_lookup_key IS NULL OR t.active_copy_lookup_key = '') "
                "AND NOT EXISTS (SELECT 1 FROM circulation_transactions o WHERE "
                "(o.closed_at IS NULL OR o.closed_at = '') AND LOWER(o.transaction_type) IN ('issue', 'renewal') "
@@ -72,7 +72,7 @@ void ensureTransactionsTable(sqlite::Connection& db) {
                "AND COALESCE(o.library_id, '') = COALESCE(t.library_id, '') "
                "AND COALESCE(o.copy_id, '') = COALESCE(t.copy_id, '') AND o.id < t.id) "
                "AND NOT EXISTS (SELECT 1 FROM circulation_transactions k WHERE k.active_copy_lookup_key = " +
-               kActiveCopyKey + ")");
+               kCircImportActiveCopyKey + ")");
 
     createIndexes(
         db, "circulation_transactions",
@@ -102,7 +102,7 @@ void ensureTransactionsTable(sqlite::Connection& db) {
 
 // One legacy event per transaction and mapped type. INSERT OR IGNORE skips a row that breaks a
 // unique key or a required column; the NOT EXISTS keeps a second run from adding anything.
-void insertLegacyEvents(sqlite::Connection& db, const std::string& idPrefix, const std::string& legacyKey,
+void circImportInsertLegacyEvents(sqlite::Connection& db, const std::string& idPrefix, const std::string& legacyKey,
                         const std::string& eventType, const std::string& occurredAt, const std::string& dueBefore,
                         const std::string& dueAfter, const std::string& performedBy, const std::string& condition) {
     db.execute(
@@ -110,7 +110,7 @@ void insertLegacyEvents(sqlite::Connection& db, const std::string& idPrefix, con
         "transaction_id, copy_id, copy_uuid, library_catalog_id, member_id, event_type, status, occurred_at, "
         "due_before, due_after, metadata_json, performed_by, source, legacy_event_key, created_at, updated_at) "
         "SELECT '" + idPrefix + "' || t.id, '" + idPrefix + "' || t.id, t.tenant_id, t.library_id, " +
-        kRootTransaction + ", t.id, t.copy_id, " + kEventCopyUuid + ", t.library_catalog_id, t.member_id, " + eventType +
+        kCircImportRootTransaction + ", t.id, t.copy_id, " + kCircImportEventCopyUuid + ", t.library_catalog_id, t.member_id, " + eventType +
         ", t.status, " + occurredAt + ", " + dueBefore + ", " + dueAfter + ", t.metadata_json, " + performedBy +
         ", 'legacy_backfill', " + legacyKey + ", " + occurredAt + ", " + occurredAt +
         " FROM circulation_transactions t WHERE " + condition +
@@ -118,8 +118,8 @@ void insertLegacyEvents(sqlite::Connection& db, const std::string& idPrefix, con
         eventType + ")");
 }
 
-void ensureEventsTable(sqlite::Connection& db) {
-    createTable(db, {"circulation_events", kId,
+void circImportEnsureEventsTable(sqlite::Connection& db) {
+    createTable(db, {"circulation_events", kCircImportId,
                      {
                          {"event_uuid", "TEXT", "NOT NULL UNIQUE"},
                          {"tenant_id", "TEXT", "NOT NULL"},
@@ -154,25 +154,25 @@ void ensureEventsTable(sqlite::Connection& db) {
                    {"idx_circulation_events_transaction_type", "transaction_id, event_type"}});
 
     const std::string opening = "COALESCE(t.opened_at, t.created_at)";
-    insertLegacyEvents(db, "legacy:open:", "'open:' || t.id",
+    circImportInsertLegacyEvents(db, "legacy:open:", "'open:' || t.id",
                        "(CASE LOWER(t.transaction_type) WHEN 'renewal' THEN 'renew' WHEN 'reservation' THEN 'reserve' "
                        "ELSE LOWER(t.transaction_type) END)",
                        opening, "NULL", "t.due_at", "t.created_by", opening + " IS NOT NULL");
 
-    const std::string closed = std::string("NOT ") + kOpen;
-    insertLegacyEvents(
+    const std::string closed = std::string("NOT ") + kCircImportOpen;
+    circImportInsertLegacyEvents(
         db, "legacy:return:", "'close:' || t.id || ':' || LOWER(t.status)",
         "(CASE LOWER(t.status) WHEN 'returned' THEN 'return' WHEN 'paid' THEN 'fine_payment' "
         "WHEN 'cancelled' THEN 'cancel' WHEN 'expired' THEN 'expire' WHEN 'fulfilled' THEN 'reservation_fulfilled' "
         "WHEN 'ready_for_pickup' THEN 'reservation_ready' END)",
         "COALESCE(NULLIF(t.closed_at, ''), t.updated_at)", "(CASE WHEN " + closed + " THEN t.due_at END)",
-        std::string("(CASE WHEN ") + kOpen + " THEN t.due_at END)", "t.updated_by",
+        std::string("(CASE WHEN ") + kCircImportOpen + " THEN t.due_at END)", "t.updated_by",
         "((" + closed + " AND LOWER(t.status) IN ('returned', 'paid', 'cancelled', 'expired', 'fulfilled')) OR (" +
-            kOpen + " AND LOWER(t.status) = 'ready_for_pickup'))");
+            kCircImportOpen + " AND LOWER(t.status) = 'ready_for_pickup'))");
 }
 
-void ensureBorrowingRulesTable(sqlite::Connection& db) {
-    createTable(db, {"circulation_borrowing_rules", kId,
+void circImportEnsureBorrowingRulesTable(sqlite::Connection& db) {
+    createTable(db, {"circulation_borrowing_rules", kCircImportId,
                      {
                          {"tenant_id", "TEXT", "NOT NULL"},
                          {"library_id", "TEXT"},
@@ -204,9 +204,9 @@ void ensureBorrowingRulesTable(sqlite::Connection& db) {
 }  // namespace
 
 void ensureCirculationTables(sqlite::Connection& db) {
-    ensureTransactionsTable(db);
-    ensureEventsTable(db);
-    ensureBorrowingRulesTable(db);
+    circImportEnsureTransactionsTable(db);
+    circImportEnsureEventsTable(db);
+    circImportEnsureBorrowingRulesTable(db);
 }
 
 void fillCirculationCopyUuids(sqlite::Connection& db) {
@@ -216,7 +216,7 @@ void fillCirculationCopyUuids(sqlite::Connection& db) {
 }
 
 void ensureImportJobTables(sqlite::Connection& db) {
-    createTable(db, {"collection_import_jobs", kId,
+    createTable(db, {"collection_import_jobs", kCircImportId,
                      {
                          {"tenant_id", "TEXT", "NOT NULL"},
                          {"mode", "TEXT DEFAULT 'create'"},
@@ -245,7 +245,7 @@ void ensureImportJobTables(sqlite::Connection& db) {
                    {"idx_collection_import_jobs_idempotency_unique", "tenant_id, idempotency_key", true,
                     "idempotency_key IS NOT NULL AND idempotency_key <> ''"}});
 
-    createTable(db, {"collection_import_job_items", kId,
+    createTable(db, {"collection_import_job_items", kCircImportId,
                      {
                          {"tenant_id", "TEXT", "NOT NULL"},
                          {"collection_import_job_id", "TEXT", "NOT NULL"},

@@ -14,13 +14,13 @@ namespace shelvora::collection {
 
 namespace {
 
-Json textOrNull(const Json& row, const char* key) {
+Json itemRowTextOrNull(const Json& row, const char* key) {
     const Json& value = member(row, key);
     if (value.is_null()) return nullptr;
     return value.is_string() ? value : Json(scalarText(value));
 }
 
-std::string textOr(const Json& row, const char* key, const std::string& fallback = {}) {
+std::string itemRowTextOr(const Json& row, const char* key, const std::string& fallback = {}) {
     const Json& value = member(row, key);
     if (value.is_null()) return fallback;
     return value.is_string() ? value.get<std::string>() : scalarText(value);
@@ -41,19 +41,19 @@ std::int64_t integerOf(const Json& value) {
     return 0;
 }
 
-Json firstMap(const Json& a, const Json& b, const char* key) {
+Json itemRowFirstMap(const Json& a, const Json& b, const char* key) {
     if (member(a, key).is_object()) return a[key];
     if (member(b, key).is_object()) return b[key];
     return Json::object();
 }
 
 // The basic group's key when present (even blank), else the row's column; trimmed.
-std::string scopedText(const Json& basic, const char* key, const Json& row, const char* column) {
+std::string itemRowScopedText(const Json& basic, const char* key, const Json& row, const char* column) {
     if (basic.is_object() && basic.contains(key)) return nullableText(basic[key]).value_or("");
     return nullableText(member(row, column)).value_or("");
 }
 
-std::string isbnValue(const Json& basic, const char* key, bool thirteen, const Json& row, const char* column) {
+std::string itemRowIsbnValue(const Json& basic, const char* key, bool thirteen, const Json& row, const char* column) {
     if (basic.is_object() && basic.contains(key)) return normalizeIsbn(basic[key]).value_or("");
     if (basic.is_object() && basic.contains("isbn")) {
         const auto pair = splitIsbn(basic["isbn"]);
@@ -71,19 +71,19 @@ Json serializeCollectionItemRow(const sqlite::Row& row, const std::vector<sqlite
 
     const Json localMetadata = mapFromJson(member(row, "local_metadata_json"));
     const Json defaults = mapFromJson(member(row, "acquisition_defaults_json"));
-    const std::string typeKey = textOr(row, "material_type_key", "book");
+    const std::string typeKey = itemRowTextOr(row, "material_type_key", "book");
     const std::int64_t summaryTotal = integerOf(member(row, "summary_total_copies"));
 
     Json dataFields = member(localMetadata, "dataFields").is_object() ? localMetadata["dataFields"]
                                                                        : mapFromJson(member(row, "metadata_json"));
     if (!copyRows.empty() || summaryTotal == 0) {
-        dataFields = periodicalDataFieldsWithIssueSummary(dataFields, textOr(row, "material_type_key"), copyRows, today);
+        dataFields = periodicalDataFieldsWithIssueSummary(dataFields, itemRowTextOr(row, "material_type_key"), copyRows, today);
     }
-    const bool periodical = isPeriodicalMetadataPayload(dataFields, textOr(row, "material_type_key"), copyRows);
+    const bool periodical = isPeriodicalMetadataPayload(dataFields, itemRowTextOr(row, "material_type_key"), copyRows);
     const Json& basic = member(dataFields, "basic");
 
-    const std::string isbn13 = isbnValue(basic, "isbn13", true, row, "isbn_13");
-    const std::string isbn10 = isbnValue(basic, "isbn10", false, row, "isbn_10");
+    const std::string isbn13 = itemRowIsbnValue(basic, "isbn13", true, row, "isbn_13");
+    const std::string isbn10 = itemRowIsbnValue(basic, "isbn10", false, row, "isbn_10");
     std::vector<std::string> identifiers;
     if (!trim(isbn13).empty()) identifiers.push_back("ISBN-13 " + isbn13);
     if (!trim(isbn10).empty()) identifiers.push_back("ISBN-10 " + isbn10);
@@ -107,31 +107,31 @@ Json serializeCollectionItemRow(const sqlite::Row& row, const std::vector<sqlite
     if (integerOf(member(row, "summary_issued_count")) >= 1) {
         status = "Issued";
     } else if (!rawCopies.empty() && !member(rawCopies.front(), "status").is_null() &&
-               !textOr(rawCopies.front(), "status").empty()) {
-        status = textOr(rawCopies.front(), "status");
+               !itemRowTextOr(rawCopies.front(), "status").empty()) {
+        status = itemRowTextOr(rawCopies.front(), "status");
     } else if (const auto summary = nullableText(member(row, "summary_status"))) {
         status = *summary;
     } else {
         status = copies < 1 ? "Draft" : "Available";
     }
 
-    const std::string id = textOr(row, "library_catalog_id");
-    const std::string catalogId = textOr(row, "catalog_id");
+    const std::string id = itemRowTextOr(row, "library_catalog_id");
+    const std::string catalogId = itemRowTextOr(row, "catalog_id");
     Json item = Json::object();
     item["id"] = id;
-    item["libraryCatalogUuid"] = textOr(row, "library_catalog_uuid", id);
+    item["libraryCatalogUuid"] = itemRowTextOr(row, "library_catalog_uuid", id);
     item["catalogId"] = catalogId;
-    item["catalogUuid"] = textOr(row, "catalog_uuid", catalogId);
-    item["tenantCatalogId"] = textOrNull(row, "tenant_catalog_id");
-    item["tenantCatalogUuid"] = textOrNull(row, "tenant_catalog_uuid");
-    item["title"] = scopedText(basic, "title", row, "primary_title");
-    item["subtitle"] = scopedText(basic, "subtitle", row, "subtitle");
+    item["catalogUuid"] = itemRowTextOr(row, "catalog_uuid", catalogId);
+    item["tenantCatalogId"] = itemRowTextOrNull(row, "tenant_catalog_id");
+    item["tenantCatalogUuid"] = itemRowTextOrNull(row, "tenant_catalog_uuid");
+    item["title"] = itemRowScopedText(basic, "title", row, "primary_title");
+    item["subtitle"] = itemRowScopedText(basic, "subtitle", row, "subtitle");
     item["typeKey"] = typeKey;
     item["type"] = member(localMetadata, "materialTypeName").is_null()
                        ? typeKey
-                       : textOr(localMetadata, "materialTypeName", typeKey);
-    item["libraryIds"] = Json::array({textOr(row, "library_id")});
-    item["libraryAccess"] = textOr(row, "library_name");
+                       : itemRowTextOr(localMetadata, "materialTypeName", typeKey);
+    item["libraryIds"] = Json::array({itemRowTextOr(row, "library_id")});
+    item["libraryAccess"] = itemRowTextOr(row, "library_name");
     item["owningLibraries"] = owningLibraries.is_array() ? owningLibraries : Json::array();
     item["currentShelfLocation"] = periodical ? periodicalCurrentShelfLocation(copyRows) : "";
     item["isbn13"] = isbn13;
@@ -141,22 +141,22 @@ Json serializeCollectionItemRow(const sqlite::Row& row, const std::vector<sqlite
     item["currentIssuesCount"] = currentIssues;
     item["status"] = status;
     std::string image = coverUrl(basic).value_or("");
-    if (image.empty()) image = textOr(row, "cover_url");
+    if (image.empty()) image = itemRowTextOr(row, "cover_url");
     item["imageUrl"] = image;
     const auto remote = remoteCoverUrlForRow(row);
     item["remoteCoverUrl"] = remote ? Json(*remote) : Json(nullptr);
     item["dataFields"] = dataFields;
-    item["copyFields"] = firstMap(defaults, localMetadata, "copyFields");
+    item["copyFields"] = itemRowFirstMap(defaults, localMetadata, "copyFields");
     item["circulationRules"] = mapFromJson(member(row, "circulation_rules_json"));
     item["acquisitionDefaults"] = defaults;
     item["displayRules"] = mapFromJson(member(row, "display_rules_json"));
     item["copyRows"] = includeCopyRows ? copyRows : Json::array();
-    item["accessionSettings"] = firstMap(defaults, localMetadata, "accessionSettings");
-    item["barcodeSettings"] = firstMap(defaults, localMetadata, "barcodeSettings");
-    item["catalogCreatedAt"] = textOrNull(row, "catalog_created_at");
-    item["catalogUpdatedAt"] = textOrNull(row, "catalog_updated_at");
-    item["createdAt"] = textOrNull(row, "library_catalog_created_at");
-    item["updatedAt"] = textOrNull(row, "library_catalog_updated_at");
+    item["accessionSettings"] = itemRowFirstMap(defaults, localMetadata, "accessionSettings");
+    item["barcodeSettings"] = itemRowFirstMap(defaults, localMetadata, "barcodeSettings");
+    item["catalogCreatedAt"] = itemRowTextOrNull(row, "catalog_created_at");
+    item["catalogUpdatedAt"] = itemRowTextOrNull(row, "catalog_updated_at");
+    item["createdAt"] = itemRowTextOrNull(row, "library_catalog_created_at");
+    item["updatedAt"] = itemRowTextOrNull(row, "library_catalog_updated_at");
     return item;
 }
 
@@ -165,8 +165,8 @@ std::map<std::string, Json> collectionOwningLibrariesByTenantCatalog(sqlite::Con
                                                                       const std::vector<sqlite::Row>& rows) {
     std::vector<std::string> ids;
     for (const auto& row : rows) {
-        if (!isVirtualLibraryCatalogId(textOr(row, "library_catalog_id"))) continue;
-        const auto id = trim(textOr(row, "tenant_catalog_id"));
+        if (!isVirtualLibraryCatalogId(itemRowTextOr(row, "library_catalog_id"))) continue;
+        const auto id = trim(itemRowTextOr(row, "tenant_catalog_id"));
         if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
     std::map<std::string, Json> owners;
@@ -183,12 +183,12 @@ std::map<std::string, Json> collectionOwningLibrariesByTenantCatalog(sqlite::Con
     }
     sql += ") ORDER BY l.name COLLATE NOCASE, l.id";
     for (const auto& owner : executor.query(sql, args)) {
-        const auto tenantCatalogId = trim(textOr(owner, "tenant_catalog_id"));
-        const auto name = trim(textOr(owner, "library_name"));
+        const auto tenantCatalogId = trim(itemRowTextOr(owner, "tenant_catalog_id"));
+        const auto name = trim(itemRowTextOr(owner, "library_name"));
         if (tenantCatalogId.empty() || name.empty()) continue;
         auto& list = owners[tenantCatalogId];
         if (!list.is_array()) list = Json::array();
-        list.push_back(Json{{"id", textOr(owner, "library_id")}, {"name", name}});
+        list.push_back(Json{{"id", itemRowTextOr(owner, "library_id")}, {"name", name}});
     }
     return owners;
 }

@@ -28,10 +28,10 @@ constexpr std::array<const char*, 22> kNeverKeptMetadataKeys = {
     "tenantCatalogId", "tenant_catalog_id", "createdBy", "created_by", "updatedBy",     "updated_by",
     "deletedBy", "deleted_by", "deletedAt",  "deleted_at"};
 
-constexpr std::size_t kMaxStatusLength = 80;
-constexpr const char* kPageCountMessage = "Number of Pages must be a whole number from 1 to 100,000.";
+constexpr std::size_t kCopyRowsMaxStatusLength = 80;
+constexpr const char* kCopyRowsPageCountMessage = "Number of Pages must be a whole number from 1 to 100,000.";
 
-std::string lowerAscii(std::string text) {
+std::string copyRowsLowerAscii(std::string text) {
     for (auto& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
@@ -39,7 +39,7 @@ std::string lowerAscii(std::string text) {
 }
 
 // The first n characters of UTF-8 text (never splits a character).
-std::string firstCharacters(const std::string& text, std::size_t n) {
+std::string copyRowsFirstCharacters(const std::string& text, std::size_t n) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -51,7 +51,7 @@ std::string firstCharacters(const std::string& text, std::size_t n) {
     return text;
 }
 
-std::string valueText(const Json& value) {
+std::string copyRowsValueText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return {};
     return value.dump();
@@ -84,43 +84,43 @@ std::optional<long long> parseWholeNumber(const std::string& text) {
     return negative ? -result : result;
 }
 
-Json normalizePageCount(const Json& value) {
+Json copyRowsNormalizePageCount(const Json& value) {
     if (value.is_null()) return Json();
-    const auto text = trimmedText(valueText(value));
+    const auto text = trimmedText(copyRowsValueText(value));
     if (text.empty()) return Json();
     if (value.is_string() || value.is_number_integer()) {
         const auto number = parseWholeNumber(text);
         if (number && *number >= 1 && *number <= 100'000) return *number;
     }
-    throw FormatError(kPageCountMessage);
+    throw FormatError(kCopyRowsPageCountMessage);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool copyRowsIsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool beginsWithIsoDate(const std::string& text) {
+bool copyRowsBeginsWithIsoDate(const std::string& text) {
     if (text.size() < 10) return false;
     for (int i = 0; i < 10; ++i) {
         const bool dash = i == 4 || i == 7;
-        if (dash ? text[i] != '-' : !isDigit(text[i])) return false;
+        if (dash ? text[i] != '-' : !copyRowsIsDigit(text[i])) return false;
     }
     return true;
 }
 
 // A column value: the text trimmed, NULL when empty.
-Json columnText(const Json& row, const char* key) {
+Json copyRowsColumnText(const Json& row, const char* key) {
     if (auto text = nullableText(row, key)) return *text;
     return Json();
 }
 
-Json textOrNull(const Json& value) {
+Json copyRowsTextOrNull(const Json& value) {
     if (value.is_null()) return Json();
-    return valueText(value);
+    return copyRowsValueText(value);
 }
 
 }  // namespace
 
 bool isCirculationWord(const std::string& text) {
-    const auto folded = lowerAscii(trimmedText(text));
+    const auto folded = copyRowsLowerAscii(trimmedText(text));
     return std::find(kCirculationWords.begin(), kCirculationWords.end(), folded) != kCirculationWords.end();
 }
 
@@ -131,7 +131,7 @@ std::string normalizeCopyInventoryStatus(const Json& value) {
     if (isCirculationWord(status) || status == "active" || status == "open") {
         throw StateError("Copy status cannot be a circulation transaction state.");
     }
-    return firstCharacters(status, kMaxStatusLength);
+    return copyRowsFirstCharacters(status, kCopyRowsMaxStatusLength);
 }
 
 bool isDateOnlyMetadataKey(const std::string& key) {
@@ -142,13 +142,13 @@ bool isDateOnlyMetadataKey(const std::string& key) {
 Json normalizeDateOnlyMetadataValue(const std::string& key, const Json& value) {
     if (!isDateOnlyMetadataKey(key) || !value.is_string()) return value;
     const auto text = trimmedText(value.get<std::string>());
-    if (beginsWithIsoDate(text)) return text.substr(0, 10);
+    if (copyRowsBeginsWithIsoDate(text)) return text.substr(0, 10);
     return value;
 }
 
 Json normalizeCollectionMetadataValue(const std::string& key, const Json& value) {
     const auto folded = normalizedKey(key);
-    if (folded == "numberofpages" || folded == "pagecount") return normalizePageCount(value);
+    if (folded == "numberofpages" || folded == "pagecount") return copyRowsNormalizePageCount(value);
     return normalizeDateOnlyMetadataValue(key, value);
 }
 
@@ -167,18 +167,18 @@ std::optional<std::string> copyMetadataLendingRestriction(const Json& metadata) 
 
 Json serializeCopyRow(const Json& copiesRow) {
     Json row = mapFromJson(member(copiesRow, "copy_metadata_json"));
-    const Json id = textOrNull(member(copiesRow, "id"));
+    const Json id = copyRowsTextOrNull(member(copiesRow, "id"));
     row["copyId"] = id;
-    const auto uuid = textOrNull(member(copiesRow, "copy_uuid"));
+    const auto uuid = copyRowsTextOrNull(member(copiesRow, "copy_uuid"));
     row["copyUuid"] = (uuid.is_string() && !uuid.get<std::string>().empty()) ? uuid : id;
-    row["libraryId"] = textOrNull(member(copiesRow, "library_id"));
+    row["libraryId"] = copyRowsTextOrNull(member(copiesRow, "library_id"));
     const std::array<std::pair<const char*, const char*>, 5> identifiers = {{{"accessionNumber", "accession_number"},
                                                                             {"barcode", "barcode"},
                                                                             {"qrCode", "qr_code"},
                                                                             {"rfidUid", "rfid_uid"},
                                                                             {"shelfLocation", "shelf_location"}}};
     for (const auto& [key, column] : identifiers) {
-        if (member(row, key).is_null()) row[key] = textOrNull(member(copiesRow, column));
+        if (member(row, key).is_null()) row[key] = copyRowsTextOrNull(member(copiesRow, column));
     }
     if (auto status = nullableText(copiesRow, "status")) {
         row["status"] = *status;
@@ -214,9 +214,9 @@ Json writeCopyRow(sqlite::Connection& executor, const std::string& tenantId, con
 
     std::string id;
     std::string copyUuid;
-    if (previous) id = valueText(member(*previous, "id"));
+    if (previous) id = copyRowsValueText(member(*previous, "id"));
     if (id.empty()) id = nullableText(row, "copyId").value_or(newId());
-    if (previous) copyUuid = valueText(member(*previous, "copy_uuid"));
+    if (previous) copyUuid = copyRowsValueText(member(*previous, "copy_uuid"));
     if (copyUuid.empty()) copyUuid = nullableText(row, "copyUuid").value_or(newId());
 
     const Json previousCreatedAt = previous ? member(*previous, "created_at") : Json();
@@ -229,15 +229,15 @@ Json writeCopyRow(sqlite::Connection& executor, const std::string& tenantId, con
     written["tenant_id"] = tenantId;
     written["library_id"] = libraryId;
     written["library_catalog_id"] = libraryCatalogId;
-    written["accession_number"] = columnText(row, "accessionNumber");
-    written["barcode"] = columnText(row, "barcode");
-    written["qr_code"] = columnText(row, "qrCode");
-    written["rfid_uid"] = columnText(row, "rfidUid");
-    written["shelf_location"] = columnText(row, "shelfLocation");
+    written["accession_number"] = copyRowsColumnText(row, "accessionNumber");
+    written["barcode"] = copyRowsColumnText(row, "barcode");
+    written["qr_code"] = copyRowsColumnText(row, "qrCode");
+    written["rfid_uid"] = copyRowsColumnText(row, "rfidUid");
+    written["shelf_location"] = copyRowsColumnText(row, "shelfLocation");
     written["status"] = row["status"];
     written["copy_metadata_json"] = cleaned.dump();
-    written["created_at"] = previousCreatedAt.is_null() ? Json(now) : textOrNull(previousCreatedAt);
-    written["created_by"] = previousCreatedBy.is_null() ? actorValue : textOrNull(previousCreatedBy);
+    written["created_at"] = previousCreatedAt.is_null() ? Json(now) : copyRowsTextOrNull(previousCreatedAt);
+    written["created_by"] = previousCreatedBy.is_null() ? actorValue : copyRowsTextOrNull(previousCreatedBy);
     written["updated_by"] = actorValue;
     written["deleted_by"] = nullptr;
     written["deleted_at"] = nullptr;

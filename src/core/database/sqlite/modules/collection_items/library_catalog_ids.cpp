@@ -10,21 +10,21 @@ namespace shelvora::collection {
 
 namespace {
 
-constexpr std::string_view kVirtualPrefix = "tenant-catalog:";
-constexpr std::string_view kVirtualLibraryPart = ":library:";
-constexpr const char* kItemNotFound = "Collection item was not found.";
+constexpr std::string_view kCatalogIdsVirtualPrefix = "tenant-catalog:";
+constexpr std::string_view kCatalogIdsVirtualLibraryPart = ":library:";
+constexpr const char* kCatalogIdsItemNotFound = "Collection item was not found.";
 // The engine takes up to this many parameters in one IN list.
-constexpr std::size_t kInListChunk = 400;
+constexpr std::size_t kCatalogIdsInListChunk = 400;
 
 // A JSON value as text: texts unchanged, numbers and booleans in their JSON form; none for
 // null, a missing value, maps and lists.
-std::optional<std::string> textForm(const Json& value) {
+std::optional<std::string> catalogIdsTextForm(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number() || value.is_boolean()) return value.dump();
     return std::nullopt;
 }
 
-sqlite::Value nullIfEmpty(const std::string& text) {
+sqlite::Value catalogIdsNullIfEmpty(const std::string& text) {
     if (text.empty()) return nullptr;
     return text;
 }
@@ -32,13 +32,13 @@ sqlite::Value nullIfEmpty(const std::string& text) {
 }  // namespace
 
 std::optional<VirtualLibraryCatalogId> parseVirtualLibraryCatalogId(std::string_view text) {
-    if (text.substr(0, kVirtualPrefix.size()) != kVirtualPrefix) return std::nullopt;
-    const auto rest = text.substr(kVirtualPrefix.size());
+    if (text.substr(0, kCatalogIdsVirtualPrefix.size()) != kCatalogIdsVirtualPrefix) return std::nullopt;
+    const auto rest = text.substr(kCatalogIdsVirtualPrefix.size());
     const auto colon = rest.find(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     const auto tail = rest.substr(colon);
-    if (tail.substr(0, kVirtualLibraryPart.size()) != kVirtualLibraryPart) return std::nullopt;
-    const auto library = tail.substr(kVirtualLibraryPart.size());
+    if (tail.substr(0, kCatalogIdsVirtualLibraryPart.size()) != kCatalogIdsVirtualLibraryPart) return std::nullopt;
+    const auto library = tail.substr(kCatalogIdsVirtualLibraryPart.size());
     if (library.empty() || library.find(':') != std::string_view::npos) return std::nullopt;
     return VirtualLibraryCatalogId{std::string(rest.substr(0, colon)), std::string(library)};
 }
@@ -46,9 +46,9 @@ std::optional<VirtualLibraryCatalogId> parseVirtualLibraryCatalogId(std::string_
 bool isVirtualLibraryCatalogId(std::string_view text) { return parseVirtualLibraryCatalogId(text).has_value(); }
 
 std::string makeVirtualLibraryCatalogId(std::string_view tenantCatalogId, std::string_view libraryId) {
-    std::string id(kVirtualPrefix);
+    std::string id(kCatalogIdsVirtualPrefix);
     id += tenantCatalogId;
-    id += kVirtualLibraryPart;
+    id += kCatalogIdsVirtualLibraryPart;
     id += libraryId;
     return id;
 }
@@ -59,8 +59,8 @@ std::map<std::string, std::string> existingLibraryCatalogIds(sqlite::Connection&
                                                              const std::string& catalogId,
                                                              const std::string& tenantCatalogId) {
     std::map<std::string, std::string> result;
-    for (std::size_t start = 0; start < libraryIds.size(); start += kInListChunk) {
-        const auto end = std::min(libraryIds.size(), start + kInListChunk);
+    for (std::size_t start = 0; start < libraryIds.size(); start += kCatalogIdsInListChunk) {
+        const auto end = std::min(libraryIds.size(), start + kCatalogIdsInListChunk);
         sqlite::Params params{tenantId, tenantCatalogId, catalogId};
         std::string libraries;
         for (auto i = start; i < end; ++i) {
@@ -76,8 +76,8 @@ std::map<std::string, std::string> existingLibraryCatalogIds(sqlite::Connection&
                 "AND library_id IN (" + libraries + ") AND catalog_id = ?3)",
             params);
         for (const auto& row : rows) {
-            const auto library = textForm(row["library_id"]).value_or("");
-            const auto id = textForm(row["id"]).value_or("");
+            const auto library = catalogIdsTextForm(row["library_id"]).value_or("");
+            const auto id = catalogIdsTextForm(row["id"]).value_or("");
             if (library.empty() || id.empty()) continue;
             result[library] = id;
         }
@@ -98,7 +98,7 @@ std::string LibraryCatalogIds::findOrCreateLibraryCatalog(sqlite::Connection& ex
             std::string(kSameRecordInLibrary) + ") ORDER BY CASE WHEN tenant_catalog_id = ?3 THEN 0 ELSE 1 END LIMIT 1",
         {tenantId, libraryId, tenantCatalogId, catalogId});
 
-    const std::string materialTypeKey = textForm(member(payload, "materialTypeKey")).value_or("book");
+    const std::string materialTypeKey = catalogIdsTextForm(member(payload, "materialTypeKey")).value_or("book");
 
     Json copyRows = Json::array();
     const Json givenRows = member(payload, "copyRows");
@@ -120,12 +120,12 @@ std::string LibraryCatalogIds::findOrCreateLibraryCatalog(sqlite::Connection& ex
     const std::string now = utcNow();
 
     if (found) {
-        const std::string id = textForm((*found)["id"]).value_or("");
+        const std::string id = catalogIdsTextForm((*found)["id"]).value_or("");
         executor.execute(
             "UPDATE library_catalogs SET library_catalog_uuid = COALESCE(library_catalog_uuid, id), "
             "tenant_catalog_id = ?, material_type_key = ?, local_metadata_json = ?, acquisition_defaults_json = ?, "
             "deleted_at = NULL, updated_at = ? WHERE id = ?",
-            {nullIfEmpty(tenantCatalogId), materialTypeKey, metadata.dump(), defaults.dump(), now, id});
+            {catalogIdsNullIfEmpty(tenantCatalogId), materialTypeKey, metadata.dump(), defaults.dump(), now, id});
         return id;
     }
 
@@ -135,7 +135,7 @@ std::string LibraryCatalogIds::findOrCreateLibraryCatalog(sqlite::Connection& ex
             "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, "
             "catalog_id, material_type_key, local_metadata_json, acquisition_defaults_json, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {id, id, tenantId, libraryId, nullIfEmpty(tenantCatalogId), catalogId, materialTypeKey, metadata.dump(),
+            {id, id, tenantId, libraryId, catalogIdsNullIfEmpty(tenantCatalogId), catalogId, materialTypeKey, metadata.dump(),
              defaults.dump(), now, now});
     } catch (const sqlite::SqliteError& error) {
         // Another writer created the row meanwhile: the second run finds it.
@@ -153,14 +153,14 @@ std::string LibraryCatalogIds::materializeVirtualLibraryCatalogForCopies(
     const Json& accessionSettings, const Json& barcodeSettings, const Json& copyCount, const Json& copyFields,
     const Json& payload) const {
     const auto parsed = parseVirtualLibraryCatalogId(virtualId);
-    if (!parsed) throw StateError(kItemNotFound);
+    if (!parsed) throw StateError(kCatalogIdsItemNotFound);
 
     const auto record = executor.queryOne(
         "SELECT tc.id, tc.catalog_id, tc.material_type_key, tc.local_metadata_json FROM tenant_catalogs tc "
         "JOIN libraries l ON l.id = ? AND l.tenant_id = tc.tenant_id "
         "WHERE tc.tenant_id = ? AND tc.id = ? AND tc.detached_at IS NULL LIMIT 1",
         {parsed->libraryId, tenantId, parsed->tenantCatalogId});
-    if (!record) throw StateError(kItemNotFound);
+    if (!record) throw StateError(kCatalogIdsItemNotFound);
 
     const Json stored = mapFromJson((*record)["local_metadata_json"]);
     Json dataFields = Json::object();
@@ -170,11 +170,11 @@ std::string LibraryCatalogIds::materializeVirtualLibraryCatalogForCopies(
         dataFields = stored["dataFields"];
     }
 
-    const auto recordKey = textForm((*record)["material_type_key"]);
+    const auto recordKey = catalogIdsTextForm((*record)["material_type_key"]);
     Json libraryPayload = Json::object();
     libraryPayload["materialTypeKey"] = recordKey.value_or("book");
     libraryPayload["materialTypeName"] =
-        textForm(member(stored, "materialTypeName")).value_or(recordKey.value_or("book"));
+        catalogIdsTextForm(member(stored, "materialTypeName")).value_or(recordKey.value_or("book"));
     libraryPayload["copyCount"] = copyCount;
     libraryPayload["dataFields"] = std::move(dataFields);
     libraryPayload["copyFields"] = copyFields;
@@ -182,8 +182,8 @@ std::string LibraryCatalogIds::materializeVirtualLibraryCatalogForCopies(
     libraryPayload["barcodeSettings"] = barcodeSettings;
 
     return findOrCreateLibraryCatalog(executor, tenantId, parsed->libraryId,
-                                      textForm((*record)["catalog_id"]).value_or(""),
-                                      textForm((*record)["id"]).value_or(""), libraryPayload);
+                                      catalogIdsTextForm((*record)["catalog_id"]).value_or(""),
+                                      catalogIdsTextForm((*record)["id"]).value_or(""), libraryPayload);
 }
 
 }  // namespace shelvora::collection

@@ -19,39 +19,39 @@ using namespace std::chrono;
 
 namespace {
 
-sys_days toDays(const CalendarDate& date) {
+sys_days periodicalSummaryToDays(const CalendarDate& date) {
     return sys_days{year{date.year} / month{static_cast<unsigned>(date.month)} / day{static_cast<unsigned>(date.day)}};
 }
 
-CalendarDate fromDays(sys_days days) {
+CalendarDate periodicalSummaryFromDays(sys_days days) {
     const year_month_day ymd{days};
     return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
             static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
-bool before(const CalendarDate& a, const CalendarDate& b) { return toDays(a) < toDays(b); }
+bool periodicalSummaryBefore(const CalendarDate& a, const CalendarDate& b) { return periodicalSummaryToDays(a) < periodicalSummaryToDays(b); }
 
 // A usable text: trimmed, not empty and not "-".
-std::optional<std::string> usableText(const Json& value) {
+std::optional<std::string> periodicalSummaryUsableText(const Json& value) {
     auto text = nullableText(value);
     if (!text || *text == "-") return std::nullopt;
     return text;
 }
 
 // The first usable value of the names: each name at the top level, then in each map group.
-std::string nestedString(const Json& dataFields, std::initializer_list<const char*> names) {
+std::string periodicalSummaryNestedString(const Json& dataFields, std::initializer_list<const char*> names) {
     if (!dataFields.is_object()) return {};
     for (const char* name : names) {
-        if (auto text = usableText(member(dataFields, name))) return *text;
+        if (auto text = periodicalSummaryUsableText(member(dataFields, name))) return *text;
         for (const auto& [key, group] : dataFields.items()) {
             if (!group.is_object()) continue;
-            if (auto text = usableText(member(group, name))) return *text;
+            if (auto text = periodicalSummaryUsableText(member(group, name))) return *text;
         }
     }
     return {};
 }
 
-bool isMissingCopy(const Json& copy) {
+bool periodicalSummaryIsMissingCopy(const Json& copy) {
     for (const char* key : {"periodicalStatus", "status"}) {
         if (toLowerAscii(trim(memberText(copy, key))) == "missing") return true;
     }
@@ -59,27 +59,27 @@ bool isMissingCopy(const Json& copy) {
 }
 
 // The latest issue, publication or cover date over the copies (missing ones only when asked).
-std::optional<CalendarDate> latestCopyDate(const Json& copyRows, bool includeMissing) {
+std::optional<CalendarDate> periodicalSummaryLatestCopyDate(const Json& copyRows, bool includeMissing) {
     std::optional<CalendarDate> latest;
     if (!copyRows.is_array()) return latest;
     for (const auto& copy : copyRows) {
-        if (!includeMissing && isMissingCopy(copy)) continue;
+        if (!includeMissing && periodicalSummaryIsMissingCopy(copy)) continue;
         for (const char* key : {"issueDate", "publicationDate", "coverDate"}) {
             const auto date = periodicalDateValue(member(copy, key));
-            if (date && (!latest || before(*latest, *date))) latest = date;
+            if (date && (!latest || periodicalSummaryBefore(*latest, *date))) latest = date;
         }
     }
     return latest;
 }
 
-std::optional<CalendarDate> latestScheduleDate(const Json& dataFields, const Json& copyRows) {
-    if (auto date = latestCopyDate(copyRows, true)) return date;
-    return periodicalDateValue(Json(nestedString(
+std::optional<CalendarDate> periodicalSummaryLatestScheduleDate(const Json& dataFields, const Json& copyRows) {
+    if (auto date = periodicalSummaryLatestCopyDate(copyRows, true)) return date;
+    return periodicalDateValue(Json(periodicalSummaryNestedString(
         dataFields, {"latestScheduleDate", "latestIssueDate", "lastIssueDate", "issueDate", "publicationDate"})));
 }
 
-std::string frequencyValue(const Json& dataFields) {
-    auto text = nestedString(dataFields, {"frequency", "publicationFrequency", "periodicalFrequency"});
+std::string periodicalSummaryFrequencyValue(const Json& dataFields) {
+    auto text = periodicalSummaryNestedString(dataFields, {"frequency", "publicationFrequency", "periodicalFrequency"});
     return text.empty() ? "Daily" : text;
 }
 
@@ -101,7 +101,7 @@ std::int64_t priceMinorUnits(const Json& value) {
     return std::llround(amount * 100.0);
 }
 
-const Json* firstPresent(const Json& copy, std::initializer_list<const char*> keys) {
+const Json* periodicalSummaryFirstPresent(const Json& copy, std::initializer_list<const char*> keys) {
     if (!copy.is_object()) return nullptr;
     for (const char* key : keys) {
         const auto it = copy.find(key);
@@ -113,7 +113,7 @@ const Json* firstPresent(const Json& copy, std::initializer_list<const char*> ke
 }  // namespace
 
 std::optional<CalendarDate> periodicalDateValue(const Json& value) {
-    const auto text = usableText(value);
+    const auto text = periodicalSummaryUsableText(value);
     if (!text || text->size() < 10) return std::nullopt;
     const std::string head = text->substr(0, 10);
     if (head[4] != '-' || head[7] != '-') return std::nullopt;
@@ -124,7 +124,7 @@ std::optional<CalendarDate> periodicalDateValue(const Json& value) {
                              month{static_cast<unsigned>(std::atoi(head.substr(5, 2).c_str()))},
                              day{static_cast<unsigned>(std::atoi(head.substr(8, 2).c_str()))}};
     if (!ymd.ok()) return std::nullopt;
-    return fromDays(sys_days{ymd});
+    return periodicalSummaryFromDays(sys_days{ymd});
 }
 
 std::string periodicalFormatDate(const CalendarDate& date) {
@@ -143,7 +143,7 @@ CalendarDate addPeriodicalFrequency(const CalendarDate& date, const std::string&
         // is 3 March, or 2 March in a leap year).
         const int total = date.year * 12 + (date.month - 1) + months;
         const year_month first{year{total / 12}, month{static_cast<unsigned>(total % 12 + 1)}};
-        return fromDays(sys_days{first / day{1}} + days{date.day - 1});
+        return periodicalSummaryFromDays(sys_days{first / day{1}} + days{date.day - 1});
     };
     int stepDays = 36500;
     if (key == "daily") stepDays = 1;
@@ -154,19 +154,19 @@ CalendarDate addPeriodicalFrequency(const CalendarDate& date, const std::string&
     else if (key == "halfyearly" || key == "semiannual" || key == "semiannually") return addMonths(6);
     else if (key == "annual" || key == "annually" || key == "yearly") return addMonths(12);
     // Calendar days, so a change of summer time never moves the date.
-    return fromDays(toDays(date) + days{stepDays});
+    return periodicalSummaryFromDays(periodicalSummaryToDays(date) + days{stepDays});
 }
 
 std::string periodicalMonthlyCostValue(const Json& dataFields, const Json& copyRows, const CalendarDate& today) {
     std::int64_t total = 0;
     if (copyRows.is_array()) {
         for (const auto& copy : copyRows) {
-            if (isMissingCopy(copy)) continue;
-            const Json* dated = firstPresent(copy, {"issueDate", "publicationDate", "coverDate"});
+            if (periodicalSummaryIsMissingCopy(copy)) continue;
+            const Json* dated = periodicalSummaryFirstPresent(copy, {"issueDate", "publicationDate", "coverDate"});
             if (dated == nullptr) continue;
             const auto date = periodicalDateValue(*dated);
             if (!date || date->year != today.year || date->month != today.month) continue;
-            const Json* price = firstPresent(copy, {"pricePerCopy", "price", "purchasePrice", "cost"});
+            const Json* price = periodicalSummaryFirstPresent(copy, {"pricePerCopy", "price", "purchasePrice", "cost"});
             if (price != nullptr) total += priceMinorUnits(*price);
         }
     }
@@ -177,7 +177,7 @@ std::string periodicalMonthlyCostValue(const Json& dataFields, const Json& copyR
                       static_cast<long long>(total % 100));
         return buffer;
     }
-    auto stored = nestedString(dataFields, {"monthlyCost", "currentMonthCost", "periodicalMonthlyCost"});
+    auto stored = periodicalSummaryNestedString(dataFields, {"monthlyCost", "currentMonthCost", "periodicalMonthlyCost"});
     return stored.empty() || stored == "0" ? "0" : stored;
 }
 
@@ -200,24 +200,24 @@ Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::str
     if (!isPeriodicalMetadataPayload(fields, materialTypeKey, copyRows)) return fields;
     const bool hasCopies = copyRows.is_array() && !copyRows.empty();
     Json periodical = member(fields, "periodical").is_object() ? fields["periodical"] : Json::object();
-    const std::string frequency = frequencyValue(fields);
+    const std::string frequency = periodicalSummaryFrequencyValue(fields);
     periodical["frequency"] = frequency;
 
     std::string latestIssue;
     std::string upcoming;
     std::string schedule;
     if (hasCopies) {
-        auto latest = latestCopyDate(copyRows, false);
+        auto latest = periodicalSummaryLatestCopyDate(copyRows, false);
         if (!latest) {
             latest = periodicalDateValue(
-                Json(nestedString(fields, {"latestIssueDate", "lastIssueDate", "issueDate", "publicationDate"})));
+                Json(periodicalSummaryNestedString(fields, {"latestIssueDate", "lastIssueDate", "issueDate", "publicationDate"})));
         }
         if (latest) latestIssue = periodicalFormatDate(*latest);
-        const auto scheduled = latestScheduleDate(fields, copyRows);
+        const auto scheduled = periodicalSummaryLatestScheduleDate(fields, copyRows);
         if (scheduled && toLowerAscii(trim(frequency)) != "irregular") {
             upcoming = periodicalFormatDate(addPeriodicalFrequency(*scheduled, frequency));
         } else {
-            upcoming = nestedString(fields, {"upcomingIssueDate", "upcomingDate", "nextIssueDate", "expectedIssueDate"});
+            upcoming = periodicalSummaryNestedString(fields, {"upcomingIssueDate", "upcomingDate", "nextIssueDate", "expectedIssueDate"});
         }
         if (scheduled) schedule = periodicalFormatDate(*scheduled);
     }
