@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_decoration.h"
 #include "core/database/sqlite/modules/members/member_id_numbering.h"
+#include "core/database/sqlite/modules/members/member_import.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_maintenance.h"
 #include "core/database/sqlite/modules/members/member_record_writer.h"
@@ -350,6 +351,16 @@ Json MemberModule::deleteMemberRowsBatch(const std::optional<std::string>& tenan
         _database.markAsDirty();
     }
     return members::memberBatchDeleteAnswer(tally, total, results);
+}
+
+Json MemberModule::importMemberRows(const std::optional<std::string>& tenantId, const std::string& mode,
+                                    const Json& rows,
+                                    const std::function<void(long long, long long, long long)>& onProgress) {
+    _database.requireCurrentActorPermission(kCreatePermission);
+    if (mode != "create") _database.requireCurrentActorPermission(kUpdatePermission);
+    return inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {
+        return members::importMemberRowsInTransaction(scope, mode, rows, onProgress);
+    });
 }
 
 }  // namespace shelvora

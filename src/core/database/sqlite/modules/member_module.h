@@ -126,6 +126,14 @@ public:
     void markMemberSearchPrepared(std::string_view tenantId);
     void forgetPreparedMemberSearch();
 
+    // Imports spreadsheet rows ({row_number, id, member_type_id, membership_plan_id, status,
+    // library_ids, field_values}) in one transaction, each row in its own savepoint through the
+    // member create or update; mode "create", "update" or "upsert". onProgress gets (processed,
+    // succeeded, failed). Needs "members.create" (and "members.update" unless mode is "create").
+    nlohmann::ordered_json importMemberRows(const std::optional<std::string>& tenantId, const std::string& mode,
+                                            const nlohmann::ordered_json& rows,
+                                            const std::function<void(long long, long long, long long)>& onProgress);
+
 private:
     template <typename Work>
     auto inMemberTransaction(std::string_view requestedOrganization, Work&& work, bool forRead = false);

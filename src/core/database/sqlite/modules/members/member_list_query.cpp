@@ -22,7 +22,7 @@ bool memberListIsActive(const std::string& value) {
     return !trimmed.empty() && trimmed != kNoSearchValue;
 }
 
-void appendSql(MemberSql& target, const MemberSql& part) {
+void appendMemberSql(MemberSql& target, const MemberSql& part) {
     target.text += part.text;
     target.args.insert(target.args.end(), part.args.begin(), part.args.end());
 }
@@ -51,7 +51,7 @@ MemberSql memberTextMatchAny(std::initializer_list<std::string_view> columns, st
     for (const auto column : columns) {
         if (!first) any.text += " OR ";
         first = false;
-        appendSql(any, memberTextMatch(column, needle, match));
+        appendMemberSql(any, memberTextMatch(column, needle, match));
     }
     any.text += ")";
     return any;
@@ -69,7 +69,7 @@ MemberSql memberFieldSearchClause(const std::string& organization, const std::st
         MemberSql sql{isType ? "m.member_type_id IN (SELECT mt.id FROM member_types mt WHERE mt.tenant_id = ? AND "
                              : "m.membership_plan_id IN (SELECT mp.id FROM membership_plans mp WHERE mp.tenant_id = ? AND ",
                       {organization}};
-        appendSql(sql, isType ? memberTextMatchAny({"mt.name", "mt.code"}, needle, match)
+        appendMemberSql(sql, isType ? memberTextMatchAny({"mt.name", "mt.code"}, needle, match)
                               : memberTextMatchAny({"mp.name", "mp.code"}, needle, match));
         sql.text += ")";
         return sql;
@@ -78,14 +78,14 @@ MemberSql memberFieldSearchClause(const std::string& organization, const std::st
         MemberSql sql{"m.id IN (SELECT ml.member_id FROM member_libraries ml INNER JOIN libraries l ON l.id = "
                       "ml.library_id WHERE ml.tenant_id = ? AND ",
                       {organization}};
-        appendSql(sql, memberTextMatch("l.name", needle, match));
+        appendMemberSql(sql, memberTextMatch("l.name", needle, match));
         sql.text += ")";
         return sql;
     }
     MemberSql sql{"m.id IN (SELECT mfv.member_id FROM member_field_values mfv WHERE mfv.tenant_id = ? AND "
                   "mfv.field_key = ? AND ",
                   {organization, field}};
-    appendSql(sql, memberTextMatchAny({"mfv.display_value", "mfv.unique_value"}, needle, match));
+    appendMemberSql(sql, memberTextMatchAny({"mfv.display_value", "mfv.unique_value"}, needle, match));
     sql.text += ")";
     return sql;
 }
@@ -96,7 +96,7 @@ std::string missingOnMemberAndLogin(const char* column) {
            ") FROM users u2 WHERE u2.id = m.user_id LIMIT 1), '') = ''";
 }
 
-std::optional<MemberSql> smartListClause(MemberScope& scope, const std::string& smartList) {
+std::optional<MemberSql> memberSmartListClause(MemberScope& scope, const std::string& smartList) {
     const std::string today = formatCalendarDate(scope.today);
     if (smartList == "active" || smartList == "inactive" || smartList == "blocked") {
         return MemberSql{"m.status = ?", {smartList}};
@@ -133,16 +133,16 @@ constexpr const char* kMemberRowSelect =
 constexpr const char* kMemberRowJoins =
     " LEFT JOIN users u ON u.id = m.user_id LEFT JOIN member_types mt ON mt.id = m.member_type_id"
     " LEFT JOIN membership_plans mp ON mp.id = m.membership_plan_id";
-constexpr const char* kFtsFrom = " FROM member_search_fts INNER JOIN members m ON m.id = member_search_fts.member_id";
+constexpr const char* kMemberFtsFrom = " FROM member_search_fts INNER JOIN members m ON m.id = member_search_fts.member_id";
 
 // FROM, WHERE and (on the full-text path) the MATCH and search-text test; the row statement adds
 // its joins between FROM and WHERE.
 MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, const std::string& memberId,
                          bool useFts, const char* joins) {
-    MemberSql body{useFts ? kFtsFrom : " FROM members m", {}};
+    MemberSql body{useFts ? kMemberFtsFrom : " FROM members m", {}};
     body.text += joins;
     body.text += " ";
-    appendSql(body, memberListWhere(scope, filters, !useFts));
+    appendMemberSql(body, memberListWhere(scope, filters, !useFts));
     if (!memberId.empty()) {
         body.text += " AND m.id = ?";
         body.args.emplace_back(memberId);
@@ -151,7 +151,7 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
         const std::string needle = memberSearchNeedle(filters.search);
         body.text += " AND member_search_fts MATCH ? AND ";
         body.args.emplace_back(memberSearchFtsQuery(needle).value_or(""));
-        appendSql(body, memberSearchIndexClause(needle, normalizedMemberSearchMatch(filters.searchMatch)));
+        appendMemberSql(body, memberSearchIndexClause(needle, normalizedMemberSearchMatch(filters.searchMatch)));
     }
     return body;
 }
@@ -292,13 +292,13 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
                               {scope.organization, library}});
     }
     if (memberListIsActive(filters.smartList)) {
-        if (auto smart = smartListClause(scope, trim(filters.smartList))) conditions.push_back(std::move(*smart));
+        if (auto smart = memberSmartListClause(scope, trim(filters.smartList))) conditions.push_back(std::move(*smart));
     }
 
     MemberSql where{"WHERE ", {}};
     for (std::size_t index = 0; index < conditions.size(); ++index) {
         if (index > 0) where.text += " AND ";
-        appendSql(where, conditions[index]);
+        appendMemberSql(where, conditions[index]);
     }
     return where;
 }
@@ -344,7 +344,7 @@ std::string memberListOrderBy(std::string_view sortKey, bool sortAsc) {
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
                               bool useFts) {
     MemberSql statement{kMemberRowSelect, {}};
-    appendSql(statement, memberListBody(scope, filters, trim(page.memberId), useFts, kMemberRowJoins));
+    appendMemberSql(statement, memberListBody(scope, filters, trim(page.memberId), useFts, kMemberRowJoins));
     statement.text += " " + memberListOrderBy(page.sortKey, page.sortAsc);
     if (page.limit >= 1) {
         statement.text += " LIMIT ? OFFSET ?";
@@ -356,13 +356,13 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
 
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
     MemberSql statement{"SELECT COUNT(*) AS count", {}};
-    appendSql(statement, memberListBody(scope, filters, {}, useFts, ""));
+    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, ""));
     return statement;
 }
 
 MemberSql memberIdsStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
     MemberSql statement{"SELECT m.id AS id", {}};
-    appendSql(statement, memberListBody(scope, filters, {}, useFts, ""));
+    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, ""));
     statement.text += " ORDER BY m.created_at ASC, m.id ASC";
     return statement;
 }

@@ -14,11 +14,11 @@ namespace {
 
 // Members whose plan is missing are left out of the query, so they cannot hold the places of
 // others in every pass; the partial index idx_members_period_backfill serves it.
-constexpr const char* kBackfillCandidates =
+constexpr const char* kMemberBackfillCandidates =
     "SELECT id FROM members WHERE tenant_id = ? AND (membership_start_date IS NULL OR membership_expiry_date IS NULL) "
     "AND EXISTS (SELECT 1 FROM membership_plans p WHERE p.id = members.membership_plan_id AND p.tenant_id = "
     "members.tenant_id) ORDER BY id LIMIT ?";
-constexpr const char* kRenewalCandidates =
+constexpr const char* kMemberRenewalCandidates =
     "SELECT id FROM members WHERE tenant_id = ? AND membership_auto_renewal = ? AND status = ? AND "
     "membership_expiry_date IS NOT NULL AND membership_expiry_date < ? AND EXISTS (SELECT 1 FROM membership_plans p "
     "WHERE p.id = members.membership_plan_id AND p.tenant_id = members.tenant_id AND p.status = 'active') "
@@ -85,13 +85,13 @@ void autoRenewExpiredMemberships(SqliteDatabase& database, const Clock& clock, s
     const std::string tenant(organization);
     if (!database.withConnection([](sqlite::Connection& db) { return db.tableExists("membership_plans"); })) return;
 
-    for (const auto& id : renewalCandidateIds(database, kBackfillCandidates, {tenant, kRenewalMembersPerStep})) {
+    for (const auto& id : renewalCandidateIds(database, kMemberBackfillCandidates, {tenant, kRenewalMembersPerStep})) {
         settleMember(database, clock, tenant, id, backfillFirstPeriod);
     }
     const std::string today = database.withConnection(
         [&](sqlite::Connection& db) { return formatCalendarDate(organizationToday(db, clock.now())); });
     for (const auto& id :
-         renewalCandidateIds(database, kRenewalCandidates, {tenant, 1, "active", today, kRenewalMembersPerStep})) {
+         renewalCandidateIds(database, kMemberRenewalCandidates, {tenant, 1, "active", today, kRenewalMembersPerStep})) {
         settleMember(database, clock, tenant, id, renewExpiredMember);
     }
 }

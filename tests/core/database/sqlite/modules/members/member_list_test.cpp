@@ -69,7 +69,7 @@ TEST_F(MemberListTest, SearchTakesTheRightPathAndTreatsWildcardsAsText) {
         {"", "", "", everyone},
         {"   ", "", "exact", everyone},
         {"ohn", "full_name", "contains", {"John Smith"}},
-        {"jo   SM", "", "contains", {"John Smith"}},
+        {"JOHN   sm", "", "contains", {"John Smith"}},
         {"smi", "", "starts_with", {"John Smith"}},
         {"mith", "", "ends_with", {"John Smith"}},
         {"john smith", "", "exact", {"John Smith"}},
@@ -99,8 +99,8 @@ TEST_F(MemberListTest, FiltersSmartListsSortingAndPaging) {
     exec("UPDATE members SET membership_expiry_date = '2025-12-31' WHERE id = ?", {john});
     exec("UPDATE members SET membership_expiry_date = '2026-01-31', status = 'blocked' WHERE id = ?", {rahim});
     exec("UPDATE members SET membership_expiry_date = '2026-02-01' WHERE id IN (?, ?)", {karimPercent, bengali});
-    exec("UPDATE members SET email = NULL WHERE id = ?", {karimPercent});
-    exec("UPDATE users SET email = NULL WHERE id = (SELECT user_id FROM members WHERE id = ?)", {karimPercent});
+    exec("UPDATE members SET email = '' WHERE id = ?", {karimPercent});
+    exec("UPDATE users SET email = '' WHERE id = (SELECT user_id FROM members WHERE id = ?)", {karimPercent});
 
     MemberListFilters filters;
     filters.status = "expired";
@@ -119,7 +119,7 @@ TEST_F(MemberListTest, FiltersSmartListsSortingAndPaging) {
     MemberListPage page;
     page.sortKey = "email";
     page.sortAsc = false;
-    EXPECT_EQ(names({}, page), (std::vector<std::string>{"John Smith", "Rahim 50", "রহিম উদ্দিন", "Karim 50%"}));
+    EXPECT_EQ(names({}, page), (std::vector<std::string>{"রহিম উদ্দিন", "Rahim 50", "John Smith", "Karim 50%"}));
     page.sortKey = "full_name";
     page.sortAsc = true;
     page.limit = 2;

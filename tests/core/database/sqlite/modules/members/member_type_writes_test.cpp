@@ -49,7 +49,7 @@ TEST_F(MemberTypeWritesTest, FixedFieldsAreAlwaysPresentAndPartlyFixed) {
         {{"field_key", "  "}, {"label", "dropped"}},
         {{"field_key", "house"}, {"input_type", "dropdown"}, {"options", "Green"}, {"display_order", 5}},
     });
-    const Json type = types().createMemberTypeRow(input("Student", "std", fields));
+    const Json type = types().createMemberTypeRow(input("Scholar", "std", fields));
     EXPECT_EQ(type["code"], "STD");
     EXPECT_EQ(fieldByKey(type, "full_name")["label"], "Name");
     EXPECT_EQ(fieldByKey(type, "email")["display_order"], 4);
@@ -66,11 +66,11 @@ TEST_F(MemberTypeWritesTest, FixedFieldsAreAlwaysPresentAndPartlyFixed) {
 }
 
 TEST_F(MemberTypeWritesTest, NamesCodesPasswordsAndDeletionRules) {
-    const Json student = types().createMemberTypeRow(input("Student", "std"));
-    EXPECT_NO_THROW(types().createMemberTypeRow(input("student", "std2")));
+    const Json pupil = types().createMemberTypeRow(input("Pupil", "std"));
+    EXPECT_NO_THROW(types().createMemberTypeRow(input("pupil", "std2")));
     EXPECT_EQ(refusal([&] { types().createMemberTypeRow(input("Other", "STD")); }),
               "A member type with this code already exists.");
-    EXPECT_EQ(refusal([&] { types().createMemberTypeRow(input("Student", "S3")); }),
+    EXPECT_EQ(refusal([&] { types().createMemberTypeRow(input("Pupil", "S3")); }),
               "A member type with this name already exists.");
     Json noPassword = input("Nopass");
     noPassword.erase("default_password_hash");
@@ -80,7 +80,7 @@ TEST_F(MemberTypeWritesTest, NamesCodesPasswordsAndDeletionRules) {
     // An update without a typed password keeps the stored one; a blank code follows the new name.
     Json rename = input("Graduate");
     rename.erase("default_password_hash");
-    const std::string id = student["id"].get<std::string>();
+    const std::string id = pupil["id"].get<std::string>();
     const Json renamed = types().updateMemberTypeRow(id, rename);
     EXPECT_EQ(renamed["code"], "GRADUATE");
     EXPECT_EQ(textOf("SELECT default_password_hash FROM member_types WHERE id = ?", {id}), "bv_pwd_v1:typed");
