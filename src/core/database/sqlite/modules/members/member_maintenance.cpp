@@ -1,6 +1,5 @@
 #include "core/database/sqlite/modules/members/member_maintenance.h"
 
-#include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/members/member_decoration.h"
 #include "core/database/sqlite/modules/members/member_record_writer.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
@@ -14,18 +13,6 @@
 namespace shelvora::members {
 
 namespace {
-
-void auditMemberMaintenance(MemberScope& scope, const std::string& memberId, const char* event,
-                            const std::optional<Json>& before, const std::optional<Json>& after) {
-    AuditRecord record;
-    record.auditableId = memberId;
-    record.auditableType = "member";
-    record.event = event;
-    record.tenantId = scope.organization;
-    record.oldValues = before;
-    record.newValues = after;
-    scope.database.audit().recordAudit(scope.db, record);
-}
 
 Json rereadDecoratedMember(MemberScope& scope, std::string_view memberId) {
     const auto row = scope.db.queryOne("SELECT * FROM members WHERE id = ? LIMIT 1", {std::string(memberId)});
@@ -99,7 +86,7 @@ std::string deleteMemberInTransaction(MemberScope& scope, std::string_view membe
     std::vector<std::string> userIds;
     if (const auto userId = textAt(*row, "user_id"); userId && !isBlank(*userId)) userIds.push_back(*userId);
     removeMemberRows(scope.db, {id}, userIds);
-    auditMemberMaintenance(scope, id, "DELETE", before, std::nullopt);
+    auditMemberEvent(scope, id, "DELETE", before, std::nullopt);
     return textAt(*row, "profile_image").value_or("");
 }
 
@@ -112,7 +99,7 @@ Json updateMemberStatusInTransaction(MemberScope& scope, std::string_view member
     Json after = before;
     after["status"] = status;
     after["updated_at"] = scope.now;
-    auditMemberMaintenance(scope, std::string(memberId), "STATUS", before, after);
+    auditMemberEvent(scope, std::string(memberId), "STATUS", before, after);
     return after;
 }
 
@@ -134,7 +121,7 @@ Json resetMemberPasswordInTransaction(MemberScope& scope, std::string_view membe
     scope.db.execute("UPDATE members SET must_change_password = 1, password_changed_at = NULL, updated_at = ? WHERE id = ?",
                      {scope.now, std::string(memberId)});
     const Json after = rereadDecoratedMember(scope, memberId);
-    auditMemberMaintenance(scope, std::string(memberId), "PASSWORD_RESET_TO_DEFAULT", before,
+    auditMemberEvent(scope, std::string(memberId), "PASSWORD_RESET_TO_DEFAULT", before,
                            Json{{"must_change_password", true},
                                 {"password_reset_to_member_type_default", true},
                                 {"member_type_id", stored.value("member_type_id", Json(nullptr))}});
@@ -163,7 +150,7 @@ Json updateMemberProfileImageInTransaction(MemberScope& scope, std::string_view 
                               {"display_order", -100},
                               {"created_at", scope.now},
                               {"updated_at", scope.now}});
-    auditMemberMaintenance(scope, id, "IMAGE_UPDATE", std::nullopt, Json{{"profile_image", path}});
+    auditMemberEvent(scope, id, "IMAGE_UPDATE", std::nullopt, Json{{"profile_image", path}});
     Json after = rereadDecoratedMember(scope, memberId);
     after["old_profile_image"] = oldPath;
     return after;

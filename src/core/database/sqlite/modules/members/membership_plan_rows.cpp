@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
@@ -43,24 +44,7 @@ long long planOrder(const Json& value, long long fallback) {
 
 }  // namespace
 
-std::vector<std::string> planStringList(const Json& value) {
-    std::vector<std::string> items;
-    const auto itemText = [](const Json& item) { return item.is_string() ? item.get<std::string>() : item.dump(); };
-    if (value.is_array()) {
-        for (const auto& item : value) items.push_back(itemText(item));
-        return items;
-    }
-    if (!value.is_string() || isBlank(value.get<std::string>())) return items;
-    const Json decoded = Json::parse(value.get<std::string>(), nullptr, false);
-    if (!decoded.is_discarded() && decoded.is_array()) {
-        for (const auto& item : decoded) items.push_back(itemText(item));
-        return items;
-    }
-    for (const auto& piece : split(value.get<std::string>(), ',')) {
-        if (const std::string item = trim(piece); !item.empty()) items.push_back(item);
-    }
-    return items;
-}
+std::vector<std::string> planStringList(const Json& value) { return MemberTypeModule::fieldOptions(value); }
 
 std::vector<Json> serializeMembershipPlans(sqlite::Connection& db, const std::vector<sqlite::Row>& plans) {
     std::vector<std::string> ids;
