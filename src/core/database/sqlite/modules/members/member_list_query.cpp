@@ -133,6 +133,10 @@ constexpr const char* kMemberRowSelect =
 constexpr const char* kMemberRowJoins =
     " LEFT JOIN users u ON u.id = m.user_id LEFT JOIN member_types mt ON mt.id = m.member_type_id"
     " LEFT JOIN membership_plans mp ON mp.id = m.membership_plan_id";
+// What the sort orders may name: the type and plan names.
+constexpr const char* kMemberSortJoins =
+    " LEFT JOIN member_types mt ON mt.id = m.member_type_id LEFT JOIN membership_plans mp ON mp.id = "
+    "m.membership_plan_id";
 constexpr const char* kMemberFtsFrom = " FROM member_search_fts INNER JOIN members m ON m.id = member_search_fts.member_id";
 
 // FROM, WHERE and (on the full-text path) the MATCH and search-text test; the row statement adds
@@ -343,14 +347,23 @@ std::string memberListOrderBy(std::string_view sortKey, bool sortAsc) {
 
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
                               bool useFts) {
+    const std::string orderBy = " " + memberListOrderBy(page.sortKey, page.sortAsc);
     MemberSql statement{kMemberRowSelect, {}};
-    appendMemberSql(statement, memberListBody(scope, filters, trim(page.memberId), useFts, kMemberRowJoins));
-    statement.text += " " + memberListOrderBy(page.sortKey, page.sortAsc);
-    if (page.limit >= 1) {
-        statement.text += " LIMIT ? OFFSET ?";
-        statement.args.emplace_back(page.limit);
-        statement.args.emplace_back(page.offset > 0 ? page.offset : 0);
+    if (page.limit < 1) {
+        appendMemberSql(statement, memberListBody(scope, filters, trim(page.memberId), useFts, kMemberRowJoins));
+        statement.text += orderBy;
+        return statement;
     }
+    // A page picks its ids first, from the members alone (the sort indexes cover them), and joins
+    // the login and the rest for those rows only.
+    MemberSql pageIds{"SELECT m.id", {}};
+    appendMemberSql(pageIds, memberListBody(scope, filters, trim(page.memberId), useFts, kMemberSortJoins));
+    pageIds.text += orderBy + " LIMIT ? OFFSET ?";
+    pageIds.args.emplace_back(page.limit);
+    pageIds.args.emplace_back(page.offset > 0 ? page.offset : 0);
+    statement.text += std::string(" FROM members m") + kMemberRowJoins + " WHERE m.id IN (";
+    appendMemberSql(statement, pageIds);
+    statement.text += ")" + orderBy;
     return statement;
 }
 

@@ -1,6 +1,5 @@
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 
-#include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_values.h"
 
 namespace shelvora::members {
@@ -37,10 +36,11 @@ bool fillMemberSearchFtsIfEmpty(sqlite::Connection& db, std::string_view organiz
 
 void deleteMemberSearchFts(sqlite::Connection& db, const std::vector<std::string>& memberIds) {
     if (memberIds.empty() || !db.tableExists("member_search_fts")) return;
-    for (const auto& list : chunks(memberIds)) {
-        db.execute("DELETE FROM member_search_fts WHERE member_id IN (" + placeholders(list.size()) + ")",
-                   sqlite::Params(list.begin(), list.end()));
-    }
+    // member_id is not indexed in the full-text table, so every statement reads the table once:
+    // all ids go in one statement, as a JSON list.
+    Json ids = Json::array();
+    for (const auto& id : memberIds) ids.push_back(id);
+    db.execute("DELETE FROM member_search_fts WHERE member_id IN (SELECT value FROM json_each(?))", {ids.dump()});
 }
 
 }  // namespace shelvora::members

@@ -18,7 +18,7 @@ void backfillMissingMemberSearchIndex(sqlite::Connection& db, std::string_view o
 // Answers false when the table does not exist (an engine without FTS5).
 bool fillMemberSearchFtsIfEmpty(sqlite::Connection& db, std::string_view organization);
 
-// Removes the members' full-text rows, 500 ids per statement; nothing without the table.
+// Removes the members' full-text rows in one statement; nothing without the table.
 void deleteMemberSearchFts(sqlite::Connection& db, const std::vector<std::string>& memberIds);
 
 }  // namespace shelvora::members
