@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "core/database/sqlite/modules/members/member_store_fixture.h"

@@ -20,7 +20,7 @@ protected:
         if (!nid.empty()) payload["field_values"].push_back({{"field_key", "nid"}, {"value", nid}});
         return payload;
     }
-    Json import(const std::string& mode, const Json& rows) {
+    Json importRows(const std::string& mode, const Json& rows) {
         return members().importMemberRows(std::nullopt, mode, rows,
                                           [this](long long processed, long long ok, long long failed) {
                                               progress.push_back({processed, ok, failed});
@@ -44,7 +44,7 @@ TEST_F(MemberImportTest, LaterRowsMeetTheDuplicateRulesOfEarlierOnes) {
         row(6, "Same nid", "nid@example.org", "M-4", "", "nid-1"),
         row(7, "Second", "second@example.org", "M-5"),
     });
-    const Json answer = import("create", rows);
+    const Json answer = importRows("create", rows);
     EXPECT_EQ(messages(answer), (std::vector<std::string>{"ok", "An account with this email already exists.",
                                                           "An account with this phone number already exists.",
                                                           "Member ID must be unique.", "National ID must be unique.",
@@ -66,16 +66,16 @@ TEST_F(MemberImportTest, ModesDecideWhatARowMayDo) {
     update["id"] = " " + id + " ";
     Json fresh = row(3, "Fresh", "fresh@example.org", "S-2");
 
-    EXPECT_EQ(messages(import("create", Json::array({update}))),
+    EXPECT_EQ(messages(importRows("create", Json::array({update}))),
               std::vector<std::string>({"Member already exists for this import row."}));
-    EXPECT_EQ(messages(import("update", Json::array({fresh}))),
+    EXPECT_EQ(messages(importRows("update", Json::array({fresh}))),
               std::vector<std::string>({"No existing member was found for this import row."}));
-    EXPECT_EQ(messages(import("upsert", Json::array({update, fresh}))), std::vector<std::string>({"ok", "ok"}));
+    EXPECT_EQ(messages(importRows("upsert", Json::array({update, fresh}))), std::vector<std::string>({"ok", "ok"}));
     EXPECT_EQ(textOf("SELECT full_name FROM members WHERE id = ?", {id}), "Stored renamed");
-    EXPECT_EQ(import("create", Json::array())["total"], 0);
+    EXPECT_EQ(importRows("create", Json::array())["total"], 0);
 
     signInRestricted({"members.create"}, {"lib-1"});
-    EXPECT_EQ(refusal([&] { import("upsert", Json::array({fresh})); }),
+    EXPECT_EQ(refusal([&] { importRows("upsert", Json::array({fresh})); }),
               "The current staff role cannot perform this action.");
 }
 
