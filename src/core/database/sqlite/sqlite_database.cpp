@@ -18,6 +18,7 @@
 #include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/member_type_module.h"
+#include "core/database/sqlite/modules/membership_plan_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
 #include "core/database/sqlite/modules/staff_account_module.h"
@@ -848,6 +849,11 @@ MemberModule& SqliteDatabase::members() {
 MemberTypeModule& SqliteDatabase::memberTypes() {
     std::call_once(_memberTypesOnce, [this] { _memberTypes = std::make_unique<MemberTypeModule>(*this); });
     return *_memberTypes;
+}
+
+MembershipPlanModule& SqliteDatabase::membershipPlans() {
+    std::call_once(_membershipPlansOnce, [this] { _membershipPlans = std::make_unique<MembershipPlanModule>(*this); });
+    return *_membershipPlans;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

@@ -27,6 +27,7 @@ class AuditModule;
 class LibraryModule;
 class MemberModule;
 class MemberTypeModule;
+class MembershipPlanModule;
 class NotificationManagementModule;
 class CollectionItemModule;
 class CollectionMaterialTypeModule;
@@ -174,6 +175,7 @@ public:
     CollectionMaterialTypeModule& materialTypes();
     MemberModule& members();
     MemberTypeModule& memberTypes();
+    MembershipPlanModule& membershipPlans();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -307,6 +309,8 @@ private:
     std::unique_ptr<MemberModule> _members;
     std::once_flag _memberTypesOnce;
     std::unique_ptr<MemberTypeModule> _memberTypes;
+    std::once_flag _membershipPlansOnce;
+    std::unique_ptr<MembershipPlanModule> _membershipPlans;
 };
 
 }  // namespace shelvora

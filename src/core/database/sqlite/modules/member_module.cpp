@@ -1,18 +1,32 @@
 #include "core/database/sqlite/modules/member_module.h"
 
+#include <algorithm>
+
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/members/member_batch_delete.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_decoration.h"
 #include "core/database/sqlite/modules/members/member_id_numbering.h"
+#include "core/database/sqlite/modules/members/member_import.h"
+#include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/members/member_maintenance.h"
 #include "core/database/sqlite/modules/members/member_record_writer.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/modules/members/member_search_index.h"
+#include "core/database/sqlite/modules/members/member_search_upkeep.h"
+#include "core/database/sqlite/modules/members/membership_auto_renewal.h"
 #include "core/database/sqlite/modules/members/membership_fee.h"
 #include "core/database/sqlite/modules/members/membership_periods.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/services/image_codec.h"
+#include "core/services/image_compression_service.h"
+#include "core/services/profile_image_service.h"
+#include "core/utils/background_executor.h"
 #include "core/utils/clock.h"
+#include "core/utils/support_logger.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 
@@ -20,19 +34,52 @@ namespace shelvora {
 
 using members::Json;
 
+namespace {
+
+// The profile picture service only needs a codec to store pictures; removing one never decodes.
+class MemberStoreRemovalOnlyCodec final : public ImageCodec {
+public:
+    std::optional<ImageSize> readSize(std::string_view) const override { return std::nullopt; }
+    std::unique_ptr<DecodedImage> decode(std::string_view) const override { return nullptr; }
+    std::unique_ptr<DecodedImage> resize(const DecodedImage&, ImageSize) const override {
+        throw ImageCodecError("Removal only.");
+    }
+    std::string encode(const DecodedImage&, ImageEncoding, int) const override { throw ImageCodecError("Removal only."); }
+};
+
+bool removeMemberProfileImageFile(const std::filesystem::path& path) {
+    static const MemberStoreRemovalOnlyCodec codec;
+    static const ImageCompressionService compression(codec);
+    static ProfileImageService service(compression);
+    return service.deleteProfileImage(path);
+}
+
+}  // namespace
+
 MemberModule::MemberModule(SqliteDatabase& database, std::shared_ptr<const Clock> clock)
-    : _database(database), _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
+    : _database(database),
+      _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
+      _removeProfileImage(removeMemberProfileImageFile) {}
+
+void MemberModule::setBackgroundExecutor(std::shared_ptr<BackgroundExecutor> executor) {
+    std::lock_guard lock(_renewalMutex);
+    _executor = std::move(executor);
+}
+
+void MemberModule::setProfileImageRemover(ImageFileRemover remover) { _removeProfileImage = std::move(remover); }
 
 // Runs work(scope) in one transaction, after the member schema upkeep, with the organization the
-// session allows for the requested one.
+// session allows for the requested one (for reads, the organization that holds the members).
 template <typename Work>
-auto MemberModule::inMemberTransaction(std::string_view requestedOrganization, Work&& work) {
+auto MemberModule::inMemberTransaction(std::string_view requestedOrganization, Work&& work, bool forRead) {
     std::invoke_result_t<Work, members::MemberScope&> result{};
     _database.executeTransaction([&](sqlite::Connection& db) {
         const auto instant = _clock->now();
         members::ensureMemberTables(db);
-        members::MemberScope scope{_database, db, members::memberOrganization(_database, db, requestedOrganization),
-                                   formatUtcIsoTime(instant), members::organizationToday(db, instant)};
+        const std::string organization = forRead ? members::memberReadOrganization(_database, db, requestedOrganization)
+                                                 : members::memberOrganization(_database, db, requestedOrganization);
+        members::MemberScope scope{_database, db, organization, formatUtcIsoTime(instant),
+                                   members::organizationToday(db, instant), instant};
         result = work(scope);
     });
     return result;
@@ -139,6 +186,181 @@ void MemberModule::markMemberSearchPrepared(std::string_view tenantId) {
 void MemberModule::forgetPreparedMemberSearch() {
     std::lock_guard lock(_preparedMutex);
     _preparedSearchTenants.clear();
+}
+
+}  // namespace shelvora
+
+namespace shelvora {
+
+using members::Json;
+
+bool MemberModule::prepareMemberSearch(const std::optional<std::string>& tenantId) {
+    // One preparation per organization at a time; a caller arriving meanwhile finds it done.
+    std::lock_guard lock(_prepareMutex);
+    bool available = false;
+    std::string organization;
+    inMemberTransaction(
+        tenantId.value_or(""),
+        [&](members::MemberScope& scope) {
+            organization = scope.organization;
+            if (!scope.db.tableExists("member_search_fts")) {
+                members::backfillMissingMemberSearchIndex(scope.db, scope.organization);
+                return 0;
+            }
+            available = true;
+            if (isMemberSearchPrepared(scope.organization)) return 0;
+            members::backfillMissingMemberSearchIndex(scope.db, scope.organization);
+            members::fillMemberSearchFtsIfEmpty(scope.db, scope.organization);
+            return 0;
+        },
+        true);
+    if (available) markMemberSearchPrepared(organization);
+    return available;
+}
+
+std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& tenantId,
+                                              const members::MemberListFilters& filters,
+                                              const members::MemberListPage& page) {
+    requireMemberReader(_database);
+    const bool useFts = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
+    std::string organization;
+    auto rows = inMemberTransaction(
+        tenantId.value_or(""),
+        [&](members::MemberScope& scope) {
+            organization = scope.organization;
+            const auto statement = members::memberRowsStatement(scope, filters, page, useFts);
+            std::vector<Json> read;
+            for (auto& row : scope.db.query(statement.text, statement.args)) read.push_back(std::move(row));
+            return members::decorateMemberRows(scope.db, read);
+        },
+        true);
+    scheduleMemberRenewalMaintenance(organization);
+    return rows;
+}
+
+long long MemberModule::countMemberRows(const std::optional<std::string>& tenantId,
+                                        const members::MemberListFilters& filters) {
+    requireMemberReader(_database);
+    const bool useFts = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
+    return inMemberTransaction(
+        tenantId.value_or(""),
+        [&](members::MemberScope& scope) {
+            const auto statement = members::memberCountStatement(scope, filters, useFts);
+            const auto row = scope.db.queryOne(statement.text, statement.args);
+            return row ? members::wholeNumberText((*row)["count"]).value_or(0) : 0LL;
+        },
+        true);
+}
+
+void MemberModule::scheduleMemberRenewalMaintenance(const std::string& organization) {
+    std::shared_ptr<BackgroundExecutor> executor;
+    {
+        std::lock_guard lock(_renewalMutex);
+        if (!_executor) return;
+        const auto now = _clock->now();
+        // The entry is written before the pass starts, so reads during a pass start no second one.
+        const auto last = _renewalLastRun.find(organization);
+        if (last != _renewalLastRun.end() && now - last->second < kRenewalPassInterval) return;
+        _renewalLastRun[organization] = now;
+        executor = _executor;
+    }
+    executor->post([this, organization] {
+        try {
+            members::autoRenewExpiredMemberships(_database, *_clock, organization);
+        } catch (const std::exception& error) {
+            SupportLogger::error("MemberModule", "Automatic membership renewal stopped", error.what());
+        }
+    });
+}
+
+void MemberModule::removeProfileImages(const std::vector<std::string>& paths) {
+    if (!_removeProfileImage) return;
+    for (const auto& path : paths) {
+        if (isBlank(path)) continue;
+        try {
+            _removeProfileImage(std::filesystem::path(path));
+        } catch (...) {
+            // The members are gone already; a picture left behind is harmless.
+        }
+    }
+}
+
+void MemberModule::deleteMemberRow(std::string_view memberId) {
+    _database.requireCurrentActorPermission(kDeletePermission);
+    const std::string image = inMemberTransaction({}, [&](members::MemberScope& scope) {
+        return members::deleteMemberInTransaction(scope, memberId);
+    });
+    removeProfileImages({image});
+}
+
+Json MemberModule::updateMemberStatusRow(std::string_view memberId, const std::string& status) {
+    StoreAccess::requireAnyPermission(_database, {kActivatePermission, kUpdatePermission});
+    return inMemberTransaction({}, [&](members::MemberScope& scope) {
+        return members::updateMemberStatusInTransaction(scope, memberId, status);
+    });
+}
+
+Json MemberModule::resetMemberPasswordToDefaultRow(std::string_view memberId) {
+    _database.requireCurrentActorPermission(kUpdatePermission);
+    return inMemberTransaction({}, [&](members::MemberScope& scope) {
+        return members::resetMemberPasswordInTransaction(scope, memberId);
+    });
+}
+
+Json MemberModule::updateMemberProfileImageRow(std::string_view memberId, const std::string& path) {
+    _database.requireCurrentActorPermission(kUpdatePermission);
+    return inMemberTransaction({}, [&](members::MemberScope& scope) {
+        return members::updateMemberProfileImageInTransaction(scope, memberId, path);
+    });
+}
+
+Json MemberModule::deleteMemberRowsBatch(const std::optional<std::string>& tenantId,
+                                         const members::MemberBatchDeleteRequest& request) {
+    _database.requireCurrentActorPermission(kBatchDeletePermission);
+    const bool useFts = request.sourceMode != "selected" && members::memberSearchWantsFts(request.filters) &&
+                        prepareMemberSearch(tenantId);
+    const auto ids = inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {
+        return members::resolveMemberIdsForBatchDelete(scope, request, useFts);
+    });
+    const auto total = static_cast<long long>(ids.size());
+    const std::size_t chunkSize = static_cast<std::size_t>(std::clamp<long long>(request.chunkSize, 25, 2000));
+
+    members::MemberBatchTally tally;
+    Json results = Json::array();
+    std::vector<std::string> imagePaths;
+    try {
+        inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {
+            for (const auto& chunk : members::chunks(ids, chunkSize)) {
+                members::deleteMemberChunk(scope, chunk, tally, results, imagePaths);
+                if (request.onProgress) request.onProgress(tally.processed, tally.deleted, tally.failed, tally.skipped);
+            }
+            return 0;
+        });
+    } catch (const std::exception& error) {
+        // The transaction rolled back: every member is still there.
+        tally = members::MemberBatchTally{total, 0, total, 0};
+        imagePaths.clear();
+        results = Json::array();
+        for (const auto& id : ids) {
+            results.push_back(Json{{"member_id", id}, {"success", false}, {"status", "failed"}, {"message", error.what()}});
+        }
+        if (request.onProgress) request.onProgress(tally.processed, tally.deleted, tally.failed, tally.skipped);
+    }
+    if (tally.deleted > 0) {
+        removeProfileImages(imagePaths);
+        _database.markAsDirty();
+    }
+    return members::memberBatchDeleteAnswer(tally, total, results);
+}
+
+Json MemberModule::importMemberRows(const std::optional<std::string>& tenantId, const std::string& mode,
+                                    const Json& rows,
+                                    const std::function<void(long long, long long, long long)>& onProgress) {
+    _database.requireCurrentActorPermission(kCreatePermission);
+    if (mode != "create") _database.requireCurrentActorPermission(kUpdatePermission);
+    return inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {
+        return members::importMemberRowsInTransaction(scope, mode, rows, onProgress);
+    });
 }
 
 }  // namespace shelvora

@@ -1,16 +1,24 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/modules/members/member_list_filters.h"
+
 namespace shelvora {
 
+class BackgroundExecutor;
 class Clock;
 class SqliteDatabase;
 
@@ -30,7 +38,55 @@ public:
     // The circulation desk renews a member's membership from its own key.
     static constexpr std::string_view kDeskRenewPermission = "circulation.renew";
 
+    static constexpr std::string_view kViewPermission = "members.view";
+    static constexpr std::string_view kDeletePermission = "members.delete";
+    static constexpr std::string_view kBatchDeletePermission = "members.batch_delete";
+    static constexpr std::string_view kActivatePermission = "members.activate";
+    // The automatic membership pass runs at most once per organization in this time.
+    static constexpr std::chrono::minutes kRenewalPassInterval{10};
+
+    // Deletes a stored profile picture; answers whether a file went.
+    using ImageFileRemover = std::function<bool(const std::filesystem::path&)>;
+
     MemberModule(SqliteDatabase& database, std::shared_ptr<const Clock> clock);
+
+    // Where list reads start the automatic membership pass; without one no pass starts.
+    void setBackgroundExecutor(std::shared_ptr<BackgroundExecutor> executor);
+    // Replaces the default remover (ProfileImageService::deleteProfileImage: files inside the
+    // profile pictures folder only).
+    void setProfileImageRemover(ImageFileRemover remover);
+
+    // One page of decorated member rows (the row plus the login's name, merged contact values,
+    // user_profile_image and the type and plan names and codes), filtered, searched and sorted.
+    // A search over all fields in "contains" or "starts_with" mode goes through the full-text
+    // table (words as prefix terms) where the engine has FTS5; other searches match patterns.
+    // The staff member sees only members of their libraries. Starts the automatic membership
+    // pass for the organization without waiting for it. Needs "members.view" (or a member write
+    // key).
+    std::vector<nlohmann::ordered_json> getMemberRows(const std::optional<std::string>& tenantId,
+                                                      const members::MemberListFilters& filters,
+                                                      const members::MemberListPage& page);
+    // How many rows getMemberRows selects with the same filters and no limit.
+    long long countMemberRows(const std::optional<std::string>& tenantId, const members::MemberListFilters& filters);
+
+    // Deletes the member with its own rows and login account; a missing id is no error. Refuses a
+    // member of a library the staff member may not use and one with open loans or unpaid invoices.
+    // The stored picture is removed after the commit. Needs "members.delete".
+    void deleteMemberRow(std::string_view memberId);
+    // Stores the status as given. Needs "members.activate" or "members.update".
+    nlohmann::ordered_json updateMemberStatusRow(std::string_view memberId, const std::string& status);
+    // The login's password becomes the member type's default hash, to be changed at next sign-in.
+    // Needs "members.update" and the member's libraries.
+    nlohmann::ordered_json resetMemberPasswordToDefaultRow(std::string_view memberId);
+    // Points the member at a newly stored picture; the answer carries "old_profile_image" for the
+    // caller to remove. Needs "members.update" and the member's libraries.
+    nlohmann::ordered_json updateMemberProfileImageRow(std::string_view memberId, const std::string& path);
+
+    // Deletes the selected or filtered members in chunks inside one transaction, reporting
+    // progress after each chunk. A failure leaves every member in place and reports each id
+    // "failed". Needs "members.batch_delete".
+    nlohmann::ordered_json deleteMemberRowsBatch(const std::optional<std::string>& tenantId,
+                                                 const members::MemberBatchDeleteRequest& request);
 
     // payload: tenant_id, member_type_id, membership_plan_id, status, library_ids, field_values
     // ([{field_key, value}]), optional id and financial_collection ({library_id, payment_date,
@@ -70,14 +126,31 @@ public:
     void markMemberSearchPrepared(std::string_view tenantId);
     void forgetPreparedMemberSearch();
 
+    // Imports spreadsheet rows ({row_number, id, member_type_id, membership_plan_id, status,
+    // library_ids, field_values}) in one transaction, each row in its own savepoint through the
+    // member create or update; mode "create", "update" or "upsert". onProgress gets (processed,
+    // succeeded, failed). Needs "members.create" (and "members.update" unless mode is "create").
+    nlohmann::ordered_json importMemberRows(const std::optional<std::string>& tenantId, const std::string& mode,
+                                            const nlohmann::ordered_json& rows,
+                                            const std::function<void(long long, long long, long long)>& onProgress);
+
 private:
     template <typename Work>
-    auto inMemberTransaction(std::string_view requestedOrganization, Work&& work);
+    auto inMemberTransaction(std::string_view requestedOrganization, Work&& work, bool forRead = false);
+    // Makes the full-text table ready for the organization once; false when there is none.
+    bool prepareMemberSearch(const std::optional<std::string>& tenantId);
+    void scheduleMemberRenewalMaintenance(const std::string& organization);
+    void removeProfileImages(const std::vector<std::string>& paths);
 
     SqliteDatabase& _database;
     std::shared_ptr<const Clock> _clock;
     mutable std::mutex _preparedMutex;
     std::set<std::string> _preparedSearchTenants;
+    std::mutex _prepareMutex;
+    std::mutex _renewalMutex;
+    std::map<std::string, std::chrono::system_clock::time_point> _renewalLastRun;
+    std::shared_ptr<BackgroundExecutor> _executor;
+    ImageFileRemover _removeProfileImage;
 };
 
 }  // namespace shelvora

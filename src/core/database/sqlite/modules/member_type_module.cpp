@@ -3,12 +3,16 @@
 #include <map>
 
 #include "core/database/sqlite/local_tenant_resolver.h"
+#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/members/member_type_fields.h"
 #include "core/database/sqlite/modules/members/member_values.h"
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_schema.h"
 #include "core/errors/errors.h"
+#include "core/services/security_service.h"
+#include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -115,6 +119,155 @@ std::vector<Json> MemberTypeModule::getMemberTypeRows(const std::optional<std::s
         result = serializeMemberTypes(db, rows);
     });
     return result;
+}
+
+// ----- Writes -----------------------------------------------------------------------------------
+
+namespace {
+
+// The member_types columns of the input; null entries are dropped so an update keeps them.
+Json memberTypeRowFromInput(const Json& input, const std::string& now, const std::string& id,
+                            const std::string& organization, const std::optional<Json>& createdAt) {
+    const std::string name = members::trimmedAt(input, "name");
+    const std::string code = members::trimmedAt(input, "code");
+    const Json status = input.value("status", Json(nullptr));
+    Json row = {{"id", id},
+                {"tenant_id", organization},
+                {"name", name},
+                {"code", code.empty() ? members::memberTypeCodeFromName(name) : toUpperAscii(code)},
+                {"description", members::textAt(input, "description") ? Json(*members::textAt(input, "description")) : Json(nullptr)},
+                {"template_key", members::textAt(input, "template_key").value_or("blank")},
+                {"default_password_hash", members::textAt(input, "default_password_hash")
+                                              ? Json(*members::textAt(input, "default_password_hash"))
+                                              : Json(nullptr)},
+                {"status", status.is_null() ? std::string("active") : members::textAt(input, "status").value_or("active")},
+                {"display_order", members::wholeNumberText(input.value("display_order", Json(nullptr))).value_or(0)},
+                {"created_at", createdAt ? *createdAt : Json(now)},
+                {"updated_at", now}};
+    return members::withoutNulls(row);
+}
+
+void validateUniqueMemberType(sqlite::Connection& db, const Json& row, const std::string& ignoreId) {
+    if (members::trimmedAt(row, "name").empty()) throw StateError("Member type name is required.");
+    if (members::trimmedAt(row, "default_password_hash").empty()) {
+        throw StateError("Default password is required for member types.");
+    }
+    const std::string organization = members::textAt(row, "tenant_id").value_or("");
+    if (db.queryOne("SELECT 1 FROM member_types WHERE tenant_id = ? AND name = ? AND id <> ? LIMIT 1",
+                    {organization, members::textAt(row, "name").value_or(""), ignoreId})) {
+        throw StateError("A member type with this name already exists.");
+    }
+    if (db.queryOne("SELECT 1 FROM member_types WHERE tenant_id = ? AND code = ? AND id <> ? LIMIT 1",
+                    {organization, members::textAt(row, "code").value_or(""), ignoreId})) {
+        throw StateError("A member type with this code already exists.");
+    }
+}
+
+void auditMemberType(SqliteDatabase& database, sqlite::Connection& db, const Json& type, const char* event,
+                     const std::optional<Json>& before, const std::optional<Json>& after) {
+    AuditRecord record;
+    record.auditableId = members::textAt(type, "id").value_or("");
+    record.auditableType = "member_type";
+    record.event = event;
+    record.tenantId = members::textAt(type, "tenant_id");
+    record.oldValues = before;
+    record.newValues = after;
+    database.audit().recordAudit(db, record);
+}
+
+std::optional<sqlite::Row> storedMemberType(sqlite::Connection& db, const std::string& organization, std::string_view id) {
+    return db.queryOne("SELECT * FROM member_types WHERE id = ? AND tenant_id = ? LIMIT 1",
+                       {std::string(id), organization});
+}
+
+}  // namespace
+
+template <typename Work>
+auto MemberTypeModule::inMemberTypeTransaction(const Json& requestedTenant, Work&& work) {
+    std::invoke_result_t<Work, sqlite::Connection&, const std::string&, const std::string&> result{};
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        ensureMemberTypeTables(db);
+        const std::optional<std::string> requested =
+            requestedTenant.is_string() ? std::optional<std::string>(requestedTenant.get<std::string>()) : std::nullopt;
+        const std::string organization =
+            _database.currentActorTenantId()
+                ? StoreAccess::requireSessionOrganization(_database, db, requested, {"member_types", "members", "libraries"})
+                : resolveLocalTenantId(db, requested, {"member_types", "members", "libraries"});
+        result = work(db, organization, formatUtcIsoTime(std::chrono::system_clock::now()));
+    });
+    return result;
+}
+
+Json MemberTypeModule::createMemberTypeRow(const Json& input) {
+    _database.requireCurrentActorPermission("member_types.create");
+    return inMemberTypeTransaction(input.value("tenant_id", Json(nullptr)),
+                                   [&](sqlite::Connection& db, const std::string& organization, const std::string& now) {
+                                       const Json row = memberTypeRowFromInput(input, now, SecurityService::generateUuidV7(),
+                                                                               organization, std::nullopt);
+                                       validateUniqueMemberType(db, row, "");
+                                       members::insertMemberStoreRow(db, "member_types", row);
+                                       members::replaceMemberTypeFields(
+                                           db, row["id"].get<std::string>(),
+                                           members::normalizeMemberTypeFields(input.value("fields", Json(nullptr))), now);
+                                       const Json served = serializeMemberType(db, *storedMemberType(db, organization, row["id"].get<std::string>()));
+                                       auditMemberType(_database, db, served, "CREATE", std::nullopt, served);
+                                       return served;
+                                   });
+}
+
+Json MemberTypeModule::updateMemberTypeRow(std::string_view id, const Json& input) {
+    _database.requireCurrentActorPermission("member_types.update");
+    return inMemberTypeTransaction(input.value("tenant_id", Json(nullptr)), [&](sqlite::Connection& db,
+                                                                                const std::string& organization,
+                                                                                const std::string& now) {
+        const auto stored = storedMemberType(db, organization, id);
+        if (!stored) throw StateError("Member type not found.");
+        const Json before = serializeMemberType(db, *stored);
+        Json row = memberTypeRowFromInput(input, now, std::string(id), organization, (*stored)["created_at"]);
+        // A type keeps its default password unless a new one is typed.
+        if (members::trimmedAt(row, "default_password_hash").empty()) {
+            row["default_password_hash"] = (*stored).value("default_password_hash", Json(nullptr));
+        }
+        validateUniqueMemberType(db, row, std::string(id));
+        Json changes = row;
+        changes.erase("id");
+        members::updateMemberStoreRow(db, "member_types", id, changes);
+        members::replaceMemberTypeFields(db, id, members::normalizeMemberTypeFields(input.value("fields", Json(nullptr))),
+                                         now);
+        const Json after = serializeMemberType(db, *storedMemberType(db, organization, id));
+        auditMemberType(_database, db, after, "UPDATE", before, after);
+        return after;
+    });
+}
+
+Json MemberTypeModule::updateMemberTypeStatusRow(std::string_view id, const std::string& status) {
+    _database.requireCurrentActorPermission("member_types.activate");
+    return inMemberTypeTransaction(Json(nullptr), [&](sqlite::Connection& db, const std::string& organization,
+                                                      const std::string& now) {
+        const auto stored = storedMemberType(db, organization, id);
+        if (!stored) throw StateError("Member type not found.");
+        const Json before = serializeMemberType(db, *stored);
+        db.execute("UPDATE member_types SET status = ?, updated_at = ? WHERE id = ?", {status, now, std::string(id)});
+        const Json after = serializeMemberType(db, *storedMemberType(db, organization, id));
+        auditMemberType(_database, db, after, "STATUS", before, after);
+        return after;
+    });
+}
+
+void MemberTypeModule::deleteMemberTypeRow(std::string_view id) {
+    _database.requireCurrentActorPermission("member_types.delete");
+    inMemberTypeTransaction(Json(nullptr), [&](sqlite::Connection& db, const std::string& organization, const std::string&) {
+        const auto stored = storedMemberType(db, organization, id);
+        if (!stored) return 0;
+        if (db.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND member_type_id = ? LIMIT 1",
+                        {organization, std::string(id)})) {
+            throw StateError("This member type is assigned to members and cannot be deleted.");
+        }
+        const Json before = serializeMemberType(db, *stored);
+        db.execute("DELETE FROM member_types WHERE id = ?", {std::string(id)});
+        auditMemberType(_database, db, before, "DELETE", before, std::nullopt);
+        return 0;
+    });
 }
 
 }  // namespace shelvora

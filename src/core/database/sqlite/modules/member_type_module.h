@@ -25,6 +25,21 @@ public:
 
     explicit MemberTypeModule(SqliteDatabase& database);
 
+    // input: name, code (blank: made from the name), description, template_key, status,
+    // display_order, default_password_hash (already hashed; required on create, kept on update
+    // when absent) and fields. The four fixed fields are always present. Refusals: "Member type
+    // name is required.", "Default password is required for member types.", "A member type with
+    // this name already exists.", "A member type with this code already exists.". Each write needs
+    // its key (member_types.create / update / activate / delete) and is audited.
+    nlohmann::ordered_json createMemberTypeRow(const nlohmann::ordered_json& input);
+    // Refuses "Member type not found."; every field row is rewritten.
+    nlohmann::ordered_json updateMemberTypeRow(std::string_view id, const nlohmann::ordered_json& input);
+    // Stores the status as given; refuses "Member type not found.".
+    nlohmann::ordered_json updateMemberTypeStatusRow(std::string_view id, const std::string& status);
+    // A missing id is no error; refuses "This member type is assigned to members and cannot be
+    // deleted." while a member has the type.
+    void deleteMemberTypeRow(std::string_view id);
+
     // Every member type of the organization (inactive ones included), ordered by display order,
     // creation time and name. The organization is the session's (another one named is refused),
     // else the one resolveLocalTenantId finds over member_types. Refuses "The current staff role
@@ -44,6 +59,10 @@ public:
     static std::vector<std::string> fieldOptions(const nlohmann::ordered_json& stored);
 
 private:
+    // Runs work(db, organization, now) in one transaction after the table upkeep.
+    template <typename Work>
+    auto inMemberTypeTransaction(const nlohmann::ordered_json& requestedTenant, Work&& work);
+
     SqliteDatabase& _database;
 };
 

@@ -20,18 +20,6 @@ namespace shelvora::members {
 
 namespace {
 
-void auditMember(MemberScope& scope, const std::string& memberId, const char* event, const std::optional<Json>& before,
-                 const Json& after) {
-    AuditRecord record;
-    record.auditableId = memberId;
-    record.auditableType = "member";
-    record.event = event;
-    record.tenantId = scope.organization;
-    record.oldValues = before;
-    record.newValues = after;
-    scope.database.audit().recordAudit(scope.db, record);
-}
-
 bool memberEmailGenerated(MemberScope& scope) {
     return memberEmailSettingsFor(scope.db, scope.organization)["mode"] == "auto";
 }
@@ -63,6 +51,18 @@ std::string insertMemberLogin(MemberScope& scope, const Json& core, const Json& 
 }
 
 }  // namespace
+
+void auditMemberEvent(MemberScope& scope, const std::string& memberId, const char* event,
+                      const std::optional<Json>& before, const std::optional<Json>& after) {
+    AuditRecord record;
+    record.auditableId = memberId;
+    record.auditableType = "member";
+    record.event = event;
+    record.tenantId = scope.organization;
+    record.oldValues = before;
+    record.newValues = after;
+    scope.database.audit().recordAudit(scope.db, record);
+}
 
 void requireMemberLibraryAccess(MemberScope& scope, const Json& decoratedMember) {
     std::vector<std::string> libraries;
@@ -133,7 +133,7 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     result["user_profile_image"] = user->value("profile_image", Json(nullptr));
     result = decorateMemberRow(scope.db, result);
     if (accounts) result["accounts"] = *accounts;
-    auditMember(scope, row["id"].get<std::string>(), "CREATE", std::nullopt, result);
+    auditMemberEvent(scope, row["id"].get<std::string>(), "CREATE", std::nullopt, result);
     return result;
 }
 
@@ -204,7 +204,7 @@ Json updateMemberRowInTransaction(MemberScope& scope, std::string_view memberId,
     replaceMemberValues(scope, merged, fields, fieldValues);
     syncMemberSearchFts(scope.db, merged["search_index"].get<std::string>(), std::string(memberId), scope.organization);
     const Json after = decorateMemberRow(scope.db, merged);
-    auditMember(scope, std::string(memberId), "UPDATE", before, after);
+    auditMemberEvent(scope, std::string(memberId), "UPDATE", before, after);
     return after;
 }
 

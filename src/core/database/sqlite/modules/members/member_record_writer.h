@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/database/sqlite/modules/members/member_scope.h"
@@ -27,5 +28,9 @@ Json updateMemberRowInTransaction(MemberScope& scope, std::string_view memberId,
 // The staff member must be allowed every library of the decorated member (none passes only with
 // full access).
 void requireMemberLibraryAccess(MemberScope& scope, const Json& decoratedMember);
+
+// Records one member event in the operation's transaction, in the scope's organization.
+void auditMemberEvent(MemberScope& scope, const std::string& memberId, const char* event,
+                      const std::optional<Json>& before, const std::optional<Json>& after);
 
 }  // namespace shelvora::members

@@ -29,6 +29,11 @@ constexpr std::string_view kMemberIndexes[] = {
     "ON members (tenant_id, membership_expiry_date, created_at, id)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_type_sort ON members (tenant_id, member_type_id, created_at, id)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_plan_sort ON members (tenant_id, membership_plan_id, created_at, id)",
+    // The automatic membership pass: members without period dates, and expired renewing members.
+    "CREATE INDEX IF NOT EXISTS idx_members_period_backfill ON members (tenant_id, id) "
+    "WHERE membership_start_date IS NULL OR membership_expiry_date IS NULL",
+    "CREATE INDEX IF NOT EXISTS idx_members_auto_renewal "
+    "ON members (tenant_id, membership_auto_renewal, status, membership_expiry_date)",
 };
 
 constexpr std::string_view kCreateMemberSearchFts =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "core/database/sqlite/sqlite_connection.h"
@@ -19,6 +20,8 @@ struct MemberScope {
     std::string organization;
     std::string now;
     CalendarDate today;
+    // The same reading of the clock as an instant.
+    std::chrono::system_clock::time_point instant{};
 };
 
 }  // namespace shelvora::members

@@ -80,6 +80,15 @@ protected:
         return "(no error)";
     }
 
+    // An unpaid invoice of 5.00 that names the member.
+    void unpaidInvoiceFor(const std::string& memberId) {
+        exec("INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, member_id, party_name, "
+             "invoice_date, currency_code, subtotal_minor, total_minor, balance_minor, status, description, created_by, "
+             "updated_by, created_at, updated_at) VALUES ('inv-' || ?, 'org-1', 'lib-1', 'INV-' || ?, ?, 'Member', "
+             "'2026-01-01', 'BDT', 500, 500, 500, 'unpaid', 'Fine', 'admin', 'admin', '2026-01-01', '2026-01-01')",
+             {memberId, memberId, memberId});
+    }
+
     long long countOf(const std::string& sql, const sqlite::Params& params = {}) {
         return row(sql, params)->begin()->get<long long>();
     }

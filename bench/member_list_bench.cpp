@@ -1,0 +1,130 @@
+// The member list at 200,000 members of one organization: one page (25 rows) of the default
+// order, of a column sort, of an all-fields search through the full-text table and of a field
+// search, and the count beside it. Goal: every page and count within 300 ms on a migrated,
+// encrypted store.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/store_test_support.h"
+#include "support/test_environment.h"
+
+namespace {
+
+constexpr int kMemberListBenchMembers = 200000;
+
+// 200,000 members of org-1 in two libraries, each with its login, library link, Member ID value,
+// search text and full-text row.
+void seedMemberListFixture(shelvora::sqlite::Connection& db) {
+    shelvora::members::ensureMemberTables(db);
+    db.execute(
+        "INSERT INTO tenants (id, name, dialing_code, created_at) VALUES ('org-1', 'Org', '+880', '2025-01-01');"
+        "INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('lib-1', 'org-1', 'Main', '2025-01-01'), "
+        "('lib-2', 'org-1', 'Branch', '2025-01-02');"
+        "INSERT INTO member_types (id, tenant_id, name, code, default_password_hash, status) VALUES "
+        "('type-1', 'org-1', 'Student', 'STU', 'bv_pwd_v1:bench', 'active');"
+        "INSERT INTO membership_plans (id, tenant_id, name, code, status) VALUES ('plan-1', 'org-1', 'Std', 'STD', "
+        "'active');");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+               std::to_string(kMemberListBenchMembers) +
+               ") INSERT INTO users (uuid, name, email, role, phone_identity) SELECT 'u' || i, 'Member ' || i || ' ' || "
+               "(CASE i % 4 WHEN 0 THEN 'Rahman' WHEN 1 THEN 'Smith' WHEN 2 THEN 'Akter' ELSE 'Hossain' END), "
+               "'member' || i || '@example.org', 'member', '88017' || i FROM n");
+    db.execute(
+        "INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
+        "full_name, email, phone, status, membership_expiry_date, created_at, search_index) SELECT "
+        "printf('m%07d', id), 'org-1', CAST(id AS TEXT), printf('LIB%06d', id), 'type-1', 'plan-1', name, email, "
+        "phone_identity, CASE id % 10 WHEN 0 THEN 'blocked' ELSE 'active' END, date('2025-01-01', '+' || (id % 730) || "
+        "' days'), strftime('%Y-%m-%dT%H:%M:%fZ', '2024-01-01', '+' || id || ' minutes'), LOWER(name || ' ' || email || "
+        "' ' || phone_identity || ' active student stu std std') FROM users WHERE role = 'member'");
+    db.execute(
+        "INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml' || id, 'org-1', id, "
+        "CASE WHEN CAST(substr(id, 2) AS INTEGER) % 2 = 0 THEN 'lib-1' ELSE 'lib-2' END FROM members");
+    db.execute(
+        "INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value, unique_value) "
+        "SELECT 'fv' || id, 'org-1', id, 'library_card_number', library_card_number, LOWER(library_card_number) "
+        "FROM members");
+    if (db.tableExists("member_search_fts")) {
+        db.execute(
+            "INSERT INTO member_search_fts (member_id, tenant_id, content) SELECT id, tenant_id, search_index FROM members");
+    }
+    db.execute("ANALYZE");
+}
+
+struct MemberListBenchStore {
+    shelvora::testing::IsolatedDataFolder data;
+    shelvora::SqliteDatabase store;
+
+    MemberListBenchStore()
+        : store(shelvora::testing::storeOptions(
+              data.root() / "bench.sqlite",
+              std::make_shared<shelvora::testing::FixedKeyProvider>(shelvora::testing::kKeyA))) {
+        store.init();
+        store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string("org-1"));
+        store.executeTransaction([](shelvora::sqlite::Connection& db) { seedMemberListFixture(db); });
+        store.members().markMemberSearchPrepared("org-1");
+    }
+};
+
+MemberListBenchStore& memberListBenchStore() {
+    static MemberListBenchStore bench;
+    return bench;
+}
+
+void runMemberListPage(benchmark::State& state, const shelvora::members::MemberListFilters& filters,
+                       shelvora::members::MemberListPage page) {
+    auto& bench = memberListBenchStore();
+    page.limit = 25;
+    page.offset = 25 * 40;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench.store.members().getMemberRows(std::nullopt, filters, page));
+        benchmark::DoNotOptimize(bench.store.members().countMemberRows(std::nullopt, filters));
+    }
+}
+
+void BM_MemberListDefaultPage(benchmark::State& state) {
+    shelvora::members::MemberListPage page;
+    page.sortAsc = false;
+    runMemberListPage(state, {}, page);
+}
+BENCHMARK(BM_MemberListDefaultPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MemberListSortedByName(benchmark::State& state) {
+    shelvora::members::MemberListPage page;
+    page.sortKey = "full_name";
+    runMemberListPage(state, {}, page);
+}
+BENCHMARK(BM_MemberListSortedByName)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MemberListFullTextSearch(benchmark::State& state) {
+    shelvora::members::MemberListFilters filters;
+    filters.search = "member 1999";
+    runMemberListPage(state, filters, {});
+}
+BENCHMARK(BM_MemberListFullTextSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MemberListFieldSearch(benchmark::State& state) {
+    shelvora::members::MemberListFilters filters;
+    filters.search = "lib0199";
+    filters.searchField = "library_card_number";
+    filters.searchMatch = "starts_with";
+    runMemberListPage(state, filters, {});
+}
+BENCHMARK(BM_MemberListFieldSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MemberListOneLibraryStaff(benchmark::State& state) {
+    auto& bench = memberListBenchStore();
+    bench.store.setCurrentActorContext(false, {"lib-2"}, std::string("bench-staff"),
+                                       std::vector<std::string>{"members.view"}, std::string("org-1"));
+    shelvora::members::MemberListPage page;
+    page.sortAsc = false;
+    runMemberListPage(state, {}, page);
+    bench.store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string("org-1"));
+}
+BENCHMARK(BM_MemberListOneLibraryStaff)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

@@ -1,0 +1,383 @@
+#include "core/database/sqlite/modules/members/member_list_query.h"
+
+#include <map>
+#include <regex>
+#include <set>
+
+#include "core/database/sqlite/local_tenant_resolver.h"
+#include "core/database/sqlite/modules/members/member_dates.h"
+#include "core/database/sqlite/modules/members/stationary_settings.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/text.h"
+
+namespace shelvora::members {
+
+namespace {
+
+constexpr const char* kNoSearchValue = "all";
+
+bool memberListIsActive(const std::string& value) {
+    const std::string trimmed = trim(value);
+    return !trimmed.empty() && trimmed != kNoSearchValue;
+}
+
+void appendMemberSql(MemberSql& target, const MemberSql& part) {
+    target.text += part.text;
+    target.args.insert(target.args.end(), part.args.begin(), part.args.end());
+}
+
+// One column tested against the needle in the match mode; LIKE patterns are escaped, so "%" and
+// "_" in the user's text match only themselves.
+MemberSql memberTextMatch(std::string_view column, std::string_view needle, std::string_view match) {
+    const std::string col(column);
+    if (match == "exact") return {"LOWER(TRIM(" + col + ")) = ?", {std::string(needle)}};
+    const std::string escaped = sqlite::escapeLike(needle);
+    std::string pattern;
+    if (match == "starts_with") {
+        pattern = escaped + "%";
+    } else if (match == "ends_with") {
+        pattern = "%" + escaped;
+    } else {
+        pattern = "%" + escaped + "%";
+    }
+    return {col + " LIKE ? ESCAPE '\\'", {pattern}};
+}
+
+MemberSql memberTextMatchAny(std::initializer_list<std::string_view> columns, std::string_view needle,
+                             std::string_view match) {
+    MemberSql any{"(", {}};
+    bool first = true;
+    for (const auto column : columns) {
+        if (!first) any.text += " OR ";
+        first = false;
+        appendMemberSql(any, memberTextMatch(column, needle, match));
+    }
+    any.text += ")";
+    return any;
+}
+
+// The condition of a search in one field (the key is already checked to be a plain word).
+MemberSql memberFieldSearchClause(const std::string& organization, const std::string& field, std::string_view needle,
+                                  std::string_view match) {
+    static const std::set<std::string> kDirectColumns = {"library_card_number", "full_name", "email", "status",
+                                                         "membership_expiry_date", "created_at"};
+    if (kDirectColumns.count(field)) return memberTextMatch("m." + field, needle, match);
+    if (field == "phone") return memberTextMatchAny({"m.phone", "m.phone_identity", "m.dialing_code"}, needle, match);
+    if (field == "member_type" || field == "membership_plan") {
+        const bool isType = field == "member_type";
+        MemberSql sql{isType ? "m.member_type_id IN (SELECT mt.id FROM member_types mt WHERE mt.tenant_id = ? AND "
+                             : "m.membership_plan_id IN (SELECT mp.id FROM membership_plans mp WHERE mp.tenant_id = ? AND ",
+                      {organization}};
+        appendMemberSql(sql, isType ? memberTextMatchAny({"mt.name", "mt.code"}, needle, match)
+                              : memberTextMatchAny({"mp.name", "mp.code"}, needle, match));
+        sql.text += ")";
+        return sql;
+    }
+    if (field == "libraries") {
+        MemberSql sql{"m.id IN (SELECT ml.member_id FROM member_libraries ml INNER JOIN libraries l ON l.id = "
+                      "ml.library_id WHERE ml.tenant_id = ? AND ",
+                      {organization}};
+        appendMemberSql(sql, memberTextMatch("l.name", needle, match));
+        sql.text += ")";
+        return sql;
+    }
+    MemberSql sql{"m.id IN (SELECT mfv.member_id FROM member_field_values mfv WHERE mfv.tenant_id = ? AND "
+                  "mfv.field_key = ? AND ",
+                  {organization, field}};
+    appendMemberSql(sql, memberTextMatchAny({"mfv.display_value", "mfv.unique_value"}, needle, match));
+    sql.text += ")";
+    return sql;
+}
+
+std::string missingOnMemberAndLogin(const char* column) {
+    const std::string col(column);
+    return "COALESCE(TRIM(m." + col + "), '') = '' AND COALESCE((SELECT TRIM(u2." + col +
+           ") FROM users u2 WHERE u2.id = m.user_id LIMIT 1), '') = ''";
+}
+
+std::optional<MemberSql> memberSmartListClause(MemberScope& scope, const std::string& smartList) {
+    const std::string today = formatCalendarDate(scope.today);
+    if (smartList == "active" || smartList == "inactive" || smartList == "blocked") {
+        return MemberSql{"m.status = ?", {smartList}};
+    }
+    if (smartList == "expired") {
+        return MemberSql{"m.membership_expiry_date IS NOT NULL AND m.membership_expiry_date < ?", {today}};
+    }
+    if (smartList == "expiring_soon") {
+        return MemberSql{"m.membership_expiry_date IS NOT NULL AND m.membership_expiry_date >= ? AND "
+                         "m.membership_expiry_date <= ?",
+                         {today, formatCalendarDate(addCalendarDays(scope.today, 30))}};
+    }
+    if (smartList == "missing_photo") return MemberSql{"(" + missingOnMemberAndLogin("profile_image") + ")", {}};
+    if (smartList == "missing_email") return MemberSql{"(" + missingOnMemberAndLogin("email") + ")", {}};
+    if (smartList == "missing_phone") return MemberSql{"(" + missingOnMemberAndLogin("phone") + ")", {}};
+    if (smartList == "recently_added") {
+        // Stored creation times are UTC text, so the bound is too.
+        return MemberSql{"m.created_at >= ?", {formatUtcIsoTime(scope.instant - std::chrono::hours(24 * 30))}};
+    }
+    return std::nullopt;
+}
+
+bool isSafeMemberFieldSortKey(std::string_view key) {
+    static const std::regex kSafe("^[A-Za-z0-9_]+$");
+    return !key.empty() && std::regex_match(key.begin(), key.end(), kSafe);
+}
+
+constexpr const char* kMemberRowSelect =
+    "SELECT m.*, u.name AS name, COALESCE(u.email, m.email) AS email, "
+    "COALESCE(u.dialing_code, m.dialing_code) AS dialing_code, COALESCE(u.country_name, m.country) AS country, "
+    "COALESCE(u.country_iso, m.country_iso) AS country_iso, COALESCE(u.phone, m.phone) AS phone, "
+    "COALESCE(u.profile_image, m.profile_image) AS user_profile_image, mt.name AS member_type_name, "
+    "mt.code AS member_type_code, mp.name AS membership_plan_name, mp.code AS membership_plan_code";
+constexpr const char* kMemberRowJoins =
+    " LEFT JOIN users u ON u.id = m.user_id LEFT JOIN member_types mt ON mt.id = m.member_type_id"
+    " LEFT JOIN membership_plans mp ON mp.id = m.membership_plan_id";
+// What the sort orders may name: the type and plan names.
+constexpr const char* kMemberSortJoins =
+    " LEFT JOIN member_types mt ON mt.id = m.member_type_id LEFT JOIN membership_plans mp ON mp.id = "
+    "m.membership_plan_id";
+constexpr const char* kMemberFtsFrom = " FROM member_search_fts INNER JOIN members m ON m.id = member_search_fts.member_id";
+
+// FROM, WHERE and (on the full-text path) the MATCH and search-text test; the row statement adds
+// its joins between FROM and WHERE.
+MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, const std::string& memberId,
+                         bool useFts, const char* joins) {
+    MemberSql body{useFts ? kMemberFtsFrom : " FROM members m", {}};
+    body.text += joins;
+    body.text += " ";
+    appendMemberSql(body, memberListWhere(scope, filters, !useFts));
+    if (!memberId.empty()) {
+        body.text += " AND m.id = ?";
+        body.args.emplace_back(memberId);
+    }
+    if (useFts) {
+        const std::string needle = memberSearchNeedle(filters.search);
+        body.text += " AND member_search_fts MATCH ? AND ";
+        body.args.emplace_back(memberSearchFtsQuery(needle).value_or(""));
+        appendMemberSql(body, memberSearchIndexClause(needle, normalizedMemberSearchMatch(filters.searchMatch)));
+    }
+    return body;
+}
+
+}  // namespace
+
+std::string memberReadOrganization(const SqliteDatabase& database, sqlite::Connection& db, std::string_view requested) {
+    if (database.currentActorTenantId()) return memberOrganization(database, db, requested);
+    const std::string given = trim(requested);
+    auto hasMembers = [&](const std::string& tenant) {
+        return db.queryOne("SELECT 1 FROM members WHERE tenant_id = ? LIMIT 1", {tenant}).has_value();
+    };
+    if (!given.empty() && hasMembers(given)) return given;
+    if (hasMembers(std::string(kLocalOrganizationId))) return std::string(kLocalOrganizationId);
+    if (const auto most = db.queryOne(
+            "SELECT tenant_id FROM members WHERE tenant_id IS NOT NULL AND TRIM(tenant_id) <> '' GROUP BY tenant_id "
+            "ORDER BY COUNT(*) DESC, MIN(created_at) ASC LIMIT 1")) {
+        return textAt(*most, "tenant_id").value_or("");
+    }
+    return resolveMemberTenantId(db, requested);
+}
+
+std::string memberSearchNeedle(std::string_view search) {
+    std::string collapsed;
+    for (const char c : trim(search)) {
+        if (isAsciiSpace(c)) {
+            if (!collapsed.empty() && collapsed.back() != ' ') collapsed.push_back(' ');
+        } else {
+            collapsed.push_back(c);
+        }
+    }
+    return toLowerUnicode(collapsed);
+}
+
+std::string normalizedMemberSearchMatch(std::string_view match) {
+    const std::string value = trim(match);
+    if (value == "starts_with" || value == "ends_with" || value == "exact") return value;
+    return "contains";
+}
+
+std::string normalizedMemberSearchField(std::string_view field) {
+    const std::string value = trim(field);
+    if (value == kNoSearchValue || !isSafeMemberFieldSortKey(value)) return {};
+    return value;
+}
+
+std::optional<std::string> memberSearchFtsQuery(std::string_view needle) {
+    std::vector<std::string> terms;
+    std::string run;
+    auto flush = [&] {
+        // Quoted, so a word such as "and" or "near" stays a plain prefix term.
+        if (!run.empty()) terms.push_back("\"" + run + "\"*");
+        run.clear();
+    };
+    for (const char c : needle) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            run.push_back(c);
+        } else {
+            flush();
+        }
+    }
+    flush();
+    if (terms.empty()) return std::nullopt;
+    return join(terms, " AND ");
+}
+
+bool memberSearchMatchUsesFts(std::string_view match) { return match == "contains" || match == "starts_with"; }
+
+bool memberSearchWantsFts(const MemberListFilters& filters) {
+    const std::string needle = memberSearchNeedle(filters.search);
+    return !needle.empty() && normalizedMemberSearchField(filters.searchField).empty() &&
+           memberSearchFtsQuery(needle).has_value() &&
+           memberSearchMatchUsesFts(normalizedMemberSearchMatch(filters.searchMatch));
+}
+
+MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match) {
+    const std::string text(needle);
+    const std::string escaped = sqlite::escapeLike(needle);
+    if (match == "starts_with") {
+        return {"(m.search_index LIKE ? ESCAPE '\\' OR m.search_index LIKE ? ESCAPE '\\')",
+                {escaped + "%", "% " + escaped + "%"}};
+    }
+    if (match == "ends_with") {
+        return {"(m.search_index LIKE ? ESCAPE '\\' OR m.search_index LIKE ? ESCAPE '\\')",
+                {"%" + escaped, "%" + escaped + " %"}};
+    }
+    if (match == "exact") {
+        return {"(m.search_index = ? OR m.search_index LIKE ? ESCAPE '\\' OR m.search_index LIKE ? ESCAPE '\\' OR "
+                "m.search_index LIKE ? ESCAPE '\\')",
+                {text, escaped + " %", "% " + escaped, "% " + escaped + " %"}};
+    }
+    return {"INSTR(m.search_index, ?) > 0", {text}};
+}
+
+MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch) {
+    std::vector<MemberSql> conditions;
+    conditions.push_back({"m.tenant_id = ?", {scope.organization}});
+
+    const std::string needle = memberSearchNeedle(filters.search);
+    if (withSearch && !needle.empty()) {
+        const std::string match = normalizedMemberSearchMatch(filters.searchMatch);
+        const std::string field = normalizedMemberSearchField(filters.searchField);
+        conditions.push_back(field.empty() ? memberSearchIndexClause(needle, match)
+                                           : memberFieldSearchClause(scope.organization, field, needle, match));
+    }
+    if (memberListIsActive(filters.status)) {
+        const std::string status = trim(filters.status);
+        if (status == "expired") {
+            conditions.push_back({"m.membership_expiry_date IS NOT NULL AND m.membership_expiry_date < ?",
+                                  {formatCalendarDate(scope.today)}});
+        } else {
+            conditions.push_back({"m.status = ?", {status}});
+        }
+    }
+    if (memberListIsActive(filters.memberTypeId)) {
+        conditions.push_back({"m.member_type_id = ?", {trim(filters.memberTypeId)}});
+    }
+    if (memberListIsActive(filters.membershipPlanId)) {
+        conditions.push_back({"m.membership_plan_id = ?", {trim(filters.membershipPlanId)}});
+    }
+    const std::string library = memberListIsActive(filters.libraryId) ? trim(filters.libraryId) : std::string();
+    if (!library.empty()) scope.database.requireCurrentActorLibraryAccess({library});
+    if (const auto scoped = scope.database.currentActorLibraryIds()) {
+        if (scoped->empty()) {
+            conditions.push_back({"1 = 0", {}});
+        } else {
+            MemberSql limited{"m.id IN (SELECT scoped_ml.member_id FROM member_libraries scoped_ml WHERE "
+                              "scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
+                                  placeholders(scoped->size()) + "))",
+                              {scope.organization}};
+            for (const auto& id : *scoped) limited.args.emplace_back(id);
+            conditions.push_back(std::move(limited));
+        }
+    }
+    if (!library.empty()) {
+        conditions.push_back({"m.id IN (SELECT ml.member_id FROM member_libraries ml WHERE ml.tenant_id = ? AND "
+                              "ml.library_id = ?)",
+                              {scope.organization, library}});
+    }
+    if (memberListIsActive(filters.smartList)) {
+        if (auto smart = memberSmartListClause(scope, trim(filters.smartList))) conditions.push_back(std::move(*smart));
+    }
+
+    MemberSql where{"WHERE ", {}};
+    for (std::size_t index = 0; index < conditions.size(); ++index) {
+        if (index > 0) where.text += " AND ";
+        appendMemberSql(where, conditions[index]);
+    }
+    return where;
+}
+
+std::string memberListOrderBy(std::string_view sortKey, bool sortAsc) {
+    const std::string direction = sortAsc ? "ASC" : "DESC";
+    const std::string key = trim(sortKey);
+    if (key.empty() || key == "created_at") {
+        return "ORDER BY m.created_at " + direction + ", m.id " + direction;
+    }
+    static const std::map<std::string, std::string> kColumns = {
+        {"library_card_number", "m.library_card_number"},
+        {"full_name", "m.full_name"},
+        {"email", "m.email"},
+        {"phone", "m.phone"},
+        {"member_type", "mt.name"},
+        {"membership_plan", "mp.name"},
+        {"status", "m.status"},
+        {"membership_expiry_date", "m.membership_expiry_date"}};
+    if (const auto column = kColumns.find(key); column != kColumns.end()) {
+        const std::string& c = column->second;
+        return "ORDER BY " + c + " IS NULL ASC, " + c + " = '' ASC, " + c + " COLLATE NOCASE " + direction +
+               ", m.created_at ASC, m.id ASC";
+    }
+    std::string expression;
+    if (key == "libraries") {
+        expression =
+            "(SELECT GROUP_CONCAT(sorted_l.name, ', ') FROM (SELECT l.name AS name FROM member_libraries ml INNER "
+            "JOIN libraries l ON l.id = ml.library_id WHERE ml.member_id = m.id ORDER BY l.name COLLATE NOCASE) "
+            "sorted_l)";
+    } else if (isSafeMemberFieldSortKey(key)) {
+        // The key is letters, digits and "_" only, so the literal cannot close its quotes.
+        expression = "(SELECT mfv.display_value FROM member_field_values mfv WHERE mfv.member_id = m.id AND "
+                     "mfv.field_key = '" + key + "' LIMIT 1)";
+    } else {
+        expression = "m.created_at";
+    }
+    const std::string e = "TRIM(COALESCE(" + expression + ", ''))";
+    return "ORDER BY CASE WHEN " + e + " = '' OR " + e + " = '-' THEN 1 ELSE 0 END ASC, LOWER(" + e + ") " +
+           direction + ", m.created_at ASC, m.id ASC";
+}
+
+MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
+                              bool useFts) {
+    const std::string orderBy = " " + memberListOrderBy(page.sortKey, page.sortAsc);
+    MemberSql statement{kMemberRowSelect, {}};
+    if (page.limit < 1) {
+        appendMemberSql(statement, memberListBody(scope, filters, trim(page.memberId), useFts, kMemberRowJoins));
+        statement.text += orderBy;
+        return statement;
+    }
+    // A page picks its ids first, from the members alone (the sort indexes cover them), and joins
+    // the login and the rest for those rows only.
+    MemberSql pageIds{"SELECT m.id", {}};
+    appendMemberSql(pageIds, memberListBody(scope, filters, trim(page.memberId), useFts, kMemberSortJoins));
+    pageIds.text += orderBy + " LIMIT ? OFFSET ?";
+    pageIds.args.emplace_back(page.limit);
+    pageIds.args.emplace_back(page.offset > 0 ? page.offset : 0);
+    statement.text += std::string(" FROM members m") + kMemberRowJoins + " WHERE m.id IN (";
+    appendMemberSql(statement, pageIds);
+    statement.text += ")" + orderBy;
+    return statement;
+}
+
+MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
+    MemberSql statement{"SELECT COUNT(*) AS count", {}};
+    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, ""));
+    return statement;
+}
+
+MemberSql memberIdsStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
+    MemberSql statement{"SELECT m.id AS id", {}};
+    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, ""));
+    statement.text += " ORDER BY m.created_at ASC, m.id ASC";
+    return statement;
+}
+
+}  // namespace shelvora::members

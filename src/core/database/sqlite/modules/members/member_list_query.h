@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/database/sqlite/modules/members/member_list_filters.h"
+#include "core/database/sqlite/modules/members/member_scope.h"
+#include "core/database/sqlite/modules/members/member_values.h"
+
+// The statements of the member list: the filters and search of the members page turned into one
+// WHERE clause with bound values, the sort orders (from fixed lists, or a checked field key), and
+// the two search paths: FTS5 prefix terms over member_search_fts, or patterns over the stored
+// search text and columns.
+namespace shelvora {
+class SqliteDatabase;
+}
+
+namespace shelvora::members {
+
+// A piece of SQL and the values bound to its placeholders, in order.
+struct MemberSql {
+    std::string text;
+    sqlite::Params args;
+};
+
+// The organization of a list read: the session's (another one named is refused); without a
+// session the given id when it has members, else "local-organization" when it has members, else
+// the organization with the most members, else the organization resolver of member writes.
+std::string memberReadOrganization(const SqliteDatabase& database, sqlite::Connection& db, std::string_view requested);
+
+// Trimmed, lower case, whitespace runs made one blank; "" means no search.
+std::string memberSearchNeedle(std::string_view search);
+// "starts_with", "ends_with" or "exact" as given, anything else "contains".
+std::string normalizedMemberSearchMatch(std::string_view match);
+// The trimmed key; "" (all fields) for blank, "all" or anything but letters, digits and "_".
+std::string normalizedMemberSearchField(std::string_view field);
+// Every run of a-z and 0-9 in the needle as a quoted prefix term, joined by " AND "; nothing when
+// the needle has no such run (Bengali or Arabic text).
+std::optional<std::string> memberSearchFtsQuery(std::string_view needle);
+bool memberSearchMatchUsesFts(std::string_view match);
+
+// Whether a search with these filters may take the full-text path (the table's readiness aside).
+bool memberSearchWantsFts(const MemberListFilters& filters);
+
+// "WHERE ..." for the organization, search (unless withSearch is false), status, type, plan, the
+// staff member's library scope, the library filter and the smart list. A library filter naming a
+// library the staff member may not use is refused ("The current staff account cannot access this
+// library.").
+MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch);
+
+// The condition on m.search_index for the needle and match mode (a substring, or word-bounded
+// patterns).
+MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match);
+
+// "ORDER BY ..." for the sort key and direction; ties go to creation time and id.
+std::string memberListOrderBy(std::string_view sortKey, bool sortAsc);
+
+// Row and count statements of one list read: the pattern path, or the full-text path when
+// useFts (the caller has prepared member_search_fts for the organization).
+MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
+                              bool useFts);
+MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts);
+// The ids the list selects (the same conditions), ordered by creation time and id, ascending.
+MemberSql memberIdsStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts);
+
+}  // namespace shelvora::members

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/members/member_store_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace shelvora::testing;
+using members::MemberListFilters;
+using members::MemberListPage;
+
+class MemberListTest : public MemberStoreTest {
+protected:
+    MemberListTest() {
+        john = add("John Smith", "john@example.org", "L-1", "lib-1");
+        karimPercent = add("Karim 50%", "karim@example.org", "L-2", "lib-1");
+        rahim = add("Rahim 50", "rahim@example.org", "L-3", "lib-2");
+        bengali = add("রহিম উদ্দিন", "uddin@example.org", "L-4", "lib-2");
+    }
+
+    std::string add(const std::string& name, const std::string& email, const std::string& card, const std::string& library) {
+        Json payload = memberPayload(name, email, card);
+        payload["library_ids"] = Json::array({library});
+        return create(payload)["id"].get<std::string>();
+    }
+
+    std::vector<std::string> names(const MemberListFilters& filters, const MemberListPage& page = {}) {
+        std::vector<std::string> found;
+        for (const auto& member : members().getMemberRows(std::nullopt, filters, page)) {
+            found.push_back(member["full_name"].get<std::string>());
+        }
+        return found;
+    }
+    std::set<std::string> nameSet(const MemberListFilters& filters) {
+        const auto list = names(filters);
+        EXPECT_EQ(members().countMemberRows(std::nullopt, filters), static_cast<long long>(list.size()));
+        return {list.begin(), list.end()};
+    }
+    bool hasFts() {
+        return store().withConnection([](sqlite::Connection& db) { return db.tableExists("member_search_fts"); });
+    }
+
+    std::string john, karimPercent, rahim, bengali;
+};
+
+TEST(MemberSearchTerms, NeedleModesFieldsAndFullTextQuery) {
+    EXPECT_EQ(members::memberSearchNeedle("  Jo \t  SM "), "jo sm");
+    EXPECT_EQ(members::memberSearchFtsQuery("jo sm"), std::optional<std::string>("\"jo\"* AND \"sm\"*"));
+    EXPECT_EQ(members::memberSearchFtsQuery("o'neil-near"), std::optional<std::string>("\"o\"* AND \"neil\"* AND \"near\"*"));
+    EXPECT_EQ(members::memberSearchFtsQuery("রহিম"), std::nullopt);
+    EXPECT_EQ(members::normalizedMemberSearchMatch(" exact "), "exact");
+    EXPECT_EQ(members::normalizedMemberSearchMatch("fuzzy"), "contains");
+    EXPECT_EQ(members::normalizedMemberSearchField("all"), "");
+    EXPECT_EQ(members::normalizedMemberSearchField("x'; DROP"), "");
+    EXPECT_EQ(members::normalizedMemberSearchField(" blood_group "), "blood_group");
+}
+
+TEST_F(MemberListTest, SearchTakesTheRightPathAndTreatsWildcardsAsText) {
+    struct Case {
+        std::string search, field, match;
+        std::set<std::string> expected;
+    };
+    const std::set<std::string> everyone = {"John Smith", "Karim 50%", "Rahim 50", "রহিম উদ্দিন"};
+    std::vector<Case> cases = {
+        {"", "", "", everyone},
+        {"   ", "", "exact", everyone},
+        {"ohn", "full_name", "contains", {"John Smith"}},
+        {"JOHN   sm", "", "contains", {"John Smith"}},
+        {"smi", "", "starts_with", {"John Smith"}},
+        {"mith", "", "ends_with", {"John Smith"}},
+        {"john smith", "", "exact", {"John Smith"}},
+        {"50%", "full_name", "contains", {"Karim 50%"}},
+        {"50", "full_name", "contains", {"Karim 50%", "Rahim 50"}},
+        {"rahim 50", "full_name", "exact", {"Rahim 50"}},
+        {"_", "full_name", "contains", {}},
+        {"রহিম", "", "contains", {"রহিম উদ্দিন"}},
+        {"রহিম", "bad key!", "contains", {"রহিম উদ্দিন"}},
+        {"stu", "member_type", "exact", everyone},
+        {"bran", "libraries", "starts_with", {"Rahim 50", "রহিম উদ্দিন"}},
+        {"l-3", "library_card_number", "exact", {"Rahim 50"}},
+        {"example", "email", "contains", everyone},
+    };
+    // On the full-text path words are matched from their start only.
+    if (hasFts()) cases.push_back({"ohn", "", "contains", {}});
+    for (const auto& c : cases) {
+        MemberListFilters filters;
+        filters.search = c.search;
+        filters.searchField = c.field;
+        filters.searchMatch = c.match;
+        EXPECT_EQ(nameSet(filters), c.expected) << c.search << " / " << c.field << " / " << c.match;
+    }
+}
+
+TEST_F(MemberListTest, FiltersSmartListsSortingAndPaging) {
+    exec("UPDATE members SET membership_expiry_date = '2025-12-31' WHERE id = ?", {john});
+    exec("UPDATE members SET membership_expiry_date = '2026-01-31', status = 'blocked' WHERE id = ?", {rahim});
+    exec("UPDATE members SET membership_expiry_date = '2026-02-01' WHERE id IN (?, ?)", {karimPercent, bengali});
+    exec("UPDATE members SET email = '' WHERE id = ?", {karimPercent});
+    exec("UPDATE users SET email = '' WHERE id = (SELECT user_id FROM members WHERE id = ?)", {karimPercent});
+
+    MemberListFilters filters;
+    filters.status = "expired";
+    EXPECT_EQ(nameSet(filters), std::set<std::string>({"John Smith"}));
+    filters = {};
+    filters.smartList = "expiring_soon";  // today through the 30th day
+    EXPECT_EQ(nameSet(filters), std::set<std::string>({"Rahim 50"}));
+    filters = {};
+    filters.smartList = "blocked";
+    filters.libraryId = "lib-2";
+    EXPECT_EQ(nameSet(filters), std::set<std::string>({"Rahim 50"}));
+    filters = {};
+    filters.smartList = "missing_email";
+    EXPECT_EQ(nameSet(filters), std::set<std::string>({"Karim 50%"}));
+
+    MemberListPage page;
+    page.sortKey = "email";
+    page.sortAsc = false;
+    EXPECT_EQ(names({}, page), (std::vector<std::string>{"রহিম উদ্দিন", "Rahim 50", "John Smith", "Karim 50%"}));
+    page.sortKey = "full_name";
+    page.sortAsc = true;
+    page.limit = 2;
+    page.offset = 1;
+    EXPECT_EQ(names({}, page), (std::vector<std::string>{"Karim 50%", "Rahim 50"}));
+    page.offset = -5;
+    EXPECT_EQ(names({}, page), (std::vector<std::string>{"John Smith", "Karim 50%"}));
+    page.limit = 0;
+    EXPECT_EQ(names({}, page).size(), 4u);
+
+    // A field key sorts by its display value, empty last; a key that is no plain word sorts by creation.
+    exec("UPDATE member_field_values SET display_value = CASE member_id WHEN ? THEN 'b' WHEN ? THEN 'a' ELSE '-' END "
+         "WHERE field_key = 'birth_date'",
+         {rahim, john});
+    page = {};
+    page.sortKey = "birth_date";
+    page.limit = 2;
+    EXPECT_EQ(names({}, page), (std::vector<std::string>{"John Smith", "Rahim 50"}));
+    page.sortKey = "birth_date' OR 1=1 --";
+    EXPECT_EQ(names({}, page).size(), 2u);
+}
+
+TEST_F(MemberListTest, StaffLimitedToLibrariesSeeOnlyTheirMembers) {
+    signInRestricted({"members.view"}, {"lib-2"});
+    EXPECT_EQ(nameSet({}), std::set<std::string>({"Rahim 50", "রহিম উদ্দিন"}));
+    MemberListFilters otherLibrary;
+    otherLibrary.libraryId = "lib-1";
+    EXPECT_EQ(refusal([&] { members().countMemberRows(std::nullopt, otherLibrary); }),
+              "The current staff account cannot access this library.");
+
+    signInRestricted({"members.view"}, {});
+    EXPECT_EQ(members().countMemberRows(std::nullopt, {}), 0);
+    signInRestricted({"circulation.issue"}, {"lib-1", "lib-2"});
+    EXPECT_EQ(refusal([&] { members().getMemberRows(std::nullopt, {}, {}); }),
+              "The current staff role cannot perform this action.");
+}
+
+TEST_F(MemberListTest, FullTextRowsAreFilledOnceAndFollowDeletions) {
+    if (!hasFts()) GTEST_SKIP() << "engine without FTS5";
+    exec("DELETE FROM member_search_fts");
+    exec("UPDATE members SET search_index = NULL WHERE id = ?", {john});
+    members().forgetPreparedMemberSearch();
+    MemberListFilters filters;
+    filters.search = "smith";
+    EXPECT_EQ(nameSet(filters), std::set<std::string>({"John Smith"}));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), 4);
+
+    members().deleteMemberRow(john);
+    EXPECT_TRUE(nameSet(filters).empty());
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), 3);
+}
+
+TEST_F(MemberListTest, TheDefaultListIsServedByAnIndex) {
+    MemberListPage page;
+    page.limit = 25;
+    page.sortAsc = false;
+    const auto plan = store().withConnection([&](sqlite::Connection& db) {
+        std::string text;
+        members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+        const auto statement = members::memberRowsStatement(scope, {}, page, false);
+        for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+            text += step.value("detail", std::string()) + "\n";
+        }
+        return text;
+    });
+    // Only the 25 rows of the page are sorted; the page's ids come from the index in order.
+    std::size_t sorts = 0;
+    for (auto at = plan.find("TEMP B-TREE FOR ORDER BY"); at != std::string::npos;
+         at = plan.find("TEMP B-TREE FOR ORDER BY", at + 1)) {
+        ++sorts;
+    }
+    EXPECT_LE(sorts, 1u) << plan;
+    EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << plan;
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
