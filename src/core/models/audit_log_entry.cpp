@@ -9,7 +9,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<std::string> textOf(const Json& map, const char* key) {
+std::optional<std::string> auditEntryTextOf(const Json& map, const char* key) {
     if (!map.is_object()) return std::nullopt;
     const auto it = map.find(key);
     if (it == map.end() || it->is_null()) return std::nullopt;
@@ -19,7 +19,7 @@ std::optional<std::string> textOf(const Json& map, const char* key) {
 
 std::optional<std::string> firstTextOf(const Json& map, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
-        if (auto text = textOf(map, key)) return text;
+        if (auto text = auditEntryTextOf(map, key)) return text;
     }
     return std::nullopt;
 }
@@ -88,25 +88,25 @@ bool AuditActor::hasAnyValue() const {
 AuditLogEntry AuditLogEntry::fromJson(const Json& map) {
     AuditLogEntry entry;
     if (!map.is_object()) return entry;
-    entry.id = textOf(map, "id").value_or("");
-    entry.tenantId = textOf(map, "tenant_id");
-    entry.userId = textOf(map, "user_id");
+    entry.id = auditEntryTextOf(map, "id").value_or("");
+    entry.tenantId = auditEntryTextOf(map, "tenant_id");
+    entry.userId = auditEntryTextOf(map, "user_id");
 
     const auto nested = map.find("actor");
     const AuditActor actor =
         AuditActor::fromJson(nested != map.end() && nested->is_object() ? *nested : flatActorSource(map));
     if (actor.hasAnyValue()) entry.actor = actor;
-    entry.actorName = entry.actor && entry.actor->name ? entry.actor->name : textOf(map, "actor_name");
-    entry.actorEmail = entry.actor && entry.actor->email ? entry.actor->email : textOf(map, "actor_email");
+    entry.actorName = entry.actor && entry.actor->name ? entry.actor->name : auditEntryTextOf(map, "actor_name");
+    entry.actorEmail = entry.actor && entry.actor->email ? entry.actor->email : auditEntryTextOf(map, "actor_email");
 
-    entry.event = textOf(map, "event").value_or("");
-    entry.entityType = textOf(map, "auditable_type");
-    entry.entityId = textOf(map, "auditable_id");
+    entry.event = auditEntryTextOf(map, "event").value_or("");
+    entry.entityType = auditEntryTextOf(map, "auditable_type");
+    entry.entityId = auditEntryTextOf(map, "auditable_id");
     entry.oldValues = readAuditMap(map, "old_values");
     entry.newValues = readAuditMap(map, "new_values");
-    entry.correlationId = textOf(map, "correlation_id");
-    entry.createdAt = textOf(map, "created_at");
-    if (!entry.createdAt) entry.createdAt = textOf(map, "timestamp");
+    entry.correlationId = auditEntryTextOf(map, "correlation_id");
+    entry.createdAt = auditEntryTextOf(map, "created_at");
+    if (!entry.createdAt) entry.createdAt = auditEntryTextOf(map, "timestamp");
     return entry;
 }
 

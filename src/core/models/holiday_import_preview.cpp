@@ -9,7 +9,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<std::string> textOf(const nlohmann::json& map, const char* key) {
+std::optional<std::string> holidayPreviewTextOf(const nlohmann::json& map, const char* key) {
     if (!map.is_object()) return std::nullopt;
     return jsonText(map, key);
 }
@@ -29,9 +29,9 @@ int intOf(const nlohmann::json& map, const char* key) {
 HolidayImportPreviewRow HolidayImportPreviewRow::fromJson(const nlohmann::json& map) {
     HolidayImportPreviewRow row;
     row.row = intOf(map, "row");
-    row.date = textOf(map, "date").value_or("");
-    row.normalizedDate = textOf(map, "normalizedDate");
-    row.reason = textOf(map, "reason").value_or("");
+    row.date = holidayPreviewTextOf(map, "date").value_or("");
+    row.normalizedDate = holidayPreviewTextOf(map, "normalizedDate");
+    row.reason = holidayPreviewTextOf(map, "reason").value_or("");
     if (map.is_object() && map.contains("errors") && map.at("errors").is_array()) {
         for (const auto& error : map.at("errors")) {
             if (auto text = jsonText(error)) row.errors.push_back(*text);
@@ -40,7 +40,7 @@ HolidayImportPreviewRow HolidayImportPreviewRow::fromJson(const nlohmann::json& 
     row.valid = map.is_object() && map.contains("valid") && map.at("valid").is_boolean()
                     ? map.at("valid").get<bool>()
                     : row.errors.empty();
-    row.action = textOf(map, "action").value_or(row.valid ? kCreate : kInvalid);
+    row.action = holidayPreviewTextOf(map, "action").value_or(row.valid ? kCreate : kInvalid);
     return row;
 }
 
@@ -56,7 +56,7 @@ nlohmann::ordered_json HolidayImportPreviewRow::toJson() const {
 
 HolidayImportPreview HolidayImportPreview::fromJson(const nlohmann::json& map) {
     HolidayImportPreview preview;
-    preview.dateFormat = textOf(map, "dateFormat").value_or("");
+    preview.dateFormat = holidayPreviewTextOf(map, "dateFormat").value_or("");
     preview.total = intOf(map, "total");
     preview.valid = intOf(map, "valid");
     preview.invalid = intOf(map, "invalid");
@@ -77,7 +77,7 @@ nlohmann::ordered_json HolidayImportPreview::toJson() const {
 
 HolidayImportResult HolidayImportResult::fromJson(const nlohmann::json& map) {
     HolidayImportResult result;
-    result.message = textOf(map, "message").value_or("");
+    result.message = holidayPreviewTextOf(map, "message").value_or("");
     result.imported = intOf(map, "imported");
     result.created = intOf(map, "created");
     result.updated = intOf(map, "updated");

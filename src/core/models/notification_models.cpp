@@ -11,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<std::string> textOf(const Json& value) {
+std::optional<std::string> notificationModelTextOf(const Json& value) {
     if (value.is_null()) return std::nullopt;
     if (value.is_string()) return value.get<std::string>();
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -21,7 +21,7 @@ std::optional<std::string> textAt(const Json& map, const char* key) {
     if (!map.is_object()) return std::nullopt;
     const auto it = map.find(key);
     if (it == map.end()) return std::nullopt;
-    return textOf(*it);
+    return notificationModelTextOf(*it);
 }
 
 // The first of the keys that holds a value.

@@ -22,7 +22,7 @@ std::optional<long long> readInteger(const nlohmann::json& value) {
     return number;
 }
 
-std::optional<std::string> textOf(const nlohmann::json& map, const char* key) {
+std::optional<std::string> calendarModelTextOf(const nlohmann::json& map, const char* key) {
     if (!map.is_object()) return std::nullopt;
     return jsonText(map, key);
 }
@@ -55,8 +55,8 @@ std::vector<int> normalizeCalendarWeekdays(const nlohmann::json& value) {
 OrganizationCalendarSettings OrganizationCalendarSettings::fromJson(const nlohmann::json& map) {
     OrganizationCalendarSettings settings;
     if (!map.is_object()) return settings;
-    if (auto zone = textOf(map, "timezone"); zone && !isBlank(*zone)) settings.timezone = *zone;
-    if (auto format = textOf(map, "dateFormat")) settings.dateFormat = *format;
+    if (auto zone = calendarModelTextOf(map, "timezone"); zone && !isBlank(*zone)) settings.timezone = *zone;
+    if (auto format = calendarModelTextOf(map, "dateFormat")) settings.dateFormat = *format;
     if (map.contains("weeklyHolidays")) settings.weeklyHolidays = normalizeCalendarWeekdays(map.at("weeklyHolidays"));
     if (map.contains("extendDueDate")) {
         const auto& flag = map.at("extendDueDate");
@@ -76,13 +76,13 @@ nlohmann::ordered_json OrganizationCalendarSettings::toJson() const {
 
 OrganizationHoliday OrganizationHoliday::fromJson(const nlohmann::json& map) {
     OrganizationHoliday holiday;
-    holiday.id = textOf(map, "id");
-    holiday.date = textOf(map, "date");
-    holiday.reason = textOf(map, "reason");
-    holiday.createdBy = textOf(map, "createdBy");
-    holiday.updatedBy = textOf(map, "updatedBy");
-    holiday.createdAt = textOf(map, "createdAt");
-    holiday.updatedAt = textOf(map, "updatedAt");
+    holiday.id = calendarModelTextOf(map, "id");
+    holiday.date = calendarModelTextOf(map, "date");
+    holiday.reason = calendarModelTextOf(map, "reason");
+    holiday.createdBy = calendarModelTextOf(map, "createdBy");
+    holiday.updatedBy = calendarModelTextOf(map, "updatedBy");
+    holiday.createdAt = calendarModelTextOf(map, "createdAt");
+    holiday.updatedAt = calendarModelTextOf(map, "updatedAt");
     return holiday;
 }
 
@@ -122,7 +122,7 @@ nlohmann::ordered_json OrganizationCalendarMonth::toJson() const {
 
 CalendarSettingsSaveResult CalendarSettingsSaveResult::fromJson(const nlohmann::json& map) {
     CalendarSettingsSaveResult result;
-    result.message = textOf(map, "message").value_or("");
+    result.message = calendarModelTextOf(map, "message").value_or("");
     if (map.is_object() && map.contains("settings")) {
         result.settings = OrganizationCalendarSettings::fromJson(map.at("settings"));
     }
@@ -135,12 +135,12 @@ nlohmann::ordered_json CalendarSettingsSaveResult::toJson() const {
 
 HolidaySaveResult HolidaySaveResult::fromJson(const nlohmann::json& map) {
     HolidaySaveResult result;
-    result.message = textOf(map, "message").value_or("");
+    result.message = calendarModelTextOf(map, "message").value_or("");
     if (map.is_object() && map.contains("holiday")) {
         const auto& holiday = map.at("holiday");
-        result.id = textOf(holiday, "id").value_or("");
-        result.date = textOf(holiday, "date").value_or("");
-        result.reason = textOf(holiday, "reason");
+        result.id = calendarModelTextOf(holiday, "id").value_or("");
+        result.date = calendarModelTextOf(holiday, "date").value_or("");
+        result.reason = calendarModelTextOf(holiday, "reason");
     }
     return result;
 }
