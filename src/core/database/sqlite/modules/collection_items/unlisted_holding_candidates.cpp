@@ -20,7 +20,7 @@ std::string holdingListable(const std::string& id) {
 
 struct UnlistedHoldingTrigger {
     std::string_view name;
-    std::string_view event;
+    std::string event;
     std::string body;
 };
 
@@ -87,8 +87,8 @@ void ensureUnlistedHoldingCandidates(sqlite::Connection& db) {
             holdingListable("cp.library_catalog_id"));
     }
     for (const auto& trigger : unlistedHoldingTriggers()) {
-        db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(trigger.name) + " " + std::string(trigger.event) +
-                   " " + trigger.body);
+        db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(trigger.name) + " " + trigger.event + " " +
+                   trigger.body);
     }
     db.execute(std::string("CREATE TRIGGER IF NOT EXISTS ") + kUnlistedCopyInsertTrigger +
                " AFTER INSERT ON copies WHEN NEW.library_catalog_id IS NOT NULL AND NOT " +
