@@ -289,27 +289,34 @@ Json AccessionRegisterAnalysis::getAccessionRegisterGaps(const AccessionGapsRequ
     const int limit = std::clamp(request.limit, 1, 1000);
 
     // The whole series of the library, so that no number of the range is left unread.
+    // Read through the live copies' covering accession index; the rowid orders equal numbers.
     std::string sql =
-        "SELECT accession_number FROM copies WHERE tenant_id = ? AND library_id = ? AND deleted_at IS NULL AND "
-        "COALESCE(accession_number, '') <> ''";
+        "SELECT rowid, accession_number FROM copies WHERE tenant_id = ? AND library_id = ? AND deleted_at IS NULL "
+        "AND COALESCE(accession_number, '') <> ''";
     sqlite::Params args{tenantId, libraryId};
     if (!givenPrefix.empty()) {
         sql += " AND accession_number LIKE ? ESCAPE '\\'";
         args.emplace_back(sqlite::escapeLike(givenPrefix) + "%");
     }
-    std::vector<std::pair<AccessionSeriesValue, std::string>> values;
+    struct ReadSeriesValue {
+        AccessionSeriesValue value;
+        std::string text;
+        std::int64_t rowid;
+    };
+    std::vector<ReadSeriesValue> values;
     _database.withConnection([&](sqlite::Connection& db) {
         sqlite::Statement statement(db, sql);
         statement.bind(args);
         while (statement.step()) {
-            std::string text = statement.columnText(0);
+            const std::int64_t rowid = statement.columnInt(0);
+            std::string text = statement.columnText(1);
             auto value = parseAccessionSeriesValue(text);
             if (!value) continue;
             if (!givenPrefix.empty() && toLowerAscii(value->prefix) != toLowerAscii(givenPrefix) &&
                 toLowerAscii(prefixBase(value->prefix)) != toLowerAscii(prefixBase(givenPrefix))) {
                 continue;
             }
-            values.emplace_back(std::move(*value), trim(text));
+            values.push_back(ReadSeriesValue{std::move(*value), trim(text), rowid});
         }
     });
 
@@ -319,7 +326,7 @@ Json AccessionRegisterAnalysis::getAccessionRegisterGaps(const AccessionGapsRequ
         std::vector<std::pair<std::string, int>> counts;
         {
             std::unordered_map<std::string, int> byPrefix;
-            for (const auto& [value, text] : values) ++byPrefix[value.prefix];
+            for (const auto& read : values) ++byPrefix[read.value.prefix];
             counts.assign(byPrefix.begin(), byPrefix.end());
         }
         std::sort(counts.begin(), counts.end());
@@ -333,21 +340,25 @@ Json AccessionRegisterAnalysis::getAccessionRegisterGaps(const AccessionGapsRequ
 
     // The series' numbers in order, each with the text of its last copy read.
     const std::string loweredPrefix = toLowerAscii(prefix);
-    std::vector<std::pair<std::int64_t, const std::string*>> existing;
-    existing.reserve(values.size());
+    std::vector<std::pair<std::int64_t, const ReadSeriesValue*>> numbered;
+    numbered.reserve(values.size());
     int width = static_cast<int>(std::max(trim(request.start.value_or("")).size(), trim(request.end.value_or("")).size()));
-    for (const auto& [value, text] : values) {
+    for (const auto& read : values) {
+        const auto& value = read.value;
         if (givenPrefix.empty() && value.prefix != prefix && toLowerAscii(value.prefix) != loweredPrefix) continue;
-        existing.emplace_back(value.number, &text);
+        numbered.emplace_back(value.number, &read);
         width = std::max(width, value.digits);
     }
-    std::stable_sort(existing.begin(), existing.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Of equal numbers the one read last stands (stable order keeps the reading order).
-    const auto sameNumber = [](const auto& a, const auto& b) { return a.first == b.first; };
-    std::reverse(existing.begin(), existing.end());
-    existing.erase(std::unique(existing.begin(), existing.end(), sameNumber), existing.end());
-    std::reverse(existing.begin(), existing.end());
+    std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->rowid < b.second->rowid;
+    });
+    // Of equal numbers the copy stored last stands.
+    std::vector<std::pair<std::int64_t, const std::string*>> existing;
+    existing.reserve(numbered.size());
+    for (std::size_t i = 0; i < numbered.size(); ++i) {
+        if (i + 1 < numbered.size() && numbered[i + 1].first == numbered[i].first) continue;
+        existing.emplace_back(numbered[i].first, &numbered[i].second->text);
+    }
 
     std::int64_t start = wholeNumber(request.start).value_or(existing.empty() ? 1 : existing.front().first);
     std::int64_t end = wholeNumber(request.end).value_or(existing.empty() ? start : existing.back().first);

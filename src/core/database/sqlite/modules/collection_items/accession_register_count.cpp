@@ -3,6 +3,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
@@ -53,12 +54,7 @@ const std::vector<std::string>& AccessionRegisterCount::unlistedHoldings(sqlite:
     const auto version = db.queryValue("PRAGMA data_version");
     const Stamp stamp{db.handle(), sqlite3_total_changes64(db.handle()), registerCountValue(version)};
     if (_stamp && *_stamp == stamp) return _unlisted;
-    _unlisted.clear();
-    sqlite::Statement held(db,
-                           "SELECT held.id FROM (SELECT DISTINCT library_catalog_id AS id FROM copies WHERE deleted_at "
-                           "IS NULL) held WHERE NOT EXISTS (SELECT 1 FROM library_catalogs lc INNER JOIN catalogs c ON "
-                           "c.id = lc.catalog_id WHERE lc.id = held.id AND lc.deleted_at IS NULL)");
-    while (held.step()) _unlisted.push_back(held.columnText(0));
+    _unlisted = unlistedHoldingsWithLiveCopies(db);
     if (db.inTransaction()) {
         _stamp.reset();
     } else {

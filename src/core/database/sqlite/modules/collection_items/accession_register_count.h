@@ -28,8 +28,8 @@ struct AccessionRegisterConditions {
 // count that joins both for each of the organization's copies reads the holdings once per copy.
 // When no condition reads the holding, the copies are counted through their own indexes instead,
 // less the matching copies under the holdings that cannot be listed; those holdings (deleted,
-// missing or without their record, almost always none) are found once and remembered until
-// anything in the database changes.
+// missing or without their record, almost always few) are read from the small side
+// (unlisted_holding_candidates.h) and remembered until anything in the database changes.
 class AccessionRegisterCount {
 public:
     std::int64_t count(sqlite::Connection& db, const AccessionRegisterConditions& conditions);

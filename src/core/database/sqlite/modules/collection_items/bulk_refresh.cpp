@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/text.h"
 
@@ -283,8 +284,11 @@ std::vector<std::vector<std::string>> bulkRefreshChunks(const std::vector<Json>&
 void refreshExistingImportDerivedDataBulk(sqlite::Connection& executor, const std::vector<Json>& entries) {
     const auto chunks = bulkRefreshChunks(entries);
     if (chunks.empty()) return;
+    // Each chunk deletes and writes the holdings' search rows: their text is rebuilt once, at the end.
+    HoldingSearchTextDeferral searchText(executor);
     BulkRefresh refresh(executor, utcNow());
     for (const auto& chunk : chunks) refresh.refreshChunk(chunk);
+    searchText.finish();
 }
 
 void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,

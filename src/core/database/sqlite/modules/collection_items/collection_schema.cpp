@@ -9,8 +9,9 @@
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
-#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -37,6 +38,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     migrations::marcCatalogSourcesStep(executor);
     migrations::collectionListKeysStep(executor);
     collection::ensureHoldingSearchText(executor);
+    collection::ensureUnlistedHoldingCandidates(executor);
 }
 
 }  // namespace
@@ -264,6 +266,7 @@ void CollectionSchema::ensureTablesUncached(sqlite::Connection& executor) {
     using namespace collection::schema;
     const Hooks steps = hooks();
     collection::dropHoldingSearchTriggersWithoutSources(executor);
+    collection::dropUnlistedHoldingTriggersWithoutSources(executor);
     ensureCatalogRecordTables(executor);
     ensureLibraryCatalogsTable(executor, steps.moveLibraryCatalogAcquisitionDefaults);
     ensureCopyTables(executor);
@@ -322,6 +325,7 @@ void CollectionSchema::ensureTablesForRead() {
         migrations::collectionCategoryStep(db);
         migrations::collectionListKeysStep(db);
         collection::ensureHoldingSearchText(db);
+        collection::ensureUnlistedHoldingCandidates(db);
         if (steps.repairOrphanedCatalogRows) steps.repairOrphanedCatalogRows(db);
         repairStaleCopyRowsOnce(db, steps);
     });

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 
@@ -353,7 +354,9 @@ Json CopyBatchActions::batchCollectionCopyRows(const CopyBatchRequest& request) 
     mapCopyIdentifierRace([&] {
         _database.executeTransaction([&](sqlite::Connection& tx) {
             const SessionActorScope actor(tx, _database.currentActorId());
+            HoldingSearchTextDeferral searchText(tx);
             result = runBatch(_database, tx, batch);
+            searchText.finish();
         });
     });
     if (result.value("affected", 0) > 0 || !result["batchId"].is_null()) _database.markAsDirty();

@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -355,7 +356,9 @@ Json CopyTableSave::updateCollectionItemCopiesRow(const CopyTableSaveRequest& re
     mapCopyIdentifierRace([&] {
         _database.executeTransaction([&](sqlite::Connection& tx) {
             const SessionActorScope actor(tx, _database.currentActorId());
+            HoldingSearchTextDeferral searchText(tx);
             savedId = saveCopyTable(tx, context);
+            searchText.finish();
         });
     });
     _database.markAsDirty();

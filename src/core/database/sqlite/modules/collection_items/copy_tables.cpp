@@ -71,6 +71,18 @@ void ensureCopiesTable(sqlite::Connection& db) {
                    "_key ON copies(tenant_id, library_id, " + copyIdentifierColumnKey(column) +
                    ") WHERE deleted_at IS NULL");
     }
+    // The gap search reads a library's live accession numbers from this index alone (deleted_at is
+    // a column too, so that a query naming it is still served without the table).
+    const bool liveAccessionIndexIsNew = !db.queryValue(
+        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_copies_library_live_accession'");
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS idx_copies_library_live_accession ON copies(tenant_id, library_id, "
+        "accession_number, deleted_at) WHERE deleted_at IS NULL");
+    // Without statistics a new index looks more selective than the measured ones and would take the
+    // register's ordered page from its own index: it gets its statistics where the others have them.
+    if (liveAccessionIndexIsNew && db.tableExists("sqlite_stat1")) {
+        db.execute("ANALYZE idx_copies_library_live_accession");
+    }
     fillUuid(db, "copies", "copy_uuid");
     db.execute(
         "UPDATE copies SET library_id = (SELECT lc.library_id FROM library_catalogs lc WHERE lc.id = "

@@ -130,6 +130,18 @@ void writeSummaryRow(sqlite::Connection& executor, const SummaryRow& row, const 
 }
 
 void writeSearchIndexRow(sqlite::Connection& executor, const SearchIndexRow& row, const std::string& refreshedAt) {
+    // While the texts the holding's search text is built from stay the same, the rest of the row is
+    // updated in place: the triggers that rebuild that text (a large one for a large holding)
+    // then have nothing to do and do not fire.
+    executor.execute(
+        "UPDATE copy_search_index SET tenant_id = ?, library_id = ?, catalog_id = ?, material_type_key = ?, "
+        "title_text = ?, identifier_text = ?, shelf_text = ?, status_text = ?, refreshed_at = ?, updated_at = ? "
+        "WHERE library_catalog_id = ? AND copy_identifier_text IS ? AND search_text IS ?",
+        {textOrNull(row.tenantId), textOrNull(row.libraryId), textOrNull(row.catalogId),
+         textOrNull(row.materialTypeKey), textOrNull(row.titleText), textOrNull(row.identifierText),
+         textOrNull(row.shelfText), textOrNull(row.statusText), refreshedAt, refreshedAt,
+         textOrNull(row.libraryCatalogId), textOrNull(row.copyIdentifierText), textOrNull(row.searchText)});
+    if (executor.changes() > 0) return;
     const auto createdAt = existingCreatedAt(executor, DerivedTable::SearchIndex, row.libraryCatalogId);
     executor.execute(
         "INSERT OR REPLACE INTO copy_search_index (library_catalog_id, tenant_id, library_id, catalog_id, "

@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/collection_items/holding_copy_scan.h"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
@@ -9,17 +10,36 @@ namespace shelvora::collection {
 
 namespace {
 
-// Distinct texts in first-seen order.
+// Distinct texts in first-seen order. The set holds positions in the list, so that each text is
+// stored (and hashed) once however large the holding is.
 class DistinctList {
 public:
-    explicit DistinctList(std::vector<std::string>& list) : _list(list) {}
+    explicit DistinctList(std::vector<std::string>& list)
+        : _list(list), _seen(16, ByText{&list}, SameText{&list}) {}
     void add(std::string value) {
-        if (_seen.insert(value).second) _list.push_back(std::move(value));
+        if (_seen.find(std::string_view(value)) != _seen.end()) return;
+        _list.push_back(std::move(value));
+        _seen.insert(_list.size() - 1);
     }
 
 private:
+    struct ByText {
+        using is_transparent = void;
+        const std::vector<std::string>* list;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::size_t at) const { return (*this)(std::string_view((*list)[at])); }
+    };
+    struct SameText {
+        using is_transparent = void;
+        const std::vector<std::string>* list;
+        std::string_view text(std::size_t at) const { return (*list)[at]; }
+        bool operator()(std::size_t a, std::size_t b) const { return a == b || text(a) == text(b); }
+        bool operator()(std::string_view a, std::size_t b) const { return a == text(b); }
+        bool operator()(std::size_t a, std::string_view b) const { return text(a) == b; }
+    };
+
     std::vector<std::string>& _list;
-    std::unordered_set<std::string> _seen;
+    std::unordered_set<std::size_t, ByText, SameText> _seen;
 };
 
 // Column positions of the row pass below.

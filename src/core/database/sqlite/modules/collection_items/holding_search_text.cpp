@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 
 #include <array>
+#include <variant>
 #include <string_view>
 
 #include "core/database/sqlite/scoped_catalog_sql.h"
@@ -27,12 +28,20 @@ std::string holdingSearchBodySelect() {
            "FROM library_catalogs lc LEFT JOIN catalogs c ON c.id = lc.catalog_id";
 }
 
-// Trigger body statements that rewrite the text of the holdings lc matching the condition.
+// Whether a bulk write has put the per-row rebuild off (HoldingSearchTextDeferral).
+constexpr const char* kSearchTextDeferred = "EXISTS (SELECT 1 FROM holding_search_deferral)";
+
+// Trigger body statements that rewrite the text of the holdings lc matching the condition, or,
+// while a bulk write defers the rebuild, only note those holdings for one rebuild at its end.
 std::string refreshHoldingSearchText(const std::string& condition) {
-    return " BEGIN DELETE FROM holding_search_text WHERE library_catalog_id IN (SELECT lc.id FROM library_catalogs lc "
-           "WHERE " +
-           condition + "); INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() +
-           " WHERE " + condition + "; END";
+    const std::string deferred(kSearchTextDeferred);
+    return " BEGIN INSERT OR IGNORE INTO holding_search_pending (library_catalog_id) SELECT lc.id FROM "
+           "library_catalogs lc WHERE " +
+           deferred + " AND (" + condition +
+           "); DELETE FROM holding_search_text WHERE NOT " + deferred +
+           " AND library_catalog_id IN (SELECT lc.id FROM library_catalogs lc WHERE " + condition +
+           "); INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() +
+           " WHERE NOT " + deferred + " AND (" + condition + "); END";
 }
 
 struct HoldingSearchTrigger {
@@ -93,6 +102,36 @@ void dropHoldingSearchTriggersWithoutSources(sqlite::Connection& db) {
     for (const auto& trigger : kHoldingSearchTriggers) db.execute("DROP TRIGGER IF EXISTS " + std::string(trigger.name));
 }
 
+namespace {
+
+// Rewrites the text of every holding a deferred bulk write noted, then ends the deferral.
+void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
+    db.execute(
+        "DELETE FROM holding_search_text WHERE library_catalog_id IN (SELECT library_catalog_id FROM "
+        "holding_search_pending)");
+    db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect() +
+               " WHERE lc.id IN (SELECT library_catalog_id FROM holding_search_pending)");
+    db.execute("DELETE FROM holding_search_pending");
+    db.execute("DELETE FROM holding_search_deferral");
+}
+
+// Triggers made before bulk writes could defer them rebuild per row whatever the deferral says:
+// they are made again.
+void dropHoldingSearchTriggersWithoutDeferral(sqlite::Connection& db) {
+    for (const auto& trigger : kHoldingSearchTriggers) {
+        if (trigger.condition.empty()) continue;
+        const auto sql =
+            db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {trigger.name});
+        if (!sql || sql->isNull()) continue;
+        const auto* text = std::get_if<std::string>(&sql->storage());
+        if (text != nullptr && text->find("holding_search_pending") == std::string::npos) {
+            db.execute("DROP TRIGGER IF EXISTS " + std::string(trigger.name));
+        }
+    }
+}
+
+}  // namespace
+
 void ensureHoldingSearchText(sqlite::Connection& db) {
     if (!holdingSearchSourcesExist(db)) return;
     const bool fill = !holdingSearchTextExists(db);
@@ -113,10 +152,15 @@ void ensureHoldingSearchText(sqlite::Connection& db) {
         "CREATE TRIGGER IF NOT EXISTS holding_search_fts_update AFTER UPDATE ON holding_search_text BEGIN INSERT INTO "
         "holding_search_fts (holding_search_fts, rowid, body) VALUES ('delete', OLD.id, OLD.body); INSERT INTO "
         "holding_search_fts (rowid, body) VALUES (NEW.id, NEW.body); END");
+    // A row in holding_search_deferral puts the per-row rebuild off; the holdings it touches wait
+    // in holding_search_pending. Both are empty outside a bulk write's transaction.
+    db.execute("CREATE TABLE IF NOT EXISTS holding_search_deferral (id INTEGER PRIMARY KEY CHECK (id = 1))");
+    db.execute("CREATE TABLE IF NOT EXISTS holding_search_pending (library_catalog_id TEXT PRIMARY KEY) WITHOUT ROWID");
     if (fill) {
         db.execute("DELETE FROM holding_search_text");
         db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect());
     }
+    dropHoldingSearchTriggersWithoutDeferral(db);
     for (const auto& trigger : kHoldingSearchTriggers) {
         const std::string body =
             trigger.condition.empty()
@@ -125,6 +169,34 @@ void ensureHoldingSearchText(sqlite::Connection& db) {
         db.execute("CREATE TRIGGER IF NOT EXISTS " + std::string(trigger.name) + " " + std::string(trigger.event) +
                    body);
     }
+    // A deferral left behind outside any transaction (a bulk write that committed without its
+    // end) would keep every later edit from the index: its holdings are rebuilt now.
+    if (!db.inTransaction() && db.queryValue("SELECT 1 FROM holding_search_deferral LIMIT 1")) {
+        rebuildPendingHoldingSearchText(db);
+    }
+}
+
+HoldingSearchTextDeferral::HoldingSearchTextDeferral(sqlite::Connection& db) : _db(db) {
+    // Outside a transaction each write commits on its own, so a deferral could outlive a failure.
+    if (!db.inTransaction() || !db.tableExists("holding_search_deferral")) return;
+    db.execute("INSERT OR IGNORE INTO holding_search_deferral (id) VALUES (1)");
+    // An enclosing bulk write already defers: it rebuilds at its own end.
+    _owner = db.changes() == 1;
+}
+
+HoldingSearchTextDeferral::~HoldingSearchTextDeferral() {
+    if (!_owner) return;
+    try {
+        finish();
+    } catch (...) {
+        // Only on a failed write: its transaction rolls the deferral back with everything else.
+    }
+}
+
+void HoldingSearchTextDeferral::finish() {
+    if (!_owner) return;
+    _owner = false;
+    rebuildPendingHoldingSearchText(_db);
 }
 
 std::optional<std::string> holdingSearchPhrase(const std::string& loweredTerm) {

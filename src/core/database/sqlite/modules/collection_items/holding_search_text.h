@@ -23,6 +23,26 @@ void ensureHoldingSearchText(sqlite::Connection& db);
 // missing; the schema run calls it first.
 void dropHoldingSearchTriggersWithoutSources(sqlite::Connection& db);
 
+// Within one transaction, puts off the per-row rebuild of the search text while a bulk write
+// (item creation, a copy table save, a batch of copies) adds or changes many rows of the same
+// holdings, and rebuilds each touched holding once at finish() (or, failing that, on
+// destruction). Single edits outside such a scope keep the per-row rebuild. Does nothing outside
+// a transaction, or inside another deferral (the outer one rebuilds).
+class HoldingSearchTextDeferral {
+public:
+    explicit HoldingSearchTextDeferral(sqlite::Connection& db);
+    ~HoldingSearchTextDeferral();
+    HoldingSearchTextDeferral(const HoldingSearchTextDeferral&) = delete;
+    HoldingSearchTextDeferral& operator=(const HoldingSearchTextDeferral&) = delete;
+
+    // Rebuilds the touched holdings' text and ends the deferral; errors reach the caller.
+    void finish();
+
+private:
+    sqlite::Connection& _db;
+    bool _owner = false;
+};
+
 // Whether the index exists on this database.
 bool holdingSearchTextExists(sqlite::Connection& db);
 

@@ -15,6 +15,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/collection_items/copy_table_save.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -274,6 +275,8 @@ ItemCreation::SaveResult ItemCreation::save(sqlite::Connection& executor, Json& 
                                             const CreateCollectionItemOptions& options) {
     _schema.ensureTables(executor);
     const SessionActorScope actor(executor, _database.currentActorId());
+    // Each copy adds identifier rows to the same holding: its search text is built once, at the end.
+    HoldingSearchTextDeferral searchText(executor);
     SaveResult result;
     result.catalogId = _matching.findOrCreateCatalog(executor, payload);
     const std::string tenantCatalogId = findOrCreateTenantCatalog(executor, tenantId, result.catalogId, payload);
@@ -361,6 +364,8 @@ ItemCreation::SaveResult ItemCreation::save(sqlite::Connection& executor, Json& 
             refreshLibraryCatalogDerivedData(executor, libraryCatalogId);
         }
     }
+
+    searchText.finish();
 
     AuditRecord audit;
     audit.auditableId = result.libraryCatalogIds.front();

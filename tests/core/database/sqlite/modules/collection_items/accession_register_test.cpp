@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_analysis.h"
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
+#include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -122,6 +123,27 @@ TEST_F(AccessionRegisterTest, TotalCountsOnlyTheCopiesUnderListedHoldings) {
     } catch (const Undo&) {
     }
     EXPECT_EQ(totals(), (std::vector<long long>{2, 2, 1, 2, 2, 2}));
+
+    // A copy stored later under a holding that does not exist is not counted either.
+    exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, status) "
+         "VALUES ('stray', 'stray', ?, 'L1', 'no-such-holding', 'S-1', 'available')",
+         {kTenant});
+    EXPECT_EQ(totals(), (std::vector<long long>{2, 2, 1, 2, 2, 2}));
+
+    // A database from before the list of candidates reads every holding, and the list made later
+    // notes the holdings already broken.
+    store().withConnection([](sqlite::Connection& db) {
+        for (const auto& trigger : db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                            "'holding_listing_breaks%'")) {
+            db.execute("DROP TRIGGER " + trigger.begin().value().get<std::string>());
+        }
+        db.execute("DROP TABLE holding_listing_breaks");
+        db.execute("UPDATE libraries SET name = name WHERE id = 'L1'");
+    });
+    EXPECT_EQ(totals(), (std::vector<long long>{2, 2, 1, 2, 2, 2}));
+    store().withConnection([](sqlite::Connection& db) { collection::ensureUnlistedHoldingCandidates(db); });
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_listing_breaks"), 3);
+    EXPECT_EQ(totals(), (std::vector<long long>{2, 2, 1, 2, 2, 2}));
 }
 
 TEST_F(AccessionRegisterTest, GapsFollowTheSeriesExamples) {
@@ -143,6 +165,16 @@ TEST_F(AccessionRegisterTest, GapsFollowTheSeriesExamples) {
     EXPECT_EQ(result["series"]["start"], 1);
     EXPECT_EQ(result["series"]["end"], 10);
     EXPECT_EQ(result["items"].size(), 7u);
+
+    // Of two copies with one number, the one stored last names it, whatever order the index holds.
+    itemWithNumbers({"D-02", "D-2", "D-4", "D-002"}, "L2");
+    AccessionGapsRequest twice;
+    twice.libraryId = "L2";
+    result = gaps(twice);
+    ASSERT_EQ(result["items"].size(), 1u);
+    EXPECT_EQ(result["items"][0]["accessionNumber"], "D-003");
+    EXPECT_EQ(result["items"][0]["previous"], "D-002");
+    EXPECT_EQ(result["series"]["existingCount"], 2);
 
     AccessionGapsRequest limited;
     limited.end = "5000";

@@ -48,6 +48,33 @@ protected:
         exec("DROP TABLE holding_search_fts");
         exec("DROP TABLE holding_search_text");
     }
+
+    // Every holding's text, by holding.
+    std::vector<std::string> searchTexts() {
+        std::vector<std::string> texts;
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& text :
+                 db.query("SELECT library_catalog_id || ':' || COALESCE(body, '') FROM holding_search_text ORDER BY "
+                          "library_catalog_id")) {
+                texts.push_back(text.begin().value().get<std::string>());
+            }
+        });
+        return texts;
+    }
+
+    // The text as the triggers left it must equal a rebuild from scratch, its index must match it,
+    // and no bulk write may leave its deferral behind.
+    void expectTextOfAFreshRebuild() {
+        const auto kept = searchTexts();
+        store().withConnection([](sqlite::Connection& db) {
+            db.execute("INSERT INTO holding_search_fts (holding_search_fts) VALUES ('integrity-check')");
+        });
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_search_deferral"), 0);
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_search_pending"), 0);
+        dropSearchText();
+        store().withConnection([](sqlite::Connection& db) { collection::ensureHoldingSearchText(db); });
+        EXPECT_EQ(searchTexts(), kept);
+    }
 };
 
 TEST_F(HoldingSearchTextTest, AllFieldsSearchAnswersAsTheFullScanDoes) {
@@ -122,6 +149,51 @@ TEST_F(HoldingSearchTextTest, TextFollowsWritesToEverySource) {
 
     exec("DELETE FROM library_catalogs WHERE id = ?", {id});
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_search_text WHERE library_catalog_id = ?", {id}), 0);
+}
+
+TEST_F(HoldingSearchTextTest, BulkWritesLeaveTheTextOfAFreshRebuild) {
+    // Many copies in one holding, copies in two libraries, an item without copies.
+    const Json large = itemBy("Large", "Frank Herbert", {"L1"}, copyRows(60, "LRG-"));
+    Json split = Json::array({copyRow("SPL-1", "L1"), copyRow("SPL-2", "L2"), copyRow("SPL-3", "L2")});
+    itemBy("Split", "Ursula Vance", {"L1", "L2"}, std::move(split));
+    itemBy("Bare", "Frank Herbert", {"L2"});
+    EXPECT_EQ(count(allFields("lrg-59")), 1);
+    EXPECT_EQ(count(allFields("spl-3")), 1);
+
+    // A creation that is refused (an accession number another copy holds) leaves nothing deferred.
+    EXPECT_THROW(itemBy("Refused", "Frank Herbert", {"L1"}, Json::array({copyRow("NEW-1"), copyRow("LRG-7")})),
+                 std::exception);
+    EXPECT_EQ(count(allFields("new-1")), 0);
+
+    // Single edits after a bulk write still rebuild their holding at once.
+    exec("UPDATE copy_identifiers SET value = 'RENAMED-7' WHERE library_catalog_id = ? AND value = 'LRG-7'",
+         {large["id"].get<std::string>()});
+    EXPECT_EQ(count(allFields("named-7")), 1);
+    expectTextOfAFreshRebuild();
+}
+
+TEST_F(HoldingSearchTextTest, AnEnclosingBulkWriteRebuildsOnceAtItsEnd) {
+    const Json item = itemBy("Plain", "Frank Herbert", {"L1"}, Json::array({copyRow("ACC-1")}));
+    const std::string id = item["id"].get<std::string>();
+    inTransaction([&](sqlite::Connection& db) {
+        collection::HoldingSearchTextDeferral outer(db);
+        // A creation inside another deferral leaves the rebuild to the outer one.
+        itemBy("Inner", "Frank Herbert", {"L2"}, copyRows(3, "INN-"));
+        db.execute("UPDATE copy_identifiers SET value = 'DEFERRED-1' WHERE library_catalog_id = ?", {id});
+        EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM holding_search_pending")->toJson().get<long long>(), 2);
+        outer.finish();
+    });
+    EXPECT_EQ(count(allFields("deferred-1")), 1);
+    EXPECT_EQ(count(allFields("inn-3")), 1);
+    expectTextOfAFreshRebuild();
+
+    // Outside a transaction there is nothing to defer to: each write rebuilds as it goes.
+    store().withConnection([&](sqlite::Connection& db) {
+        collection::HoldingSearchTextDeferral none(db);
+        db.execute("UPDATE copy_identifiers SET value = 'AT-ONCE-1' WHERE library_catalog_id = ?", {id});
+        EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM holding_search_deferral")->toJson().get<long long>(), 0);
+    });
+    EXPECT_EQ(count(allFields("at-once-1")), 1);
 }
 
 TEST(HoldingSearchPhraseTest, QuotesTheTermAndRefusesShortOnes) {
