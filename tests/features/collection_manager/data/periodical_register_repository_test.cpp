@@ -41,9 +41,10 @@ protected:
         backend.mode = [] { return AppMode::Cloud; };
         backend.tenantId = [this] { return tenant; };
         backend.cloudApi = [api = cloud.client()] { return api; };
-        backend.hasPermission = [](std::string_view) { return true; };
+        backend.hasPermission = [this](std::string_view) { return permitted; };
         repository = std::make_unique<PeriodicalRegisterRepository>(std::move(backend));
     }
+    bool permitted = true;
     FakeCloudApi cloud;
     std::optional<std::string> tenant = std::string(" org-7 ");
     std::unique_ptr<PeriodicalRegisterRepository> repository;
@@ -108,9 +109,12 @@ TEST_F(CloudPeriodicalRegisterRepositoryTest, TheQueryNamesTheOrganizationAndFai
     EXPECT_EQ(messageOf<cloud::CloudServiceError>([&] { repository->list({}); }),
               "Unable to load the periodical register.");
 
-    // Without an organization nothing is sent (never the mode's name).
-    tenant = " ";
+    // Without the permission, or without an organization, nothing is sent (never the mode's name).
     const auto sent = cloud.server.requestCount();
+    permitted = false;
+    EXPECT_EQ(messageOf<StateError>([&] { repository->list({}); }), kRefusal);
+    permitted = true;
+    tenant = " ";
     EXPECT_THROW(repository->list({}), StateError);
     EXPECT_EQ(cloud.server.requestCount(), sent);
 }
