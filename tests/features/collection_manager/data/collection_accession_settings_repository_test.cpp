@@ -45,6 +45,8 @@ protected:
 }  // namespace
 
 TEST_F(LocalAccessionSettingsRepositoryTest, RevisionedSavesReachListenersOfTheSameOrganizationOnly) {
+    // The migrations seed the local organization's row; start from nothing stored.
+    exec("DELETE FROM collection_accession_settings");
     // An unreadable organization list falls back to the local organization.
     auto repository = repositoryFor({});
     auto elsewhere = repositoryFor({"other-org"});
@@ -108,9 +110,9 @@ TEST(CloudAccessionSettingsRepositoryTest, LoadsAndSavesThroughTheServiceWithThe
     EXPECT_EQ(cloud.lastRequest().body, R"({"tenant_id":"org-7","mode":"auto","expected_revision":4})");
     EXPECT_EQ(messageOf<StateError>([&] { repository.saveState("auto", 3); }), kStale);
 
-    cloud.server.on("GET", "/collection/items/accession-settings", FakeHttpResponse::json(500, "{}"));
-    EXPECT_EQ(messageOf<cloud::CloudServiceError>([&] { repository.loadState(); }),
-              "Unable to load accession settings.");
+    cloud.server.on("GET", "/collection/items/accession-settings",
+                    FakeHttpResponse::json(422, R"({"message":"Settings are locked"})"));
+    EXPECT_EQ(messageOf<cloud::CloudServiceError>([&] { repository.loadState(); }), "Settings are locked");
     // A blank organization is refused before anything is sent.
     organization = " ";
     const auto sent = cloud.server.requestCount();

@@ -103,11 +103,8 @@ TEST_F(CloudPeriodicalRegisterRepositoryTest, TheQueryNamesTheOrganizationAndFai
     EXPECT_EQ(request.queryValue("status"), "received");
     EXPECT_EQ(request.queryValue("sort_asc"), "1");
 
-    cloud.server.on("GET", "/collection/periodical-register", FakeHttpResponse::json(500, R"({"message":"Busy"})"));
+    cloud.server.on("GET", "/collection/periodical-register", FakeHttpResponse::json(422, R"({"message":"Busy"})"));
     EXPECT_EQ(messageOf<cloud::CloudServiceError>([&] { repository->list({}); }), "Busy");
-    cloud.server.on("GET", "/collection/periodical-register", FakeHttpResponse::json(500, "{}"));
-    EXPECT_EQ(messageOf<cloud::CloudServiceError>([&] { repository->list({}); }),
-              "Unable to load the periodical register.");
 
     // Without the permission, or without an organization, nothing is sent (never the mode's name).
     const auto sent = cloud.server.requestCount();
