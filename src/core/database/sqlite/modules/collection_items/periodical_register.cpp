@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -18,11 +19,8 @@ namespace {
 constexpr int kPeriodicalRegisterPageLimit = 100;
 constexpr const char* kPeriodicalRegisterPermission = "periodical_register.view";
 
-// A copy's metadata, read as an empty map when it is not valid JSON.
-constexpr const char* kRegisterMetadata =
-    "CASE WHEN json_valid(cp.copy_metadata_json) THEN cp.copy_metadata_json ELSE '{}' END";
-
-// One metadata member of the register's inner rows (alias m); keys come from this file only.
+// One metadata member of the register's copies (alias m, received copies only, so valid JSON);
+// keys come from this file only.
 std::string registerMeta(const char* key) { return std::string("json_extract(m, '$.") + key + "')"; }
 std::string registerMetaOrNull(const char* key) { return "NULLIF(" + registerMeta(key) + ", '')"; }
 
@@ -194,16 +192,23 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
 
     return _database.withConnection([&](sqlite::Connection& db) {
         const MaterialTypeColumns type = materialTypeColumns(db);
-        // The organization's periodical holdings lead, so only their copies are read (through the
-        // copies' holding index), never every copy of the organization.
-        std::vector<std::string> conditions{"lc.tenant_id = ?", "lc.deleted_at IS NULL", periodicalCondition(type),
-                                            "cp.tenant_id = ?", "cp.deleted_at IS NULL"};
+        // The organization's periodical holdings are chosen first (with their title and copy field
+        // set, read once per holding), so only their copies are read, through the copies' holding
+        // index, never every copy of the organization.
+        const std::string holdings =
+            "WITH holdings AS MATERIALIZED (SELECT lc.id, lc.catalog_id, lc.material_type_key, " +
+            ScopedCatalogSql::title() + " AS title, " + ScopedCatalogSql::subtitle() + " AS subtitle, " +
+            type.copyFields + " AS copy_fields_json FROM library_catalogs lc INNER JOIN catalogs c ON c.id = "
+            "lc.catalog_id" + type.join + " WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL AND " +
+            periodicalCondition(type) + ") ";
         sqlite::Params args{tenantId, tenantId};
-        const std::string metadata = kRegisterMetadata;
-        conditions.push_back("LOWER(COALESCE(json_extract(" + metadata + ", '$.periodicalArrivalState'), '')) <> "
-                             "'no_arrival'");
-        conditions.push_back("(LOWER(COALESCE(json_extract(" + metadata + ", '$.periodicalStatus'), '')) = 'received' "
-                             "OR COALESCE(json_extract(" + metadata + ", '$.receivedAt'), '') <> '')");
+        // Copies whose metadata is no JSON read as an empty map, which is never received.
+        std::vector<std::string> conditions{
+            "cp.tenant_id = ?", "cp.deleted_at IS NULL",
+            "CASE WHEN json_valid(cp.copy_metadata_json) THEN LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
+            "'$.periodicalArrivalState'), '')) <> 'no_arrival' AND (LOWER(COALESCE(json_extract("
+            "cp.copy_metadata_json, '$.periodicalStatus'), '')) = 'received' OR COALESCE(json_extract("
+            "cp.copy_metadata_json, '$.receivedAt'), '') <> '') ELSE 0 END"};
         if (!libraryId.empty()) {
             conditions.emplace_back("cp.library_id = ?");
             args.emplace_back(libraryId);
@@ -215,20 +220,17 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             }
             conditions.push_back(in + ")");
         }
-
-        const std::string copies =
+        const std::string copiesOf =
             "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, cp.accession_number, "
-            "cp.copy_metadata_json AS raw_metadata, cp.created_at, cp.updated_at, " + metadata + " AS m, "
-            "lc.catalog_id, lc.material_type_key, " + ScopedCatalogSql::title() + " AS title, " +
-            ScopedCatalogSql::subtitle() + " AS subtitle, l.name AS library_name, " + type.copyFields +
-            " AS copy_fields_json FROM library_catalogs lc" + type.join +
-            " CROSS JOIN copies cp ON cp.library_catalog_id = lc.id INNER JOIN catalogs c ON c.id = lc.catalog_id "
-            "LEFT JOIN libraries l ON l.id = cp.library_id WHERE " + join(conditions, " AND ");
-        const std::string issueKey = "COALESCE(" + registerMetaOrNull("issueGroupKey") + ", " +
-                                     registerMetaOrNull("periodicalIssueKey") + ", copy_id)";
-        std::string grouped = " FROM (SELECT *, " + issueKey + " AS issue_key FROM (" + copies +
-                              ")) r GROUP BY library_id, library_catalog_id, issue_key";
+            "cp.copy_metadata_json AS m, cp.copy_metadata_json AS raw_metadata, cp.created_at, cp.updated_at, "
+            "h.catalog_id, h.material_type_key, h.title, h.subtitle, h.copy_fields_json, l.name AS library_name, "
+            "COALESCE(NULLIF(json_extract(cp.copy_metadata_json, '$.issueGroupKey'), ''), NULLIF(json_extract("
+            "cp.copy_metadata_json, '$.periodicalIssueKey'), ''), cp.id) AS issue_key FROM holdings h CROSS JOIN "
+            "copies cp ON cp.library_catalog_id = h.id LEFT JOIN libraries l ON l.id = cp.library_id WHERE ";
+        const std::string where = join(conditions, " AND ");
+        std::string grouped = " FROM (" + copiesOf + where + ") r GROUP BY library_id, library_catalog_id, issue_key";
 
+        const sqlite::Params copyArgs = args;
         const std::string search = trim(request.search);
         if (!search.empty()) {
             const std::string match = toLowerAscii(trim(request.searchMatch));
@@ -248,6 +250,48 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             grouped += " HAVING MAX(CASE WHEN " + join(tests, " OR ") + " THEN 1 ELSE 0 END) = 1";
         }
 
+        // First the page's issues with only what orders them, and the total over all issues; then
+        // the columns of those issues alone.
+        const std::string orderColumns =
+            "SELECT library_id, library_catalog_id, issue_key, MIN(title) AS title, MIN(library_name) AS "
+            "library_name, COUNT(DISTINCT copy_id) AS copy_count, MIN(COALESCE(" + registerMetaOrNull("issueDate") +
+            ", " + registerMetaOrNull("coverDate") + ")) AS issue_date, MIN(COALESCE(" +
+            registerMetaOrNull("publicationDate") + ", " + registerMetaOrNull("publishedDate") +
+            ")) AS publication_date, MAX(COALESCE(" + registerMetaOrNull("receivedAt") +
+            ", NULLIF(updated_at, ''), created_at)) AS arrival_date, COUNT(*) OVER () AS total_groups";
+        sqlite::Params pageArgs = args;
+        pageArgs.emplace_back(limit);
+        pageArgs.emplace_back(offset);
+        const auto pageKeys = db.query(holdings + orderColumns + grouped + " ORDER BY " +
+                                           registerOrder(request.sortKey, request.sortAsc) + " LIMIT ? OFFSET ?",
+                                       pageArgs);
+        std::int64_t total = 0;
+        if (!pageKeys.empty()) {
+            const Json& counted = member(pageKeys.front(), "total_groups");
+            total = counted.is_number_integer() ? counted.get<std::int64_t>() : 0;
+        } else if (offset > 0) {
+            const auto counted = db.queryValue(holdings + "SELECT COUNT(*) FROM (SELECT 1" + grouped + ")", args);
+            const Json value = counted ? counted->toJson() : Json(0);
+            total = value.is_number_integer() ? value.get<std::int64_t>() : 0;
+        }
+        Json items = Json::array();
+        if (pageKeys.empty()) {
+            return Json{{"items", std::move(items)}, {"total", total}, {"matched", total}, {"limit", limit},
+                        {"offset", offset}};
+        }
+
+        const auto groupOf = [](const sqlite::Row& row) {
+            return scalarText(member(row, "library_id")) + '\x1f' + scalarText(member(row, "library_catalog_id")) +
+                   '\x1f' + scalarText(member(row, "issue_key"));
+        };
+        std::set<std::string> pageHoldings;
+        for (const auto& key : pageKeys) pageHoldings.insert(scalarText(member(key, "library_catalog_id")));
+        sqlite::Params detailArgs = copyArgs;
+        std::string in;
+        for (const auto& id : pageHoldings) {
+            in += in.empty() ? "?" : ", ?";
+            detailArgs.emplace_back(id);
+        }
         const std::string columns =
             "SELECT library_id, library_catalog_id, issue_key, MIN(copy_id) AS first_copy_id, "
             "json_group_array(DISTINCT copy_id) AS copy_ids, COUNT(DISTINCT copy_id) AS copy_count, "
@@ -263,26 +307,18 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             registerMetaOrNull("acquisitionSource") + ", " + registerMetaOrNull("acquisition_source") +
             ")) AS acquisition_source, MAX(" + registerMetaOrNull("vendor") +
             ") AS vendor, json_group_array(DISTINCT COALESCE(" + registerMetaOrNull("pricePerCopy") + ", " +
-            registerMetaOrNull("price_per_copy") + ")) AS prices, COUNT(*) OVER () AS total_groups";
-
-        sqlite::Params pageArgs = args;
-        pageArgs.emplace_back(limit);
-        pageArgs.emplace_back(offset);
-        // One pass serves the page and its total (counted over the groups before the page is cut).
-        const auto rows = db.query(columns + grouped + " ORDER BY " + registerOrder(request.sortKey, request.sortAsc) +
-                                       " LIMIT ? OFFSET ?",
-                                   pageArgs);
-        std::int64_t total = 0;
-        if (!rows.empty()) {
-            const Json& counted = member(rows.front(), "total_groups");
-            total = counted.is_number_integer() ? counted.get<std::int64_t>() : 0;
-        } else if (offset > 0) {
-            const auto counted = db.queryValue("SELECT COUNT(*) FROM (SELECT 1" + grouped + ")", args);
-            const Json value = counted ? counted->toJson() : Json(0);
-            total = value.is_number_integer() ? value.get<std::int64_t>() : 0;
+            registerMetaOrNull("price_per_copy") + ")) AS prices";
+        std::map<std::string, sqlite::Row> details;
+        for (auto& row : db.query(holdings + columns + " FROM (" + copiesOf + where + " AND cp.library_catalog_id IN (" +
+                                      in + ")) r GROUP BY library_id, library_catalog_id, issue_key",
+                                  detailArgs)) {
+            auto key = groupOf(row);
+            details.emplace(std::move(key), std::move(row));
         }
-        Json items = Json::array();
-        for (const auto& row : rows) items.push_back(registerRow(row));
+        for (const auto& key : pageKeys) {
+            const auto found = details.find(groupOf(key));
+            if (found != details.end()) items.push_back(registerRow(found->second));
+        }
         return Json{{"items", std::move(items)}, {"total", total}, {"matched", total}, {"limit", limit},
                     {"offset", offset}};
     });
