@@ -252,13 +252,26 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
 
         // First the page's issues with only what orders them, and the total over all issues; then
         // the columns of those issues alone.
+        // Only the columns the chosen order reads are aggregated over every issue.
+        const std::string& sortKey = request.sortKey;
+        const auto orderColumn = [](bool needed, const std::string& expression, const char* name) {
+            return ", " + (needed ? expression : std::string("NULL")) + " AS " + name;
+        };
         const std::string orderColumns =
-            "SELECT library_id, library_catalog_id, issue_key, MIN(title) AS title, MIN(library_name) AS "
-            "library_name, COUNT(DISTINCT copy_id) AS copy_count, MIN(COALESCE(" + registerMetaOrNull("issueDate") +
-            ", " + registerMetaOrNull("coverDate") + ")) AS issue_date, MIN(COALESCE(" +
-            registerMetaOrNull("publicationDate") + ", " + registerMetaOrNull("publishedDate") +
-            ")) AS publication_date, MAX(COALESCE(" + registerMetaOrNull("receivedAt") +
-            ", NULLIF(updated_at, ''), created_at)) AS arrival_date, COUNT(*) OVER () AS total_groups";
+            "SELECT library_id, library_catalog_id, issue_key, MIN(title) AS title" +
+            orderColumn(sortKey == "library", "MIN(library_name)", "library_name") +
+            orderColumn(sortKey == "copyCount", "COUNT(DISTINCT copy_id)", "copy_count") +
+            orderColumn(sortKey == "issueDate",
+                        "MIN(COALESCE(" + registerMetaOrNull("issueDate") + ", " + registerMetaOrNull("coverDate") + "))",
+                        "issue_date") +
+            orderColumn(sortKey == "publicationDate",
+                        "MIN(COALESCE(" + registerMetaOrNull("publicationDate") + ", " +
+                            registerMetaOrNull("publishedDate") + "))",
+                        "publication_date") +
+            orderColumn(sortKey != "library" && sortKey != "copyCount",
+                        "MAX(COALESCE(" + registerMetaOrNull("receivedAt") + ", NULLIF(updated_at, ''), created_at))",
+                        "arrival_date") +
+            ", COUNT(*) OVER () AS total_groups";
         sqlite::Params pageArgs = args;
         pageArgs.emplace_back(limit);
         pageArgs.emplace_back(offset);
