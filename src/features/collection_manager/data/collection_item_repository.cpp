@@ -34,7 +34,6 @@ using namespace collection_repository;
 namespace {
 
 constexpr const char* kCollectionRepositorySource = "CollectionItemRepository";
-constexpr const char* kCollectionNoOrganization = "No cloud organization is selected. Sign in again and retry.";
 constexpr std::size_t kCollectionCoverCachingBatch = 5;
 
 std::string collectionFlag(bool value) { return value ? "1" : "0"; }
@@ -81,13 +80,7 @@ bool CollectionItemRepository::isCloud() const { return _backend.mode && _backen
 
 const char* CollectionItemRepository::modeName() const { return isCloud() ? "cloud" : "local"; }
 
-std::string CollectionItemRepository::organizationId() const {
-    if (!isCloud()) return std::string(kLocalOrganizationId);
-    // Sending the mode's name instead would reach no organization's data.
-    const std::string tenant = trim(_backend.tenantId ? _backend.tenantId().value_or("") : "");
-    if (tenant.empty()) throw StateError(kCollectionNoOrganization);
-    return tenant;
-}
+std::string CollectionItemRepository::organizationId() const { return collectionRepositoryOrganizationId(_backend); }
 
 SecureApiClient& CollectionItemRepository::cloud() const {
     auto api = _backend.cloudApi ? _backend.cloudApi() : nullptr;
@@ -97,13 +90,7 @@ SecureApiClient& CollectionItemRepository::cloud() const {
 
 SqliteDatabase& CollectionItemRepository::store() const { return _backend.localDatabase(); }
 
-void CollectionItemRepository::normalizeLocalTenantIfNeeded() const {
-    if (isCloud() || !_backend.tenantId) return;
-    const std::string configured = trim(_backend.tenantId().value_or(""));
-    if (configured.empty() || configured == kLocalOrganizationId) return;
-    store().collectionItems().tenantNormalization().normalizeCollectionItemTenant(std::string(kLocalOrganizationId),
-                                                                                configured);
-}
+void CollectionItemRepository::normalizeLocalTenantIfNeeded() const { normalizeLocalCollectionTenant(_backend); }
 
 Json CollectionItemRepository::cloudGet(const std::string& path, const char* fallback) const {
     auto result = cloud().get<Json>(path, [](const Json& body) { return body; });

@@ -14,43 +14,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/config/app_settings.h"
+#include "features/collection_manager/data/collection_repository_backend.h"
 #include "features/collection_manager/data/collection_repository_results.h"
 #include "features/collection_manager/data/collection_repository_values.h"
 
 namespace shelvora {
 
-class AppConfig;
-class BackgroundExecutor;
 class CloudCollectionCoverCache;
 class SecureApiClient;
 class SqliteDatabase;
-
-// The cover a discovery search found for an ISBN.
-struct DiscoveredCover {
-    std::string coverUrl;
-    std::string provider;
-};
-
-// What the repository reads anew on every call: the mode, the organization, the store and the
-// REST client, plus the helpers its work needs.
-struct CollectionRepositoryBackend {
-    std::function<AppMode()> mode;
-    std::function<std::optional<std::string>()> tenantId;
-    std::function<SqliteDatabase&()> localDatabase;
-    std::function<std::shared_ptr<SecureApiClient>()> cloudApi;
-    std::function<bool(std::string_view key)> hasPermission;
-    // Runs the work started without waiting (local cover caching, contributions).
-    std::shared_ptr<BackgroundExecutor> background;
-    // Local cover fetch: the discovered cover of an ISBN (central catalogue, then the providers).
-    std::function<std::optional<DiscoveredCover>(const std::string& isbn)> discoverCover;
-    // The cloud cover cache's folder (the cloud data folder).
-    std::function<std::filesystem::path()> cloudDataDirectory;
-    // The system's temporary folder, for image uploads.
-    std::function<std::filesystem::path()> temporaryDirectory;
-
-    // Everything from the application state, read live at each call.
-    static CollectionRepositoryBackend forAppConfig(AppConfig& config, std::shared_ptr<BackgroundExecutor> background);
-};
 
 // Named arguments of CollectionItemRepository::list.
 struct CollectionListOptions {

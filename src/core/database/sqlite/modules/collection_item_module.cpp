@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "core/database/sqlite/modules/collection_items/local_cover_storage.h"
+#include "core/database/sqlite/modules/collection_items/periodical_register.h"
 #include "core/database/sqlite/modules/collection_items/copy_page_query.h"
 #include "core/database/sqlite/modules/collection_items/catalog_backfills.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
@@ -32,6 +33,7 @@ CollectionItemModule::CollectionItemModule(SqliteDatabase& database)
       _categoryOptions(std::make_unique<collection::CategoryOptions>(database, *_schema)),
       _accessionRegister(std::make_unique<collection::AccessionRegister>(database, *_schema)),
       _accessionAnalysis(std::make_unique<collection::AccessionRegisterAnalysis>(database, *_schema, *_accessionRegister)),
+      _periodicalRegister(std::make_unique<collection::PeriodicalRegister>(database, *_schema)),
       _creation(std::make_unique<collection::ItemCreation>(database, *_schema, writeHooks(), coverResolver())),
       _copyTable(std::make_unique<collection::CopyTableSave>(database, writeHooks())),
       _recordUpdate(std::make_unique<collection::CatalogRecordUpdate>(database, writeHooks())),

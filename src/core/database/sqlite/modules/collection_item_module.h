@@ -19,6 +19,7 @@ class CategoryOptions;
 class CollectionImportJobs;
 class CollectionListQuery;
 class LocalCoverStorage;
+class PeriodicalRegister;
 class CopyPageQuery;
 class CatalogRecordUpdate;
 class CopyBatchActions;
@@ -50,6 +51,8 @@ public:
     collection::CategoryOptions& categoryOptions() { return *_categoryOptions; }
     collection::AccessionRegister& accessionRegister() { return *_accessionRegister; }
     collection::AccessionRegisterAnalysis& accessionAnalysis() { return *_accessionAnalysis; }
+    // Received periodical copies, one row per issue.
+    collection::PeriodicalRegister& periodicalRegister() { return *_periodicalRegister; }
     // Local cover files: resolution, normalisation and the background caching of found covers.
     collection::LocalCoverStorage& covers() { return *_covers; }
     // Import jobs: rows sent in chunks, then processed through item creation.
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<collection::CategoryOptions> _categoryOptions;
     std::unique_ptr<collection::AccessionRegister> _accessionRegister;
     std::unique_ptr<collection::AccessionRegisterAnalysis> _accessionAnalysis;
+    std::unique_ptr<collection::PeriodicalRegister> _periodicalRegister;
     std::unique_ptr<collection::ItemCreation> _creation;
     std::unique_ptr<collection::CopyTableSave> _copyTable;
     std::unique_ptr<collection::CatalogRecordUpdate> _recordUpdate;

@@ -7,6 +7,7 @@
 
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
+#include "features/collection_manager/domain/periodical_copy_count.h"
 
 namespace shelvora::collection {
 
@@ -178,14 +179,7 @@ bool periodicalIssueCountIsArchived(const Json& copy) {
     return status != copy.end() && toLowerAscii(valueText(*status)).find("archive") != std::string::npos;
 }
 
-bool isPeriodicalNoArrivalCopy(const Json& copy) {
-    if (!copy.is_object()) return false;
-    if (loweredField(copy, "periodicalArrivalState") == "no_arrival") return true;
-    auto status = loweredField(copy, "status");
-    if (status.empty()) status = loweredField(copy, "periodicalStatus");
-    return status == "missing" && loweredField(copy, "shelfLocation") == "not received" &&
-           loweredField(copy, "remarks") == "no arrival recorded";
-}
+bool isPeriodicalNoArrivalCopy(const Json& copy) { return periodicals::hasPeriodicalNoArrivalMarking(copy); }
 
 std::int64_t periodicalCurrentIssueCount(const Json& copies) {
     if (!copies.is_array()) return 0;

@@ -25,6 +25,7 @@ std::string periodicalIssueCountKey(const Json& copy, std::size_t position);
 // ISO-8601 date or date-time (no zone: the machine's local time).
 std::optional<std::chrono::system_clock::time_point> periodicalIssueCountSortDate(const Json& copy);
 bool periodicalIssueCountIsArchived(const Json& copy);
+// The copy screens' test of an issue that did not arrive (periodicals::hasPeriodicalNoArrivalMarking).
 bool isPeriodicalNoArrivalCopy(const Json& copy);
 
 }  // namespace shelvora::collection

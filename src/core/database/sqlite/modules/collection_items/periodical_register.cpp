@@ -1,0 +1,340 @@
+#include "core/database/sqlite/modules/collection_items/periodical_register.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr int kPeriodicalRegisterPageLimit = 100;
+constexpr const char* kPeriodicalRegisterPermission = "periodical_register.view";
+
+// One metadata member of the register's copies (alias m, received copies only, so valid JSON);
+// keys come from this file only.
+std::string registerMeta(const char* key) { return std::string("json_extract(m, '$.") + key + "')"; }
+std::string registerMetaOrNull(const char* key) { return "NULLIF(" + registerMeta(key) + ", '')"; }
+
+// The material type's columns, or NULL where the organization's type table (or the column) does
+// not exist: a missing table counts as no row.
+struct MaterialTypeColumns {
+    std::string join;
+    std::string recordFlow = "NULL";
+    std::string nature = "NULL";
+    std::string copyFields = "NULL";
+};
+
+MaterialTypeColumns materialTypeColumns(sqlite::Connection& db) {
+    MaterialTypeColumns columns;
+    if (!db.tableExists("collection_material_types")) return columns;
+    const auto names = db.columnNames("collection_material_types");
+    const auto has = [&](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    if (!has("tenant_id") || !has("material_key")) return columns;
+    columns.join =
+        " LEFT JOIN collection_material_types mt ON mt.tenant_id = lc.tenant_id AND mt.material_key = "
+        "lc.material_type_key";
+    if (has("record_flow")) columns.recordFlow = "mt.record_flow";
+    if (has("nature")) columns.nature = "mt.nature";
+    if (has("copy_fields_json")) columns.copyFields = "mt.copy_fields_json";
+    return columns;
+}
+
+// A periodical: record flow "periodical", or nature "serial" (any letter case), where the four
+// serial keys without a stored nature count as "Serial".
+std::string periodicalCondition(const MaterialTypeColumns& type) {
+    return "(LOWER(COALESCE(" + type.recordFlow + ", '')) = 'periodical' OR LOWER(COALESCE(NULLIF(TRIM(" +
+           type.nature +
+           "), ''), CASE WHEN lc.material_type_key IN ('journal', 'magazine', 'newspaper', 'periodical') THEN "
+           "'Serial' END, '')) = 'serial')";
+}
+
+std::vector<std::string> registerSearchColumns(const std::string& field) {
+    if (field == "title") return {"title", "subtitle"};
+    if (field == "issue") return {registerMeta("volumeNumber"), registerMeta("issueNumber"), registerMeta("issueDate")};
+    if (field == "accession") return {"accession_number"};
+    if (field == "library") return {"library_name"};
+    return {"title", "subtitle", "accession_number", "raw_metadata", "library_name"};
+}
+
+std::string registerOrder(const std::string& key, bool ascending) {
+    const std::string direction = ascending ? " ASC" : " DESC";
+    std::string order;
+    if (key == "title") order = "title COLLATE NOCASE" + direction + ", arrival_date DESC";
+    else if (key == "issueDate") order = "issue_date" + direction + ", arrival_date DESC";
+    else if (key == "publicationDate") order = "publication_date" + direction + ", arrival_date DESC";
+    else if (key == "library") order = "library_name COLLATE NOCASE" + direction + ", title ASC";
+    else if (key == "copyCount") order = "copy_count" + direction + ", title ASC";
+    else order = "arrival_date" + direction + ", title ASC";
+    // Issues that tie on every key keep one order from page to page.
+    return order + ", library_catalog_id ASC, issue_key ASC";
+}
+
+// The trimmed, non-empty, distinct texts of a JSON list text, in order.
+Json registerTextList(const Json& listText) {
+    Json texts = Json::array();
+    if (!listText.is_string()) return texts;
+    const Json list = Json::parse(listText.get<std::string>(), nullptr, false);
+    if (!list.is_array()) return texts;
+    std::set<std::string> seen;
+    for (const auto& value : list) {
+        const std::string text = trim(scalarText(value));
+        if (!text.empty() && seen.insert(text).second) texts.push_back(text);
+    }
+    return texts;
+}
+
+std::optional<double> priceValue(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (!value.is_string()) return std::nullopt;
+    const std::string text = trim(value.get<std::string>());
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    return number;
+}
+
+Json registerRow(const sqlite::Row& row) {
+    const std::string catalogId = scalarText(member(row, "library_catalog_id"));
+    const std::string issueKey = scalarText(member(row, "issue_key"));
+    const bool accessionEnabled = periodicalAccessionEnabled(mapFromJson(member(row, "copy_fields_json")));
+    const Json& count = member(row, "copy_count");
+    const Json prices = member(row, "prices").is_string()
+                            ? Json::parse(row["prices"].get<std::string>(), nullptr, false)
+                            : Json::array();
+
+    Json item = Json::object();
+    item["id"] = catalogId + "::" + issueKey;
+    item["issueGroupKey"] = issueKey;
+    item["copyId"] = member(row, "first_copy_id");
+    item["copyIds"] = registerTextList(member(row, "copy_ids"));
+    item["copyCount"] = count.is_number_integer() ? count.get<std::int64_t>() : 0;
+    item["accessionEnabled"] = accessionEnabled;
+    item["accessionNumber"] = accessionEnabled ? member(row, "accession_number") : Json(nullptr);
+    item["accessionNumbers"] = accessionEnabled ? registerTextList(member(row, "accession_numbers")) : Json::array();
+    item["libraryId"] = member(row, "library_id");
+    item["libraryName"] = member(row, "library_name");
+    item["libraryCatalogId"] = member(row, "library_catalog_id");
+    item["catalogId"] = member(row, "catalog_id");
+    item["title"] = member(row, "title");
+    item["materialType"] = member(row, "material_type_key");
+    item["volumeNumber"] = member(row, "volume_number");
+    item["issueNumber"] = member(row, "issue_number");
+    item["issueDate"] = member(row, "issue_date");
+    item["publicationDate"] = member(row, "publication_date");
+    item["arrivalDate"] = member(row, "arrival_date");
+    item["acquisitionSource"] = member(row, "acquisition_source");
+    item["vendor"] = member(row, "vendor");
+    item["pricePerCopy"] = greatestPeriodicalPrice(prices);
+    item["status"] = "received";
+    return item;
+}
+
+}  // namespace
+
+bool periodicalAccessionEnabled(const Json& copyFields) {
+    if (!copyFields.is_object()) return true;
+    for (const char* list : {"standard", "custom"}) {
+        const Json& fields = member(copyFields, list);
+        if (!fields.is_array()) continue;
+        for (const auto& field : fields) {
+            if (!field.is_object() || scalarText(member(field, "key")) != "accessionNumber") continue;
+            const Json& visible = member(field, "visible");
+            return !(visible.is_boolean() && !visible.get<bool>());
+        }
+    }
+    return true;
+}
+
+Json greatestPeriodicalPrice(const Json& values) {
+    if (!values.is_array()) return nullptr;
+    Json best = nullptr;
+    std::optional<double> bestNumber;
+    Json bestText = nullptr;
+    for (const auto& value : values) {
+        if (value.is_null()) continue;
+        if (const auto number = priceValue(value)) {
+            if (!bestNumber || *number > *bestNumber) bestNumber = number, best = value;
+        } else if (value.is_string() && (bestText.is_null() || value.get<std::string>() > bestText.get<std::string>())) {
+            bestText = value;
+        }
+    }
+    return bestNumber ? best : bestText;
+}
+
+PeriodicalRegister::PeriodicalRegister(SqliteDatabase& database, CollectionSchema& schema)
+    : _database(database), _schema(schema) {}
+
+Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterRequest& request) {
+    if (!_database.currentActorHolds(kPeriodicalRegisterPermission)) throw StateError(kPeriodicalRegisterRefusal);
+    const int limit = std::clamp(request.limit, 1, kPeriodicalRegisterPageLimit);
+    const int offset = std::max(request.offset, 0);
+    const Json emptyPage{{"items", Json::array()}, {"total", 0}, {"matched", 0}, {"limit", limit}, {"offset", 0}};
+    const std::string tenantId = trim(request.tenantId);
+    if (tenantId.empty()) return emptyPage;
+    const std::string libraryId = trim(request.libraryId);
+    if (!libraryId.empty()) _database.requireCurrentActorLibraryAccess({libraryId});
+    std::optional<std::vector<std::string>> actorLibraries;
+    if (libraryId.empty()) {
+        actorLibraries = _database.currentActorLibraryIds();
+        if (actorLibraries && actorLibraries->empty()) return emptyPage;
+    }
+    _schema.ensureTables();
+
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const MaterialTypeColumns type = materialTypeColumns(db);
+        // The organization's periodical holdings are chosen first (with their title and copy field
+        // set, read once per holding), so only their copies are read, through the copies' holding
+        // index, never every copy of the organization.
+        const std::string holdings =
+            "WITH holdings AS MATERIALIZED (SELECT lc.id, lc.catalog_id, lc.material_type_key, " +
+            ScopedCatalogSql::title() + " AS title, " + ScopedCatalogSql::subtitle() + " AS subtitle, " +
+            type.copyFields + " AS copy_fields_json FROM library_catalogs lc INNER JOIN catalogs c ON c.id = "
+            "lc.catalog_id" + type.join + " WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL AND " +
+            periodicalCondition(type) + ") ";
+        sqlite::Params args{tenantId, tenantId};
+        // Copies whose metadata is no JSON read as an empty map, which is never received.
+        std::vector<std::string> conditions{
+            "cp.tenant_id = ?", "cp.deleted_at IS NULL",
+            "CASE WHEN json_valid(cp.copy_metadata_json) THEN LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
+            "'$.periodicalArrivalState'), '')) <> 'no_arrival' AND (LOWER(COALESCE(json_extract("
+            "cp.copy_metadata_json, '$.periodicalStatus'), '')) = 'received' OR COALESCE(json_extract("
+            "cp.copy_metadata_json, '$.receivedAt'), '') <> '') ELSE 0 END"};
+        if (!libraryId.empty()) {
+            conditions.emplace_back("cp.library_id = ?");
+            args.emplace_back(libraryId);
+        } else if (actorLibraries) {
+            std::string in = "cp.library_id IN (";
+            for (std::size_t i = 0; i < actorLibraries->size(); ++i) {
+                in += i == 0 ? "?" : ", ?";
+                args.emplace_back((*actorLibraries)[i]);
+            }
+            conditions.push_back(in + ")");
+        }
+        const std::string copiesOf =
+            "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, cp.accession_number, "
+            "cp.copy_metadata_json AS m, cp.copy_metadata_json AS raw_metadata, cp.created_at, cp.updated_at, "
+            "h.catalog_id, h.material_type_key, h.title, h.subtitle, h.copy_fields_json, l.name AS library_name, "
+            "COALESCE(NULLIF(json_extract(cp.copy_metadata_json, '$.issueGroupKey'), ''), NULLIF(json_extract("
+            "cp.copy_metadata_json, '$.periodicalIssueKey'), ''), cp.id) AS issue_key FROM holdings h CROSS JOIN "
+            "copies cp ON cp.library_catalog_id = h.id LEFT JOIN libraries l ON l.id = cp.library_id WHERE ";
+        const std::string where = join(conditions, " AND ");
+        std::string grouped = " FROM (" + copiesOf + where + ") r GROUP BY library_id, library_catalog_id, issue_key";
+
+        const sqlite::Params copyArgs = args;
+        const std::string search = trim(request.search);
+        if (!search.empty()) {
+            const std::string match = toLowerAscii(trim(request.searchMatch));
+            const std::string lowered = toLowerAscii(search);
+            std::vector<std::string> tests;
+            for (const auto& column : registerSearchColumns(toLowerAscii(trim(request.searchField)))) {
+                const std::string value = "LOWER(COALESCE(" + column + ", ''))";
+                if (match == "exact") {
+                    tests.push_back(value + " = ?");
+                    args.emplace_back(lowered);
+                } else {
+                    tests.push_back(value + " LIKE ? ESCAPE '\\'");
+                    const std::string literal = sqlite::escapeLike(lowered);
+                    args.emplace_back(match == "starts" ? literal + "%" : "%" + literal + "%");
+                }
+            }
+            grouped += " HAVING MAX(CASE WHEN " + join(tests, " OR ") + " THEN 1 ELSE 0 END) = 1";
+        }
+
+        // First the page's issues with only what orders them, and the total over all issues; then
+        // the columns of those issues alone.
+        // Only the columns the chosen order reads are aggregated over every issue.
+        const std::string& sortKey = request.sortKey;
+        const auto orderColumn = [](bool needed, const std::string& expression, const char* name) {
+            return ", " + (needed ? expression : std::string("NULL")) + " AS " + name;
+        };
+        const std::string orderColumns =
+            "SELECT library_id, library_catalog_id, issue_key, MIN(title) AS title" +
+            orderColumn(sortKey == "library", "MIN(library_name)", "library_name") +
+            orderColumn(sortKey == "copyCount", "COUNT(DISTINCT copy_id)", "copy_count") +
+            orderColumn(sortKey == "issueDate",
+                        "MIN(COALESCE(" + registerMetaOrNull("issueDate") + ", " + registerMetaOrNull("coverDate") + "))",
+                        "issue_date") +
+            orderColumn(sortKey == "publicationDate",
+                        "MIN(COALESCE(" + registerMetaOrNull("publicationDate") + ", " +
+                            registerMetaOrNull("publishedDate") + "))",
+                        "publication_date") +
+            orderColumn(sortKey != "library" && sortKey != "copyCount",
+                        "MAX(COALESCE(" + registerMetaOrNull("receivedAt") + ", NULLIF(updated_at, ''), created_at))",
+                        "arrival_date") +
+            ", COUNT(*) OVER () AS total_groups";
+        sqlite::Params pageArgs = args;
+        pageArgs.emplace_back(limit);
+        pageArgs.emplace_back(offset);
+        const auto pageKeys = db.query(holdings + orderColumns + grouped + " ORDER BY " +
+                                           registerOrder(request.sortKey, request.sortAsc) + " LIMIT ? OFFSET ?",
+                                       pageArgs);
+        std::int64_t total = 0;
+        if (!pageKeys.empty()) {
+            const Json& counted = member(pageKeys.front(), "total_groups");
+            total = counted.is_number_integer() ? counted.get<std::int64_t>() : 0;
+        } else if (offset > 0) {
+            const auto counted = db.queryValue(holdings + "SELECT COUNT(*) FROM (SELECT 1" + grouped + ")", args);
+            const Json value = counted ? counted->toJson() : Json(0);
+            total = value.is_number_integer() ? value.get<std::int64_t>() : 0;
+        }
+        Json items = Json::array();
+        if (pageKeys.empty()) {
+            return Json{{"items", std::move(items)}, {"total", total}, {"matched", total}, {"limit", limit},
+                        {"offset", offset}};
+        }
+
+        const auto groupOf = [](const sqlite::Row& row) {
+            return scalarText(member(row, "library_id")) + '\x1f' + scalarText(member(row, "library_catalog_id")) +
+                   '\x1f' + scalarText(member(row, "issue_key"));
+        };
+        std::set<std::string> pageHoldings;
+        for (const auto& key : pageKeys) pageHoldings.insert(scalarText(member(key, "library_catalog_id")));
+        sqlite::Params detailArgs = copyArgs;
+        std::string in;
+        for (const auto& id : pageHoldings) {
+            in += in.empty() ? "?" : ", ?";
+            detailArgs.emplace_back(id);
+        }
+        const std::string columns =
+            "SELECT library_id, library_catalog_id, issue_key, MIN(copy_id) AS first_copy_id, "
+            "json_group_array(DISTINCT copy_id) AS copy_ids, COUNT(DISTINCT copy_id) AS copy_count, "
+            "MIN(CASE WHEN TRIM(COALESCE(accession_number, '')) <> '' THEN accession_number END) AS accession_number, "
+            "json_group_array(DISTINCT accession_number) AS accession_numbers, MIN(library_name) AS library_name, "
+            "MIN(catalog_id) AS catalog_id, MIN(title) AS title, MIN(material_type_key) AS material_type_key, "
+            "MIN(copy_fields_json) AS copy_fields_json, MIN(" + registerMetaOrNull("volumeNumber") +
+            ") AS volume_number, MIN(" + registerMetaOrNull("issueNumber") + ") AS issue_number, MIN(COALESCE(" +
+            registerMetaOrNull("issueDate") + ", " + registerMetaOrNull("coverDate") + ")) AS issue_date, MIN(COALESCE(" +
+            registerMetaOrNull("publicationDate") + ", " + registerMetaOrNull("publishedDate") +
+            ")) AS publication_date, MAX(COALESCE(" + registerMetaOrNull("receivedAt") +
+            ", NULLIF(updated_at, ''), created_at)) AS arrival_date, MAX(COALESCE(" +
+            registerMetaOrNull("acquisitionSource") + ", " + registerMetaOrNull("acquisition_source") +
+            ")) AS acquisition_source, MAX(" + registerMetaOrNull("vendor") +
+            ") AS vendor, json_group_array(DISTINCT COALESCE(" + registerMetaOrNull("pricePerCopy") + ", " +
+            registerMetaOrNull("price_per_copy") + ")) AS prices";
+        std::map<std::string, sqlite::Row> details;
+        for (auto& row : db.query(holdings + columns + " FROM (" + copiesOf + where + " AND cp.library_catalog_id IN (" +
+                                      in + ")) r GROUP BY library_id, library_catalog_id, issue_key",
+                                  detailArgs)) {
+            auto key = groupOf(row);
+            details.emplace(std::move(key), std::move(row));
+        }
+        for (const auto& key : pageKeys) {
+            const auto found = details.find(groupOf(key));
+            if (found != details.end()) items.push_back(registerRow(found->second));
+        }
+        return Json{{"items", std::move(items)}, {"total", total}, {"matched", total}, {"limit", limit},
+                    {"offset", offset}};
+    });
+}
+
+}  // namespace shelvora::collection
