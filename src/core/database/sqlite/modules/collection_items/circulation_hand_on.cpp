@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -27,38 +28,17 @@ void expireOverduePickups(sqlite::Connection& transaction, const Json& freedRow,
         // Compared as instants: older rows may store their deadline in another text form.
         const auto due = parseCirculationTime(transaction, memberText(row, "due_at"));
         if (!due || !nowTime || *due > *nowTime) continue;
-        transaction.execute(
-            "UPDATE circulation_transactions SET status = 'expired', active_copy_lookup_key = NULL, closed_at = ?, "
-            "updated_by = ?, updated_at = ? WHERE id = ?",
-            {now, actorId, now, memberText(row, "id")});
-        Json expired = row;
-        expired["status"] = "expired";
-        expired["closed_at"] = now;
-        CirculationEventTimes times;
-        times.dueBefore = nullableText(row, "due_at");
-        times.occurredAt = now;
-        recordCirculationEvent(transaction, "expire", expired, actorId, mapFromJson(member(row, "metadata_json")),
-                               circulationRootTransactionId(row), times);
+        closeCirculationTransaction(transaction, row, {"expired", "expire", now, actorId, std::nullopt});
     }
 }
 
 // Closes a queued reservation that can never be served because its member is gone.
 void cancelOrphanedReservation(sqlite::Connection& transaction, const Json& reservation, const std::string& now,
                                const std::string& actorId) {
-    const Json metadata = mergeCirculationMetadata(
-        reservation, Json{{"cancellation_reason", kMemberNotAvailableMessage}, {"cancellation_source", "hand_on"}});
-    transaction.execute(
-        "UPDATE circulation_transactions SET status = 'cancelled', active_copy_lookup_key = NULL, closed_at = ?, "
-        "metadata_json = ?, updated_by = ?, updated_at = ? WHERE id = ?",
-        {now, metadata.dump(), actorId, now, memberText(reservation, "id")});
-    Json cancelled = reservation;
-    cancelled["status"] = "cancelled";
-    cancelled["closed_at"] = now;
-    CirculationEventTimes times;
-    times.dueBefore = nullableText(reservation, "due_at");
-    times.occurredAt = now;
-    recordCirculationEvent(transaction, "cancel", cancelled, actorId, metadata, circulationRootTransactionId(reservation),
-                           times);
+    closeCirculationTransaction(
+        transaction, reservation,
+        {"cancelled", "cancel", now, actorId,
+         Json{{"cancellation_reason", kMemberNotAvailableMessage}, {"cancellation_source", "hand_on"}}});
 }
 
 }  // namespace

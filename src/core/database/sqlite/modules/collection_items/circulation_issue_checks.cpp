@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 
@@ -190,20 +190,9 @@ void fulfillActiveReservationForIssue(sqlite::Connection& executor, const Json& 
                                       const std::string& actorId) {
     auto reservation = firstActiveReservationForCopy(executor, copy);
     if (!reservation || memberText(*reservation, "member_id") != memberId) return;
-    const Json metadata = mergeCirculationMetadata(*reservation, Json{{"fulfilled_by_transaction_id", newTransactionId}});
-    executor.execute(
-        "UPDATE circulation_transactions SET status = 'fulfilled', active_copy_lookup_key = NULL, closed_at = ?, "
-        "metadata_json = ?, updated_by = ?, updated_at = ? WHERE id = ?",
-        {now, circulationJsonText(metadata), actorId, now, memberText(*reservation, "id")});
-    const std::string root = circulationRootTransactionId(*reservation);
-    Json updated = *reservation;
-    updated["status"] = "fulfilled";
-    updated["closed_at"] = now;
-    updated["metadata_json"] = metadata.dump();
-    CirculationEventTimes times;
-    times.dueBefore = nullableText(*reservation, "due_at");
-    times.occurredAt = now;
-    recordCirculationEvent(executor, "reservation_fulfilled", updated, actorId, metadata, root, times);
+    closeCirculationTransaction(executor, *reservation,
+                                {"fulfilled", "reservation_fulfilled", now, actorId,
+                                 Json{{"fulfilled_by_transaction_id", newTransactionId}}});
 }
 
 }  // namespace shelvora::collection

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_renewal_terms.h"
+#include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -204,9 +205,7 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
         for (const auto& [key, value] : fineInfo.items()) renewalMetadata[key] = value;
         renewalMetadata["root_transaction_id"] = root;
         renewalMetadata["renewed_from_transaction_id"] = memberText(loan, "id");
-        const auto& planId = member(policy, "membershipPlanId");
-        renewalMetadata["membership_plan_id"] = planId.is_null() ? Json() : planId;
-        renewalMetadata["membership_plan_name"] = memberText(policy, "name");
+        setPolicyPlanMetadata(renewalMetadata, policy);
         renewalMetadata["fine_policy_snapshotted"] = true;
         renewalMetadata["fine_rate"] = circulationMajorUnits(rateMinor);
         renewalMetadata["fine_maximum"] = circulationMajorUnits(maximumMinor);
@@ -234,15 +233,7 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
                  {"updated_by", actor},
                  {"created_at", now},
                  {"updated_at", now}};
-        tx.execute(
-            "INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
-            "copy_uuid, library_catalog_id, member_id, transaction_type, status, active_copy_lookup_key, opened_at, "
-            "due_at, closed_at, metadata_json, created_by, updated_by, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'renewal', 'renewed', ?, ?, ?, NULL, ?, ?, ?, ?, ?)",
-            {id, id, tenant, memberText(row, "library_id"), copyId, copyUuid.value_or(copyId),
-             memberText(loan, "library_catalog_id"), memberText(loan, "member_id"),
-             memberText(row, "active_copy_lookup_key"), now, terms.dueAt, renewalMetadata.dump(), actor, actor, now,
-             now});
+        insertCirculationTransaction(tx, row);
         CirculationEventTimes times;
         times.dueBefore = nullableText(loan, "due_at");
         times.dueAfter = terms.dueAt;

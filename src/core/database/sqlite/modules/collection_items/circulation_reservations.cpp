@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -73,9 +74,7 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
                   : std::nullopt;
 
         Json reservationMetadata = metadata.is_object() ? metadata : Json::object();
-        const auto& planId = member(policy, "membershipPlanId");
-        reservationMetadata["membership_plan_id"] = planId.is_null() ? Json() : planId;
-        reservationMetadata["membership_plan_name"] = memberText(policy, "name");
+        setPolicyPlanMetadata(reservationMetadata, policy);
         reservationMetadata["catalog_level"] = true;
         if (ready) {
             reservationMetadata["pickup_expires_at"] = *pickupExpiry;
@@ -108,13 +107,7 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
                  {"updated_by", actor},
                  {"created_at", now},
                  {"updated_at", now}};
-        tx.execute(
-            "INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
-            "copy_uuid, library_catalog_id, member_id, transaction_type, status, active_copy_lookup_key, opened_at, "
-            "due_at, closed_at, metadata_json, created_by, updated_by, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'reservation', ?, NULL, ?, ?, NULL, ?, ?, ?, ?, ?)",
-            {id, id, tenant, copyLibrary, heldCopyId, heldUuid.value_or(heldCopyId), libraryCatalogId, validMember,
-             memberText(row, "status"), now, pickupExpiry, reservationMetadata.dump(), actor, actor, now, now});
+        insertCirculationTransaction(tx, row);
         CirculationEventTimes times;
         times.occurredAt = now;
         recordCirculationEvent(tx, "reserve", row, actor, circulationMetadata(metadata), id, times);
@@ -135,21 +128,7 @@ Json CirculationStore::cancelCollectionCirculationTransaction(const std::string&
         assertCirculationTransactionType(open, {"reservation"}, "Only reservations can be cancelled.");
         const std::string now = circulationNow();
         const std::string actor = circulationActor(tx);
-        const Json merged = mergeCirculationMetadata(open, metadata);
-        const auto mergedText = circulationJsonText(merged);
-        tx.execute(
-            "UPDATE circulation_transactions SET status = 'cancelled', active_copy_lookup_key = NULL, closed_at = ?, "
-            "metadata_json = ?, updated_by = ?, updated_at = ? WHERE id = ?",
-            {now, mergedText, actor, now, memberText(open, "id")});
-        Json cancelled = open;
-        cancelled["status"] = "cancelled";
-        cancelled["closed_at"] = now;
-        cancelled["metadata_json"] = mergedText ? Json(*mergedText) : Json();
-        cancelled["updated_at"] = now;
-        CirculationEventTimes times;
-        times.dueBefore = nullableText(open, "due_at");
-        times.occurredAt = now;
-        recordCirculationEvent(tx, "cancel", cancelled, actor, merged, circulationRootTransactionId(open), times);
+        const Json cancelled = closeCirculationTransaction(tx, open, {"cancelled", "cancel", now, actor, metadata});
         refreshLibraryCatalogDerivedData(tx, memberText(open, "library_catalog_id"));
         return WriteOutcome{cancelled, {{"reservation_cancelled", cancelled}}};
     });

@@ -1,8 +1,8 @@
 // The plain return of a loan, with the hand-on of the freed copy.
-#include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/visitors/visitor_circulation_link.h"
@@ -21,28 +21,11 @@ Json CirculationStore::returnCollectionCopy(const std::string& tenantId, const s
         const std::string actor = circulationActor(tx);
 
         Json returnMetadata = metadata.is_object() ? metadata : Json::object();
-        const auto& planId = member(planRule, "membershipPlanId");
-        returnMetadata["membership_plan_id"] = planId.is_null() ? Json() : planId;
-        returnMetadata["membership_plan_name"] = memberText(planRule, "name");
+        setPolicyPlanMetadata(returnMetadata, planRule);
         const auto& fine = member(planRule, "fine");
         returnMetadata["fine_rate"] = circulationMajorUnits(circulationMinorUnits(member(fine, "rate")));
         returnMetadata["fine_maximum"] = circulationMajorUnits(circulationMinorUnits(member(fine, "maximum")));
-        const Json merged = mergeCirculationMetadata(loan, returnMetadata);
-        const auto mergedText = circulationJsonText(merged);
-        tx.execute(
-            "UPDATE circulation_transactions SET status = 'returned', active_copy_lookup_key = NULL, closed_at = ?, "
-            "metadata_json = ?, updated_by = ?, updated_at = ? WHERE id = ?",
-            {now, mergedText, actor, now, memberText(loan, "id")});
-        Json returned = loan;
-        returned["status"] = "returned";
-        returned["closed_at"] = now;
-        returned["metadata_json"] = mergedText ? Json(*mergedText) : Json();
-        returned["updated_at"] = now;
-
-        CirculationEventTimes times;
-        times.dueBefore = nullableText(loan, "due_at");
-        times.occurredAt = now;
-        recordCirculationEvent(tx, "return", returned, actor, merged, circulationRootTransactionId(loan), times);
+        const Json returned = closeCirculationTransaction(tx, loan, {"returned", "return", now, actor, returnMetadata});
         activateNextReservationForReturnedCopy(_database, tx, returned, now, actor);
         refreshLibraryCatalogDerivedData(tx, memberText(loan, "library_catalog_id"));
         visitors::associateVisitorCirculationInTransaction(tx, "item_returned", memberText(loan, "library_id"),

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
@@ -99,9 +100,7 @@ Json CirculationStore::issueCollectionCopy(const std::string& tenantId, const st
         const std::string actor = circulationActor(tx);
         const std::string id = newId();
         Json loanMetadata = metadata.is_object() ? metadata : Json::object();
-        const auto& planId = member(policy, "membershipPlanId");
-        loanMetadata["membership_plan_id"] = planId.is_null() ? Json() : planId;
-        loanMetadata["membership_plan_name"] = memberText(policy, "name");
+        setPolicyPlanMetadata(loanMetadata, policy);
         loanMetadata["reading_room_only"] = referenceCopy;
         loanMetadata["reference_issue"] = referenceCopy;
         loanMetadata["rental_amount"] = circulationMajorUnits(rentalMinor);
@@ -141,14 +140,7 @@ Json CirculationStore::issueCollectionCopy(const std::string& tenantId, const st
                  {"updated_by", actor},
                  {"created_at", nowText},
                  {"updated_at", nowText}};
-        tx.execute(
-            "INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
-            "copy_uuid, library_catalog_id, member_id, transaction_type, status, active_copy_lookup_key, opened_at, "
-            "due_at, closed_at, metadata_json, created_by, updated_by, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'issue', 'issued', ?, ?, ?, NULL, ?, ?, ?, ?, ?)",
-            {id, id, tenant, copyLibrary, copyId, copyUuid.value_or(copyId), memberText(copy, "library_catalog_id"),
-             memberId, memberText(row, "active_copy_lookup_key"), nowText, dueText, loanMetadata.dump(), actor, actor,
-             nowText, nowText});
+        insertCirculationTransaction(tx, row);
 
         CirculationEventTimes times;
         times.dueAfter = dueText;

@@ -83,7 +83,6 @@ TEST_F(CirculationIssueTest, SameTitleLimitHoldsAcrossLibrariesAndPolicyRecordsC
         exec("DELETE FROM circulation_borrowing_rules");
         saveRule({{"name", "org"}, {"conditions", {{"policyScope", "organization"}}},
                   {"borrowing", {{"sameTitleActiveCopyLimit", c.limit}}}});
-        const std::string text = store().withConnection([](sqlite::Connection&) { return std::string(); });
         const std::string refusal = refusalOf([&] { issue("c-1", "m-1"); });
         if (c.copiesAllowed == 2) {
             EXPECT_EQ(refusal, "(no error)") << c.limit.dump();
@@ -127,6 +126,7 @@ TEST_F(CirculationIssueTest, SpecialApprovalNeedsAnApprovedEntryForTheCopy) {
 }
 
 TEST_F(CirculationIssueTest, DueDatesFollowTheCopyTheRequestAndTheCalendar) {
+    exec("DELETE FROM library_info");
     exec("INSERT INTO library_info (organization_id, timezone) VALUES (?, 'Asia/Dhaka')", {kTenant});
     addCopy("c-ref", "h-1", kLibrary, {.status = "Reference"});
     addTitle("rec-2", "h-2");

@@ -54,6 +54,7 @@ TEST(CirculationRecordsTest, StoredTimesHaveOneTextFormSoTextOrderIsTimeOrder) {
 }
 
 TEST_F(CirculationPolicyTest, ParsesZonedTextsAndReadsZonelessOnesOnTheOrganizationClock) {
+    exec("DELETE FROM library_info");
     exec("INSERT INTO library_info (organization_id, timezone, currency_code) VALUES (?, 'Asia/Dhaka', 'inr')",
          {kTenant});
     store().withConnection([&](sqlite::Connection& db) {
