@@ -236,7 +236,8 @@ Json circulationMetadata(const Json& map) {
 
 Json mergeCirculationMetadata(const Json& row, const Json& extra) {
     Json merged = mapFromJson(member(row, "metadata_json"));
-    for (const auto& [key, value] : circulationMetadata(extra).items()) merged[key] = value;
+    const Json laid = circulationMetadata(extra);
+    for (const auto& [key, value] : laid.items()) merged[key] = value;
     return merged;
 }
 

@@ -194,7 +194,8 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
 
         Json closing{{"renewed_to_due_at", terms.dueAt}};
         for (const auto& [key, value] : fineInfo.items()) closing[key] = value;
-        for (const auto& [key, value] : circulationMetadata(metadata).items()) closing[key] = value;
+        const Json callerMetadata = circulationMetadata(metadata);
+        for (const auto& [key, value] : callerMetadata.items()) closing[key] = value;
         const Json closedMetadata = mergeCirculationMetadata(loan, closing);
         tx.execute(
             "UPDATE circulation_transactions SET status = 'renewed', active_copy_lookup_key = NULL, closed_at = ?, "
