@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/collection_items/accession_register_analysis.h"
 #include "core/database/sqlite/modules/collection_items/acquisition_handoff.h"
 #include "core/database/sqlite/modules/collection_items/category_options.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "core/database/sqlite/modules/collection_items/local_cover_storage.h"
@@ -40,6 +41,7 @@ CollectionItemModule::CollectionItemModule(SqliteDatabase& database)
       _copyBatches(std::make_unique<collection::CopyBatchActions>(database, *_schema)),
       _itemDeletion(std::make_unique<collection::ItemBatchDeletion>(database, *_schema)),
       _acquisitionHandoff(std::make_unique<collection::AcquisitionHandoff>(database, *_schema, *_creation)),
+      _circulation(std::make_unique<collection::CirculationStore>(database, *_schema)),
       _importJobs(std::make_unique<collection::CollectionImportJobs>(database, *_schema, *_creation)) {
     CollectionSchema::Hooks hooks;
     hooks.moveLibraryCatalogAcquisitionDefaults = collection::moveLibraryCatalogAcquisitionDefaults;

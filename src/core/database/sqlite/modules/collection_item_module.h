@@ -15,6 +15,7 @@ namespace collection {
 class AccessionRegister;
 class AccessionRegisterAnalysis;
 class AcquisitionHandoff;
+class CirculationStore;
 class CategoryOptions;
 class CollectionImportJobs;
 class CollectionListQuery;
@@ -64,6 +65,8 @@ public:
     collection::CopyBatchActions& copyBatches() { return *_copyBatches; }
     collection::ItemBatchDeletion& itemDeletion() { return *_itemDeletion; }
     collection::AcquisitionHandoff& acquisitionHandoff() { return *_acquisitionHandoff; }
+    // Issue, renewal, return, reservations, borrowing rules and the policy preview.
+    collection::CirculationStore& circulation() { return *_circulation; }
     CatalogRepairs& repairs() { return *_repairs; }
     TenantNormalization& tenantNormalization() { return *_tenantNormalization; }
 
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<collection::CopyBatchActions> _copyBatches;
     std::unique_ptr<collection::ItemBatchDeletion> _itemDeletion;
     std::unique_ptr<collection::AcquisitionHandoff> _acquisitionHandoff;
+    std::unique_ptr<collection::CirculationStore> _circulation;
     std::unique_ptr<collection::CollectionImportJobs> _importJobs;
 
     // The item-row hooks of the list query with the cover normalisation (never downloading).

@@ -1,0 +1,196 @@
+// Issues on a large encrypted store: one library of 1M copies (50k titles of 20 copies), 200k
+// members and 200k earlier loans. Goals: a batch issue of 100 copies (100 titles) to one member
+// within 150 ms; 16 threads making 1,000 issue attempts each on 100 copies leave exactly 100
+// open loans and 100 "issue" events. The store is built once with set-based inserts and kept in
+// the temporary folder ("shelvora-circulation-scale-*.sqlite"); each run works on a copy of it.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/store_test_support.h"
+#include "support/test_environment.h"
+
+namespace {
+
+using shelvora::collection::Json;
+using shelvora::sqlite::Connection;
+
+constexpr const char* kCirculationTenant = "org-bench";
+constexpr const char* kCirculationLibrary = "LB";
+constexpr int kCirculationTitles = 50000;
+constexpr int kCirculationCopiesPerTitle = 20;
+constexpr int kCirculationMembers = 200000;
+
+std::unique_ptr<shelvora::SqliteDatabase> openCirculationStore(const std::filesystem::path& file) {
+    auto store = std::make_unique<shelvora::SqliteDatabase>(shelvora::testing::storeOptions(
+        file, std::make_shared<shelvora::testing::FixedKeyProvider>(shelvora::testing::kKeyA)));
+    store->init();
+    store->setCurrentActorContext(true, {}, std::string("bench-desk"));
+    store->withConnection([&](Connection& db) { store->collectionItems().schema().ensureTables(db); });
+    return store;
+}
+
+void seedCirculationStore(Connection& db) {
+    db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Bench', 'x')",
+               {kCirculationLibrary, kCirculationTenant});
+    db.execute("INSERT INTO organization_calendar_settings (tenant_id, weekly_holidays_json, extend_due_date, "
+               "created_at, updated_at) VALUES (?, '[0]', 1, 'x', 'x')",
+               {kCirculationTenant});
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+        "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) "
+        "SELECT 'r' || i, 'r' || i, 'Title ' || i, 'x', 'x' FROM n",
+        {kCirculationTitles});
+    db.execute(
+        "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, material_type_key, "
+        "created_at, updated_at) SELECT 'h' || substr(id, 2), 'h' || substr(id, 2), ?1, ?2, id, 'book', 'x', 'x' "
+        "FROM catalogs WHERE id LIKE 'r%'",
+        {kCirculationTenant, kCirculationLibrary});
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1 * ?2) "
+        "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, barcode, "
+        "status, copy_metadata_json, created_at, updated_at) "
+        "SELECT 'k' || i, 'ku' || i, ?3, ?4, 'h' || (i / ?2 + 1), printf('ACC%07d', i), printf('BC%07d', i), "
+        "'Available', '{}', '2026-01-01', '2026-01-01' FROM n",
+        {kCirculationTitles, kCirculationCopiesPerTitle, kCirculationTenant, kCirculationLibrary});
+    db.execute("INSERT INTO membership_plans (id, tenant_id, name, code, status) VALUES ('open', ?, 'Open', 'open', "
+               "'active')",
+               {kCirculationTenant});
+    db.execute("INSERT INTO membership_rule_groups (id, membership_plan_id, group_key) VALUES ('g-open', 'open', 'c')");
+    db.execute("INSERT INTO membership_rules (id, membership_rule_group_id, rule_key, value_json) VALUES "
+               "('r1', 'g-open', 'unlimited_borrowing', '{\"value\":true}'), "
+               "('r2', 'g-open', 'fine_applicable', '{\"value\":true}'), "
+               "('r3', 'g-open', 'late_fine_per_day', '{\"value\":\"1.50\"}')");
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+        "INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, status, "
+        "created_at, updated_at) SELECT 'm' || i, ?2, 'u' || i, 'type', 'open', 'Member ' || i, 'active', 'x', 'x' "
+        "FROM n",
+        {kCirculationMembers, kCirculationTenant});
+    // Earlier loans of the last 10k titles' first copies: closed, plus 10k still open.
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 200000) "
+        "INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
+        "copy_uuid, library_catalog_id, member_id, transaction_type, status, active_copy_lookup_key, opened_at, due_at, "
+        "closed_at, created_at, updated_at) "
+        "SELECT 'old' || i, 'old' || i, ?1, ?2, 'k' || c, 'ku' || c, 'h' || (c / ?3 + 1), 'm' || (i % ?4 + 1), "
+        "'issue', CASE WHEN i < 10000 THEN 'issued' ELSE 'returned' END, "
+        "CASE WHEN i < 10000 THEN ?1 || ':' || ?2 || ':k' || c END, '2026-01-01T00:00:00.000Z', "
+        "'2026-01-15T00:00:00.000Z', CASE WHEN i < 10000 THEN NULL ELSE '2026-01-10T00:00:00.000Z' END, 'x', 'x' "
+        "FROM (SELECT i, (?5 - 1 - (i % 10000)) * ?3 + (i / 10000) AS c FROM n)",
+        {kCirculationTenant, kCirculationLibrary, kCirculationCopiesPerTitle, kCirculationMembers, kCirculationTitles});
+}
+
+std::filesystem::path pristineCirculationStore() {
+    const auto file = std::filesystem::temp_directory_path() / "shelvora-circulation-scale-v1.sqlite";
+    if (std::filesystem::exists(file)) return file;
+    const auto building = std::filesystem::path(file.string() + ".building");
+    std::filesystem::remove(building);
+    {
+        auto store = openCirculationStore(building);
+        store->withConnection([&](Connection& db) {
+            shelvora::sqlite::Transaction transaction(db);
+            seedCirculationStore(db);
+            transaction.commit();
+            db.execute("ANALYZE");
+        });
+        store->close();
+    }
+    std::filesystem::rename(building, file);
+    return file;
+}
+
+struct CirculationScaleStore {
+    shelvora::testing::IsolatedDataFolder data;
+    std::unique_ptr<shelvora::SqliteDatabase> store;
+
+    CirculationScaleStore() {
+        const auto file = data.root() / "store" / "bench.sqlite";
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::copy_file(pristineCirculationStore(), file);
+        store = openCirculationStore(file);
+    }
+    static CirculationScaleStore& instance() {
+        static CirculationScaleStore scale;
+        return scale;
+    }
+};
+
+// The first copy of title `title` (1-based).
+std::string firstCopyOfTitle(int title) { return "k" + std::to_string((title - 1) * kCirculationCopiesPerTitle); }
+
+void BM_BatchIssueHundredCopies(benchmark::State& state) {
+    auto& scale = CirculationScaleStore::instance();
+    auto& circulation = scale.store->collectionItems().circulation();
+    static int nextTitle = 1;
+    const Json deskMetadata{{"deskMode", "batch"}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> copies;
+        for (int i = 0; i < 100; ++i) copies.push_back(firstCopyOfTitle(nextTitle++));
+        const std::string member = "m" + std::to_string(1000 + nextTitle);
+        state.ResumeTiming();
+        for (const auto& copy : copies) {
+            benchmark::DoNotOptimize(
+                circulation.issueCollectionCopy(kCirculationTenant, copy, std::nullopt, kCirculationLibrary, member,
+                                                deskMetadata));
+        }
+    }
+}
+BENCHMARK(BM_BatchIssueHundredCopies)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_ConcurrentIssuesOfHundredCopies(benchmark::State& state) {
+    auto& scale = CirculationScaleStore::instance();
+    auto& circulation = scale.store->collectionItems().circulation();
+    static int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Titles 20,001 onwards are untouched by the batch run; each round takes the next 100.
+        const int firstTitle = 20001 + 100 * round++;
+        std::vector<std::string> copies;
+        for (int i = 0; i < 100; ++i) copies.push_back(firstCopyOfTitle(firstTitle + i));
+        state.ResumeTiming();
+        std::atomic<int> issued{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 16; ++t) {
+            threads.emplace_back([&, t] {
+                const std::string member = "m" + std::to_string(5000 + t);
+                for (int attempt = 0; attempt < 1000; ++attempt) {
+                    try {
+                        circulation.issueCollectionCopy(kCirculationTenant, copies[(attempt * 7 + t) % 100],
+                                                        std::nullopt, kCirculationLibrary, member, Json::object());
+                        ++issued;
+                    } catch (const std::exception&) {
+                    }
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        state.PauseTiming();
+        const auto counts = scale.store->withConnection([&](Connection& db) {
+            return *db.queryOne(
+                "SELECT (SELECT COUNT(*) FROM circulation_transactions WHERE closed_at IS NULL "
+                "AND copy_id IN (SELECT value FROM json_each(?1))) AS loans, "
+                "(SELECT COUNT(*) FROM circulation_events WHERE event_type = 'issue' "
+                "AND copy_id IN (SELECT value FROM json_each(?1))) AS events",
+                {Json(copies).dump()});
+        });
+        if (issued.load() != 100 || counts["loans"] != 100 || counts["events"] != 100) {
+            state.SkipWithError("the 100 copies do not have exactly 100 loans and 100 issue events");
+        }
+        state.counters["loans"] = counts["loans"].get<double>();
+        state.counters["events"] = counts["events"].get<double>();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ConcurrentIssuesOfHundredCopies)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

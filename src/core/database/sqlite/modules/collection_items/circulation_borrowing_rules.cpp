@@ -1,0 +1,102 @@
+// The library's borrowing rules as the circulation desk lists, saves and deletes them.
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_policy.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+struct BorrowingRuleSectionColumn {
+    const char* key;
+    const char* column;
+    const char* defaultJson;
+};
+
+constexpr BorrowingRuleSectionColumn kBorrowingRuleSectionColumns[] = {
+    {"conditions", "conditions_json", "{}"},
+    {"access", "access_rules_json", R"({"allowIssue":true})"},
+    {"borrowing", "borrowing_rules_json", R"({"loanDays":14,"maxItems":5})"},
+    {"renewal", "renewal_rules_json", R"({"allowRenewal":true,"renewalCount":1,"renewalDays":14})"},
+    {"reservation", "reservation_rules_json", R"({"allowReservation":true,"pickupExpiryDays":3})"},
+    {"fine", "fine_rules_json", R"({"enabled":false,"rate":0})"},
+    {"rental", "rental_rules_json", R"({"enabled":false,"amount":0})"},
+    {"deposit", "deposit_rules_json", R"({"enabled":false,"amount":0})"},
+};
+
+}  // namespace
+
+Json CirculationStore::listCirculationBorrowingRules(const std::string& tenantId, const std::string& libraryId) {
+    const std::string tenant = trim(tenantId);
+    Json items = Json::array();
+    if (!tenant.empty()) {
+        _schema.ensureTables();
+        const std::string library = trim(libraryId);
+        std::string sql = "SELECT * FROM circulation_borrowing_rules WHERE tenant_id = ? AND deleted_at IS NULL";
+        sqlite::Params params{tenant};
+        if (!library.empty()) {
+            sql += " AND (library_id IS NULL OR library_id = ?)";
+            params.emplace_back(library);
+        }
+        sql += " ORDER BY status DESC, priority ASC, name ASC";
+        _database.withConnection([&](sqlite::Connection& db) {
+            for (const auto& row : db.query(sql, params)) items.push_back(serializeBorrowingRuleRow(row));
+        });
+    }
+    return Json{{"items", items}, {"defaultRule", defaultBorrowingRule()}};
+}
+
+Json CirculationStore::saveCirculationBorrowingRule(const std::string& tenantId, const Json& rule) {
+    const std::string tenant = trim(tenantId);
+    if (tenant.empty()) throw StateError(kTenantRequiredMessage);
+    _schema.ensureTables();
+    const std::string id = nullableText(rule, "id").value_or(newId());
+    const std::string now = circulationNow();
+    const auto& priority = member(rule, "priority");
+    sqlite::Params params{id,
+                          tenant,
+                          nullableText(rule, "libraryId"),
+                          nullableText(rule, "name").value_or("Borrowing rule"),
+                          nullableText(rule, "status").value_or("active"),
+                          circulationIntegerOr(priority, 10)};
+    for (const auto& section : kBorrowingRuleSectionColumns) {
+        params.emplace_back(rule.is_object() && rule.contains(section.key) ? rule[section.key].dump()
+                                                                           : std::string(section.defaultJson));
+    }
+    params.emplace_back(nullableText(rule, "description"));
+    params.emplace_back(now);
+    params.emplace_back(nullableText(rule, "createdAt").value_or(now));
+    Json saved;
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        db.execute(
+            "INSERT OR REPLACE INTO circulation_borrowing_rules (id, tenant_id, library_id, name, status, priority, "
+            "conditions_json, access_rules_json, borrowing_rules_json, renewal_rules_json, reservation_rules_json, "
+            "fine_rules_json, rental_rules_json, deposit_rules_json, description, is_system_default, updated_at, "
+            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
+            params);
+        saved = serializeBorrowingRuleRow(*db.queryOne("SELECT * FROM circulation_borrowing_rules WHERE id = ?", {id}));
+    });
+    _database.markAsDirty();
+    return Json{{"message", "Borrowing rule saved."}, {"item", saved}};
+}
+
+void CirculationStore::deleteCirculationBorrowingRule(const std::string& tenantId, const std::string& ruleId) {
+    const std::string tenant = trim(tenantId);
+    const std::string id = trim(ruleId);
+    if (tenant.empty() || id.empty()) return;
+    _schema.ensureTables();
+    const std::string now = circulationNow();
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        db.execute(
+            "UPDATE circulation_borrowing_rules SET deleted_at = ?, updated_at = ? WHERE tenant_id = ? AND id = ? AND deleted_at IS NULL "
+            "AND is_system_default = 0",
+            {now, now, tenant, id});
+    });
+    _database.markAsDirty();
+}
+
+}  // namespace shelvora::collection

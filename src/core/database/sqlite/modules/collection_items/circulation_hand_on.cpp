@@ -1,0 +1,125 @@
+#include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
+
+#include <algorithm>
+
+#include "core/database/sqlite/modules/collection_items/circulation_events.h"
+#include "core/database/sqlite/modules/collection_items/circulation_policy.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+void expireOverduePickups(sqlite::Connection& transaction, const Json& freedRow, const std::string& now,
+                          const std::string& actorId) {
+    const auto nowTime = parseCirculationTime(transaction, now);
+    const auto ready = transaction.query(
+        "SELECT " + circulationTransactionSelectColumns() +
+            " FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? AND library_catalog_id = ? "
+            "AND closed_at IS NULL AND lower(transaction_type) = 'reservation' AND lower(status) = 'ready_for_pickup' "
+            "AND due_at IS NOT NULL",
+        {memberText(freedRow, "tenant_id"), memberText(freedRow, "library_id"), memberText(freedRow, "library_catalog_id")});
+    for (const auto& row : ready) {
+        // Compared as instants: older rows may store their deadline in another text form.
+        const auto due = parseCirculationTime(transaction, memberText(row, "due_at"));
+        if (!due || !nowTime || *due > *nowTime) continue;
+        closeCirculationTransaction(transaction, row, {"expired", "expire", now, actorId, std::nullopt});
+    }
+}
+
+// Closes a queued reservation that can never be served because its member is gone.
+void cancelOrphanedReservation(sqlite::Connection& transaction, const Json& reservation, const std::string& now,
+                               const std::string& actorId) {
+    closeCirculationTransaction(
+        transaction, reservation,
+        {"cancelled", "cancel", now, actorId,
+         Json{{"cancellation_reason", kMemberNotAvailableMessage}, {"cancellation_source", "hand_on"}}});
+}
+
+}  // namespace
+
+long long reservationPickupDays(const Json& policy) {
+    const auto& reservation = member(policy, "reservation");
+    const long long days = circulationIntegerOr(member(reservation, "pickupExpiryDays"), 3);
+    return days < 1 ? 1 : days;
+}
+
+std::optional<Json> activateNextReservationForReturnedCopy(const SqliteDatabase& database,
+                                                           sqlite::Connection& transaction, const Json& freedRow,
+                                                           const std::string& now, const std::string& actorId) {
+    expireOverduePickups(transaction, freedRow, now, actorId);
+    const std::string tenantId = memberText(freedRow, "tenant_id");
+    while (true) {
+        const auto queued = transaction.queryOne(
+            "SELECT " + circulationTransactionSelectColumns() +
+                " FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? AND library_catalog_id = ? "
+                "AND closed_at IS NULL AND lower(transaction_type) = 'reservation' AND lower(status) = 'queued' "
+                "ORDER BY opened_at ASC, created_at ASC LIMIT 1",
+            {tenantId, memberText(freedRow, "library_id"), memberText(freedRow, "library_catalog_id")});
+        if (!queued) return std::nullopt;
+        Json memberRow;
+        try {
+            memberRow = circulationMemberForPolicy(transaction, tenantId, memberText(*queued, "member_id"));
+        } catch (const StateError&) {
+            cancelOrphanedReservation(transaction, *queued, now, actorId);
+            continue;
+        }
+        const Json copy = copyForCirculation(database, transaction, tenantId, memberText(freedRow, "copy_id"),
+                                             memberText(freedRow, "library_id"));
+        const auto policy = effectiveCirculationPolicy(transaction, tenantId, copy, memberRow).policy;
+        const auto nowTime = parseCirculationTime(transaction, now).value_or(std::chrono::system_clock::now());
+        const std::string pickupExpiry =
+            circulationTimeText(nowTime + std::chrono::hours(24 * reservationPickupDays(policy)));
+        const std::string copyId = memberText(freedRow, "copy_id");
+        const auto copyUuid = nullableText(freedRow, "copy_uuid");
+        const Json metadata = mergeCirculationMetadata(*queued, Json{{"catalog_level", true},
+                                                                     {"activated_copy_id", copyId},
+                                                                     {"activated_at", now},
+                                                                     {"pickup_expires_at", pickupExpiry},
+                                                                     {"notification_status", "pending"},
+                                                                     {"notification_event", "reservation_ready_for_pickup"}});
+        transaction.execute(
+            "UPDATE circulation_transactions SET copy_id = ?, copy_uuid = ?, status = 'ready_for_pickup', due_at = ?, "
+            "metadata_json = ?, updated_by = ?, updated_at = ? WHERE id = ?",
+            {copyId, copyUuid.value_or(copyId), pickupExpiry, metadata.dump(), actorId, now, memberText(*queued, "id")});
+        Json ready = *queued;
+        ready["copy_id"] = copyId;
+        ready["copy_uuid"] = copyUuid.value_or(copyId);
+        ready["status"] = "ready_for_pickup";
+        ready["due_at"] = pickupExpiry;
+        ready["metadata_json"] = metadata.dump();
+        ready["updated_at"] = now;
+        CirculationEventTimes times;
+        times.dueBefore = nullableText(*queued, "due_at");
+        times.dueAfter = pickupExpiry;
+        times.occurredAt = now;
+        recordCirculationEvent(transaction, "reservation_ready", ready, actorId, metadata,
+                               circulationRootTransactionId(*queued), times);
+        return ready;
+    }
+}
+
+long long effectiveReturnFineMinor(sqlite::Connection& executor, const Json& row, long long recordedMinor) {
+    Json metadata = Json::object();
+    for (const char* key : {"loan_metadata_json", "active_loan_metadata_json", "metadata_json"}) {
+        if (!member(row, key).is_null()) {
+            metadata = mapFromJson(member(row, key));
+            break;
+        }
+    }
+    const long long rate = circulationMinorUnits(member(metadata, "fine_rate"));
+    const long long maximum = circulationMinorUnits(member(metadata, "fine_maximum"));
+    std::string dueText = memberText(row, "due_at");
+    if (dueText.empty()) dueText = memberText(row, "active_loan_due_at");
+    const auto due = parseCirculationTime(executor, dueText);
+    if (rate <= 0 || !due) return recordedMinor;
+    const CirculationOverduePolicy overdue(organizationTimeZoneId(executor));
+    return std::max(recordedMinor, overdue.fine(due, maximum, rate));
+}
+
+}  // namespace shelvora::collection

@@ -1,0 +1,198 @@
+#include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
+
+#include <algorithm>
+
+#include "core/database/sqlite/modules/collection_items/circulation_policy.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
+#include "core/errors/errors.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr const char* kLendableCopyStatuses[] = {"available", "in_stock", "ready", "active", "reference",
+                                                 "reference_only", "reading_room_only", "not_for_loan"};
+
+// readLimit: a whole number above 0 clamped to 1..999; "unlimited" and anything else: no limit.
+std::optional<long long> sameTitleReadLimit(const Json& value) {
+    if (value.is_null()) return std::nullopt;
+    const std::string text = scalarText(value);
+    if (toLowerAscii(trim(text)) == "unlimited") return std::nullopt;
+    const auto parsed = value.is_number_integer() ? std::optional<long long>(value.get<long long>())
+                                                  : circulationInteger(Json(text));
+    if (!parsed || *parsed <= 0) return std::nullopt;
+    return *parsed > 999 ? 999 : *parsed;
+}
+
+}  // namespace
+
+std::string copyLendingRestriction(const Json& copy) {
+    const Json metadata = mapFromJson(member(copy, "copy_metadata_json"));
+    Json value = "No Restriction";
+    for (const char* key : {"lendingRestriction", "lending_restriction", "accessRestriction", "access_restriction"}) {
+        const auto& found = member(metadata, key);
+        if (!found.is_null()) {
+            value = found;
+            break;
+        }
+    }
+    const std::string word = circulationWord(value);
+    if (isReadingRoomCopyStatus(word)) return "reference_only";
+    if (word == "special_approval" || word == "approval_required") return "special_approval";
+    if (word == "restricted") return "restricted";
+    return "none";
+}
+
+std::optional<std::string> lendingRestrictionApprovalReason(const Json& metadata, const Json& copy) {
+    const auto& approvals = member(metadata, "lending_restriction_approvals");
+    if (!approvals.is_array()) return std::nullopt;
+    std::vector<std::string> keys;
+    for (const char* column : {"id", "copy_uuid"}) {
+        if (auto key = nullableText(copy, column)) keys.push_back(*key);
+    }
+    for (const auto& entry : approvals) {
+        if (!entry.is_object()) continue;
+        const auto copyId = entry.contains("copy_id") ? nullableText(entry["copy_id"]) : nullableText(entry, "copyId");
+        const auto reason = nullableText(entry, "reason");
+        const auto& approved = member(entry, "approved");
+        if (!copyId || !reason || !approved.is_boolean() || !approved.get<bool>()) continue;
+        if (std::find(keys.begin(), keys.end(), *copyId) == keys.end()) continue;
+        // Characters, not bytes: a cut never splits a UTF-8 sequence.
+        std::size_t count = 0;
+        std::size_t end = 0;
+        while (end < reason->size() && count < 500) {
+            ++end;
+            while (end < reason->size() && (static_cast<unsigned char>((*reason)[end]) & 0xC0) == 0x80) ++end;
+            ++count;
+        }
+        return reason->substr(0, end);
+    }
+    return std::nullopt;
+}
+
+void assertCopyLendingRestrictionAllowsIssue(const Json& copy, const std::optional<std::string>& approvalReason) {
+    const std::string restriction = copyLendingRestriction(copy);
+    if (restriction == "restricted") throw StateError(kRestrictedItemMessage);
+    if (restriction == "reference_only") throw StateError(kReferenceOnlyMessage);
+    if (restriction == "special_approval" && !approvalReason) throw StateError(kSpecialApprovalMessage);
+}
+
+void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId) {
+    const std::string status = circulationWord(member(copy, "status"), "available");
+    if (std::find(std::begin(kLendableCopyStatuses), std::end(kLendableCopyStatuses), status) ==
+        std::end(kLendableCopyStatuses)) {
+        std::string shown = status;
+        std::replace(shown.begin(), shown.end(), '_', ' ');
+        throw StateError("This copy cannot be issued because its status is " + shown + ".");
+    }
+    const std::string tenantId = memberText(copy, "tenant_id");
+    const std::string libraryId = memberText(copy, "library_id");
+    // Three indexed probes rather than one OR, so each is served by its own index.
+    const char* openLoan =
+        " AND closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal') LIMIT 1";
+    const bool onLoan =
+        executor.queryOne("SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? AND copy_id = ?" +
+                              std::string(openLoan),
+                          {tenantId, libraryId, memberText(copy, "id")}) ||
+        (nullableText(copy, "copy_uuid") &&
+         executor.queryOne(
+             "SELECT 1 FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? AND copy_uuid = ?" +
+                 std::string(openLoan),
+             {tenantId, libraryId, memberText(copy, "copy_uuid")})) ||
+        executor.queryOne("SELECT 1 FROM circulation_transactions WHERE active_copy_lookup_key = ?",
+                          {activeCirculationLookupKey(copy)});
+    if (onLoan) throw StateError(kActiveCirculationMessage);
+
+    const auto limit = sameTitleActiveCopyLimit(executor, copy, memberId);
+    if (limit) {
+        const auto held = executor.queryValue(
+            "SELECT COUNT(*) FROM circulation_transactions t JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
+            "WHERE t.tenant_id = ? AND t.member_id = ? AND t.closed_at IS NULL "
+            "AND lower(t.transaction_type) IN ('issue', 'renewal') AND lc.catalog_id = ?",
+            {tenantId, memberId, memberText(copy, "catalog_id")});
+        if (held && held->toJson().get<long long>() >= *limit) {
+            if (*limit == 1) {
+                throw CirculationValidationException(
+                    "This member already has an active copy of this title. Return it before issuing another copy.");
+            }
+            throw CirculationValidationException("This member has reached the active-copy limit of " +
+                                                 std::to_string(*limit) + " for this title.");
+        }
+    }
+    const auto reservation = firstActiveReservationForCopy(executor, copy);
+    if (reservation && memberText(*reservation, "member_id") != memberId) {
+        throw StateError("This copy is reserved for another member.");
+    }
+}
+
+std::optional<long long> sameTitleActiveCopyLimit(sqlite::Connection& executor, const Json& copy,
+                                                  const std::string& memberId) {
+    const std::string tenantId = memberText(copy, "tenant_id");
+    const std::string libraryId = memberText(copy, "library_id");
+    std::vector<Json> rules;
+    for (const auto& row : executor.query(
+             "SELECT * FROM circulation_borrowing_rules WHERE tenant_id = ? AND status = 'active' "
+             "AND deleted_at IS NULL AND (library_id IS NULL OR library_id = ?) ORDER BY priority ASC",
+             {tenantId, libraryId})) {
+        rules.push_back(serializeBorrowingRuleRow(row));
+    }
+    std::optional<long long> limit = 1;
+    auto apply = [&](const Json& rule) {
+        const auto& borrowing = member(rule, "borrowing");
+        if (borrowing.is_object() && borrowing.contains("sameTitleActiveCopyLimit")) {
+            limit = sameTitleReadLimit(borrowing["sameTitleActiveCopyLimit"]);
+        }
+    };
+    for (const auto& rule : rules) {
+        if (memberText(member(rule, "conditions"), "policyScope") == "organization") apply(rule);
+    }
+    for (const auto& rule : rules) {
+        if (memberText(member(rule, "conditions"), "policyScope") == "library" &&
+            memberText(rule, "libraryId") == libraryId) {
+            apply(rule);
+        }
+    }
+    const auto memberRow = executor.queryOne("SELECT * FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
+                                             {tenantId, memberId});
+    const Json memberMap = memberRow ? *memberRow : Json::object();
+    for (const auto& rule : rules) {
+        const auto& conditions = member(rule, "conditions");
+        if (!member(conditions, "policyScope").is_null()) continue;
+        auto fits = [&](const char* condition, const Json& source, const char* column) {
+            const std::string wanted = memberText(conditions, condition);
+            return wanted.empty() || wanted == memberText(source, column);
+        };
+        if (!fits("materialType", copy, "material_type_key") || !fits("memberTypeId", memberMap, "member_type_id") ||
+            !fits("membershipPlanId", memberMap, "membership_plan_id")) {
+            continue;
+        }
+        apply(rule);
+        break;
+    }
+    return limit;
+}
+
+std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, const Json& copy) {
+    auto row = executor.queryOne(
+        "SELECT " + circulationTransactionSelectColumns() +
+            " FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? AND library_catalog_id = ? "
+            "AND closed_at IS NULL AND lower(transaction_type) = 'reservation' "
+            "AND lower(status) IN ('ready_for_pickup', 'reserved') ORDER BY opened_at ASC, created_at ASC LIMIT 1",
+        {memberText(copy, "tenant_id"), memberText(copy, "library_id"), memberText(copy, "library_catalog_id")});
+    if (!row) return std::nullopt;
+    return *row;
+}
+
+void fulfillActiveReservationForIssue(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
+                                      const std::string& newTransactionId, const std::string& now,
+                                      const std::string& actorId) {
+    auto reservation = firstActiveReservationForCopy(executor, copy);
+    if (!reservation || memberText(*reservation, "member_id") != memberId) return;
+    closeCirculationTransaction(executor, *reservation,
+                                {"fulfilled", "reservation_fulfilled", now, actorId,
+                                 Json{{"fulfilled_by_transaction_id", newTransactionId}}});
+}
+
+}  // namespace shelvora::collection

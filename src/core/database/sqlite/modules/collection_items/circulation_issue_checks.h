@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+// The checks an issue makes of a copy and a member, shared with the policy preview and the
+// reservations: lending restriction, copy state, open loans, the same-title limit and holds.
+namespace shelvora::collection {
+
+inline constexpr const char* kRestrictedItemMessage = "Item is restricted. Cannot be issued.";
+inline constexpr const char* kReferenceOnlyMessage =
+    "This item is \"Reference Only\" and it can only be issued for in-house lending.";
+inline constexpr const char* kSpecialApprovalMessage =
+    "This item requires Special Approval and an approval reason before it can be issued.";
+
+// "none", "special_approval", "restricted" or "reference_only", from the copy's metadata.
+std::string copyLendingRestriction(const Json& copy);
+// The reason of the first approved entry of metadata["lending_restriction_approvals"] for the
+// copy (by id or uuid), cut to 500 characters; none without one.
+std::optional<std::string> lendingRestrictionApprovalReason(const Json& metadata, const Json& copy);
+// Refuses a restricted or reference-only copy, and a special-approval copy without a reason.
+void assertCopyLendingRestrictionAllowsIssue(const Json& copy, const std::optional<std::string>& approvalReason);
+// Refuses a copy whose status does not lend, that is on loan, whose title the member already
+// holds up to the limit (CirculationValidationException), or that is held for another member.
+void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId);
+// The most active copies of one title a member may hold; none: no limit.
+std::optional<long long> sameTitleActiveCopyLimit(sqlite::Connection& executor, const Json& copy,
+                                                  const std::string& memberId);
+// The oldest ready or held reservation of the copy's title in its library; none without one.
+std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, const Json& copy);
+// Closes the member's own ready reservation of the title as fulfilled by the new loan, with its
+// "reservation_fulfilled" event.
+void fulfillActiveReservationForIssue(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
+                                      const std::string& newTransactionId, const std::string& now,
+                                      const std::string& actorId);
+
+}  // namespace shelvora::collection

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora {
+class SqliteDatabase;
+}
+
+// The shared pieces of the circulation engine: the serialised transaction row, metadata, the
+// active-copy key, chain roots, the currency, time texts and the resolution of copies, members
+// and open transactions. Everything runs on the caller's executor and opens no transaction.
+namespace shelvora::collection {
+
+// A policy refusal the caller must tell apart from other failures (the same-title limit).
+class CirculationValidationException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* kActiveCirculationMessage = "This copy already has an active circulation.";
+inline constexpr const char* kTransactionNotFoundMessage = "Circulation transaction was not found.";
+inline constexpr const char* kMemberNotAvailableMessage = "Member is not available.";
+inline constexpr const char* kTenantRequiredMessage = "Tenant is required.";
+
+// --- Time ----------------------------------------------------------------------------------------
+
+// The one stored form of every circulation time: UTC, always with milliseconds and "Z"
+// ("2026-03-11T14:05:09.123Z"), so that text order is time order.
+std::string circulationTimeText(std::chrono::system_clock::time_point time);
+// Now in that form.
+std::string circulationNow();
+// An ISO-8601 date or date-time; a text without a zone is the organization's wall clock. None
+// for anything else.
+std::optional<std::chrono::system_clock::time_point> parseCirculationTime(sqlite::Connection& executor,
+                                                                          std::string_view text);
+// The organization's calendar day at the instant, "YYYY-MM-DD".
+std::string organizationDateText(sqlite::Connection& executor, std::chrono::system_clock::time_point instant);
+// 23:59:59 on the organization's wall clock of the day it shows at the instant.
+std::chrono::system_clock::time_point organizationEndOfDay(sqlite::Connection& executor,
+                                                           std::chrono::system_clock::time_point instant);
+
+// --- Values --------------------------------------------------------------------------------------
+
+// Trimmed, lower-cased, every run of white space or hyphens replaced by "_"; the fallback when
+// the value is null or blank.
+std::string circulationWord(const Json& value, const char* fallback = "");
+// An integer from the value's text form (a JSON integer or a text of one); none otherwise.
+std::optional<long long> circulationInteger(const Json& value);
+// The value's integer, else the fallback.
+long long circulationIntegerOr(const Json& value, long long fallback);
+// A decimal amount (number or numeric text) in minor units; 0 when absent or not a number.
+long long circulationMinorUnits(const Json& value);
+// Minor units as the decimal major-unit number that metadata and requests carry.
+Json circulationMajorUnits(long long minor);
+// JSON text of a map, compact; none when it is empty or not a map.
+std::optional<std::string> circulationJsonText(const Json& map);
+
+// --- Rows ----------------------------------------------------------------------------------------
+
+// The sixteen serialised columns, joined by ", " (never the key or the actors).
+const std::string& circulationTransactionSelectColumns();
+// The CirculationTransaction of a row: sixteen keys in order, metadata decoded.
+Json serializeCirculationTransaction(const Json& row);
+// A copy of the map without the keys the store never keeps in metadata.
+Json circulationMetadata(const Json& map);
+// The row's metadata with circulationMetadata(extra) laid over it.
+Json mergeCirculationMetadata(const Json& row, const Json& extra);
+// tenant_id:library_id:copy_id (the row's id when it has no copy_id).
+std::string activeCirculationLookupKey(const Json& row);
+// root_transaction_id, else renewed_from_transaction_id of the metadata, else the row's id.
+std::string circulationRootTransactionId(const Json& row);
+// The organization's currency code, upper case; "USD" when none is stored.
+std::string circulationCurrencyCode(sqlite::Connection& executor, const std::string& tenantId);
+// Whether an engine failure is a violation of the one-open-loan-per-copy key.
+bool isActiveCirculationConstraintError(const std::exception& error);
+// Refuses with message unless the row's type (trimmed, lower-cased) is one of allowedTypes.
+void assertCirculationTransactionType(const Json& row, const std::vector<std::string>& allowedTypes,
+                                      const std::string& message);
+
+// --- Resolution ----------------------------------------------------------------------------------
+
+// The tenant's open transaction by id or uuid (sixteen columns); kTransactionNotFoundMessage.
+Json activeCirculationTransactionForMutation(sqlite::Connection& executor, const std::string& tenantId,
+                                             const std::string& transactionRef);
+// The copy by id or uuid, else by exactly one identifier, with its holding's catalog_id and
+// material_type_key; checks the actor's access to its library.
+Json copyForCirculation(const SqliteDatabase& database, sqlite::Connection& executor, const std::string& tenantId,
+                        const std::string& copyRef, const std::string& libraryId);
+// The member's whole row; kMemberNotAvailableMessage when there is none.
+Json circulationMemberForPolicy(sqlite::Connection& executor, const std::string& tenantId,
+                                const std::string& memberId);
+// The member id when the member exists and may borrow in the copy's library.
+std::string validatedCirculationMemberId(sqlite::Connection& executor, const std::string& tenantId,
+                                         const std::string& copyLibraryId, const std::string& memberRef);
+
+}  // namespace shelvora::collection

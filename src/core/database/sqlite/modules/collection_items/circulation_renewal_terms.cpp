@@ -1,0 +1,27 @@
+#include "core/database/sqlite/modules/collection_items/circulation_renewal_terms.h"
+
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/organization_calendar_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+
+namespace shelvora::collection {
+
+RenewalTerms renewalTerms(SqliteDatabase& database, sqlite::Connection& executor, const std::string& tenantId,
+                          const Json& loan, const Json& policy, const std::optional<std::string>& requestedDueAt) {
+    const Json* source = &member(member(policy, "renewal"), "renewalDays");
+    if (source->is_null()) source = &member(member(policy, "borrowing"), "loanDays");
+    RenewalTerms terms;
+    terms.days = source->is_null() ? 14 : circulationIntegerOr(*source, 14);
+    if (terms.days < 1) terms.days = 1;
+    const auto base = parseCirculationTime(executor, memberText(loan, "due_at")).value_or(std::chrono::system_clock::now());
+    auto due = base + std::chrono::hours(24 * terms.days);
+    if (requestedDueAt) {
+        if (const auto requested = parseCirculationTime(executor, *requestedDueAt); requested && *requested < due) {
+            due = *requested;
+        }
+    }
+    terms.dueAt = circulationTimeText(database.organizationCalendar().applyLocalCalendarDueDatePolicy(executor, tenantId, due));
+    return terms;
+}
+
+}  // namespace shelvora::collection

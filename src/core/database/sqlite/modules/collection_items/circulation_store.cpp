@@ -1,0 +1,158 @@
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_events.h"
+#include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
+#include "core/database/sqlite/modules/collection_items/circulation_policy.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
+#include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/modules/organization_calendar_module.h"
+#include "core/database/sqlite/modules/visitors/visitor_circulation_link.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+CirculationStore::CirculationStore(SqliteDatabase& database, CollectionSchema& schema)
+    : _database(database), _schema(schema) {}
+
+std::string CirculationStore::circulationActor(sqlite::Connection& executor) const { return localActor(executor); }
+
+Json CirculationStore::runCirculationWrite(
+    const std::string& tenantId, bool mapsActiveCopyViolation,
+    const std::function<WriteOutcome(sqlite::Connection&, const std::string& tenant)>& work) {
+    const std::string tenant = trim(tenantId);
+    if (tenant.empty()) throw StateError(kTenantRequiredMessage);
+    _schema.ensureTables();
+    WriteOutcome outcome;
+    try {
+        _database.executeTransaction([&](sqlite::Connection& transaction) {
+            const SessionActorScope actor(transaction, _database.currentActorId());
+            outcome = work(transaction, tenant);
+        });
+    } catch (const sqlite::SqliteError& error) {
+        if (mapsActiveCopyViolation && isActiveCirculationConstraintError(error)) {
+            throw StateError(kActiveCirculationMessage);
+        }
+        throw;
+    }
+    // The change is committed: a notification that cannot be queued is logged, not reported as a
+    // failed circulation.
+    for (const auto& [eventKey, row] : outcome.notifications) {
+        try {
+            _database.notifications().queueLocalNotificationEvent(tenant, eventKey, row);
+        } catch (const std::exception& error) {
+            SupportLogger::error("CirculationStore", "queue notification " + eventKey, error.what());
+        }
+    }
+    _database.markAsDirty();
+    return serializeCirculationTransaction(outcome.row.is_object() ? outcome.row : Json::object());
+}
+
+Json CirculationStore::issueCollectionCopy(const std::string& tenantId, const std::string& copyRef,
+                                           const std::optional<std::string>& requestedDueAt,
+                                           const std::string& libraryId, const std::string& memberRef,
+                                           const Json& metadata) {
+    return runCirculationWrite(tenantId, true, [&](sqlite::Connection& tx, const std::string& tenant) {
+        const Json copy = copyForCirculation(_database, tx, tenant, copyRef, libraryId);
+        const std::string copyLibrary = memberText(copy, "library_id");
+        const std::string memberId = validatedCirculationMemberId(tx, tenant, copyLibrary, memberRef);
+        const auto approvalReason = lendingRestrictionApprovalReason(metadata, copy);
+        assertCopyLendingRestrictionAllowsIssue(copy, approvalReason);
+        const Json memberRow = circulationMemberForPolicy(tx, tenant, memberId);
+        const auto effective = effectiveCirculationPolicy(tx, tenant, copy, memberRow);
+        const Json& policy = effective.policy;
+        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "issue");
+        // A rule that blocks issue blocks the issue itself, not only its preview.
+        const auto& access = member(policy, "access");
+        if (member(access, "allowIssue").is_boolean() && !member(access, "allowIssue").get<bool>()) {
+            throw StateError("Borrowing rule blocks issue for this item.");
+        }
+
+        const bool referenceCopy = isReadingRoomCopyStatus(circulationWord(member(copy, "status"), "available"));
+        const long long rentalMinor = circulationMinorUnits(member(member(policy, "rental"), "amount"));
+        const long long depositMinor = circulationMinorUnits(member(member(policy, "deposit"), "amount"));
+        const auto& fine = member(policy, "fine");
+        const bool fineEnabled = member(fine, "enabled").is_boolean() && member(fine, "enabled").get<bool>();
+        const std::string currency = circulationCurrencyCode(tx, tenant);
+
+        const auto now = std::chrono::system_clock::now();
+        auto due = referenceCopy
+                       ? organizationEndOfDay(tx, now)
+                       : now + std::chrono::hours(
+                                   24 * circulationIntegerOr(member(member(effective.planRule, "borrowing"), "loanDays"), 14));
+        if (requestedDueAt && !trim(*requestedDueAt).empty()) {
+            if (const auto requested = parseCirculationTime(tx, *requestedDueAt)) {
+                if (*requested < now) throw StateError("The requested due date cannot be earlier than now.");
+                if (*requested < due) due = *requested;
+            }
+        }
+        due = _database.organizationCalendar().applyLocalCalendarDueDatePolicy(tx, tenant, due);
+        const std::string dueText = circulationTimeText(due);
+
+        assertCopyCanBeIssued(tx, copy, memberId);
+
+        const std::string nowText = circulationTimeText(now);
+        const std::string actor = circulationActor(tx);
+        const std::string id = newId();
+        Json loanMetadata = metadata.is_object() ? metadata : Json::object();
+        setPolicyPlanMetadata(loanMetadata, policy);
+        loanMetadata["reading_room_only"] = referenceCopy;
+        loanMetadata["reference_issue"] = referenceCopy;
+        loanMetadata["rental_amount"] = circulationMajorUnits(rentalMinor);
+        loanMetadata["rental_status"] = rentalMinor > 0 ? "pending" : "not_required";
+        loanMetadata["deposit_amount"] = circulationMajorUnits(depositMinor);
+        loanMetadata["deposit_status"] = depositMinor > 0 ? "pending" : "not_required";
+        loanMetadata["fine_policy_snapshotted"] = true;
+        loanMetadata["fine_rate"] = circulationMajorUnits(fineEnabled ? circulationMinorUnits(member(fine, "rate")) : 0);
+        loanMetadata["fine_maximum"] =
+            circulationMajorUnits(fineEnabled ? circulationMinorUnits(member(fine, "maximum")) : 0);
+        loanMetadata["fine_currency"] = currency;
+        loanMetadata["lending_restriction"] = copyLendingRestriction(copy);
+        loanMetadata["lending_restriction_approval_reason"] = approvalReason ? Json(*approvalReason) : Json();
+        loanMetadata["lending_restriction_approved_by"] = approvalReason ? Json(actor) : Json();
+        loanMetadata = circulationMetadata(loanMetadata);
+
+        fulfillActiveReservationForIssue(tx, copy, memberId, id, nowText, actor);
+
+        const std::string copyId = memberText(copy, "id");
+        const auto copyUuid = nullableText(copy, "copy_uuid");
+        Json row{{"id", id},
+                 {"circulation_transaction_uuid", id},
+                 {"tenant_id", tenant},
+                 {"library_id", copyLibrary},
+                 {"copy_id", copyId},
+                 {"copy_uuid", copyUuid.value_or(copyId)},
+                 {"library_catalog_id", memberText(copy, "library_catalog_id")},
+                 {"member_id", memberId},
+                 {"transaction_type", "issue"},
+                 {"status", "issued"},
+                 {"active_copy_lookup_key", activeCirculationLookupKey(copy)},
+                 {"opened_at", nowText},
+                 {"due_at", dueText},
+                 {"closed_at", nullptr},
+                 {"metadata_json", loanMetadata.dump()},
+                 {"created_by", actor},
+                 {"updated_by", actor},
+                 {"created_at", nowText},
+                 {"updated_at", nowText}};
+        insertCirculationTransaction(tx, row);
+
+        CirculationEventTimes times;
+        times.dueAfter = dueText;
+        times.occurredAt = nowText;
+        recordCirculationEvent(tx, "issue", row, actor, loanMetadata, id, times);
+        if (rentalMinor > 0) recordCirculationEvent(tx, "rental_pending", row, actor, loanMetadata, id, times);
+        if (depositMinor > 0) recordCirculationEvent(tx, "deposit_pending", row, actor, loanMetadata, id, times);
+        refreshLibraryCatalogDerivedData(tx, memberText(copy, "library_catalog_id"));
+        visitors::associateVisitorCirculationInTransaction(tx, "item_issued", copyLibrary, memberId, id, tenant, actor,
+                                                           nowText);
+        return WriteOutcome{row, {{"item_issued", row}}};
+    });
+}
+
+}  // namespace shelvora::collection

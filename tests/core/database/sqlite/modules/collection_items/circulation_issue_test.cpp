@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/database/sqlite/modules/organization_calendar_module.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::CirculationStoreTest;
+using Json = nlohmann::ordered_json;
+using std::chrono::hours;
+
+class CirculationIssueTest : public CirculationStoreTest {
+protected:
+    CirculationIssueTest() {
+        addTitle("rec-1", "h-1");
+        addCopy("c-1", "h-1");
+        addCopy("c-2", "h-1");
+        addMember("m-1");
+        addMember("m-2");
+    }
+};
+
+}  // namespace
+
+TEST_F(CirculationIssueTest, IssueWritesTheLoanItsEventAndVisitUnderTheSessionActor) {
+    store().setCurrentActorContext(true, {}, std::string("desk-7"));
+    const auto before = std::chrono::system_clock::now();
+    const Json loan = issue("c-1", "m-1", Json{{"deskMode", "batch"}, {"tenant_id", "other"}, {"copy_id", "x"}});
+    EXPECT_EQ(loan["transactionType"], "issue");
+    EXPECT_EQ(loan["status"], "issued");
+    EXPECT_TRUE(loan["closedAt"].is_null());
+    EXPECT_EQ(loan["copyUuid"], "uuid-c-1");
+    const auto due = instant(loan["dueAt"]);
+    EXPECT_GE(due, before + hours(24 * 14) - std::chrono::seconds(1));
+    EXPECT_LE(due, std::chrono::system_clock::now() + hours(24 * 14));
+    EXPECT_EQ(loan["metadata"]["deskMode"], "batch");
+    EXPECT_FALSE(loan["metadata"].contains("tenant_id"));
+    EXPECT_FALSE(loan["metadata"].contains("copy_id"));
+    EXPECT_EQ(loan["metadata"]["membership_plan_name"], "Default borrowing rule");
+    EXPECT_EQ(loan["metadata"]["rental_status"], "not_required");
+    EXPECT_EQ(loan["metadata"]["fine_currency"], "USD");
+
+    const auto stored = row("SELECT active_copy_lookup_key, created_by FROM circulation_transactions WHERE id = ?",
+                            {loan["id"].get<std::string>()});
+    EXPECT_EQ(stored->at("active_copy_lookup_key"), "org-1:L1:c-1");
+    EXPECT_EQ(stored->at("created_by"), "desk-7");
+    EXPECT_EQ(eventTypes(loan["id"]), std::vector<std::string>{"issue"});
+    EXPECT_EQ(row("SELECT performed_by FROM circulation_events")->at("performed_by"), "desk-7");
+    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-1'")->at("status"), "available");
+    const auto visit = row("SELECT purpose, entry_method FROM visitor_visits WHERE member_id = 'm-1'");
+    ASSERT_TRUE(visit);
+    EXPECT_EQ(visit->at("purpose"), "borrowing");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM visitor_visit_activities WHERE activity_type = 'item_issued'"), 1);
+    EXPECT_EQ(refusalOf([&] { issue("c-1", "m-2"); }), "This copy already has an active circulation.");
+}
+
+TEST_F(CirculationIssueTest, SameTitleLimitHoldsAcrossLibrariesAndPolicyRecordsChangeIt) {
+    addTitle("rec-1", "h-1b", "L2");
+    addCopy("c-other", "h-1b", "L2");
+    addCopy("c-3", "h-1");
+    issue("c-other", "m-1");
+    EXPECT_EQ(refusalOf([&] { issue("c-1", "m-1"); }),
+              "This member already has an active copy of this title. Return it before issuing another copy.");
+    try {
+        issue("c-1", "m-1");
+        FAIL();
+    } catch (const collection::CirculationValidationException&) {
+    }
+
+    struct Case {
+        Json limit;
+        int copiesAllowed;  // 0: unlimited
+    };
+    const std::vector<Case> cases = {{"unlimited", 0}, {0, 0}, {-1, 0}, {2.5, 0}, {"2", 2}, {5000, 0}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM circulation_borrowing_rules");
+        saveRule({{"name", "org"}, {"conditions", {{"policyScope", "organization"}}},
+                  {"borrowing", {{"sameTitleActiveCopyLimit", c.limit}}}});
+        const std::string refusal = refusalOf([&] { issue("c-1", "m-1"); });
+        if (c.copiesAllowed == 2) {
+            EXPECT_EQ(refusal, "(no error)") << c.limit.dump();
+            EXPECT_EQ(refusalOf([&] { issue("c-3", "m-1"); }),
+                      "This member has reached the active-copy limit of 2 for this title.");
+        } else {
+            EXPECT_EQ(refusal, "(no error)") << c.limit.dump();
+        }
+        exec("DELETE FROM circulation_transactions WHERE copy_id <> 'c-other'");
+    }
+    // 5000 is clamped to 999 rather than read as no limit.
+    exec("DELETE FROM circulation_borrowing_rules");
+    saveRule({{"name", "lib"}, {"libraryId", kLibrary}, {"conditions", {{"policyScope", "library"}}},
+              {"borrowing", {{"sameTitleActiveCopyLimit", 5000}}}});
+    store().withConnection([&](sqlite::Connection& db) {
+        const Json copy = collection::copyForCirculation(store(), db, kTenant, "c-1", "");
+        EXPECT_EQ(collection::sameTitleActiveCopyLimit(db, copy, "m-1"), 999);
+    });
+}
+
+TEST_F(CirculationIssueTest, SpecialApprovalNeedsAnApprovedEntryForTheCopy) {
+    addCopy("c-sa", "h-1", kLibrary, {.metadata = {{"lendingRestriction", "Special Approval"}}});
+    addCopy("c-r", "h-1", kLibrary, {.metadata = {{"access_restriction", "Reading-Room only"}}});
+    addCopy("c-x", "h-1", kLibrary, {.metadata = {{"lending_restriction", "restricted"}}});
+    const std::string longReason(600, 'r');
+    EXPECT_EQ(refusalOf([&] {
+                  issue("c-sa", "m-1",
+                        {{"lending_restriction_approvals",
+                          Json::array({{{"copy_id", "c-sa"}, {"reason", "ok"}, {"approved", "true"}}})}});
+              }),
+              "This item requires Special Approval and an approval reason before it can be issued.");
+    EXPECT_EQ(refusalOf([&] { issue("c-r", "m-1"); }),
+              "This item is \"Reference Only\" and it can only be issued for in-house lending.");
+    EXPECT_EQ(refusalOf([&] { issue("c-x", "m-1"); }), "Item is restricted. Cannot be issued.");
+    const Json loan = issue("c-sa", "m-1",
+                            {{"lending_restriction_approvals",
+                              Json::array({"skip", {{"copyId", "uuid-c-sa"}, {"reason", longReason}, {"approved", true}}})}});
+    EXPECT_EQ(loan["metadata"]["lending_restriction"], "special_approval");
+    EXPECT_EQ(loan["metadata"]["lending_restriction_approval_reason"], std::string(500, 'r'));
+    EXPECT_EQ(loan["metadata"]["lending_restriction_approved_by"], "local-admin");
+}
+
+TEST_F(CirculationIssueTest, DueDatesFollowTheCopyTheRequestAndTheCalendar) {
+    exec("DELETE FROM library_info");
+    exec("INSERT INTO library_info (organization_id, timezone) VALUES (?, 'Asia/Dhaka')", {kTenant});
+    addCopy("c-ref", "h-1", kLibrary, {.status = "Reference"});
+    addTitle("rec-2", "h-2");
+    addCopy("c-5", "h-2");
+    addTitle("rec-3", "h-3");
+    addCopy("c-6", "h-3");
+    addTitle("rec-4", "h-4");
+    addCopy("c-7", "h-4");
+    const auto now = std::chrono::system_clock::now();
+    const Json reference = issue("c-ref", "m-1");
+    const std::string today = store().withConnection(
+        [&](sqlite::Connection& db) { return collection::organizationDateText(db, now); });
+    // 23:59:59 in Dhaka (UTC+6) is 17:59:59 UTC of the same date.
+    EXPECT_EQ(reference["dueAt"], today + "T17:59:59.000Z");
+    EXPECT_EQ(reference["metadata"]["reading_room_only"], true);
+
+    const std::string inThreeDays = collection::circulationTimeText(now + hours(72));
+    EXPECT_EQ(issue("c-5", "m-1", Json::object(), inThreeDays)["dueAt"], inThreeDays);
+    const auto capped = instant(issue("c-6", "m-1", Json::object(), collection::circulationTimeText(now + hours(720)))["dueAt"]);
+    EXPECT_LT(capped, now + hours(24 * 14 + 1));
+    EXPECT_EQ(refusalOf([&] { issue("c-7", "m-1", Json::object(), collection::circulationTimeText(now - hours(1))); }),
+              "The requested due date cannot be earlier than now.");
+
+    // A holiday on the due day moves the loan to the next working day, same clock time.
+    const Json planned = store().withConnection([&](sqlite::Connection& db) {
+        return Json(collection::organizationDateText(db, now + hours(24 * 14)));
+    });
+    collectionItems().database().organizationCalendar().saveOrganizationHolidayData(
+        kTenant, {{"date", planned.get<std::string>()}, {"reason", "Closed"}});
+    const Json moved = issue("c-7", "m-2");
+    const std::string dueDay = store().withConnection(
+        [&](sqlite::Connection& db) { return collection::organizationDateText(db, instant(moved["dueAt"])); });
+    EXPECT_NE(dueDay, planned.get<std::string>());
+    EXPECT_GE(instant(moved["dueAt"]), now + hours(24 * 15) - std::chrono::seconds(5));
+}
+
+TEST_F(CirculationIssueTest, CopyStateRulesAndReservationsDecideTheIssue) {
+    addCopy("c-rep", "h-1", kLibrary, {.status = "Under Repair"});
+    EXPECT_EQ(refusalOf([&] { issue("c-rep", "m-1"); }), "This copy cannot be issued because its status is under repair.");
+
+    const Json ready = reserve("c-1", "m-2");
+    ASSERT_EQ(ready["status"], "ready_for_pickup");
+    EXPECT_EQ(refusalOf([&] { issue("c-2", "m-1"); }), "This copy is reserved for another member.");
+    const Json loan = issue("c-1", "m-2");
+    EXPECT_EQ(row("SELECT status FROM circulation_transactions WHERE id = ?", {ready["id"].get<std::string>()})->at("status"),
+              "fulfilled");
+    const auto order = rows("SELECT event_type FROM circulation_events ORDER BY rowid");
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[2]["event_type"], "reservation_fulfilled");
+    EXPECT_EQ(order[3]["event_type"], "issue");
+
+    saveRule({{"name", "rent"}, {"rental", {{"enabled", false}, {"amount", 25}}}});
+    const Json rented = issue("c-2", "m-1");
+    EXPECT_EQ(rented["metadata"]["rental_amount"], 25);
+    EXPECT_EQ(rented["metadata"]["rental_status"], "pending");
+    EXPECT_EQ(eventTypes(rented["id"]), (std::vector<std::string>{"issue", "rental_pending"}));
+
+    saveRule({{"name", "a block"}, {"priority", 1}, {"access", {{"allowIssue", false}}}});
+    addTitle("rec-9", "h-9");
+    addCopy("c-9", "h-9");
+    EXPECT_EQ(refusalOf([&] { issue("c-9", "m-1"); }), "Borrowing rule blocks issue for this item.");
+}
+
+TEST_F(CirculationIssueTest, MembersMustExistAndBelongToTheCopysLibrary) {
+    addMember("m-l2", {.libraries = {"L2"}});
+    addMember("m-l1", {.libraries = {"L1", "L2"}});
+    EXPECT_EQ(refusalOf([&] { issue("c-1", " "); }), "Member is required.");
+    EXPECT_EQ(refusalOf([&] { issue("c-1", "ghost"); }), "Member was not found.");
+    EXPECT_EQ(refusalOf([&] { issue("c-1", "m-l2"); }), "Member is not available for this library.");
+    EXPECT_EQ(refusalOf([&] { issue("c-1", "m-l1"); }), "(no error)");
+    EXPECT_EQ(refusalOf([&] { circulation().issueCollectionCopy(" ", "c-2", std::nullopt, "", "m-1", Json::object()); }),
+              "Tenant is required.");
+    signInStaff({}, {"L9"});
+    EXPECT_EQ(refusalOf([&] { issue("c-2", "m-1"); }), "The current staff account cannot access this library.");
+}
+
+TEST_F(CirculationIssueTest, AStoredLoanStaysStoredWhenItsNotificationCannotBeQueued) {
+    exec("CREATE TRIGGER fail_queue BEFORE INSERT ON local_notification_deliveries BEGIN SELECT RAISE(ABORT, 'queue down'); END");
+    exec("CREATE TRIGGER fail_templates BEFORE INSERT ON local_notification_templates BEGIN SELECT RAISE(ABORT, 'queue down'); END");
+    const auto counter = store().changeCounter();
+    const Json loan = issue("c-1", "m-1");
+    EXPECT_EQ(loan["status"], "issued");
+    EXPECT_EQ(store().changeCounter(), counter + 1);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions"), 1);
+}
+
+TEST_F(CirculationIssueTest, ConcurrentIssuesOfOneCopyLeaveOneLoan) {
+    for (int i = 0; i < 8; ++i) addMember("t-" + std::to_string(i));
+    std::atomic<int> issued{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                try {
+                    issue(attempt % 2 ? "c-1" : "c-2", "t-" + std::to_string(t));
+                    ++issued;
+                } catch (const std::exception&) {
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(issued.load(), 2);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE closed_at IS NULL"), 2);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events WHERE event_type = 'issue'"), 2);
+}
+
+TEST_F(CirculationIssueTest, AnIssueThatFailsPartWayLeavesNothing) {
+    reserve("c-1", "m-1");
+    expectNoPartialRows({"circulation_transactions", "circulation_events", "visitor_visits", "visitor_visit_activities",
+                         "library_catalog_copy_summary"},
+                        [&] { issue("c-1", "m-1"); });
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
