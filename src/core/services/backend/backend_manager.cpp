@@ -33,6 +33,7 @@
 #include "core/services/implementations/cloud/cloud_staff_role_service.h"
 #include "core/services/implementations/cloud/cloud_visitor_service.h"
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
+#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/services/interfaces/accounts_service.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
@@ -61,6 +62,7 @@
 #include "core/services/interfaces/visitor_service.h"
 #include "core/services/network_diagnostic_service.h"
 #include "core/utils/background_executor.h"
+#include "core/utils/clock.h"
 
 namespace shelvora {
 
@@ -235,6 +237,8 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
         set->notifications = std::make_shared<SqliteNotificationManagementService>(
             _dependencies.localDatabase(), NotificationSenderSettings::fromEnvironment());
         fillPending(*set, "Sqlite");
+        set->circulation = std::make_shared<SqliteCirculationService>(
+            _dependencies.localDatabase(), set->notifications, _dependencies.executor, std::make_shared<SystemClock>());
         set->memberServiceRequests = nullptr;
     }
     return set;
