@@ -1,11 +1,14 @@
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
 
 #include <exception>
+#include <map>
 
 #include "core/database/sqlite/modules/user_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/backend/unavailable_circulation_services.h"
+#include "core/services/implementations/sqlite/circulation_batch_runner.h"
+#include "core/services/implementations/sqlite/circulation_permissions.h"
 #include "core/services/interfaces/notification_management_service.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/clock.h"
@@ -61,18 +64,51 @@ void SqliteCirculationService::saveDeskPreferences(const Json& preferences, cons
     _database.users().saveUserPreference(userKey, deskPreferencesKey(tenantId), preferences);
 }
 
-Json SqliteCirculationService::batchIssue(const std::string&, const std::vector<std::string>&,
+Json SqliteCirculationService::batchIssue(const std::string& tenantId, const std::vector<std::string>& copyIds,
                                           const std::optional<std::string>&, const std::string&, const Json&) {
-    refuseNotBuiltYet();
+    require("circulation.issue");
+    SupportLogger::action(kLogSource, "batchIssue");
+    Json answer = circulation_batch::run(copyIds, "copyId", "issued", [](const std::string&) -> Json {
+        refuseNotBuiltYet();
+    });
+    dispatchPending(tenantId);
+    return answer;
 }
-Json SqliteCirculationService::batchRenew(const std::string&, const std::vector<std::string>&,
-                                          const std::vector<Json>&, const Json&) {
-    refuseNotBuiltYet();
+
+Json SqliteCirculationService::batchRenew(const std::string& tenantId, const std::vector<std::string>& transactionIds,
+                                          const std::vector<Json>& fineResolutions, const Json&) {
+    SupportLogger::action(kLogSource, "batchRenew",
+                          "items=" + std::to_string(transactionIds.size()) +
+                              " fineResolutions=" + std::to_string(fineResolutions.size()));
+    // The later of two resolutions for one loan wins.
+    std::map<std::string, Json> resolutions;
+    for (const auto& resolution : fineResolutions) {
+        const auto id = resolution.find("transactionId");
+        std::string key;
+        if (id != resolution.end() && !id->is_null()) key = id->is_string() ? id->get<std::string>() : id->dump();
+        resolutions[key] = resolution;
+    }
+    const auto holds = [this](std::string_view key) { return _database.currentActorHolds(key); };
+    Json answer = circulation_batch::run(transactionIds, "transactionId", "renewed", [&](const std::string& id) -> Json {
+        const auto found = resolutions.find(id);
+        circulation_permissions::requireRenewal(
+            holds, found == resolutions.end() ? std::nullopt : std::optional<Json>(found->second));
+        refuseNotBuiltYet();
+    });
+    dispatchPending(tenantId);
+    return answer;
 }
-Json SqliteCirculationService::batchReserve(const std::string&, const std::vector<std::string>&,
+
+Json SqliteCirculationService::batchReserve(const std::string& tenantId, const std::vector<std::string>& copyIds,
                                             const std::optional<std::string>&, const std::string&, const Json&) {
-    refuseNotBuiltYet();
+    require("circulation.reserve");
+    Json answer = circulation_batch::run(copyIds, "copyId", "reserved", [](const std::string&) -> Json {
+        refuseNotBuiltYet();
+    });
+    dispatchPending(tenantId);
+    return answer;
 }
+
 Json SqliteCirculationService::cancelReservation(const std::string&, const std::string&) { refuseNotBuiltYet(); }
 void SqliteCirculationService::deleteBorrowingRule(const std::string&, const std::string&) { refuseNotBuiltYet(); }
 Json SqliteCirculationService::getBorrowingRules(const std::string&, const std::string&) { refuseNotBuiltYet(); }
@@ -109,7 +145,10 @@ Json SqliteCirculationService::resolveLostItem(const std::string&, const std::st
                                                const std::string&, const std::string&) {
     refuseNotBuiltYet();
 }
-Json SqliteCirculationService::resolveReturn(const std::string&, const ReturnResolutionRequest&) {
+Json SqliteCirculationService::resolveReturn(const std::string&, const ReturnResolutionRequest& request) {
+    circulation_permissions::requireRetryKey(request.idempotencyKey);
+    circulation_permissions::requireReturnResolution(
+        [this](std::string_view key) { return _database.currentActorHolds(key); }, request.action);
     refuseNotBuiltYet();
 }
 Json SqliteCirculationService::saveBorrowingRule(const std::string&, const Json&) { refuseNotBuiltYet(); }
@@ -118,7 +157,9 @@ Json SqliteCirculationService::updateChargeDecision(const std::string&, const st
                                                     const std::optional<std::string>&) {
     refuseNotBuiltYet();
 }
-void SqliteCirculationService::validateReturn(const std::string&, const ReturnResolutionRequest&) {
+void SqliteCirculationService::validateReturn(const std::string&, const ReturnResolutionRequest& request) {
+    circulation_permissions::requireReturnResolution(
+        [this](std::string_view key) { return _database.currentActorHolds(key); }, request.action);
     refuseNotBuiltYet();
 }
 

@@ -18,9 +18,11 @@ class SqliteDatabase;
 // starts the shared notification service's sending pass on the background executor; a failure
 // of that pass is logged and never reaches the caller.
 //
-// Built so far: the desk preferences and the member reminders about chosen loans. The issue,
-// renewal, return, reservation, lost-item, charge, rule and desk-list operations refuse with
-// "This action is not available in local mode yet." until their store operations exist.
+// Built so far: the desk preferences, the member reminders about chosen loans, the batch runner
+// (at most 100 ids, one failed item never stops the rest) and the permission and retry-key checks
+// of issue, reserve, renewal and return resolution. The store work of issue, renewal, return,
+// reservation, lost items, charges, rules and desk lists is not there yet: those operations
+// refuse with "This action is not available in local mode yet." (per item in a batch).
 class SqliteCirculationService final : public CirculationService {
 public:
     static constexpr const char* kLogSource = "SqliteCirculationService";

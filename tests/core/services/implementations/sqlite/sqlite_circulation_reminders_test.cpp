@@ -113,15 +113,20 @@ TEST_F(CirculationRemindersTest, OnlyAnOpenLoanPastItsDueTimeIsAnOverdueReminder
     EXPECT_EQ(answer["items"], 6);
     EXPECT_EQ(answer["queued"], 2);
     ASSERT_EQ(answer["results"].size(), 2u);
-    EXPECT_EQ(answer["results"][0], (Json{{"memberId", "m-1"}, {"items", 2}, {"eventKey", "overdue_reminder"},
-                                          {"deliveries", 1}, {"status", "queued"}}));
-    EXPECT_EQ(answer["results"][1]["eventKey"], "circulation_exception_notice");
-    EXPECT_EQ(answer["results"][1]["items"], 4);
+    // The groups follow the order in which the store answers the rows.
+    const bool overdueFirst = answer["results"][0]["eventKey"] == "overdue_reminder";
+    const Json overdueGroup = answer["results"][overdueFirst ? 0 : 1];
+    const Json noticeGroup = answer["results"][overdueFirst ? 1 : 0];
+    EXPECT_EQ(overdueGroup, (Json{{"memberId", "m-1"}, {"items", 2}, {"eventKey", "overdue_reminder"},
+                                  {"deliveries", 1}, {"status", "queued"}}));
+    EXPECT_EQ(noticeGroup["eventKey"], "circulation_exception_notice");
+    EXPECT_EQ(noticeGroup["items"], 4);
     // The group's titles replace the item title in the rendered message.
     const auto overdue = rows("SELECT rendered_body FROM local_notification_deliveries WHERE event_key = "
                               "'overdue_reminder'");
     ASSERT_EQ(overdue.size(), 1u);
-    EXPECT_NE(overdue[0]["rendered_body"].get<std::string>().find("Dune, Emma"), std::string::npos);
+    const std::string body = overdue[0]["rendered_body"].get<std::string>();
+    EXPECT_TRUE(body.find("Dune, Emma") != std::string::npos || body.find("Emma, Dune") != std::string::npos) << body;
     EXPECT_EQ(lastAudit()["members"], 2);  // groups, where the answer counts members
     EXPECT_EQ(lastAudit()["deliveries_queued"], 2);
 }

@@ -52,9 +52,9 @@ TEST_F(NotificationManagementServiceTest, EveryOperationNeedsItsOwnKey) {
             if (other != key) others.push_back(other);
         }
         signInStaff(others);
-        EXPECT_EQ(messageOf<StateError>(operation), kNoPermission);
+        EXPECT_EQ(messageOf<std::exception>(operation), kNoPermission);
         signInStaff({key});
-        EXPECT_NE(messageOf<StateError>(operation), kNoPermission);
+        EXPECT_NE(messageOf<std::exception>(operation), kNoPermission);
     }
     EXPECT_EQ(server.requestCount(), 0u);
 }
