@@ -39,7 +39,7 @@ TEST_F(NotificationManagementServiceTest, EveryOperationNeedsItsOwnKey) {
         {"notifications.templates.manage", [&] { service->saveTemplate(kTenant, templ); }},
         {"notifications.templates.manage", [&] { service->previewTemplate(kTenant, templ); }},
         {"notifications.templates.manage", [&] { service->restoreTemplate(kTenant, "t-1"); }},
-        {"notifications.tests.send", [&] { service->testGateway(kTenant, "sms"); }},
+        {"notifications.tests.send", [&] { service->testGateway(kTenant, "email"); }},
         {"notifications.tests.send", [&] { service->sendGatewayTest(kTenant, "sms", "+15550100200"); }},
     };
     const std::vector<std::string> allKeys = {"notifications.view", "notifications.history.view",
@@ -120,10 +120,11 @@ TEST_F(NotificationManagementServiceTest, ATestRecipientMustReadAsAnAddressOfIts
     };
     for (const auto& [channel, recipient, valid] : cases) {
         SCOPED_TRACE(channel + " " + recipient);
-        const std::string refusal = messageOf<std::invalid_argument>(
+        const std::string refusal = messageOf<std::exception>(
             [&, channel = channel, recipient = recipient] { service->sendGatewayTest(kTenant, channel, recipient); });
         if (valid) {
-            EXPECT_EQ(refusal, "<no error>");  // refused later, as a state error: no active gateway
+            // Past the format check: refused for the missing gateway.
+            EXPECT_EQ(refusal, "Configure, verify, and activate this gateway before sending.");
         } else {
             EXPECT_EQ(refusal, channel == "email" ? "Enter a valid test email address."
                                                   : "Enter a mobile number in international format.");
