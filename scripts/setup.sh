@@ -18,7 +18,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libicu-dev libzip-dev libexpat1-dev
   libpugixml-dev libzint-dev libzxing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-apps xdotool imagemagick poppler-utils
+  xvfb x11-apps xdotool imagemagick poppler-utils python3-aiosmtpd
   fonts-inter fonts-noto-core fonts-freefont-ttf iso-flags-png-320x240
 )
 # SQLCipher 4.6 (FTS5, JSON functions, VACUUM INTO) is only in bookworm-backports.

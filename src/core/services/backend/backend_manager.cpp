@@ -33,6 +33,8 @@
 #include "core/services/implementations/cloud/cloud_staff_role_service.h"
 #include "core/services/implementations/cloud/cloud_visitor_service.h"
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
+#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/services/interfaces/accounts_service.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
 #include "core/services/implementations/cloud/cloud_accounts_service.h"
@@ -60,6 +62,7 @@
 #include "core/services/interfaces/visitor_service.h"
 #include "core/services/network_diagnostic_service.h"
 #include "core/utils/background_executor.h"
+#include "core/utils/clock.h"
 
 namespace shelvora {
 
@@ -117,11 +120,11 @@ void fillPending(Set& set, const char* prefix) {
     set.memberTypes = std::string_view(prefix) == "Cloud"
                           ? std::shared_ptr<MemberTypeService>(std::make_shared<CloudMemberTypeService>(set.cloudApi))
                           : std::make_shared<UnavailableMemberTypeService>();
-    // The notification service comes before the services that share it.
-    set.notifications = std::string_view(prefix) == "Cloud"
-                            ? std::shared_ptr<NotificationManagementService>(
-                                  std::make_shared<CloudNotificationManagementService>(set.cloudApi))
-                            : std::make_shared<UnavailableNotificationManagementService>();
+    // The notification service comes before the services that share it; the local one is set
+    // by build().
+    if (std::string_view(prefix) == "Cloud") {
+        set.notifications = std::make_shared<CloudNotificationManagementService>(set.cloudApi);
+    }
     set.members = std::string_view(prefix) == "Cloud"
                       ? std::shared_ptr<MemberService>(std::make_shared<CloudMemberService>(set.cloudApi))
                       : std::make_shared<UnavailableMemberService>();
@@ -231,7 +234,11 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
     } else {
         set->auth = std::make_shared<UnavailableAuthService>();
         set->auditLogs = std::make_shared<SqliteAuditLogService>(_dependencies.localDatabase());
+        set->notifications = std::make_shared<SqliteNotificationManagementService>(
+            _dependencies.localDatabase(), NotificationSenderSettings::fromEnvironment());
         fillPending(*set, "Sqlite");
+        set->circulation = std::make_shared<SqliteCirculationService>(
+            _dependencies.localDatabase(), set->notifications, _dependencies.executor, std::make_shared<SystemClock>());
         set->memberServiceRequests = nullptr;
     }
     return set;

@@ -38,6 +38,8 @@
 #include "core/services/implementations/cloud/cloud_staff_role_service.h"
 #include "core/services/implementations/cloud/cloud_visitor_service.h"
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
+#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/services/interfaces/accounts_service.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/services/interfaces/dashboard_service.h"
@@ -108,7 +110,7 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<CloudPrintLabelService*>(service.get())) return "CloudPrintLabelService";
     if (dynamic_cast<UnavailablePrintLabelService*>(service.get())) return "SqlitePrintLabelService";
     if (dynamic_cast<CloudCirculationService*>(service.get())) return "CloudCirculationService";
-    if (dynamic_cast<UnavailableCirculationService*>(service.get())) return "SqliteCirculationService";
+    if (dynamic_cast<SqliteCirculationService*>(service.get())) return "SqliteCirculationService";
     if (dynamic_cast<CloudAccountsService*>(service.get())) return "CloudAccountsService";
     if (dynamic_cast<UnavailableAccountsService*>(service.get())) return "SqliteAccountsService";
     if (dynamic_cast<CloudReportingService*>(service.get())) return "CloudReportingService";
@@ -122,7 +124,7 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<CloudNavigationCountService*>(service.get())) return "CloudNavigationCountService";
     if (dynamic_cast<UnavailableNavigationCountService*>(service.get())) return "SqliteNavigationCountService";
     if (dynamic_cast<CloudNotificationManagementService*>(service.get())) return "CloudNotificationManagementService";
-    if (dynamic_cast<UnavailableNotificationManagementService*>(service.get())) return "SqliteNotificationManagementService";
+    if (dynamic_cast<SqliteNotificationManagementService*>(service.get())) return "SqliteNotificationManagementService";
     if (dynamic_cast<CloudVisitorService*>(service.get())) return "CloudVisitorService";
     if (dynamic_cast<UnavailableVisitorService*>(service.get())) return "SqliteVisitorService";
     if (dynamic_cast<CloudReadingRoomService*>(service.get())) return "CloudReadingRoomService";

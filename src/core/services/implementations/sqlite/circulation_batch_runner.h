@@ -1,0 +1,27 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace shelvora::circulation_batch {
+
+// The most ids one desk batch processes; later ids get no result.
+inline constexpr std::size_t kMaxBatchItems = 100;
+
+// The text form of an error as the desk shows it in a failed item: "Bad state: " before a
+// refusal's sentence, "Invalid argument(s): " before malformed input, any other error as it is.
+std::string errorText(const std::exception& error);
+
+// Runs the operation for the first 100 ids, one after another. Each id gets {idKey: id, "status":
+// successStatus, "item": result}, or {idKey: id, "status": "failed", "message": the error's text
+// form}; a failure neither stops the batch nor undoes earlier items. Answers {"message": "Batch
+// completed.", "success", "failed", "items"}.
+nlohmann::ordered_json run(const std::vector<std::string>& ids, const std::string& idKey,
+                           const std::string& successStatus,
+                           const std::function<nlohmann::ordered_json(const std::string& id)>& operation);
+
+}  // namespace shelvora::circulation_batch

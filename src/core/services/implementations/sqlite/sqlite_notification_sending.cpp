@@ -1,0 +1,83 @@
+// The sending pass of the local notification service.
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/api/http_client.h"
+#include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/services/implementations/sqlite/notifications/gateway_settings.h"
+#include "core/services/implementations/sqlite/notifications/notification_send_error.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/utils/support_logger.h"
+
+namespace shelvora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kProviderFailure = "The provider could not deliver this notification.";
+
+// A refusal carries a sentence for staff (this service and the store raise them); any other error
+// is a provider's or the network's, which is never shown.
+bool isRefusal(const std::exception& error) {
+    return dynamic_cast<const StateError*>(&error) != nullptr ||
+           dynamic_cast<const std::invalid_argument*>(&error) != nullptr;
+}
+
+// Whether trying again later may succeed: a dropped or refused connection, a time-out, a busy
+// server, or an error text that reads so by the store's rule (429, 5xx, "temporarily").
+bool isTransientSendFailure(const std::exception& error) {
+    if (isRefusal(error)) return false;
+    if (const auto* transport = dynamic_cast<const HttpTransportError*>(&error)) {
+        const HttpErrorKind kind = transport->kind();
+        if (kind != HttpErrorKind::InvalidUrl && kind != HttpErrorKind::TooLarge) return true;
+    }
+    if (const auto* send = dynamic_cast<const NotificationSendError*>(&error); send && send->transient()) return true;
+    return NotificationManagementModule::isTransientDeliveryError(error.what());
+}
+
+}  // namespace
+
+void SqliteNotificationManagementService::processPending(const std::string& organizationId) {
+    auto& store = _database.notifications();
+    store.queueScheduledLocalNotifications(organizationId);
+    for (const auto& delivery : store.getPendingNotificationDeliveriesData(organizationId)) {
+        const std::string id = gateway_settings::text(delivery, "id");
+        // The claim is the compare-and-set that keeps overlapping passes from sending twice.
+        if (id.empty() || !store.claimNotificationDeliveryData(id)) continue;
+        try {
+            deliver(organizationId, delivery);
+            store.completeNotificationTestDeliveryData(id, true);
+        } catch (const std::exception& error) {
+            try {
+                store.recordNotificationDeliveryFailure(id, isRefusal(error) ? error.what() : kProviderFailure,
+                                                        isTransientSendFailure(error));
+            } catch (const std::exception& recordError) {
+                // The lease of the store takes the row back later.
+                SupportLogger::error(kLogSource, "local queued delivery not recorded", recordError.what());
+            }
+            SupportLogger::error(kLogSource, "local queued delivery failed", error.what());
+        }
+    }
+}
+
+void SqliteNotificationManagementService::deliver(const std::string& organizationId, const Json& delivery) {
+    using gateway_settings::text;
+    const std::string channel = text(delivery, "channel");
+    const Json found = gateway(organizationId, channel, true);
+    const auto recipient =
+        _database.notifications().getNotificationRecipientData(organizationId, text(delivery, "member_id"), channel);
+    if (!recipient) {
+        throw StateError(std::string("The member does not have a ") +
+                         (channel == "email" ? "email address" : "mobile number") + ".");
+    }
+    std::string subject = text(delivery, "rendered_subject");
+    if (subject.empty()) subject = "Library notification";
+    sendThrough(found, channel, *recipient, text(delivery, "id"), text(delivery, "rendered_body"),
+                text(delivery, "event_key"), subject);
+}
+
+}  // namespace shelvora
