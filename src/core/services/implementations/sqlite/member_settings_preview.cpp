@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/models/ordered_json_text.h"
 #include "core/utils/text.h"
 
 namespace shelvora::MemberSettingsPreview {
@@ -16,10 +17,7 @@ using Json = nlohmann::ordered_json;
 bool isLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 std::string memberRowText(const std::optional<Json>& row, const char* key) {
-    if (!row) return {};
-    const auto found = row->find(key);
-    if (found == row->end() || !found->is_string()) return {};
-    return found->get<std::string>();
+    return row ? orderedJsonText(*row, key).value_or("") : std::string();
 }
 
 // Characters outside the allowed set become `replacement`, runs of it become one, and one at

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/models/ordered_json_text.h"
 #include "core/database/sqlite/modules/accounts/ledger_list_query.h"
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -31,12 +32,6 @@ const Json& accountsItemOf(const Json& answer, const char* alternative = nullptr
         }
     }
     return answer;
-}
-
-std::string accountsText(const Json& row, const char* key) {
-    const auto found = row.find(key);
-    if (found == row.end() || found->is_null()) return {};
-    return found->is_string() ? found->get<std::string>() : found->dump();
 }
 
 // Minor units as major units with exactly two decimals ("" when absent).
@@ -123,11 +118,11 @@ void SqliteAccountsService::notifyPayment(const std::string& organizationId, con
                                           const Json& recorded) {
     const Json answer = _database.accounts().getAccountRecord(organizationId, "invoice", invoiceId);
     const Json& invoice = accountsItemOf(answer, "invoice");
-    const std::string memberId = accountsText(invoice, "member_id");
+    const std::string memberId = orderedJsonText(invoice, "member_id").value_or("");
     if (memberId.empty()) return;
     const Json& payment = accountsItemOf(recorded);
     Json row = payment.is_object() ? payment : Json::object();
-    row["id"] = accountsText(payment, "id");
+    row["id"] = orderedJsonText(payment, "id").value_or("");
     row["member_id"] = memberId;
     row["library_id"] = invoice.contains("library_id") ? invoice["library_id"] : Json(nullptr);
     row["metadata_json"] = Json{{"paid_amount", accountsMajorText(payment, "amount_minor")},

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/models/ordered_json_text.h"
 #include "core/api/secure_api_client.h"
 #include "core/database/sqlite/modules/staff_account_module.h"
 #include "core/database/sqlite/modules/user_module.h"
@@ -42,12 +43,6 @@ ServiceResult<T> authDatabaseFailure(const std::exception& error) {
     return authFailure<T>(std::string("Database error: ") + error.what());
 }
 
-std::string authRowText(const Json& row, const char* key) {
-    const auto found = row.find(key);
-    if (found == row.end() || found->is_null()) return {};
-    return found->is_string() ? found->get<std::string>() : found->dump();
-}
-
 std::optional<std::string_view> authStoredHash(const Json& row) {
     const auto found = row.find("password");
     if (found == row.end() || !found->is_string()) return std::nullopt;
@@ -55,8 +50,6 @@ std::optional<std::string_view> authStoredHash(const Json& row) {
 }
 
 LmsUser authUserOf(const Json& row) { return LmsUser::fromJson(nlohmann::json(row)); }
-
-std::optional<std::string> authProfileText(const std::string& value) { return trim(value); }
 
 }  // namespace
 
@@ -81,10 +74,10 @@ ServiceResult<LmsUser> SqliteAuthService::login(const std::string& identifier, c
         if (!row || !SecurityService::verifyPassword(password, authStoredHash(*row))) {
             return authFailure<LmsUser>(kInvalidCredentials);
         }
-        const std::string userId = authRowText(*row, "id");
+        const std::string userId = orderedJsonText(*row, "id").value_or("");
         {
             std::lock_guard lock(_identityMutex);
-            _email = authRowText(*row, "email");
+            _email = orderedJsonText(*row, "email").value_or("");
             _userId = userId;
         }
         _database.staffAccounts().recordStaffLoginForUser(userId);
@@ -152,13 +145,13 @@ ServiceResult<LmsUser> SqliteAuthService::updateProfile(const ProfileUpdate& pro
     if (isBlank(userId)) return authFailure<LmsUser>(kNoProfile);
     try {
         Json values = Json::object();
-        values["name"] = *authProfileText(profile.name);
-        values["designation"] = *authProfileText(profile.designation);
-        values["dialing_code"] = *authProfileText(profile.dialingCode);
-        values["country_name"] = *authProfileText(profile.countryName);
+        values["name"] = trim(profile.name);
+        values["designation"] = trim(profile.designation);
+        values["dialing_code"] = trim(profile.dialingCode);
+        values["country_name"] = trim(profile.countryName);
         values["country_iso"] = toLowerAscii(trim(profile.countryIso));
-        values["phone"] = *authProfileText(profile.phone);
-        values["address"] = *authProfileText(profile.address);
+        values["phone"] = trim(profile.phone);
+        values["address"] = trim(profile.address);
         values["profile_image"] = profile.profileImagePath ? Json(*profile.profileImagePath) : Json(nullptr);
         const auto updated = _database.users().updateUserProfileById(userId, values);
         if (!updated) return authFailure<LmsUser>(kNoProfile);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/models/ordered_json_text.h"
 #include "core/config/paths.h"
 #include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -15,12 +16,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
-
-std::optional<std::string> libraryServiceText(const Json& map, const char* key) {
-    const auto found = map.find(key);
-    if (found == map.end() || found->is_null()) return std::nullopt;
-    return found->is_string() ? found->get<std::string>() : found->dump();
-}
 
 std::vector<Library> librariesOf(const std::vector<Json>& rows) {
     std::vector<Library> libraries;
@@ -67,7 +62,7 @@ std::vector<Tenant> SqliteLibraryService::getTenants() {
     if (!profile) return {};
     Tenant tenant;
     tenant.id = kLocalOrganizationId;
-    const auto name = libraryServiceText(*profile, "name");
+    const auto name = orderedJsonText(*profile, "name");
     tenant.name = name && !isBlank(*name) ? *name : kDefaultOrganizationName;
     return {tenant};
 }
@@ -79,23 +74,24 @@ std::vector<Library> SqliteLibraryService::getLibraries(const std::string& tenan
     const auto rows = store.getLibraryRows(tenantId, currentUserId);
     if (!rows.empty()) return librariesOf(rows);
 
-    const auto profile = store.getLibraryInfo();
-    if (!profile) return {};  // setup has not finished
-    Json mainLibrary{{"id", LibraryModule::kMainLibraryId},
-                     {"tenant_id", tenantId},
-                     {"name", LibraryModule::kMainLibraryName},
-                     {"description", nullptr},
-                     {"is_main", 1}};
-    if (const auto description = libraryServiceText(*profile, "description")) {
-        mainLibrary["description"] = *description;
-    } else if (mainLibraryDescription) {
-        mainLibrary["description"] = *mainLibraryDescription;
-    }
     try {
+        const auto profile = store.getLibraryInfo();
+        if (!profile) return {};  // setup has not finished
+        Json mainLibrary{{"id", LibraryModule::kMainLibraryId},
+                         {"tenant_id", tenantId},
+                         {"name", LibraryModule::kMainLibraryName},
+                         {"description", nullptr},
+                         {"is_main", 1}};
+        if (const auto description = orderedJsonText(*profile, "description")) {
+            mainLibrary["description"] = *description;
+        } else if (mainLibraryDescription) {
+            mainLibrary["description"] = *mainLibraryDescription;
+        }
         return {Library::fromJson(store.createLibraryRow(mainLibrary))};
     } catch (const StateError&) {
         // The main library exists already (made by a parallel listing, or out of this user's
-        // reach): it is made once, and the listing shows what this user may see of it.
+        // reach), or this user may not make it: it is made once, by someone who may, and the
+        // listing shows what this user may see.
         return librariesOf(store.getLibraryRows(tenantId, currentUserId));
     }
 }
@@ -109,8 +105,8 @@ Library SqliteLibraryService::createLibrary(const std::string& tenantId, const s
     }
     auto created = _database.libraries().createLibraryRow(row);
     if (imagePath) {
-        const std::string libraryId = libraryServiceText(created, "id").value_or("");
-        const auto organization = libraryServiceText(created, "tenant_id").value_or(tenantId);
+        const std::string libraryId = orderedJsonText(created, "id").value_or("");
+        const auto organization = orderedJsonText(created, "tenant_id").value_or(tenantId);
         const auto stored = storeLibraryImage(organization, libraryId, *imagePath);
         created = _database.libraries().updateLibraryRow(libraryId, Json{{"image_path", stored.string()}});
     }
@@ -123,15 +119,15 @@ Library SqliteLibraryService::updateLibrary(const std::string& tenantId, const s
                                             const std::optional<std::string>& imagePath, bool removeImage) {
     std::optional<Json> current;
     for (const auto& row : _database.libraries().getLibraryRows(tenantId)) {
-        if (libraryServiceText(row, "id") == libraryId) current = row;
+        if (orderedJsonText(row, "id") == libraryId) current = row;
     }
     // A picture is stored only for a library of this organization within the actor's reach.
     if (!current) throw StateError("Library not found.");
-    const auto oldPath = libraryServiceText(*current, "image_path");
+    const auto oldPath = orderedJsonText(*current, "image_path");
 
     std::optional<std::string> newPath;
     if (imagePath) {
-        const auto organization = libraryServiceText(*current, "tenant_id").value_or(tenantId);
+        const auto organization = orderedJsonText(*current, "tenant_id").value_or(tenantId);
         newPath = storeLibraryImage(organization, libraryId, *imagePath).string();
     }
     Json change{{"tenant_id", tenantId}, {"name", name}, {"description", description}};
@@ -157,9 +153,9 @@ std::optional<OrganizationSettings> SqliteLibraryService::getOrganizationSetting
     if (!profile) return std::nullopt;
     Json map = *profile;
     map["id"] = kLocalOrganizationId;
-    const auto subdomain = libraryServiceText(*profile, "subdomain");
+    const auto subdomain = orderedJsonText(*profile, "subdomain");
     map["subdomain"] = subdomain ? Json(*subdomain) : Json(nullptr);
-    const auto logo = libraryServiceText(*profile, "logo");
+    const auto logo = orderedJsonText(*profile, "logo");
     map["logo_url"] = logo && !isRemoteLogoPath(logo) ? Json(*logo) : Json(nullptr);
     map.erase("logo");  // the model reads "logo" when "logo_url" is null
     return OrganizationSettings::fromJson(map);
@@ -168,7 +164,7 @@ std::optional<OrganizationSettings> SqliteLibraryService::getOrganizationSetting
 OrganizationSettings SqliteLibraryService::updateOrganizationSettings(const OrganizationSettings& settings,
                                                                       const std::optional<std::string>& logoPath) {
     Json map = settings.toLocalMap();
-    if (isRemoteLogoPath(libraryServiceText(map, "logo"))) map["logo"] = nullptr;
+    if (isRemoteLogoPath(orderedJsonText(map, "logo"))) map["logo"] = nullptr;
     if (logoPath && !logoPath->empty()) map["logo"] = *logoPath;
     _database.libraries().saveLibraryInfo(map);
     Json answer = map;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/models/ordered_json_text.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/user_module.h"
@@ -15,12 +16,6 @@ namespace shelvora {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string memberServiceText(const Json& row, const char* key) {
-    const auto found = row.find(key);
-    if (found == row.end() || found->is_null()) return {};
-    return found->is_string() ? found->get<std::string>() : found->dump();
-}
 
 // The field values as field_key / value pairs, with a given picture in place of the first
 // "profile_image" pair (or added at the end).
@@ -77,11 +72,11 @@ Member SqliteMemberService::renewMember(const std::string& memberId, const std::
 }
 
 void SqliteMemberService::notifyMember(const Json& row, const std::string& eventKey) {
-    const std::string tenantId = memberServiceText(row, "tenant_id");
-    const std::string memberId = memberServiceText(row, "id");
+    const std::string tenantId = orderedJsonText(row, "tenant_id").value_or("");
+    const std::string memberId = orderedJsonText(row, "id").value_or("");
     if (tenantId.empty() || memberId.empty()) return;
-    std::string stamp = memberServiceText(row, "updated_at");
-    if (stamp.empty()) stamp = memberServiceText(row, "created_at");
+    std::string stamp = orderedJsonText(row, "updated_at").value_or("");
+    if (stamp.empty()) stamp = orderedJsonText(row, "created_at").value_or("");
     Json context = row;
     context["member_id"] = memberId;
     // The queue keeps one delivery per channel for each event id: one change, one message.
@@ -99,9 +94,9 @@ MemberIdSettingsPreview SqliteMemberService::memberIdPreview(const std::string& 
     const auto type =
         MemberSettingsPreview::memberTypeForPreview(_database.memberTypes().getMemberTypeRows(tenantId), memberTypeId);
     const std::optional<std::string> typeId =
-        type ? std::optional(memberServiceText(*type, "id")) : std::nullopt;
+        type ? std::optional(orderedJsonText(*type, "id").value_or("")) : std::nullopt;
     const Json offered = _database.members().previewNextMemberId(tenantId, settings.toJson(), typeId);
-    answer.preview = memberServiceText(offered, "member_id");
+    answer.preview = orderedJsonText(offered, "member_id").value_or("");
     if (answer.preview.empty()) answer.preview = MemberSettingsPreview::fallbackMemberIdPreview(settings, type);
     return answer;
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/models/ordered_json_text.h"
 #include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -11,12 +12,6 @@ namespace shelvora {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::optional<std::string> planTenantText(const Json& row, const char* key) {
-    const auto found = row.find(key);
-    if (found == row.end() || found->is_null()) return std::nullopt;
-    return found->is_string() ? found->get<std::string>() : found->dump();
-}
 
 [[noreturn]] void refuseUnbuiltPlanStep() { throw StateError(SqliteMembershipPlanService::kNotAvailableMessage); }
 
@@ -29,15 +24,15 @@ std::vector<MembershipPlanTemplate> SqliteMembershipPlanService::getTemplates(co
     const Json* tenant = nullptr;
     for (const char* wanted : {tenantId.c_str(), "local-organization"}) {
         for (const auto& row : rows) {
-            if (!tenant && planTenantText(row, "id") == std::string(wanted)) tenant = &row;
+            if (!tenant && orderedJsonText(row, "id") == std::string(wanted)) tenant = &row;
         }
     }
     if (!tenant && !rows.empty()) tenant = &rows.front();
-    auto type = tenant ? planTenantText(*tenant, "organization_type_id") : std::nullopt;
+    auto type = tenant ? orderedJsonText(*tenant, "organization_type_id") : std::nullopt;
     // A local organization keeps its type in its profile; older organization rows have none.
     if (!type) {
         if (const auto profile = _database.libraries().getLibraryInfo()) {
-            type = planTenantText(*profile, "organization_type_id");
+            type = orderedJsonText(*profile, "organization_type_id");
         }
     }
     return MembershipPlanTemplates::forOrganizationType(type);

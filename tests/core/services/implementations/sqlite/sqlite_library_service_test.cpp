@@ -22,10 +22,16 @@ protected:
     SqliteLibraryServiceTest() { PathHelper::resetForTesting(); }
     ~SqliteLibraryServiceTest() override { PathHelper::resetForTesting(); }
 
-    // A profile as an older installation left it: no library was made with it.
+    // A profile as an older installation left it: no library was made with it. Older profiles
+    // may carry a description of their own.
     void insertProfile(const Json& description) {
+        if (description.is_null()) {
+            exec("INSERT INTO library_info (name) VALUES ('Riverside')");
+            return;
+        }
+        exec("ALTER TABLE library_info ADD COLUMN description TEXT");
         exec("INSERT INTO library_info (name, description) VALUES ('Riverside', ?)",
-             {description.is_null() ? sqlite::Value() : sqlite::Value(description.get<std::string>())});
+             {description.get<std::string>()});
     }
     fs::path writePicture(const std::string& name, const std::string& bytes) {
         const fs::path path = _data.root() / name;

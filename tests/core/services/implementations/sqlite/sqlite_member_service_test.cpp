@@ -20,8 +20,8 @@ Member memberNamed(const std::string& name, const std::string& email) {
     member.memberTypeId = "type-stu";
     member.membershipPlanId = "plan-1";
     member.libraryIds = {"lib-1"};
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{{"full_name", name},
-                                                                                    {"email", email}}) {
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"full_name", name}, {"email", email}, {"library_card_number", "MB-" + name}}) {
         MemberFieldValue field;
         field.fieldKey = key;
         field.value = value;
@@ -35,38 +35,42 @@ protected:
     std::shared_ptr<ManualBackgroundExecutor> executor = std::make_shared<ManualBackgroundExecutor>();
     SqliteMemberService service{store(), std::make_shared<UnavailableNotificationManagementService>(), executor};
 
+    // The organization's notification rules exist once something was queued; all start switched off.
+    void enableEmailRules() { exec("UPDATE local_notification_rules SET enabled = 1 WHERE channel = 'email'"); }
     long long deliveries(const std::string& eventKey) {
         return countOf("SELECT COUNT(*) FROM local_notification_deliveries WHERE event_key = ?", {eventKey});
     }
 };
 
-TEST_F(SqliteMemberServiceTest, AChangeIsQueuedOnceAndTheSenderRunsInTheBackground) {
+TEST_F(SqliteMemberServiceTest, AChangeIsQueuedAndTheSenderRunsInTheBackground) {
     testing::SupportLogRecording log;
     const Member created = service.createMember(memberNamed("Ada", "ada@example.org"), std::nullopt,
                                                 std::string(" /pictures/ada.png "));
     EXPECT_EQ(created.fullName, "Ada");
-    EXPECT_EQ(textOf("SELECT value FROM member_field_values WHERE field_key = 'profile_image'"), "/pictures/ada.png");
-    EXPECT_GE(deliveries("membership_created"), 1);
+    EXPECT_EQ(created.profileImage, "/pictures/ada.png");
     // The sender is started, never awaited; its failure is only logged.
     EXPECT_EQ(executor->pending(), 1u);
     EXPECT_EQ(executor->drain(), 1);
     EXPECT_NE(log.text().find("process notification queue"), std::string::npos);
 
-    // The same stored change is queued once, however often it is reported.
-    const long long renewedBefore = deliveries("membership_renewed");
+    enableEmailRules();
     service.renewMember(created.id, std::nullopt);
-    EXPECT_GT(deliveries("membership_renewed"), renewedBefore);
+    EXPECT_EQ(deliveries("membership_renewed"), 1);
+    EXPECT_EQ(executor->pending(), 1u);
 }
 
 TEST_F(SqliteMemberServiceTest, AMemberChangeSucceedsWhenItsNotificationCannotBeQueued) {
     testing::SupportLogRecording log;
     Member member = service.createMember(memberNamed("Ada", "ada@example.org"), std::nullopt, std::nullopt);
-    // A template that names an unknown value makes the queue refuse every event.
+    enableEmailRules();
+    // A template that names an unknown value makes the queue refuse the event.
     exec("UPDATE local_notification_templates SET body = '{no_such_value}'");
-    member.fieldValues[0].value = "Ada Lovelace";
+    for (auto& field : member.fieldValues) {
+        if (field.fieldKey == "full_name") field.value = "Ada Lovelace";
+    }
     const Member updated = service.updateMember(member, std::nullopt);
     EXPECT_EQ(updated.fullName, "Ada Lovelace");
-    EXPECT_EQ(textOf("SELECT value FROM member_field_values WHERE field_key = 'full_name'"), "Ada Lovelace");
+    EXPECT_EQ(textOf("SELECT full_name FROM members WHERE id = ?", {member.id}), "Ada Lovelace");
     EXPECT_NE(log.text().find("queue notification"), std::string::npos);
     EXPECT_EQ(deliveries("profile_updated"), 0);
 }

@@ -151,8 +151,10 @@ TEST_F(SqliteStaffServicesTest, NobodyRaisesTheirOwnRightsOrTakesOverAStrongerAc
     EXPECT_EQ(row("SELECT password FROM users WHERE email = 'boss@example.org'")->at("password"), adminHash);
 
     // And nobody moves their own account to another role, not even to an equal one.
+    signInAdministrator();
     const std::string equal =
         roles.createStaffRole({"", "Equal", std::nullopt, StaffRolePermissionCatalog::librarianPermissionKeys()}).id;
+    signInLibrarian({"staff_users.update"});
     EXPECT_EQ(messageOf<StateError>([&] { accounts.updateStaffAccount(_librarian, draft("lib@example.org", equal)); }),
               SqliteStaffAccountService::kOwnRole);
     EXPECT_EQ(row("SELECT staff_role_id FROM staff_accounts WHERE id = ?", {_librarian})->at("staff_role_id"),
