@@ -31,6 +31,8 @@
 #include "core/services/installation_key_store.h"
 #include "core/services/local_backup_service.h"
 #include "core/services/logo_service.h"
+#include "core/services/profile_image_service.h"
+#include "core/services/image_compression_service.h"
 #include "core/services/login_credential_vault.h"
 #include "core/services/network_diagnostic_service.h"
 #include "core/services/security_service.h"
@@ -162,7 +164,15 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
     // One cloud session for the whole run; its token lives in the credential store.
     auto session = std::make_shared<CloudSessionService>(
         std::make_shared<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFile()), credentials);
-    d.createBackendManager = makeBackendManagerFactory({.session = std::move(session)});
+    // Deleting a picture needs no image work, but the service is built over the codec all the same.
+    auto codec = std::make_shared<QtImageCodec>();
+    auto compression = std::make_shared<ImageCompressionService>(*codec);
+    auto profileImages = std::make_shared<ProfileImageService>(*compression);
+    d.createBackendManager = makeBackendManagerFactory(
+        {.session = std::move(session),
+         .deleteProfileImage = [codec, compression, profileImages](const std::filesystem::path& path) {
+             return profileImages->deleteProfileImage(path);
+         }});
     d.createBackupService = [](AppConfig& config) {
         return std::make_unique<LocalBackupService>(config, [] {
             std::vector<std::filesystem::path> guarded{PathHelper::getDataDirectory(), PathHelper::getLocalDataDirectory()};

@@ -89,6 +89,34 @@ std::vector<std::pair<std::string, std::string>> OrganizationSettings::toFormFie
     return fields;
 }
 
+Json OrganizationSettings::toLocalMap() const {
+    const auto orNull = [](const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); };
+    return Json{
+        {"name", name},
+        {"email", orNull(email)},
+        {"tax_id", orNull(taxId)},
+        {"organization_type_id", orNull(organizationTypeId)},
+        {"organization_type", orNull(organizationType)},
+        {"organization_id", orNull(organizationId)},
+        {"address", orNull(address)},
+        {"website", orNull(website)},
+        {"country", country},
+        {"country_iso", countryIso},
+        {"dialing_code", dialingCode},
+        {"phone", phone},
+        {"currency_code", currencyCode},
+        {"currency_name", currencyName},
+        {"currency_symbol", currencySymbol},
+        {"currency_safe_symbol", currencySafeSymbol},
+        {"timezone", timezone},
+        {"date_format", dateFormat},
+        {"time_format", timeFormat},
+        {"logo", orNull(logoUrl)},
+        {"subdomain", orNull(subdomain)},
+        {"domain", orNull(domain)},
+    };
+}
+
 SubdomainCheckResult SubdomainCheckResult::fromJson(const Json& map) {
     SubdomainCheckResult result;
     if (!map.is_object()) return result;

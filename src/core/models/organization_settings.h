@@ -46,6 +46,9 @@ struct OrganizationSettings {
 
     // The text fields of a multipart settings save, in the order the server expects.
     std::vector<std::pair<std::string, std::string>> toFormFields() const;
+    // The organization profile row of the local store (library_info columns; "logo" is the
+    // logo's file path), absent texts as null.
+    nlohmann::ordered_json toLocalMap() const;
 
     bool operator==(const OrganizationSettings&) const = default;
 };

@@ -32,9 +32,19 @@
 #include "core/services/implementations/cloud/cloud_reading_room_service.h"
 #include "core/services/implementations/cloud/cloud_staff_role_service.h"
 #include "core/services/implementations/cloud/cloud_visitor_service.h"
+#include "core/services/implementations/sqlite/sqlite_accounts_service.h"
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
+#include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_library_service.h"
+#include "core/services/implementations/sqlite/sqlite_member_service.h"
+#include "core/services/implementations/sqlite/sqlite_member_type_service.h"
+#include "core/services/implementations/sqlite/sqlite_membership_plan_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
+#include "core/services/implementations/sqlite/sqlite_registration_public_page_services.h"
+#include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
+#include "core/services/implementations/sqlite/sqlite_staff_role_service.h"
 #include "core/services/interfaces/accounts_service.h"
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
 #include "core/services/implementations/cloud/cloud_accounts_service.h"
@@ -181,6 +191,8 @@ ServiceBackendManager::ServiceBackendManager(AppConfig& owner, BackendManagerDep
     if (!_dependencies.executor) _dependencies.executor = std::make_shared<ThreadBackgroundExecutor>();
     if (!_dependencies.networkProbe) _dependencies.networkProbe = NetworkDiagnosticService::defaultProbe();
     _otpApiUrl = _dependencies.otpApiUrl.value_or(env::setting(kOtpApiUrlSetting).value_or(kDefaultOtpApiUrl));
+    _otpProductCode = env::setting(SqliteAuthService::kOtpProductCodeSetting)
+                          .value_or(SqliteAuthService::kDefaultOtpProductCode);
 }
 
 ServiceBackendManager::~ServiceBackendManager() = default;
@@ -232,13 +244,26 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
             _dependencies.executor, [&owner = _owner] { return owner.currentUserKey(); });
         set->memberServiceRequests = std::make_shared<CloudMemberServiceRequestService>(set->cloudApi);
     } else {
-        set->auth = std::make_shared<UnavailableAuthService>();
-        set->auditLogs = std::make_shared<SqliteAuditLogService>(_dependencies.localDatabase());
-        set->notifications = std::make_shared<SqliteNotificationManagementService>(
-            _dependencies.localDatabase(), NotificationSenderSettings::fromEnvironment());
+        SqliteDatabase& database = _dependencies.localDatabase();
+        set->auth = std::make_shared<SqliteAuthService>(database, set->otpApi, _otpProductCode);
+        set->auditLogs = std::make_shared<SqliteAuditLogService>(database);
+        set->notifications =
+            std::make_shared<SqliteNotificationManagementService>(database, NotificationSenderSettings::fromEnvironment());
         fillPending(*set, "Sqlite");
-        set->circulation = std::make_shared<SqliteCirculationService>(
-            _dependencies.localDatabase(), set->notifications, _dependencies.executor, std::make_shared<SystemClock>());
+        set->circulation = std::make_shared<SqliteCirculationService>(database, set->notifications,
+                                                                      _dependencies.executor, std::make_shared<SystemClock>());
+        set->library = std::make_shared<SqliteLibraryService>(database);
+        set->staffRoles = std::make_shared<SqliteStaffRoleService>(database);
+        set->staffAccounts =
+            std::make_shared<SqliteStaffAccountService>(database, _dependencies.deleteProfileImage);
+        set->membershipPlans = std::make_shared<SqliteMembershipPlanService>(database);
+        set->memberTypes = std::make_shared<SqliteMemberTypeService>(database);
+        // The member and accounts services share the set's one notification service.
+        set->members = std::make_shared<SqliteMemberService>(database, set->notifications, _dependencies.executor);
+        set->accounts = std::make_shared<SqliteAccountsService>(database, set->notifications, _dependencies.executor);
+        set->organizationCalendar = std::make_shared<SqliteOrganizationCalendarService>(database);
+        set->pendingRegistrations = std::make_shared<SqlitePendingRegistrationService>(database);
+        set->publicPage = std::make_shared<SqlitePublicPageService>();
         set->memberServiceRequests = nullptr;
     }
     return set;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,9 @@ struct BackendManagerDependencies {
     // that never resolves.
     std::optional<std::string> otpApiUrl;
     ApiTimeouts timeouts;
+    // Removes a local profile picture that a deleted record leaves behind; true when a file went.
+    // Unset: pictures stay.
+    std::function<bool(const std::filesystem::path&)> deleteProfileImage;
 };
 
 // The switchboard between the screens and the two back ends: one implementation of every
@@ -118,6 +122,7 @@ private:
     AppConfig& _owner;
     BackendManagerDependencies _dependencies;
     std::string _otpApiUrl;
+    std::string _otpProductCode;  // the one-time-code service's product code (a deployment setting)
     mutable std::mutex _mutex;  // guards _network and _services
     std::shared_ptr<NetworkDiagnosticService> _network;
     std::shared_ptr<const ServiceSet> _services;

@@ -17,6 +17,16 @@
 #include "core/services/backend/unavailable_membership_services.h"
 #include "core/services/backend/unavailable_services.h"
 #include "core/services/implementations/cloud/cloud_accounts_service.h"
+#include "core/services/implementations/sqlite/sqlite_auth_service.h"
+#include "core/services/implementations/sqlite/sqlite_accounts_service.h"
+#include "core/services/implementations/sqlite/sqlite_library_service.h"
+#include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
+#include "core/services/implementations/sqlite/sqlite_registration_public_page_services.h"
+#include "core/services/implementations/sqlite/sqlite_member_service.h"
+#include "core/services/implementations/sqlite/sqlite_member_type_service.h"
+#include "core/services/implementations/sqlite/sqlite_membership_plan_service.h"
+#include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
+#include "core/services/implementations/sqlite/sqlite_staff_role_service.h"
 #include "core/services/implementations/cloud/cloud_audit_log_service.h"
 #include "core/services/implementations/cloud/cloud_auth_service.h"
 #include "core/services/implementations/cloud/cloud_circulation_service.h"
@@ -91,19 +101,19 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     }
     // Cloud implementations, and the local stand-ins holding the place of the Sqlite ones.
     if (dynamic_cast<CloudAuthService*>(service.get())) return "CloudAuthService";
-    if (dynamic_cast<UnavailableAuthService*>(service.get())) return "SqliteAuthService";
+    if (dynamic_cast<SqliteAuthService*>(service.get())) return "SqliteAuthService";
     if (dynamic_cast<CloudLibraryService*>(service.get())) return "CloudLibraryService";
-    if (dynamic_cast<UnavailableLibraryService*>(service.get())) return "SqliteLibraryService";
+    if (dynamic_cast<SqliteLibraryService*>(service.get())) return "SqliteLibraryService";
     if (dynamic_cast<CloudStaffRoleService*>(service.get())) return "CloudStaffRoleService";
-    if (dynamic_cast<UnavailableStaffRoleService*>(service.get())) return "SqliteStaffRoleService";
+    if (dynamic_cast<SqliteStaffRoleService*>(service.get())) return "SqliteStaffRoleService";
     if (dynamic_cast<CloudStaffAccountService*>(service.get())) return "CloudStaffAccountService";
-    if (dynamic_cast<UnavailableStaffAccountService*>(service.get())) return "SqliteStaffAccountService";
+    if (dynamic_cast<SqliteStaffAccountService*>(service.get())) return "SqliteStaffAccountService";
     if (dynamic_cast<CloudMembershipPlanService*>(service.get())) return "CloudMembershipPlanService";
-    if (dynamic_cast<UnavailableMembershipPlanService*>(service.get())) return "SqliteMembershipPlanService";
+    if (dynamic_cast<SqliteMembershipPlanService*>(service.get())) return "SqliteMembershipPlanService";
     if (dynamic_cast<CloudMemberTypeService*>(service.get())) return "CloudMemberTypeService";
-    if (dynamic_cast<UnavailableMemberTypeService*>(service.get())) return "SqliteMemberTypeService";
+    if (dynamic_cast<SqliteMemberTypeService*>(service.get())) return "SqliteMemberTypeService";
     if (dynamic_cast<CloudMemberService*>(service.get())) return "CloudMemberService";
-    if (dynamic_cast<UnavailableMemberService*>(service.get())) return "SqliteMemberService";
+    if (dynamic_cast<SqliteMemberService*>(service.get())) return "SqliteMemberService";
     if (dynamic_cast<CloudMemberServiceRequestService*>(service.get())) return "CloudMemberServiceRequestService";
     if (dynamic_cast<CloudLibraryCardService*>(service.get())) return "CloudLibraryCardService";
     if (dynamic_cast<UnavailableLibraryCardService*>(service.get())) return "SqliteLibraryCardService";
@@ -112,13 +122,13 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<CloudCirculationService*>(service.get())) return "CloudCirculationService";
     if (dynamic_cast<SqliteCirculationService*>(service.get())) return "SqliteCirculationService";
     if (dynamic_cast<CloudAccountsService*>(service.get())) return "CloudAccountsService";
-    if (dynamic_cast<UnavailableAccountsService*>(service.get())) return "SqliteAccountsService";
+    if (dynamic_cast<SqliteAccountsService*>(service.get())) return "SqliteAccountsService";
     if (dynamic_cast<CloudReportingService*>(service.get())) return "CloudReportingService";
     if (dynamic_cast<UnavailableReportingService*>(service.get())) return "SqliteReportingService";
     if (dynamic_cast<CloudPendingRegistrationService*>(service.get())) return "CloudPendingRegistrationService";
-    if (dynamic_cast<UnavailablePendingRegistrationService*>(service.get())) return "SqlitePendingRegistrationService";
+    if (dynamic_cast<SqlitePendingRegistrationService*>(service.get())) return "SqlitePendingRegistrationService";
     if (dynamic_cast<CloudOrganizationCalendarService*>(service.get())) return "CloudOrganizationCalendarService";
-    if (dynamic_cast<UnavailableOrganizationCalendarService*>(service.get())) return "SqliteOrganizationCalendarService";
+    if (dynamic_cast<SqliteOrganizationCalendarService*>(service.get())) return "SqliteOrganizationCalendarService";
     if (dynamic_cast<CloudDashboardService*>(service.get())) return "CloudDashboardService";
     if (dynamic_cast<UnavailableDashboardService*>(service.get())) return "SqliteDashboardService";
     if (dynamic_cast<CloudNavigationCountService*>(service.get())) return "CloudNavigationCountService";
@@ -130,7 +140,7 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<CloudReadingRoomService*>(service.get())) return "CloudReadingRoomService";
     if (dynamic_cast<UnavailableReadingRoomService*>(service.get())) return "SqliteReadingRoomService";
     if (dynamic_cast<CloudPublicPageService*>(service.get())) return "CloudPublicPageService";
-    if (dynamic_cast<UnavailablePublicPageService*>(service.get())) return "SqlitePublicPageService";
+    if (dynamic_cast<SqlitePublicPageService*>(service.get())) return "SqlitePublicPageService";
     if (dynamic_cast<CloudAuditLogService*>(service.get())) return "CloudAuditLogService";
     if (dynamic_cast<SqliteAuditLogService*>(service.get())) return "SqliteAuditLogService";
     return "<unknown>";
@@ -209,10 +219,10 @@ TEST_F(BackendManagerTest, EachModeFillsEverySlotWithItsOwnImplementations) {
     // Rebuilds replace the services, never the diagnosis.
     EXPECT_EQ(manager.network(), network);
 
-    // The local sign-in is not built yet and says so instead of failing silently.
+    // The local sign-in answers from the local store: nobody is known there yet.
     const auto login = manager.auth()->login("admin", "secret");
     EXPECT_FALSE(login.success);
-    EXPECT_EQ(login.message, UnavailableAuthService::kMessage);
+    EXPECT_EQ(login.message, "Invalid credentials");
 }
 
 TEST_F(BackendManagerTest, ClientsFollowTheLanguageAndTheEndpoint) {
