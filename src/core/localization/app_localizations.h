@@ -1,13 +1,11 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/localization/app_language.h"
-#include "core/localization/catalogue_entry_texts.h"
 #include "core/localization/setup_wizard_texts.h"
 
 namespace shelvora {
@@ -274,19 +272,6 @@ public:
     virtual std::string_view setup_systemSettingsTitle() const = 0;
     // The first-run setup wizard's own texts, one table per language.
     virtual const SetupWizardTexts& setupWizard() const = 0;
-
-    // Catalogue entry forms: their own texts, and the built-in field labels, category names and
-    // material type names (none for a key or code that is not built in).
-    virtual const CatalogueEntryTexts& catalogueEntry() const = 0;
-    std::optional<std::string_view> catalogue_fieldLabel(std::string_view key) const {
-        return catalogueFieldLabel(key, language());
-    }
-    std::optional<std::string_view> catalogue_categoryName(std::string_view code) const {
-        return catalogueCategoryName(code, language());
-    }
-    std::optional<std::string_view> catalogue_materialTypeName(std::string_view key) const {
-        return builtInMaterialTypeName(key, language());
-    }
 
     // Software update banner, page and dialogs
     // The banner's message: the latest version inside a fixed sentence.

@@ -250,7 +250,6 @@ std::string_view AppLocalizationsAr::settings_softwareUpdate() const { return "�
 // Setup
 std::string_view AppLocalizationsAr::setup_systemSettingsTitle() const { return "إعدادات النظام"; }
 const SetupWizardTexts& AppLocalizationsAr::setupWizard() const { return setupWizardTextsArabic(); }
-const CatalogueEntryTexts& AppLocalizationsAr::catalogueEntry() const { return catalogueEntryTextsArabic(); }
 
 // Software update banner, page and dialogs
 std::string AppLocalizationsAr::softwareUpdate_available(std::string_view version) const {

@@ -245,7 +245,6 @@ public:
     // Setup
     std::string_view setup_systemSettingsTitle() const override;
     const SetupWizardTexts& setupWizard() const override;
-    const CatalogueEntryTexts& catalogueEntry() const override;
 
     // Software update banner, page and dialogs
     std::string softwareUpdate_available(std::string_view version) const override;

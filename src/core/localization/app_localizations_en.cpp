@@ -248,7 +248,6 @@ std::string_view AppLocalizationsEn::settings_softwareUpdate() const { return "S
 // Setup
 std::string_view AppLocalizationsEn::setup_systemSettingsTitle() const { return "System Settings"; }
 const SetupWizardTexts& AppLocalizationsEn::setupWizard() const { return setupWizardTextsEnglish(); }
-const CatalogueEntryTexts& AppLocalizationsEn::catalogueEntry() const { return catalogueEntryTextsEnglish(); }
 
 // Software update banner, page and dialogs
 std::string AppLocalizationsEn::softwareUpdate_available(std::string_view version) const {

@@ -7,8 +7,10 @@
 
 namespace shelvora {
 
+class AppLocalizations;
+
 // The texts of the catalogue entry forms (section titles, the ISBN, image and camera controls):
-// one constant table per language, reached through AppLocalizations::catalogueEntry().
+// one constant table per language, reached through catalogueEntryTexts() of the current catalogue.
 struct CatalogueEntryTexts {
     // Section titles
     std::string_view sectionBasic;
@@ -50,6 +52,8 @@ struct CatalogueEntryTexts {
 const CatalogueEntryTexts& catalogueEntryTextsEnglish();
 const CatalogueEntryTexts& catalogueEntryTextsBengali();
 const CatalogueEntryTexts& catalogueEntryTextsArabic();
+// The table of the catalogue's language.
+const CatalogueEntryTexts& catalogueEntryTexts(const AppLocalizations& localizations);
 
 // The label of a built-in catalogue or copy field key (compared exactly), or none.
 std::optional<std::string_view> catalogueFieldLabel(std::string_view key, AppLanguage language);

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "core/localization/app_localizations.h"
 #include "core/localization/catalogue_entry_texts.h"
 #include "core/utils/text.h"
 
@@ -289,6 +290,15 @@ std::optional<std::string_view> vocabularyLookup(const std::array<VocabularyRow,
 }
 
 }  // namespace
+
+const CatalogueEntryTexts& catalogueEntryTexts(const AppLocalizations& localizations) {
+    switch (localizations.language()) {
+        case AppLanguage::English: return catalogueEntryTextsEnglish();
+        case AppLanguage::Bengali: return catalogueEntryTextsBengali();
+        case AppLanguage::Arabic: break;
+    }
+    return catalogueEntryTextsArabic();
+}
 
 std::optional<std::string_view> catalogueFieldLabel(std::string_view key, AppLanguage language) {
     return vocabularyLookup(kFieldLabels, key, language);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/entry_helpers.h"
 #include "features/collection_manager/domain/material_json_values.h"
@@ -44,14 +45,14 @@ Choices vocabularyDefaultsFor(const std::string& key, const std::string& label) 
 
 std::string collectionFieldLabel(const AppLocalizations& localizations, const Json& field) {
     const std::string key = vocabularyText(member(field, "key"));
-    if (const auto label = localizations.catalogue_fieldLabel(key)) return std::string(*label);
+    if (const auto label = catalogueFieldLabel(key, localizations.language())) return std::string(*label);
     const Json& configured = member(field, "label");
     if (!configured.is_null()) return vocabularyText(configured);
     return key;
 }
 
 std::string entrySectionTitle(const AppLocalizations& localizations, const std::string& sectionKey) {
-    const CatalogueEntryTexts& texts = localizations.catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(localizations);
     if (sectionKey == "basic") return std::string(texts.sectionBasic);
     if (sectionKey == "publication") return std::string(texts.sectionPublication);
     if (sectionKey == "classification") return std::string(texts.sectionClassification);
@@ -89,7 +90,7 @@ Choices fieldOptions(const Json& field) {
 
 std::string localizedCategoryOptionName(const Json& option, const AppLocalizations& localizations) {
     if (member(option, "default") == Json(true)) {
-        if (const auto name = localizations.catalogue_categoryName(trim(vocabularyText(member(option, "code"))))) {
+        if (const auto name = catalogueCategoryName(trim(vocabularyText(member(option, "code"))), localizations.language())) {
             return std::string(*name);
         }
     }

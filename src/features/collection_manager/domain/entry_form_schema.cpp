@@ -110,7 +110,9 @@ FieldList normalizeEntrySystemFields(const Json& configured, const Json& default
 
     std::unordered_map<std::string, Json> overrides;
     for (auto& field : normalizeEntryFieldRows(configured)) {
-        overrides[material_json::fieldKey(field)] = std::move(field);
+        // The key is read before the field moves: Json's assignment takes its argument by value.
+        const std::string key = material_json::fieldKey(field);
+        overrides[key] = std::move(field);
     }
 
     FieldList merged;

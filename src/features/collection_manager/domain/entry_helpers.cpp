@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/material_json_values.h"
 
@@ -59,7 +60,7 @@ bool materialTypeSupportsCatalogDiscovery(const CollectionMaterialTypePreset& ty
 
 std::string materialTypeNameLabel(const AppLocalizations& localizations, const CollectionMaterialTypePreset& type) {
     if (type.userDefined) return type.name;
-    if (const auto name = localizations.catalogue_materialTypeName(type.key)) return std::string(*name);
+    if (const auto name = builtInMaterialTypeName(type.key, localizations.language())) return std::string(*name);
     return type.name;
 }
 

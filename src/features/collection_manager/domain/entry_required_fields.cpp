@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
 #include "features/collection_manager/domain/material_json_values.h"
@@ -76,6 +77,7 @@ bool isEmptyEntryValue(const Json& value) {
         return true;
     }
     if (value.is_string()) return requiredTextIsBlank(value.get_ref<const std::string&>());
+    if (value.is_binary()) return value.get_binary().empty();
     return false;  // numbers and booleans are values
 }
 
@@ -135,7 +137,7 @@ std::vector<EntryRequiredIssue> entryRequiredIssues(const EntrySections& schema,
     for (const auto& field : schema.standardCopyFields) {
         if (examined(field)) copyFields.emplace_back(&field, collectionFieldLabel(localizations, field));
     }
-    const std::string copyPrefix = std::string(localizations.catalogueEntry().copyNumber) + " ";
+    const std::string copyPrefix = std::string(catalogueEntryTexts(localizations).copyNumber) + " ";
     forEachCheckedCopyRow(schema, values, [&](const Json& row, int index) {
         for (const auto& [field, label] : copyFields) {
             const std::string key = material_json::fieldKey(*field);

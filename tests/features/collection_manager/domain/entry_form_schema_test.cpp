@@ -19,7 +19,24 @@ CollectionMaterialTypePreset builtInType(const std::string& key) {
     throw std::runtime_error("no built-in " + key);
 }
 
-CollectionMaterialTypePreset typeFrom(const char* json) { return CollectionMaterialTypePreset::fromJson(Json::parse(json)); }
+// A type with its configuration exactly as written (the stored form, not passed through the
+// material type reader's own clean-up).
+CollectionMaterialTypePreset typeFrom(const char* text) {
+    const Json json = Json::parse(text);
+    CollectionMaterialTypePreset type;
+    type.key = json.value("key", "");
+    type.name = json.value("name", "");
+    type.nature = json.value("nature", "Physical");
+    type.userDefined = json.value("userDefined", false);
+    auto shared = [&](const char* key) -> SharedJsonObject {
+        return json.contains(key) ? std::make_shared<const Json>(json[key]) : nullptr;
+    };
+    type.dataFields = shared("dataFields");
+    type.copyFields = shared("copyFields");
+    type.categoryConfig = shared("categoryConfig");
+    type.advancedConfig = shared("advancedConfig");
+    return type;
+}
 
 Strings keysOf(const std::vector<Json>& fields) {
     Strings keys;
@@ -137,6 +154,7 @@ TEST(EntryFormSchemaTest, MergeKeepsLockedFieldsAndDropsBranchAndCollection) {
         {"key": "remarks", "label": "Notes", "options": "x, y", "type": "Long Text"},
         {"key": "extra", "visible": true}]})");
     const Json standard = normalizeEntryCopyFields(own, defaults)["standard"];
+    SCOPED_TRACE(standard.dump());
     Strings keys;
     for (const auto& field : standard) keys.push_back(field["key"]);
     EXPECT_EQ(keys, (Strings{"shelfLocation", "remarks", "barcode"}));

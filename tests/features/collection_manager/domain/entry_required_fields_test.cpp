@@ -68,6 +68,7 @@ TEST(EntryRequiredFieldsTest, BlankBarcodeInTheSecondCopy) {
 
 TEST(EntryRequiredFieldsTest, CopyCountAndTrackingModeDecideWhetherCopiesAreChecked) {
     Json values = valuesWithRows(Json::array());
+    values["copyCount"] = 1;
     // No rows: the shared values stand for one copy.
     EXPECT_EQ(missingRequiredFields(testSchema(), values), (Strings{"Shelf mark", "Copy 1: Code"}));
     for (const Json& count : {Json(0), Json("zero"), Json("0")}) {

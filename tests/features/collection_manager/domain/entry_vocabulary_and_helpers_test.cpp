@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "features/collection_manager/domain/entry_helpers.h"
 
 namespace shelvora {
@@ -40,7 +41,7 @@ TEST(EntryFieldVocabularyTest, LabelsComeFromTheTableForBuiltInKeysOnly) {
     for (const auto* lang : {&en(), &bn(), &ar()}) {
         EXPECT_EQ(collectionFieldLabel(*lang, {{"key", "isbn"}}), "ISBN");
         EXPECT_EQ(collectionFieldLabel(*lang, {{"key", "category"}, {"label", "Genre"}}),
-                  std::string(lang->catalogueEntry().sectionCategory));
+                  std::string(catalogueEntryTexts(*lang).sectionCategory));
     }
     EXPECT_EQ(collectionFieldLabel(bn(), {{"key", "rfidUid"}}), "RFID UID");
     EXPECT_NE(collectionFieldLabel(ar(), {{"key", "rfidUid"}}), "RFID UID");
@@ -75,7 +76,7 @@ TEST(EntryFieldVocabularyTest, CategoryItemsAreStoredByCodeWithLocalizedBuiltInN
     for (const auto* lang : {&bn(), &ar()}) {
         const EntryChoice item = categoryOptionItem(science, *lang);
         EXPECT_EQ(item.value, "SCI");
-        EXPECT_EQ(item.label, "SCI - " + std::string(*lang->catalogue_categoryName("SCI")));
+        EXPECT_EQ(item.label, "SCI - " + std::string(*catalogueCategoryName("SCI", lang->language())));
         EXPECT_NE(item.label, "SCI - Science");
     }
     for (const auto* lang : {&en(), &bn(), &ar()}) {
@@ -95,11 +96,11 @@ TEST(EntryFieldVocabularyTest, CategoryItemsAreStoredByCodeWithLocalizedBuiltInN
 
 TEST(EntryFieldVocabularyTest, EveryLanguageHasAllFieldLabelsAndCategoryNames) {
     for (const char* key : {"title", "supervisor", "accessRestriction", "subscriptionVendor", "handlingNote"}) {
-        for (const auto* lang : {&en(), &bn(), &ar()}) EXPECT_TRUE(lang->catalogue_fieldLabel(key)) << key;
+        for (const auto* lang : {&en(), &bn(), &ar()}) EXPECT_TRUE(catalogueFieldLabel(key, lang->language())) << key;
     }
-    EXPECT_EQ(en().catalogue_categoryName(" CS "), en().catalogue_categoryName("COMP"));
-    EXPECT_FALSE(en().catalogue_categoryName("sci"));
-    EXPECT_EQ(*ar().catalogue_materialTypeName("dvd"), "DVD");
+    EXPECT_EQ(catalogueCategoryName(" CS ", AppLanguage::English), catalogueCategoryName("COMP", AppLanguage::English));
+    EXPECT_FALSE(catalogueCategoryName("sci", AppLanguage::English));
+    EXPECT_EQ(*builtInMaterialTypeName("dvd", AppLanguage::Arabic), "DVD");
 }
 
 TEST(EntryHelpersTest, InitialValuesByFieldType) {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -318,13 +319,20 @@ TEST_F(EntryFormsTest, CtrlTabVisitsRequiredFieldsInScreenOrderAndWraps) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), targets.back());
 
-    // A new material type: its fields only.
-    const auto other = navigationType("custom_b", R"({"basic": [{"key": "author", "required": true}]})");
+    // A new material type: its fields only; the former type's fields are never visited.
+    QPointer<QWidget> oldCallNumber(callNumber);
+    const auto other = navigationType("custom_b", R"({"basic": [{"key": "author", "required": true}],
+        "classification": [{"key": "callNumber", "required": false}]})");
     view.setSchema(buildAddItemSections(other), createBlankItemValues(other), context);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget* target : view.navigator()->visibleTargets()) {
-        EXPECT_EQ(target, view.navigator()->targetFor("data:basic:author"));
+    EXPECT_TRUE(oldCallNumber.isNull());
+    const auto now = view.navigator()->visibleTargets();
+    EXPECT_NE(std::find(now.begin(), now.end(), view.navigator()->targetFor("data:basic:author")), now.end());
+    for (QWidget* target : now) EXPECT_TRUE(view.widget()->isAncestorOf(target));
+    for (int i = 0; i < static_cast<int>(now.size()) + 1; ++i) {
+        view.navigator()->focusRequiredField(false);
+        EXPECT_TRUE(view.widget()->isAncestorOf(QApplication::focusWidget()));
     }
 }
 

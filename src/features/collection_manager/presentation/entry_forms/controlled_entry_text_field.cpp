@@ -1,6 +1,9 @@
 #include "features/collection_manager/presentation/entry_forms/controlled_entry_text_field.h"
 
 #include <QCalendarWidget>
+#include <QTextCursor>
+
+#include <algorithm>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -15,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
@@ -76,7 +80,7 @@ ControlledEntryTextField::ControlledEntryTextField(Options options, const QStrin
         if (isDateField()) {
             _line->setCursor(_options.readOnly ? Qt::ArrowCursor : Qt::PointingHandCursor);
             _line->installEventFilter(this);
-            _line->setPlaceholderText(LocalizationScope::text(LocalizationScope::current().catalogueEntry().pickDate));
+            _line->setPlaceholderText(LocalizationScope::text(catalogueEntryTexts(LocalizationScope::current()).pickDate));
         }
         if (_options.type == QLatin1String("Number")) _line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         if (_options.type == QLatin1String("Email")) _line->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -85,8 +89,8 @@ ControlledEntryTextField::ControlledEntryTextField(Options options, const QStrin
             if (_options.digitsOnly) {
                 const QString digits = entryDigitsOf(text);
                 if (digits != text) {
-                    const int cursor = _line->cursorPosition() - static_cast<int>(text.left(_line->cursorPosition()).size() -
-                                                                                 entryDigitsOf(text.left(_line->cursorPosition())).size());
+                    const QString beforeCaret = text.left(_line->cursorPosition());
+                    const int cursor = static_cast<int>(entryDigitsOf(beforeCaret).size());
                     _line->setText(digits);
                     _line->setCursorPosition(cursor);
                 }
@@ -174,7 +178,7 @@ std::optional<QDate> showAppDatePicker(QWidget* parent, QDate first, QDate initi
     const bool dark = AppTheme::isDarkActive();
     const auto& colours = AppColors::forTheme(dark);
     const QColor accent = QColor::fromRgba(AppColors::brandTeal);
-    const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
 
     QDialog dialog(parent);
     dialog.setWindowTitle(LocalizationScope::text(texts.pickDate));

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_select_field.h"
@@ -146,7 +147,7 @@ QWidget* DynamicEntryField::buildControl(const Json& value, const EntryFieldCont
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(_text, 1);
-    auto* button = new FieldSearchButton(LocalizationScope::text(LocalizationScope::current().catalogueEntry().search),
+    auto* button = new FieldSearchButton(LocalizationScope::text(catalogueEntryTexts(LocalizationScope::current()).search),
                                          [this, runSearch] { runSearch(_text->text()); }, row);
     button->setObjectName(QStringLiteral("fieldSearchButton-") + _key);
     layout->addWidget(button, 0, Qt::AlignBottom);

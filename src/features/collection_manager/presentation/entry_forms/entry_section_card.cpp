@@ -1,9 +1,11 @@
 #include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QLabel>
 
 #include <algorithm>
+#include <array>
 
 #include "core/theme/app_theme.h"
 #include "features/collection_manager/domain/entry_required_fields.h"
@@ -19,6 +21,11 @@ constexpr std::array<const char*, 5> kIdentificationKeys{"isbn", "title", "subti
 int sectionFieldHeight(QWidget* field, int width) {
     const int forWidth = field->hasHeightForWidth() ? field->heightForWidth(width) : -1;
     return std::max(forWidth, field->sizeHint().height());
+}
+
+std::string sectionFieldKey(const Json& field) {
+    const auto found = field.find("key");
+    return found != field.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 bool sectionIsLongText(const DynamicEntryField* field) { return field->type() == QLatin1String("Long Text"); }
@@ -43,7 +50,7 @@ EntrySectionCard::EntrySectionCard(QString sectionKey, QString title, std::vecto
     bool hasIdentification = false;
     for (const auto& field : visible) {
         if (!coverField && field.value("type", Json()) == Json("Image")) coverField = &field;
-        const std::string key = field.value("key", Json("")).is_string() ? field["key"].get<std::string>() : "";
+        const std::string key = sectionFieldKey(field);
         hasIdentification = hasIdentification ||
                             std::find(kIdentificationKeys.begin(), kIdentificationKeys.end(), key) != kIdentificationKeys.end();
     }
@@ -60,7 +67,7 @@ EntrySectionCard::EntrySectionCard(QString sectionKey, QString title, std::vecto
     const Json& sectionValues = values.is_object() ? values : noValues;
     for (const auto& field : visible) {
         const bool isCover = _coverLayout && &field == coverField;
-        const QString key = QString::fromStdString(field.value("key", Json("")).is_string() ? field["key"].get<std::string>() : "");
+        const QString key = QString::fromStdString(sectionFieldKey(field));
         const Json value = sectionValues.contains(key.toStdString()) ? sectionValues[key.toStdString()] : Json("");
         auto* widget = new DynamicEntryField(field, value, context, isCover, isCover,
                                              [onFieldChanged, key](const Json& changed) { onFieldChanged(key, changed); },

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
@@ -46,7 +47,7 @@ void ImageEntryField::setFilePickerForTesting(std::function<QString(QWidget*)> p
 
 ImageEntryField::ImageEntryField(Options options, const nlohmann::ordered_json& value, QWidget* parent)
     : QWidget(parent), _options(std::move(options)) {
-    const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
     setObjectName(QStringLiteral("imageEntryField"));
     setAttribute(Qt::WA_StyledBackground);
     const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
@@ -118,7 +119,7 @@ void ImageEntryField::setValue(const nlohmann::ordered_json& value) {
 
 void ImageEntryField::setFetchingCover(bool fetching) {
     if (!_fetch) return;
-    const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
     _fetch->setEnabled(!fetching);
     _fetch->setText(LocalizationScope::text(fetching ? texts.fetchingCover : texts.fetchCoverImage));
 }
@@ -126,7 +127,7 @@ void ImageEntryField::setFetchingCover(bool fetching) {
 void ImageEntryField::showMessage(const QString& text) { SnackBar::showMessage(this, text); }
 
 void ImageEntryField::pickFromGallery() {
-    const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
     const QString path = imageFilePickerOverride()
                              ? imageFilePickerOverride()(this)
                              : QFileDialog::getOpenFileName(window(), LocalizationScope::text(texts.chooseImage), {},
@@ -139,14 +140,14 @@ void ImageEntryField::takeFile(const QString& path) {
     QFile file(path);
     // Refused before anything is read or decoded: the picture would later travel as a data URL.
     if (file.size() > static_cast<qint64>(kMaxEntryImageBytes)) {
-        showMessage(LocalizationScope::text(LocalizationScope::current().catalogueEntry().imageTooLarge));
+        showMessage(LocalizationScope::text(catalogueEntryTexts(LocalizationScope::current()).imageTooLarge));
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.read(static_cast<qint64>(kMaxEntryImageBytes) + 1);
     if (bytes.isEmpty()) return;
     if (static_cast<std::uint64_t>(bytes.size()) > kMaxEntryImageBytes) {
-        showMessage(LocalizationScope::text(LocalizationScope::current().catalogueEntry().imageTooLarge));
+        showMessage(LocalizationScope::text(catalogueEntryTexts(LocalizationScope::current()).imageTooLarge));
         return;
     }
     if (_options.onChanged) _options.onChanged(pickedImageValue(QFileInfo(path).fileName().toStdString(), bytes.toStdString()));
@@ -154,7 +155,7 @@ void ImageEntryField::takeFile(const QString& path) {
 
 void ImageEntryField::pickFromCamera() {
     SupportLogger::action("CollectionsPage", "captureItemImage");
-    const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
     if (!_options.cameras) {
         showMessage(LocalizationScope::text(texts.noCamera));
         return;
@@ -163,7 +164,7 @@ void ImageEntryField::pickFromCamera() {
     auto provider = _options.cameras;
     provider->availableCameras([self, provider](const std::vector<CameraDescription>& cameras) {
         if (!self) return;
-        const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+        const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
         if (cameras.empty()) {
             self->showMessage(LocalizationScope::text(texts.noCamera));
             return;

@@ -1,6 +1,8 @@
 #include "features/collection_manager/presentation/entry_forms/isbn_entry_field.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QStringList>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
@@ -42,7 +45,7 @@ QLabel* isbnPreviewBox(QWidget* parent, const QString& caption, QLabel** valueLa
 
 IsbnEntryField::IsbnEntryField(Options options, const nlohmann::ordered_json& value, QWidget* parent)
     : QWidget(parent), _options(std::move(options)) {
-    const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
     _lastExternalInput = QString::fromStdString(normalizeIsbnValue(value).input);
 
     auto* column = new QVBoxLayout(this);
@@ -129,7 +132,7 @@ void IsbnEntryField::setValue(const nlohmann::ordered_json& value) {
 }
 
 void IsbnEntryField::refreshFeedback() {
-    const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
     const IsbnValue isbn = isbnOfText(_line->text());
     const QString version = QString::fromStdString(isbn.version);
     _badge->setVisible(isbn.isValid());

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/localization_scope.h"
@@ -15,7 +16,7 @@ namespace shelvora {
 
 ItemCameraDialog::ItemCameraDialog(CameraProvider& provider, const std::vector<CameraDescription>& cameras, QWidget* parent)
     : QDialog(parent) {
-    const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
     setObjectName(QStringLiteral("itemCameraDialog"));
     setWindowTitle(LocalizationScope::text(texts.captureItemImage));
     setMaximumWidth(520);
@@ -65,7 +66,7 @@ ItemCameraDialog::ItemCameraDialog(CameraProvider& provider, const std::vector<C
         if (!error.isEmpty()) {
             SupportLogger::error("CollectionsPage", "cameraInitialize", error.toStdString());
             releaseCamera();
-            _error = LocalizationScope::text(LocalizationScope::current().catalogueEntry().unableToOpenCamera);
+            _error = LocalizationScope::text(catalogueEntryTexts(LocalizationScope::current()).unableToOpenCamera);
         } else {
             _preview = _controller->createPreview(_area->parentWidget());
             _area->addWidget(_preview);
@@ -86,7 +87,7 @@ void ItemCameraDialog::reject() {
 }
 
 void ItemCameraDialog::refresh() {
-    const CatalogueEntryTexts& texts = LocalizationScope::current().catalogueEntry();
+    const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
     const bool ready = _controller && _controller->isInitialized() && _error.isEmpty();
     _capture->setEnabled(ready && !_capturing && !_initializing);
     _capture->setText(LocalizationScope::text(_capturing ? texts.capturing : texts.capture));
@@ -115,7 +116,7 @@ void ItemCameraDialog::capture() {
         _capturing = false;
         if (!error.isEmpty() || jpeg.isEmpty()) {
             SupportLogger::error("CollectionsPage", "cameraCapture", error.toStdString());
-            _error = LocalizationScope::text(LocalizationScope::current().catalogueEntry().unableToCaptureImage);
+            _error = LocalizationScope::text(catalogueEntryTexts(LocalizationScope::current()).unableToCaptureImage);
             refresh();
             return;
         }

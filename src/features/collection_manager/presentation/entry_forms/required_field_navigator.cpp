@@ -1,6 +1,7 @@
 #include "features/collection_manager/presentation/entry_forms/required_field_navigator.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
