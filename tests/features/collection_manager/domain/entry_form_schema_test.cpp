@@ -135,7 +135,8 @@ TEST(EntryFormSchemaTest, CategorySectionFollowsItsEnabledFlagAndLabel) {
     EXPECT_FALSE(createBlankItemValues(disabled)["dataFields"].contains("category"));
 
     const auto padded = typeFrom(R"({"key": "book", "name": "Book", "categoryConfig": {"enabled": "no", "label": " Genre "}})");
-    const auto* section = buildEntrySections(padded).section("category");
+    const EntrySections schema = buildEntrySections(padded);
+    const auto* section = schema.section("category");
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->fields.at(0)["label"], " Genre ");
 }
