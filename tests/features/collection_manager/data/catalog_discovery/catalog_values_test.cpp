@@ -6,6 +6,7 @@
 #include "features/collection_manager/data/catalog_discovery/catalog_isbn.h"
 #include "features/collection_manager/data/catalog_discovery/catalog_page_count.h"
 #include "features/collection_manager/data/catalog_discovery/catalog_values.h"
+#include "core/utils/text.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -36,7 +37,8 @@ TEST(CatalogIsbn, NormalisesValidatesAndConverts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         const CatalogIsbn isbn = normalizeCatalogIsbn(std::string_view(c.input));
-        EXPECT_EQ(isbn.input, c.input);
+        // A recognised ISBN is kept in its clean form; anything else as typed, trimmed.
+        EXPECT_EQ(isbn.input, isbn.isValid() ? std::string(c.clean) : trim(c.input));
         EXPECT_EQ(isbn.clean, c.clean);
         EXPECT_EQ(isbn.isbn10, c.isbn10);
         EXPECT_EQ(isbn.isbn13, c.isbn13);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+
+namespace shelvora {
+
+// A cover in a 2:3 frame with rounded corners: from bytes, a data URL, a file inside the data
+// folder or an HTTPS address (loaded off the UI thread, size-capped); without a picture, the
+// material type's placeholder (icon, and the type's name when the frame is large enough).
+class CoverPreviewFrame : public QWidget {
+    Q_OBJECT
+public:
+    struct Source {
+        bool hasImage = false;
+        QByteArray bytes;
+        QString source;
+        QString materialKey;
+        QString materialName;  // the placeholder's label
+    };
+    enum class Shown { Placeholder, Picture, Loading, Error };
+
+    CoverPreviewFrame(Source source, QWidget* parent = nullptr);
+
+    void setSource(Source source);
+    Shown shown() const { return _shown; }
+    bool showsPlaceholderLabel() const;
+
+    // Where stored local paths may point; set once by the application (nothing local otherwise).
+    static void setDataFolder(std::filesystem::path folder);
+    // Fetches the bytes of an HTTPS picture on a worker (tests replace it): done(bytes or empty).
+    using RemoteLoader = std::function<void(QObject* owner, const QString& url, std::function<void(QByteArray)> done)>;
+    static void setRemoteLoader(RemoteLoader loader);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width * 3 / 2; }
+    QSize sizeHint() const override { return {112, 168}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void load();
+    bool showDecoded(const QByteArray& bytes);
+
+    Source _source;
+    QPixmap _picture;
+    Shown _shown = Shown::Placeholder;
+    int _request = 0;
+};
+
+}  // namespace shelvora
