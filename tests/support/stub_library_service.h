@@ -17,7 +17,12 @@ public:
     std::vector<Library> libraries;
     std::vector<std::pair<std::string, std::optional<std::string>>> libraryRequests;  // tenant, user
 
-    std::vector<Tenant> getTenants() override { return tenants; }
+    bool failTenants = false;
+
+    std::vector<Tenant> getTenants() override {
+        if (failTenants) throw std::runtime_error("Database error: organizations unavailable");
+        return tenants;
+    }
     std::vector<Library> getLibraries(const std::string& tenantId, const std::optional<std::string>& userId,
                                       const std::optional<std::string>&) override {
         libraryRequests.emplace_back(tenantId, userId);

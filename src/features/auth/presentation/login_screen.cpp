@@ -547,14 +547,12 @@ void LoginScreen::handleLogin() {
     refresh();
 
     AppConfig& config = _config;
-    auto authOf = [this] { return auth(); };
     std::function<std::shared_ptr<AuthService>()> authGetter = _options.auth;
     std::function<std::shared_ptr<LibraryService>()> libraryGetter = _options.library;
     if (!authGetter) authGetter = [&config] { return dynamic_cast<ServiceBackendManager&>(config.backendManager()).auth(); };
     if (!libraryGetter) {
         libraryGetter = [&config] { return dynamic_cast<ServiceBackendManager&>(config.backendManager()).library(); };
     }
-    (void)authOf;
     auto vault = vaultAvailable() ? _options.vault : nullptr;
     const bool remember = _rememberPassword;
     const bool usingSaved = _usingSavedPassword;
@@ -644,22 +642,19 @@ void LoginScreen::failSignIn(const QString& message) {
 void LoginScreen::route(const StaffGateDecision& decision) {
     ScreenStack* stack = ScreenStack::of(this);
     if (!stack) return;
-    auto authGetter = _options.auth;
     AppConfig& config = _config;
-    auto logoutAuth = [this]() { return auth(); };
     switch (decision.route) {
         case StaffGateDecision::Route::Dashboard:
             stack->replaceWithRoute(this, QString::fromLatin1(AppRoutes::dashboard));
             return;
         case StaffGateDecision::Route::ForcePasswordChange:
-            stack->replace(this, new SignInGateScreen(config, logoutAuth(), SignInGateScreen::Kind::ForcePasswordChange, {}));
+            stack->replace(this, new SignInGateScreen(config, auth(), SignInGateScreen::Kind::ForcePasswordChange, {}));
             return;
         case StaffGateDecision::Route::StaffAccessGate:
-            stack->replace(this, new SignInGateScreen(config, logoutAuth(), SignInGateScreen::Kind::StaffAccessGate,
+            stack->replace(this, new SignInGateScreen(config, auth(), SignInGateScreen::Kind::StaffAccessGate,
                                                       QString::fromStdString(decision.status)));
             return;
     }
-    (void)authGetter;
 }
 
 // --- Browser sign-in -----------------------------------------------------------------------------
@@ -686,7 +681,7 @@ void LoginScreen::handleSocialLogin(const std::string& provider) {
         },
         this);
     if (!_listener->listen()) {
-        failSignIn(_listener->property("error").toString());
+        failSignIn(_listener->errorString());
         endSocialSignIn();
         return;
     }

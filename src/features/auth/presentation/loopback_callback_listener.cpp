@@ -38,6 +38,8 @@ bool LoopbackCallbackListener::listen() { return _server->listen(QHostAddress::L
 
 quint16 LoopbackCallbackListener::port() const { return _server->serverPort(); }
 
+QString LoopbackCallbackListener::errorString() const { return _server->errorString(); }
+
 bool LoopbackCallbackListener::isListening() const { return _server->isListening(); }
 
 void LoopbackCallbackListener::close() {

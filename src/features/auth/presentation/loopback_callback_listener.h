@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <map>
@@ -29,6 +30,7 @@ public:
     // Starts listening; false when no port could be opened.
     bool listen();
     quint16 port() const;
+    QString errorString() const;
     bool isListening() const;
     // Stops listening and drops every open connection.
     void close();
