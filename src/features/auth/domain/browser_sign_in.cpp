@@ -8,17 +8,17 @@ namespace shelvora {
 
 namespace {
 
-struct WebOrigin {
+struct SignInWebOrigin {
     std::string scheme;
     std::string host;
     std::string port;  // "" for the scheme's default
 };
 
-std::optional<WebOrigin> parseWebOrigin(std::string_view url) {
+std::optional<SignInWebOrigin> parseSignInWebOrigin(std::string_view url) {
     const std::string text = trim(url);
     const auto schemeEnd = text.find("://");
     if (schemeEnd == std::string::npos) return std::nullopt;
-    WebOrigin origin{toLowerAscii(text.substr(0, schemeEnd)), {}, {}};
+    SignInWebOrigin origin{toLowerAscii(text.substr(0, schemeEnd)), {}, {}};
     if (origin.scheme != "http" && origin.scheme != "https") return std::nullopt;
     std::string authority = text.substr(schemeEnd + 3);
     authority = authority.substr(0, authority.find_first_of("/?#"));
@@ -50,7 +50,7 @@ std::optional<WebOrigin> parseWebOrigin(std::string_view url) {
 }  // namespace
 
 std::string backendWebUrl(std::string_view apiEndpoint, std::string_view publicWebUrl) {
-    auto origin = parseWebOrigin(apiEndpoint);
+    auto origin = parseSignInWebOrigin(apiEndpoint);
     if (!origin) return std::string(publicWebUrl);
     if (startsWith(origin->host, "api.") && origin->host.size() > 4) origin->host = origin->host.substr(4);
     std::string web = origin->scheme + "://" + origin->host;

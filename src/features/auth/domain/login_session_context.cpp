@@ -61,7 +61,7 @@ SessionUserUpdate sessionProfileOf(const LmsUser& user) {
     };
 }
 
-std::optional<std::string> nonBlankTrimmed(const std::optional<std::string>& text) {
+std::optional<std::string> loginNonBlankTrimmed(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     std::string trimmed = trim(*text);
     if (trimmed.empty()) return std::nullopt;
@@ -100,7 +100,7 @@ void hydrateCloudLoginContext(AppConfig& config, const LmsUser& user) {
         return;
     }
     for (const auto* access : usable) {
-        const auto tenantId = nonBlankTrimmed(access->tenantId);
+        const auto tenantId = loginNonBlankTrimmed(access->tenantId);
         if (!tenantId) continue;
         config.setTenantId(*access->tenantId);
         if (auto library = embeddedLibrary(*access)) {
@@ -130,9 +130,9 @@ void hydrateLocalLoginContext(AppConfig& config, LibraryService& library, const 
 
     const std::vector<Tenant> tenants = library.getTenants();
     std::string tenantId = AppConfig::kLocalOrganizationId;
-    if (auto id = first ? nonBlankTrimmed(first->tenantId) : std::nullopt) {
+    if (auto id = first ? loginNonBlankTrimmed(first->tenantId) : std::nullopt) {
         tenantId = *id;
-    } else if (auto libraryTenant = firstLibrary ? nonBlankTrimmed(firstLibrary->tenantId) : std::nullopt) {
+    } else if (auto libraryTenant = firstLibrary ? loginNonBlankTrimmed(firstLibrary->tenantId) : std::nullopt) {
         tenantId = *libraryTenant;
     } else if (!tenants.empty()) {
         tenantId = tenants.front().id;
@@ -141,7 +141,7 @@ void hydrateLocalLoginContext(AppConfig& config, LibraryService& library, const 
 
     const std::vector<Library> libraries = library.getLibraries(tenantId, user.id);
     std::optional<std::string> activeLibraryId;
-    if (auto id = firstLibrary ? nonBlankTrimmed(firstLibrary->id) : std::nullopt) {
+    if (auto id = firstLibrary ? loginNonBlankTrimmed(firstLibrary->id) : std::nullopt) {
         activeLibraryId = *id;
     } else if (!libraries.empty()) {
         activeLibraryId = libraries.front().id;
@@ -160,7 +160,7 @@ void hydrateLocalLoginContext(AppConfig& config, LibraryService& library, const 
         name = tenant->name;
     } else if (firstLibrary && !firstLibrary->name.empty()) {
         name = firstLibrary->name;
-    } else if (auto configured = nonBlankTrimmed(config.establishmentName())) {
+    } else if (auto configured = loginNonBlankTrimmed(config.establishmentName())) {
         name = *config.establishmentName();
     }
     std::optional<std::string> logoUrl;

@@ -1,6 +1,8 @@
 #include "features/auth/presentation/login_screen.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QGraphicsDropShadowEffect>
 #include <QDate>
 #include <QDesktopServices>
 #include <QEvent>
@@ -194,6 +196,7 @@ void LoginScreen::build() {
     _userId->setMinimumHeight(46);
     _userId->installEventFilter(this);
     connect(_userId, &QLineEdit::textEdited, this, &LoginScreen::userIdEdited);
+    _userIdIcon = _userId->addAction(QIcon(), QLineEdit::LeadingPosition);
     column->addWidget(_userId);
 
     _passwordLabel = new QLabel(card);
@@ -206,6 +209,7 @@ void LoginScreen::build() {
     _password->setEchoMode(QLineEdit::Password);
     _password->installEventFilter(this);
     connect(_password, &QLineEdit::textChanged, this, &LoginScreen::passwordEdited);
+    _passwordIcon = _password->addAction(QIcon(), QLineEdit::LeadingPosition);
     _reveal = new QToolButton(card);
     _reveal->setObjectName(QStringLiteral("login-reveal"));
     _reveal->setAutoRaise(true);
@@ -315,16 +319,9 @@ void LoginScreen::refresh() {
     _settingsButton->setVisible(cloud);
     _heart->setVisible(cloud);
     _socialBlock->setVisible(cloud);
-    _userId->addAction(QIcon(SignInIcons::atSign(18, QColor::fromRgba(AppColors::forTheme(dark).mutedText))),
-                       QLineEdit::LeadingPosition);
-    for (auto* action : _userId->actions()) {
-        if (action != _userId->actions().constLast()) _userId->removeAction(action);
-    }
-    _password->addAction(QIcon(SignInIcons::lock(18, QColor::fromRgba(AppColors::forTheme(dark).mutedText))),
-                         QLineEdit::LeadingPosition);
-    for (auto* action : _password->actions()) {
-        if (action != _password->actions().constLast()) _password->removeAction(action);
-    }
+    const QColor muted = QColor::fromRgba(AppColors::forTheme(dark).mutedText);
+    _userIdIcon->setIcon(QIcon(SignInIcons::atSign(18, muted)));
+    _passwordIcon->setIcon(QIcon(SignInIcons::lock(18, muted)));
 
     _password->setEchoMode(_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);
     _password->setReadOnly(_usingSavedPassword);
@@ -636,7 +633,7 @@ void LoginScreen::finishSignIn(const SignInOutcome& outcome) {
 }
 
 void LoginScreen::failSignIn(const QString& message) {
-    SnackBar::showNotification(this, message, AppNotificationType::Error);
+    SnackBar::showNotification(this, message, AppNotificationType::error);
 }
 
 void LoginScreen::route(const StaffGateDecision& decision) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "features/auth/domain/login_session_context.h"
 #include "features/auth/presentation/login_screen_options.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -103,8 +105,10 @@ private:
     QLabel* _userIdLabel = nullptr;
     QWidget* _heart = nullptr;
     QLineEdit* _userId = nullptr;
+    QAction* _userIdIcon = nullptr;
     QLabel* _passwordLabel = nullptr;
     QLineEdit* _password = nullptr;
+    QAction* _passwordIcon = nullptr;
     QToolButton* _reveal = nullptr;
     QLabel* _savedMark = nullptr;
     QCheckBox* _remember = nullptr;

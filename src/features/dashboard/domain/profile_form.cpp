@@ -11,7 +11,7 @@ namespace shelvora {
 
 namespace {
 
-std::string sessionOr(const std::optional<std::string>& session, const std::string& fallback) {
+std::string profileSessionOr(const std::optional<std::string>& session, const std::string& fallback) {
     return session ? *session : fallback;
 }
 
@@ -19,14 +19,14 @@ std::string sessionOr(const std::optional<std::string>& session, const std::stri
 
 ProfileFormValues profileFormFromSession(const AppConfig& config) {
     ProfileFormValues values;
-    values.name = sessionOr(config.sessionName(), config.adminName());
-    values.email = sessionOr(config.sessionEmail(), config.adminEmail());
-    values.designation = sessionOr(config.sessionDesignation(), config.adminDesignation());
-    const std::string dialingCode = sessionOr(config.sessionDialingCode(), config.adminDialingCode());
-    const std::string iso = sessionOr(config.sessionCountryIso(), config.adminCountryIso());
-    const std::string countryName = sessionOr(config.sessionCountry(), config.adminCountry());
+    values.name = profileSessionOr(config.sessionName(), config.adminName());
+    values.email = profileSessionOr(config.sessionEmail(), config.adminEmail());
+    values.designation = profileSessionOr(config.sessionDesignation(), config.adminDesignation());
+    const std::string dialingCode = profileSessionOr(config.sessionDialingCode(), config.adminDialingCode());
+    const std::string iso = profileSessionOr(config.sessionCountryIso(), config.adminCountryIso());
+    const std::string countryName = profileSessionOr(config.sessionCountry(), config.adminCountry());
     values.country = CountryService::getByCodeOrDialingCode(dialingCode, iso, countryName);
-    values.phone = stripExplicitDialingCode(sessionOr(config.sessionPhone(), config.adminPhone()),
+    values.phone = stripExplicitDialingCode(profileSessionOr(config.sessionPhone(), config.adminPhone()),
                                             values.country.dialingCode);
     if (auto address = config.sessionAddress()) {
         values.address = *address;

@@ -20,6 +20,7 @@
 #include "core/services/image_compression_service.h"
 #include "core/services/interfaces/auth_service.h"
 #include "core/services/profile_image_service.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/phone_number_utils.h"
 #include "core/utils/support_logger.h"
