@@ -1,5 +1,6 @@
 #include "features/auth/domain/login_session_context.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "core/config/app_config.h"
@@ -61,6 +62,20 @@ SessionUserUpdate sessionProfileOf(const LmsUser& user) {
     };
 }
 
+// The session user with `role`; rights and staff state come from `first` (none: no rights), the
+// libraries from the usable accesses. Hands the actor to the local store as well.
+void applySessionUser(AppConfig& config, const LmsUser& user, std::string role, const LibraryAccess* first,
+                      const std::vector<const LibraryAccess*>& usable) {
+    SessionUserUpdate session = sessionProfileOf(user);
+    session.role = std::move(role);
+    session.permissions = first ? first->permissions : std::vector<std::string>{};
+    session.libraryIds = libraryIdsOf(usable);
+    session.libraryAccess = user.libraryAccess;
+    if (first) session.staffStatus = first->staffStatus;
+    session.staffRoleActive = first ? first->staffRoleActive : true;
+    config.setSessionUser(session);
+}
+
 std::optional<std::string> loginNonBlankTrimmed(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     std::string trimmed = trim(*text);
@@ -82,15 +97,9 @@ void hydrateCloudLoginContext(AppConfig& config, const LmsUser& user) {
     const auto usable = usableAccessesOf(user);
     const bool owner = !user.ownedTenants.empty() || user.isSystemAdmin;
 
-    SessionUserUpdate session = sessionProfileOf(user);
     // The first access names the role even when it is not usable.
-    session.role = owner ? std::string("admin") : first ? first->role : std::string("member");
-    session.permissions = first ? first->permissions : std::vector<std::string>{};
-    session.libraryIds = libraryIdsOf(usable);
-    session.libraryAccess = user.libraryAccess;
-    if (first) session.staffStatus = first->staffStatus;
-    session.staffRoleActive = first ? first->staffRoleActive : true;
-    config.setSessionUser(session);
+    applySessionUser(config, user, owner ? std::string("admin") : first ? first->role : std::string("member"), first,
+                     usable);
 
     if (auto tenant = firstOwnedTenant(user)) {
         config.setTenantId(tenant->id);
@@ -119,14 +128,8 @@ void hydrateLocalLoginContext(AppConfig& config, LibraryService& library, const 
     const LibraryAccess* first = usable.empty() ? nullptr : usable.front();
     const std::optional<Library> firstLibrary = first ? embeddedLibrary(*first) : std::nullopt;
 
-    SessionUserUpdate session = sessionProfileOf(user);
-    session.role = first ? first->role : user.isSystemAdmin ? std::string("admin") : std::string("staff");
-    session.permissions = first ? first->permissions : std::vector<std::string>{};
-    session.libraryIds = libraryIdsOf(usable);
-    session.libraryAccess = user.libraryAccess;
-    if (first) session.staffStatus = first->staffStatus;
-    session.staffRoleActive = first ? first->staffRoleActive : true;
-    config.setSessionUser(session);
+    applySessionUser(config, user, first ? first->role : user.isSystemAdmin ? std::string("admin") : std::string("staff"),
+                     first, usable);
 
     const std::vector<Tenant> tenants = library.getTenants();
     std::string tenantId = AppConfig::kLocalOrganizationId;
@@ -186,6 +189,27 @@ void undoSignIn(AppConfig& config, AuthService* auth) {
         config.setSessionUser({});
     } catch (...) {
         SupportLogger::log("LoginScreen: Unable to clear the session after a failed sign-in.");
+    }
+}
+
+StaffGateDecision completeSignIn(AppConfig& config, AuthService& auth,
+                                 const std::function<std::shared_ptr<LibraryService>()>& library, const LmsUser& user,
+                                 const std::function<void()>& prepare) {
+    try {
+        if (prepare) prepare();
+        hydrateCloudLoginContext(config, user);
+        if (config.mode() == AppMode::Local) {
+            auto libraries = library ? library() : nullptr;
+            if (!libraries) throw std::runtime_error("No library service is available.");
+            hydrateLocalLoginContext(config, *libraries, user);
+        } else {
+            config.fetchBranding();
+        }
+        return decideStaffGate(user, config.activeLibraryId());
+    } catch (...) {
+        // Nothing of a sign-in that could not be completed stays behind.
+        undoSignIn(config, &auth);
+        throw;
     }
 }
 

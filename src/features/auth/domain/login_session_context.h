@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +30,15 @@ void hydrateLocalLoginContext(AppConfig& config, LibraryService& library, const 
 // (and with it the local store's actor), so nothing of it stays behind on the login screen.
 // Never throws.
 void undoSignIn(AppConfig& config, AuthService* auth);
+
+struct StaffGateDecision;
+
+// The steps after a successful sign-in: `prepare` (the caller's own, such as remembering the
+// password), the session for the current mode (cloud: context and branding; local: context from
+// `library`), then the gate decision. Any failure undoes the session and is rethrown.
+StaffGateDecision completeSignIn(AppConfig& config, AuthService& auth,
+                                 const std::function<std::shared_ptr<LibraryService>()>& library, const LmsUser& user,
+                                 const std::function<void()>& prepare = {});
 
 // Where a signed-in user goes before the dashboard.
 struct StaffGateDecision {

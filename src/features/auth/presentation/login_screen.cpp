@@ -576,7 +576,8 @@ void LoginScreen::handleLogin() {
                 outcome.forgotSavedPassword = usingSaved;
                 return outcome;
             }
-            try {
+            outcome.signedIn = true;
+            outcome.gate = completeSignIn(config, *service, libraryGetter, *result.data, [&] {
                 SupportLogger::log("LoginScreen: Login SUCCESS for " + userId);
                 if (remember && vault) {
                     vault->save(mode, password, scope, userId);
@@ -585,22 +586,8 @@ void LoginScreen::handleLogin() {
                     forgetRemembered(vault.get(), mode, scope, userId);
                 }
                 config.setLastLoginUserId(userId);
-                hydrateCloudLoginContext(config, *result.data);
-                if (config.mode() == AppMode::Local) {
-                    auto libraries = libraryGetter();
-                    if (!libraries) throw std::runtime_error("No library service is available.");
-                    hydrateLocalLoginContext(config, *libraries, *result.data);
-                } else {
-                    config.fetchBranding();
-                }
-                outcome.signedIn = true;
-                outcome.gate = decideStaffGate(*result.data, config.activeLibraryId());
-                return outcome;
-            } catch (...) {
-                // Nothing of a sign-in that could not be completed stays behind.
-                undoSignIn(config, service.get());
-                throw;
-            }
+            });
+            return outcome;
         },
         [this](SignInOutcome outcome) { finishSignIn(outcome); },
         [this](std::exception_ptr failure) {
@@ -722,16 +709,9 @@ void LoginScreen::finishSocialCallback(const std::string& provider, const std::m
                 outcome.errorCode = result.errorCode;
                 return outcome;
             }
-            try {
-                hydrateCloudLoginContext(config, *result.data);
-                config.fetchBranding();
-                outcome.signedIn = true;
-                outcome.gate = decideStaffGate(*result.data, config.activeLibraryId());
-                return outcome;
-            } catch (...) {
-                undoSignIn(config, service.get());
-                throw;
-            }
+            outcome.signedIn = true;
+            outcome.gate = completeSignIn(config, *service, {}, *result.data);
+            return outcome;
         },
         [this](SignInOutcome outcome) {
             endSocialSignIn();
