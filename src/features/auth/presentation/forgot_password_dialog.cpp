@@ -123,6 +123,10 @@ ForgotPasswordDialog::ForgotPasswordDialog(std::function<std::shared_ptr<AuthSer
     refresh();
 }
 
+void ForgotPasswordDialog::reject() {
+    if (!_busy) QDialog::reject();
+}
+
 QString ForgotPasswordDialog::errorText() const { return _error; }
 QString ForgotPasswordDialog::infoText() const { return _info; }
 

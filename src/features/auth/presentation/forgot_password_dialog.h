@@ -40,6 +40,9 @@ public:
     QLineEdit* newPasswordField() const { return _newPassword; }
     QLineEdit* confirmPasswordField() const { return _confirmPassword; }
 
+    // Closing (the cross, Esc) waits while a call runs.
+    void reject() override;
+
 private:
     template <typename Call, typename OnResult>
     void run(Call call, OnResult onResult, std::string_view fallback);

@@ -1,15 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
-class QTcpServer;
-class QTcpSocket;
+class QSocketNotifier;
 
 namespace shelvora {
 
@@ -17,6 +17,7 @@ namespace shelvora {
 // Only a GET of the callback path counts: it is answered with the page `pageFor` builds for its
 // query parameters, the listener closes, and `onCallback` gets the parameters once. Any other
 // request is answered 404 and the listener keeps waiting. Requests are read up to a small cap.
+// Runs on the thread that created it, through its event loop.
 class LoopbackCallbackListener : public QObject {
     Q_OBJECT
 public:
@@ -27,21 +28,29 @@ public:
                              std::function<void(const Parameters&)> onCallback, QObject* parent = nullptr);
     ~LoopbackCallbackListener() override;
 
-    // Starts listening; false when no port could be opened.
+    // Starts listening; false when no port could be opened (errorString() says why).
     bool listen();
-    quint16 port() const;
-    QString errorString() const;
-    bool isListening() const;
+    quint16 port() const { return _port; }
+    QString errorString() const { return _error; }
+    bool isListening() const { return _serverFd >= 0; }
     // Stops listening and drops every open connection.
     void close();
 
 private:
-    void accept();
-    void read(QTcpSocket* socket);
+    struct Connection;
 
-    QTcpServer* _server = nullptr;
+    void accept();
+    void read(int fd);
+    void answer(int fd, int status, const QByteArray& reason, const QByteArray& body);
+    void drop(int fd);
+
     std::function<std::string(const Parameters&)> _pageFor;
     std::function<void(const Parameters&)> _onCallback;
+    int _serverFd = -1;
+    quint16 _port = 0;
+    QString _error;
+    QSocketNotifier* _serverNotifier = nullptr;
+    std::map<int, std::unique_ptr<Connection>> _connections;
     bool _answered = false;
 };
 
