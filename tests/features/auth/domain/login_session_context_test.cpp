@@ -128,7 +128,11 @@ TEST_F(LoginSessionContextTest, LocalUsableAccessNamesRoleTenantAndLibrary) {
     first.library = nlohmann::json{{"id", "local-main-library"}, {"tenant_id", "local-organization"},
                                    {"name", "Main Library"}, {"logo_url", "/logos/main.png"}};
     library.tenants = {{"local-organization", "City Library", std::nullopt}};
-    library.libraries = {Library{.id = "other", .tenantId = "local-organization", .name = "Other"}};
+    Library other;
+    other.id = "other";
+    other.tenantId = "local-organization";
+    other.name = "Other";
+    library.libraries = {other};
 
     hydrateLocalLoginContext(*config, library, user({first}));
 
