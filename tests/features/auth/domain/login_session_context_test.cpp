@@ -71,17 +71,25 @@ TEST_F(LoginSessionContextTest, CloudOwnerIsAdministratorOfTheFirstOwnedTenantAn
 
 TEST_F(LoginSessionContextTest, CloudStaffTakesTheFirstAccessRoleEvenWhenBlockedAndTheFirstUsableTenant) {
     config->setMode(AppMode::Cloud);
-    LibraryAccess usable = access("l2", "librarian", "active", true, "t-2");
-    usable.library = nlohmann::json{{"id", "l2"}, {"tenant_id", "t-2"}, {"name", "Branch Two"}};
     hydrateCloudLoginContext(*config, user({access("l1", "assistant", "blocked", true, "t-1"),
-                                            access("l3", "clerk", "active", true, ""), usable}));
+                                            access("l3", "clerk", "active", true, ""),
+                                            access("l2", "librarian", "active", true, "t-2")}));
 
     EXPECT_EQ(config->sessionRole(), "assistant");
     EXPECT_EQ(config->sessionLibraryIds(), (Strings{"l3", "l2"}));
     EXPECT_EQ(config->tenantId(), "t-2");
+    EXPECT_FALSE(config->activeLibraryId().has_value());  // the access carries no library
+    EXPECT_FALSE(_fakes.actors.back().hasFullAccess);
+}
+
+TEST_F(LoginSessionContextTest, CloudAccessWithItsLibraryMakesItTheActiveLibrary) {
+    config->setMode(AppMode::Cloud);
+    LibraryAccess usable = access("l2", "librarian", "active", true, "t-2");
+    usable.library = nlohmann::json{{"id", "l2"}, {"tenant_id", "t-2"}, {"name", "Branch Two"}};
+    hydrateCloudLoginContext(*config, user({usable}));
+    EXPECT_EQ(config->tenantId(), "t-2");
     EXPECT_EQ(config->activeLibraryId(), "l2");
     EXPECT_EQ(config->establishmentName(), "Branch Two");
-    EXPECT_FALSE(_fakes.actors.back().hasFullAccess);
 }
 
 TEST_F(LoginSessionContextTest, CloudContextDoesNothingInLocalMode) {
