@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     shelvora::StartupEnvironment environment;
     environment.pendingRestore = std::make_shared<shelvora::NoPendingRestoreService>();
     environment.rootView.setupWizard = shelvora::makeSetupWizardOptions();
+    environment.rootView.login = shelvora::makeLoginScreenOptions(credentials);
     environment.createAppConfig = [credentials, restore = environment.pendingRestore] {
         return std::make_unique<shelvora::AppConfig>(shelvora::makeAppConfigDependencies(credentials, restore));
     };

@@ -11,6 +11,7 @@
 #include "core/widgets/app_routes.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
+#include "features/auth/presentation/login_screen.h"
 #include "features/setup_wizard/presentation/setup_wizard_screen.h"
 
 namespace shelvora {
@@ -34,7 +35,9 @@ BrevantShelvoraApp::BrevantShelvoraApp(AppConfig& config, RootViewOptions option
     _options.setupWizard.window = _options.window;
     _screens->setRoute(QString::fromLatin1(AppRoutes::setupWizard),
                        [this]() -> QWidget* { return new SetupWizardScreen(_config, _options.setupWizard); });
-    _screens->setRoute(QString::fromLatin1(AppRoutes::login), placeholder(StartupPlaceholderScreen::Kind::Login));
+    _options.login.window = _options.window;
+    _screens->setRoute(QString::fromLatin1(AppRoutes::login),
+                       [this]() -> QWidget* { return new LoginScreen(_config, _options.login); });
     _screens->setRoute(QString::fromLatin1(AppRoutes::dashboard), placeholder(StartupPlaceholderScreen::Kind::Dashboard));
 
     _notifier = new AppConfigNotifier(_config, this);

@@ -7,6 +7,7 @@
 
 #include "core/config/app_settings.h"
 #include "core/widgets/window_control.h"
+#include "features/auth/presentation/login_screen_options.h"
 #include "features/setup_wizard/presentation/setup_wizard_options.h"
 #include "features/splash/presentation/splash_screen.h"
 
@@ -22,6 +23,8 @@ struct RootViewOptions {
     SplashOptions splash;
     // For the setup wizard; its window control is the root view's.
     SetupWizardOptions setupWizard;
+    // For the login screen; its window control is the root view's.
+    LoginScreenOptions login;
 };
 
 // The root view: the one application window. It shows the theme and language of AppConfig (and

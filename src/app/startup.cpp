@@ -231,6 +231,20 @@ SetupWizardOptions makeSetupWizardOptions() {
     return options;
 }
 
+// --- Login screen ------------------------------------------------------------------------------
+
+LoginScreenOptions makeLoginScreenOptions(std::shared_ptr<CredentialStore> credentials) {
+    LoginScreenOptions options;
+    if (credentials) {
+        // The vault holds a reference: the lambda's copy keeps the store alive as long as it.
+        auto holder = std::make_shared<std::pair<std::shared_ptr<CredentialStore>, std::unique_ptr<LoginCredentialVault>>>();
+        holder->first = credentials;
+        holder->second = std::make_unique<LoginCredentialVault>(*credentials);
+        options.vault = std::shared_ptr<LoginCredentialVault>(holder, holder->second.get());
+    }
+    return options;
+}
+
 // --- Restart -----------------------------------------------------------------------------------
 
 void restartApplication() {

@@ -69,6 +69,9 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
 // The setup wizard's logo store, recovery key and sign-up page in this build.
 SetupWizardOptions makeSetupWizardOptions();
 
+// The login screen's remembered-password vault over the shared credential store.
+LoginScreenOptions makeLoginScreenOptions(std::shared_ptr<CredentialStore> credentials);
+
 // Starts this executable again, without arguments, and asks the running one to quit. Throws
 // StateError when the new process could not be started.
 void restartApplication();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/startup_placeholder_screen.h"
+#include "features/auth/presentation/login_screen.h"
 #include "features/setup_wizard/presentation/setup_wizard_screen.h"
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
@@ -70,7 +71,7 @@ protected:
     std::vector<WindowCall> windowCalls;
 };
 
-TEST_F(BrevantShelvoraAppTest, StartsOnTheSplashAndRoutesToTheSetupWizardOrLoginPlaceholder) {
+TEST_F(BrevantShelvoraAppTest, StartsOnTheSplashAndRoutesToTheSetupWizardOrLogin) {
     struct Case {
         std::optional<std::string> configJson;
         bool wizard;
@@ -81,9 +82,9 @@ TEST_F(BrevantShelvoraAppTest, StartsOnTheSplashAndRoutesToTheSetupWizardOrLogin
     const std::vector<Case> cases{
         {std::nullopt, true, QStringLiteral("Brevant Shelvora Setup"), false, QSize(1000, 700)},
         {R"({"is_setup_complete": false})", true, QStringLiteral("Brevant Shelvora Setup"), false, QSize(1000, 700)},
-        {R"({"is_setup_complete": true, "mode": "AppMode.cloud"})", false, QStringLiteral("Sign in"), true,
+        {R"({"is_setup_complete": true, "mode": "AppMode.cloud"})", false, QStringLiteral("Login to Shelvora"), true,
          std::nullopt},
-        {R"({"is_setup_complete": true})", false, QStringLiteral("Sign in"), true, std::nullopt},
+        {R"({"is_setup_complete": true})", false, QStringLiteral("Login to Shelvora"), true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configJson.value_or("no config.json"));
@@ -95,7 +96,7 @@ TEST_F(BrevantShelvoraAppTest, StartsOnTheSplashAndRoutesToTheSetupWizardOrLogin
         ASSERT_NE(qobject_cast<SplashScreen*>(root->screens()->currentWidget()), nullptr);
         ASSERT_TRUE(processEventsUntil([&] {
             QWidget* shown = root->screens()->currentWidget();
-            return qobject_cast<StartupPlaceholderScreen*>(shown) != nullptr || qobject_cast<SetupWizardScreen*>(shown) != nullptr;
+            return qobject_cast<LoginScreen*>(shown) != nullptr || qobject_cast<SetupWizardScreen*>(shown) != nullptr;
         }));
         QWidget* shown = root->screens()->currentWidget();
         if (c.wizard) {
@@ -103,10 +104,7 @@ TEST_F(BrevantShelvoraAppTest, StartsOnTheSplashAndRoutesToTheSetupWizardOrLogin
             ASSERT_NE(wizard, nullptr);
             EXPECT_EQ(wizard->windowTitleText(), c.title);
         } else {
-            auto* placeholder = qobject_cast<StartupPlaceholderScreen*>(shown);
-            ASSERT_NE(placeholder, nullptr);
-            EXPECT_EQ(placeholder->kind(), StartupPlaceholderScreen::Kind::Login);
-            EXPECT_EQ(placeholder->title(), c.title);
+            ASSERT_NE(qobject_cast<LoginScreen*>(shown), nullptr);
         }
         // The screen brings the window back in its own form.
         ASSERT_TRUE(processEventsUntil([&] { return !windowCalls.empty(); }));

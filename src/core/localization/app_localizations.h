@@ -7,6 +7,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/localization/setup_wizard_texts.h"
+#include "core/localization/sign_in_texts.h"
 
 namespace shelvora {
 
@@ -272,6 +273,11 @@ public:
     virtual std::string_view setup_systemSettingsTitle() const = 0;
     // The first-run setup wizard's own texts, one table per language.
     virtual const SetupWizardTexts& setupWizard() const = 0;
+
+    // Sign-in: the login screen, browser sign-in, forgotten password and the access gate.
+    virtual const SignInTexts& signIn() const = 0;
+    // The software information screen and the own-profile page with its camera dialog.
+    virtual const ProfileAboutTexts& profileAbout() const = 0;
 
     // Software update banner, page and dialogs
     // The banner's message: the latest version inside a fixed sentence.

@@ -250,6 +250,8 @@ std::string_view AppLocalizationsAr::settings_softwareUpdate() const { return "�
 // Setup
 std::string_view AppLocalizationsAr::setup_systemSettingsTitle() const { return "إعدادات النظام"; }
 const SetupWizardTexts& AppLocalizationsAr::setupWizard() const { return setupWizardTextsArabic(); }
+const SignInTexts& AppLocalizationsAr::signIn() const { return signInTextsArabic(); }
+const ProfileAboutTexts& AppLocalizationsAr::profileAbout() const { return profileAboutTextsArabic(); }
 
 // Software update banner, page and dialogs
 std::string AppLocalizationsAr::softwareUpdate_available(std::string_view version) const {

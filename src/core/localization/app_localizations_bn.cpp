@@ -248,6 +248,8 @@ std::string_view AppLocalizationsBn::settings_softwareUpdate() const { return "�
 // Setup
 std::string_view AppLocalizationsBn::setup_systemSettingsTitle() const { return "সিস্টেম সেটিংস"; }
 const SetupWizardTexts& AppLocalizationsBn::setupWizard() const { return setupWizardTextsBengali(); }
+const SignInTexts& AppLocalizationsBn::signIn() const { return signInTextsBengali(); }
+const ProfileAboutTexts& AppLocalizationsBn::profileAbout() const { return profileAboutTextsBengali(); }
 
 // Software update banner, page and dialogs
 std::string AppLocalizationsBn::softwareUpdate_available(std::string_view version) const {

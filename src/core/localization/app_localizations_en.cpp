@@ -248,6 +248,8 @@ std::string_view AppLocalizationsEn::settings_softwareUpdate() const { return "S
 // Setup
 std::string_view AppLocalizationsEn::setup_systemSettingsTitle() const { return "System Settings"; }
 const SetupWizardTexts& AppLocalizationsEn::setupWizard() const { return setupWizardTextsEnglish(); }
+const SignInTexts& AppLocalizationsEn::signIn() const { return signInTextsEnglish(); }
+const ProfileAboutTexts& AppLocalizationsEn::profileAbout() const { return profileAboutTextsEnglish(); }
 
 // Software update banner, page and dialogs
 std::string AppLocalizationsEn::softwareUpdate_available(std::string_view version) const {

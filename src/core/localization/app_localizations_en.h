@@ -245,6 +245,8 @@ public:
     // Setup
     std::string_view setup_systemSettingsTitle() const override;
     const SetupWizardTexts& setupWizard() const override;
+    const SignInTexts& signIn() const override;
+    const ProfileAboutTexts& profileAbout() const override;
 
     // Software update banner, page and dialogs
     std::string softwareUpdate_available(std::string_view version) const override;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "core/config/paths.h"
@@ -170,6 +171,33 @@ std::optional<fs::path> SupportLogger::logFilePath() {
     std::lock_guard lock(s.mutex);
     try {
         return dataFolder(s) / kLogFileName;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool SupportLogger::exportLogs(const fs::path& target) {
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    try {
+        const fs::path logFile = dataFolder(s) / kLogFileName;
+        if (!s.enabled || !fs::exists(logFile)) return false;
+        fs::copy_file(logFile, target, fs::copy_options::overwrite_existing);
+        return true;
+    } catch (const std::exception& error) {
+        debugPrint(std::string("SupportLogger: Failed to export logs: ") + error.what());
+        return false;
+    }
+}
+
+std::optional<std::string> SupportLogger::readLogText(std::uintmax_t maxBytes) {
+    LoggerState& s = state();
+    std::lock_guard lock(s.mutex);
+    try {
+        const fs::path logFile = dataFolder(s) / kLogFileName;
+        if (!fs::exists(logFile) || fs::file_size(logFile) >= maxBytes) return std::nullopt;
+        std::ifstream in(logFile, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -37,6 +37,13 @@ public:
     // "support.log" in the data folder, or nothing when the folder cannot be resolved.
     static std::optional<std::filesystem::path> logFilePath();
 
+    // The collected log while logging is on and the file exists, copied to `target` (overwritten),
+    // with the file's lines appended in call order up to now. False when there is nothing to
+    // export or the copy failed.
+    static bool exportLogs(const std::filesystem::path& target);
+    // The collected log's text while it is smaller than `maxBytes`, for a clipboard fallback.
+    static std::optional<std::string> readLogText(std::uintmax_t maxBytes);
+
     // Back to the state of process start (tests point the data folder elsewhere between cases).
     static void resetForTesting();
 };
