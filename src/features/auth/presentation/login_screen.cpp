@@ -40,7 +40,7 @@
 #include "features/auth/domain/login_rules.h"
 #include "features/auth/presentation/forgot_password_dialog.h"
 #include "features/auth/presentation/language_dialog.h"
-#include "features/auth/presentation/loopback_callback_listener.h"
+#include "features/auth/presentation/sign_in_callback_listener.h"
 #include "features/auth/presentation/sign_in_gate_screens.h"
 #include "features/auth/presentation/sign_in_icons.h"
 #include "features/dashboard/presentation/about_screen.h"
@@ -653,13 +653,13 @@ void LoginScreen::handleSocialLogin(const std::string& provider) {
     const SocialCallbackPageTexts failure{t.callbackFailureHeading, t.callbackFailureMessage};
     const std::string successHeading(success.heading), successMessage(success.message);
     const std::string failureHeading(failure.heading), failureMessage(failure.message);
-    _listener = new LoopbackCallbackListener(
-        [=](const LoopbackCallbackListener::Parameters& parameters) {
+    _listener = new SignInCallbackListener(
+        [=](const SignInCallbackListener::Parameters& parameters) {
             const bool ok = evaluateSocialCallback(parameters, provider).succeeded();
             return socialCallbackHtml(ok, ok ? SocialCallbackPageTexts{successHeading, successMessage}
                                              : SocialCallbackPageTexts{failureHeading, failureMessage});
         },
-        [this, provider](const LoopbackCallbackListener::Parameters& parameters) {
+        [this, provider](const SignInCallbackListener::Parameters& parameters) {
             // Leave the socket's handler before the sign-in goes on.
             QTimer::singleShot(0, this, [this, provider, parameters] { finishSocialCallback(provider, parameters); });
         },

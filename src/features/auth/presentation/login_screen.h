@@ -24,7 +24,7 @@ namespace shelvora {
 class AppConfig;
 class AppConfigNotifier;
 class BrandButton;
-class LoopbackCallbackListener;
+class SignInCallbackListener;
 class UiTimer;
 
 // The entrance in both modes: user id and password (optionally remembered in the system's
@@ -134,7 +134,7 @@ private:
     bool _initialFocusDone = false;
     std::optional<std::string> _sessionNotice;
 
-    QPointer<LoopbackCallbackListener> _listener;
+    QPointer<SignInCallbackListener> _listener;
     std::unique_ptr<UiTimer> _socialTimeout;
 };
 

@@ -18,15 +18,15 @@ namespace shelvora {
 // query parameters, the listener closes, and `onCallback` gets the parameters once. Any other
 // request is answered 404 and the listener keeps waiting. Requests are read up to a small cap.
 // Runs on the thread that created it, through its event loop.
-class LoopbackCallbackListener : public QObject {
+class SignInCallbackListener : public QObject {
     Q_OBJECT
 public:
     using Parameters = std::map<std::string, std::string>;
     static constexpr qsizetype kMaxRequestBytes = 16 * 1024;
 
-    LoopbackCallbackListener(std::function<std::string(const Parameters&)> pageFor,
+    SignInCallbackListener(std::function<std::string(const Parameters&)> pageFor,
                              std::function<void(const Parameters&)> onCallback, QObject* parent = nullptr);
-    ~LoopbackCallbackListener() override;
+    ~SignInCallbackListener() override;
 
     // Starts listening; false when no port could be opened (errorString() says why).
     bool listen();

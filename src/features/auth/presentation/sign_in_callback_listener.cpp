@@ -1,4 +1,4 @@
-#include "features/auth/presentation/loopback_callback_listener.h"
+#include "features/auth/presentation/sign_in_callback_listener.h"
 
 #include <QSocketNotifier>
 #include <QUrl>
@@ -16,19 +16,19 @@
 
 namespace shelvora {
 
-struct LoopbackCallbackListener::Connection {
+struct SignInCallbackListener::Connection {
     std::unique_ptr<QSocketNotifier> notifier;
     QByteArray request;
 };
 
-LoopbackCallbackListener::LoopbackCallbackListener(std::function<std::string(const Parameters&)> pageFor,
+SignInCallbackListener::SignInCallbackListener(std::function<std::string(const Parameters&)> pageFor,
                                                    std::function<void(const Parameters&)> onCallback,
                                                    QObject* parent)
     : QObject(parent), _pageFor(std::move(pageFor)), _onCallback(std::move(onCallback)) {}
 
-LoopbackCallbackListener::~LoopbackCallbackListener() { close(); }
+SignInCallbackListener::~SignInCallbackListener() { close(); }
 
-bool LoopbackCallbackListener::listen() {
+bool SignInCallbackListener::listen() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         _error = QString::fromLocal8Bit(std::strerror(errno));
@@ -48,11 +48,11 @@ bool LoopbackCallbackListener::listen() {
     _serverFd = fd;
     _port = ntohs(address.sin_port);
     _serverNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(_serverNotifier, &QSocketNotifier::activated, this, &LoopbackCallbackListener::accept);
+    connect(_serverNotifier, &QSocketNotifier::activated, this, &SignInCallbackListener::accept);
     return true;
 }
 
-void LoopbackCallbackListener::close() {
+void SignInCallbackListener::close() {
     delete _serverNotifier;
     _serverNotifier = nullptr;
     if (_serverFd >= 0) ::close(_serverFd);
@@ -60,7 +60,7 @@ void LoopbackCallbackListener::close() {
     while (!_connections.empty()) drop(_connections.begin()->first);
 }
 
-void LoopbackCallbackListener::accept() {
+void SignInCallbackListener::accept() {
     while (_serverFd >= 0) {
         const int client = ::accept4(_serverFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (client < 0) return;
@@ -71,7 +71,7 @@ void LoopbackCallbackListener::accept() {
     }
 }
 
-void LoopbackCallbackListener::read(int fd) {
+void SignInCallbackListener::read(int fd) {
     const auto found = _connections.find(fd);
     if (found == _connections.end()) return;
     QByteArray& request = found->second->request;
@@ -105,7 +105,7 @@ void LoopbackCallbackListener::read(int fd) {
     if (_onCallback) _onCallback(parameters);
 }
 
-void LoopbackCallbackListener::answer(int fd, int status, const QByteArray& reason, const QByteArray& body) {
+void SignInCallbackListener::answer(int fd, int status, const QByteArray& reason, const QByteArray& body) {
     QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n";
     response += status == 200 ? "Content-Type: text/html; charset=utf-8\r\n" : "Content-Type: text/plain; charset=utf-8\r\n";
     response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
@@ -126,7 +126,7 @@ void LoopbackCallbackListener::answer(int fd, int status, const QByteArray& reas
     drop(fd);
 }
 
-void LoopbackCallbackListener::drop(int fd) {
+void SignInCallbackListener::drop(int fd) {
     const auto found = _connections.find(fd);
     if (found == _connections.end()) return;
     found->second->notifier->setEnabled(false);
