@@ -96,6 +96,7 @@ LoginScreen::LoginScreen(AppConfig& config, LoginScreenOptions options, QWidget*
     prefillLastLoginUserId();
     loadRememberedPassword();
     loadSessionNotice();
+    QTimer::singleShot(0, this, [this] { shapeWindow(); });
 }
 
 LoginScreen::~LoginScreen() {
@@ -359,15 +360,19 @@ void LoginScreen::refresh() {
 
 // --- Start-up ------------------------------------------------------------------------------------
 
-void LoginScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_initialFocusDone) return;
-    _initialFocusDone = true;
+// The screen shapes the window as soon as it is routed to, shown or not yet.
+void LoginScreen::shapeWindow() {
     try {
         if (_options.window.setToNormal) _options.window.setToNormal(qs(loginTexts().loginTitle), true, std::nullopt);
     } catch (const std::exception& failure) {
         SupportLogger::error("LoginScreen", "resizeWindow", failure.what());
     }
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_initialFocusDone) return;
+    _initialFocusDone = true;
     // The window may still be settling; try the focus again a few times.
     for (const int delay : {0, 80, 300, 720}) {
         QTimer::singleShot(delay, this, [this] {

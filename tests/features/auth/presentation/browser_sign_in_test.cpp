@@ -46,7 +46,7 @@ protected:
                     HttpResult result = HttpClient().send(request);
                     std::lock_guard lock(_mutex);
                     answers.push_back(result.ok() ? result.response().status : -1);
-                    if (result.ok()) pages.push_back(result.response().body);
+                    if (result.ok() && result.response().status == 200) pages.push_back(result.response().body);
                 }
             });
             return browserOpens;

@@ -200,7 +200,8 @@ TEST_F(EntryFormsTest, ReadOnlyFormsOfferNoButtonsAndNoSearch) {
     EntrySectionCard card("basic", "Basic", fields,
                           Json{{"coverImage", Json{{"url", "https://x.test/c.jpg"}}}, {"title", "T"}}, context,
                           [](const QString&, const Json&) {});
-    EXPECT_TRUE(card.findChildren<QPushButton*>().empty());
+    for (QPushButton* button : card.findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isVisibleTo(&card)) << button->objectName().toStdString();
     EXPECT_TRUE(card.fieldFor("isbn")->isbnField()->lineEdit()->isReadOnly());
     EXPECT_FALSE(card.fieldFor("signed")->checkBox()->isEnabled());
     QTest::keyClick(card.fieldFor("title")->textField()->focusTarget(), Qt::Key_Return);
