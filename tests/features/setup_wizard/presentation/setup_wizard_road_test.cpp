@@ -20,6 +20,10 @@
 #include "core/utils/atomic_file.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/screen_stack.h"
+#include "core/widgets/snack_bar.h"
+#include "core/services/implementations/sqlite/sqlite_auth_service.h"
+#include "core/services/implementations/sqlite/sqlite_library_service.h"
+#include "features/auth/presentation/login_screen.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
 #include "features/setup_wizard/presentation/setup_wizard_screen.h"
@@ -35,7 +39,8 @@ namespace fs = std::filesystem;
 using namespace shelvora::testing;
 
 // The wizard over the real local store in a temporary data folder; only the service wiring is a
-// fake. The login route is a plain label.
+// fake. The login route is the real login screen over the local sign-in and library services; the
+// dashboard route is a plain label.
 class SetupWizardRoad : public UiStateFixture {
 protected:
     void SetUp() override {
@@ -48,6 +53,12 @@ protected:
         SqliteDatabase* db = store.get();
         d.businessProfile = std::make_shared<LocalBusinessProfileStore>([db]() -> SqliteDatabase& { return *db; });
         d.initLocalDatabase = [db] { db->init(); };
+        // The session's staff member reaches the store as the application wires it.
+        d.setLocalActor = [db](const SessionActor& actor) {
+            std::optional<std::vector<std::string>> permissions;
+            if (!actor.hasFullAccess) permissions = actor.permissions;
+            db->setCurrentActorContext(actor.hasFullAccess, actor.libraryIds, actor.userId, std::move(permissions));
+        };
         d.createBackupService = [this](AppConfig& config) {
             return std::make_unique<LocalBackupService>(config, [this] {
                 return std::vector<fs::path>{_folder.dataDirectory()};
@@ -61,10 +72,17 @@ protected:
         };
         options.recoveryKey = [] { return RecoveryKeyNotice{RecoveryKeyNotice::Source::Installation, "base64:road-key"}; };
         stack = std::make_unique<ScreenStack>();
-        stack->setRoute(QString::fromLatin1(AppRoutes::login), [] {
-            auto* login = new QLabel(QStringLiteral("login"));
-            login->setObjectName(QStringLiteral("loginScreen"));
-            return login;
+        stack->setRoute(QString::fromLatin1(AppRoutes::login), [this]() -> QWidget* {
+            LoginScreenOptions login;
+            SqliteDatabase* db = store.get();
+            login.auth = [db] { return std::make_shared<SqliteAuthService>(*db, nullptr); };
+            login.library = [db] { return std::make_shared<SqliteLibraryService>(*db); };
+            return new LoginScreen(*config, login);
+        });
+        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [] {
+            auto* dashboard = new QLabel(QStringLiteral("dashboard"));
+            dashboard->setObjectName(QStringLiteral("dashboard"));
+            return dashboard;
         });
         stack->setRoute(QStringLiteral("/wizard"), [this]() -> QWidget* { return new SetupWizardScreen(*config, options); });
         stack->resize(1000, 700);
@@ -99,6 +117,10 @@ protected:
         edit->setFocus();
         QTest::keyClicks(edit, text);
     }
+    QString snack() const {
+        auto* bar = SnackBar::current(stack.get());
+        return bar ? bar->text() : QString();
+    }
     nlohmann::json configFile() const {
         return nlohmann::json::parse(readWholeFile(PathHelper::getConfigFile()).value_or("{}"));
     }
@@ -114,7 +136,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SetupWizardRoad, LocalSetupStoresEverythingBeforeMarkingCompleteThenOpensSignIn) {
+TEST_F(SetupWizardRoad, LocalSetupStoresEverythingThenTheAdministratorSignsInToTheDashboard) {
     EXPECT_EQ(wizard->stepCount(), 8u);
     EXPECT_FALSE(wizard->backButton()->isVisible());
     pressContinue(1);  // language
@@ -166,6 +188,24 @@ TEST_F(SetupWizardRoad, LocalSetupStoresEverythingBeforeMarkingCompleteThenOpens
 
     QTest::mouseClick(find<QPushButton>("finish_setup_button"), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("loginScreen"); }));
+
+    // A wrong password keeps the login screen with the refusal; the right one opens the dashboard.
+    auto* login = qobject_cast<LoginScreen*>(stack->currentWidget());
+    ASSERT_NE(login, nullptr);
+    login->userIdField()->setText(QStringLiteral("rahim@city-lib.org"));
+    login->passwordField()->setText(QStringLiteral("secret2"));
+    login->passwordField()->setFocus();
+    QTest::keyClick(login->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !login->isLoading() && !snack().isEmpty(); }));
+    EXPECT_EQ(snack(), QStringLiteral("Invalid credentials"));
+    EXPECT_EQ(stack->currentWidget(), login);
+    EXPECT_FALSE(config->sessionUserId().has_value());
+
+    login->passwordField()->setText(QStringLiteral("secret1"));
+    QTest::keyClick(login->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("dashboard"); }))
+        << snack().toStdString();
+    EXPECT_TRUE(config->sessionUserId().has_value());
 }
 
 }  // namespace SHELVORA_UNIT_ID
