@@ -21,6 +21,7 @@ public:
     std::function<ServiceResult<NoData>(const std::string&)> onRequestOtp;
     std::function<ServiceResult<std::string>(const std::string&, const std::string&)> onVerifyOtp;
     std::function<ServiceResult<NoData>(const std::string&, const std::string&, const std::string&)> onResetPassword;
+    std::function<ServiceResult<LmsUser>(const std::string&)> onForcePasswordChange;
 
     std::vector<std::string> calls() const {
         std::lock_guard lock(_mutex);
@@ -31,7 +32,11 @@ public:
         record("changePassword:" + current + ":" + next);
         return onChangePassword ? onChangePassword(current, next) : ServiceResult<NoData>{.success = true};
     }
-    ServiceResult<LmsUser> forcePasswordChange(const std::string&) override { throw std::logic_error("not used"); }
+    ServiceResult<LmsUser> forcePasswordChange(const std::string& password) override {
+        record("forcePasswordChange:" + password);
+        if (!onForcePasswordChange) throw std::logic_error("not scripted");
+        return onForcePasswordChange(password);
+    }
     ServiceResult<LmsUser> login(const std::string& id, const std::string& password) override {
         record("login:" + id + ":" + password);
         if (!onLogin) return {.success = false, .message = "Invalid credentials"};

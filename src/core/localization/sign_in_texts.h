@@ -72,14 +72,15 @@ struct SignInTexts {
     std::string_view passwordUpdated;
     std::string_view updatePasswordFailed;
 
-    // Forced password change and staff access gate (until their screens exist)
+    // Forced password change and staff access gate
     std::string_view forcePasswordTitle;
     std::string_view forcePasswordNote;
     std::string_view staffGateTitle;
     std::string_view staffGateBlocked;
     std::string_view staffGateRestricted;
     std::string_view staffGateRoleInactive;
-    std::string_view notYetAvailable;
+    std::string_view forcePasswordMismatch;
+    std::string_view forcePasswordSaveFailed;
     std::string_view logout;
 };
 

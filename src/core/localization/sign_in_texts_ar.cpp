@@ -67,7 +67,8 @@ const SignInTexts& signInTextsArabic() {
         .staffGateBlocked = "تم حظر وصولك كموظف إلى هذه المكتبة.",
         .staffGateRestricted = "وصولك كموظف إلى هذه المكتبة مقيد.",
         .staffGateRoleInactive = "دورك الوظيفي غير نشط.",
-        .notYetAvailable = "هذه الشاشة غير متاحة في هذا الإصدار. يرجى التواصل مع المسؤول.",
+        .forcePasswordMismatch = "كلمتا المرور غير متطابقتين.",
+        .forcePasswordSaveFailed = "تعذر حفظ حساب الموظف.",
         .logout = "تسجيل الخروج",
     };
     return kTexts;

@@ -67,7 +67,8 @@ const SignInTexts& signInTextsBengali() {
         .staffGateBlocked = "এই লাইব্রেরিতে আপনার স্টাফ অ্যাক্সেস বন্ধ করা হয়েছে।",
         .staffGateRestricted = "এই লাইব্রেরিতে আপনার স্টাফ অ্যাক্সেস সীমিত।",
         .staffGateRoleInactive = "আপনার স্টাফ ভূমিকা নিষ্ক্রিয়।",
-        .notYetAvailable = "এই সংস্করণে এই স্ক্রিনটি নেই। আপনার প্রশাসকের সাথে যোগাযোগ করুন।",
+        .forcePasswordMismatch = "পাসওয়ার্ড দুটি মেলেনি।",
+        .forcePasswordSaveFailed = "স্টাফ অ্যাকাউন্ট সংরক্ষণ করা যায়নি।",
         .logout = "লগআউট",
     };
     return kTexts;

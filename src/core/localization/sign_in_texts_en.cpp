@@ -67,7 +67,8 @@ const SignInTexts& signInTextsEnglish() {
         .staffGateBlocked = "Your staff access to this library is blocked.",
         .staffGateRestricted = "Your staff access to this library is restricted.",
         .staffGateRoleInactive = "Your staff role is inactive.",
-        .notYetAvailable = "This screen is not available in this version. Please contact your administrator.",
+        .forcePasswordMismatch = "Passwords do not match.",
+        .forcePasswordSaveFailed = "Unable to save staff account.",
         .logout = "Logout",
     };
     return kTexts;

@@ -177,6 +177,12 @@ void hydrateLocalLoginContext(AppConfig& config, LibraryService& library, const 
                        " library=" + activeLibraryId.value_or("none"));
 }
 
+void refreshSessionAfterPasswordChange(AppConfig& config, const LmsUser& user) {
+    const auto usable = usableAccessesOf(user);
+    const LibraryAccess* first = usable.empty() ? nullptr : usable.front();
+    applySessionUser(config, user, first ? first->role : std::string("staff"), first, usable);
+}
+
 void undoSignIn(AppConfig& config, AuthService* auth) {
     try {
         if (auth) auth->logout();

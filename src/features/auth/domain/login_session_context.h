@@ -31,6 +31,10 @@ void hydrateLocalLoginContext(AppConfig& config, LibraryService& library, const 
 // Never throws.
 void undoSignIn(AppConfig& config, AuthService* auth);
 
+// Sets the session user again from the user a forced password change answers: the role and
+// permissions of its first usable access ("staff" when it has none). Organization and library stay.
+void refreshSessionAfterPasswordChange(AppConfig& config, const LmsUser& user);
+
 struct StaffGateDecision;
 
 // The steps after a successful sign-in: `prepare` (the caller's own, such as remembering the
