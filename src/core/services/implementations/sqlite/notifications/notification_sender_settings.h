@@ -18,8 +18,6 @@ struct NotificationSenderSettings {
     std::chrono::milliseconds probeTimeout{10000};     // every connection test
     std::chrono::milliseconds smtpConnectTimeout{10000};
     std::chrono::milliseconds smtpTimeout{60000};  // one whole mail dialogue
-    // Extra trust anchors for mail servers (a PEM file); none: the system's store only.
-    std::optional<std::string> smtpCaFile;
 
     // The defaults with the Graph endpoint from the deployment setting, when set.
     static NotificationSenderSettings fromEnvironment();

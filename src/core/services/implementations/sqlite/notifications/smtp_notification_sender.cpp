@@ -110,7 +110,6 @@ CurlHandle openSmtpHandle(const SmtpServer& server, const NotificationSenderSett
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (settings.smtpCaFile) curl_easy_setopt(handle, CURLOPT_CAINFO, settings.smtpCaFile->c_str());
     curl_easy_setopt(handle, CURLOPT_USE_SSL,
                      server.security == SmtpSecurity::None ? static_cast<long>(CURLUSESSL_NONE)
                                                            : static_cast<long>(CURLUSESSL_ALL));
