@@ -4,7 +4,10 @@
 //                      [--width 900] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -66,14 +69,20 @@ int main(int argc, char** argv) {
     context.onAuthorSearch = [](const QString&) {};
     context.onFetchCover = [] {};
 
+    // The form's scroll area is transparent: the window behind it paints the theme's page colour.
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* windowLayout = new QVBoxLayout(&window);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
     EntryFormView view;
+    windowLayout->addWidget(&view);
     view.setSchema(buildAddItemSections(type), values, context);
     view.setOnFieldChanged([&](const QString& section, const QString& key, const Json& value) {
         values["dataFields"][section.toStdString()][key.toStdString()] = value;
         view.setValues(values);
     });
-    view.resize(parser.value("width").toInt(), 1400);
-    view.show();
+    window.resize(parser.value("width").toInt(), 1400);
+    window.show();
     if (!parser.isSet("grab")) return app.exec();
     const QString out = parser.value("grab");
     QTimer::singleShot(300, [&] {
@@ -82,7 +91,12 @@ int main(int argc, char** argv) {
         content->resize(view.viewport()->width(), content->heightForWidth(view.viewport()->width()) > 0
                                                       ? content->heightForWidth(view.viewport()->width())
                                                       : content->sizeHint().height());
-        content->grab().save(out);
+        QPixmap shot(content->size());
+        shot.fill(window.palette().color(QPalette::Window));
+        QPainter painter(&shot);
+        content->render(&painter, {}, {}, QWidget::DrawChildren);
+        painter.end();
+        shot.save(out);
         app.quit();
     });
     return app.exec();

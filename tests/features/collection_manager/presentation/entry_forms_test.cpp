@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/ui_timer.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
 #include "features/collection_manager/presentation/entry_forms/controlled_entry_text_field.h"
@@ -159,6 +161,22 @@ TEST_F(EntryFormsTest, IsbnFieldCommitsAfterThePauseAndIgnoresTheFormMeanwhile) 
     EXPECT_EQ(searches, QStringList{"9780306406158"});
 }
 
+TEST_F(EntryFormsTest, IsbnBadgeKeepsTheTextClearOfItsEnd) {
+    IsbnEntryField field({.label = "ISBN"}, Json("978-0-306-40615-7"));
+    ASSERT_FALSE(field.badge()->isHidden());
+    const int badgeWidth = field.badge()->sizeHint().width();
+    EXPECT_GE(field.lineEdit()->textMargins().right(), badgeWidth);
+    EXPECT_EQ(field.lineEdit()->textMargins().left(), 0);
+
+    field.setLayoutDirection(Qt::RightToLeft);  // the badge moves to the left end
+    EXPECT_GE(field.lineEdit()->textMargins().left(), badgeWidth);
+    EXPECT_EQ(field.lineEdit()->textMargins().right(), 0);
+
+    field.lineEdit()->clear();
+    QTest::keyClicks(field.lineEdit(), "12");  // no badge, no margin
+    EXPECT_EQ(field.lineEdit()->textMargins(), QMargins());
+}
+
 // -- Dynamic fields --------------------------------------------------------------------------
 
 TEST_F(EntryFormsTest, DynamicFieldPicksTheControlAndItsValueShape) {
@@ -281,6 +299,27 @@ TEST_F(EntryFormsTest, CoverLayoutAt800And700) {
     EntrySectionCard plain("basic", "Basic", {Json{{"key", "coverImage"}, {"type", "Image"}}, textField("publisher")},
                            Json::object(), context, [](const QString&, const Json&) {});
     EXPECT_FALSE(plain.usesCoverLayout());
+}
+
+TEST_F(EntryFormsTest, CoverColumnButtonsShowTheirWholeText) {
+    for (const char* language : {"en", "ar"}) {
+        AppTheme::apply(*qApp, ThemeMode::Light, language);  // the theme's padding is what crowds them
+        LocalizationScope::setLanguage(language);
+        EntryFieldContext context;
+        context.onFetchCover = [] {};
+        const std::vector<Json> fields = {Json{{"key", "coverImage"}, {"type", "Image"}}, textField("author"),
+                                          textField("title"), textField("publisher")};
+        EntrySectionCard card("basic", "Basic", fields, Json::object(), context, [](const QString&, const Json&) {});
+        card.resize(800, 1200);
+        card.show();
+        QApplication::processEvents();
+        ASSERT_EQ(geometryOf(card, "coverImage").width(), 220);
+        for (const char* action : {"collection-image-gallery-action", "collection-image-camera-action"}) {
+            auto* button = card.findChild<QPushButton*>(action);
+            ASSERT_NE(button, nullptr) << action;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << language << " " << action;
+        }
+    }
 }
 
 // -- Required-field navigation ---------------------------------------------------------------

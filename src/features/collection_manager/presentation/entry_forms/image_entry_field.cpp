@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -77,10 +76,9 @@ ImageEntryField::ImageEntryField(Options options, const nlohmann::ordered_json& 
     body->addWidget(_preview, _options.stacked ? 0 : 0);
 
     if (!_options.readOnly) {
+        // One button a row: side by side they clip their text in the narrow cover column.
         auto* actions = new QVBoxLayout();
         actions->setSpacing(8);
-        auto* pair = new QHBoxLayout();
-        pair->setSpacing(8);
         _gallery = new QPushButton(LocalizationScope::text(texts.gallery), this);
         _gallery->setObjectName(QStringLiteral("collection-image-gallery-action"));
         _camera = new QPushButton(LocalizationScope::text(texts.camera), this);
@@ -88,11 +86,10 @@ ImageEntryField::ImageEntryField(Options options, const nlohmann::ordered_json& 
         for (auto* button : {_gallery, _camera}) {
             AppTheme::setButtonVariant(button, ButtonVariant::Secondary);
             button->setFixedHeight(40);
-            pair->addWidget(button, 1);
+            actions->addWidget(button);
         }
         connect(_gallery, &QPushButton::clicked, this, &ImageEntryField::pickFromGallery);
         connect(_camera, &QPushButton::clicked, this, &ImageEntryField::pickFromCamera);
-        actions->addLayout(pair);
         if (_options.onFetchCover) {
             _fetch = new QPushButton(LocalizationScope::text(texts.fetchCoverImage), this);
             _fetch->setObjectName(QStringLiteral("collection-image-fetch-cover-action"));

@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/entry_forms/isbn_entry_field.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QStringList>
@@ -63,7 +64,7 @@ IsbnEntryField::IsbnEntryField(Options options, const nlohmann::ordered_json& va
                                          "font-size:10px;font-weight:700;}")
                               .arg(QColor::fromRgba(AppColors::brandTeal).name()));
     auto* badgeLayout = new QHBoxLayout(_line);
-    badgeLayout->setContentsMargins(0, 0, 8, 0);
+    badgeLayout->setContentsMargins(kBadgeInset, 0, kBadgeInset, 0);
     badgeLayout->addStretch(1);
     badgeLayout->addWidget(_badge);
     row->addWidget(_line, 1);
@@ -131,12 +132,29 @@ void IsbnEntryField::setValue(const nlohmann::ordered_json& value) {
     _lastExternalInput = external;
 }
 
+// The badge sits inside the input at its trailing end (the left in right-to-left): the text keeps
+// clear of that end so a long number is never drawn under the badge.
+void IsbnEntryField::reserveBadgeSpace() {
+    const int reserved = _badge->isVisibleTo(_line) ? _badge->sizeHint().width() + kBadgeInset : 0;
+    if (layoutDirection() == Qt::RightToLeft) {
+        _line->setTextMargins(reserved, 0, 0, 0);
+    } else {
+        _line->setTextMargins(0, 0, reserved, 0);
+    }
+}
+
+void IsbnEntryField::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) reserveBadgeSpace();
+}
+
 void IsbnEntryField::refreshFeedback() {
     const CatalogueEntryTexts& texts = catalogueEntryTexts(LocalizationScope::current());
     const IsbnValue isbn = isbnOfText(_line->text());
     const QString version = QString::fromStdString(isbn.version);
     _badge->setVisible(isbn.isValid());
     _badge->setText(QStringLiteral("ISBN-") + version);
+    reserveBadgeSpace();
 
     const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
     QStringList notes;

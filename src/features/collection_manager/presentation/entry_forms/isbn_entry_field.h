@@ -50,6 +50,12 @@ private:
     void commitPendingValue();
     void searchCurrentValue();
     void refreshFeedback();
+    void reserveBadgeSpace();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+    static constexpr int kBadgeInset = 8;  // gap between the badge and the input's edge
 
     Options _options;
     QString _lastExternalInput;
