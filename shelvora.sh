@@ -36,7 +36,9 @@ case "$cmd" in
   test)
     build
     cd "$build_dir"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    # Most tests wait on the disk (each opens, writes and syncs its own encrypted store), so four
+    # run per core.
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(( $(nproc) * 4 ))" --timeout 600
     ;;
   *)
     echo "usage: $0 run|test|build" >&2

@@ -6,17 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench_store.h"
 #include "holdings_fixture.h"
-#include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_analysis.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
-#include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/store_test_support.h"
-#include "support/test_environment.h"
 
 namespace {
 
@@ -26,15 +22,6 @@ using collection::CollectionListFilter;
 constexpr int kHoldings = 250000;
 constexpr int kCopies = 600000;
 constexpr const char* kTenant = "local-organization";
-
-std::unique_ptr<SqliteDatabase> openStore(const std::filesystem::path& file) {
-    auto store = std::make_unique<SqliteDatabase>(
-        testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
-    store->init();
-    store->setCurrentActorContext(true, {}, std::string("bench-admin"));
-    store->withConnection([&](sqlite::Connection& db) { store->collectionItems().schema().ensureTables(db); });
-    return store;
-}
 
 // Libraries, per-library accession numbers ACC-0000001..., barcodes, current identifier rows and
 // the derived summary and search rows, all set-based.
@@ -70,35 +57,14 @@ void completeFixture(sqlite::Connection& db) {
 }
 
 std::filesystem::path pristineStore() {
-    const auto file = std::filesystem::temp_directory_path() / "shelvora-catalogue-queries-v1.sqlite";
-    if (std::filesystem::exists(file)) return file;
-    const auto building = std::filesystem::path(file.string() + ".building");
-    std::filesystem::remove(building);
-    {
-        auto store = openStore(building);
-        store->withConnection([&](sqlite::Connection& db) {
-            sqlite::Transaction transaction(db);
-            bench::seedHoldings(db, kHoldings, kCopies);
-            completeFixture(db);
-            transaction.commit();
-            db.execute("ANALYZE");
-        });
-        store->close();
-    }
-    std::filesystem::rename(building, file);
-    return file;
+    return bench::pristineBenchStore("shelvora-catalogue-queries-v1.sqlite", [](sqlite::Connection& db) {
+        bench::seedHoldings(db, kHoldings, kCopies);
+        completeFixture(db);
+    });
 }
 
-struct QueryStore {
-    testing::IsolatedDataFolder data;
-    std::unique_ptr<SqliteDatabase> store;
-
-    QueryStore() {
-        const auto file = data.root() / "store" / "bench.sqlite";
-        std::filesystem::create_directories(file.parent_path());
-        std::filesystem::copy_file(pristineStore(), file);
-        store = openStore(file);
-    }
+struct QueryStore : bench::BenchStoreCopy {
+    QueryStore() : BenchStoreCopy(pristineStore()) {}
     static QueryStore& instance() {
         static QueryStore queries;
         return queries;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_store.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/accession_numbering.h"
 #include "core/database/sqlite/modules/collection_items/copy_batch_actions.h"
@@ -31,15 +32,6 @@ constexpr const char* kTenant = "local-organization";
 constexpr int kCopiesPerHolding = 20;
 
 std::string library(int thousands) { return "L" + std::to_string(thousands) + "k"; }
-
-std::unique_ptr<shelvora::SqliteDatabase> openStore(const std::filesystem::path& file) {
-    auto store = std::make_unique<shelvora::SqliteDatabase>(shelvora::testing::storeOptions(
-        file, std::make_shared<shelvora::testing::FixedKeyProvider>(shelvora::testing::kKeyA)));
-    store->init();
-    store->setCurrentActorContext(true, {}, std::string("bench-admin"));
-    store->withConnection([&](Connection& db) { store->collectionItems().schema().ensureTables(db); });
-    return store;
-}
 
 // One library of `count` copies in holdings of 20, numbered ACC0000001... and BC-000001... with
 // their numbering series standing at `count`; every copy has its two current history rows.
@@ -112,40 +104,18 @@ void seedRefreshHoldings(Connection& db) {
 }
 
 std::filesystem::path pristineStore() {
-    const auto file = std::filesystem::temp_directory_path() / "shelvora-catalogue-scale-v1.sqlite";
-    if (std::filesystem::exists(file)) return file;
-    const auto building = std::filesystem::path(file.string() + ".building");
-    std::filesystem::remove(building);
-    {
-        auto store = openStore(building);
-        store->withConnection([&](Connection& db) {
-            shelvora::sqlite::Transaction transaction(db);
-            db.execute("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, "
-                       "updated_at) VALUES ('AS1', ?, 'auto', 1, 'x', 'x') ON CONFLICT(tenant_id) DO UPDATE SET "
-                       "mode = 'auto'",
-                       {kTenant});
-            for (int thousands : {10, 50, 200}) seedLibrary(db, thousands);
-            seedRefreshHoldings(db);
-            transaction.commit();
-            db.execute("ANALYZE");
-        });
-        store->close();
-    }
-    std::filesystem::rename(building, file);
-    return file;
+    return shelvora::bench::pristineBenchStore("shelvora-catalogue-scale-v1.sqlite", [](Connection& db) {
+        db.execute("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, "
+                   "updated_at) VALUES ('AS1', ?, 'auto', 1, 'x', 'x') ON CONFLICT(tenant_id) DO UPDATE SET "
+                   "mode = 'auto'",
+                   {kTenant});
+        for (int thousands : {10, 50, 200}) seedLibrary(db, thousands);
+        seedRefreshHoldings(db);
+    });
 }
 
-// The store of this run: a copy of the pristine one in an isolated data folder.
-struct ScaleStore {
-    shelvora::testing::IsolatedDataFolder data;
-    std::unique_ptr<shelvora::SqliteDatabase> store;
-
-    ScaleStore() {
-        const auto file = data.root() / "store" / "bench.sqlite";
-        std::filesystem::create_directories(file.parent_path());
-        std::filesystem::copy_file(pristineStore(), file);
-        store = openStore(file);
-    }
+struct ScaleStore : shelvora::bench::BenchStoreCopy {
+    ScaleStore() : BenchStoreCopy(pristineStore()) {}
     static ScaleStore& instance() {
         static ScaleStore scale;
         return scale;

@@ -5,15 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench_store.h"
 #include "holdings_fixture.h"
-#include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register.h"
-#include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/store_test_support.h"
-#include "support/test_environment.h"
 
 namespace {
 
@@ -24,57 +20,27 @@ constexpr int kRegisterCopies = 400000;
 constexpr int kPeriodicalHoldings = 2500;
 constexpr const char* kRegisterTenant = "local-organization";
 
-std::unique_ptr<SqliteDatabase> openRegisterStore(const std::filesystem::path& file) {
-    auto store = std::make_unique<SqliteDatabase>(
-        testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
-    store->init();
-    store->setCurrentActorContext(true, {}, std::string("bench-admin"));
-    store->withConnection([&](sqlite::Connection& db) { store->collectionItems().schema().ensureTables(db); });
-    return store;
-}
-
 std::filesystem::path pristineRegisterStore() {
-    const auto file = std::filesystem::temp_directory_path() / "shelvora-periodical-register-v1.sqlite";
-    if (std::filesystem::exists(file)) return file;
-    const auto building = std::filesystem::path(file.string() + ".building");
-    std::filesystem::remove(building);
-    {
-        auto store = openRegisterStore(building);
-        store->withConnection([&](sqlite::Connection& db) {
-            sqlite::Transaction transaction(db);
-            bench::seedHoldings(db, kRegisterHoldings, kRegisterCopies);
-            for (int i = 0; i < 4; ++i) {
-                db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, ?, '2026-01-01')",
-                           {"L" + std::to_string(i), kRegisterTenant, "Library " + std::to_string(i)});
-            }
-            db.execute("UPDATE library_catalogs SET material_type_key = CASE WHEN rowid <= ? THEN 'magazine' ELSE "
-                       "'book' END",
-                       {kPeriodicalHoldings});
-            db.execute(
-                "UPDATE copies SET accession_number = 'ACC-' || substr(id, 4), copy_metadata_json = json_object("
-                "'periodicalStatus', 'received', 'receivedAt', printf('2026-%02d-%02dT08:00:00Z', rowid % 12 + 1, "
-                "rowid % 28 + 1), 'issueGroupKey', 'issue-' || (rowid % 8), 'volumeNumber', rowid % 8, "
-                "'issueDate', printf('2026-%02d-01', rowid % 8 + 1), 'vendor', 'Acme', 'pricePerCopy', '12.50') "
-                "WHERE library_catalog_id IN (SELECT id FROM library_catalogs WHERE material_type_key = 'magazine')");
-            transaction.commit();
-            db.execute("ANALYZE");
-        });
-        store->close();
-    }
-    std::filesystem::rename(building, file);
-    return file;
+    return bench::pristineBenchStore("shelvora-periodical-register-v1.sqlite", [](sqlite::Connection& db) {
+        bench::seedHoldings(db, kRegisterHoldings, kRegisterCopies);
+        for (int i = 0; i < 4; ++i) {
+            db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, ?, '2026-01-01')",
+                       {"L" + std::to_string(i), kRegisterTenant, "Library " + std::to_string(i)});
+        }
+        db.execute("UPDATE library_catalogs SET material_type_key = CASE WHEN rowid <= ? THEN 'magazine' ELSE "
+                   "'book' END",
+                   {kPeriodicalHoldings});
+        db.execute(
+            "UPDATE copies SET accession_number = 'ACC-' || substr(id, 4), copy_metadata_json = json_object("
+            "'periodicalStatus', 'received', 'receivedAt', printf('2026-%02d-%02dT08:00:00Z', rowid % 12 + 1, "
+            "rowid % 28 + 1), 'issueGroupKey', 'issue-' || (rowid % 8), 'volumeNumber', rowid % 8, "
+            "'issueDate', printf('2026-%02d-01', rowid % 8 + 1), 'vendor', 'Acme', 'pricePerCopy', '12.50') "
+            "WHERE library_catalog_id IN (SELECT id FROM library_catalogs WHERE material_type_key = 'magazine')");
+    });
 }
 
-struct RegisterStore {
-    testing::IsolatedDataFolder data;
-    std::unique_ptr<SqliteDatabase> store;
-
-    RegisterStore() {
-        const auto file = data.root() / "store" / "bench.sqlite";
-        std::filesystem::create_directories(file.parent_path());
-        std::filesystem::copy_file(pristineRegisterStore(), file);
-        store = openRegisterStore(file);
-    }
+struct RegisterStore : bench::BenchStoreCopy {
+    RegisterStore() : BenchStoreCopy(pristineRegisterStore()) {}
     static RegisterStore& instance() {
         static RegisterStore registerStore;
         return registerStore;

@@ -52,7 +52,7 @@ ThemeMode readThemeMode(const json& document) {
     return ThemeMode::System;
 }
 
-json textOrNull(const std::optional<std::string>& value) { return value ? json(*value) : json(); }
+json configTextOrNull(const std::optional<std::string>& value) { return value ? json(*value) : json(); }
 
 // "20260311T140509123Z": sortable and valid in file names on every platform.
 std::string fileNameStamp(std::chrono::system_clock::time_point now) {
@@ -147,20 +147,20 @@ nlohmann::ordered_json ConfigFile::toJson(const AppSettings& settings) {
     document["mode"] = settings.mode == AppMode::Cloud ? kModeCloud : kModeLocal;
     document["language"] = settings.language;
     document["theme_mode"] = "ThemeMode." + std::string(themeModeName(settings.themeMode));
-    document["tenant_id"] = textOrNull(settings.tenantId);
-    document["active_library_id"] = textOrNull(settings.activeLibraryId);
-    document["last_logo_id"] = textOrNull(settings.lastLogoId);
-    document["backup_location"] = textOrNull(settings.backupLocation);
+    document["tenant_id"] = configTextOrNull(settings.tenantId);
+    document["active_library_id"] = configTextOrNull(settings.activeLibraryId);
+    document["last_logo_id"] = configTextOrNull(settings.lastLogoId);
+    document["backup_location"] = configTextOrNull(settings.backupLocation);
     document["date_time_format"] = settings.dateTimeFormat;
     document["timezone"] = settings.timezone;
     document["time_format"] = settings.timeFormat;
-    document["establishment_name"] = textOrNull(settings.establishmentName);
-    document["establishment_logo_url"] = textOrNull(settings.establishmentLogoUrl);
+    document["establishment_name"] = configTextOrNull(settings.establishmentName);
+    document["establishment_logo_url"] = configTextOrNull(settings.establishmentLogoUrl);
     document["currency_code"] = settings.currency.code;
     document["currency_name"] = settings.currency.name;
     document["currency_symbol"] = settings.currency.symbol;
     document["currency_safe_symbol"] = settings.currency.safeSymbol;
-    document["last_login_user_id"] = textOrNull(settings.lastLoginUserId);
+    document["last_login_user_id"] = configTextOrNull(settings.lastLoginUserId);
     document["is_custom_endpoint"] = settings.isCustomEndpoint;
     document["is_connection_tested"] = settings.isConnectionTested;
     if (settings.isCustomEndpoint) document["api_endpoint"] = settings.apiEndpoint;

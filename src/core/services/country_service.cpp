@@ -274,7 +274,7 @@ constexpr CountryRow kCountryRows[] = {
 };
 
 
-bool isBlank(std::optional<std::string_view> s) { return !s || trimUnicodeSpace(*s).empty(); }
+bool countryQueryBlank(std::optional<std::string_view> s) { return !s || trimUnicodeSpace(*s).empty(); }
 
 
 // Drops white space and the separators people type in dialing codes, so that
@@ -336,15 +336,15 @@ const Country& CountryService::getByCodeOrDialingCode(std::optional<std::string_
                                                       std::optional<std::string_view> countryName) {
     // A stored ISO code is authoritative: an unknown one falls back to the
     // first row rather than to the name or dialing code.
-    if (!isBlank(isoCode)) return getByCode(*isoCode);
+    if (!countryQueryBlank(isoCode)) return getByCode(*isoCode);
     const auto& table = countries();
-    if (!isBlank(countryName)) {
+    if (!countryQueryBlank(countryName)) {
         const std::string wanted = toLowerUnicode(*countryName);
         for (const auto& country : table) {
             if (toLowerUnicode(country.name) == wanted) return country;
         }
     }
-    if (!isBlank(dialingCode)) return getByDialingCode(*dialingCode);
+    if (!countryQueryBlank(dialingCode)) return getByDialingCode(*dialingCode);
     return table.front();
 }
 

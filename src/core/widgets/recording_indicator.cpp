@@ -12,7 +12,7 @@ namespace shelvora {
 
 namespace {
 constexpr int kGlow = 5;  // room around the dot for its glow
-constexpr int kHalfCycleMs = 1000;
+constexpr int kRecordingHalfCycleMs = 1000;
 }  // namespace
 
 RecordingIndicator::RecordingIndicator(QWidget* parent) : QWidget(parent) {
@@ -24,7 +24,7 @@ RecordingIndicator::RecordingIndicator(QWidget* parent) : QWidget(parent) {
         auto* step = new QPropertyAnimation(this, "dotOpacity", _pulse);
         step->setStartValue(from);
         step->setEndValue(to);
-        step->setDuration(kHalfCycleMs);
+        step->setDuration(kRecordingHalfCycleMs);
         step->setEasingCurve(QEasingCurve::InOutCubic);
         _pulse->addAnimation(step);
     }

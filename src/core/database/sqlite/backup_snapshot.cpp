@@ -20,7 +20,7 @@ namespace {
 
 fs::path withSuffix(const fs::path& path, const std::string& suffix) { return fs::path(path.string() + suffix); }
 
-std::string randomSuffix() {
+std::string snapshotRandomSuffix() {
     static constexpr char kHex[] = "0123456789abcdef";
     std::random_device random;
     std::string out;
@@ -65,7 +65,7 @@ std::string valueText(const sqlite::Value& value) {
 // --- SnapshotFile -------------------------------------------------------------------------------
 
 SnapshotFile::SnapshotFile(fs::path finalPath) : _finalPath(std::move(finalPath)) {
-    _path = withSuffix(_finalPath, ".tmp-" + randomSuffix());
+    _path = withSuffix(_finalPath, ".tmp-" + snapshotRandomSuffix());
     createOwnerOnly(_path);
 }
 

@@ -109,6 +109,12 @@ std::string Statement::columnText(int index) const {
                        static_cast<size_t>(sqlite3_column_bytes(_statement, index)));
 }
 
+std::string_view Statement::columnTextView(int index) const {
+    const auto* text = sqlite3_column_text(_statement, index);
+    if (text == nullptr) return {};
+    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(_statement, index))};
+}
+
 Value Statement::columnValue(int index) const {
     switch (sqlite3_column_type(_statement, index)) {
         case SQLITE_INTEGER: return Value(static_cast<long long>(columnInt(index)));

@@ -107,6 +107,8 @@ public:
     std::int64_t columnInt(int index) const;
     double columnDouble(int index) const;
     std::string columnText(int index) const;
+    // The text without a copy; valid until the next step, reset or column read of this statement.
+    std::string_view columnTextView(int index) const;
     Value columnValue(int index) const;
     Row currentRow() const;
 

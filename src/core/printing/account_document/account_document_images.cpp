@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/api/http_client.h"
+#include "core/printing/account_document/account_document_metadata.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/base64.h"
 #include "core/utils/support_logger.h"
@@ -50,14 +51,6 @@ std::optional<std::string> firstPresent(std::initializer_list<const Json*> maps,
     return std::nullopt;
 }
 
-Json snapshotOf(const Json& document) {
-    if (document.contains("snapshot") && document["snapshot"].is_object()) return document["snapshot"];
-    if (document.contains("snapshot_json") && document["snapshot_json"].is_string()) {
-        Json parsed = Json::parse(document["snapshot_json"].get<std::string>(), nullptr, false);
-        if (parsed.is_object()) return parsed;
-    }
-    return Json::object();
-}
 
 std::optional<std::string> readImageFile(const fs::path& file, std::size_t maxBytes) {
     std::error_code error;

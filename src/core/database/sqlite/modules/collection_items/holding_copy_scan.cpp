@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/collection_items/holding_copy_scan.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -16,9 +17,9 @@ class DistinctList {
 public:
     explicit DistinctList(std::vector<std::string>& list)
         : _list(list), _seen(16, ByText{&list}, SameText{&list}) {}
-    void add(std::string value) {
-        if (_seen.find(std::string_view(value)) != _seen.end()) return;
-        _list.push_back(std::move(value));
+    void add(std::string_view value) {
+        if (_seen.find(value) != _seen.end()) return;
+        _list.emplace_back(value);
         _seen.insert(_list.size() - 1);
     }
 
@@ -53,7 +54,7 @@ std::string rowPassSql() {
            " FROM copies WHERE library_catalog_id = ? AND deleted_at IS NULL ORDER BY rowid";
 }
 
-bool hasNonSpace(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
+bool hasNonSpace(std::string_view text) { return text.find_first_not_of(' ') != std::string_view::npos; }
 
 }  // namespace
 
@@ -63,37 +64,37 @@ HoldingCopyScan HoldingCopyScan::read(sqlite::Connection& executor, const std::s
         accessions(scan.accessionNumbers), barcodes(scan.barcodes), qrCodes(scan.qrCodes), rfids(scan.rfidUids),
         metadata(scan.metadataTexts);
     const auto& attention = attentionStatuses();
-    const std::unordered_set<std::string> attentionWords(attention.begin(), attention.end());
     std::unordered_set<std::string> identified;
 
+    // Column texts are read in place and copied only when a list meets a new value: a holding of
+    // thousands of copies repeats most of its statuses, shelves and metadata.
     sqlite::Statement copies(executor, rowPassSql());
     copies.bind({libraryCatalogId});
     while (copies.step()) {
-        auto text = [&](int column) { return copies.isNull(column) ? std::string() : copies.columnText(column); };
         ++scan.total;
-        const std::string word = text(Word);
+        const std::string_view word = copies.columnTextView(Word);
         if (word == "available") ++scan.available;
         if (word == "lost") ++scan.lost;
         if (word == "damaged") ++scan.damaged;
         if (word == "withdrawn") ++scan.withdrawn;
-        if (attentionWords.contains(word)) ++scan.attention;
+        if (std::find(attention.begin(), attention.end(), word) != attention.end()) ++scan.attention;
         if (!copies.isNull(Restricted) && copies.columnInt(Restricted) != 0) ++scan.restricted;
 
         bool hasIdentifier = false;
         const std::pair<int, DistinctList*> identifierColumns[] = {
             {Accession, &accessions}, {Barcode, &barcodes}, {QrCode, &qrCodes}, {Rfid, &rfids}};
         for (const auto& [column, list] : identifierColumns) {
-            std::string value = text(column);
+            const std::string_view value = copies.columnTextView(column);
             hasIdentifier = hasIdentifier || hasNonSpace(value);
-            if (!value.empty()) list->add(std::move(value));
+            if (!value.empty()) list->add(value);
         }
-        if (hasIdentifier && !copies.isNull(Id)) identified.insert(copies.columnText(Id));
+        if (hasIdentifier && !copies.isNull(Id)) identified.emplace(copies.columnTextView(Id));
 
-        std::string status = text(Status);
+        const std::string_view status = copies.columnTextView(Status);
         if (!status.empty()) statusTexts.add(status);
-        statuses.add(std::move(status));
-        if (std::string shelf = text(Shelf); !shelf.empty()) shelves.add(std::move(shelf));
-        if (std::string json = text(Metadata); !json.empty()) metadata.add(std::move(json));
+        statuses.add(status);
+        if (const auto shelf = copies.columnTextView(Shelf); !shelf.empty()) shelves.add(shelf);
+        if (const auto json = copies.columnTextView(Metadata); !json.empty()) metadata.add(json);
     }
 
     DistinctList values(scan.currentIdentifierValues);
@@ -105,9 +106,7 @@ HoldingCopyScan HoldingCopyScan::read(sqlite::Connection& executor, const std::s
         if (!current.isNull(2) && !current.columnText(2).empty() && !current.isNull(0)) {
             identified.insert(current.columnText(0));
         }
-        if (!current.isNull(1)) {
-            if (std::string value = current.columnText(1); !value.empty()) values.add(std::move(value));
-        }
+        if (const auto value = current.columnTextView(1); !value.empty()) values.add(value);
     }
     scan.identified = static_cast<std::int64_t>(identified.size());
     return scan;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/store_test_support.h"
+#include "support/test_environment.h"
+
+// Large benchmark stores take minutes to build, so each is built once with set-based inserts,
+// kept in the temporary folder under its own name and copied for every run.
+namespace shelvora::bench {
+
+// An encrypted store under the tests' fixed key, with `actor` signed in as an administrator and
+// the catalogue tables ready.
+inline std::unique_ptr<SqliteDatabase> openBenchStore(const std::filesystem::path& file,
+                                                     const std::string& actor = "bench-admin") {
+    auto store = std::make_unique<SqliteDatabase>(
+        testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
+    store->init();
+    store->setCurrentActorContext(true, {}, actor);
+    store->withConnection([&](sqlite::Connection& db) { store->collectionItems().schema().ensureTables(db); });
+    return store;
+}
+
+// The kept store called `name` (change the name when the seed changes), built by `seed` in one
+// transaction and analysed. A half-built store is never kept: it is built aside and renamed.
+inline std::filesystem::path pristineBenchStore(const std::string& name,
+                                                const std::function<void(sqlite::Connection&)>& seed,
+                                                const std::string& actor = "bench-admin") {
+    const auto file = std::filesystem::temp_directory_path() / name;
+    if (std::filesystem::exists(file)) return file;
+    const auto building = std::filesystem::path(file.string() + ".building");
+    std::filesystem::remove(building);
+    {
+        auto store = openBenchStore(building, actor);
+        store->withConnection([&](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            seed(db);
+            transaction.commit();
+            db.execute("ANALYZE");
+        });
+        store->close();
+    }
+    std::filesystem::rename(building, file);
+    return file;
+}
+
+// The store of this run: a copy of a kept store in an isolated data folder.
+struct BenchStoreCopy {
+    testing::IsolatedDataFolder data;
+    std::unique_ptr<SqliteDatabase> store;
+
+    explicit BenchStoreCopy(const std::filesystem::path& pristine, const std::string& actor = "bench-admin") {
+        const auto file = data.root() / "store" / "bench.sqlite";
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::copy_file(pristine, file);
+        store = openBenchStore(file, actor);
+    }
+};
+
+}  // namespace shelvora::bench
