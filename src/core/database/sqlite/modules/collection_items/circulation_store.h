@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,13 @@ class SqliteDatabase;
 }  // namespace shelvora
 
 namespace shelvora::collection {
+
+// One copy of a batch: its issued loan (serialised), or the error that refused it.
+struct CirculationBatchOutcome {
+    std::string copyRef;
+    std::optional<Json> item;
+    std::exception_ptr error;
+};
 
 // The desk's settlement of a lost loan; amounts in major units as the desk sends them.
 struct LostItemResolution {
@@ -68,6 +76,13 @@ public:
     Json issueCollectionCopy(const std::string& tenantId, const std::string& copyRef,
                              const std::optional<std::string>& requestedDueAt, const std::string& libraryId,
                              const std::string& memberRef, const Json& metadata);
+    // Lends each copy to the member as issueCollectionCopy does (no requested due date), in one
+    // transaction: a refused copy leaves nothing behind and the rest go on. Notifications are
+    // queued after the commit. Answers one outcome per copy, in order.
+    std::vector<CirculationBatchOutcome> issueCollectionCopies(const std::string& tenantId,
+                                                               const std::vector<std::string>& copyRefs,
+                                                               const std::string& libraryId,
+                                                               const std::string& memberRef, const Json& metadata);
     // Closes the open loan and opens its successor "renewal" row; an outstanding fine needs a
     // fineResolution. Answers the new row.
     Json renewCollectionCopy(const std::string& tenantId, const std::string& transactionId,
@@ -143,6 +158,10 @@ private:
     // commit, the counter, the serialised row.
     Json runCirculationWrite(const std::string& tenantId, bool mapsActiveCopyViolation,
                              const std::function<WriteOutcome(sqlite::Connection&, const std::string& tenant)>& work);
+    // The body of one issue on the caller's transaction.
+    WriteOutcome issueInTransaction(sqlite::Connection& tx, const std::string& tenant, const std::string& copyRef,
+                                    const std::optional<std::string>& requestedDueAt, const std::string& libraryId,
+                                    const std::string& memberRef, const Json& metadata);
     // The session's actor, else the local actor of the store.
     std::string circulationActor(sqlite::Connection& executor) const;
 
