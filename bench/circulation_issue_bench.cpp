@@ -128,6 +128,13 @@ struct CirculationScaleStore {
 // The first copy of title `title` (1-based).
 std::string firstCopyOfTitle(int title) { return "k" + std::to_string((title - 1) * kCirculationCopiesPerTitle); }
 
+// The first copies of the next 100 titles, moving nextTitle on.
+std::vector<std::string> nextHundredCopies(int& nextTitle) {
+    std::vector<std::string> copies;
+    for (int i = 0; i < 100; ++i) copies.push_back(firstCopyOfTitle(nextTitle++));
+    return copies;
+}
+
 void BM_BatchIssueHundredCopies(benchmark::State& state) {
     auto& scale = CirculationScaleStore::instance();
     auto& circulation = scale.store->collectionItems().circulation();
@@ -135,8 +142,7 @@ void BM_BatchIssueHundredCopies(benchmark::State& state) {
     const Json deskMetadata{{"deskMode", "batch"}};
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::string> copies;
-        for (int i = 0; i < 100; ++i) copies.push_back(firstCopyOfTitle(nextTitle++));
+        const auto copies = nextHundredCopies(nextTitle);
         const std::string member = "m" + std::to_string(1000 + nextTitle);
         state.ResumeTiming();
         for (const auto& copy : copies) {
@@ -156,8 +162,7 @@ void BM_BatchIssueHundredCopiesInOneCall(benchmark::State& state) {
     const Json deskMetadata{{"deskMode", "batch"}};
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::string> copies;
-        for (int i = 0; i < 100; ++i) copies.push_back(firstCopyOfTitle(nextTitle++));
+        const auto copies = nextHundredCopies(nextTitle);
         const std::string member = "m" + std::to_string(3000 + nextTitle);
         state.ResumeTiming();
         const auto outcomes =

@@ -50,6 +50,40 @@ std::vector<std::string> deskSearchColumns(const std::string& field) {
 
 }  // namespace
 
+int clampCirculationPageLimit(int limit) { return std::clamp(limit, 1, 500); }
+
+std::string circulationLikeContains(const std::string& text) { return "%" + sqlite::escapeLike(text) + "%"; }
+
+void addActorLibraryScope(const SqliteDatabase& database, const char* column, std::string& where,
+                          sqlite::Params& params) {
+    const auto libraries = database.currentActorLibraryIds();
+    if (!libraries) return;
+    if (libraries->empty()) {
+        where += " AND 0";
+        return;
+    }
+    std::string marks;
+    for (const auto& id : *libraries) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    where += std::string(" AND ") + column + " IN (" + marks + ")";
+}
+
+std::string likeAnyColumn(const std::vector<std::string>& columns, const std::string& pattern, sqlite::Params& params) {
+    std::string group;
+    for (const auto& column : columns) {
+        group += (group.empty() ? "" : " OR ") + ("(" + column + ") LIKE ? ESCAPE '\\'");
+        params.emplace_back(pattern);
+    }
+    return "(" + group + ")";
+}
+
+long long countCirculationRows(sqlite::Connection& executor, const std::string& sql, const sqlite::Params& params) {
+    const auto row = executor.queryOne(sql, params);
+    return row ? circulationIntegerOr(member(*row, "n"), 0) : 0;
+}
+
 std::optional<std::string> circulationCoverUrl(const Json& row) {
     if (auto url = coverUrl(deskBasicFields(member(row, "local_metadata_json")))) return url;
     const Json& shared = member(row, "catalog_metadata_json").is_null() ? member(row, "library_catalog_metadata_json")
@@ -164,20 +198,13 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
         const std::string match = query.searchMatch.value_or("");
         const std::string escaped = sqlite::escapeLike(search);
         const std::string pattern = match == "exact" ? escaped : match == "starts" ? escaped + "%" : "%" + escaped + "%";
-        std::string group;
-        sqlite::Params values;
-        for (const auto& column : deskSearchColumns(query.searchField.value_or(""))) {
-            group += (group.empty() ? "" : " OR ") + ("(" + column + ") LIKE ? ESCAPE '\\'");
-            values.emplace_back(pattern);
-        }
-        add("(" + group + ")", values);
+        where += " AND " + likeAnyColumn(deskSearchColumns(query.searchField.value_or("")), pattern, params);
     }
 
     const int limit = clampCirculationPageLimit(query.limit);
     const int offset = std::max(query.offset, 0);
     return _database.withConnection([&](sqlite::Connection& db) {
-        const auto counted = db.queryOne("SELECT COUNT(*) AS n" + std::string(kDeskListJoins) + where, params);
-        const long long total = counted ? circulationIntegerOr(member(*counted, "n"), 0) : 0;
+        const long long total = countCirculationRows(db, "SELECT COUNT(*) AS n" + std::string(kDeskListJoins) + where, params);
         sqlite::Params pageParams = params;
         pageParams.emplace_back(limit);
         pageParams.emplace_back(offset);

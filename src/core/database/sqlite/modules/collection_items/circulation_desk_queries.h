@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -21,6 +22,10 @@ namespace shelvora::collection {
 int clampCirculationPageLimit(int limit);
 // "%text%" with %, _ and \ escaped, for LIKE ... ESCAPE '\'.
 std::string circulationLikeContains(const std::string& text);
+// "(column LIKE ? ESCAPE '\' OR ...)" over the columns, the pattern bound once per column.
+std::string likeAnyColumn(const std::vector<std::string>& columns, const std::string& pattern, sqlite::Params& params);
+// The "n" of a COUNT(*) AS n query; 0 when it gives none.
+long long countCirculationRows(sqlite::Connection& executor, const std::string& sql, const sqlite::Params& params);
 // Adds " AND column IN (...)" for an actor limited to some libraries (" AND 0" for none); nothing
 // with full access.
 void addActorLibraryScope(const SqliteDatabase& database, const char* column, std::string& where,

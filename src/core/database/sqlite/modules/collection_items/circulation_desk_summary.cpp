@@ -121,14 +121,12 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
         const auto count = [&](const std::string& table, const std::string& condition, sqlite::Params extra = {}) {
             sqlite::Params params = scopeParams;
             for (auto& value : extra) params.push_back(std::move(value));
-            const auto row = db.queryOne("SELECT COUNT(*) AS n FROM " + table + " WHERE " + scope +
-                                             (condition.empty() ? "" : " AND (" + condition + ")"),
-                                         params);
-            return row ? circulationIntegerOr(member(*row, "n"), 0) : 0LL;
+            return countCirculationRows(db, "SELECT COUNT(*) AS n FROM " + table + " WHERE " + scope +
+                                                (condition.empty() ? "" : " AND (" + condition + ")"),
+                                        params);
         };
         const auto tenantCount = [&](const std::string& sql) {
-            const auto row = db.queryOne(sql, {tenant, today.date});
-            return row ? circulationIntegerOr(member(*row, "n"), 0) : 0LL;
+            return countCirculationRows(db, sql, {tenant, today.date});
         };
         const auto list = [&](const std::string& condition, const std::string& columns, const std::string& order) {
             Json items = Json::array();
@@ -191,12 +189,11 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
         }
         addActorLibraryScope(_database, "lc.library_id", holdingScope, holdingParams);
         const auto holdingCount = [&](const std::string& condition) {
-            const auto row = db.queryOne(
-                "SELECT COUNT(*) AS n FROM library_catalogs lc LEFT JOIN collection_material_types cmt "
-                "ON cmt.tenant_id = lc.tenant_id AND cmt.material_key = lc.material_type_key WHERE " +
-                    holdingScope + " AND (" + condition + ")",
-                holdingParams);
-            return row ? circulationIntegerOr(member(*row, "n"), 0) : 0LL;
+            return countCirculationRows(db,
+                                        "SELECT COUNT(*) AS n FROM library_catalogs lc LEFT JOIN collection_material_types "
+                                        "cmt ON cmt.tenant_id = lc.tenant_id AND cmt.material_key = lc.material_type_key "
+                                        "WHERE " + holdingScope + " AND (" + condition + ")",
+                                        holdingParams);
         };
         summary["totalPeriodicals"] = holdingCount(
             "lower(IFNULL(cmt.record_flow, '')) = 'periodical' OR lower(IFNULL(lc.material_type_key, '')) LIKE "

@@ -61,26 +61,6 @@ Json eventHistoryItem(const sqlite::Row& row) {
 
 }  // namespace
 
-int clampCirculationPageLimit(int limit) { return std::clamp(limit, 1, 500); }
-
-std::string circulationLikeContains(const std::string& text) { return "%" + sqlite::escapeLike(text) + "%"; }
-
-void addActorLibraryScope(const SqliteDatabase& database, const char* column, std::string& where,
-                          sqlite::Params& params) {
-    const auto libraries = database.currentActorLibraryIds();
-    if (!libraries) return;
-    if (libraries->empty()) {
-        where += " AND 0";
-        return;
-    }
-    std::string marks;
-    for (const auto& id : *libraries) {
-        marks += marks.empty() ? "?" : ", ?";
-        params.emplace_back(id);
-    }
-    where += std::string(" AND ") + column + " IN (" + marks + ")";
-}
-
 Json CirculationStore::listCollectionCirculationEvents(const std::string& tenantId, const CirculationEventFilters& filters,
                                                        int limit, int offset, const std::string& search) {
     _schema.ensureTables();
@@ -98,22 +78,15 @@ Json CirculationStore::listCollectionCirculationEvents(const std::string& tenant
     addActorLibraryScope(_database, "ce.library_id", where, params);
     const std::string text = trim(search);
     if (!text.empty()) {
-        const std::string pattern = circulationLikeContains(text);
-        const std::vector<std::string> columns{"m.full_name", "m.library_card_number", ScopedCatalogSql::title(),
-                                               ScopedCatalogSql::subtitle(), "cp.accession_number", "cp.barcode",
-                                               "l.name", "u.name", "ce.transaction_id"};
-        std::string group;
-        for (const auto& column : columns) {
-            group += (group.empty() ? "" : " OR ") + ("(" + column + ") LIKE ? ESCAPE '\\'");
-            params.emplace_back(pattern);
-        }
-        where += " AND (" + group + ")";
+        where += " AND " + likeAnyColumn({"m.full_name", "m.library_card_number", ScopedCatalogSql::title(),
+                                          ScopedCatalogSql::subtitle(), "cp.accession_number", "cp.barcode", "l.name",
+                                          "u.name", "ce.transaction_id"},
+                                         circulationLikeContains(text), params);
     }
     const int pageLimit = clampCirculationPageLimit(limit);
     const int pageOffset = std::max(offset, 0);
     return _database.withConnection([&](sqlite::Connection& db) {
-        const auto counted = db.queryOne("SELECT COUNT(*) AS total" + std::string(kEventHistoryJoins) + where, params);
-        const long long total = counted ? circulationIntegerOr(member(*counted, "total"), 0) : 0;
+        const long long total = countCirculationRows(db, "SELECT COUNT(*) AS n" + std::string(kEventHistoryJoins) + where, params);
         sqlite::Params pageParams = params;
         pageParams.emplace_back(pageLimit);
         pageParams.emplace_back(pageOffset);

@@ -112,6 +112,8 @@ TEST_F(CirculationDeskListsTest, TheSummaryCountsAndExpiresPassedPickups) {
     const Json blocker = issue("c-4", "m-3");
     const Json first = reserve("c-1", "m-2");
     const Json second = reserve("c-1", "m-4");
+    exec("UPDATE circulation_transactions SET opened_at = '2026-01-01T00:00:00.000Z' WHERE id = ?",
+         {first["id"].get<std::string>()});
     giveBack(loan1);  // c-1 goes to the first reservation
     ASSERT_EQ(row("SELECT status FROM circulation_transactions WHERE id = ?", {first["id"].get<std::string>()})->at("status"),
               "ready_for_pickup");

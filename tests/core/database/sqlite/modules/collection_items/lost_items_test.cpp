@@ -50,7 +50,7 @@ TEST_F(LostItemsTest, ALoanMarkedLostStaysOpenUntilItIsResolved) {
     EXPECT_EQ(lost["status"], "lost");
     EXPECT_TRUE(lost["closedAt"].is_null()) << "the member stays responsible";
     EXPECT_EQ(status("copies", "c-1"), "lost");
-    EXPECT_EQ(refusalOf([&] { issue("c-1", "m-2"); }), "This copy already has an active circulation.");
+    EXPECT_EQ(refusalOf([&] { issue("c-1", "m-2"); }), "This copy cannot be issued because its status is lost.");
     EXPECT_EQ(eventTypes(lost["id"]), (std::vector<std::string>{"issue", "mark_lost"}));
     EXPECT_EQ(refusalOf([&] { circulation().markCollectionLoanLost(kTenant, lost["id"], Json::object()); }),
               "This loan is already marked lost.");
