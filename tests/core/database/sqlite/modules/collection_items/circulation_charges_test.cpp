@@ -15,9 +15,11 @@ protected:
     CirculationChargesTest() {
         addTitle("rec-1", "h-1");
         addCopy("c-1", "h-1");
-        addMember("m-1");
+        // The deposit comes from the member's plan, the rental from the borrowing rule.
+        addPlan("deposit", {{"unlimited_borrowing", true}, {"security_deposit", 10}});
+        addMember("m-1", {.plan = "deposit"});
         addMember("m-2");
-        saveRule({{"name", "rent"}, {"rental", {{"amount", 25}}}, {"deposit", {{"amount", 10}}}});
+        saveRule({{"name", "rent"}, {"rental", {{"amount", 25}}}});
     }
 
     Json decide(const Json& loan, double amount, const std::string& type, const std::string& decision,
@@ -39,13 +41,14 @@ TEST_F(CirculationChargesTest, APendingChargeIsCollectedOrWaivedOnce) {
     const Json collected = decide(loan, 25, " RENTAL ", " Collected ");
     EXPECT_EQ(collected["metadata"]["rental_status"], "collected");
     EXPECT_FALSE(collected["metadata"]["rental_account_transaction_id"].is_null());
-    EXPECT_EQ(row("SELECT amount_minor, source_type FROM account_transactions")->at("source_type"), "circulation_rental");
+    EXPECT_EQ(row("SELECT total_minor FROM account_invoices WHERE source_type = 'circulation_rental'")->at("total_minor"), 2500);
     EXPECT_EQ(refusal(loan, 25, "rental", "collected"), "This charge is no longer pending. Refresh the row before continuing.");
 
+    const long long ledgerRows = countWhere("SELECT COUNT(*) FROM account_transactions");
     EXPECT_EQ(refusal(loan, 10, "deposit", "waived", "   "), "A reason is required when a charge is waived.");
     const Json waived = decide(loan, 10, "deposit", "waived", "  new member ");
     EXPECT_EQ(waived["metadata"]["deposit_reason"], "new member");
-    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM account_transactions"), 1) << "a waiver writes no ledger entry";
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM account_transactions"), ledgerRows) << "a waiver writes no ledger entry";
     EXPECT_EQ(eventTypes(loan["id"]),
               (std::vector<std::string>{"issue", "rental_pending", "deposit_pending", "rental_collected", "deposit_waived"}));
     // The loan's metadata stays compact JSON, so the desk's pending filters read it as written.

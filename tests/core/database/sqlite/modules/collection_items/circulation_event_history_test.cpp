@@ -46,7 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(CirculationEventHistoryTest, EventsAreNamedForTheDeskNewestFirst) {
-    exec("UPDATE circulation_events SET occurred_at = '2026-01-01T00:00:00.000Z'");
+    exec("UPDATE circulation_events SET occurred_at = '2026-01-01T00:00:00.000Z', created_at = '2026-01-01T00:00:00.000Z'");
     exec("UPDATE circulation_events SET created_at = '2026-01-02T00:00:00.000Z' WHERE copy_id = 'c-1'");
     const Json page = events();
     EXPECT_EQ(page["total"], 2);

@@ -235,7 +235,8 @@ TEST_F(CirculationIssueTest, ConcurrentIssuesOfOneCopyLeaveOneLoan) {
 }
 
 TEST_F(CirculationIssueTest, ABatchIssueCommitsOnceAndARefusedCopyLeavesNoRows) {
-    addCopy("c-3", "h-1");
+    addTitle("rec-2", "h-2");
+    addCopy("c-3", "h-2");
     issue("c-2", "m-2");
     const long long eventsBefore = countWhere("SELECT COUNT(*) FROM circulation_events");
     const auto counter = store().changeCounter();

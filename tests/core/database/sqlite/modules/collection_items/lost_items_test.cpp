@@ -66,8 +66,7 @@ TEST_F(LostItemsTest, ALoanMarkedLostStaysOpenUntilItIsResolved) {
     EXPECT_EQ(answer["resolution"]["total"], 14.5);
     EXPECT_EQ(answer["item"]["metadata"]["lost_resolution_replacement_cost_suggestion"], 1250.5);
     EXPECT_EQ(status("copies", "c-1"), "lost");
-    EXPECT_EQ(countWhere("SELECT SUM(amount_minor) FROM account_transactions WHERE source_type = 'lost_item_collection'"),
-              1450);
+    EXPECT_EQ(countWhere("SELECT total_minor FROM account_invoices WHERE source_type = 'lost_item_collection'"), 1450);
     const long long events = countWhere("SELECT COUNT(*) FROM circulation_events");
 
     // The same key and details replay; other details under it are refused; another key is stale.

@@ -223,7 +223,7 @@ TEST_F(ReturnResolutionTest, ADamagedCopyIsHandedOnOnlyWhenAvailable) {
     EXPECT_EQ(transactionStatus(waiting), "queued");
 
     const Json fine = issue("c-2", "m-1");
-    const Json next = reserve("c-2", "m-2");
+    const Json next = reserve("c-2", "m-f");
     const Json answer = resolve(fine, "damaged", "settled_externally",
                                 Json{{"amount", 3}, {"reference", "EXT-1"}, {"reason", "paid at branch"}, {"damageOutcome", "available"}});
     EXPECT_TRUE(answer["account"].is_null());
