@@ -1,7 +1,8 @@
 // Issues on a large encrypted store: one library of 1M copies (50k titles of 20 copies), 200k
 // members and 200k earlier loans. Goals: a batch issue of 100 copies (100 titles) to one member
-// within 150 ms; 16 threads making 1,000 issue attempts each on 100 copies leave exactly 100
-// open loans and 100 "issue" events. The store is built once with set-based inserts and kept in
+// within 150 ms (measured copy by copy and through the one-transaction batch call); 16 threads
+// making 1,000 issue attempts each on 100 copies leave exactly 100 open loans and 100 "issue"
+// events. The store is built once with set-based inserts and kept in
 // the temporary folder ("shelvora-circulation-scale-*.sqlite"); each run works on a copy of it.
 #include <benchmark/benchmark.h>
 
@@ -127,6 +128,13 @@ struct CirculationScaleStore {
 // The first copy of title `title` (1-based).
 std::string firstCopyOfTitle(int title) { return "k" + std::to_string((title - 1) * kCirculationCopiesPerTitle); }
 
+// The first copies of the next 100 titles, moving nextTitle on.
+std::vector<std::string> nextHundredCopies(int& nextTitle) {
+    std::vector<std::string> copies;
+    for (int i = 0; i < 100; ++i) copies.push_back(firstCopyOfTitle(nextTitle++));
+    return copies;
+}
+
 void BM_BatchIssueHundredCopies(benchmark::State& state) {
     auto& scale = CirculationScaleStore::instance();
     auto& circulation = scale.store->collectionItems().circulation();
@@ -134,8 +142,7 @@ void BM_BatchIssueHundredCopies(benchmark::State& state) {
     const Json deskMetadata{{"deskMode", "batch"}};
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::string> copies;
-        for (int i = 0; i < 100; ++i) copies.push_back(firstCopyOfTitle(nextTitle++));
+        const auto copies = nextHundredCopies(nextTitle);
         const std::string member = "m" + std::to_string(1000 + nextTitle);
         state.ResumeTiming();
         for (const auto& copy : copies) {
@@ -146,6 +153,28 @@ void BM_BatchIssueHundredCopies(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BatchIssueHundredCopies)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same batch through the store's batch issue: one transaction, a savepoint per copy.
+void BM_BatchIssueHundredCopiesInOneCall(benchmark::State& state) {
+    auto& scale = CirculationScaleStore::instance();
+    auto& circulation = scale.store->collectionItems().circulation();
+    static int nextTitle = 5001;
+    const Json deskMetadata{{"deskMode", "batch"}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto copies = nextHundredCopies(nextTitle);
+        const std::string member = "m" + std::to_string(3000 + nextTitle);
+        state.ResumeTiming();
+        const auto outcomes =
+            circulation.issueCollectionCopies(kCirculationTenant, copies, kCirculationLibrary, member, deskMetadata);
+        state.PauseTiming();
+        for (const auto& outcome : outcomes) {
+            if (!outcome.item) state.SkipWithError("a copy of the batch was refused");
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BatchIssueHundredCopiesInOneCall)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_ConcurrentIssuesOfHundredCopies(benchmark::State& state) {
     auto& scale = CirculationScaleStore::instance();

@@ -112,9 +112,33 @@ void NotificationManagementModule::prepare() {
 }
 
 void NotificationManagementModule::prepareWithDefaults(const std::string& tenantId) {
+    bool seededBefore = false;
+    {
+        std::lock_guard lock(_seededMutex);
+        seededBefore = _seededTenants.count(tenantId) > 0;
+    }
+    if (seededBefore && tenantDefaultsPresent(tenantId)) return;
     prepare();
     const std::string stamp = nowText();
     _database.executeTransaction([&](sqlite::Connection& db) { seedDefaults(db, tenantId, stamp); });
+    std::lock_guard lock(_seededMutex);
+    _seededTenants.insert(tenantId);
+}
+
+bool NotificationManagementModule::tenantDefaultsPresent(const std::string& tenantId) {
+    // Seeding is one transaction, so its last row stands for all; the newest delivery column
+    // stands for the table step.
+    const std::string lastTemplateId =
+        tenantId + ":" + std::string(eventKeys().back()) + ":" + std::string(channels().back());
+    try {
+        return _database.withConnection([&](sqlite::Connection& db) {
+            db.queryOne("SELECT next_attempt_at FROM local_notification_deliveries LIMIT 0");
+            return db.queryOne("SELECT 1 FROM local_notification_templates WHERE id = ?", {lastTemplateId})
+                .has_value();
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void NotificationManagementModule::requirePermission(std::string_view key) const {

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -184,7 +186,10 @@ private:
     // Opens the store when needed and makes sure the tables exist.
     void prepare();
     // Opens the store when needed, makes sure the tables exist and seeds the tenant's defaults.
+    // The full step runs once per tenant and store object; later calls only probe that the
+    // tenant's seeded rows are still there (a restored or replaced file seeds again).
     void prepareWithDefaults(const std::string& tenantId);
+    bool tenantDefaultsPresent(const std::string& tenantId);
     void requirePermission(std::string_view key) const;
     std::string nowText() const;
     std::chrono::system_clock::time_point now() const;
@@ -194,6 +199,8 @@ private:
 
     SqliteDatabase& _database;
     std::shared_ptr<const Clock> _clock;
+    std::mutex _seededMutex;
+    std::set<std::string> _seededTenants;
 };
 
 }  // namespace shelvora

@@ -32,6 +32,26 @@ TEST_F(NotificationQueueTest, AFreshOrganizationQueuesNothingBecauseEveryRuleIsO
     EXPECT_TRUE(deliveries().empty());
 }
 
+TEST_F(NotificationQueueTest, DefaultsAreSeededOnceAndAgainWhenTheStoredOnesAreGone) {
+    queue("item_issued", Json{{"id", "src-1"}});
+    const auto templates = [&] {
+        return value("SELECT COUNT(*) FROM local_notification_templates WHERE tenant_id = ?", {kTenant});
+    };
+    const Json seeded = templates();
+    ASSERT_EQ(seeded, 92);
+    // A staff edit is kept: the later calls do not seed over it.
+    exec("UPDATE local_notification_templates SET body = 'Edited' WHERE id = ?", {std::string(kTenant) + ":item_issued:sms"});
+    queue("item_issued", Json{{"id", "src-2"}});
+    EXPECT_EQ(value("SELECT body FROM local_notification_templates WHERE id = ?", {std::string(kTenant) + ":item_issued:sms"}),
+              "Edited");
+    // A replaced database file without them is seeded again.
+    exec("DELETE FROM local_notification_rules");
+    exec("DELETE FROM local_notification_templates");
+    queue("item_issued", Json{{"id", "src-3"}});
+    EXPECT_EQ(templates(), seeded);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM local_notification_rules WHERE tenant_id = ?", {kTenant}), 92);
+}
+
 TEST_F(NotificationQueueTest, UnsupportedEventsAndUnknownMembersQueueNothing) {
     enableRules({{"item_issued", "email"}, {"item_issued", "sms"}});
     EXPECT_TRUE(queue("database_backup_failed", Json::object()).empty());

@@ -58,6 +58,62 @@ Json CirculationStore::issueCollectionCopy(const std::string& tenantId, const st
                                            const std::string& libraryId, const std::string& memberRef,
                                            const Json& metadata) {
     return runCirculationWrite(tenantId, true, [&](sqlite::Connection& tx, const std::string& tenant) {
+        return issueInTransaction(tx, tenant, copyRef, requestedDueAt, libraryId, memberRef, metadata);
+    });
+}
+
+std::vector<CirculationBatchOutcome> CirculationStore::issueCollectionCopies(const std::string& tenantId,
+                                                                             const std::vector<std::string>& copyRefs,
+                                                                             const std::string& libraryId,
+                                                                             const std::string& memberRef,
+                                                                             const Json& metadata) {
+    const std::string tenant = trim(tenantId);
+    if (tenant.empty()) throw StateError(kTenantRequiredMessage);
+    _schema.ensureTables();
+    std::vector<CirculationBatchOutcome> outcomes;
+    std::vector<std::pair<std::string, Json>> notifications;
+    // One commit for the whole batch; each copy runs in its own savepoint, so a refused copy
+    // leaves no rows behind and the next copy goes on.
+    _database.executeTransaction([&](sqlite::Connection& outer) {
+        const SessionActorScope actor(outer, _database.currentActorId());
+        for (const auto& copyRef : copyRefs) {
+            CirculationBatchOutcome outcome{copyRef, std::nullopt, nullptr};
+            try {
+                WriteOutcome written;
+                _database.executeTransaction([&](sqlite::Connection& tx) {
+                    written = issueInTransaction(tx, tenant, copyRef, std::nullopt, libraryId, memberRef, metadata);
+                });
+                outcome.item = serializeCirculationTransaction(written.row);
+                for (auto& notification : written.notifications) notifications.push_back(std::move(notification));
+            } catch (const sqlite::TransactionAbortedError&) {
+                throw;
+            } catch (const sqlite::SqliteError& error) {
+                outcome.error = isActiveCirculationConstraintError(error)
+                                    ? std::make_exception_ptr(StateError(kActiveCirculationMessage))
+                                    : std::current_exception();
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            outcomes.push_back(std::move(outcome));
+        }
+    });
+    for (const auto& [eventKey, row] : notifications) {
+        try {
+            _database.notifications().queueLocalNotificationEvent(tenant, eventKey, row);
+        } catch (const std::exception& error) {
+            SupportLogger::error("CirculationStore", "queue notification " + eventKey, error.what());
+        }
+    }
+    _database.markAsDirty();
+    return outcomes;
+}
+
+CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Connection& tx, const std::string& tenant,
+                                                                    const std::string& copyRef,
+                                                                    const std::optional<std::string>& requestedDueAt,
+                                                                    const std::string& libraryId,
+                                                                    const std::string& memberRef, const Json& metadata) {
+    {
         const Json copy = copyForCirculation(_database, tx, tenant, copyRef, libraryId);
         const std::string copyLibrary = memberText(copy, "library_id");
         const std::string memberId = validatedCirculationMemberId(tx, tenant, copyLibrary, memberRef);
@@ -152,7 +208,7 @@ Json CirculationStore::issueCollectionCopy(const std::string& tenantId, const st
         visitors::associateVisitorCirculationInTransaction(tx, "item_issued", copyLibrary, memberId, id, tenant, actor,
                                                            nowText);
         return WriteOutcome{row, {{"item_issued", row}}};
-    });
+    }
 }
 
 }  // namespace shelvora::collection

@@ -234,6 +234,27 @@ TEST_F(CirculationIssueTest, ConcurrentIssuesOfOneCopyLeaveOneLoan) {
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events WHERE event_type = 'issue'"), 2);
 }
 
+TEST_F(CirculationIssueTest, ABatchIssueCommitsOnceAndARefusedCopyLeavesNoRows) {
+    addTitle("rec-2", "h-2");
+    addCopy("c-3", "h-2");
+    issue("c-2", "m-2");
+    const long long eventsBefore = countWhere("SELECT COUNT(*) FROM circulation_events");
+    const auto counter = store().changeCounter();
+    const auto outcomes =
+        circulation().issueCollectionCopies(kTenant, {"c-1", "c-2", "c-404", "c-3"}, "", "m-1", Json{{"deskMode", "batch"}});
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_EQ(outcomes[0].item->at("status"), "issued");
+    EXPECT_EQ(outcomes[0].item->at("metadata")["deskMode"], "batch");
+    EXPECT_EQ(refusalOf([&] { std::rethrow_exception(outcomes[1].error); }), "This copy already has an active circulation.");
+    EXPECT_EQ(refusalOf([&] { std::rethrow_exception(outcomes[2].error); }), "Copy was not found.");
+    EXPECT_FALSE(outcomes[2].item);
+    EXPECT_EQ(outcomes[3].copyRef, "c-3");
+    EXPECT_TRUE(outcomes[3].item.has_value());
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE member_id = 'm-1'"), 2);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events"), eventsBefore + 2) << "the refused copies left no event";
+    EXPECT_EQ(store().changeCounter(), counter + 1);
+}
+
 TEST_F(CirculationIssueTest, AnIssueThatFailsPartWayLeavesNothing) {
     reserve("c-1", "m-1");
     expectNoPartialRows({"circulation_transactions", "circulation_events", "visitor_visits", "visitor_visit_activities",

@@ -1,0 +1,268 @@
+// The desk's record lists (views, smart lists, filters, search, paging), the row form the lists
+// and lookups show, and the loans the overdue reminders are built from.
+#include <algorithm>
+
+#include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/lost_resolution_suggestions.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/text.h"
+#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr const char* kDeskOpenLoan = "(ct.closed_at IS NULL AND lower(ct.transaction_type) IN ('issue', 'renewal'))";
+constexpr const char* kDeskOpenReservation = "(ct.closed_at IS NULL AND lower(ct.transaction_type) = 'reservation')";
+constexpr const char* kDeskListJoins =
+    " FROM circulation_transactions ct LEFT JOIN copies cp ON cp.id = ct.copy_id "
+    "LEFT JOIN library_catalogs lc ON lc.id = ct.library_catalog_id LEFT JOIN catalogs c ON c.id = lc.catalog_id "
+    "LEFT JOIN members m ON m.id = ct.member_id";
+
+Json deskTrimmedOrNull(const Json& row, const char* key) {
+    const auto text = nullableText(row, key);
+    return text ? Json(*text) : Json();
+}
+
+// The basic fields of a metadata text: its dataFields (when a map) or itself, then "basic".
+Json deskBasicFields(const Json& text) {
+    Json metadata = mapFromJson(text);
+    if (member(metadata, "dataFields").is_object()) metadata = metadata["dataFields"];
+    return member(metadata, "basic").is_object() ? metadata["basic"] : Json::object();
+}
+
+std::vector<std::string> deskSearchColumns(const std::string& field) {
+    if (field == "member") return {"m.full_name", "m.library_card_number", "m.email", "m.phone"};
+    if (field == "title") return {ScopedCatalogSql::title(), ScopedCatalogSql::subtitle()};
+    if (field == "accession") return {"cp.accession_number"};
+    if (field == "barcode") return {"cp.barcode", "cp.qr_code"};
+    if (field == "rfid") return {"cp.rfid_uid"};
+    return {"m.full_name",      "m.library_card_number", "m.email",        "m.phone",
+            ScopedCatalogSql::title(), ScopedCatalogSql::subtitle(), "cp.accession_number", "cp.barcode",
+            "cp.qr_code",       "cp.rfid_uid",           "cp.shelf_location"};
+}
+
+}  // namespace
+
+int clampCirculationPageLimit(int limit) { return std::clamp(limit, 1, 500); }
+
+std::string circulationLikeContains(const std::string& text) { return "%" + sqlite::escapeLike(text) + "%"; }
+
+void addActorLibraryScope(const SqliteDatabase& database, const char* column, std::string& where,
+                          sqlite::Params& params) {
+    const auto libraries = database.currentActorLibraryIds();
+    if (!libraries) return;
+    if (libraries->empty()) {
+        where += " AND 0";
+        return;
+    }
+    std::string marks;
+    for (const auto& id : *libraries) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    where += std::string(" AND ") + column + " IN (" + marks + ")";
+}
+
+std::string likeAnyColumn(const std::vector<std::string>& columns, const std::string& pattern, sqlite::Params& params) {
+    std::string group;
+    for (const auto& column : columns) {
+        group += (group.empty() ? "" : " OR ") + ("(" + column + ") LIKE ? ESCAPE '\\'");
+        params.emplace_back(pattern);
+    }
+    return "(" + group + ")";
+}
+
+long long countCirculationRows(sqlite::Connection& executor, const std::string& sql, const sqlite::Params& params) {
+    const auto row = executor.queryOne(sql, params);
+    return row ? circulationIntegerOr(member(*row, "n"), 0) : 0;
+}
+
+std::optional<std::string> circulationCoverUrl(const Json& row) {
+    if (auto url = coverUrl(deskBasicFields(member(row, "local_metadata_json")))) return url;
+    const Json& shared = member(row, "catalog_metadata_json").is_null() ? member(row, "library_catalog_metadata_json")
+                                                                         : member(row, "catalog_metadata_json");
+    if (auto url = coverUrl(deskBasicFields(shared))) return url;
+    return nullableText(row, "cover_url");
+}
+
+Json serializeCirculationManagerRow(sqlite::Connection& executor, const Json& row,
+                                    const CirculationOverduePolicy& overdue) {
+    Json form = serializeCirculationTransaction(row);
+    const Json& local = member(row, "local_metadata_json").is_null() ? member(row, "library_catalog_metadata_json")
+                                                                      : member(row, "local_metadata_json");
+    const Json metadata = mapFromJson(local);
+    const Json& dataFields = member(metadata, "dataFields");
+    const Json basic = member(dataFields, "basic").is_object() ? dataFields["basic"] : Json::object();
+    const auto part = [&](const char* key, const char* column) {
+        return trim(basic.contains(key) ? scalarText(basic[key]) : memberText(row, column));
+    };
+    std::vector<std::string> parts;
+    for (const auto& text : {part("title", "primary_title"), part("subtitle", "subtitle")}) {
+        if (!text.empty()) parts.push_back(text);
+    }
+    const std::string title = trim(join(parts, " "));
+    form["title"] = title.empty() ? std::string("-") : title;
+    form["libraryName"] = deskTrimmedOrNull(row, "library_name");
+    for (const auto& [key, column] : {std::pair{"memberName", "member_name"}, std::pair{"memberVisibleId", "member_visible_id"},
+                                      std::pair{"memberEmail", "member_email"}, std::pair{"memberPhone", "member_phone"}}) {
+        form[key] = deskTrimmedOrNull(row, column);
+    }
+    form["materialType"] = nullableText(row, "material_type_key").value_or("book");
+    const auto cover = circulationCoverUrl(row);
+    for (const char* key : {"imageUrl", "coverUrl", "cover_image_url"}) form[key] = cover ? Json(*cover) : Json();
+    for (const auto& [key, column] :
+         {std::pair{"accessionNumber", "accession_number"}, std::pair{"barcode", "barcode"}, std::pair{"qrCode", "qr_code"},
+          std::pair{"rfidUid", "rfid_uid"}, std::pair{"shelfLocation", "shelf_location"}, std::pair{"copyStatus", "copy_status"}}) {
+        form[key] = deskTrimmedOrNull(row, column);
+    }
+    form["storedStatus"] = member(row, "status");
+    CirculationOverdueAssessment assessment = CirculationOverdueAssessment::notOverdue();
+    if (member(row, "closed_at").is_null()) {
+        if (const auto due = nullableText(row, "due_at")) {
+            if (const auto parsed = parseCirculationTime(executor, *due)) assessment = overdue.assess(parsed);
+        }
+    }
+    form["status"] = assessment.effectiveStatus(nullableText(row, "status"));
+    form["overdueDays"] = assessment.overdueDays;
+    form["dueStatus"] = assessment.dueStatus;
+    auto last = nullableText(row, "closed_at");
+    if (!last) last = nullableText(row, "opened_at");
+    if (!last) last = nullableText(row, "created_at");
+    form["lastTransaction"] = last ? Json(*last) : Json();
+    return form;
+}
+
+Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, const CirculationListQuery& query) {
+    const std::string tenant = trim(tenantId);
+    if (tenant.empty()) return Json{{"items", Json::array()}, {"total", 0}, {"matched", 0}};
+    _schema.ensureTables();
+    const auto nowTime = std::chrono::system_clock::now();
+    const std::string now = circulationTimeText(nowTime);
+    const std::string weekAgo = circulationTimeText(nowTime - std::chrono::hours(24 * 7));
+
+    std::string where = " WHERE ct.tenant_id = ?";
+    sqlite::Params params{tenant};
+    const auto add = [&](const std::string& condition, sqlite::Params values = {}) {
+        where += " AND " + condition;
+        for (auto& value : values) params.push_back(std::move(value));
+    };
+    const std::string library = trim(query.libraryId.value_or(""));
+    if (!library.empty()) add("ct.library_id = ?", {library});
+    addActorLibraryScope(_database, "ct.library_id", where, params);
+
+    const std::string view = query.view.value_or("");
+    if (view == "reservations") {
+        add(kDeskOpenReservation);
+    } else if (view == "exceptions") {
+        add("((" + std::string(kDeskOpenLoan) + " AND ct.due_at < ?) OR lower(ct.status) IN ('lost', 'damaged', "
+            "'blocked', 'missing'))",
+            {now});
+    } else if (view != "dashboard" && view != "all") {
+        add(kDeskOpenLoan);
+    }
+    const std::string smart = query.smartList.value_or("");
+    if (smart == "active_loans") add(kDeskOpenLoan);
+    if (smart == "reservations" || smart == "pending_pickup") add(kDeskOpenReservation);
+    if (smart == "due_today") {
+        sqlite::Params bounds;
+        _database.withConnection([&](sqlite::Connection& db) {
+            const auto today = organizationDayRange(db, nowTime, 0);
+            bounds = {today.startUtc, today.endUtc};
+        });
+        add("(ct.due_at >= ? AND ct.due_at < ?)", bounds);
+    }
+    if (smart == "overdue") add("(ct.closed_at IS NULL AND ct.due_at < ?)", {now});
+    if (smart == "rental_deposit_pending") {
+        // Metadata is always stored as compact JSON, so the written form is matched exactly.
+        add("(ct.metadata_json LIKE '%\"rentalStatus\":\"pending\"%' OR ct.metadata_json LIKE "
+            "'%\"depositStatus\":\"pending\"%' OR ct.metadata_json LIKE '%\"rental_status\":\"pending\"%' OR "
+            "ct.metadata_json LIKE '%\"deposit_status\":\"pending\"%')");
+    }
+    if (smart == "recently_returned") {
+        add("(ct.closed_at IS NOT NULL AND lower(ct.status) = 'returned' AND ct.closed_at >= ?)", {weekAgo});
+    }
+    if (smart == "attention") add("lower(ct.status) IN ('lost', 'damaged', 'blocked', 'attention', 'missing')");
+    if (smart == "recent") add("ct.created_at >= ?", {weekAgo});
+    if (const std::string status = trim(query.status.value_or("")); !status.empty()) add("ct.status = ?", {status});
+    if (const std::string material = trim(query.materialType.value_or("")); !material.empty()) {
+        add("lc.material_type_key = ?", {material});
+    }
+    if (const std::string search = trim(query.search.value_or("")); !search.empty()) {
+        const std::string match = query.searchMatch.value_or("");
+        const std::string escaped = sqlite::escapeLike(search);
+        const std::string pattern = match == "exact" ? escaped : match == "starts" ? escaped + "%" : "%" + escaped + "%";
+        where += " AND " + likeAnyColumn(deskSearchColumns(query.searchField.value_or("")), pattern, params);
+    }
+
+    const int limit = clampCirculationPageLimit(query.limit);
+    const int offset = std::max(query.offset, 0);
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const long long total = countCirculationRows(db, "SELECT COUNT(*) AS n" + std::string(kDeskListJoins) + where, params);
+        sqlite::Params pageParams = params;
+        pageParams.emplace_back(limit);
+        pageParams.emplace_back(offset);
+        const CirculationOverduePolicy overdue(organizationTimeZoneId(db));
+        Json items = Json::array();
+        for (const auto& row : db.query(
+                 "SELECT ct.*, cp.accession_number, cp.barcode, cp.qr_code, cp.rfid_uid, cp.shelf_location, "
+                 "cp.status AS copy_status, "
+                 "CASE WHEN lower(ct.status) = 'lost' THEN cp.copy_metadata_json END AS copy_metadata_json, "
+                 "CASE WHEN lower(ct.status) = 'lost' THEN lc.local_metadata_json END AS library_catalog_metadata_json, "
+                 "CASE WHEN lower(ct.status) = 'lost' THEN lc.acquisition_defaults_json END AS acquisition_defaults_json, "
+                 "CASE WHEN lower(ct.status) = 'lost' THEN c.metadata_json END AS catalog_metadata_json, "
+                 "lc.local_metadata_json, lc.material_type_key, c.primary_title, c.subtitle, c.cover_url, "
+                 "l.name AS library_name, m.full_name AS member_name, m.library_card_number AS member_visible_id, "
+                 "m.email AS member_email, m.phone AS member_phone" +
+                     std::string(kDeskListJoins) + " LEFT JOIN libraries l ON l.id = ct.library_id" + where +
+                     " ORDER BY ct.opened_at DESC, ct.created_at DESC LIMIT ? OFFSET ?",
+                 pageParams)) {
+            Json form = serializeCirculationManagerRow(db, row, overdue);
+            if (toLowerAscii(trim(memberText(row, "status"))) == "lost") {
+                const Json suggestions = lostResolutionSuggestions(row);
+                form["replacementCostSuggestion"] = suggestions["replacementCostSuggestion"];
+                form["effectiveOverdueFine"] = suggestions["effectiveOverdueFine"];
+            }
+            items.push_back(form);
+        }
+        return Json{{"items", items}, {"total", total}, {"matched", total}, {"limit", limit}, {"offset", offset}};
+    });
+}
+
+std::vector<Json> CirculationStore::getOverdueReminderSources(const std::string& tenantId,
+                                                              const std::vector<std::string>& transactionIds) {
+    std::vector<std::string> ids;
+    for (const auto& raw : transactionIds) {
+        const std::string id = trim(raw);
+        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    if (ids.empty()) return {};
+    _schema.ensureTables();
+    std::string where = " WHERE ct.tenant_id = ? AND ct.member_id IS NOT NULL";
+    sqlite::Params params{trim(tenantId)};
+    std::string marks;
+    for (const auto& id : ids) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    where += " AND ct.id IN (" + marks + ")";
+    addActorLibraryScope(_database, "ct.library_id", where, params);
+    return _database.withConnection([&](sqlite::Connection& db) {
+        std::vector<Json> rows;
+        for (auto& row : db.query("SELECT ct.*, c.primary_title FROM circulation_transactions ct "
+                                  "LEFT JOIN library_catalogs lc ON lc.id = ct.library_catalog_id "
+                                  "LEFT JOIN catalogs c ON c.id = lc.catalog_id" + where,
+                                  params)) {
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+}
+
+}  // namespace shelvora::collection

@@ -1,0 +1,107 @@
+// The desk's history view: circulation events newest first, filtered, searched and named.
+#include <algorithm>
+
+#include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr const char* kEventHistoryJoins =
+    " FROM circulation_events ce LEFT JOIN libraries l ON l.id = ce.library_id "
+    "LEFT JOIN copies cp ON cp.id = ce.copy_id "
+    "LEFT JOIN library_catalogs lc ON lc.id = ce.library_catalog_id "
+    "LEFT JOIN catalogs c ON c.id = lc.catalog_id "
+    "LEFT JOIN members m ON m.id = ce.member_id "
+    "LEFT JOIN users u ON u.uuid = ce.performed_by OR CAST(u.id AS TEXT) = ce.performed_by";
+
+Json eventHistoryItem(const sqlite::Row& row) {
+    const Json metadata = mapFromJson(member(row, "metadata_json"));
+    std::vector<std::string> titleParts;
+    for (const char* key : {"primary_title", "subtitle"}) {
+        const Json& value = member(row, key);
+        if (value.is_string() && !trim(value.get<std::string>()).empty()) titleParts.push_back(value.get<std::string>());
+    }
+    const auto metadataValue = [&](const char* key) { return metadata.contains(key) ? metadata[key] : Json(); };
+    return Json{{"id", member(row, "id")},
+                {"eventUuid", member(row, "event_uuid")},
+                {"rootTransactionId", member(row, "root_transaction_id")},
+                {"transactionId", member(row, "transaction_id")},
+                {"previousEventId", member(row, "previous_event_id")},
+                {"libraryId", member(row, "library_id")},
+                {"copyId", member(row, "copy_id")},
+                {"copyUuid", member(row, "copy_uuid")},
+                {"libraryCatalogId", member(row, "library_catalog_id")},
+                {"memberId", member(row, "member_id")},
+                {"eventType", member(row, "event_type")},
+                {"status", member(row, "status")},
+                {"occurredAt", member(row, "occurred_at")},
+                {"dueBefore", member(row, "due_before")},
+                {"dueAfter", member(row, "due_after")},
+                {"metadata", metadata},
+                {"lendingRestrictionApprovalReason", metadataValue("lending_restriction_approval_reason")},
+                {"lendingRestrictionApprovedBy", metadataValue("lending_restriction_approved_by")},
+                {"performedBy", member(row, "performed_by")},
+                {"source", member(row, "source")},
+                {"libraryName", member(row, "library_name")},
+                {"accessionNumber", member(row, "accession_number")},
+                {"barcode", member(row, "barcode")},
+                {"title", join(titleParts, " ")},
+                {"visibleMemberId", member(row, "member_visible_id")},
+                {"memberName", member(row, "member_name")},
+                {"performedByName", member(row, "actor_name")},
+                {"performedByEmail", member(row, "actor_email")}};
+}
+
+}  // namespace
+
+Json CirculationStore::listCollectionCirculationEvents(const std::string& tenantId, const CirculationEventFilters& filters,
+                                                       int limit, int offset, const std::string& search) {
+    _schema.ensureTables();
+    std::string where = " WHERE ce.tenant_id = ?";
+    sqlite::Params params{tenantId};
+    const std::pair<const char*, const std::optional<std::string>*> exact[] = {
+        {"ce.library_id", &filters.libraryId},   {"ce.root_transaction_id", &filters.rootTransactionId},
+        {"ce.transaction_id", &filters.transactionId}, {"ce.copy_id", &filters.copyId},
+        {"ce.member_id", &filters.memberId},     {"ce.event_type", &filters.eventType}};
+    for (const auto& [column, value] : exact) {
+        if (!*value || trim(**value).empty()) continue;
+        where += std::string(" AND ") + column + " = ?";
+        params.emplace_back(trim(**value));
+    }
+    addActorLibraryScope(_database, "ce.library_id", where, params);
+    const std::string text = trim(search);
+    if (!text.empty()) {
+        where += " AND " + likeAnyColumn({"m.full_name", "m.library_card_number", ScopedCatalogSql::title(),
+                                          ScopedCatalogSql::subtitle(), "cp.accession_number", "cp.barcode", "l.name",
+                                          "u.name", "ce.transaction_id"},
+                                         circulationLikeContains(text), params);
+    }
+    const int pageLimit = clampCirculationPageLimit(limit);
+    const int pageOffset = std::max(offset, 0);
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const long long total = countCirculationRows(db, "SELECT COUNT(*) AS n" + std::string(kEventHistoryJoins) + where, params);
+        sqlite::Params pageParams = params;
+        pageParams.emplace_back(pageLimit);
+        pageParams.emplace_back(pageOffset);
+        Json items = Json::array();
+        for (const auto& row : db.query(
+                 "SELECT ce.*, l.name AS library_name, cp.accession_number, cp.barcode, " + ScopedCatalogSql::title() +
+                     " AS primary_title, " + ScopedCatalogSql::subtitle() +
+                     " AS subtitle, m.library_card_number AS member_visible_id, m.full_name AS member_name, "
+                     "u.name AS actor_name, u.email AS actor_email" +
+                     kEventHistoryJoins + where + " ORDER BY ce.occurred_at DESC, ce.created_at DESC LIMIT ? OFFSET ?",
+                 pageParams)) {
+            items.push_back(eventHistoryItem(row));
+        }
+        return Json{{"items", items}, {"total", total}, {"limit", pageLimit}, {"offset", pageOffset}};
+    });
+}
+
+}  // namespace shelvora::collection

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::CirculationStoreTest;
+using Json = nlohmann::ordered_json;
+using collection::CirculationListQuery;
+using std::chrono::hours;
+
+class CirculationDeskListsTest : public CirculationStoreTest {
+protected:
+    CirculationDeskListsTest() {
+        addTitle("rec-1", "h-1");
+        addCopy("c-1", "h-1", kLibrary, {.accession = "A-1", .barcode = "BAR-1"});
+        addTitle("rec-2", "h-2", "L2");
+        addCopy("c-2", "h-2", "L2", {.accession = "A-2"});
+        addTitle("rec-3", "h-3");
+        addCopy("c-3", "h-3", kLibrary, {.metadata = Json{{"price", "1,250.50"}}});
+        addMember("m-1", {.libraries = {"L1", "L2"}});
+        addMember("m-2", {.libraries = {"L1", "L2"}});
+        exec("UPDATE members SET full_name = 'Grace Hopper', email = 'grace@example.org' WHERE id = 'm-2'");
+        loan1 = issue("c-1", "m-1");
+        loan2 = issue("c-2", "m-2");
+    }
+
+    Json list(CirculationListQuery query = {}) { return circulation().listCirculationManagerRows(kTenant, query); }
+    static std::vector<std::string> copies(const Json& page) {
+        std::vector<std::string> ids;
+        for (const auto& item : page["items"]) ids.push_back(item["copyId"].get<std::string>());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    void setDue(const Json& row, std::chrono::system_clock::time_point due) {
+        exec("UPDATE circulation_transactions SET due_at = ? WHERE id = ?",
+             {collection::circulationTimeText(due), row["id"].get<std::string>()});
+    }
+
+    Json loan1;
+    Json loan2;
+};
+
+}  // namespace
+
+TEST_F(CirculationDeskListsTest, ViewsSmartListsAndTheRowForm) {
+    setDue(loan1, std::chrono::system_clock::now() - hours(50));
+    giveBack(loan2);
+    const Json held = reserve("c-1", "m-2");
+
+    EXPECT_EQ(copies(list()), std::vector<std::string>{"c-1"}) << "open loans by default";
+    EXPECT_EQ(list({.view = "dashboard"})["total"], 3);
+    EXPECT_EQ(list({.view = "reservations"})["items"][0]["id"], held["id"]);
+    EXPECT_EQ(list({.view = "reservations", .smartList = "active_loans"})["total"], 0);
+    EXPECT_EQ(copies(list({.view = "all", .smartList = "overdue"})), std::vector<std::string>{"c-1"});
+    EXPECT_EQ(copies(list({.view = "all", .smartList = "recently_returned"})), std::vector<std::string>{"c-2"});
+    EXPECT_EQ(copies(list({.view = "exceptions"})), std::vector<std::string>{"c-1"});
+
+    const Json row = list()["items"][0];
+    EXPECT_EQ(row["status"], "overdue");
+    EXPECT_EQ(row["storedStatus"], "issued");
+    EXPECT_GE(row["overdueDays"].get<int>(), 2);
+    EXPECT_EQ(row["dueStatus"], "overdue");
+    EXPECT_EQ(row["title"], "Title rec-1");
+    EXPECT_EQ(row["barcode"], "BAR-1");
+    EXPECT_EQ(row["materialType"], "book");
+    EXPECT_EQ(list({.view = "all", .smartList = "recently_returned"})["items"][0]["status"], "returned");
+
+    EXPECT_EQ(list({.limit = 0})["limit"], 1);
+    EXPECT_EQ(list({.limit = 1000})["limit"], 500);
+    EXPECT_EQ(list({.offset = -5})["offset"], 0);
+}
+
+TEST_F(CirculationDeskListsTest, SearchEscapesTheTextAndHonoursTheField) {
+    const auto found = [&](const std::string& text, const std::string& field, const std::string& match) {
+        return copies(list({.view = "all", .search = text, .searchField = field, .searchMatch = match}));
+    };
+    EXPECT_EQ(found("GRACE", "member", "starts"), std::vector<std::string>{"c-2"});
+    EXPECT_EQ(found("hopper", "member", "starts"), std::vector<std::string>{});
+    EXPECT_EQ(found("A-1", "accession", "exact"), std::vector<std::string>{"c-1"});
+    EXPECT_EQ(found("A-1", "member", "exact"), std::vector<std::string>{});
+    EXPECT_EQ(found("rec-2", "title", ""), std::vector<std::string>{"c-2"});
+    EXPECT_EQ(found("%", "", ""), std::vector<std::string>{}) << "a wildcard typed by the user is plain text";
+    EXPECT_EQ(found("A_1", "", ""), std::vector<std::string>{});
+}
+
+TEST_F(CirculationDeskListsTest, LostRowsCarryTheSettlementSuggestions) {
+    const Json loan = issue("c-3", "m-1");
+    circulation().markCollectionLoanLost(kTenant, loan["id"], Json::object());
+    const Json page = list({.view = "all", .smartList = "attention"});
+    ASSERT_EQ(copies(page), std::vector<std::string>{"c-3"});
+    EXPECT_EQ(page["items"][0]["replacementCostSuggestion"], 1250.5);
+    EXPECT_EQ(page["items"][0]["effectiveOverdueFine"], 0);
+}
+
+TEST_F(CirculationDeskListsTest, ARestrictedActorSeesOnlyItsLibraries) {
+    store().setCurrentActorContext(false, {"L1"}, std::string("desk"), std::vector<std::string>{});
+    EXPECT_EQ(copies(list({.view = "all"})), std::vector<std::string>{"c-1"});
+    EXPECT_EQ(copies(list({.libraryId = "L2", .view = "all"})).size(), 0u);
+    EXPECT_EQ(circulation().getOverdueReminderSources(kTenant, {loan1["id"], loan2["id"], " "}).size(), 1u);
+    store().setCurrentActorContext(false, {}, std::string("desk"), std::vector<std::string>{});
+    EXPECT_TRUE(circulation().getOverdueReminderSources(kTenant, {loan1["id"]}).empty());
+}
+
+TEST_F(CirculationDeskListsTest, TheSummaryCountsAndExpiresPassedPickups) {
+    addCopy("c-4", "h-1");
+    addMember("m-3");
+    addMember("m-4");
+    const Json blocker = issue("c-4", "m-3");
+    const Json first = reserve("c-1", "m-2");
+    const Json second = reserve("c-1", "m-4");
+    exec("UPDATE circulation_transactions SET opened_at = '2026-01-01T00:00:00.000Z' WHERE id = ?",
+         {first["id"].get<std::string>()});
+    giveBack(loan1);  // c-1 goes to the first reservation
+    ASSERT_EQ(row("SELECT status FROM circulation_transactions WHERE id = ?", {first["id"].get<std::string>()})->at("status"),
+              "ready_for_pickup");
+    exec("UPDATE circulation_transactions SET due_at = ? WHERE id = ?",
+         {collection::circulationNow(), first["id"].get<std::string>()});
+    (void)blocker;
+
+    const Json summary = circulation().getCirculationManagerSummary(kTenant, "");
+    EXPECT_EQ(row("SELECT status FROM circulation_transactions WHERE id = ?", {first["id"].get<std::string>()})->at("status"),
+              "expired");
+    EXPECT_EQ(eventTypes(first["id"]).back(), "expire");
+    EXPECT_EQ(row("SELECT status FROM circulation_transactions WHERE id = ?", {second["id"].get<std::string>()})->at("status"),
+              "ready_for_pickup");
+    EXPECT_EQ(summary["activeLoans"], 2);
+    EXPECT_EQ(summary["issuedToday"], 3);
+    EXPECT_EQ(summary["returnedToday"], 2);
+    EXPECT_EQ(summary["readyReservations"], 1);
+    EXPECT_EQ(summary["finesCollectedToday"], 0);
+    EXPECT_EQ(summary["totalMembers"], 4);
+    EXPECT_EQ(summary["dailyTrend"].size(), 7u);
+    EXPECT_EQ(summary["dailyTrend"][6]["issued"], 3);
+
+    const Json branch = circulation().getCirculationManagerSummary(kTenant, "L2");
+    EXPECT_EQ(branch["activeLoans"], 1);
+    EXPECT_EQ(branch["totalCollection"], 1);
+    EXPECT_EQ(branch["totalMembers"], 4) << "members stay organization-wide";
+    EXPECT_EQ(circulation().getCirculationManagerSummary(" ", "").size(), 5u);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

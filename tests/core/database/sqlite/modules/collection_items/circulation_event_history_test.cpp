@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::CirculationStoreTest;
+using Json = nlohmann::ordered_json;
+using collection::CirculationEventFilters;
+
+class CirculationEventHistoryTest : public CirculationStoreTest {
+protected:
+    CirculationEventHistoryTest() {
+        exec("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', ?, 'Main Branch', 'x'), "
+             "('L2', ?, 'East Branch', 'x')",
+             {kTenant, kTenant});
+        addTitle("rec-1", "h-1");
+        addCopy("c-1", "h-1", kLibrary, {.accession = "ACC-100_1", .barcode = "BC-1"});
+        addTitle("rec-2", "h-2", "L2");
+        addCopy("c-2", "h-2", "L2", {.accession = "ACC-200"});
+        addMember("m-1", {.libraries = {"L1", "L2"}});
+        addMember("m-2", {.libraries = {"L1", "L2"}});
+        exec("UPDATE members SET full_name = 'Grace Hopper', library_card_number = 'CARD-7' WHERE id = 'm-2'");
+        exec("INSERT INTO users (uuid, name, email) VALUES ('desk-uuid', 'Desk Clerk', 'desk@example.org')");
+        store().setCurrentActorContext(true, {}, std::string("desk-uuid"));
+        first = issue("c-1", "m-1");
+        second = issue("c-2", "m-2");
+    }
+
+    Json events(const CirculationEventFilters& filters = {}, int limit = 50, int offset = 0,
+                const std::string& search = "") {
+        return circulation().listCollectionCirculationEvents(kTenant, filters, limit, offset, search);
+    }
+    static std::vector<std::string> copies(const Json& page) {
+        std::vector<std::string> ids;
+        for (const auto& item : page["items"]) ids.push_back(item["copyId"].get<std::string>());
+        return ids;
+    }
+
+    Json first;
+    Json second;
+};
+
+}  // namespace
+
+TEST_F(CirculationEventHistoryTest, EventsAreNamedForTheDeskNewestFirst) {
+    exec("UPDATE circulation_events SET occurred_at = '2026-01-01T00:00:00.000Z', created_at = '2026-01-01T00:00:00.000Z'");
+    exec("UPDATE circulation_events SET created_at = '2026-01-02T00:00:00.000Z' WHERE copy_id = 'c-1'");
+    const Json page = events();
+    EXPECT_EQ(page["total"], 2);
+    EXPECT_EQ(copies(page), (std::vector<std::string>{"c-1", "c-2"})) << "same time: newest created first";
+    const Json& item = page["items"][1];
+    EXPECT_EQ(item["eventType"], "issue");
+    EXPECT_EQ(item["libraryName"], "East Branch");
+    EXPECT_EQ(item["accessionNumber"], "ACC-200");
+    EXPECT_EQ(item["title"], "Title rec-2");
+    EXPECT_EQ(item["memberName"], "Grace Hopper");
+    EXPECT_EQ(item["visibleMemberId"], "CARD-7");
+    EXPECT_EQ(item["performedByName"], "Desk Clerk");
+    EXPECT_TRUE(item["lendingRestrictionApprovalReason"].is_null());
+
+    // A staff member referred to by numeric id is named as well.
+    exec("UPDATE circulation_events SET performed_by = (SELECT CAST(id AS TEXT) FROM users WHERE uuid = 'desk-uuid')");
+    EXPECT_EQ(events()["items"][0]["performedByEmail"], "desk@example.org");
+}
+
+TEST_F(CirculationEventHistoryTest, FiltersSearchAndPaging) {
+    EXPECT_EQ(copies(events({.eventType = "  issue "})).size(), 2u);
+    EXPECT_EQ(copies(events({.libraryId = "L2"})), std::vector<std::string>{"c-2"});
+    EXPECT_EQ(copies(events({.libraryId = " "})).size(), 2u);
+    EXPECT_EQ(copies(events({.eventType = "return"})).size(), 0u);
+
+    const std::vector<std::pair<std::string, std::vector<std::string>>> searches = {
+        {"hopper", {"c-2"}},  {"card-7", {"c-2"}},      {"rec-1", {"c-1"}}, {"ACC-100", {"c-1"}},
+        {"east", {"c-2"}},    {"clerk", {"c-1", "c-2"}}, {"issue", {}},      {"100_1", {"c-1"}},
+        {"ACC_200", {}},      {"%", {}},
+    };
+    for (const auto& [text, expected] : searches) {
+        auto found = copies(events({}, 50, 0, text));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << text;
+    }
+    EXPECT_EQ(copies(events({}, 50, 0, second["id"].get<std::string>())), std::vector<std::string>{"c-2"});
+
+    const Json one = events({}, 0, -5);
+    EXPECT_EQ(one["limit"], 1);
+    EXPECT_EQ(one["offset"], 0);
+    EXPECT_EQ(one["items"].size(), 1u);
+    EXPECT_EQ(events({}, 1000)["limit"], 500);
+    const Json past = events({}, 10, 10);
+    EXPECT_TRUE(past["items"].empty());
+    EXPECT_EQ(past["total"], 2);
+}
+
+TEST_F(CirculationEventHistoryTest, ARestrictedActorSeesOnlyItsLibraries) {
+    store().setCurrentActorContext(false, {"L1"}, std::string("desk-uuid"), std::vector<std::string>{});
+    EXPECT_EQ(copies(events()), std::vector<std::string>{"c-1"});
+    EXPECT_EQ(events({.libraryId = "L2"})["total"], 0);
+    store().setCurrentActorContext(false, {}, std::string("desk-uuid"), std::vector<std::string>{});
+    EXPECT_EQ(events()["total"], 0);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
