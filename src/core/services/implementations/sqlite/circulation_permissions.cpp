@@ -7,6 +7,8 @@ namespace shelvora::circulation_permissions {
 
 namespace {
 
+constexpr const char* kCirculationPerformRefusal = "The current staff role cannot perform this action.";
+
 void requireAll(const Holds& holds, std::initializer_list<std::string_view> keys, const char* sentence) {
     for (const auto key : keys) {
         if (!holds(key)) throw StateError(sentence);
@@ -53,6 +55,24 @@ void requireReturnResolution(const Holds& holds, ReturnResolutionAction action) 
         break;
     case ReturnResolutionAction::returnItem:
         break;
+    }
+}
+
+void requireLostItemResolution(const Holds& holds, const std::string& resolution) {
+    requireAll(holds, {"circulation.return"}, kCirculationPerformRefusal);
+    const std::string kind = toLowerAscii(trim(resolution));
+    if (kind == "collected") {
+        requireAll(holds, {"accounts.invoice.create", "accounts.payment.record"}, kCirculationPerformRefusal);
+    } else if (kind == "waived" || kind == "settled_externally") {
+        requireAll(holds, {"circulation.override"}, kCirculationPerformRefusal);
+    }
+}
+
+void requireChargeDecision(const Holds& holds, const std::string& decision) {
+    if (toLowerAscii(trim(decision)) == "collected") {
+        requireAll(holds, {"accounts.invoice.create", "accounts.payment.record"}, kCirculationPerformRefusal);
+    } else {
+        requireAll(holds, {"circulation.override"}, kCirculationPerformRefusal);
     }
 }
 

@@ -21,6 +21,12 @@ void requireRenewal(const Holds& holds, const std::optional<nlohmann::ordered_js
 // Returning needs "circulation.return"; collecting money the invoice and payment keys; waiving
 // or adjusting "circulation.override"; accepting a replacement copy "collections.update".
 void requireReturnResolution(const Holds& holds, ReturnResolutionAction action);
+// Settling a lost loan needs "circulation.return"; "collected" also the invoice and payment keys,
+// "waived" and "settled_externally" also "circulation.override" (resolution trimmed, lower case).
+void requireLostItemResolution(const Holds& holds, const std::string& resolution);
+// Marking a rental or deposit "collected" needs the invoice and payment keys; any other decision
+// (a waiver, or setting it back to pending) needs "circulation.override".
+void requireChargeDecision(const Holds& holds, const std::string& decision);
 // A retry key of 1 to 120 characters after trimming, else "A valid retry key is required.".
 void requireRetryKey(const std::string& idempotencyKey);
 

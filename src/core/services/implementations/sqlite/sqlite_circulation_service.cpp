@@ -3,26 +3,24 @@
 #include <exception>
 #include <map>
 
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/user_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
-#include "core/services/backend/unavailable_circulation_services.h"
 #include "core/services/implementations/sqlite/circulation_batch_runner.h"
 #include "core/services/implementations/sqlite/circulation_permissions.h"
 #include "core/services/interfaces/notification_management_service.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/text.h"
 
 namespace shelvora {
 
 namespace {
-
 using Json = nlohmann::ordered_json;
-
-// The operations whose store side is not built yet.
-[[noreturn]] void refuseNotBuiltYet() { throw StateError(kCirculationLocalUnavailable); }
-
 }  // namespace
 
 SqliteCirculationService::SqliteCirculationService(SqliteDatabase& database,
@@ -40,6 +38,33 @@ void SqliteCirculationService::require(std::string_view permissionKey) const {
     if (!_database.currentActorHolds(permissionKey)) {
         throw StateError("The current staff role cannot perform this action.");
     }
+}
+
+circulation_permissions::Holds SqliteCirculationService::holdsKey() const {
+    return [&database = _database](std::string_view key) { return database.currentActorHolds(key); };
+}
+
+void SqliteCirculationService::requireLibrary(const std::string& libraryId) const {
+    const std::string library = trim(libraryId);
+    if (!library.empty()) _database.requireCurrentActorLibraryAccess({library});
+}
+
+collection::CirculationStore& SqliteCirculationService::circulationStore() const {
+    return _database.collectionItems().circulation();
+}
+
+void SqliteCirculationService::requireOpenTransactionLibrary(const std::string& tenantId,
+                                                             const std::string& transactionId) const {
+    // The store finds an open row by its id alone; another library's row stays out of reach.
+    const std::string tenant = trim(tenantId);
+    if (tenant.empty() || _database.currentActorHasFullAccess()) return;
+    _database.collectionItems().schema().ensureTables();
+    const Json open = _database.withConnection([&](sqlite::Connection& db) {
+        return collection::activeCirculationTransactionForMutation(db, tenant, transactionId);
+    });
+    const auto library = open.find("library_id");
+    _database.requireCurrentActorLibraryAccess(
+        {library != open.end() && library->is_string() ? library->get<std::string>() : std::string()});
 }
 
 void SqliteCirculationService::dispatchPending(const std::string& tenantId) {
@@ -65,18 +90,20 @@ void SqliteCirculationService::saveDeskPreferences(const Json& preferences, cons
 }
 
 Json SqliteCirculationService::batchIssue(const std::string& tenantId, const std::vector<std::string>& copyIds,
-                                          const std::optional<std::string>&, const std::string&, const Json&) {
+                                          const std::optional<std::string>& libraryId, const std::string& memberId,
+                                          const Json& metadata) {
     require("circulation.issue");
     SupportLogger::action(kLogSource, "batchIssue");
-    Json answer = circulation_batch::run(copyIds, "copyId", "issued", [](const std::string&) -> Json {
-        refuseNotBuiltYet();
+    auto& store = circulationStore();
+    Json answer = circulation_batch::run(copyIds, "copyId", "issued", [&](const std::string& copyId) {
+        return store.issueCollectionCopy(tenantId, copyId, std::nullopt, libraryId.value_or(""), memberId, metadata);
     });
     dispatchPending(tenantId);
     return answer;
 }
 
 Json SqliteCirculationService::batchRenew(const std::string& tenantId, const std::vector<std::string>& transactionIds,
-                                          const std::vector<Json>& fineResolutions, const Json&) {
+                                          const std::vector<Json>& fineResolutions, const Json& metadata) {
     SupportLogger::action(kLogSource, "batchRenew",
                           "items=" + std::to_string(transactionIds.size()) +
                               " fineResolutions=" + std::to_string(fineResolutions.size()));
@@ -88,79 +115,44 @@ Json SqliteCirculationService::batchRenew(const std::string& tenantId, const std
         if (id != resolution.end() && !id->is_null()) key = id->is_string() ? id->get<std::string>() : id->dump();
         resolutions[key] = resolution;
     }
-    const auto holds = [this](std::string_view key) { return _database.currentActorHolds(key); };
-    Json answer = circulation_batch::run(transactionIds, "transactionId", "renewed", [&](const std::string& id) -> Json {
+    auto& store = circulationStore();
+    Json answer = circulation_batch::run(transactionIds, "transactionId", "renewed", [&](const std::string& id) {
         const auto found = resolutions.find(id);
-        circulation_permissions::requireRenewal(
-            holds, found == resolutions.end() ? std::nullopt : std::optional<Json>(found->second));
-        refuseNotBuiltYet();
+        const auto resolution = found == resolutions.end() ? std::nullopt : std::optional<Json>(found->second);
+        circulation_permissions::requireRenewal(holdsKey(), resolution);
+        return store.renewCollectionCopy(tenantId, id, std::nullopt, metadata, resolution);
     });
     dispatchPending(tenantId);
     return answer;
 }
 
 Json SqliteCirculationService::batchReserve(const std::string& tenantId, const std::vector<std::string>& copyIds,
-                                            const std::optional<std::string>&, const std::string&, const Json&) {
+                                            const std::optional<std::string>& libraryId, const std::string& memberId,
+                                            const Json& metadata) {
     require("circulation.reserve");
-    Json answer = circulation_batch::run(copyIds, "copyId", "reserved", [](const std::string&) -> Json {
-        refuseNotBuiltYet();
+    auto& store = circulationStore();
+    Json answer = circulation_batch::run(copyIds, "copyId", "reserved", [&](const std::string& copyId) {
+        return store.reserveCollectionCopy(tenantId, copyId, libraryId.value_or(""), memberId, metadata);
     });
     dispatchPending(tenantId);
     return answer;
 }
 
-Json SqliteCirculationService::cancelReservation(const std::string&, const std::string&) { refuseNotBuiltYet(); }
-void SqliteCirculationService::deleteBorrowingRule(const std::string&, const std::string&) { refuseNotBuiltYet(); }
-Json SqliteCirculationService::getBorrowingRules(const std::string&, const std::string&) { refuseNotBuiltYet(); }
-Json SqliteCirculationService::getEvents(const std::string&, const std::optional<std::string>&, const std::string&,
-                                         int, int, const std::string&) {
-    refuseNotBuiltYet();
+Json SqliteCirculationService::cancelReservation(const std::string& tenantId, const std::string& transactionId) {
+    require("circulation.reserve");
+    requireOpenTransactionLibrary(tenantId, transactionId);
+    Json cancelled = circulationStore().cancelCollectionCirculationTransaction(
+        tenantId, transactionId, Json{{"cancellation_reason", nullptr}, {"cancellation_source", "circulation_manager"}});
+    dispatchPending(tenantId);
+    return cancelled;
 }
-Json SqliteCirculationService::getSummary(const std::string&, const std::string&) { refuseNotBuiltYet(); }
-Json SqliteCirculationService::getTransactions(const std::string&, const std::string&, const std::string&,
-                                               const std::string&, const std::string&, const std::string&,
-                                               const std::string&, const std::optional<std::string>&,
-                                               const std::optional<std::string>&, int, int) {
-    refuseNotBuiltYet();
-}
-std::vector<Json> SqliteCirculationService::lookupCopies(const std::string&, const std::string&, const std::string&,
-                                                         const std::string&) {
-    refuseNotBuiltYet();
-}
-std::vector<Json> SqliteCirculationService::lookupMembers(const std::string&, const std::string&, const std::string&,
-                                                          int) {
-    refuseNotBuiltYet();
-}
-Json SqliteCirculationService::previewPolicy(const std::string&, const std::vector<std::string>&, const std::string&,
-                                             const std::string&, const std::string&) {
-    refuseNotBuiltYet();
-}
-Json SqliteCirculationService::recoverLostItem(const std::string&, const std::string&) { refuseNotBuiltYet(); }
-Json SqliteCirculationService::reportLibraryCondition(const std::string&, const std::string&, const std::string&) {
-    refuseNotBuiltYet();
-}
-Json SqliteCirculationService::resolveLostItem(const std::string&, const std::string&, const std::string&, double,
-                                               double, const std::string&, const std::optional<std::string>&,
-                                               const std::optional<std::string>&, const std::optional<std::string>&,
-                                               const std::string&, const std::string&) {
-    refuseNotBuiltYet();
-}
-Json SqliteCirculationService::resolveReturn(const std::string&, const ReturnResolutionRequest& request) {
-    circulation_permissions::requireRetryKey(request.idempotencyKey);
-    circulation_permissions::requireReturnResolution(
-        [this](std::string_view key) { return _database.currentActorHolds(key); }, request.action);
-    refuseNotBuiltYet();
-}
-Json SqliteCirculationService::saveBorrowingRule(const std::string&, const Json&) { refuseNotBuiltYet(); }
-Json SqliteCirculationService::updateChargeDecision(const std::string&, const std::string&, double,
-                                                    const std::string&, const std::string&,
-                                                    const std::optional<std::string>&) {
-    refuseNotBuiltYet();
-}
-void SqliteCirculationService::validateReturn(const std::string&, const ReturnResolutionRequest& request) {
-    circulation_permissions::requireReturnResolution(
-        [this](std::string_view key) { return _database.currentActorHolds(key); }, request.action);
-    refuseNotBuiltYet();
+
+Json SqliteCirculationService::previewPolicy(const std::string& tenantId, const std::vector<std::string>& copyIds,
+                                             const std::string& libraryId, const std::string& memberId,
+                                             const std::string& action) {
+    require("circulation.view");
+    requireLibrary(libraryId);
+    return circulationStore().previewCirculationPolicy(tenantId, action, copyIds, libraryId, memberId);
 }
 
 }  // namespace shelvora

@@ -4,9 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/services/implementations/sqlite/circulation_permissions.h"
 #include "core/services/interfaces/circulation_service.h"
 
 namespace shelvora {
+
+namespace collection {
+class CirculationStore;
+}
 
 class BackgroundExecutor;
 class Clock;
@@ -18,11 +23,12 @@ class SqliteDatabase;
 // starts the shared notification service's sending pass on the background executor; a failure
 // of that pass is logged and never reaches the caller.
 //
-// Built so far: the desk preferences, the member reminders about chosen loans, the batch runner
-// (at most 100 ids, one failed item never stops the rest) and the permission and retry-key checks
-// of issue, reserve, renewal and return resolution. The store work of issue, renewal, return,
-// reservation, lost items, charges, rules and desk lists is not there yet: those operations
-// refuse with "This action is not available in local mode yet." (per item in a batch).
+// Every operation checks the permission keys it needs (and the actor's access to a library it
+// names) before the store is asked. Issue, renewal, reservation, cancellation, the policy
+// preview, borrowing rules, desk preferences and reminders run on the circulation store. Return
+// resolution, lost items, condition reports, charge decisions, the desk summary, lists, lookups
+// and event history check their keys and then refuse with "This action is not available in
+// local mode yet.": the store has no operation for them yet.
 class SqliteCirculationService final : public CirculationService {
 public:
     static constexpr const char* kLogSource = "SqliteCirculationService";
@@ -81,7 +87,14 @@ public:
     void validateReturn(const std::string& tenantId, const ReturnResolutionRequest& request) override;
 
 private:
+    // StateError "The current staff role cannot perform this action." without the key.
     void require(std::string_view permissionKey) const;
+    circulation_permissions::Holds holdsKey() const;
+    // Refuses a named library the signed-in staff member may not use; a blank id names none.
+    void requireLibrary(const std::string& libraryId) const;
+    // Refuses an open transaction of a library the staff member may not use.
+    void requireOpenTransactionLibrary(const std::string& tenantId, const std::string& transactionId) const;
+    collection::CirculationStore& circulationStore() const;
     // Starts the sending pass for the organization without waiting for it.
     void dispatchPending(const std::string& tenantId);
 

@@ -1,0 +1,245 @@
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/errors/errors.h"
+#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/utils/background_executor.h"
+#include "support/error_text.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::messageOf;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kRoleRefusal = "The current staff role cannot perform this action.";
+constexpr const char* kLibraryRefusal = "The current staff account cannot access this library.";
+constexpr const char* kNotBuilt = "This action is not available in local mode yet.";
+
+// The local circulation service over a real store seeded with two titles in L1, one in L2, and
+// two members; the sender passes it starts wait in a manual executor.
+class SqliteCirculationDeskTest : public testing::CirculationStoreTest {
+protected:
+    SqliteCirculationDeskTest() {
+        addTitle("rec-1", "h-1");
+        addTitle("rec-2", "h-2");
+        addTitle("rec-3", "h-3", "L2");
+        addCopy("c-1", "h-1");
+        addCopy("c-2", "h-2");
+        addCopy("c-3", "h-3", "L2");
+        addMember("m-1");
+        addMember("m-2");
+        desk = std::make_unique<SqliteCirculationService>(store(), notifications, executor, nullptr);
+    }
+
+    void signInDesk(const std::vector<std::string>& keys, const std::vector<std::string>& libraries = {kLibrary}) {
+        signInStaff(keys, libraries);
+    }
+
+    std::shared_ptr<SqliteNotificationManagementService> notifications =
+        std::make_shared<SqliteNotificationManagementService>(store(), NotificationSenderSettings{});
+    std::shared_ptr<ManualBackgroundExecutor> executor = std::make_shared<ManualBackgroundExecutor>();
+    std::unique_ptr<SqliteCirculationService> desk;
+};
+
+TEST_F(SqliteCirculationDeskTest, BatchIssueLendsEachCopyUnderTheStaffMemberAndReportsEachFailure) {
+    signInDesk({"circulation.issue"});
+    const Json answer = desk->batchIssue(kTenant, {"c-1", "uuid-c-2", "c-1", "missing", "c-3"}, std::nullopt, "m-1",
+                                         Json{{"deskMode", "batch"}});
+    EXPECT_EQ(answer["message"], "Batch completed.");
+    EXPECT_EQ(answer["success"], 2);
+    EXPECT_EQ(answer["failed"], 3);
+    const Json& items = answer["items"];
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0]["copyId"], "c-1");
+    EXPECT_EQ(items[0]["status"], "issued");
+    EXPECT_EQ(items[0]["item"]["transactionType"], "issue");
+    EXPECT_EQ(items[0]["item"]["memberId"], "m-1");
+    EXPECT_EQ(items[0]["item"]["metadata"]["deskMode"], "batch");
+    EXPECT_EQ(items[1]["item"]["copyId"], "c-2");
+    EXPECT_EQ(items[2], (Json{{"copyId", "c-1"}, {"status", "failed"},
+                              {"message", "Bad state: This copy already has an active circulation."}}));
+    EXPECT_EQ(items[3]["status"], "failed");
+    EXPECT_EQ(items[4]["message"], std::string("Bad state: ") + kLibraryRefusal);
+
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE closed_at IS NULL"), 2);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events WHERE event_type = 'issue' AND "
+                         "performed_by = 'staff-uuid'"),
+              2);
+    // One sending pass for the whole batch.
+    EXPECT_EQ(executor->pending(), 1u);
+}
+
+TEST_F(SqliteCirculationDeskTest, ABatchOfOneHundredFiftyIdsAnswersTheFirstHundredOnly) {
+    std::vector<std::string> ids{"c-1"};
+    for (int i = 1; i < 150; ++i) ids.push_back("absent-" + std::to_string(i));
+    const Json answer = desk->batchIssue(kTenant, ids, std::string(kLibrary), "m-1", Json::object());
+    EXPECT_EQ(answer["message"], "Batch completed.");
+    EXPECT_EQ(answer["items"].size(), 100u);
+    EXPECT_EQ(answer["success"], 1);
+    EXPECT_EQ(answer["failed"], 99);
+    EXPECT_EQ(answer["items"][99]["copyId"], "absent-99");
+
+    // Every item failing still answers and still starts the sender.
+    const Json none = desk->batchReserve(kTenant, {"absent-1", "absent-2"}, std::nullopt, "m-2", Json::object());
+    EXPECT_EQ(none["success"], 0);
+    EXPECT_EQ(none["failed"], 2);
+    EXPECT_EQ(executor->pending(), 2u);
+}
+
+TEST_F(SqliteCirculationDeskTest, RenewalUsesTheLaterResolutionOfALoanForItsPermissionCheck) {
+    const Json loan = issue("c-1", "m-1");
+    const std::string id = loan["id"];
+    signInDesk({"circulation.renew", "accounts.invoice.create"});
+    // The earlier "waive" would need the override key; the later resolution replaces it.
+    const Json answer = desk->batchRenew(kTenant, {id, "no-such-loan"},
+                                         {Json{{"transactionId", id}, {"action", "waive"}},
+                                          Json{{"transactionId", id}, {"action", "collect_at_return"}}},
+                                         Json{{"deskMode", "renew"}});
+    ASSERT_EQ(answer["items"].size(), 2u);
+    EXPECT_EQ(answer["items"][0]["status"], "renewed");
+    EXPECT_EQ(answer["items"][0]["item"]["transactionType"], "renewal");
+    EXPECT_EQ(answer["items"][1]["message"], "Bad state: Circulation transaction was not found.");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE id = ? AND closed_at IS NOT NULL", {id}),
+              1);
+
+    const std::string renewed = answer["items"][0]["item"]["id"];
+    const Json refused = desk->batchRenew(kTenant, {renewed}, {Json{{"transactionId", renewed}, {"action", "waive"}}});
+    EXPECT_EQ(refused["items"][0]["message"], "Bad state: The current staff role cannot override this fine.");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE id = ? AND closed_at IS NULL", {renewed}),
+              1);
+}
+
+TEST_F(SqliteCirculationDeskTest, CancellingRecordsTheDeskAsSourceAndRefusesLoansAndOtherLibraries) {
+    const Json loan = issue("c-1", "m-1");
+    signInDesk({"circulation.reserve"});
+    const Json reserved = desk->batchReserve(kTenant, {"c-1"}, std::string(kLibrary), "m-2", Json::object());
+    ASSERT_EQ(reserved["items"][0]["status"], "reserved");
+    const Json reservation = reserved["items"][0]["item"];
+    EXPECT_EQ(reservation["transactionType"], "reservation");
+
+    EXPECT_EQ(messageOf<StateError>([&] { desk->cancelReservation(kTenant, loan["id"].get<std::string>()); }),
+              "Only reservations can be cancelled.");
+    signInDesk({"circulation.reserve"}, {"L2"});
+    EXPECT_EQ(messageOf<StateError>([&] { desk->cancelReservation(kTenant, reservation["id"].get<std::string>()); }),
+              kLibraryRefusal);
+    EXPECT_EQ(executor->pending(), 1u);
+
+    signInDesk({"circulation.reserve"});
+    const Json cancelled = desk->cancelReservation(kTenant, reservation["id"].get<std::string>());
+    EXPECT_EQ(cancelled["status"], "cancelled");
+    EXPECT_FALSE(cancelled["closedAt"].is_null());
+    EXPECT_EQ(cancelled["metadata"]["cancellation_source"], "circulation_manager");
+    EXPECT_EQ(row("SELECT closed_at FROM circulation_transactions WHERE id = ?", {loan["id"].get<std::string>()})
+                  ->at("closed_at"),
+              nullptr);
+    EXPECT_EQ(executor->pending(), 2u);
+}
+
+TEST_F(SqliteCirculationDeskTest, RulesAndPreviewStayWithinTheStaffMembersLibraries) {
+    signInDesk({"circulation.rules.view", "circulation.rules.update", "circulation.view"});
+    const Json saved = desk->saveBorrowingRule(kTenant, Json{{"name", "Night"}, {"libraryId", kLibrary}});
+    EXPECT_EQ(saved["message"], "Borrowing rule saved.");
+    EXPECT_EQ(messageOf<StateError>([&] { desk->saveBorrowingRule(kTenant, Json{{"name", "Far"}, {"libraryId", "L2"}}); }),
+              kLibraryRefusal);
+    EXPECT_EQ(messageOf<StateError>([&] { desk->getBorrowingRules(kTenant, "L2"); }), kLibraryRefusal);
+    EXPECT_EQ(desk->getBorrowingRules(kTenant, kLibrary)["items"].size(), 1u);
+    desk->deleteBorrowingRule(kTenant, saved["item"]["id"].get<std::string>());
+    EXPECT_EQ(desk->getBorrowingRules(kTenant, kLibrary)["items"].size(), 0u);
+
+    const Json preview = desk->previewPolicy(kTenant, {"c-1", "c-3"}, "", "m-1", "issue");
+    ASSERT_EQ(preview["items"].size(), 2u);
+    EXPECT_EQ(preview["summary"]["allowed"], 1);
+    EXPECT_EQ(messageOf<StateError>([&] { desk->previewPolicy(kTenant, {"c-3"}, "L2", "m-1", "issue"); }),
+              kLibraryRefusal);
+    EXPECT_EQ(count("circulation_transactions"), 0);
+    EXPECT_EQ(executor->pending(), 0u);
+}
+
+// Each operation against a staff role that holds all its keys but one: the role refusal, and
+// nothing else, must come first; with every key the operation goes on to the store.
+TEST_F(SqliteCirculationDeskTest, EachOperationIsRefusedWithoutEachKeyItNames) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> keys;
+        std::function<void()> run;
+    };
+    const auto lostItem = [&](const char* resolution) {
+        return [this, resolution] {
+            desk->resolveLostItem(kTenant, "t-1", resolution, 10, 2, "USD", "cash", std::nullopt, "found", "", "key-1");
+        };
+    };
+    const auto charge = [&](const char* decision) {
+        return [this, decision] { desk->updateChargeDecision(kTenant, "t-1", 5, "rental", decision); };
+    };
+    const std::vector<Case> cases = {
+        {"batchIssue", {"circulation.issue"}, [&] { desk->batchIssue(kTenant, {"c-2"}, std::nullopt, "m-2", Json::object()); }},
+        {"batchReserve", {"circulation.reserve"},
+         [&] { desk->batchReserve(kTenant, {"absent"}, std::nullopt, "m-2", Json::object()); }},
+        {"cancelReservation", {"circulation.reserve"}, [&] { desk->cancelReservation(kTenant, "t-1"); }},
+        {"previewPolicy", {"circulation.view"}, [&] { desk->previewPolicy(kTenant, {"c-1"}, kLibrary, "m-1", "issue"); }},
+        {"getBorrowingRules", {"circulation.rules.view"}, [&] { desk->getBorrowingRules(kTenant, kLibrary); }},
+        {"saveBorrowingRule", {"circulation.rules.update"},
+         [&] { desk->saveBorrowingRule(kTenant, Json{{"name", "Day"}}); }},
+        {"deleteBorrowingRule", {"circulation.rules.update"}, [&] { desk->deleteBorrowingRule(kTenant, "r-1"); }},
+        {"getEvents", {"circulation.view"}, [&] { desk->getEvents(kTenant, std::nullopt, kLibrary, 20, 0, ""); }},
+        {"getSummary", {"circulation.view"}, [&] { desk->getSummary(kTenant, kLibrary); }},
+        {"getTransactions", {"circulation.view"},
+         [&] {
+             desk->getTransactions(kTenant, kLibrary, "active_loans", "", "", "", "", std::nullopt, std::nullopt, 20, 0);
+         }},
+        {"lookupCopies", {"circulation.view"}, [&] { desk->lookupCopies(kTenant, "c-1", kLibrary); }},
+        {"lookupMembers", {"circulation.view"}, [&] { desk->lookupMembers(kTenant, "m-1", kLibrary); }},
+        {"recoverLostItem", {"circulation.return"}, [&] { desk->recoverLostItem(kTenant, "t-1"); }},
+        {"reportLibraryCondition", {"circulation.return"}, [&] { desk->reportLibraryCondition(kTenant, "lost", "c-1"); }},
+        {"resolveLostItem collected", {"circulation.return", "accounts.invoice.create", "accounts.payment.record"},
+         lostItem(" Collected ")},
+        {"resolveLostItem waived", {"circulation.return", "circulation.override"}, lostItem("waived")},
+        {"resolveLostItem settled_externally", {"circulation.return", "circulation.override"},
+         lostItem("settled_externally")},
+        {"updateChargeDecision collected", {"accounts.invoice.create", "accounts.payment.record"}, charge("collected")},
+        {"updateChargeDecision waived", {"circulation.override"}, charge("waived")},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        signInDesk(test.keys);
+        EXPECT_NE(messageOf<StateError>(test.run), kRoleRefusal);
+        for (const auto& missing : test.keys) {
+            SCOPED_TRACE(missing);
+            std::vector<std::string> held;
+            for (const auto& key : test.keys) {
+                if (key != missing) held.push_back(key);
+            }
+            signInDesk(held);
+            EXPECT_EQ(messageOf<StateError>(test.run), kRoleRefusal);
+        }
+    }
+    EXPECT_EQ(count("circulation_borrowing_rules"), 1);
+}
+
+TEST_F(SqliteCirculationDeskTest, OperationsWithoutAStoreSideRefuseAfterTheirChecks) {
+    signInDesk({"circulation.view", "circulation.return", "circulation.override"});
+    EXPECT_EQ(messageOf<StateError>([&] { desk->getSummary(kTenant, "L2"); }), kLibraryRefusal);
+    EXPECT_EQ(messageOf<StateError>([&] { desk->getSummary(kTenant, kLibrary); }), kNotBuilt);
+    EXPECT_EQ(messageOf<StateError>([&] { desk->lookupMembers(kTenant, "m", ""); }), kNotBuilt);
+    ReturnResolutionRequest request;
+    request.transactionId = "t-1";
+    request.action = ReturnResolutionAction::waive;
+    request.idempotencyKey = "retry-1";
+    EXPECT_EQ(messageOf<StateError>([&] { desk->resolveReturn(kTenant, request); }), kNotBuilt);
+    EXPECT_EQ(messageOf<StateError>([&] { desk->updateChargeDecision(kTenant, "t-1", 0, "deposit", "pending"); }),
+              kNotBuilt);
+    EXPECT_EQ(executor->pending(), 0u);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
