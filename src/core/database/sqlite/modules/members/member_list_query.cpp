@@ -298,6 +298,13 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
     if (memberListIsActive(filters.smartList)) {
         if (auto smart = memberSmartListClause(scope, trim(filters.smartList))) conditions.push_back(std::move(*smart));
     }
+    for (const auto& [fieldKey, value] : filters.fieldValues) {
+        // Served by the field values' (tenant, key, value) index.
+        conditions.push_back({"m.id IN (SELECT fv_filter.member_id FROM member_field_values fv_filter WHERE "
+                              "fv_filter.tenant_id = ? AND fv_filter.field_key = ? AND "
+                              "LOWER(TRIM(fv_filter.display_value)) = ?)",
+                              {scope.organization, fieldKey, toLowerUnicode(trim(value))}});
+    }
 
     MemberSql where{"WHERE ", {}};
     for (std::size_t index = 0; index < conditions.size(); ++index) {
