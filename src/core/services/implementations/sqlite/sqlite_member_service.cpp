@@ -121,7 +121,10 @@ MemberListResult SqliteMemberService::getMembers(const std::string& tenantId, co
     }
     // The library list is the library manager's to show; without its key the page offers none.
     if (_database.currentActorHolds("library.view")) {
-        for (const auto& row : _database.libraries().getLibraryRows(tenantId, _database.currentActorId())) {
+        const auto reachable = _database.currentActorLibraryIds();
+        for (const auto& row : _database.libraries().getLibraryRows(tenantId)) {
+            const std::string id = orderedJsonText(row, "id").value_or("");
+            if (reachable && std::find(reachable->begin(), reachable->end(), id) == reachable->end()) continue;
             result.libraries.push_back(Library::fromJson(row));
         }
     }

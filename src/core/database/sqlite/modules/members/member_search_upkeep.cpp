@@ -29,7 +29,7 @@ void ensureMemberSearchFtsKeys(sqlite::Connection& db) {
     // full-text table keeps its own rowids.
     db.execute(
         "CREATE TABLE member_search_fts_keys (member_id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
-        "fts_rowid INTEGER NOT NULL) WITHOUT ROWID");
+        "fts_rowid INTEGER NOT NULL)");
     db.execute("CREATE INDEX idx_member_search_fts_keys_tenant ON member_search_fts_keys (tenant_id)");
     db.execute(
         "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) "

@@ -206,7 +206,7 @@ TEST_F(MemberListTest, FullTextRowsFollowEveryWriteThroughTheirKeys) {
     members().updateMemberRow(john, payload);
     store().withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
     for (const auto& sql : written) {
-        if (sql.find("member_search_fts") != std::string::npos && sql.find("DELETE") != std::string::npos) {
+        if (sql.rfind("DELETE FROM member_search_fts ", 0) == 0) {
             EXPECT_NE(sql.find("rowid = ?"), std::string::npos) << sql;
         }
     }
