@@ -23,9 +23,9 @@ Json memberTypeLocalRow(const MemberType& memberType) {
     if (!memberType.id.empty()) row["id"] = memberType.id;
     Json body = memberType.toJson();
     body.erase("default_password");
-    for (auto& [key, value] : body.items()) {
-        row[key] = value;
-        if (key == "template_key" && memberType.defaultPassword && !memberType.defaultPassword->empty()) {
+    for (auto entry = body.begin(); entry != body.end(); ++entry) {
+        row[entry.key()] = entry.value();
+        if (entry.key() == "template_key" && memberType.defaultPassword && !memberType.defaultPassword->empty()) {
             row["default_password_hash"] = SecurityService::hashPassword(*memberType.defaultPassword);
         }
     }

@@ -34,6 +34,11 @@ std::vector<MembershipPlan> membershipPlansOf(const std::vector<Json>& rows) {
 SqliteMembershipPlanService::SqliteMembershipPlanService(SqliteDatabase& database) : _database(database) {}
 
 std::vector<MembershipPlanTemplate> SqliteMembershipPlanService::getTemplates(const std::string& tenantId) {
+    // The organization's type is read with the organization's own key; without it, the order
+    // of an organization of no known type.
+    if (!_database.currentActorHolds("organization.view")) {
+        return MembershipPlanTemplates::forOrganizationType(std::nullopt);
+    }
     const auto rows = _database.libraries().getTenantRows();
     const Json* tenant = nullptr;
     for (const char* wanted : {tenantId.c_str(), "local-organization"}) {
