@@ -282,7 +282,10 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         if (scoped->empty()) {
             conditions.push_back({"1 = 0", {}});
         } else {
-            MemberSql limited{"m.id IN (SELECT scoped_ml.member_id FROM member_libraries scoped_ml WHERE "
+            // A probe of the member's own links (member_id, library_id index) per member read:
+            // a page stops after its rows, where a list of the libraries' members would be built
+            // whole first.
+            MemberSql limited{"EXISTS (SELECT 1 FROM member_libraries scoped_ml WHERE scoped_ml.member_id = m.id AND "
                               "scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
                                   placeholders(scoped->size()) + "))",
                               {scope.organization}};
