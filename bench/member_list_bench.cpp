@@ -1,14 +1,18 @@
 // The member list at 200,000 members of one organization: one page (25 rows) of the default
 // order, of a column sort, of an all-fields search through the full-text table and of a field
 // search, and the count beside it. Goal: every page and count within 300 ms on a migrated,
-// encrypted store.
+// encrypted store. Also one member edit at that size, which must not read the whole full-text
+// table.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "support/test_environment.h"
@@ -48,10 +52,7 @@ void seedMemberListFixture(shelvora::sqlite::Connection& db) {
         "INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value, unique_value) "
         "SELECT 'fv' || id, 'org-1', id, 'library_card_number', library_card_number, LOWER(library_card_number) "
         "FROM members");
-    if (db.tableExists("member_search_fts")) {
-        db.execute(
-            "INSERT INTO member_search_fts (member_id, tenant_id, content) SELECT id, tenant_id, search_index FROM members");
-    }
+    shelvora::members::fillMissingMemberSearchFts(db, "org-1");
     db.execute("ANALYZE");
 }
 
@@ -126,5 +127,26 @@ void BM_MemberListOneLibraryStaff(benchmark::State& state) {
     bench.store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string("org-1"));
 }
 BENCHMARK(BM_MemberListOneLibraryStaff)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One member edit (name changed, so its search text and full-text row are rewritten).
+void BM_MemberUpdateAtTwoHundredThousand(benchmark::State& state) {
+    auto& bench = memberListBenchStore();
+    const nlohmann::ordered_json unchanged = bench.store.members().getMemberRows(
+        std::nullopt, {}, shelvora::members::MemberListPage{.limit = 1})[0];
+    const std::string memberId = unchanged["id"].get<std::string>();
+    long long round = 0;
+    for (auto _ : state) {
+        nlohmann::ordered_json payload{{"member_type_id", "type-1"},
+                                       {"membership_plan_id", "plan-1"},
+                                       {"status", "active"},
+                                       {"library_ids", unchanged["library_ids"]},
+                                       {"field_values",
+                                        {{{"field_key", "full_name"}, {"value", "Edited Member " + std::to_string(++round)}},
+                                         {{"field_key", "email"}, {"value", unchanged["email"]}},
+                                         {{"field_key", "library_card_number"}, {"value", unchanged["library_card_number"]}}}}};
+        benchmark::DoNotOptimize(bench.store.members().updateMemberRow(memberId, payload));
+    }
+}
+BENCHMARK(BM_MemberUpdateAtTwoHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

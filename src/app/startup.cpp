@@ -172,6 +172,10 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
         {.session = std::move(session),
          .deleteProfileImage = [codec, compression, profileImages](const std::filesystem::path& path) {
              return profileImages->deleteProfileImage(path);
+         },
+         .saveMemberProfileImage = [codec, compression, profileImages](std::string_view bytes, std::string_view stem) {
+             return profileImages->saveProfileImage(bytes, false, stem,
+                                                    ProfileImageSaveOptions{.deleteExisting = false, .versioned = true});
          }});
     d.createBackupService = [](AppConfig& config) {
         return std::make_unique<LocalBackupService>(config, [] {

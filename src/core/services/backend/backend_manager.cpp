@@ -259,7 +259,9 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
         set->membershipPlans = std::make_shared<SqliteMembershipPlanService>(database);
         set->memberTypes = std::make_shared<SqliteMemberTypeService>(database);
         // The member and accounts services share the set's one notification service.
-        set->members = std::make_shared<SqliteMemberService>(database, set->notifications, _dependencies.executor);
+        set->members = std::make_shared<SqliteMemberService>(
+            database, set->notifications, _dependencies.executor,
+            MemberProfileImageFiles{_dependencies.saveMemberProfileImage, _dependencies.deleteProfileImage});
         set->accounts = std::make_shared<SqliteAccountsService>(database, set->notifications, _dependencies.executor);
         set->organizationCalendar = std::make_shared<SqliteOrganizationCalendarService>(database);
         set->pendingRegistrations = std::make_shared<SqlitePendingRegistrationService>(database);

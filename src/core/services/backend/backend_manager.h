@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/api/secure_api_client.h"
 #include "core/config/app_config_dependencies.h"
@@ -57,6 +58,9 @@ struct BackendManagerDependencies {
     // Removes a local profile picture that a deleted record leaves behind; true when a file went.
     // Unset: pictures stay.
     std::function<bool(const std::filesystem::path&)> deleteProfileImage;
+    // Stores a member's new picture (bytes, file stem) under a new name, keeping earlier ones;
+    // answers its path. Unset: member pictures cannot be changed in local mode.
+    std::function<std::optional<std::filesystem::path>(std::string_view, std::string_view)> saveMemberProfileImage;
 };
 
 // The switchboard between the screens and the two back ends: one implementation of every

@@ -210,7 +210,7 @@ bool MemberModule::prepareMemberSearch(const std::optional<std::string>& tenantI
             available = true;
             if (isMemberSearchPrepared(scope.organization)) return 0;
             members::backfillMissingMemberSearchIndex(scope.db, scope.organization);
-            members::fillMemberSearchFtsIfEmpty(scope.db, scope.organization);
+            members::fillMissingMemberSearchFts(scope.db, scope.organization);
             return 0;
         },
         true);

@@ -1,10 +1,15 @@
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 
+#include <algorithm>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "core/models/ordered_json_text.h"
 #include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/modules/member_type_module.h"
+#include "core/database/sqlite/modules/membership_plan_module.h"
 #include "core/database/sqlite/modules/user_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -37,15 +42,138 @@ Json memberFieldValuesWithImage(const Member& member, const std::optional<std::s
 std::string memberColumnOrderKey(const std::string& tenantId) { return "members.table.column_order." + tenantId; }
 std::string memberViewModeKey(const std::string& tenantId) { return "members.view_mode." + tenantId; }
 
-[[noreturn]] void refuseUnbuiltMemberStep() { throw StateError(SqliteMemberService::kNotAvailableMessage); }
+// The notification a status change sends, if any.
+std::optional<std::string> memberStatusEvent(const std::string& status) {
+    const std::string normalized = toLowerAscii(trim(status));
+    if (normalized == "active") return "membership_reactivated";
+    if (normalized == "suspended" || normalized == "blocked") return "membership_suspended";
+    return std::nullopt;
+}
+
+bool memberListFilterIsSet(const std::string& value) {
+    const std::string trimmed = trim(value);
+    return !trimmed.empty() && trimmed != "all";
+}
+
+std::string readMemberPictureFile(const std::string& imagePath) {
+    const std::filesystem::path path(imagePath);
+    const auto size = std::filesystem::file_size(path);  // throws the file system's error
+    if (size > SqliteMemberService::kMaxProfileImageBytes) throw StateError(SqliteMemberService::kImageNotSaved);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::filesystem::filesystem_error("Cannot read the picture", path, std::make_error_code(std::errc::io_error));
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+}
 
 }  // namespace
 
 SqliteMemberService::SqliteMemberService(SqliteDatabase& database,
                                          std::shared_ptr<NotificationManagementService> notifications,
-                                         std::shared_ptr<BackgroundExecutor> executor)
+                                         std::shared_ptr<BackgroundExecutor> executor, MemberProfileImageFiles images)
     : _database(database),
-      _notifications(database, std::move(notifications), std::move(executor), "SqliteMemberService") {}
+      _notifications(database, std::move(notifications), executor, "SqliteMemberService"),
+      _images(std::move(images)) {
+    // Member list reads start the automatic membership pass here, never on the caller's thread.
+    _database.members().setBackgroundExecutor(std::move(executor));
+}
+
+// --- One member ----------------------------------------------------------------------------------
+
+MemberListResult SqliteMemberService::getMembers(const std::string& tenantId, const MemberListQuery& query) {
+    members::MemberListFilters filters;
+    filters.libraryId = query.libraryId;
+    filters.memberTypeId = query.memberTypeId;
+    filters.membershipPlanId = query.membershipPlanId;
+    filters.search = query.search;
+    filters.searchField = query.searchField;
+    filters.searchMatch = query.searchMatch;
+    filters.smartList = query.smartList;
+    filters.status = query.status;
+    members::MemberListPage page;
+    page.sortKey = query.sortKey;
+    page.sortAsc = query.sortAsc;
+    if (query.perPage >= 1) {
+        page.limit = query.perPage;
+        page.offset = query.perPage * std::clamp<long long>(query.page - 1, 0, 2147483648LL);
+    }
+    auto& store = _database.members();
+    MemberListResult result;
+    for (const auto& row : store.getMemberRows(tenantId, filters, page)) result.members.push_back(Member::fromJson(row));
+    result.total = store.countMemberRows(tenantId, filters);
+    const bool narrowed = !trim(query.search).empty() || memberListFilterIsSet(query.status) ||
+                          memberListFilterIsSet(query.memberTypeId) || memberListFilterIsSet(query.membershipPlanId) ||
+                          memberListFilterIsSet(query.smartList);
+    if (narrowed) {
+        members::MemberListFilters libraryOnly;
+        libraryOnly.libraryId = query.libraryId;
+        result.overallTotal = store.countMemberRows(tenantId, libraryOnly);
+    } else {
+        result.overallTotal = result.total;
+    }
+    if (!query.includeSupport) return result;
+    for (const auto& row : _database.memberTypes().getMemberTypeRows(tenantId)) {
+        result.memberTypes.push_back(MemberType::fromJson(row));
+    }
+    for (const auto& row : _database.membershipPlans().getMembershipPlanRows(tenantId)) {
+        result.membershipPlans.push_back(MembershipPlan::fromJson(row));
+    }
+    // The library list is the library manager's to show; without its key the page offers none.
+    if (_database.currentActorHolds("library.view")) {
+        const auto reachable = _database.currentActorLibraryIds();
+        for (const auto& row : _database.libraries().getLibraryRows(tenantId)) {
+            const std::string id = orderedJsonText(row, "id").value_or("");
+            if (reachable && std::find(reachable->begin(), reachable->end(), id) == reachable->end()) continue;
+            result.libraries.push_back(Library::fromJson(row));
+        }
+    }
+    result.memberIdSettings = getMemberIdSettings(tenantId, std::nullopt);
+    result.memberEmailSettings = getMemberEmailSettings(tenantId);
+    return result;
+}
+
+Member SqliteMemberService::getMember(const std::string& tenantId, const std::string& memberId) {
+    members::MemberListPage page;
+    page.limit = 1;
+    page.memberId = memberId;
+    const auto rows = _database.members().getMemberRows(tenantId, {}, page);
+    if (rows.empty()) throw StateError("Member is not available.");
+    if (orderedJsonText(rows.front(), "id").value_or("") != memberId ||
+        orderedJsonText(rows.front(), "tenant_id").value_or("") != tenantId) {
+        throw StateError("Member is not available in this organization.");
+    }
+    return Member::fromJson(rows.front());
+}
+
+Member SqliteMemberService::updateMemberStatus(const std::string& memberId, const std::string& status) {
+    const Json row = _database.members().updateMemberStatusRow(memberId, status);
+    if (const auto event = memberStatusEvent(status)) notifyMember(row, *event);
+    return Member::fromJson(row);
+}
+
+void SqliteMemberService::deleteMember(const std::string& memberId) { _database.members().deleteMemberRow(memberId); }
+
+Member SqliteMemberService::updateMemberProfileImage(const std::string& memberId, const std::string& imagePath) {
+    const std::string bytes = readMemberPictureFile(imagePath);
+    const auto stored = _images.save ? _images.save(bytes, memberId) : std::nullopt;
+    if (!stored || isBlank(stored->string())) throw StateError(kImageNotSaved);
+    Json row;
+    try {
+        row = _database.members().updateMemberProfileImageRow(memberId, stored->string());
+    } catch (...) {
+        // The member keeps its picture; the file just written belongs to nobody.
+        if (_images.remove) _images.remove(*stored);
+        throw;
+    }
+    const std::string old = orderedJsonText(row, "old_profile_image").value_or("");
+    if (!isBlank(old) && old != stored->string() && _images.remove) _images.remove(std::filesystem::path(old));
+    return Member::fromJson(row);
+}
+
+Member SqliteMemberService::resetMemberPasswordToDefault(const std::string& memberId) {
+    return Member::fromJson(_database.members().resetMemberPasswordToDefaultRow(memberId));
+}
 
 Member SqliteMemberService::createMember(const Member& member, const std::optional<Json>& financialCollection,
                                          const std::optional<std::string>& profileImagePath) {
@@ -171,23 +299,5 @@ std::string SqliteMemberService::saveMemberViewMode(const std::string& tenantId,
     _database.users().saveUserPreference(userKey, memberViewModeKey(tenantId), Json(stored));
     return stored;
 }
-
-// --- Steps the member store does not offer yet ---------------------------------------------------
-
-MemberListResult SqliteMemberService::getMembers(const std::string&, const MemberListQuery&) {
-    refuseUnbuiltMemberStep();
-}
-Member SqliteMemberService::getMember(const std::string&, const std::string&) { refuseUnbuiltMemberStep(); }
-Member SqliteMemberService::updateMemberStatus(const std::string&, const std::string&) { refuseUnbuiltMemberStep(); }
-void SqliteMemberService::deleteMember(const std::string&) { refuseUnbuiltMemberStep(); }
-Member SqliteMemberService::updateMemberProfileImage(const std::string&, const std::string&) {
-    refuseUnbuiltMemberStep();
-}
-Member SqliteMemberService::resetMemberPasswordToDefault(const std::string&) { refuseUnbuiltMemberStep(); }
-MemberBatchResult SqliteMemberService::applyMemberBatch(const MemberBatchUpdate&) { refuseUnbuiltMemberStep(); }
-MemberBatchResult SqliteMemberService::deleteMemberBatch(const MemberBatchDelete&) { refuseUnbuiltMemberStep(); }
-MemberBatchResult SqliteMemberService::previewPromotion(const MemberPromotionPreview&) { refuseUnbuiltMemberStep(); }
-MemberBatchResult SqliteMemberService::applyPromotion(const MemberPromotion&) { refuseUnbuiltMemberStep(); }
-MemberImportBatchResult SqliteMemberService::importMembers(const MemberImport&) { refuseUnbuiltMemberStep(); }
 
 }  // namespace shelvora

@@ -7,12 +7,12 @@ namespace shelvora {
 class SqliteDatabase;
 
 // Member types of local mode over the local member type store, which checks the actor's
-// permission keys. The store cannot write member types yet, so the writing operations (and the
-// seeding of the built-in templates that needs them) refuse with kNotAvailableMessage.
+// member_types.* keys. Listing first gives the organization, once, a type of every built-in
+// template but "blank" that no type takes by key, name or code (code: the key in capitals), each
+// with a random eight-digit starting password stored only as its hash; a seeded type deleted
+// later stays deleted. A default password travels to the store only as its hash.
 class SqliteMemberTypeService final : public MemberTypeService {
 public:
-    static constexpr const char* kNotAvailableMessage = "This action is not available in local mode yet.";
-
     explicit SqliteMemberTypeService(SqliteDatabase& database);
 
     MemberTypeListResult getMemberTypes(const std::string& tenantId) override;

@@ -9,13 +9,12 @@ namespace shelvora {
 
 class SqliteDatabase;
 
-// Membership plans of local mode. The local store has no membership plan step yet, so every plan
-// operation (and the seeding of the built-in templates that needs them) refuses with
-// kNotAvailableMessage; the templates are already offered in the organization's order.
+// Membership plans of local mode over the local plan store, which checks the actor's
+// membership_plans.* keys and libraries. Listing first gives the organization, once, a plan of
+// every built-in template (in the organization type's order, for all the actor's libraries) that
+// no plan takes by key, name or code; a seeded plan deleted later stays deleted.
 class SqliteMembershipPlanService final : public MembershipPlanService {
 public:
-    static constexpr const char* kNotAvailableMessage = "This action is not available in local mode yet.";
-
     explicit SqliteMembershipPlanService(SqliteDatabase& database);
 
     MembershipPlanListResult getMembershipPlans(const std::string& tenantId) override;
@@ -31,6 +30,9 @@ public:
     std::vector<MembershipPlanTemplate> getTemplates(const std::string& tenantId);
 
 private:
+    // The libraries seeded plans are offered in: the actor's, or all of the organization's.
+    std::vector<std::string> seedingLibraryIds(const std::string& tenantId);
+
     SqliteDatabase& _database;
 };
 

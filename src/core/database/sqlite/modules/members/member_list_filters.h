@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a member list read or a member batch delete selects: the members page's filters, search
@@ -22,6 +23,8 @@ struct MemberListFilters {
     std::string searchField;
     // "contains" (default), "starts_with", "ends_with" or "exact".
     std::string searchMatch;
+    // Field key and value pairs a member's field must equal (trimmed, any letter case).
+    std::vector<std::pair<std::string, std::string>> fieldValues;
 };
 
 struct MemberListPage {

@@ -282,7 +282,10 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         if (scoped->empty()) {
             conditions.push_back({"1 = 0", {}});
         } else {
-            MemberSql limited{"m.id IN (SELECT scoped_ml.member_id FROM member_libraries scoped_ml WHERE "
+            // A probe of the member's own links (member_id, library_id index) per member read:
+            // a page stops after its rows, where a list of the libraries' members would be built
+            // whole first.
+            MemberSql limited{"EXISTS (SELECT 1 FROM member_libraries scoped_ml WHERE scoped_ml.member_id = m.id AND "
                               "scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
                                   placeholders(scoped->size()) + "))",
                               {scope.organization}};
@@ -297,6 +300,13 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
     }
     if (memberListIsActive(filters.smartList)) {
         if (auto smart = memberSmartListClause(scope, trim(filters.smartList))) conditions.push_back(std::move(*smart));
+    }
+    for (const auto& [fieldKey, value] : filters.fieldValues) {
+        // Served by the field values' (tenant, key, value) index.
+        conditions.push_back({"m.id IN (SELECT fv_filter.member_id FROM member_field_values fv_filter WHERE "
+                              "fv_filter.tenant_id = ? AND fv_filter.field_key = ? AND "
+                              "LOWER(TRIM(fv_filter.display_value)) = ?)",
+                              {scope.organization, fieldKey, toLowerUnicode(trim(value))}});
     }
 
     MemberSql where{"WHERE ", {}};

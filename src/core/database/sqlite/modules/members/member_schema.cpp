@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/migrations/member_membership_periods_table.h"
 #include "core/database/sqlite/migrations/members_table.h"
+#include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/sqlite_schema.h"
 
 namespace shelvora::members {
@@ -70,6 +71,7 @@ void ensureMemberTables(sqlite::Connection& db) {
         // Without FTS5 ("no such module") the store searches members.search_index instead.
         if (error.code() != 1 /* SQLITE_ERROR */) throw;
     }
+    ensureMemberSearchFtsKeys(db);
 }
 
 }  // namespace shelvora::members

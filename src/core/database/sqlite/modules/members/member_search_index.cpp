@@ -40,9 +40,15 @@ std::string buildMemberSearchIndex(const Json& memberRow, const Json& plan, cons
 bool syncMemberSearchFts(sqlite::Connection& db, std::string_view content, std::string_view memberId,
                          std::string_view tenantId) {
     if (!db.tableExists("member_search_fts")) return false;
-    db.execute("DELETE FROM member_search_fts WHERE member_id = ?", {std::string(memberId)});
+    const std::string id(memberId);
+    // member_id is not indexed in the full-text table: the key table names the member's row.
+    if (const auto key = db.queryOne("SELECT fts_rowid FROM member_search_fts_keys WHERE member_id = ?", {id})) {
+        db.execute("DELETE FROM member_search_fts WHERE rowid = ?", {key->at("fts_rowid").get<long long>()});
+    }
     db.execute("INSERT INTO member_search_fts (member_id, tenant_id, content) VALUES (?, ?, ?)",
-               {std::string(memberId), std::string(tenantId), std::string(content)});
+               {id, std::string(tenantId), std::string(content)});
+    db.execute("INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) VALUES (?, ?, ?)",
+               {id, std::string(tenantId), static_cast<long long>(db.lastInsertRowId())});
     return true;
 }
 

@@ -16,7 +16,8 @@ namespace shelvora::members {
 std::string buildMemberSearchIndex(const Json& memberRow, const Json& plan, const Json& memberType,
                                    const Json& fieldValues);
 
-// Replaces the member's full-text row when member_search_fts exists; answers whether it did.
+// Replaces the member's full-text row (found through member_search_fts_keys, never by a scan)
+// when member_search_fts exists; answers whether it did.
 bool syncMemberSearchFts(sqlite::Connection& db, std::string_view content, std::string_view memberId,
                          std::string_view tenantId);
 

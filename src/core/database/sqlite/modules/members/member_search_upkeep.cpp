@@ -23,24 +23,60 @@ void backfillMissingMemberSearchIndex(sqlite::Connection& db, std::string_view o
         {tenant, std::string()});
 }
 
-bool fillMemberSearchFtsIfEmpty(sqlite::Connection& db, std::string_view organization) {
-    if (!db.tableExists("member_search_fts")) return false;
-    const std::string tenant(organization);
-    if (db.queryOne("SELECT member_id FROM member_search_fts WHERE tenant_id = ? LIMIT 1", {tenant})) return true;
+void ensureMemberSearchFtsKeys(sqlite::Connection& db) {
+    if (db.tableExists("member_search_fts_keys") || !db.tableExists("member_search_fts")) return;
+    // Keyed by the member id, so nothing here depends on a rowid that VACUUM may renumber; the
+    // full-text table keeps its own rowids.
     db.execute(
-        "INSERT INTO member_search_fts (member_id, tenant_id, content) SELECT id, tenant_id, search_index FROM members "
-        "WHERE tenant_id = ? AND search_index IS NOT NULL AND search_index <> ''",
+        "CREATE TABLE member_search_fts_keys (member_id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
+        "fts_rowid INTEGER NOT NULL)");
+    db.execute("CREATE INDEX idx_member_search_fts_keys_tenant ON member_search_fts_keys (tenant_id)");
+    db.execute(
+        "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) "
+        "SELECT member_id, COALESCE(tenant_id, ''), rowid FROM member_search_fts WHERE member_id IS NOT NULL "
+        "ORDER BY rowid");
+    db.execute("DELETE FROM member_search_fts WHERE rowid NOT IN (SELECT fts_rowid FROM member_search_fts_keys)");
+}
+
+bool fillMissingMemberSearchFts(sqlite::Connection& db, std::string_view organization) {
+    if (!db.tableExists("member_search_fts")) return false;
+    ensureMemberSearchFtsKeys(db);
+    const std::string tenant(organization);
+    const auto keyed = db.queryOne("SELECT COUNT(*) AS n FROM member_search_fts_keys WHERE tenant_id = ?", {tenant});
+    const auto members = db.queryOne("SELECT COUNT(*) AS n FROM members WHERE tenant_id = ?", {tenant});
+    if (keyed && members && keyed->at("n") == members->at("n")) return true;
+
+    const std::string gone =
+        "SELECT k.fts_rowid FROM member_search_fts_keys k WHERE k.tenant_id = ? AND NOT EXISTS (SELECT 1 FROM members m "
+        "WHERE m.id = k.member_id)";
+    db.execute("DELETE FROM member_search_fts WHERE rowid IN (" + gone + ")", {tenant});
+    db.execute("DELETE FROM member_search_fts_keys WHERE tenant_id = ? AND NOT EXISTS (SELECT 1 FROM members m WHERE "
+               "m.id = member_search_fts_keys.member_id)",
+               {tenant});
+    // New rows get rowids above every existing one; the keys are read back from that range.
+    const auto last = db.queryOne("SELECT rowid FROM member_search_fts ORDER BY rowid DESC LIMIT 1");
+    const long long before = last ? last->at("rowid").get<long long>() : 0;
+    db.execute(
+        "INSERT INTO member_search_fts (member_id, tenant_id, content) SELECT m.id, m.tenant_id, "
+        "COALESCE(m.search_index, '') FROM members m WHERE m.tenant_id = ? AND NOT EXISTS (SELECT 1 FROM "
+        "member_search_fts_keys k WHERE k.member_id = m.id)",
         {tenant});
+    db.execute(
+        "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT member_id, tenant_id, "
+        "rowid FROM member_search_fts WHERE rowid > ?",
+        {before});
     return true;
 }
 
 void deleteMemberSearchFts(sqlite::Connection& db, const std::vector<std::string>& memberIds) {
     if (memberIds.empty() || !db.tableExists("member_search_fts")) return;
-    // member_id is not indexed in the full-text table, so every statement reads the table once:
-    // all ids go in one statement, as a JSON list.
     Json ids = Json::array();
     for (const auto& id : memberIds) ids.push_back(id);
-    db.execute("DELETE FROM member_search_fts WHERE member_id IN (SELECT value FROM json_each(?))", {ids.dump()});
+    db.execute(
+        "DELETE FROM member_search_fts WHERE rowid IN (SELECT fts_rowid FROM member_search_fts_keys WHERE member_id IN "
+        "(SELECT value FROM json_each(?)))",
+        {ids.dump()});
+    db.execute("DELETE FROM member_search_fts_keys WHERE member_id IN (SELECT value FROM json_each(?))", {ids.dump()});
 }
 
 }  // namespace shelvora::members

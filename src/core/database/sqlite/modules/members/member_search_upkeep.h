@@ -14,11 +14,19 @@ namespace shelvora::members {
 // from its columns, type, plan and field values.
 void backfillMissingMemberSearchIndex(sqlite::Connection& db, std::string_view organization);
 
-// Fills member_search_fts from members.search_index when it holds no row of the organization.
-// Answers false when the table does not exist (an engine without FTS5).
-bool fillMemberSearchFtsIfEmpty(sqlite::Connection& db, std::string_view organization);
+// Creates member_search_fts_keys (member id -> full-text rowid, with the organization) beside the
+// full-text table. When the key table is new and full-text rows exist already, fills it from them
+// once, the newest row of a member kept and the others removed. Nothing without the full-text
+// table.
+void ensureMemberSearchFtsKeys(sqlite::Connection& db);
 
-// Removes the members' full-text rows in one statement; nothing without the table.
+// Gives every member of the organization that has no full-text row one (from
+// members.search_index) and removes the rows of members that are gone; compares two index counts
+// first, so a complete organization costs no scan. Answers false when the table does not exist
+// (an engine without FTS5).
+bool fillMissingMemberSearchFts(sqlite::Connection& db, std::string_view organization);
+
+// Removes the members' full-text rows by their keys; nothing without the table.
 void deleteMemberSearchFts(sqlite::Connection& db, const std::vector<std::string>& memberIds);
 
 }  // namespace shelvora::members

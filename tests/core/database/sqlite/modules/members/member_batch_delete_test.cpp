@@ -32,6 +32,7 @@ protected:
         }
         members().forgetPreparedMemberSearch();
         exec("DELETE FROM member_search_fts");
+        exec("DELETE FROM member_search_fts_keys");
         return ids;
     }
 

@@ -160,6 +160,7 @@ TEST_F(MemberListTest, StaffLimitedToLibrariesSeeOnlyTheirMembers) {
 TEST_F(MemberListTest, FullTextRowsAreFilledOnceAndFollowDeletions) {
     if (!hasFts()) GTEST_SKIP() << "engine without FTS5";
     exec("DELETE FROM member_search_fts");
+    exec("DELETE FROM member_search_fts_keys");
     exec("UPDATE members SET search_index = NULL WHERE id = ?", {john});
     members().forgetPreparedMemberSearch();
     MemberListFilters filters;
@@ -170,6 +171,74 @@ TEST_F(MemberListTest, FullTextRowsAreFilledOnceAndFollowDeletions) {
     members().deleteMemberRow(john);
     EXPECT_TRUE(nameSet(filters).empty());
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), 3);
+}
+
+// Every member has exactly one full-text row, named by its key, through writes, deletions, an
+// older store without keys and a rebuild; a member write deletes by rowid, never by scanning.
+TEST_F(MemberListTest, FullTextRowsFollowEveryWriteThroughTheirKeys) {
+    if (!hasFts()) GTEST_SKIP() << "engine without FTS5";
+    auto expectOneRowPerMember = [&](const std::string& when) {
+        EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), countOf("SELECT COUNT(*) FROM members")) << when;
+        EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts_keys k INNER JOIN member_search_fts f ON "
+                          "f.rowid = k.fts_rowid AND f.member_id = k.member_id"),
+                  countOf("SELECT COUNT(*) FROM members"))
+            << when;
+    };
+    auto found = [&](const std::string& search) {
+        MemberListFilters filters;
+        filters.search = search;
+        return nameSet(filters);
+    };
+    expectOneRowPerMember("after creation");
+
+    Json payload = memberPayload("Jonathan Smythe", "john@example.org", "L-1");
+    std::vector<std::string> written;
+    store().withConnection([&](sqlite::Connection& db) {
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* sink, void* statement, void*) {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+                if (sql) static_cast<std::vector<std::string>*>(sink)->push_back(sql);
+                return 0;
+            },
+            &written);
+    });
+    members().updateMemberRow(john, payload);
+    store().withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    for (const auto& sql : written) {
+        if (sql.rfind("DELETE FROM member_search_fts ", 0) == 0) {
+            EXPECT_NE(sql.find("rowid = ?"), std::string::npos) << sql;
+        }
+    }
+    expectOneRowPerMember("after an update");
+    EXPECT_EQ(found("smythe"), std::set<std::string>({"Jonathan Smythe"}));
+    EXPECT_TRUE(found("john smith").empty());
+
+    members().deleteMemberRow(rahim);
+    expectOneRowPerMember("after a deletion");
+    EXPECT_TRUE(found("rahim").empty());
+
+    // A store from before the keys: they are made once from the full-text rows, an older second
+    // row of a member dropped.
+    exec("DROP TABLE member_search_fts_keys");
+    exec("INSERT INTO member_search_fts (rowid, member_id, tenant_id, content) VALUES (0, ?, 'org-1', 'stale text')",
+         {john});
+    store().executeTransaction([](sqlite::Connection& db) { members::ensureMemberTables(db); });
+    expectOneRowPerMember("after the keys were made");
+    EXPECT_TRUE(found("stale").empty());
+    payload = memberPayload("Jon Smythe", "john@example.org", "L-1");
+    members().updateMemberRow(john, payload);
+    expectOneRowPerMember("after an update with made keys");
+
+    // A rebuild from nothing refills every member once, and a later edit still finds its row.
+    exec("DELETE FROM member_search_fts");
+    exec("DELETE FROM member_search_fts_keys");
+    members().forgetPreparedMemberSearch();
+    EXPECT_EQ(found("smythe"), std::set<std::string>({"Jon Smythe"}));
+    expectOneRowPerMember("after a rebuild");
+    members().updateMemberRow(john, memberPayload("John Smith", "john@example.org", "L-1"));
+    expectOneRowPerMember("after an update following the rebuild");
+    EXPECT_EQ(found("smith"), std::set<std::string>({"John Smith"}));
 }
 
 TEST_F(MemberListTest, TheDefaultListIsServedByAnIndex) {

@@ -118,7 +118,7 @@ protected:
     }
 
     const std::vector<std::string> kMemberTables = {"users", "members", "member_membership_periods", "member_libraries",
-                                                    "member_field_values", "member_search_fts", "tenants",
+                                                    "member_field_values", "member_search_fts", "member_search_fts_keys", "tenants",
                                                     "account_invoices", "account_payments", "account_transactions",
                                                     "audit_logs"};
 
