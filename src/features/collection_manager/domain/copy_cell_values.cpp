@@ -52,7 +52,7 @@ std::vector<std::string> copyFileExtensions(const Json& field, const char* key) 
     for (const Json& entry : list) {
         std::string text = toLowerAscii(material_json::textForm(entry).value_or(""));
         if (text.empty()) continue;
-        if (text.front() != '.') text.insert(0, ".");
+        if (text.front() != '.') text = "." + text;
         extensions.push_back(std::move(text));
     }
     return extensions;

@@ -110,7 +110,12 @@ std::optional<ResourceReference> readableResourceReference(std::string_view refe
     const std::string text = trim(reference);
     if (text.empty()) return std::nullopt;
     const std::string lowered = toLowerAscii(text);
-    if (startsWith(lowered, "https://")) return ResourceReference{.remote = true, .url = text};
+    if (startsWith(lowered, "https://")) {
+        ResourceReference remote;
+        remote.remote = true;
+        remote.url = text;
+        return remote;
+    }
     if (lowered.find("://") != std::string::npos || startsWith(lowered, "data:") || dataDirectory.empty()) {
         return std::nullopt;
     }
@@ -132,7 +137,9 @@ std::optional<ResourceReference> readableResourceReference(std::string_view refe
     if (error) return std::nullopt;
     const auto inside = resolved.lexically_relative(root);
     if (inside.empty() || *inside.begin() == ".." || inside == ".") return std::nullopt;
-    return ResourceReference{.localFile = resolved};
+    ResourceReference local;
+    local.localFile = resolved;
+    return local;
 }
 
 }  // namespace shelvora

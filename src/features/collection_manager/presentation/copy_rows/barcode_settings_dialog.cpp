@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/localization/copy_rows_texts.h"
+#include "features/collection_manager/domain/copy_rows_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/copy_numbering.h"

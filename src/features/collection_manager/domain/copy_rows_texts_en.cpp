@@ -1,4 +1,4 @@
-#include "core/localization/copy_rows_texts.h"
+#include "features/collection_manager/domain/copy_rows_texts.h"
 
 #include "core/localization/app_localizations.h"
 
