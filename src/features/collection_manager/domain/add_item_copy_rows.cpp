@@ -4,7 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include <stdexcept>
+
 #include "core/utils/text.h"
+#include "features/collection_manager/domain/accession_settings_save.h"
 #include "features/collection_manager/domain/collection_copy_entry.h"
 #include "features/collection_manager/domain/copy_numbering.h"
 #include "features/collection_manager/domain/entry_helpers.h"
@@ -346,5 +349,26 @@ void AddItemCopyRows::failAccessionPreview(std::uint64_t generation) {
 bool AddItemCopyRows::takePreviewDue() { return std::exchange(_previewDue, false); }
 
 bool AddItemCopyRows::takeErrorCleared() { return std::exchange(_errorCleared, false); }
+
+EntryAccessionSettings saveAddItemAccessionSettings(const EntryAccessionSettings& current,
+                                                    const EntryAccessionSettings& requested, std::int64_t revision,
+                                                    const AccessionModeSave& saveMode,
+                                                    const std::function<void(const EntryAccessionSettings&)>& persist,
+                                                    const std::function<void(std::exception_ptr)>& onUndoFailure) {
+    const std::function<CollectionAccessionModeState(const std::string&, std::int64_t)> confirmedSave =
+        [&saveMode](const std::string& mode, std::int64_t expected) {
+            const auto answer = saveMode ? saveMode(mode, expected) : std::nullopt;
+            if (!answer || trim(answer->mode).empty()) throw std::runtime_error("The accession mode was not saved.");
+            return *answer;
+        };
+    const std::function<EntryAccessionSettings(const std::string&)> persistInMode = [&](const std::string& mode) {
+        EntryAccessionSettings pending = withGlobalAccessionMode(requested, mode);
+        persist(pending);
+        return pending;
+    };
+    return saveAccessionSettingsWithCompensation<EntryAccessionSettings>(
+        current.autoGenerate ? "auto" : "manual", requested.autoGenerate ? "auto" : "manual", revision, confirmedSave,
+        persistInMode, onUndoFailure);
+}
 
 }  // namespace shelvora

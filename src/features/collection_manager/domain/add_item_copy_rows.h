@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "features/collection_manager/domain/collection_accession_mode_state.h"
 #include "features/collection_manager/domain/copy_row_helpers.h"
 #include "features/collection_manager/domain/entry_numbering_settings.h"
 
@@ -118,5 +121,17 @@ private:
     bool _errorCleared = false;
     std::map<std::string, std::string> _copyFieldErrors;
 };
+
+// Saves accession settings chosen in the numbering dialog: the organization's mode first when it
+// changes, then `persist` with the settings made to follow the mode in effect (the answer); a
+// failed persist puts the previous mode back. A mode save that answers nothing, or a blank mode,
+// counts as failed: nothing was confirmed as stored. Runs off the UI thread.
+using AccessionModeSave =
+    std::function<std::optional<CollectionAccessionModeState>(const std::string& mode, std::int64_t revision)>;
+EntryAccessionSettings saveAddItemAccessionSettings(const EntryAccessionSettings& current,
+                                                    const EntryAccessionSettings& requested, std::int64_t revision,
+                                                    const AccessionModeSave& saveMode,
+                                                    const std::function<void(const EntryAccessionSettings&)>& persist,
+                                                    const std::function<void(std::exception_ptr)>& onUndoFailure);
 
 }  // namespace shelvora

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/utils/text.h"
+#include "features/collection_manager/domain/material_json_values.h"
 
 namespace shelvora {
 namespace {
@@ -44,6 +47,21 @@ std::string buildAccessionNumber(const EntryAccessionSettings& settings, long lo
                              paddedSerial(settings.startingNumber + offset, settings.totalDigits),
                              trim(settings.postfix)},
                             settings.separator);
+}
+
+std::string copiesDialogCategorySource(const nlohmann::ordered_json& dataFields, std::string_view materialTypeName) {
+    const auto& category = material_json::member(dataFields, "category");
+    std::string source;
+    if (category.is_object()) {
+        for (const char* key : {"code", "name", "label", "value"}) {
+            source = material_json::trimmedText(category, key);
+            if (!source.empty()) break;
+        }
+    } else {
+        source = trim(material_json::textForm(category).value_or(""));
+    }
+    if (source.empty()) source = trim(materialTypeName);
+    return source.empty() ? "GEN" : source;
 }
 
 std::string buildBarcodeNumber(const EntryBarcodeSettings& settings, long long offset) {

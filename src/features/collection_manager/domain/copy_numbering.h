@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "features/collection_manager/domain/entry_numbering_settings.h"
 
 // The provisional accession numbers and barcodes the copy screens show before a save; the store
@@ -18,6 +20,11 @@ std::string accessionCategoryCode(std::string_view source, int characters);
 // parts joined by the separator as stored. Empty while generation is off.
 std::string buildAccessionNumber(const EntryAccessionSettings& settings, long long offset,
                                  std::string_view categorySource);
+
+// The category source of the copies dialog: the item's category (a map's first non-blank "code",
+// "name", "label" or "value"; a plain value's text), trimmed; a category map without a usable
+// entry counts as no category, which falls back to the material type name, else "GEN".
+std::string copiesDialogCategorySource(const nlohmann::ordered_json& dataFields, std::string_view materialTypeName);
 
 // The barcode of the copy at `offset` of the barcode sequence; it ignores the generation flag
 // (its callers decide).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "features/collection_manager/domain/add_item_copy_rows.h"
@@ -183,6 +185,47 @@ TEST(AddItemCopyRowsTest, SequenceBarcodesAndAccessionSourceWithoutNumber) {
                                   EntryBarcodeSettings{}.copyWith({.autoGenerate = true, .source = "accession"}));
     fromAccession.applyBarcodeGeneration();
     EXPECT_EQ(fromAccession.rows()[1]["barcode"], "KEEP");
+}
+
+TEST(AddItemCopyRowsTest, AccessionSettingsSaveNeedsAConfirmedModeAndUndoesOnFailure) {
+    const EntryAccessionSettings manual;
+    const auto wanted = autoAccession();
+    std::vector<std::pair<std::string, std::int64_t>> modeSaves;
+    std::vector<EntryAccessionSettings> persisted;
+    auto persist = [&](const EntryAccessionSettings& settings) { persisted.push_back(settings); };
+
+    // No answer from the mode save is no saved mode: the settings are not stored either.
+    EXPECT_THROW(saveAddItemAccessionSettings(
+                     manual, wanted, 4,
+                     [&](const std::string& mode, std::int64_t revision) -> std::optional<CollectionAccessionModeState> {
+                         modeSaves.emplace_back(mode, revision);
+                         return std::nullopt;
+                     },
+                     persist, {}),
+                 std::runtime_error);
+    EXPECT_TRUE(persisted.empty());
+
+    modeSaves.clear();
+    const AccessionModeSave stores = [&](const std::string& mode, std::int64_t revision) {
+        modeSaves.emplace_back(mode, revision);
+        return std::optional<CollectionAccessionModeState>({"org", mode, revision + 1});
+    };
+    const auto pending = saveAddItemAccessionSettings(manual, wanted, 4, stores, persist, {});
+    EXPECT_TRUE(pending.autoGenerate);
+    EXPECT_EQ(modeSaves, (std::vector<std::pair<std::string, std::int64_t>>{{"auto", 4}}));
+    ASSERT_EQ(persisted.size(), 1u);
+
+    // The settings cannot be stored: the previous mode goes back with the revision just answered.
+    modeSaves.clear();
+    EXPECT_THROW(saveAddItemAccessionSettings(manual, wanted, 4, stores,
+                                              [](const EntryAccessionSettings&) { throw std::runtime_error("disk"); }, {}),
+                 std::runtime_error);
+    EXPECT_EQ(modeSaves, (std::vector<std::pair<std::string, std::int64_t>>{{"auto", 4}, {"manual", 5}}));
+
+    // The same mode saves no mode.
+    modeSaves.clear();
+    saveAddItemAccessionSettings(wanted, wanted.copyWith({.prefix = "NEW"}), 4, stores, persist, {});
+    EXPECT_TRUE(modeSaves.empty());
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -99,6 +99,24 @@ TEST(CopyNumberingTest, ReadingBarcodeMaps) {
               "sequence");
 }
 
+TEST(CopyNumberingTest, CopiesDialogCategorySource) {
+    struct Case {
+        const char* dataFields;
+        const char* typeName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"category": {"code": " ", "name": " Science "}})", "Book", "Science"},
+        {R"({"category": "History"})", "Book", "History"},
+        {R"({"category": {}})", " Book ", "Book"},
+        {R"({"category": {"code": "", "other": "x"}})", "", "GEN"},
+        {R"({})", "", "GEN"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(copiesDialogCategorySource(Json::parse(c.dataFields), c.typeName), c.expected) << c.dataFields;
+    }
+}
+
 TEST(CopyNumberingTest, ChangesComparisonAndTenantMode) {
     const EntryAccessionSettings base = workedExample();
     EXPECT_EQ(base.copyWith({.startingNumber = -3}).startingNumber, 1);

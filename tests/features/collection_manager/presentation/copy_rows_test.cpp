@@ -113,6 +113,8 @@ TEST_F(CopyRowsUiTest, EnterInTheLastRowAddsARowAndMovesDown) {
     CopyRowsCard card(rows, {.title = "Copy Information", .copyFields = cardFields()});
     card.resize(1000, 800);
     card.show();
+    card.activateWindow();
+    testing::processEventsFor(50);
     CompactCopyField* last = card.table()->cell(2, "barcode");
     ASSERT_NE(last, nullptr);
     lineOf(last)->setFocus();

@@ -52,7 +52,7 @@ QToolButton* settingsButton(const QString& tooltip, std::function<void()> onPres
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(ControlIcons::icon(
         ControlIcons::table(16, QColor(AppColors::forTheme(AppTheme::isDarkActive()).mutedText))));
-    QObject::connect(button, &QToolButton::clicked, parent, [onPressed = std::move(onPressed)] { onPressed(); });
+    QObject::connect(button, &QToolButton::clicked, button, [onPressed = std::move(onPressed)] { onPressed(); });
     return button;
 }
 
