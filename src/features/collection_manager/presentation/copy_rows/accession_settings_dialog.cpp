@@ -92,7 +92,7 @@ AccessionSettingsDialog::AccessionSettingsDialog(const EntryAccessionSettings& s
     footer->addStretch(1);
     _cancel = new QPushButton(copyText(texts.cancel), this);
     _cancel->setObjectName(QStringLiteral("accession-settings-cancel"));
-    AppTheme::setButtonVariant(_cancel, ButtonVariant::Secondary);
+    AppTheme::setButtonVariant(_cancel, ButtonVariant::Text);
     connect(_cancel, &QPushButton::clicked, this, &AccessionSettingsDialog::reject);
     footer->addWidget(_cancel);
     _save = new QPushButton(copyText(texts.save), this);

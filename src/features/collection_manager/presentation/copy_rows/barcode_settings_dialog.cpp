@@ -74,7 +74,7 @@ BarcodeSettingsDialog::BarcodeSettingsDialog(const EntryBarcodeSettings& setting
     footer->addStretch(1);
     auto* cancel = new QPushButton(barcodeText(texts.cancel), this);
     cancel->setObjectName(QStringLiteral("barcode-settings-cancel"));
-    AppTheme::setButtonVariant(cancel, ButtonVariant::Secondary);
+    AppTheme::setButtonVariant(cancel, ButtonVariant::Text);
     connect(cancel, &QPushButton::clicked, this, &BarcodeSettingsDialog::reject);
     footer->addWidget(cancel);
     _save = new QPushButton(barcodeText(texts.save), this);

@@ -231,7 +231,7 @@ QWidget* CompactCopyField::trailingControl() {
         if (_options.accession.autoGenerate) {
             auto* badge = new GeneratedFieldBadge(cellText(texts.autoBadge), cellText(texts.autoGenerate), row);
             badge->setObjectName(QStringLiteral("accession-auto-badge"));
-            layout->addWidget(badge);
+            layout->addWidget(badge, 0, Qt::AlignVCenter);
         }
         if (_options.onAccessionSettings) {
             layout->addWidget(settingsButton(cellText(texts.accessionSettings), _options.onAccessionSettings, row));
@@ -315,6 +315,8 @@ GeneratedFieldBadge::GeneratedFieldBadge(const QString& text, const QString& too
     setToolTip(tooltip);
     setAlignment(Qt::AlignCenter);
     setFont(AppTheme::textFont(11, QFont::Black));
+    setFixedHeight(20);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 9px; padding: 1px 8px; }")
                       .arg(QColor(AppColors::brandTeal).name(),
                            AppColors::withOpacity(AppColors::brandTeal, 0.16).name(QColor::HexArgb)));

@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,6 +57,16 @@ protected:
 private:
     std::function<void(int)> _step;
 };
+
+// Moves the focus to the next control after `from` that takes the Tab key.
+void focusNextCopyControl(QWidget* from) {
+    for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
 
 }  // namespace
 
@@ -173,7 +184,11 @@ void CopyRowsCard::buildSharedGrid() {
         };
         options.onAccessionSettings = _options.onAccessionSettings;
         options.onBarcodeSettings = _options.onBarcodeSettings;
-        options.onSubmitted = [holder](const QString&) { holder->focusNextChild(); };
+        options.onSubmitted = [holder](const QString&) {
+            if (QWidget* current = QApplication::focusWidget(); current && holder->isAncestorOf(current)) {
+                focusNextCopyControl(current);
+            }
+        };
         options.context = &_options.context;
         auto* cell = new CompactCopyField(std::move(options));
         cell->setObjectName(QStringLiteral("shared:") + key);
@@ -228,7 +243,7 @@ void CopyRowsCard::buildSharedGrid() {
         _count->setText(QString::number(count));
         _rows.updateCopyCount(count);
         changed();
-        _count->focusNextChild();
+        focusNextCopyControl(_count);
     });
     _increase = new QToolButton(_countControls);
     _increase->setObjectName(QStringLiteral("copy-count-increase"));

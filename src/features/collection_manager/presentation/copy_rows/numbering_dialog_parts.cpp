@@ -44,7 +44,7 @@ void NumberingSegmentSelector::refresh() {
     const QColor onTeal(AppColors::white);
     for (QPushButton* button : {_a, _b}) {
         const bool selected = (button == _b) == _second;
-        AppTheme::setButtonVariant(button, selected ? ButtonVariant::Primary : ButtonVariant::Secondary);
+        AppTheme::setButtonVariant(button, selected ? ButtonVariant::Primary : ButtonVariant::Text);
         button->setIcon(selected ? ControlIcons::icon(ControlIcons::check(16, onTeal)) : QIcon());
         button->setProperty("selectedSegment", selected);
     }
@@ -86,7 +86,7 @@ QLabel* numberingPreviewLabel(QWidget* parent) {
     QFont font = AppTheme::textFont(18, QFont::Bold);
     label->setFont(font);
     const QColor teal(AppColors::brandTeal);
-    label->setStyleSheet(QStringLiteral("QLabel#numberingPreview { color: %1; background: %2; border: 1px solid %3;"
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
                                         " border-radius: 12px; padding: 8px 12px; }")
                              .arg(teal.name(),
                                   AppColors::withOpacity(AppColors::brandTeal, 0.10).name(QColor::HexArgb),
