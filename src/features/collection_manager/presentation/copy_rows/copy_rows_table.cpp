@@ -57,7 +57,9 @@ CopyRowsTable::CopyRowsTable(std::vector<Json> columns, const CopyCellContext* c
 }
 
 int CopyRowsTable::columnWidth(const Json& field) const {
-    return material_json::trimmedText(field, "type") == "Long Text" ? 260 : 180;
+    if (material_json::trimmedText(field, "type") == "Long Text") return 260;
+    // The accession cell also holds the "Auto" pill and the settings button beside the number.
+    return material_json::trimmedText(field, "key") == "accessionNumber" ? 240 : 180;
 }
 
 int CopyRowsTable::rowHeight() const { return _errors.empty() ? 84 : 126; }
