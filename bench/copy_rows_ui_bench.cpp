@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
@@ -45,10 +47,13 @@ void BM_ScrollCopyTable(benchmark::State& state) {
     const CopyCellContext context;
     CopyRowsTable table(benchColumns(), &context, {});
     table.resize(1200, 600);
+    table.show();
     table.setRows(benchRows(999), {}, {}, {});
+    QCoreApplication::processEvents();
+    const int range = std::max(1, table.verticalScrollBar()->maximum());
     int step = 0;
     for (auto _ : state) {
-        table.verticalScrollBar()->setValue((step++ * 420) % table.verticalScrollBar()->maximum());
+        table.verticalScrollBar()->setValue((step++ * 420) % range);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["built_rows"] = static_cast<double>(table.builtRows().size());
