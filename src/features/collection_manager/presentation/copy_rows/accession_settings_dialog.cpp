@@ -34,17 +34,8 @@ AccessionSettingsDialog::AccessionSettingsDialog(const EntryAccessionSettings& s
       _saveSettings(std::move(save)) {
     const CopyRowsTexts& texts = copyRowsTexts(LocalizationScope::current());
     setObjectName(QStringLiteral("accession-settings-dialog"));
-    setWindowTitle(copyText(texts.accessionSettings));
-    setModal(true);
-    setMaximumSize(720, 680);
-    resize(620, 560);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(14);
-    column->addWidget(numberingDialogHeader(copyText(texts.accessionSettings), copyText(texts.close), &_close, this));
-    _close->setObjectName(QStringLiteral("accession-settings-close"));
-    connect(_close, &QToolButton::clicked, this, &AccessionSettingsDialog::reject);
+    QVBoxLayout* column = numberingDialogColumn(this, copyText(texts.accessionSettings), copyText(texts.close),
+                                                QStringLiteral("accession-settings-close"), &_close);
 
     _error = new QLabel(this);
     _error->setObjectName(QStringLiteral("accession-settings-save-error"));

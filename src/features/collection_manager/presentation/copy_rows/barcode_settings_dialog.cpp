@@ -25,18 +25,9 @@ BarcodeSettingsDialog::BarcodeSettingsDialog(const EntryBarcodeSettings& setting
     : QDialog(parent), _draft(settings), _sample(std::move(sampleAccessionNumber)) {
     const CopyRowsTexts& texts = copyRowsTexts(LocalizationScope::current());
     setObjectName(QStringLiteral("barcode-settings-dialog"));
-    setWindowTitle(barcodeText(texts.barcodeSettings));
-    setModal(true);
-    setMaximumSize(720, 680);
-    resize(620, 560);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 18);
-    column->setSpacing(14);
     QToolButton* close = nullptr;
-    column->addWidget(numberingDialogHeader(barcodeText(texts.barcodeSettings), barcodeText(texts.close), &close, this));
-    close->setObjectName(QStringLiteral("barcode-settings-close"));
-    connect(close, &QToolButton::clicked, this, &BarcodeSettingsDialog::reject);
+    QVBoxLayout* column = numberingDialogColumn(this, barcodeText(texts.barcodeSettings), barcodeText(texts.close),
+                                                QStringLiteral("barcode-settings-close"), &close);
 
     _mode = new NumberingSegmentSelector(barcodeText(texts.manual), barcodeText(texts.autoGenerate), _draft.autoGenerate,
                                          [this](bool on) { edit({.autoGenerate = on}); }, this);

@@ -1,6 +1,7 @@
 #include "features/collection_manager/presentation/copy_rows/numbering_dialog_parts.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include "core/theme/app_colors.h"
@@ -75,6 +76,21 @@ QWidget* numberingDialogHeader(const QString& title, const QString& closeTooltip
     row->addWidget(close);
     *closeButton = close;
     return header;
+}
+
+QVBoxLayout* numberingDialogColumn(QDialog* dialog, const QString& title, const QString& closeTooltip,
+                                   const QString& closeName, QToolButton** closeButton) {
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setMaximumSize(720, 680);
+    dialog->resize(620, 560);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 18, 20, 18);
+    column->setSpacing(14);
+    column->addWidget(numberingDialogHeader(title, closeTooltip, closeButton, dialog));
+    (*closeButton)->setObjectName(closeName);
+    QObject::connect(*closeButton, &QToolButton::clicked, dialog, &QDialog::reject);
+    return column;
 }
 
 QLabel* numberingPreviewLabel(QWidget* parent) {

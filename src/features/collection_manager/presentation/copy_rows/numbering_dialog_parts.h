@@ -8,6 +8,7 @@
 #include <functional>
 
 class QToolButton;
+class QVBoxLayout;
 
 namespace shelvora {
 
@@ -32,6 +33,11 @@ private:
 // The header of a numbering dialog: a tile, the title and a close button.
 QWidget* numberingDialogHeader(const QString& title, const QString& closeTooltip, QToolButton** closeButton,
                                QWidget* parent);
+// Shapes a numbering dialog (modal, at most 720 by 680) and answers its column with the header in
+// it; the close button (named `closeName`) rejects the dialog.
+QVBoxLayout* numberingDialogColumn(QDialog* dialog, const QString& title, const QString& closeTooltip,
+                                   const QString& closeName, QToolButton** closeButton);
+
 // The highlighted preview box of the number the settings produce.
 QLabel* numberingPreviewLabel(QWidget* parent);
 
