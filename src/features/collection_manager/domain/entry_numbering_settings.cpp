@@ -81,11 +81,11 @@ Json EntryAccessionSettings::toMap() const {
 
 EntryBarcodeSettings EntryBarcodeSettings::fromMap(const Json& map) {
     EntryBarcodeSettings settings;
-    std::string source = trim(numberingText(map, "source"));
-    if (source.empty()) source = trim(numberingText(map, "autoSource"));
-    settings.source = source == "accession" ? "accession" : "sequence";
-    settings.autoGenerate =
-        member(map, "autoGenerate") == Json(true) || toLowerAscii(trim(numberingText(map, "mode"))) == "auto";
+    // The legacy "autoSource" counts only when "source" is missing; both compare exactly.
+    const char* sourceKey = member(map, "source").is_null() ? "autoSource" : "source";
+    settings.source = numberingText(map, sourceKey) == "accession" ? "accession" : "sequence";
+    // Unlike accession settings, the barcode mode is compared as stored.
+    settings.autoGenerate = member(map, "autoGenerate") == Json(true) || member(map, "mode") == Json("auto");
     settings.startingNumber = numberingClamped(member(map, "startingNumber"), 1, 1, 999'999'999);
     settings.totalDigits = static_cast<int>(numberingClamped(member(map, "totalDigits"), 6, 1, 24));
     settings.prefix = numberingText(map, "prefix");
@@ -105,6 +105,44 @@ Json EntryBarcodeSettings::toMap() const {
     map["postfix"] = postfix;
     map["separator"] = separator;
     return map;
+}
+
+EntryAccessionSettings EntryAccessionSettings::copyWith(const Changes& changes) const {
+    EntryAccessionSettings next = *this;
+    if (changes.autoGenerate) next.autoGenerate = *changes.autoGenerate;
+    if (changes.startingNumber) next.startingNumber = std::max(1LL, *changes.startingNumber);
+    if (changes.totalDigits) next.totalDigits = std::clamp(*changes.totalDigits, 1, 12);
+    if (changes.prefix) next.prefix = *changes.prefix;
+    if (changes.postfix) next.postfix = *changes.postfix;
+    if (changes.useCategoryCode) next.useCategoryCode = *changes.useCategoryCode;
+    if (changes.categoryCodeCharacters) next.categoryCodeCharacters = std::clamp(*changes.categoryCodeCharacters, 1, 4);
+    if (changes.separator) next.separator = *changes.separator;
+    return next;
+}
+
+EntryBarcodeSettings EntryBarcodeSettings::copyWith(const Changes& changes) const {
+    EntryBarcodeSettings next = *this;
+    if (changes.autoGenerate) next.autoGenerate = *changes.autoGenerate;
+    if (changes.source) next.source = *changes.source;
+    if (changes.startingNumber) next.startingNumber = std::max(1LL, *changes.startingNumber);
+    if (changes.totalDigits) next.totalDigits = std::clamp(*changes.totalDigits, 1, 24);
+    if (changes.prefix) next.prefix = *changes.prefix;
+    if (changes.postfix) next.postfix = *changes.postfix;
+    const std::string separator = trim(changes.separator.value_or(next.separator));
+    next.separator = separator.empty() ? "-" : separator;
+    return next;
+}
+
+bool sameAccessionSettings(const EntryAccessionSettings& a, const EntryAccessionSettings& b) {
+    return a.autoGenerate == b.autoGenerate && a.startingNumber == b.startingNumber &&
+           a.totalDigits == b.totalDigits && a.useCategoryCode == b.useCategoryCode &&
+           a.categoryCodeCharacters == b.categoryCodeCharacters && trim(a.prefix) == trim(b.prefix) &&
+           trim(a.postfix) == trim(b.postfix) && trim(a.separator) == trim(b.separator);
+}
+
+EntryAccessionSettings withGlobalAccessionMode(EntryAccessionSettings settings, const std::string& tenantMode) {
+    settings.autoGenerate = tenantMode == "auto";
+    return settings;
 }
 
 }  // namespace shelvora

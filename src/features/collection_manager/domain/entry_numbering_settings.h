@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -19,12 +20,33 @@ struct EntryAccessionSettings {
     int categoryCodeCharacters = 4;  // 1..4
     std::string separator = "-";
 
+    // What copyWith replaces; an unset entry keeps the current value.
+    struct Changes {
+        std::optional<bool> autoGenerate;
+        std::optional<long long> startingNumber;
+        std::optional<int> totalDigits;
+        std::optional<std::string> prefix;
+        std::optional<std::string> postfix;
+        std::optional<bool> useCategoryCode;
+        std::optional<int> categoryCodeCharacters;
+        std::optional<std::string> separator;
+    };
+
     static EntryAccessionSettings fromMap(const nlohmann::ordered_json& map);
     // {"mode", "startingNumber", "totalDigits", "prefix", "postfix", "useCategoryCode",
     //  "categoryCodeCharacters", "separator"}
     nlohmann::ordered_json toMap() const;
+    // A starting number below 1 becomes 1 (the entry controls keep the upper bound); digits and
+    // category characters are clamped; texts are kept as typed.
+    EntryAccessionSettings copyWith(const Changes& changes) const;
     bool operator==(const EntryAccessionSettings&) const = default;
 };
+
+// The same settings for a dirty check: texts compared trimmed, so spaces alone are no change.
+bool sameAccessionSettings(const EntryAccessionSettings& a, const EntryAccessionSettings& b);
+// The settings with the organization's mode put over their own: generation is on exactly when
+// the mode is "auto".
+EntryAccessionSettings withGlobalAccessionMode(EntryAccessionSettings settings, const std::string& tenantMode);
 
 struct EntryBarcodeSettings {
     bool autoGenerate = false;
@@ -35,9 +57,22 @@ struct EntryBarcodeSettings {
     std::string postfix;
     std::string separator = "-";
 
+    struct Changes {
+        std::optional<bool> autoGenerate;
+        std::optional<std::string> source;
+        std::optional<long long> startingNumber;
+        std::optional<int> totalDigits;
+        std::optional<std::string> prefix;
+        std::optional<std::string> postfix;
+        std::optional<std::string> separator;
+    };
+
     static EntryBarcodeSettings fromMap(const nlohmann::ordered_json& map);
     // {"mode", "source", "startingNumber", "totalDigits", "prefix", "postfix", "separator"}
     nlohmann::ordered_json toMap() const;
+    // A starting number below 1 becomes 1, digits are clamped to 1..24, the separator is trimmed
+    // and "-" when blank.
+    EntryBarcodeSettings copyWith(const Changes& changes) const;
     bool operator==(const EntryBarcodeSettings&) const = default;
 };
 
