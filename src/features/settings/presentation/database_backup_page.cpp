@@ -348,7 +348,7 @@ void DatabaseBackupPage::refresh() {
     _folder->setEnabled(!c.location.empty());
     if (_migration) _migration->setEnabled(!running);
     _progress->setVisible(progress.has_value());
-    if (progress) _progress->show(*progress, _config.hasPermission("backups.start"), t);
+    if (progress) _progress->showProgress(*progress, _config.hasPermission("backups.start"), t);
     _historyCard->setVisible(_historyVisible);
     if (_historyVisible) _historyCard->setRecords(history);
     layOutSummary();

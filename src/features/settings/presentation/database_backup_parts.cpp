@@ -92,7 +92,7 @@ BackupProgressCard::BackupProgressCard(QWidget* parent) : QFrame(parent) {
     connect(_cancel, &QPushButton::clicked, this, &BackupProgressCard::cancelRequested);
 }
 
-void BackupProgressCard::show(const BackupProgress& progress, bool canCancel, const DatabaseBackupTexts& texts) {
+void BackupProgressCard::showProgress(const BackupProgress& progress, bool canCancel, const DatabaseBackupTexts& texts) {
     _step->setText(QString::fromStdString(progress.step));
     const auto fraction = progress.fraction();
     QString status;

@@ -21,7 +21,7 @@ class BackupProgressCard : public QFrame {
     Q_OBJECT
 public:
     explicit BackupProgressCard(QWidget* parent = nullptr);
-    void show(const BackupProgress& progress, bool canCancel, const DatabaseBackupTexts& texts);
+    void showProgress(const BackupProgress& progress, bool canCancel, const DatabaseBackupTexts& texts);
     QString statusText() const;
     QProgressBar* bar() const { return _bar; }
 
