@@ -117,6 +117,7 @@ void DatabaseBackupPage::build() {
         _root->removeWidget(_body);
         _body->deleteLater();
     }
+    _summaryGrid = nullptr;
     _tiles.clear();
     _tileValues.clear();
     _summaryColumns = 0;

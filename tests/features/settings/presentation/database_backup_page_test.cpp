@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTest>
 
