@@ -59,6 +59,15 @@ std::string archiveFileDigest(const fs::path& file) {
     return digest.hexDigest();
 }
 
+// libzip's sentence for the error code of a failed zip_open.
+std::string zipOpenErrorText(int code) {
+    zip_error_t detail;
+    zip_error_init_with_code(&detail, code);
+    std::string text = zip_error_strerror(&detail);
+    zip_error_fini(&detail);
+    return text;
+}
+
 [[noreturn]] void archiveFailure(const std::string& detail) {
     throw VerificationFailure("Backup archive verification failed: " + detail);
 }
@@ -151,13 +160,7 @@ void writeArchive(const fs::path& target, const std::vector<PackedEntry>& entrie
                   const PackingHooks& hooks) {
     int error = 0;
     ZipHandle archive(zip_open(target.c_str(), ZIP_CREATE | ZIP_EXCL, &error));
-    if (!archive) {
-        zip_error_t detail;
-        zip_error_init_with_code(&detail, error);
-        const std::string text = zip_error_strerror(&detail);
-        zip_error_fini(&detail);
-        throw std::runtime_error("The backup archive could not be created (" + text + ").");
-    }
+    if (!archive) throw std::runtime_error("The backup archive could not be created (" + zipOpenErrorText(error) + ").");
     auto addSource = [&](zip_source_t* source, const std::string& name, bool store) {
         if (source == nullptr) throw std::runtime_error("The backup could not read " + name + ".");
         const zip_int64_t index = zip_file_add(archive.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -216,13 +219,7 @@ std::string verifyArchive(const fs::path& file, const std::optional<std::string>
 
     int openError = 0;
     ZipHandle archive(zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
-    if (!archive) {
-        zip_error_t detail;
-        zip_error_init_with_code(&detail, openError);
-        const std::string text = zip_error_strerror(&detail);
-        zip_error_fini(&detail);
-        archiveFailure(text);
-    }
+    if (!archive) archiveFailure(zipOpenErrorText(openError));
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     std::map<std::string, zip_uint64_t> indexes;
     for (zip_int64_t i = 0; i < count; ++i) {
