@@ -190,7 +190,7 @@ BackupSettingsDialog::BackupSettingsDialog(const BackupConfiguration& initial, c
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_save, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(560, 640);
+    resize(560, 700);
     apply();
 }
 

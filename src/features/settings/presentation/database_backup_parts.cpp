@@ -154,6 +154,7 @@ BackupConfirmationDialog::BackupConfirmationDialog(const DatabaseBackupTexts& te
 BackupDeleteDialog::BackupDeleteDialog(const DatabaseBackupTexts& texts, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("backup-delete-dialog"));
     setWindowTitle(text(texts.deleteBackup));
+    setMinimumWidth(420);
     setMaximumWidth(480);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
