@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "core/services/backup_service/local_backup_service.h"
@@ -57,6 +58,8 @@ void BM_VerifiedLocalBackup(benchmark::State& state) {
     SqliteDatabase store(testing::storeOptions(host->localDataDirectory() / "shelvora.sqlite",
                                                std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
     store.init();
+    store.setCurrentActorContext(true, {}, std::string("bench-admin"));
+    store.withConnection([&](sqlite::Connection& db) { store.collectionItems().schema().ensureTables(db); });
     // The catalogue generator, then pages of filler until the file has the asked size.
     store.executeTransaction([](sqlite::Connection& db) { bench::seedHoldings(db, 20000, 100000); });
     store.executeTransaction([](sqlite::Connection& db) {
