@@ -29,7 +29,8 @@
 #include "core/errors/errors.h"
 #include "core/services/credential_store.h"
 #include "core/services/installation_key_store.h"
-#include "core/services/local_backup_service.h"
+#include "core/services/backup_service/app_config_backup_host.h"
+#include "core/services/backup_service/local_backup_service.h"
 #include "core/services/logo_service.h"
 #include "core/services/profile_image_service.h"
 #include "core/services/image_compression_service.h"
@@ -178,11 +179,9 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
                                                     ProfileImageSaveOptions{.deleteExisting = false, .versioned = true});
          }});
     d.createBackupService = [](AppConfig& config) {
-        return std::make_unique<LocalBackupService>(config, [] {
-            std::vector<std::filesystem::path> guarded{PathHelper::getDataDirectory(), PathHelper::getLocalDataDirectory()};
-            if (auto database = SqliteDatabase::instance().databasePath()) guarded.push_back(*database);
-            return guarded;
-        });
+        SqliteDatabase& database = SqliteDatabase::instance();
+        return std::make_unique<LocalBackupService>(std::make_shared<AppConfigBackupHost>(config, database), database,
+                                                    LocalBackupService::Options{});
     };
     d.createCloudBackupService = [](AppConfig&) { return std::make_unique<IdleCloudBackupService>(); };
     d.businessProfile = std::make_shared<LocalBusinessProfileStore>([]() -> SqliteDatabase& { return SqliteDatabase::instance(); });

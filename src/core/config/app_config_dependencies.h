@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "core/api/http_client.h"
 #include "core/config/app_settings.h"
 #include "core/database/store_open_failure.h"
-#include "core/services/backup_configuration.h"
+#include "core/services/backup_record.h"
 #include "core/services/network_diagnostic_result.h"
 #include "core/utils/clock.h"
 
@@ -36,7 +37,8 @@ public:
     virtual void rebuildServices(const BackendSettings& settings) = 0;
 };
 
-// The scheduled local backups.
+// The scheduled local backups. Calls are synchronous and run on workers, never on the UI thread;
+// refusals are StateError with the sentence a screen shows after "Bad state: ".
 class BackupService {
 public:
     virtual ~BackupService() = default;
@@ -48,6 +50,33 @@ public:
     // normalised folder through AppConfig::setBackupLocation. Throws StateError with a message a
     // screen shows; nothing changes then.
     virtual void saveConfiguration(const BackupConfiguration& configuration) = 0;
+
+    // The runs, newest start first.
+    virtual std::vector<BackupRecord> history() const { return {}; }
+    // Where the running backup stands; nothing while idle.
+    virtual std::optional<BackupProgress> progress() const { return std::nullopt; }
+    virtual bool isRunning() const { return false; }
+    // Runs one verified backup of the configured type and answers its record (a cancelled run
+    // answers its record too); a failed run is recorded, then thrown.
+    virtual BackupRecord backupNow(const std::string& trigger) {
+        (void)trigger;
+        throw std::logic_error("local backups are not available");
+    }
+    // Checks the record's archive again; throws StateError with the reason.
+    virtual void verifyBackup(const BackupRecord& record) { (void)record; }
+    // Deletes the record's archive and entry; the only completed backup is kept.
+    virtual void deleteBackup(const BackupRecord& record) { (void)record; }
+    // Asks the running backup to stop at its next check.
+    virtual void cancelCurrentBackup() {}
+    // While a restore is staged: refuses every action and schedules nothing.
+    virtual void suspendForRestore() {}
+    virtual void resumeAfterFailedRestore() {}
+    // Called (on any thread) after the settings, the history or the progress changed.
+    virtual int addChangeListener(std::function<void()> listener) {
+        (void)listener;
+        return 0;
+    }
+    virtual void removeChangeListener(int id) { (void)id; }
 };
 
 // The encrypted cloud backups; started by the screens that use them, never by start-up.

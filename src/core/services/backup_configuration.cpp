@@ -1,6 +1,7 @@
 #include "core/services/backup_configuration.h"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -44,11 +45,22 @@ void proveBackupFolderWritable(const fs::path& folder) {
 
 }  // namespace
 
+bool BackupConfiguration::operator==(const BackupConfiguration& other) const {
+    return enabled == other.enabled && type == other.type && frequency == other.frequency &&
+           intervalHours == other.intervalHours && timeHour == other.timeHour && timeMinute == other.timeMinute &&
+           weekday == other.weekday && retentionCount == other.retentionCount &&
+           trim(location) == trim(other.location) && nextRunAtUtc == other.nextRunAtUtc;
+}
+
 bool isSystemRootFolder(const fs::path& folder) {
     static constexpr std::array<std::string_view, 13> kSystemFolders{
         "/bin", "/boot", "/dev", "/etc", "/lib", "/lib64", "/proc", "/run", "/sbin", "/sys", "/usr", "/var", "/root"};
     const fs::path normal = backupComparablePath(folder);
     if (normal == normal.root_path()) return true;
+    // The home folder itself: backups belong in a folder of their own below it.
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        if (normal == backupComparablePath(fs::path(home))) return true;
+    }
     const std::string text = normal.generic_string();
     for (const std::string_view system : kSystemFolders) {
         if (text == system) return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,16 +9,30 @@
 
 namespace shelvora {
 
+// What a backup holds: the database snapshot only, or also every other file of the local data
+// folder. Stored by name ("database", "full").
+enum class BackupType { Database, Full };
+// The schedule kind. Stored by name ("hourly", "everyHours", "daily", "weekly").
+enum class BackupFrequency { Hourly, EveryHours, Daily, Weekly };
+
 // The local backup settings. The schedule fields keep the defaults of a new installation until
 // the backup page edits them.
 struct BackupConfiguration {
     bool enabled = true;
+    BackupType type = BackupType::Database;
+    BackupFrequency frequency = BackupFrequency::Hourly;
     int intervalHours = 1;
     int timeHour = 2;
     int timeMinute = 0;
     int weekday = 7;  // 1 = Monday ... 7 = Sunday
     int retentionCount = 10;
     std::string location;
+    // The next scheduled run (UTC); nothing when no run is scheduled. Informative only: every
+    // start, save and finished run computes it again.
+    std::optional<std::chrono::system_clock::time_point> nextRunAtUtc;
+
+    // Equal fields, the folders compared without surrounding blanks.
+    bool operator==(const BackupConfiguration& other) const;
 
     // A copy with another backup folder.
     BackupConfiguration withLocation(std::string folder) const {
@@ -39,6 +54,16 @@ inline constexpr const char* kLocationRelative = "Choose a complete folder path 
 inline constexpr const char* kInsideAppData = "Choose a folder outside the Shelvora application data location.";
 inline constexpr const char* kSystemRoot = "Choose a dedicated backup folder, not a system root.";
 inline constexpr const char* kNotWritable = "Shelvora cannot write to the selected backup folder.";
+inline constexpr const char* kRestorePending = "backup_restore_pending";
+inline constexpr const char* kNotPermitted = "The current staff role cannot perform this action.";
+inline constexpr const char* kInProgress = "A backup is already in progress.";
+inline constexpr const char* kNoFreeSpace = "Backup cannot start because the destination may not have enough free space.";
+inline constexpr const char* kFileGone = "The backup file is no longer available.";
+inline constexpr const char* kOnlyValid = "The only valid backup cannot be deleted.";
+inline constexpr const char* kCompleted = "Backup completed and verified.";
+inline constexpr const char* kCancelled = "Backup cancelled.";
+inline constexpr const char* kInterrupted = "Backup was interrupted.";
+inline constexpr const char* kRunFailed = "Backup failed. Please check the location and available storage.";
 }  // namespace BackupMessages
 
 // A file-system root or a top-level system folder ("/", "/etc", "/usr", ...); their subfolders

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/config/app_config.h"
 #include "core/errors/errors.h"
-#include "core/services/local_backup_service.h"
-#include "support/app_config_fakes.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -35,6 +32,10 @@ TEST(BackupConfiguration, FolderValidation) {
     const fs::path data = temp.path() / "Data";
     fs::create_directories(data / "local");
     const std::vector<fs::path> guarded{data, data / "local", data / "local" / "shelvora.sqlite"};
+    // A link elsewhere that leads into the data folder is judged by where it leads.
+    fs::create_directory_symlink(data / "local", temp.path() / "link-to-local");
+    testing::ScopedEnvironment home("HOME", (temp.path() / "home").string());
+    fs::create_directories(temp.path() / "home");
 
     struct Case {
         std::string name;
@@ -54,6 +55,13 @@ TEST(BackupConfiguration, FolderValidation) {
         // The root holds the data folder, which is checked first.
         {"file-system root", "/", BackupMessages::kInsideAppData},
         {"system folder", "/etc", BackupMessages::kSystemRoot},
+        {"a link into the data folder", (temp.path() / "link-to-local").string(), BackupMessages::kInsideAppData},
+        {"inside a link into the data folder", (temp.path() / "link-to-local" / "b").string(),
+         BackupMessages::kInsideAppData},
+        // Paths keep their letter case: another case is another folder here.
+        {"the data folder in other letters", (temp.path() / "DATA").string(), ""},
+        {"the home folder", (temp.path() / "home").string(), BackupMessages::kSystemRoot},
+        {"a folder in the home folder", (temp.path() / "home" / "Backups").string(), ""},
     };
     for (const Case& c : cases) {
         const std::string message = refusal([&] { validateBackupDestination(c.folder, guarded); });
@@ -92,26 +100,6 @@ TEST(BackupConfiguration, RangesAreCheckedBeforeTheFolder) {
     BackupConfiguration weekday = c;
     weekday.weekday = 0;
     EXPECT_EQ(refusal([&] { validateBackupConfiguration(weekday, {}); }), BackupMessages::kWeekday);
-}
-
-TEST(LocalBackupService, SavesTheNormalisedFolderInLocalModeOnly) {
-    testing::IsolatedDataFolder folder;
-    testing::AppConfigFakes fakes;
-    AppConfig config(fakes.dependencies());
-    config.initialize();
-    LocalBackupService service(config, [&] { return std::vector<fs::path>{folder.dataDirectory()}; });
-
-    const fs::path target = folder.root() / "Backups";
-    service.saveConfiguration(service.configuration().withLocation((folder.root() / "x" / ".." / "Backups").string() + " "));
-    EXPECT_EQ(config.backupLocation(), target.string());
-    EXPECT_EQ(service.configuration().location, target.string());
-
-    EXPECT_EQ(refusal([&] { service.saveConfiguration(service.configuration().withLocation(folder.dataDirectory().string())); }),
-              BackupMessages::kInsideAppData);
-    EXPECT_EQ(config.backupLocation(), target.string());  // unchanged
-
-    config.setMode(AppMode::Cloud);
-    EXPECT_EQ(refusal([&] { service.saveConfiguration(service.configuration()); }), BackupMessages::kLocalModeOnly);
 }
 
 }  // namespace SHELVORA_UNIT_ID

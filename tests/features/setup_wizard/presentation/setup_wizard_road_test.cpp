@@ -14,7 +14,8 @@
 #include "core/config/paths.h"
 #include "core/database/sqlite/local_business_profile_store.h"
 #include "core/database/sqlite/sqlite_database.h"
-#include "core/services/local_backup_service.h"
+#include "core/services/backup_service/app_config_backup_host.h"
+#include "core/services/backup_service/local_backup_service.h"
 #include "core/services/security_service.h"
 #include "core/theme/app_design_tokens.h"
 #include "core/utils/atomic_file.h"
@@ -59,10 +60,9 @@ protected:
             if (!actor.hasFullAccess) permissions = actor.permissions;
             db->setCurrentActorContext(actor.hasFullAccess, actor.libraryIds, actor.userId, std::move(permissions));
         };
-        d.createBackupService = [this](AppConfig& config) {
-            return std::make_unique<LocalBackupService>(config, [this] {
-                return std::vector<fs::path>{_folder.dataDirectory()};
-            });
+        d.createBackupService = [db](AppConfig& config) {
+            return std::make_unique<LocalBackupService>(std::make_shared<AppConfigBackupHost>(config, *db), *db,
+                                                        LocalBackupService::Options{});
         };
         config = std::make_unique<AppConfig>(std::move(d));
         config->initialize();

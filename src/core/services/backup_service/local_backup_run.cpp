@@ -1,0 +1,360 @@
+// One backup run of LocalBackupService: snapshot, archive, verification, rename, record, retention.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/services/backup_service/backup_archive.h"
+#include "core/services/backup_service/backup_files.h"
+#include "core/services/backup_service/backup_state_json.h"
+#include "core/services/backup_service/local_backup_service.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Ends a run as cancelled at one of its checks.
+class BackupRunCancelled : public std::runtime_error {
+public:
+    BackupRunCancelled() : std::runtime_error(BackupMessages::kCancelled) {}
+};
+
+// The error's own sentence without a leading kind label, or the general sentence.
+std::string backupFailureMessage(const std::exception& error) {
+    std::string text = trim(error.what());
+    for (const std::string_view label : {"Bad state: ", "Exception: ", "FileSystemException: "}) {
+        if (text.starts_with(label)) text = trim(std::string_view(text).substr(label.size()));
+    }
+    return text.empty() ? std::string(BackupMessages::kRunFailed) : text;
+}
+
+// Moves the finished archive to its name without ever replacing a file there. Hard links refuse
+// an existing name; file systems without them (FAT drives) fall back to a checked rename.
+void publishArchiveWithoutReplacing(const fs::path& partial, const fs::path& target) {
+    if (::link(partial.c_str(), target.c_str()) == 0) {
+        ::unlink(partial.c_str());
+        return;
+    }
+    if (errno == EEXIST) throw std::runtime_error("A backup archive with this name already exists.");
+    std::error_code error;
+    if (fs::exists(target, error)) throw std::runtime_error("A backup archive with this name already exists.");
+    fs::rename(partial, target);
+}
+
+}  // namespace
+
+class LocalBackupService::Run {
+public:
+    Run(LocalBackupService& service, BackupConfiguration configuration, std::string trigger)
+        : _service(service), _configuration(std::move(configuration)), _trigger(std::move(trigger)) {
+        _start = _service._clock->now();
+        _record.id = std::to_string(
+            std::chrono::duration_cast<std::chrono::microseconds>(_start.time_since_epoch()).count());
+        _record.type = _configuration.type;
+        _record.status = BackupStatus::Running;
+        _record.startedAtUtc = _start;
+        _record.trigger = _trigger;
+    }
+
+    BackupRecord execute() {
+        _service.upsertRecord(_record);  // a failure here is the caller's, with nothing recorded
+        _service.crashPoint("running-recorded");
+        try {
+            return pack();
+        } catch (const std::exception& error) {
+            return fail(error, std::current_exception());
+        }
+    }
+
+private:
+    BackupRecord pack() {
+        _service.publishProgress({.step = "Preparing backup", .totalSteps = 1}, true);
+        const fs::path location =
+            validateBackupDestination(_configuration.location, _service._host->protectedPaths());
+        const auto databaseFile = _service._database.databasePath();
+        if (!databaseFile) throw StateError("The local database is not open.");
+
+        std::vector<backup_archive::SourceFile> assets;
+        if (_record.type == BackupType::Full) {
+            assets = backup_archive::collectAssetFiles(_service._host->localDataDirectory(),
+                                                       databaseFile->filename().string());
+        }
+        std::error_code error;
+        std::int64_t estimate = static_cast<std::int64_t>(fs::file_size(*databaseFile, error));
+        if (error) estimate = 0;
+        for (const auto& asset : assets) estimate += asset.sizeBytes;
+        ensureFreeSpace(location, estimate);
+
+        const fs::path folder = backup_files::typeFolder(location, _record.type);
+        fs::create_directories(folder);
+        _work = _service._host->privateBackupRoot() / (std::string(backup_files::kWorkFolderPrefix) + _record.id);
+        fs::create_directories(_work / "database");
+        fs::permissions(_work, fs::perms::owner_all);
+
+        const auto n = static_cast<std::int64_t>(assets.size());
+        _totalSteps = n + 5;
+        _totalBytes = estimate;
+        publish("Creating a consistent database snapshot", 0, 0, 0, false);
+        const fs::path snapshot = _work / "database" / "shelvora.sqlite";
+        _service._database.createConsistentBackupSnapshot(snapshot);
+        _service._database.verifyBackupSnapshot(snapshot);
+        _service.crashPoint("snapshot-made");
+        throwIfCancelled();
+
+        publish("Packaging database", 1, 0, 0, n + 2);
+        std::vector<backup_archive::PackedEntry> entries;
+        entries.push_back(backup_archive::describeEntry(backup_archive::kDatabaseEntry, snapshot));
+        std::int64_t assetBytes = 0;
+        for (const auto& asset : assets) {
+            throwIfCancelled();
+            entries.push_back(
+                backup_archive::describeEntry(std::string(backup_archive::kAssetPrefix) + asset.relativePath, asset.file));
+            assetBytes += entries.back().sizeBytes;
+        }
+        const std::string manifest = manifestJson(entries, n, assetBytes);
+
+        const std::string stem =
+            backup_files::freeArchiveStem(folder, backup_files::archiveStem(_record.type, _start));
+        _partial = backup_files::partialPath(folder, stem);
+        const fs::path archive = backup_files::archivePath(folder, stem);
+        backup_archive::writeArchive(
+            _partial, entries, manifest,
+            {.cancelRequested = [this] { return cancelRequested(); },
+             .progress = [this, n](double done) {
+                 const auto files = static_cast<std::int64_t>(std::floor(done * static_cast<double>(n + 2)));
+                 publish(files < 2 ? "Packaging database" : "Adding library files", 1 + files,
+                         static_cast<std::int64_t>(done * static_cast<double>(_totalBytes)), files, n + 2);
+             }});
+        _service.crashPoint("archive-written");
+        throwIfCancelled();
+
+        publish("Verifying backup", n + 3, _totalBytes, n + 2, n + 2);
+        const std::string checksum = backup_archive::verifyArchive(_partial, std::nullopt);
+        _service.crashPoint("archive-verified");
+
+        publish("Finalizing backup", n + 4, _totalBytes, n + 2, n + 2);
+        publishArchiveWithoutReplacing(_partial, archive);
+        _partial.clear();
+        backup_files::syncFolder(folder);
+        _service.crashPoint("archive-renamed");
+        publish("Finalizing backup", n + 5, _totalBytes, n + 2, n + 2, true);
+
+        BackupRecord completed = _record;
+        completed.status = BackupStatus::Completed;
+        completed.completedAtUtc = _service._clock->now();
+        completed.path = archive.string();
+        completed.sizeBytes = static_cast<std::int64_t>(fs::file_size(archive));
+        completed.checksum = checksum;
+        completed.message = BackupMessages::kCompleted;
+        completed.fileCount = n + 2;
+        _service.upsertRecord(completed);
+        _service.crashPoint("completed-recorded");
+
+        // The archive is good from here on: later trouble is a warning on its record.
+        try {
+            cleanupRetention(location);
+        } catch (const std::exception& failure) {
+            completed.message = std::string(BackupMessages::kCompleted) +
+                                " Older backups could not be removed: " + backupFailureMessage(failure);
+            SupportLogger::log("DatabaseBackup: retention failed: " + backupFailureMessage(failure));
+            try {
+                _service.upsertRecord(completed);
+            } catch (const std::exception&) {
+                // The completed entry stays as written.
+            }
+        }
+        SupportLogger::log("DatabaseBackup: completed type=" + std::string(backupTypeName(_record.type)) +
+                           " trigger=" + _trigger + " bytes=" + std::to_string(completed.sizeBytes));
+        removeLeftovers();
+        return completed;
+    }
+
+    BackupRecord fail(const std::exception& error, std::exception_ptr) {
+        const bool cancelled = dynamic_cast<const BackupRunCancelled*>(&error) != nullptr ||
+                               dynamic_cast<const backup_archive::PackingCancelled*>(&error) != nullptr;
+        const bool unverified = dynamic_cast<const backup_archive::VerificationFailure*>(&error) != nullptr;
+        BackupRecord failed = _record;
+        failed.status = cancelled    ? BackupStatus::Cancelled
+                        : unverified ? BackupStatus::VerificationFailed
+                                     : BackupStatus::Failed;
+        failed.message = cancelled ? std::string(BackupMessages::kCancelled) : backupFailureMessage(error);
+        failed.completedAtUtc = _service._clock->now();
+        try {
+            _service.upsertRecord(failed);
+        } catch (const std::exception& writeError) {
+            SupportLogger::log(std::string("DatabaseBackup: history not saved: ") + writeError.what());
+        }
+        SupportLogger::error("DatabaseBackup", "run " + _trigger + " " + std::string(backupTypeName(_record.type)),
+                             *failed.message);
+        removeLeftovers();
+        if (cancelled) return failed;
+        throw StateError(*failed.message);
+    }
+
+    std::string manifestJson(const std::vector<backup_archive::PackedEntry>& entries, std::int64_t assetCount,
+                             std::int64_t assetBytes) {
+        nlohmann::ordered_json manifest;
+        manifest["format"] = "shelvora-backup";
+        manifest["format_version"] = 1;
+        manifest["application_version"] = SHELVORA_VERSION;
+        manifest["application_build"] = "3";
+        manifest["database_schema"] = _service._database.getBackupSchemaVersion();
+        manifest["backup_type"] = _record.type == BackupType::Full ? "FULL" : "DATABASE";
+        manifest["created_at_utc"] = formatUtcIsoTime(_start);
+        const auto tenant = _service._host->tenantId();
+        manifest["tenant_id"] = tenant ? nlohmann::ordered_json(*tenant) : nlohmann::ordered_json(nullptr);
+        manifest["library_ids"] = _service._host->sessionLibraryIds();
+        manifest["database"] = backup_archive::kDatabaseEntry;
+        manifest["asset_root"] = _record.type == BackupType::Full ? nlohmann::ordered_json(backup_archive::kAssetPrefix)
+                                                                  : nlohmann::ordered_json(nullptr);
+        manifest["asset_file_count"] = assetCount;
+        manifest["asset_bytes"] = assetBytes;
+        // For a restore on another machine: where the assets' stored paths pointed.
+        manifest["data_directory"] = _service._host->localDataDirectory().string();
+        nlohmann::ordered_json listed = nlohmann::ordered_json::array();
+        for (const auto& entry : entries) {
+            listed.push_back({{"name", entry.name}, {"size", entry.sizeBytes}, {"sha256", entry.sha256}});
+        }
+        manifest["entries"] = std::move(listed);
+        return manifest.dump(2);
+    }
+
+    void ensureFreeSpace(const fs::path& location, std::int64_t bytes) {
+        if (bytes <= 0) return;
+        std::error_code error;
+        const fs::space_info space = fs::space(location, error);
+        if (error) return;  // unknown: the write itself reports a full disk
+        const auto needed = static_cast<std::uintmax_t>(std::ceil(static_cast<double>(bytes) * 1.2));
+        if (space.available < needed) throw StateError(BackupMessages::kNoFreeSpace);
+    }
+
+    // Completed backups of this type beyond the newest `keep` lose their archive and their entry.
+    void cleanupRetention(const fs::path& location) {
+        const int keep = std::clamp(_configuration.retentionCount, 1, 100);
+        std::optional<std::string> firstFailure;
+        {
+            std::lock_guard lock(_service._mutex);
+            std::vector<BackupRecord> next = _service._history;
+            int kept = 0;
+            std::vector<std::string> dropped;
+            for (const BackupRecord& entry : next) {
+                if (entry.type != _record.type || entry.status != BackupStatus::Completed) continue;
+                if (++kept <= keep) continue;
+                std::error_code error;
+                if (entry.path && !entry.path->empty() && fs::exists(*entry.path, error)) {
+                    if (!backup_files::isManagedArchive(location, *entry.path)) {
+                        dropped.push_back(entry.id);  // not ours to delete: only the entry goes
+                        continue;
+                    }
+                    fs::remove(*entry.path, error);
+                    if (error) {
+                        if (!firstFailure) firstFailure = error.message();
+                        continue;
+                    }
+                }
+                dropped.push_back(entry.id);
+            }
+            if (dropped.empty()) {
+                if (firstFailure) throw std::runtime_error(*firstFailure);
+                return;
+            }
+            std::erase_if(next, [&](const BackupRecord& entry) {
+                return std::find(dropped.begin(), dropped.end(), entry.id) != dropped.end();
+            });
+            std::swap(_service._history, next);
+            try {
+                _service.persistHistory();
+            } catch (...) {
+                std::swap(_service._history, next);
+                throw;
+            }
+        }
+        _service.notifyListeners();
+        if (firstFailure) throw std::runtime_error(*firstFailure);
+    }
+
+    bool cancelRequested() const {
+        std::lock_guard lock(_service._mutex);
+        return _service._cancelRequested;
+    }
+
+    void throwIfCancelled() const {
+        if (cancelRequested()) throw BackupRunCancelled();
+    }
+
+    void publish(const char* step, std::int64_t completed, std::int64_t bytes, std::int64_t files,
+                 std::int64_t totalFiles, bool force = false) {
+        _service.publishProgress({.step = step,
+                                  .processedBytes = bytes,
+                                  .totalBytes = _totalBytes,
+                                  .processedFiles = files,
+                                  .totalFiles = totalFiles,
+                                  .completedSteps = completed,
+                                  .totalSteps = _totalSteps},
+                                 force || completed == 0);
+    }
+
+    void removeLeftovers() {
+        std::error_code error;
+        if (!_partial.empty()) fs::remove(_partial, error);
+        if (!_work.empty()) fs::remove_all(_work, error);
+    }
+
+    LocalBackupService& _service;
+    BackupConfiguration _configuration;
+    std::string _trigger;
+    std::chrono::system_clock::time_point _start;
+    BackupRecord _record;
+    fs::path _work;
+    fs::path _partial;
+    std::int64_t _totalSteps = 1;
+    std::int64_t _totalBytes = 0;
+};
+
+BackupRecord LocalBackupService::backupNow(const std::string& trigger) {
+    if (trigger == "manual") requireAction("backups.start");
+    BackupConfiguration configuration;
+    {
+        std::lock_guard lock(_mutex);
+        ensureLocalMode();
+        if (_running) throw StateError(BackupMessages::kInProgress);
+        _running = true;
+        _cancelRequested = false;
+        configuration = _configuration;
+    }
+    notifyListeners();
+    std::optional<BackupRecord> record;
+    std::exception_ptr failure;
+    try {
+        record = Run(*this, configuration, trigger).execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        std::lock_guard lock(_mutex);
+        _running = false;
+        _cancelRequested = false;
+        _progress.reset();
+        try {
+            reschedule(true);
+        } catch (const std::exception& error) {
+            SupportLogger::log(std::string("DatabaseBackup: schedule not saved: ") + error.what());
+        }
+    }
+    _runEnded.notify_all();
+    notifyListeners();
+    if (failure) std::rethrow_exception(failure);
+    return *record;
+}
+
+}  // namespace shelvora

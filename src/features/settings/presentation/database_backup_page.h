@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/services/backup_record.h"
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace shelvora {
+
+class AppConfig;
+class BackupService;
+class BackupServiceNotifier;
+class BackupHistoryCard;
+class BackupProgressCard;
+struct DatabaseBackupTexts;
+
+// Platform facilities of the Database page; tests and the gallery replace them.
+struct DatabaseBackupPageOptions {
+    // Opens a folder in the system file manager. Unset: the desktop's URL opener.
+    std::function<bool(const QString& folder)> openFolder;
+    // Answers a folder or nothing. Unset: the system folder picker.
+    std::function<std::optional<QString>(QWidget* parent, const QString& title)> chooseFolder;
+    // Answers a time or nothing. Unset: a small time dialog.
+    std::function<std::optional<QTime>(QWidget* parent, QTime start)> pickTime;
+    // The header's Back action. Unset: no Back button.
+    std::function<void()> onBack;
+};
+
+// The workspace page of the local database backups: the schedule and the last run, manual
+// backups with their progress, the settings dialog, the history and the backup folder. In cloud
+// mode it only says that the data is backed up in the cloud. Built with its services, so any
+// shell (or a gallery) can show it.
+class DatabaseBackupPage : public QWidget {
+    Q_OBJECT
+public:
+    DatabaseBackupPage(AppConfig& config, BackupService& service, DatabaseBackupPageOptions options = {},
+                       QWidget* parent = nullptr);
+    ~DatabaseBackupPage() override;
+
+    // Test and gallery hooks.
+    void toggleHistory();
+    void openSettings();
+    void confirmBackup();
+    bool historyVisible() const { return _historyVisible; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildLocalPage();
+    void refresh();
+    void startBackup();
+    void saveConfiguration(const BackupConfiguration& configuration);
+    void openFolder(const QString& folder);
+    void openMigration();
+    void layOutSummary();
+    QString dateText(std::chrono::system_clock::time_point instant) const;
+    const DatabaseBackupTexts& texts() const;
+
+    AppConfig& _config;
+    BackupService& _service;
+    DatabaseBackupPageOptions _options;
+    BackupServiceNotifier* _notifier;
+    bool _historyVisible = false;
+    bool _busy = false;  // a dialog or a call of this page is open
+
+    QVBoxLayout* _root = nullptr;
+    QWidget* _body = nullptr;
+    QGridLayout* _summaryGrid = nullptr;
+    std::vector<QWidget*> _tiles;
+    std::vector<QLabel*> _tileValues;
+    QPushButton* _backupNow = nullptr;
+    QPushButton* _settings = nullptr;
+    QPushButton* _history = nullptr;
+    QPushButton* _folder = nullptr;
+    QPushButton* _migration = nullptr;
+    BackupProgressCard* _progress = nullptr;
+    BackupHistoryCard* _historyCard = nullptr;
+    int _summaryColumns = 0;
+};
+
+}  // namespace shelvora
