@@ -78,7 +78,7 @@ std::optional<long long> createdAtInstant(const std::optional<std::string>& valu
     return duration_cast<microseconds>(instant.time_since_epoch()).count() + fraction;
 }
 
-bool sameId(const std::optional<std::string>& stored, const std::string& id) { return stored && *stored == id; }
+bool organizationSameId(const std::optional<std::string>& stored, const std::string& id) { return stored && *stored == id; }
 
 }  // namespace
 
@@ -147,7 +147,7 @@ std::vector<Library> sortLibrariesByCreatedAt(std::vector<Library> libraries) {
 Tenant activeTenant(const std::vector<Tenant>& tenants, const OrganizationContextInputs& inputs,
                     const OrganizationContextTexts& texts) {
     for (const auto& tenant : tenants) {
-        if (sameId(inputs.tenantId, tenant.id)) return tenant;
+        if (organizationSameId(inputs.tenantId, tenant.id)) return tenant;
     }
     if (!tenants.empty()) return tenants.front();
     return placeholderTenant(inputs, texts);
@@ -156,7 +156,7 @@ Tenant activeTenant(const std::vector<Tenant>& tenants, const OrganizationContex
 Library activeLibrary(const std::vector<Library>& libraries, const Tenant& tenant,
                       const OrganizationContextInputs& inputs, const OrganizationContextTexts& texts) {
     for (const auto& library : libraries) {
-        if (sameId(inputs.activeLibraryId, library.id)) return library;
+        if (organizationSameId(inputs.activeLibraryId, library.id)) return library;
     }
     if (!libraries.empty()) return libraries.front();
     return placeholderLibrary(inputs, tenant.id, texts, PlaceholderLibraryUse::Display);
@@ -199,7 +199,7 @@ OrganizationContext loadOrganizationContext(LibraryService& service, const Organ
 
     const Tenant* chosen = &context.tenants.front();
     for (const auto& tenant : context.tenants) {
-        if (sameId(inputs.tenantId, tenant.id)) {
+        if (organizationSameId(inputs.tenantId, tenant.id)) {
             chosen = &tenant;
             break;
         }
@@ -218,7 +218,7 @@ OrganizationContext loadOrganizationContext(LibraryService& service, const Organ
 
     std::optional<std::string> activeId;
     for (const auto& library : libraries) {
-        if (sameId(inputs.activeLibraryId, library.id)) activeId = library.id;
+        if (organizationSameId(inputs.activeLibraryId, library.id)) activeId = library.id;
     }
     if (!activeId && serviceHadLibraries && !libraries.empty()) activeId = libraries.front().id;
     if (activeId && activeId != inputs.activeLibraryId) context.activeLibraryIdToStore = activeId;

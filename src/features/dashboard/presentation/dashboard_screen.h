@@ -16,6 +16,7 @@
 #include "core/widgets/window_control.h"
 #include "features/dashboard/domain/dashboard_session_work.h"
 #include "features/dashboard/domain/notification_inbox_state.h"
+#include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/profile_edit_page.h"
 
 class QStackedWidget;
@@ -27,7 +28,6 @@ class AppConfigNotifier;
 class AuthService;
 class CloudSessionGuard;
 class CloudSessionService;
-class LibraryProfileWizardDialog;
 class LibraryService;
 class ShellHeader;
 

@@ -23,8 +23,8 @@ namespace shelvora {
 
 namespace {
 
-const DashboardShellTexts& wizardTexts() { return LocalizationScope::current().dashboardShell(); }
-QString wizardText(std::string_view text) { return LocalizationScope::text(text); }
+const DashboardShellTexts& profileWizardTexts() { return LocalizationScope::current().dashboardShell(); }
+QString profileWizardText(std::string_view text) { return LocalizationScope::text(text); }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ void LibraryProfileWizardDialog::build() {
 }
 
 QString LibraryProfileWizardDialog::choiceLabel(const std::string& key) const {
-    const auto& t = wizardTexts();
+    const auto& t = profileWizardTexts();
     switch (_state.question()) {
         case LibraryProfileQuestion::LibraryType: {
             const std::pair<const char*, std::string_view> labels[] = {
@@ -122,22 +122,22 @@ QString LibraryProfileWizardDialog::choiceLabel(const std::string& key) const {
                 {"corporate_institutional", t.typeCorporate}, {"private_community", t.typePrivate},
                 {"research_special", t.typeResearch},         {"other", t.typeOther}};
             for (const auto& [k, label] : labels) {
-                if (key == k) return wizardText(label);
+                if (key == k) return profileWizardText(label);
             }
             break;
         }
-        case LibraryProfileQuestion::Lending: return wizardText(key == "true" ? t.lendingYes : t.lendingNo);
+        case LibraryProfileQuestion::Lending: return profileWizardText(key == "true" ? t.lendingYes : t.lendingNo);
         case LibraryProfileQuestion::Materials: {
             const std::pair<const char*, std::string_view> labels[] = {
                 {"books", t.materialBooks}, {"ebooks", t.materialEbooks}, {"journals_magazines", t.materialJournals},
                 {"newspapers", t.materialNewspapers}, {"audio", t.materialAudio}, {"video", t.materialVideo},
                 {"other_digital", t.materialOtherDigital}};
             for (const auto& [k, label] : labels) {
-                if (key == k) return wizardText(label);
+                if (key == k) return profileWizardText(label);
             }
             break;
         }
-        default: return wizardText(key == "true" ? t.yes : t.no);
+        default: return profileWizardText(key == "true" ? t.yes : t.no);
     }
     return QString::fromStdString(key);
 }
@@ -172,20 +172,20 @@ QPushButton* LibraryProfileWizardDialog::choiceTile(const std::string& key) cons
 }
 
 void LibraryProfileWizardDialog::refresh() {
-    const auto& t = wizardTexts();
-    setWindowTitle(wizardText(t.wizardTitle));
-    _title->setText(wizardText(t.wizardTitle));
-    _intro->setText(wizardText(t.wizardIntro));
+    const auto& t = profileWizardTexts();
+    setWindowTitle(profileWizardText(t.wizardTitle));
+    _title->setText(profileWizardText(t.wizardTitle));
+    _intro->setText(profileWizardText(t.wizardIntro));
     const bool dark = AppTheme::isDarkActive();
     const auto& colours = AppColors::forTheme(dark);
     _close->setIcon(QIcon(ControlIcons::close(20, QColor::fromRgba(colours.mutedText))));
-    _close->setToolTip(wizardText(t.skipSetup));
-    _close->setAccessibleName(wizardText(t.skipSetup));
+    _close->setToolTip(profileWizardText(t.skipSetup));
+    _close->setAccessibleName(profileWizardText(t.skipSetup));
     _progress->setValue(_state.step() + 1);
     _stepLine->setText(LocalizationScope::text(t.stepOf).arg(_state.step() + 1).arg(LibraryProfileWizardState::kStepCount));
     const std::string_view questions[] = {t.questionLibraryType, t.questionLending, t.questionMaterials,
                                           t.questionReadingRoom, t.questionVisitors};
-    _question->setText(wizardText(questions[_state.step()]));
+    _question->setText(profileWizardText(questions[_state.step()]));
     if (_builtStep != _state.step()) rebuildChoices();
     const QString teal = QColor::fromRgba(AppColors::brandTeal).name();
     for (auto* tile : _choices->findChildren<QPushButton*>()) {
@@ -206,15 +206,15 @@ void LibraryProfileWizardDialog::refresh() {
     }
 
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    _back->setText(wizardText(t.wizardBack));
+    _back->setText(profileWizardText(t.wizardBack));
     _back->setIcon(QIcon(ShellHeaderIcons::back(16, QColor::fromRgba(colours.text), rtl)));
     _back->setEnabled(_state.canGoBack());
-    _skip->setText(wizardText(t.skipAndConfigure));
+    _skip->setText(profileWizardText(t.skipAndConfigure));
     _skip->setEnabled(_state.canSkip());
     _close->setEnabled(_state.canSkip());
     const bool last = _state.step() == LibraryProfileWizardState::kStepCount - 1;
-    _main->setText(_state.isSaving() ? wizardText(t.saving)
-                                     : (last ? wizardText(t.finishSetup) : wizardText(t.continueLabel) + (rtl ? QStringLiteral("  ←") : QStringLiteral("  →"))));
+    _main->setText(_state.isSaving() ? profileWizardText(t.saving)
+                                     : (last ? profileWizardText(t.finishSetup) : profileWizardText(t.continueLabel) + (rtl ? QStringLiteral("  ←") : QStringLiteral("  →"))));
     _main->setEnabled(_state.canContinue());
 
     // At least 520 wide: Back, skip in the middle, the main button; narrower: skip on its own line.
@@ -265,7 +265,7 @@ void LibraryProfileWizardDialog::run(std::optional<LibraryProfileWizardState::Sa
             SupportLogger::error("LibraryDnaWizard", "save", *failure,
                                  "step=" + std::to_string(shownStep) + " status=" + save.status);
             self->_state.saveFailed();
-            SnackBar::showMessage(self, wizardText(wizardTexts().saveFailed));
+            SnackBar::showMessage(self, profileWizardText(profileWizardTexts().saveFailed));
             self->refresh();
             return;
         }

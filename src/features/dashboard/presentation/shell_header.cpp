@@ -1,5 +1,6 @@
 #include "features/dashboard/presentation/shell_header.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>

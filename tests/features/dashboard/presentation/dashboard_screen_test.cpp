@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config/app_config.h"
+#include "core/services/user_preference_backend.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/snack_bar.h"
