@@ -56,15 +56,17 @@ void DashboardSessionWork::syncRemap(const DashboardScopeInputs& inputs) {
     if (_remapScope == scope) return;
     _remapScope = scope;
     _remap.reset();
+    ++_remapGeneration;
     if (!canCheckMigrationRemap(inputs) || !inputs.activeLibraryId || inputs.activeLibraryId->empty()) return;
     if (!_seams.createRemap) return;
     _remap = _seams.createRemap(inputs);
     if (!_remap) return;
-    MigrationRemapAvailabilitySeam* created = _remap.get();
-    _afterFrame([this, alive = std::weak_ptr<bool>(_alive), created] {
+    // A generation, not the address: a replacement may be allocated where the old one was.
+    const std::uint64_t generation = ++_remapGeneration;
+    _afterFrame([this, alive = std::weak_ptr<bool>(_alive), generation] {
         const auto live = alive.lock();
-        if (!live || !*live || !_isShown() || _remap.get() != created) return;
-        created->refresh();
+        if (!live || !*live || !_isShown() || !_remap || _remapGeneration != generation) return;
+        _remap->refresh();
     });
 }
 
@@ -94,14 +96,15 @@ void DashboardSessionWork::syncRunner(const DashboardScopeInputs& inputs) {
     if (_runnerKey == key) return;
     _runnerKey = key;
     _runner.reset();
+    ++_runnerGeneration;
     if (!enabled || !_seams.createRunner) return;
     _runner = _seams.createRunner(inputs);
     if (!_runner) return;
-    ScheduledReportRunnerSeam* created = _runner.get();
-    _afterFrame([this, alive = std::weak_ptr<bool>(_alive), created] {
+    const std::uint64_t generation = ++_runnerGeneration;
+    _afterFrame([this, alive = std::weak_ptr<bool>(_alive), generation] {
         const auto live = alive.lock();
-        if (!live || !*live || !_isShown() || _runner.get() != created) return;
-        created->start();
+        if (!live || !*live || !_isShown() || !_runner || _runnerGeneration != generation) return;
+        _runner->start();
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,10 +93,12 @@ private:
 
     std::optional<std::string> _remapScope;
     std::unique_ptr<MigrationRemapAvailabilitySeam> _remap;
+    std::uint64_t _remapGeneration = 0;
     std::optional<std::string> _cloudBackupKey;
     std::shared_ptr<CloudBackupSessionSeam> _activeCloudBackup;
     std::optional<std::string> _runnerKey;
     std::unique_ptr<ScheduledReportRunnerSeam> _runner;
+    std::uint64_t _runnerGeneration = 0;
 };
 
 }  // namespace shelvora
