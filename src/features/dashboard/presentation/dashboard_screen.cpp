@@ -237,21 +237,7 @@ void DashboardScreen::startDashboardSession() {
 }
 
 void DashboardScreen::refreshHeader() {
-    const auto inputs = OrganizationContextInputs::of(_config);
-    OrganizationContextTexts texts;
-    texts.yourOrganization = std::string(shellTexts().yourOrganization);
-    texts.mainLibrary = std::string(shellTexts().mainLibrary);
-    ShellHeaderState state;
-    state.tenant = activeTenant(_tenants, inputs, texts);
-    state.activeLibrary = activeLibrary(_libraries, state.tenant, inputs, texts);
-    state.libraries = _libraries;
-    state.logoFile = _logoFile;
-    state.libraryMenuOpen = _libraryMenuOpen;
-    state.inboxItems = _inbox.items();
-    state.inboxLoading = _inbox.isLoading();
-    state.inboxError = _inbox.hasError();
-    state.unread = _inbox.unreadCount();
-    _header->setState(state);
+    _header->setState(shellHeaderStateFor(_config, _tenants, _libraries, _logoFile, _libraryMenuOpen, _inbox));
 }
 
 void DashboardScreen::selectLibrary(const std::string& libraryId) {

@@ -16,24 +16,11 @@
 #include "features/dashboard/domain/organization_context.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
+#include "features/dashboard/presentation/shell_header_texts.h"
 
 namespace shelvora {
 
 namespace {
-
-OrganizationContextTexts dashboardContextTexts() {
-    const auto& t = LocalizationScope::current().dashboardShell();
-    OrganizationContextTexts texts;
-    texts.yourOrganization = std::string(t.yourOrganization);
-    texts.mainLibrary = std::string(t.mainLibrary);
-    const std::string pattern(t.mainLibraryDescription);
-    texts.mainLibraryDescription = [pattern](const std::string& name) {
-        std::string text = pattern;
-        if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
-        return text;
-    };
-    return texts;
-}
 
 struct DashboardOrganizationAnswer {
     std::optional<OrganizationContext> context;
@@ -50,7 +37,7 @@ void DashboardScreen::loadOrganizationContext() {
     if (!isShown()) return;
     if (_guard && !_guard->ensureActive()) return;
     const auto inputs = OrganizationContextInputs::of(_config);
-    const auto texts = dashboardContextTexts();
+    const auto texts = organizationContextTextsNow();
     auto service = libraryService();
     auto session = _session;
     AppConfig* config = &_config;

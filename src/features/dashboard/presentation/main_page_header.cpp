@@ -16,24 +16,6 @@
 
 namespace shelvora {
 
-namespace {
-
-OrganizationContextTexts headerContextTexts() {
-    const auto& t = LocalizationScope::current().dashboardShell();
-    OrganizationContextTexts texts;
-    texts.yourOrganization = std::string(t.yourOrganization);
-    texts.mainLibrary = std::string(t.mainLibrary);
-    const std::string pattern(t.mainLibraryDescription);
-    texts.mainLibraryDescription = [pattern](const std::string& name) {
-        std::string text = pattern;
-        if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
-        return text;
-    };
-    return texts;
-}
-
-}  // namespace
-
 MainPageHeader::MainPageHeader(AppConfig& config, MainPageHeaderOptions options, QWidget* parent)
     : QWidget(parent), _config(config), _options(std::move(options)) {
     setObjectName(QStringLiteral("mainPageHeader"));
@@ -115,16 +97,7 @@ void MainPageHeader::setDeskMode(const std::string& mode) {
 }
 
 void MainPageHeader::refresh() {
-    const auto inputs = OrganizationContextInputs::of(_config);
-    const auto texts = headerContextTexts();
-    ShellHeaderState state;
-    state.tenant = activeTenant(_tenants, inputs, texts);
-    state.activeLibrary = activeLibrary(_libraries, state.tenant, inputs, texts);
-    state.libraries = _libraries;
-    state.logoFile = _logoFile;
-    state.libraryMenuOpen = _libraryMenuOpen;
-    state.inboxItems = _inbox.items();
-    state.unread = _inbox.unreadCount();
+    const auto state = shellHeaderStateFor(_config, _tenants, _libraries, _logoFile, _libraryMenuOpen, _inbox);
     if (_header) _header->setState(state);
     if (_scanDesk) _scanDesk->setState(state, _options.deskMode);
 }
@@ -138,7 +111,7 @@ void MainPageHeader::loadOrganizationContext() {
         if (manager) service = manager->library();
     }
     const auto inputs = OrganizationContextInputs::of(_config);
-    const auto texts = headerContextTexts();
+    const auto texts = organizationContextTextsNow();
     AppConfig* config = &_config;
     runInBackground(
         this,

@@ -47,6 +47,7 @@ std::string ScanDeskHeader::deskModeKey(const std::string& mode) {
 
 ScanDeskHeader::ScanDeskHeader(Actions actions, QWidget* parent) : QWidget(parent), _actions(std::move(actions)) {
     setObjectName(QStringLiteral("scanDeskHeader"));
+    _windowWatch = new WindowWidthWatch(*this, [this](int width) { arrangeFor(width); });
     _grid = new QGridLayout(this);
     _grid->setContentsMargins(12, 6, 12, 6);
     _back = scanDeskButton(this, "scan-desk-back");
@@ -224,18 +225,7 @@ void ScanDeskHeader::refresh() {
 
 void ScanDeskHeader::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    QWidget* top = window();
-    if (top != _watchedWindow) {
-        if (_watchedWindow) _watchedWindow->removeEventFilter(this);
-        _watchedWindow = top;
-        top->installEventFilter(this);
-    }
-    arrangeFor(top->width());
-}
-
-bool ScanDeskHeader::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize) arrangeFor(_watchedWindow->width());
-    return QWidget::eventFilter(watched, event);
+    _windowWatch->follow();
 }
 
 void ScanDeskHeader::changeEvent(QEvent* event) {
@@ -245,10 +235,7 @@ void ScanDeskHeader::changeEvent(QEvent* event) {
 
 void ScanDeskHeader::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    QPainter painter(this);
-    const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
-    painter.fillRect(rect(), QColor::fromRgba(colours.surface));
-    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(colours.border));
+    paintHeaderBar(*this);
 }
 
 }  // namespace shelvora

@@ -53,7 +53,6 @@ public:
     void fillContextMenu();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -66,7 +65,7 @@ private:
     std::string _deskMode = "issue";
     ScanDeskLayout _layout;
     int _windowWidth = -1;
-    QPointer<QWidget> _watchedWindow;
+    WindowWidthWatch* _windowWatch = nullptr;
     QGridLayout* _grid = nullptr;
     QToolButton* _back = nullptr;
     QToolButton* _selector = nullptr;

@@ -26,7 +26,6 @@
 #include "features/dashboard/domain/notification_inbox_state.h"
 #include "features/dashboard/domain/organization_context.h"
 #include "features/dashboard/presentation/shell_header_icons.h"
-#include "features/dashboard/presentation/shell_header_texts.h"
 
 namespace shelvora {
 
@@ -73,6 +72,7 @@ ShellHeader::ShellHeader(AppConfig& config, ShellHeaderForm form, ShellHeaderAct
     setObjectName(form == ShellHeaderForm::Dashboard ? QStringLiteral("dashboardHeader")
                                                       : QStringLiteral("mainPageHeader"));
     setFixedHeight(kHeight);
+    _windowWatch = new WindowWidthWatch(*this, [this](int width) { arrangeFor(width); });
     build();
     arrangeFor(1280);
 }
@@ -481,18 +481,7 @@ void ShellHeader::fillProfileMenu() {
 
 void ShellHeader::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    QWidget* top = window();
-    if (top != _watchedWindow) {
-        if (_watchedWindow) _watchedWindow->removeEventFilter(this);
-        _watchedWindow = top;
-        top->installEventFilter(this);
-    }
-    arrangeFor(top->width());
-}
-
-bool ShellHeader::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _watchedWindow && event->type() == QEvent::Resize) arrangeFor(_watchedWindow->width());
-    return QWidget::eventFilter(watched, event);
+    _windowWatch->follow();
 }
 
 void ShellHeader::changeEvent(QEvent* event) {
@@ -505,10 +494,7 @@ void ShellHeader::changeEvent(QEvent* event) {
 
 void ShellHeader::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    QPainter painter(this);
-    const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
-    painter.fillRect(rect(), QColor::fromRgba(colours.surface));
-    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(colours.border));
+    paintHeaderBar(*this);
 }
 
 }  // namespace shelvora

@@ -13,6 +13,7 @@
 #include "core/models/library.h"
 #include "core/widgets/header_preference_controls.h"
 #include "features/dashboard/domain/header_layout_rules.h"
+#include "features/dashboard/presentation/shell_header_texts.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -87,7 +88,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -105,7 +105,7 @@ private:
     ShellHeaderState _state;
     ShellHeaderLayout _layout;
     int _windowWidth = -1;
-    QPointer<QWidget> _watchedWindow;
+    WindowWidthWatch* _windowWatch = nullptr;
 
     QWidget* _row = nullptr;
     QHBoxLayout* _rowLayout = nullptr;
