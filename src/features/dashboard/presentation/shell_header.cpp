@@ -119,6 +119,8 @@ void ShellHeader::build() {
                                                                 : QStringLiteral("main-library-selector-chevron"));
     selectorLayout->addWidget(_chevron);
     for (QLabel* label : {_tenantName, _libraryName, _chevron}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _selector->installEventFilter(this);
+    for (QLabel* label : {_tenantName, _libraryName}) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _libraryMenu = new QMenu(_selector);
     _libraryMenu->setObjectName(QStringLiteral("library-selector-menu"));
     _selector->setMenu(_libraryMenu);
@@ -311,12 +313,9 @@ void ShellHeader::refresh() {
     _backButton->setToolTip(texts.back);
     _backButton->setAccessibleName(texts.back);
 
-    const QFontMetrics tenantMetrics(_tenantName->font());
-    const QFontMetrics libraryMetrics(_libraryName->font());
-    const int textWidth = std::max(60, _selector->width() - 48);
-    _tenantName->setText(tenantMetrics.elidedText(QString::fromStdString(_state.tenant.name), Qt::ElideRight, textWidth));
-    _libraryName->setText(
-        libraryMetrics.elidedText(QString::fromStdString(_state.activeLibrary.name).toUpper(), Qt::ElideRight, textWidth));
+    _tenantName->setProperty("fullText", QString::fromStdString(_state.tenant.name));
+    _libraryName->setProperty("fullText", QString::fromStdString(_state.activeLibrary.name).toUpper());
+    elideSelectorNames();
     _libraryName->setStyleSheet(QStringLiteral("color:%1;").arg(headerMuted().name()));
     QPixmap chevron = ControlIcons::chevronDown(16, headerMuted());
     if (_state.libraryMenuOpen) chevron = chevron.transformed(QTransform().rotate(180));
@@ -345,6 +344,20 @@ void ShellHeader::refresh() {
     _bell->setAccessibleName(badgeText.empty() ? texts.notifications
                                                : texts.notifications + QStringLiteral(", ") + _badge->accessibleName());
     refreshProfileTrigger();
+}
+
+void ShellHeader::elideSelectorNames() {
+    // The names keep one line each, cut with an ellipsis to the selector's width.
+    const int textWidth = std::max(40, _selector->width() - 48);
+    for (QLabel* label : {_tenantName, _libraryName}) {
+        const QString full = label->property("fullText").toString();
+        label->setText(QFontMetrics(label->font()).elidedText(full, Qt::ElideRight, textWidth));
+    }
+}
+
+bool ShellHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _selector && event->type() == QEvent::Resize) elideSelectorNames();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShellHeader::fillLibraryMenu() {

@@ -90,9 +90,11 @@ protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
+    void elideSelectorNames();
     void refresh();
     void refreshLogo();
     void refreshProfileTrigger();

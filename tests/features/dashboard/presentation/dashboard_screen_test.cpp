@@ -104,6 +104,7 @@ protected:
         return label ? label->text() : QString();
     }
 
+    IsolatedDataFolder _folder;
     AppConfigFakes fakes;
     std::unique_ptr<AppConfig> config;
     std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
