@@ -180,6 +180,7 @@ void ShellHeader::rebuildPreferences() {
     delete _preferences;
     _preferencesCompact = _layout.compact;
     _preferences = new HeaderPreferenceControls(_config, _actions.preferences, _actions.notifier, _layout.compact, _row);
+    _preferences->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void ShellHeader::arrangeFor(int windowWidth) {
@@ -211,7 +212,7 @@ void ShellHeader::arrangeFor(int windowWidth) {
         _selector->setFixedWidth(_layout.selectorWidth);
         _rowLayout->addWidget(_selector);
     } else {
-        _selector->setMinimumWidth(0);
+        _selector->setMinimumWidth(96);
         _selector->setMaximumWidth(QWIDGETSIZE_MAX);
         _rowLayout->addWidget(_selector, 1);
     }
@@ -252,6 +253,7 @@ void ShellHeader::refreshLogo() {
     }
     auto* mark = new HoverImagePreview(image, tile, {.previewSize = 220, .cornerRadius = 20}, _row);
     mark->setObjectName(QStringLiteral("organization-mark"));
+    mark->setFixedSize(44, 44);
     mark->setToolTip(QString::fromStdString(_state.tenant.name));
     delete _mark;
     _mark = mark;
@@ -300,6 +302,9 @@ void ShellHeader::refreshProfileTrigger() {
     _rolePill->setVisible(pill);
     _rolePill->setText(pill ? QString::fromStdString(role) + QStringLiteral("  ▾") : QString());
     _rolePill->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(headerText().name()));
+    // The trigger is as wide as what it shows: the avatar, and on desktop the role pill.
+    _rolePill->adjustSize();
+    _profile->setFixedWidth(2 + 38 + 4 + (pill ? 6 + std::min(112, _rolePill->sizeHint().width()) : 0));
     _profile->setToolTip(role.empty() ? texts.profile : texts.profileWithRole.arg(QString::fromStdString(role)));
     _profile->setAccessibleName(_profile->toolTip());
 }

@@ -239,8 +239,11 @@ TEST_F(SetupWizardRoad, LocalSetupStoresEverythingThenTheAdministratorSignsInToT
     ASSERT_TRUE(processEventsUntil([&] { return dashboard->libraryProfileWizard() != nullptr; }));
     EXPECT_EQ(maximized, 1);
     EXPECT_TRUE(dashboard->organizationContextLoaded());
-    EXPECT_EQ(find<QLabel>("header-tenant-name")->text(), QStringLiteral("City Library"));
-    EXPECT_EQ(find<QLabel>("header-library-name")->text(), QStringLiteral("MAIN LIBRARY"));
+    stack->resize(1366, 768);  // the window the dashboard maximized
+    EXPECT_TRUE(processEventsUntil([&] {
+        return find<QLabel>("header-tenant-name")->text() == QStringLiteral("City Library") &&
+               find<QLabel>("header-library-name")->text() == QStringLiteral("MAIN LIBRARY");
+    })) << find<QLabel>("header-tenant-name")->text().toStdString();
     auto* questions = dashboard->libraryProfileWizard();
     EXPECT_EQ(questions->state().step(), 0);
     questions->chooseAnswer("public");
