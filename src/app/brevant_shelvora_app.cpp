@@ -4,7 +4,6 @@
 #include <QStyleHints>
 
 #include "app/app_config_notifier.h"
-#include "app/startup_placeholder_screen.h"
 #include "core/config/app_config.h"
 #include "core/theme/app_logo.h"
 #include "core/theme/app_theme.h"
@@ -29,16 +28,15 @@ BrevantShelvoraApp::BrevantShelvoraApp(AppConfig& config, RootViewOptions option
     _screens->setRoute(QString::fromLatin1(AppRoutes::home), [this]() -> QWidget* {
         return new SplashScreen(SplashStartupState::of(_config), _options.splash);
     });
-    const auto placeholder = [this](StartupPlaceholderScreen::Kind kind) {
-        return [this, kind]() -> QWidget* { return new StartupPlaceholderScreen(kind, _options.window); };
-    };
     _options.setupWizard.window = _options.window;
     _screens->setRoute(QString::fromLatin1(AppRoutes::setupWizard),
                        [this]() -> QWidget* { return new SetupWizardScreen(_config, _options.setupWizard); });
     _options.login.window = _options.window;
     _screens->setRoute(QString::fromLatin1(AppRoutes::login),
                        [this]() -> QWidget* { return new LoginScreen(_config, _options.login); });
-    _screens->setRoute(QString::fromLatin1(AppRoutes::dashboard), placeholder(StartupPlaceholderScreen::Kind::Dashboard));
+    _options.dashboard.window = _options.window;
+    _screens->setRoute(QString::fromLatin1(AppRoutes::dashboard),
+                       [this]() -> QWidget* { return new DashboardScreen(_config, _options.dashboard); });
 
     _notifier = new AppConfigNotifier(_config, this);
     connect(_notifier, &AppConfigNotifier::changed, this, [this] { applyAppearance(); });

@@ -8,6 +8,7 @@
 #include "core/config/app_settings.h"
 #include "core/widgets/window_control.h"
 #include "features/auth/presentation/login_screen_options.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/setup_wizard/presentation/setup_wizard_options.h"
 #include "features/splash/presentation/splash_screen.h"
 
@@ -25,6 +26,8 @@ struct RootViewOptions {
     SetupWizardOptions setupWizard;
     // For the login screen; its window control is the root view's.
     LoginScreenOptions login;
+    // For the dashboard; its window control is the root view's.
+    DashboardScreenOptions dashboard;
 };
 
 // The root view: the one application window. It shows the theme and language of AppConfig (and

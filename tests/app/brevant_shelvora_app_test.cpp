@@ -1,4 +1,5 @@
 #include "app/brevant_shelvora_app.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -121,10 +122,8 @@ TEST_F(BrevantShelvoraAppTest, HasTheNamedRoutesForLoginAndDashboard) {
     for (const char* route : {AppRoutes::home, AppRoutes::login, AppRoutes::dashboard}) {
         EXPECT_TRUE(root->screens()->hasRoute(QString::fromLatin1(route))) << route;
     }
-    auto* dashboard = qobject_cast<StartupPlaceholderScreen*>(
-        root->screens()->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+    auto* dashboard = qobject_cast<DashboardScreen*>(root->screens()->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
     ASSERT_NE(dashboard, nullptr);
-    EXPECT_EQ(dashboard->kind(), StartupPlaceholderScreen::Kind::Dashboard);
 }
 
 TEST_F(BrevantShelvoraAppTest, ArabicIsLaidOutRightToLeftAndTheLanguageFollowsAppConfig) {

@@ -47,10 +47,26 @@ public:
     SubdomainCheckResult checkSubdomain(const std::string&, const std::optional<std::string>&) override {
         throw std::logic_error("not used");
     }
-    LibraryDnaProfile getLibraryDna(const std::string&) override { throw std::logic_error("not used"); }
-    LibraryDnaProfile saveLibraryDna(const std::string&, const nlohmann::ordered_json&, long long,
-                                     const std::string&) override {
-        throw std::logic_error("not used");
+    // The library profile: `dna` answers reads; saves are recorded and stored unless failSave.
+    LibraryDnaProfile dna;
+    struct DnaSave {
+        std::string tenantId;
+        nlohmann::ordered_json answers;
+        long long step = 0;
+        std::string status;
+    };
+    std::vector<DnaSave> dnaSaves;
+    bool failSave = false;
+
+    LibraryDnaProfile getLibraryDna(const std::string&) override { return dna; }
+    LibraryDnaProfile saveLibraryDna(const std::string& tenantId, const nlohmann::ordered_json& answers, long long step,
+                                     const std::string& status) override {
+        dnaSaves.push_back({tenantId, answers, step, status});
+        if (failSave) throw std::runtime_error("Unable to save library setup.");
+        dna.status = status;
+        dna.currentStep = step;
+        dna.answers = answers;
+        return dna;
     }
 };
 

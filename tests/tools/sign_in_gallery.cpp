@@ -1,7 +1,9 @@
 // The sign-in screens with sample data, for looking at them in each theme, language and mode.
 //   sign_in_gallery [--theme light|dark] [--lang en|bn|ar] [--scene SCENE] [--grab out.png]
 // SCENE: login (local), cloud (login in cloud mode), notice (login with a sign-out notice),
-// forgot, about, profile, camera. Without --grab the window stays open.
+// forgot, about, profile, camera; the dashboard shell: dashboard, dashboard-narrow, profile-menu,
+// inbox, library-menu, library-wizard, workspace-header, scan-desk. Without --grab the window
+// stays open.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
@@ -17,6 +19,7 @@
 #include "features/dashboard/presentation/about_screen.h"
 #include "features/dashboard/presentation/profile_camera_capture_dialog.h"
 #include "features/dashboard/presentation/profile_edit_page.h"
+#include "dashboard_gallery_scenes.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_camera.h"
 #include "support/memory_credential_store.h"
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
     parser.addOptions({{"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"},
-                       {"scene", "login, cloud, notice, forgot, about, profile or camera", "scene", "login"}});
+                       {"scene", "login, cloud, notice, forgot, about, profile, camera or a dashboard scene", "scene", "login"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
     const QString scene = parser.value("scene");
@@ -78,7 +81,12 @@ int main(int argc, char** argv) {
 
     QWidget* window = nullptr;
     QDialog* dialog = nullptr;
-    if (scene == QLatin1String("profile")) {
+    std::function<QImage()> drawScene;
+    if (isDashboardGalleryScene(scene)) {
+        auto shown = showDashboardGalleryScene(scene, config, auth);
+        window = shown.window;
+        drawScene = shown.draw;
+    } else if (scene == QLatin1String("profile")) {
         ProfileEditPageOptions profileOptions;
         profileOptions.auth = [auth] { return auth; };
         window = new ProfileEditPage(config, profileOptions);
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
         window = new LoginScreen(config, loginOptions);
         window->resize(1180, 800);
     }
-    window->setWindowTitle(QStringLiteral("Sign-in gallery"));
+    if (!drawScene) window->setWindowTitle(QStringLiteral("Sign-in gallery"));
     window->show();
     auto camera = std::make_shared<testing::FakeCameraProvider>();
     camera->script.cameras.clear();
@@ -102,7 +110,7 @@ int main(int argc, char** argv) {
 
     if (parser.isSet("grab")) {
         QTimer::singleShot(900, [&] {
-            composite(*window, dialog).save(parser.value("grab"));
+            (drawScene ? drawScene() : composite(*window, dialog)).save(parser.value("grab"));
             app.quit();
         });
     }

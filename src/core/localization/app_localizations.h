@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/localization/app_language.h"
+#include "core/localization/dashboard_shell_texts.h"
 #include "core/localization/setup_wizard_texts.h"
 #include "core/localization/sign_in_texts.h"
 
@@ -278,6 +279,8 @@ public:
     virtual const SignInTexts& signIn() const = 0;
     // The software information screen and the own-profile page with its camera dialog.
     virtual const ProfileAboutTexts& profileAbout() const = 0;
+    // The dashboard shell: header, inbox, profile menu, workspace header and library profile wizard.
+    virtual const DashboardShellTexts& dashboardShell() const = 0;
 
     // Software update banner, page and dialogs
     // The banner's message: the latest version inside a fixed sentence.

@@ -252,6 +252,7 @@ std::string_view AppLocalizationsAr::setup_systemSettingsTitle() const { return 
 const SetupWizardTexts& AppLocalizationsAr::setupWizard() const { return setupWizardTextsArabic(); }
 const SignInTexts& AppLocalizationsAr::signIn() const { return signInTextsArabic(); }
 const ProfileAboutTexts& AppLocalizationsAr::profileAbout() const { return profileAboutTextsArabic(); }
+const DashboardShellTexts& AppLocalizationsAr::dashboardShell() const { return dashboardShellTextsArabic(); }
 
 // Software update banner, page and dialogs
 std::string AppLocalizationsAr::softwareUpdate_available(std::string_view version) const {

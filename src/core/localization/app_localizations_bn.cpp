@@ -250,6 +250,7 @@ std::string_view AppLocalizationsBn::setup_systemSettingsTitle() const { return 
 const SetupWizardTexts& AppLocalizationsBn::setupWizard() const { return setupWizardTextsBengali(); }
 const SignInTexts& AppLocalizationsBn::signIn() const { return signInTextsBengali(); }
 const ProfileAboutTexts& AppLocalizationsBn::profileAbout() const { return profileAboutTextsBengali(); }
+const DashboardShellTexts& AppLocalizationsBn::dashboardShell() const { return dashboardShellTextsBengali(); }
 
 // Software update banner, page and dialogs
 std::string AppLocalizationsBn::softwareUpdate_available(std::string_view version) const {

@@ -250,6 +250,7 @@ std::string_view AppLocalizationsEn::setup_systemSettingsTitle() const { return 
 const SetupWizardTexts& AppLocalizationsEn::setupWizard() const { return setupWizardTextsEnglish(); }
 const SignInTexts& AppLocalizationsEn::signIn() const { return signInTextsEnglish(); }
 const ProfileAboutTexts& AppLocalizationsEn::profileAbout() const { return profileAboutTextsEnglish(); }
+const DashboardShellTexts& AppLocalizationsEn::dashboardShell() const { return dashboardShellTextsEnglish(); }
 
 // Software update banner, page and dialogs
 std::string AppLocalizationsEn::softwareUpdate_available(std::string_view version) const {

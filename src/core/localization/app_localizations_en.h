@@ -247,6 +247,7 @@ public:
     const SetupWizardTexts& setupWizard() const override;
     const SignInTexts& signIn() const override;
     const ProfileAboutTexts& profileAbout() const override;
+    const DashboardShellTexts& dashboardShell() const override;
 
     // Software update banner, page and dialogs
     std::string softwareUpdate_available(std::string_view version) const override;

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -25,6 +26,10 @@
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "features/auth/presentation/login_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/dashboard/presentation/library_profile_wizard_dialog.h"
+#include "features/dashboard/presentation/shell_header.h"
+#include "core/services/user_preference_backend.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
 #include "features/setup_wizard/presentation/setup_wizard_screen.h"
@@ -41,7 +46,7 @@ using namespace shelvora::testing;
 
 // The wizard over the real local store in a temporary data folder; only the service wiring is a
 // fake. The login route is the real login screen over the local sign-in and library services; the
-// dashboard route is a plain label.
+// dashboard is the real dashboard over the local library, sign-in and preference services.
 class SetupWizardRoad : public UiStateFixture {
 protected:
     void SetUp() override {
@@ -79,10 +84,29 @@ protected:
             login.library = [db] { return std::make_shared<SqliteLibraryService>(*db); };
             return new LoginScreen(*config, login);
         });
-        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [] {
-            auto* dashboard = new QLabel(QStringLiteral("dashboard"));
-            dashboard->setObjectName(QStringLiteral("dashboard"));
-            return dashboard;
+        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* {
+            DashboardScreenOptions dashboard;
+            SqliteDatabase* db = store.get();
+            dashboard.window.setToNormal = [this](const QString&, bool maximize, std::optional<QSize>) {
+                if (maximize) ++maximized;
+            };
+            dashboard.library = [db] { return std::make_shared<SqliteLibraryService>(*db); };
+            dashboard.auth = [db] { return std::make_shared<SqliteAuthService>(*db, nullptr); };
+            dashboard.session = [] { return std::shared_ptr<CloudSessionService>(); };
+            dashboard.preferences = [db]() -> UserPreferenceBackend& {
+                thread_local std::unique_ptr<LocalUserPreferenceBackend> preferences;
+                preferences = std::make_unique<LocalUserPreferenceBackend>(db->users());
+                return *preferences;
+            };
+            dashboard.inbox = [] {
+                DashboardInboxPort port;
+                port.loadItems = [](const std::string&) { return std::vector<DashboardNotificationItem>{}; };
+                port.loadLastSeen = [](const std::string&) { return std::optional<SystemTime>(); };
+                port.markSeen = [](const std::string&, SystemTime) {};
+                return port;
+            };
+            dashboard.clearActor = [db] { db->setCurrentActorContext(false, {}, std::nullopt, std::vector<std::string>{}); };
+            return new DashboardScreen(*config, dashboard);
         });
         stack->setRoute(QStringLiteral("/wizard"), [this]() -> QWidget* { return new SetupWizardScreen(*config, options); });
         stack->resize(1000, 700);
@@ -132,6 +156,7 @@ protected:
     SetupWizardOptions options;
     std::unique_ptr<ScreenStack> stack;
     SetupWizardScreen* wizard = nullptr;
+    int maximized = 0;
 };
 
 }  // namespace
@@ -206,6 +231,56 @@ TEST_F(SetupWizardRoad, LocalSetupStoresEverythingThenTheAdministratorSignsInToT
     ASSERT_TRUE(processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("dashboard"); }))
         << snack().toStdString();
     EXPECT_TRUE(config->sessionUserId().has_value());
+
+    // The maximized dashboard names the organization over its main library and, on the first
+    // start, asks the administrator the library profile questions.
+    auto* dashboard = qobject_cast<DashboardScreen*>(stack->currentWidget());
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return dashboard->libraryProfileWizard() != nullptr; }));
+    EXPECT_EQ(maximized, 1);
+    EXPECT_TRUE(dashboard->organizationContextLoaded());
+    stack->resize(1366, 768);  // the window the dashboard maximized
+    EXPECT_TRUE(processEventsUntil([&] {
+        return find<QLabel>("header-tenant-name")->text() == QStringLiteral("City Library") &&
+               find<QLabel>("header-library-name")->text() == QStringLiteral("MAIN LIBRARY");
+    })) << find<QLabel>("header-tenant-name")->text().toStdString();
+    auto* questions = dashboard->libraryProfileWizard();
+    EXPECT_EQ(questions->state().step(), 0);
+    questions->chooseAnswer("public");
+    questions->pressContinue();
+    ASSERT_TRUE(processEventsUntil([&] { return questions->state().step() == 1 && !questions->state().isSaving(); }))
+        << snack().toStdString();
+    QPointer<LibraryProfileWizardDialog> open(questions);
+    questions->pressSkip();
+    ASSERT_TRUE(processEventsUntil([&] { return !open || !open->isVisible(); }));
+    const auto stored = store->withConnection(
+        [](sqlite::Connection& db) { return db.queryOne("SELECT library_dna_json FROM tenants LIMIT 1"); });
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(nlohmann::json::parse((*stored)["library_dna_json"].get<std::string>())["status"], "skipped");
+
+    // Logout leads back to the login screen; the next sign-in does not ask the questions again.
+    const auto logout = [&] {
+        auto* header = qobject_cast<DashboardScreen*>(stack->currentWidget())->header();
+        header->fillProfileMenu();
+        for (QAction* action : header->profileMenu()->actions()) {
+            if (action->data() == QStringLiteral("logout")) action->trigger();
+        }
+        return processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("loginScreen"); });
+    };
+    ASSERT_TRUE(logout());
+    login = qobject_cast<LoginScreen*>(stack->currentWidget());
+    ASSERT_NE(login, nullptr);
+    login->userIdField()->setText(QStringLiteral("rahim@city-lib.org"));
+    login->passwordField()->setText(QStringLiteral("secret1"));
+    login->passwordField()->setFocus();
+    QTest::keyClick(login->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("dashboard"); }));
+    dashboard = qobject_cast<DashboardScreen*>(stack->currentWidget());
+    ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextLoaded(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(dashboard->libraryProfileWizard(), nullptr);
+    ASSERT_TRUE(logout());
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -1,0 +1,377 @@
+#include "features/dashboard/presentation/dashboard_screen.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/app_config_notifier.h"
+#include "core/config/app_config.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/localization/app_localizations.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/services/cloud_session.h"
+#include "core/services/dashboard_notification_inbox_service.h"
+#include "core/services/interfaces/auth_service.h"
+#include "core/services/interfaces/notification_management_service.h"
+#include "core/services/user_preference_backend.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/screen_stack.h"
+#include "features/dashboard/domain/cloud_session_guard.h"
+#include "features/dashboard/domain/header_layout_rules.h"
+#include "features/dashboard/domain/organization_context.h"
+#include "features/dashboard/presentation/shell_header.h"
+
+namespace shelvora {
+
+namespace {
+
+const DashboardShellTexts& shellTexts() { return LocalizationScope::current().dashboardShell(); }
+
+// The cloud has no preference store of the dashboard's yet: reads find nothing, saves refuse.
+class DashboardCloudPreferences final : public UserPreferenceBackend {
+public:
+    UserPreferenceResult get(std::string_view, std::string_view) override { return {true, std::nullopt, std::nullopt}; }
+    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override {
+        return {false, std::nullopt, std::nullopt};
+    }
+};
+
+// A label that stands where a later part of the shell will go.
+QWidget* dashboardPlaceholder(const char* name, std::string_view text, int width = 0) {
+    auto* frame = new QFrame;
+    frame->setObjectName(QString::fromLatin1(name));
+    if (width > 0) frame->setFixedWidth(width);
+    auto* layout = new QVBoxLayout(frame);
+    auto* label = new QLabel(LocalizationScope::text(text));
+    label->setObjectName(QString::fromLatin1(name) + QStringLiteral("-label"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    AppTheme::setTextRole(label, TextRole::TitleMedium);
+    layout->addWidget(label);
+    return frame;
+}
+
+// Runs a step after the next frame: queued behind the paint the current change causes.
+void dashboardAfterFrame(QObject* owner, std::function<void()> step) {
+    QTimer::singleShot(0, owner, std::move(step));
+}
+
+// The guard's one-shot timer on the UI thread.
+class DashboardGuardTimer final : public SessionGuardTimer {
+public:
+    explicit DashboardGuardTimer(QObject* owner) : _timer(owner) { _timer.setSingleShot(true); }
+    void start(std::chrono::milliseconds delay, std::function<void()> onTimeout) override {
+        _timer.disconnect();
+        QObject::connect(&_timer, &QTimer::timeout, std::move(onTimeout));
+        _timer.start(static_cast<int>(std::min<long long>(delay.count(), std::numeric_limits<int>::max())));
+    }
+    void cancel() override { _timer.stop(); }
+
+private:
+    QTimer _timer;
+};
+
+}  // namespace
+
+DashboardScreen::DashboardScreen(AppConfig& config, DashboardScreenOptions options, QWidget* parent)
+    : QWidget(parent), _config(config), _options(std::move(options)) {
+    setObjectName(QStringLiteral("dashboard"));
+    SupportLogger::log("DashboardScreen: Initializing dashboard...");
+    _notifier = new AppConfigNotifier(_config, this);
+    build();
+
+    _options.seams.cloudAccountConnectedText = std::string(shellTexts().cloudAccountConnected);
+    _work = std::make_unique<DashboardSessionWork>(
+        _options.seams, [this](std::function<void()> step) { dashboardAfterFrame(this, std::move(step)); },
+        [this] { return isShown(); });
+
+    _session = cloudSession();
+    if (_session) {
+        CloudSessionGuard::Hooks hooks;
+        hooks.isCloud = [this] { return _config.mode() == AppMode::Cloud; };
+        hooks.isShown = [this] { return isShown(); };
+        hooks.signOutToLogin = [this] { goToLogin(); };
+        hooks.touchServer = [this](std::function<void(SessionTouchOutcome)> done) {
+            auto auth = authService();
+            runInBackground(
+                this,
+                [auth] {
+                    if (!auth) return SessionTouchOutcome{};
+                    const auto result = auth->touchSession();
+                    return SessionTouchOutcome{result.success, result.message, result.errorCode};
+                },
+                [done](SessionTouchOutcome outcome) { done(std::move(outcome)); }, [](std::exception_ptr) {});
+        };
+        hooks.idleExpiryNotice = std::string(shellTexts().idleSessionExpired);
+        _guard = std::make_unique<CloudSessionGuard>(*_session, std::make_unique<DashboardGuardTimer>(this),
+                                                     std::move(hooks));
+        // Messages may come from any thread; the guard acts on the UI thread.
+        QPointer<DashboardScreen> self(this);
+        _forcedLogoutListener = _session->listenForcedLogout([self](const std::string& message) {
+            QMetaObject::invokeMethod(qApp, [self, message] {
+                if (self && self->_guard) self->_guard->expire(message);
+            }, Qt::QueuedConnection);
+        });
+    }
+    qApp->installEventFilter(this);
+
+    _inboxTimer.setInterval(_options.inboxRefreshMs);
+    connect(&_inboxTimer, &QTimer::timeout, this, [this] {
+        if (isShown() && _pages->currentWidget() == _shell && !QApplication::activeModalWidget()) loadNotificationInbox(false);
+    });
+    connect(_notifier, &AppConfigNotifier::changed, this, [this] { configChanged(); });
+    configChanged();
+    dashboardAfterFrame(this, [this] { firstFrame(); });
+}
+
+DashboardScreen::~DashboardScreen() {
+    qApp->removeEventFilter(this);
+    _work->release([this] {
+        if (_guard) _guard->cancel();
+        if (_session && _forcedLogoutListener) _session->stopListening(_forcedLogoutListener);
+        _inboxTimer.stop();
+    });
+}
+
+void DashboardScreen::build() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _pages = new QStackedWidget(this);
+    outer->addWidget(_pages);
+
+    _shell = new QWidget(_pages);
+    _shell->setObjectName(QStringLiteral("dashboard-shell"));
+    auto* row = new QHBoxLayout(_shell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _sidebar = dashboardPlaceholder("dashboard-sidebar", shellTexts().navigationPlaceholder, kSidebarWidth);
+    row->addWidget(_sidebar);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    ShellHeaderActions actions;
+    actions.onMenu = [this] { openDrawer(); };
+    actions.onLibraryMenuOpen = [this](bool open) {
+        if (!isShown() || open == _libraryMenuOpen) return;
+        _libraryMenuOpen = open;
+        refreshHeader();
+    };
+    actions.onSelectLibrary = [this](const std::string& id) { selectLibrary(id); };
+    actions.onInboxOpened = [this] { openNotificationInbox(); };
+    actions.onInboxRetry = [this] { openNotificationInbox(); };
+    actions.onEditProfile = [this] { openProfileEditor(); };
+    actions.onLogout = [this] { handleLogout(); };
+    actions.notifier = _notifier;
+    actions.preferences = _options.preferences;
+    if (!actions.preferences) {
+        AppConfig* config = &_config;
+        actions.preferences = [config]() -> UserPreferenceBackend& {
+            static DashboardCloudPreferences cloud;
+            if (config->mode() == AppMode::Cloud) return cloud;
+            thread_local std::unique_ptr<LocalUserPreferenceBackend> local;
+            local = std::make_unique<LocalUserPreferenceBackend>(SqliteDatabase::instance().users());
+            return *local;
+        };
+        _options.preferences = actions.preferences;
+    }
+    _header = new ShellHeader(_config, ShellHeaderForm::Dashboard, std::move(actions), _shell);
+    column->addWidget(_header);
+    column->addWidget(dashboardPlaceholder("dashboard-overview", shellTexts().overviewPlaceholder), 1);
+    row->addLayout(column, 1);
+    _pages->addWidget(_shell);
+
+    _drawer = dashboardPlaceholder("dashboard-drawer", shellTexts().navigationPlaceholder, kSidebarWidth);
+    _drawer->setParent(this);
+    _drawer->setAutoFillBackground(true);
+    _drawer->hide();
+    refreshHeader();
+}
+
+QWidget* DashboardScreen::currentPage() const { return _pages->currentWidget(); }
+
+bool DashboardScreen::isShown() const {
+    const ScreenStack* stack = ScreenStack::of(this);
+    return !_loggingOut && (!stack || stack->isShowing(this));
+}
+
+void DashboardScreen::configChanged() {
+    const auto inputs = DashboardScopeInputs::of(_config);
+    _work->configChanged(inputs);
+    if (_inbox.scope() != notificationInboxScopeKey(inputs)) {
+        dashboardAfterFrame(this, [this] {
+            if (isShown()) startNotificationInbox();
+        });
+    }
+    updateTitle();
+    refreshHeader();
+}
+
+void DashboardScreen::updateTitle() {
+    if (_options.window.updateTitle) _options.window.updateTitle(LocalizationScope::text(shellTexts().windowTitle));
+}
+
+void DashboardScreen::firstFrame() {
+    if (!isShown()) return;
+    try {
+        if (_options.window.setToNormal) {
+            _options.window.setToNormal(LocalizationScope::text(shellTexts().windowTitle), true, std::nullopt);
+        }
+    } catch (const std::exception& error) {
+        SupportLogger::error("DashboardScreen", "resizeWindow", error.what());
+    }
+    startDashboardSession();
+}
+
+void DashboardScreen::startDashboardSession() {
+    if (_guard && !_guard->ensureActive()) return;
+    if (!_guard && !isShown()) return;
+    loadOrganizationContext();
+}
+
+void DashboardScreen::refreshHeader() {
+    _header->setState(shellHeaderStateFor(_config, _tenants, _libraries, _logoFile, _libraryMenuOpen, _inbox));
+}
+
+void DashboardScreen::selectLibrary(const std::string& libraryId) {
+    std::string id = libraryId;
+    const bool listed = std::any_of(_libraries.begin(), _libraries.end(), [&](const Library& l) { return l.id == libraryId; });
+    if (!listed) id = _header->state().activeLibrary.id;
+    AppConfig* config = &_config;
+    runInBackground(this, [config, id] { config->setActiveLibraryId(id); }, [] {},
+                    [](std::exception_ptr failure) {
+                        SupportLogger::log("DashboardScreen: library change failed: " + describeFailure(failure));
+                    });
+    if (isShown() && _libraryMenuOpen) {
+        _libraryMenuOpen = false;
+        refreshHeader();
+    }
+}
+
+void DashboardScreen::openProfileEditor() {
+    ProfileEditPageOptions options = _options.profile;
+    if (!options.auth && _options.auth) options.auth = _options.auth;
+    QPointer<DashboardScreen> self(this);
+    auto page = std::make_shared<QPointer<ProfileEditPage>>();
+    options.onBack = [self, page] {
+        if (!self || !*page) return;
+        self->_pages->removeWidget(*page);
+        (*page)->deleteLater();
+        self->_pages->setCurrentWidget(self->_shell);
+        self->updateTitle();
+    };
+    auto* editor = new ProfileEditPage(_config, std::move(options), _pages);
+    editor->setObjectName(QStringLiteral("profileEditPage"));
+    *page = editor;
+    _pages->addWidget(editor);
+    _pages->setCurrentWidget(editor);
+}
+
+void DashboardScreen::handleLogout() {
+    if (_loggingOut) return;
+    SupportLogger::log("DashboardScreen: User logging out.");
+    auto auth = authService();
+    auto clearActor = _options.clearActor;
+    if (!clearActor) {
+        clearActor = [] {
+            SqliteDatabase::instance().setCurrentActorContext(false, {}, std::nullopt, std::vector<std::string>{});
+        };
+    }
+    runInBackground(
+        this,
+        [auth, clearActor] {
+            try {
+                if (auth) auth->logout();
+            } catch (const std::exception& error) {
+                SupportLogger::log(std::string("DashboardScreen: Logout service error: ") + error.what());
+            }
+            clearActor();
+        },
+        [this] { goToLogin(); },
+        [this](std::exception_ptr failure) {
+            SupportLogger::log("DashboardScreen: Logout service error: " + describeFailure(failure));
+            goToLogin();
+        });
+}
+
+void DashboardScreen::goToLogin() {
+    if (_loggingOut) return;
+    ScreenStack* stack = ScreenStack::of(this);
+    if (!stack || !stack->isShowing(this)) return;
+    _loggingOut = true;
+    _inboxTimer.stop();
+    if (_wizard) _wizard->hide();
+    stack->replaceWithRoute(this, QString::fromLatin1(AppRoutes::login));
+}
+
+void DashboardScreen::openDrawer() {
+    _drawer->setGeometry(layoutDirection() == Qt::RightToLeft ? width() - kSidebarWidth : 0, 0, kSidebarWidth, height());
+    _drawer->show();
+    _drawer->raise();
+}
+
+void DashboardScreen::arrange() {
+    const bool desktop = shellHeaderLayout(ShellHeaderForm::Dashboard, window()->width()).desktop;
+    _sidebar->setVisible(desktop);
+    if (desktop) _drawer->hide();
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+    if (_drawer->isVisible()) openDrawer();
+}
+
+void DashboardScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        for (auto* label : findChildren<QLabel*>(QRegularExpression(QStringLiteral("^dashboard-(sidebar|drawer)-label$")))) {
+            label->setText(LocalizationScope::text(shellTexts().navigationPlaceholder));
+        }
+        if (auto* overview = findChild<QLabel*>(QStringLiteral("dashboard-overview-label"))) {
+            overview->setText(LocalizationScope::text(shellTexts().overviewPlaceholder));
+        }
+        updateTitle();
+        refreshHeader();
+    }
+}
+
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::Wheel) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))) {
+            if (_drawer->isVisible() && widget != _drawer && !_drawer->isAncestorOf(widget)) _drawer->hide();
+            if (_guard && type == QEvent::MouseButtonPress) _guard->recordUserActivity();
+            if (_guard && type == QEvent::Wheel) _guard->recordUserActivity();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::shared_ptr<LibraryService> DashboardScreen::libraryService() const {
+    if (_options.library) return _options.library();
+    auto* manager = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
+    return manager ? manager->library() : nullptr;
+}
+
+std::shared_ptr<AuthService> DashboardScreen::authService() const {
+    if (_options.auth) return _options.auth();
+    auto* manager = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
+    return manager ? manager->auth() : nullptr;
+}
+
+std::shared_ptr<CloudSessionService> DashboardScreen::cloudSession() const {
+    if (_options.session) return _options.session();
+    auto* manager = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
+    return manager ? manager->session() : nullptr;
+}
+
+}  // namespace shelvora

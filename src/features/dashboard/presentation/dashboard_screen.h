@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/models/dashboard_notification_item.h"
+#include "core/models/library.h"
+#include "core/widgets/header_preference_controls.h"
+#include "core/widgets/window_control.h"
+#include "features/dashboard/domain/dashboard_session_work.h"
+#include "features/dashboard/domain/notification_inbox_state.h"
+#include "features/dashboard/presentation/library_profile_wizard_dialog.h"
+#include "features/dashboard/presentation/profile_edit_page.h"
+
+class QStackedWidget;
+
+namespace shelvora {
+
+class AppConfig;
+class AppConfigNotifier;
+class AuthService;
+class CloudSessionGuard;
+class CloudSessionService;
+class LibraryService;
+class ShellHeader;
+
+// The notification inbox as the dashboard reaches it; each call runs on a worker.
+struct DashboardInboxPort {
+    std::function<std::vector<DashboardNotificationItem>(const std::string& tenantId)> loadItems;
+    std::function<std::optional<SystemTime>(const std::string& tenantId)> loadLastSeen;
+    std::function<void(const std::string& tenantId, SystemTime seen)> markSeen;
+};
+
+// What the dashboard reaches outside itself. Unset hooks take the application's services from
+// AppConfig's backend manager; tests pass stubs.
+struct DashboardScreenOptions {
+    WindowControl window = WindowControl::inert();
+    std::function<std::shared_ptr<LibraryService>()> library;
+    std::function<std::shared_ptr<AuthService>()> auth;
+    // The cloud session; unset: the backend manager's.
+    std::function<std::shared_ptr<CloudSessionService>()> session;
+    HeaderPreferenceControls::PreferencesProvider preferences;
+    std::function<DashboardInboxPort()> inbox;
+    // Clears the local store's acting user after sign-out (runs on a worker).
+    std::function<void()> clearActor;
+    DashboardSessionSeams seams = DashboardSessionSeams::idle();
+    ProfileEditPageOptions profile;
+    // How often the inbox refreshes itself.
+    int inboxRefreshMs = 30000;
+};
+
+// The main window after sign-in ("/dashboard"): the header with library selector, notification
+// inbox and profile menu over the content, beside the sidebar panel (from 1024 px) or with a
+// drawer. It loads the organization and libraries off the UI thread, asks an administrator the
+// library profile questions while the profile needs them, keeps the cloud session's idle timer,
+// and runs the session-bound work by its scope keys.
+class DashboardScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSidebarWidth = 304;
+    static constexpr int kCollapsedSidebarWidth = 80;
+
+    DashboardScreen(AppConfig& config, DashboardScreenOptions options = {}, QWidget* parent = nullptr);
+    ~DashboardScreen() override;
+
+    ShellHeader* header() const { return _header; }
+    QWidget* sidebarPanel() const { return _sidebar; }
+    QWidget* drawer() const { return _drawer; }
+    LibraryProfileWizardDialog* libraryProfileWizard() const { return _wizard; }
+    QWidget* currentPage() const;
+    bool organizationContextSettled() const { return _settled; }
+    bool organizationContextLoaded() const { return _loaded; }
+    const std::vector<Tenant>& tenants() const { return _tenants; }
+    const std::vector<Library>& libraries() const { return _libraries; }
+    const NotificationInboxState& inbox() const { return _inbox; }
+    bool isLoggingOut() const { return _loggingOut; }
+
+    void selectLibrary(const std::string& libraryId);
+    void openProfileEditor();
+    void handleLogout();
+    void openNotificationInbox();
+    void openDrawer();
+    // The inbox calls of the current mode (workspace headers use the same).
+    DashboardInboxPort inboxPort() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void build();
+    void configChanged();
+    void firstFrame();
+    void startDashboardSession();
+    void loadOrganizationContext();
+    void offerLibraryProfile(const std::string& tenantId);
+    void startNotificationInbox();
+    void loadNotificationInbox(bool showLoading, std::function<void(bool loaded)> then = {});
+    void refreshHeader();
+    void arrange();
+    void updateTitle();
+    bool isShown() const;
+    void goToLogin();
+
+    std::shared_ptr<LibraryService> libraryService() const;
+    std::shared_ptr<AuthService> authService() const;
+    std::shared_ptr<CloudSessionService> cloudSession() const;
+
+    AppConfig& _config;
+    DashboardScreenOptions _options;
+    AppConfigNotifier* _notifier = nullptr;
+    QStackedWidget* _pages = nullptr;
+    QWidget* _shell = nullptr;
+    ShellHeader* _header = nullptr;
+    QWidget* _sidebar = nullptr;
+    QWidget* _drawer = nullptr;
+    QPointer<LibraryProfileWizardDialog> _wizard;
+
+    std::vector<Tenant> _tenants;
+    std::vector<Library> _libraries;
+    std::optional<std::filesystem::path> _logoFile;
+    bool _settled = false;
+    bool _loaded = false;
+    bool _libraryMenuOpen = false;
+    bool _loggingOut = false;
+
+    NotificationInboxState _inbox;
+    QTimer _inboxTimer;
+    std::unique_ptr<DashboardSessionWork> _work;
+    std::shared_ptr<CloudSessionService> _session;
+    std::unique_ptr<CloudSessionGuard> _guard;
+    std::uint64_t _forcedLogoutListener = 0;
+};
+
+}  // namespace shelvora

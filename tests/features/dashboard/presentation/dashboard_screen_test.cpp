@@ -1,0 +1,305 @@
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "core/config/app_config.h"
+#include "core/services/user_preference_backend.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/screen_stack.h"
+#include "core/widgets/snack_bar.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/dashboard/presentation/library_profile_wizard_dialog.h"
+#include "features/dashboard/presentation/main_page_header.h"
+#include "features/dashboard/presentation/scan_desk_header.h"
+#include "features/dashboard/presentation/shell_header.h"
+#include "support/app_config_fakes.h"
+#include "support/stub_auth_service.h"
+#include "support/stub_library_service.h"
+#include "support/test_environment.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A user preference store that keeps nothing (the theme controls read it).
+class ForgetfulPreferences final : public UserPreferenceBackend {
+public:
+    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
+    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
+};
+
+Library dashboardLibrary(std::string id, std::string name, std::string createdAt) {
+    Library library;
+    library.id = std::move(id);
+    library.name = std::move(name);
+    library.createdAt = std::move(createdAt);
+    return library;
+}
+
+class DashboardScreenTest : public UiStateFixture {
+protected:
+    void SetUp() override {
+        UiStateFixture::SetUp();
+        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config->initialize();
+        config->setLastLoginUserId("rahim@city-lib.org");
+        library->tenants = {{"t1", "City Library", std::nullopt}};
+        library->libraries = {dashboardLibrary("b2", "Branch", "2024-02-01"), dashboardLibrary("b1", "Central", "2024-01-01")};
+        library->dna.status = "completed";
+        options.window.setToNormal = [this](const QString& title, bool maximize, std::optional<QSize>) {
+            windowCalls.push_back(title.toStdString() + (maximize ? " maximized" : ""));
+        };
+        options.library = [this] { return library; };
+        options.auth = [this] { return auth; };
+        options.session = [] { return std::shared_ptr<CloudSessionService>(); };
+        options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
+        options.clearActor = [this] { actorCleared = true; };
+        options.inbox = [this] {
+            DashboardInboxPort port;
+            port.loadItems = [this](const std::string&) {
+                ++inboxLoads;
+                if (failInbox) throw std::runtime_error("offline");
+                return inboxItems;
+            };
+            port.loadLastSeen = [this](const std::string&) { return lastSeen; };
+            port.markSeen = [this](const std::string&, SystemTime seen) { markedSeen.push_back(seen); };
+            return port;
+        };
+        stack = std::make_unique<ScreenStack>();
+        stack->setRoute(QString::fromLatin1(AppRoutes::login), [] {
+            auto* login = new QLabel(QStringLiteral("login"));
+            login->setObjectName(QStringLiteral("loginScreen"));
+            return login;
+        });
+        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard),
+                        [this]() -> QWidget* { return new DashboardScreen(*config, options); });
+        stack->resize(1280, 800);
+    }
+    void TearDown() override {
+        stack.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        config.reset();
+        UiStateFixture::TearDown();
+    }
+    void signIn(const char* role, std::vector<std::string> permissions = {}) {
+        config->setSessionUser({.userId = "1", .name = "Rahim Uddin", .email = "rahim@city-lib.org",
+                                .designation = "Head Librarian", .role = std::string(role),
+                                .permissions = std::move(permissions)});
+    }
+    DashboardScreen* open() {
+        stack->show();
+        auto* dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+        EXPECT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
+        return dashboard;
+    }
+    QString headerText(DashboardScreen* dashboard, const char* name) {
+        auto* label = dashboard->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+
+    IsolatedDataFolder _folder;
+    AppConfigFakes fakes;
+    std::unique_ptr<AppConfig> config;
+    std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
+    std::shared_ptr<StubAuthService> auth = std::make_shared<StubAuthService>();
+    ForgetfulPreferences preferences;
+    DashboardScreenOptions options;
+    std::unique_ptr<ScreenStack> stack;
+    std::vector<std::string> windowCalls;
+    bool actorCleared = false;
+    std::vector<DashboardNotificationItem> inboxItems;
+    std::optional<SystemTime> lastSeen;
+    std::vector<SystemTime> markedSeen;
+    std::atomic<int> inboxLoads{0};
+    bool failInbox = false;
+};
+
+TEST_F(DashboardScreenTest, OpensMaximizedWithTheOrganizationOverItsFirstLibrary) {
+    signIn("admin");
+    auto* dashboard = open();
+    EXPECT_EQ(windowCalls, std::vector<std::string>{"Brevant Shelvora - Easy Library Management software maximized"});
+    ASSERT_TRUE(dashboard->organizationContextLoaded());
+    EXPECT_EQ(headerText(dashboard, "header-tenant-name"), QStringLiteral("City Library"));
+    // The first library in the service's order became active; the selector lists them by creation.
+    EXPECT_EQ(config->tenantId(), "t1");
+    EXPECT_EQ(config->activeLibraryId(), "b2");
+    EXPECT_TRUE(processEventsUntil([&] { return headerText(dashboard, "header-library-name") == QStringLiteral("BRANCH"); }));
+    ShellHeader* header = dashboard->header();
+    EXPECT_TRUE(header->librarySelector()->isEnabled());
+    header->fillLibraryMenu();
+    ASSERT_EQ(header->libraryMenu()->actions().size(), 2);
+    EXPECT_EQ(header->libraryMenu()->actions()[0]->data().toString(), QStringLiteral("b1"));
+    EXPECT_EQ(dashboard->libraryProfileWizard(), nullptr);  // the profile was completed
+    EXPECT_TRUE(dashboard->sidebarPanel()->isVisible());
+}
+
+TEST_F(DashboardScreenTest, BeforeTheLoadThePlaceholdersShowAndTheSelectorIsDisabled) {
+    signIn("admin");
+    library->failTenants = true;
+    auto* dashboard = open();
+    EXPECT_FALSE(dashboard->organizationContextLoaded());
+    EXPECT_EQ(headerText(dashboard, "header-tenant-name"), QStringLiteral("Your Organization"));
+    EXPECT_EQ(headerText(dashboard, "header-library-name"), QStringLiteral("MAIN LIBRARY"));
+    EXPECT_FALSE(dashboard->header()->librarySelector()->isEnabled());
+}
+
+TEST_F(DashboardScreenTest, AnAdministratorAnswersTheLibraryProfileAndAStaffMemberNeverSeesIt) {
+    library->dna.status = "in_progress";
+    library->dna.currentStep = 7;
+    signIn("librarian", {"members.view"});
+    auto* staff = open();
+    processEventsFor(50);
+    EXPECT_EQ(staff->libraryProfileWizard(), nullptr);
+
+    signIn("admin");
+    auto* dashboard = open();
+    ASSERT_TRUE(processEventsUntil([&] { return dashboard->libraryProfileWizard() != nullptr; }));
+    auto* wizard = dashboard->libraryProfileWizard();
+    EXPECT_EQ(wizard->state().step(), 4);  // a stored step of 7 opens the last question
+    wizard->reject();
+    EXPECT_TRUE(wizard->isVisible());  // neither Escape nor a tap outside closes it
+
+    library->failSave = true;
+    wizard->chooseAnswer("true");
+    wizard->pressContinue();
+    ASSERT_TRUE(processEventsUntil([&] { return !wizard->state().isSaving(); }));
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->state().step(), 4);
+    auto* snack = SnackBar::current(wizard);
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->text(), QStringLiteral("Unable to save the library setup. Try again."));
+
+    library->failSave = false;
+    QPointer<LibraryProfileWizardDialog> closing(wizard);
+    wizard->pressSkip();
+    ASSERT_TRUE(processEventsUntil([&] { return !closing || !closing->isVisible(); }));
+    ASSERT_FALSE(library->dnaSaves.empty());
+    EXPECT_EQ(library->dnaSaves.back().status, "skipped");
+    EXPECT_EQ(library->dnaSaves.back().step, 5);
+    EXPECT_EQ(library->dnaSaves.back().tenantId, "t1");
+}
+
+TEST_F(DashboardScreenTest, TheInboxCountsUnreadItemsAndOpeningItMarksTheNewestSeen) {
+    signIn("admin");
+    const SystemTime noon = SystemTime{} + 24h * 20000;
+    lastSeen = noon;
+    inboxItems = {{"a", "Due soon", "Book due tomorrow", "Ayesha", noon + 2min},
+                  {"b", "", "", "", noon + 1min},
+                  {"c", "Old", "", "Karim", noon}};
+    auto* dashboard = open();
+    ShellHeader* header = dashboard->header();
+    ASSERT_TRUE(processEventsUntil([&] { return header->badge()->isVisible(); }));
+    EXPECT_EQ(header->badge()->text(), QStringLiteral("2"));
+    EXPECT_EQ(header->badge()->accessibleName(), QStringLiteral("2 unread notifications"));
+    header->fillInboxMenu();
+    EXPECT_EQ(header->inboxMenu()->findChildren<QWidget*>(QStringLiteral("inbox-item")).size(), 3);
+
+    dashboard->openNotificationInbox();
+    ASSERT_TRUE(processEventsUntil([&] { return !header->badge()->isVisible(); }));
+    EXPECT_EQ(markedSeen, std::vector<SystemTime>{noon + 2min});
+}
+
+TEST_F(DashboardScreenTest, WithoutTheHistoryPermissionTheBellHasNoBadgeAndNothingLoads) {
+    signIn("librarian", {"notifications.view"});
+    inboxItems = {{"a", "Due soon", "", "Ayesha", std::nullopt}};
+    auto* dashboard = open();
+    processEventsFor(50);
+    EXPECT_FALSE(dashboard->header()->badge()->isVisible());
+    EXPECT_EQ(inboxLoads.load(), 0);
+    dashboard->header()->fillInboxMenu();
+    EXPECT_NE(dashboard->header()->inboxMenu()->findChild<QLabel*>(QStringLiteral("inbox-empty")), nullptr);
+}
+
+TEST_F(DashboardScreenTest, AFailedLoadWithNoItemsOffersRetry) {
+    signIn("admin");
+    failInbox = true;
+    auto* dashboard = open();
+    ASSERT_TRUE(processEventsUntil([&] { return dashboard->inbox().hasError(); }));
+    dashboard->header()->fillInboxMenu();
+    QAction* retry = nullptr;
+    for (QAction* action : dashboard->header()->inboxMenu()->actions()) {
+        if (action->objectName() == QStringLiteral("inbox-retry")) retry = action;
+    }
+    ASSERT_NE(retry, nullptr);
+    failInbox = false;
+    inboxItems = {{"a", "Due soon", "", "Ayesha", std::nullopt}};
+    retry->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return !dashboard->inbox().items().empty(); }));
+    EXPECT_FALSE(dashboard->inbox().hasError());
+}
+
+TEST_F(DashboardScreenTest, EditProfileOpensTheProfilePageAndLogoutReturnsToLogin) {
+    signIn("admin");
+    auto* dashboard = open();
+    ShellHeader* header = dashboard->header();
+    header->fillProfileMenu();
+    EXPECT_EQ(header->profileButton()->toolTip(), QStringLiteral("Profile, role: Admin"));
+    QAction* edit = nullptr;
+    QAction* logout = nullptr;
+    for (QAction* action : header->profileMenu()->actions()) {
+        if (action->data() == QStringLiteral("profile")) edit = action;
+        if (action->data() == QStringLiteral("logout")) logout = action;
+    }
+    ASSERT_TRUE(edit && logout);
+    edit->trigger();
+    EXPECT_EQ(dashboard->currentPage()->objectName(), QStringLiteral("profileEditPage"));
+    auto* back = dashboard->currentPage()->findChild<QAbstractButton*>(QStringLiteral("profile-back"));
+    ASSERT_NE(back, nullptr);
+    back->click();
+    EXPECT_EQ(dashboard->currentPage()->objectName(), QStringLiteral("dashboard-shell"));
+
+    logout->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return stack->currentWidget()->objectName() == QStringLiteral("loginScreen"); }));
+    EXPECT_TRUE(actorCleared);
+    const auto calls = auth->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "logout"), calls.end());
+}
+
+TEST_F(DashboardScreenTest, ANarrowWindowUsesTheDrawerAndShowsOnlyTheAvatar) {
+    signIn("admin");
+    stack->resize(1023, 700);
+    auto* dashboard = open();
+    processEventsFor(20);
+    EXPECT_FALSE(dashboard->sidebarPanel()->isVisible());
+    EXPECT_TRUE(dashboard->header()->menuButton()->isVisible());
+    EXPECT_FALSE(dashboard->header()->currentLayout().showRolePill);
+    dashboard->header()->menuButton()->click();
+    EXPECT_TRUE(dashboard->drawer()->isVisible());
+}
+
+TEST_F(DashboardScreenTest, TheScanDeskHeaderShowsItsChipsAndSettingsByItsParameters) {
+    signIn("admin");
+    std::vector<std::string> modes;
+    MainPageHeaderOptions desk;
+    desk.scanDeskMode = true;
+    desk.deskMode = "renew";
+    desk.showDeskSettings = true;
+    desk.onDeskModeChanged = [&](const std::string& mode) { modes.push_back(mode); };
+    desk.library = [this] { return library; };
+    MainPageHeader header(*config, desk);
+    header.resize(1280, 72);
+    header.show();
+    ScanDeskHeader* form = header.scanDeskHeader();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->chip("renew")->isChecked());
+    EXPECT_TRUE(form->settingsButton()->isVisible());
+    EXPECT_FALSE(form->settingsButton()->isEnabled());
+    EXPECT_FALSE(form->guideButton()->isEnabled());
+    form->chip("renew")->click();
+    EXPECT_EQ(modes, std::vector<std::string>{"renew"});
+    EXPECT_EQ(ScanDeskHeader::deskModeKey("lend"), "issue");
+    ASSERT_TRUE(processEventsUntil([&] { return header.isContextLoaded(); }));
+    form->fillContextMenu();
+    EXPECT_EQ(form->contextMenu()->actions().size(), 2);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing

@@ -1,0 +1,160 @@
+#include "dashboard_gallery_scenes.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/config/app_config.h"
+#include "core/services/user_preference_backend.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/dashboard/presentation/library_profile_wizard_dialog.h"
+#include "features/dashboard/presentation/main_page_header.h"
+#include "features/dashboard/presentation/shell_header.h"
+#include "support/stub_auth_service.h"
+#include "support/stub_library_service.h"
+
+namespace shelvora {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class GalleryPreferences final : public UserPreferenceBackend {
+public:
+    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
+    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
+};
+
+std::shared_ptr<testing::StubLibraryService> galleryLibraries(bool askProfile) {
+    auto service = std::make_shared<testing::StubLibraryService>();
+    service->tenants = {{"t1", "City Public Library", std::nullopt}};
+    Library main;
+    main.id = "b1";
+    main.name = "Main Library";
+    main.createdAt = "2024-01-01";
+    Library branch;
+    branch.id = "b2";
+    branch.name = "Riverside Branch";
+    branch.createdAt = "2024-03-01";
+    service->libraries = {main, branch};
+    service->dna.status = askProfile ? "not_started" : "completed";
+    return service;
+}
+
+DashboardInboxPort galleryInbox() {
+    DashboardInboxPort port;
+    const SystemTime now = std::chrono::system_clock::now();
+    port.loadItems = [now](const std::string&) {
+        return std::vector<DashboardNotificationItem>{
+            {"1", "Book due tomorrow", "\"The Hungry Tide\" is due on 18 December.", "Ayesha Rahman", now - 5min},
+            {"2", "Membership renewed", "Annual plan renewed until December 2027.", "Karim Hossain", now - 2h},
+            {"3", "", "", "", now - 26h}};
+    };
+    port.loadLastSeen = [](const std::string&) { return std::optional<SystemTime>(); };
+    port.markSeen = [](const std::string&, SystemTime) {};
+    return port;
+}
+
+// The window with `front` drawn at `at` (window coordinates), dimmed behind when it is a dialog.
+QImage galleryComposite(QWidget* window, QWidget* front, QPoint at, bool dim) {
+    QImage image = window->grab().toImage();
+    if (!front) return image;
+    QPainter painter(&image);
+    if (dim) painter.fillRect(image.rect(), QColor(0, 0, 0, 120));
+    painter.drawImage(at, front->grab().toImage());
+    return image;
+}
+
+// A menu of the header drawn open under its trigger (at the trigger's end edge when it would
+// leave the window).
+std::function<QImage()> galleryMenuUnder(QWidget* window, QWidget* trigger, QMenu* menu,
+                                         const std::function<void()>& fill) {
+    return [window, trigger, menu, fill] {
+        fill();
+        menu->adjustSize();
+        menu->ensurePolished();
+        QPoint at = trigger->mapTo(window, QPoint(0, trigger->height() + 6));
+        const bool rtl = window->layoutDirection() == Qt::RightToLeft;
+        if (rtl) at.setX(at.x() + trigger->width() - menu->sizeHint().width());
+        at.setX(std::clamp(at.x(), 8, std::max(8, window->width() - menu->sizeHint().width() - 8)));
+        menu->resize(menu->sizeHint());
+        return galleryComposite(window, menu, at, false);
+    };
+}
+
+}  // namespace
+
+bool isDashboardGalleryScene(const QString& scene) {
+    static const QStringList kScenes{QStringLiteral("dashboard"),    QStringLiteral("dashboard-narrow"),
+                                     QStringLiteral("profile-menu"), QStringLiteral("inbox"),
+                                     QStringLiteral("library-menu"), QStringLiteral("library-wizard"),
+                                     QStringLiteral("workspace-header"), QStringLiteral("scan-desk")};
+    return kScenes.contains(scene);
+}
+
+DashboardGalleryScene showDashboardGalleryScene(const QString& scene, AppConfig& config,
+                                                std::shared_ptr<testing::StubAuthService> auth) {
+    static GalleryPreferences preferences;
+    config.setTenantId("t1");
+    auto library = galleryLibraries(scene == QLatin1String("library-wizard"));
+    DashboardGalleryScene shown;
+
+    if (scene == QLatin1String("workspace-header") || scene == QLatin1String("scan-desk")) {
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        MainPageHeaderOptions options;
+        options.library = [library] { return library; };
+        options.inbox = galleryInbox;
+        options.preferences = []() -> UserPreferenceBackend& { return preferences; };
+        options.onGuide = [] {};
+        if (scene == QLatin1String("scan-desk")) {
+            options.scanDeskMode = true;
+            options.deskMode = "return";
+            options.showDeskSettings = true;
+            options.onDeskSettings = [] {};
+        }
+        column->addWidget(new MainPageHeader(config, options, page));
+        auto* body = new QLabel(scene == QLatin1String("scan-desk") ? QStringLiteral("Circulation desk page")
+                                                                    : QStringLiteral("Workspace page"));
+        body->setAlignment(Qt::AlignCenter);
+        column->addWidget(body, 1);
+        page->resize(scene == QLatin1String("scan-desk") ? 1180 : 1280, 420);
+        shown.window = page;
+        return shown;
+    }
+
+    DashboardScreenOptions options;
+    options.library = [library] { return library; };
+    options.auth = [auth] { return auth; };
+    options.session = [] { return std::shared_ptr<CloudSessionService>(); };
+    options.preferences = []() -> UserPreferenceBackend& { return preferences; };
+    options.inbox = galleryInbox;
+    options.clearActor = [] {};
+    auto* dashboard = new DashboardScreen(config, options);
+    dashboard->resize(scene == QLatin1String("dashboard-narrow") ? 900 : 1366, 760);
+    shown.window = dashboard;
+    ShellHeader* header = dashboard->header();
+    if (scene == QLatin1String("profile-menu")) {
+        shown.draw = galleryMenuUnder(dashboard, header->profileButton(), header->profileMenu(),
+                                      [header] { header->fillProfileMenu(); });
+    } else if (scene == QLatin1String("inbox")) {
+        shown.draw = galleryMenuUnder(dashboard, header->bellButton(), header->inboxMenu(),
+                                      [header] { header->fillInboxMenu(); });
+    } else if (scene == QLatin1String("library-menu")) {
+        shown.draw = galleryMenuUnder(dashboard, header->librarySelector(), header->libraryMenu(),
+                                      [header] { header->fillLibraryMenu(); });
+    } else if (scene == QLatin1String("library-wizard")) {
+        shown.draw = [dashboard] {
+            QWidget* wizard = dashboard->libraryProfileWizard();
+            if (!wizard) return dashboard->grab().toImage();
+            const QPoint at((dashboard->width() - wizard->width()) / 2, (dashboard->height() - wizard->height()) / 2);
+            return galleryComposite(dashboard, wizard, at, true);
+        };
+    }
+    return shown;
+}
+
+}  // namespace shelvora
