@@ -7,6 +7,7 @@
 
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -17,15 +18,6 @@ namespace shelvora::collection {
 namespace {
 
 constexpr int kBackfillPageSize = 100;
-
-std::string normalizedKey(const std::string& key) {
-    std::string folded;
-    for (unsigned char c : key) {
-        const auto lower = static_cast<char>(std::tolower(c));
-        if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9')) folded += lower;
-    }
-    return folded;
-}
 
 // Local file paths and the library's own shelf classification stay on this machine, wherever
 // they sit (image values included).
