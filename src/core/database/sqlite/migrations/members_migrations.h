@@ -14,4 +14,5 @@
     MIGRATION(MemberVisibleIdIndexMigration) \
     MIGRATION(IdProofTypeTextFieldMigration) \
     MIGRATION(LegacyMemberPhoneCountryMigration) \
-    MIGRATION(MemberLookupIndexesMigration)
+    MIGRATION(MemberLookupIndexesMigration) \
+    MIGRATION(MemberLibraryScopeIndexesMigration)

@@ -142,11 +142,11 @@ constexpr const char* kMemberFtsFrom = " FROM member_search_fts INNER JOIN membe
 // FROM, WHERE and (on the full-text path) the MATCH and search-text test; the row statement adds
 // its joins between FROM and WHERE.
 MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, const std::string& memberId,
-                         bool useFts, const char* joins) {
+                         bool useFts, const char* joins, bool scopeAsIdList = false) {
     MemberSql body{useFts ? kMemberFtsFrom : " FROM members m", {}};
     body.text += joins;
     body.text += " ";
-    appendMemberSql(body, memberListWhere(scope, filters, !useFts));
+    appendMemberSql(body, memberListWhere(scope, filters, !useFts, scopeAsIdList));
     if (!memberId.empty()) {
         body.text += " AND m.id = ?";
         body.args.emplace_back(memberId);
@@ -250,7 +250,8 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
     return {"INSTR(m.search_index, ?) > 0", {text}};
 }
 
-MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch) {
+MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
+                          bool scopeAsIdList) {
     std::vector<MemberSql> conditions;
     conditions.push_back({"m.tenant_id = ?", {scope.organization}});
 
@@ -282,12 +283,17 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         if (scoped->empty()) {
             conditions.push_back({"1 = 0", {}});
         } else {
-            // A probe of the member's own links (member_id, library_id index) per member read:
-            // a page stops after its rows, where a list of the libraries' members would be built
-            // whole first.
-            MemberSql limited{"EXISTS (SELECT 1 FROM member_libraries scoped_ml WHERE scoped_ml.member_id = m.id AND "
-                              "scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
-                                  placeholders(scoped->size()) + "))",
+            // A page probes each member's own links (member_id, library_id index) and stops after
+            // its rows. A count visits every member, so it reads the libraries' links instead
+            // (tenant, library, member index) and checks each against the (tenant, id) index:
+            // both covering, half the pages of a probe per member.
+            MemberSql limited{scopeAsIdList
+                                  ? "m.id IN (SELECT scoped_ml.member_id FROM member_libraries scoped_ml WHERE "
+                                    "scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
+                                        placeholders(scoped->size()) + "))"
+                                  : "EXISTS (SELECT 1 FROM member_libraries scoped_ml WHERE scoped_ml.member_id = m.id "
+                                    "AND scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
+                                        placeholders(scoped->size()) + "))",
                               {scope.organization}};
             for (const auto& id : *scoped) limited.args.emplace_back(id);
             conditions.push_back(std::move(limited));
@@ -379,7 +385,7 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
 
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
     MemberSql statement{"SELECT COUNT(*) AS count", {}};
-    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, ""));
+    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, "", true));
     return statement;
 }
 

@@ -46,8 +46,10 @@ bool memberSearchWantsFts(const MemberListFilters& filters);
 // "WHERE ..." for the organization, search (unless withSearch is false), status, type, plan, the
 // staff member's library scope, the library filter and the smart list. A library filter naming a
 // library the staff member may not use is refused ("The current staff account cannot access this
-// library.").
-MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch);
+// library."). scopeAsIdList words the library scope for a whole-list read (a count) rather than a
+// page; both select the same members.
+MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
+                          bool scopeAsIdList = false);
 
 // The condition on m.search_index for the needle and match mode (a substring, or word-bounded
 // patterns).

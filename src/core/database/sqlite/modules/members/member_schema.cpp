@@ -30,6 +30,10 @@ constexpr std::string_view kMemberIndexes[] = {
     "ON members (tenant_id, membership_expiry_date, created_at, id)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_type_sort ON members (tenant_id, member_type_id, created_at, id)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_plan_sort ON members (tenant_id, membership_plan_id, created_at, id)",
+    // The count of a staff member's libraries' members (see the migration that adds them).
+    "CREATE INDEX IF NOT EXISTS idx_member_libraries_tenant_library_member "
+    "ON member_libraries (tenant_id, library_id, member_id)",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_id ON members (tenant_id, id)",
     // The automatic membership pass: members without period dates, and expired renewing members.
     "CREATE INDEX IF NOT EXISTS idx_members_period_backfill ON members (tenant_id, id) "
     "WHERE membership_start_date IS NULL OR membership_expiry_date IS NULL",
