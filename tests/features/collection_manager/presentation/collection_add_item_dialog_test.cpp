@@ -18,7 +18,9 @@
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
 #include "features/collection_manager/presentation/add_item/material_type_picker.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
+#include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
+#include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -43,15 +45,20 @@ bool waitUntil(Done done) {
     return done();
 }
 
-void typeTitle(CollectionAddItemDialog& dialog, const QString& title) {
-    dialog.form()->setValues(dialog.values());
-    // The form reports typed values through its change callback, as a key press in the field does.
-    auto* field = dialog.form()->findChild<QLineEdit*>(QStringLiteral("title"));
-    if (field) {
-        field->setFocus();
-        QTest::keyClicks(field, title);
+// Types into a field of the form as the cataloguer does.
+void typeInto(CollectionAddItemDialog& dialog, const QString& sectionKey, const QString& fieldKey, const QString& text) {
+    EntrySectionCard* card = dialog.form()->card(sectionKey);
+    ASSERT_NE(card, nullptr);
+    for (DynamicEntryField* field : card->fields()) {
+        if (field->key() != fieldKey) continue;
+        field->focusTarget()->setFocus();
+        QTest::keyClicks(field->focusTarget(), text);
+        return;
     }
+    FAIL() << "no field " << fieldKey.toStdString();
 }
+
+void typeTitle(CollectionAddItemDialog& dialog, const QString& title) { typeInto(dialog, "basic", "title", title); }
 
 CollectionAddItemDialog::Options dialogTestOptions() {
     CollectionAddItemDialog::Options options;
@@ -92,8 +99,6 @@ TEST(CollectionAddItemDialogUi, SaveFailureShowsACleanMessageAndKeepsTheEntries)
     };
     CollectionAddItemDialog dialog(std::move(options));
     dialog.show();
-    Json dataFields = dialog.values()["dataFields"];
-    dialog.copyRows().setDataFields(dataFields);
     typeTitle(dialog, "Dune");
     if (!dialog.saveEnabled()) GTEST_SKIP() << "the book schema asks more than a title here";
     dialog.save();
