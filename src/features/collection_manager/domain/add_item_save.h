@@ -18,15 +18,15 @@ namespace shelvora {
 struct AddItemDialogTexts;
 
 struct AddItemSaveRequest {
-    CollectionMaterialTypePreset type;
-    std::string typeName;  // display name of the type
+    CollectionMaterialTypePreset type{};
+    std::string typeName{};  // display name of the type
     const EntrySections* sections = nullptr;
     // The values to store ("dataFields", "copyFields", "copyCount", "copyRows").
-    nlohmann::ordered_json values;
-    std::vector<CopyLibraryOption> libraries;
-    std::string defaultLibraryId;
-    EntryAccessionSettings accession;
-    EntryBarcodeSettings barcode;
+    nlohmann::ordered_json values{};
+    std::vector<CopyLibraryOption> libraries{};
+    std::string defaultLibraryId{};
+    EntryAccessionSettings accession{};
+    EntryBarcodeSettings barcode{};
 };
 
 // The copy rows a save checks for libraries: none for a count-only type, one row of the shared
