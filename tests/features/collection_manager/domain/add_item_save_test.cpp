@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "features/collection_manager/domain/add_item_dialog_texts.h"
+#include "features/collection_manager/domain/add_item_donation.h"
 #include "features/collection_manager/domain/add_item_save.h"
 
 namespace shelvora {
@@ -87,6 +88,25 @@ TEST(AddItemSaveTest, FailureMessagesNeverShowTechnicalText) {
         {"   ", generic},
     };
     for (const auto& [error, shown] : cases) EXPECT_EQ(collectionSaveFailureMessage(error, texts), shown) << error;
+}
+
+// A donation fills the shared copy values and one row per copy; one save takes at most 999 copies,
+// so a larger quantity opens with 999.
+TEST(AddItemDonationTest, DonationFillsCopiesAndClampsTheQuantity) {
+    const Json donation = Json::parse(R"({"item_type": " Book ", "quantity": 3, "party_name": "Rahman Trust",
+        "description": "Boxed set", "notes": "  ", "item_title": "Dune"})");
+    EXPECT_EQ(donationItemType(donation), "book");
+    const Json values = applyDonationToValues(Json::parse(R"({"copyFields": {"standard": {"libraryId": "L1"}}})"), donation);
+    EXPECT_EQ(values["copyCount"], 3);
+    ASSERT_EQ(values["copyRows"].size(), 3u);
+    EXPECT_EQ(values["copyRows"][2], Json::parse(R"({"libraryId": "L1", "acquisitionSource": "Donation",
+        "vendor": "Rahman Trust", "remarks": "Boxed set"})"));
+    EXPECT_EQ(values["dataFields"]["basic"]["title"], "Dune");
+    const std::vector<std::pair<Json, long long>> quantities = {
+        {"12000", 999}, {Json(), 1}, {"many", 1}, {-4, 1}, {"7", 7}};
+    for (const auto& [quantity, copies] : quantities) {
+        EXPECT_EQ(donationCopyCount(Json{{"quantity", quantity}}), copies) << quantity.dump();
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID

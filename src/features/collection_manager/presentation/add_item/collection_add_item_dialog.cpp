@@ -14,9 +14,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cctype>
+
 #include "core/utils/support_logger.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/add_item_dialog_texts.h"
+#include "features/collection_manager/domain/add_item_donation.h"
 #include "features/collection_manager/domain/add_item_save.h"
 #include "features/collection_manager/domain/copy_rows_texts.h"
 #include "features/collection_manager/domain/entry_helpers.h"
@@ -41,8 +45,22 @@ CollectionMaterialTypePreset fallbackBookType() {
         Json{{"key", "book"}, {"name", "Book"}, {"nature", "Physical"}, {"format", "Print"}, {"fieldGroups", Json::array()}});
 }
 
-// The type to open with: the requested key, else the first offered, else a plain book.
+std::string addItemLowerTrim(std::string text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The type to open with: the donation's type (by key or name), else the requested key, else the
+// first offered, else a plain book.
 CollectionMaterialTypePreset initialAddItemType(const CollectionAddItemDialog::Options& options) {
+    const std::string donated = donationItemType(options.initialDonation);
+    if (!donated.empty()) {
+        for (const auto& type : options.materialTypes) {
+            if (addItemLowerTrim(type.key) == donated || addItemLowerTrim(type.name) == donated) return type;
+        }
+    }
     for (const auto& type : options.materialTypes) {
         if (type.key == options.initialMaterialTypeKey) return type;
     }
@@ -175,7 +193,7 @@ CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* paren
     footer->addWidget(_saveButton);
     outer->addLayout(footer);
 
-    resetValues();
+    resetValues(_options.initialDonation);
     rebuildForm();
     resize(1180, 760);
     // The first accession preview is asked once the dialog stands.
@@ -195,7 +213,7 @@ std::string CollectionAddItemDialog::defaultCopyLibraryId() const {
     return _options.libraries.empty() ? std::string() : _options.libraries.front().id;
 }
 
-void CollectionAddItemDialog::resetValues() {
+void CollectionAddItemDialog::resetValues(const Json& donation) {
     // The copy card edits the rows by reference: it goes before they do.
     delete _copyCard;
     _copyCard = nullptr;
@@ -213,6 +231,12 @@ void CollectionAddItemDialog::resetValues() {
     _rows->applyIdentifierGeneration();
     _rows->ensureRowsHaveLibrary();
     _rows->applyStartingCopyCount();
+    if (donation.is_object()) {
+        // The donation's rows are numbered again with the first accession preview.
+        _rows = std::make_unique<AddItemCopyRows>(setup, applyDonationToValues(_rows->values(), donation),
+                                                  _rows->accessionSettings(), _rows->barcodeSettings());
+        _rows->applyIdentifierGeneration();
+    }
     _errorMessage.clear();
     _existingItem.reset();
     ++_formRevision;

@@ -64,6 +64,8 @@ public:
         CopyRowsCard::PreviewNumbers previewNumbers;
         CopyCellContext copyContext;
         QString title;
+        // A donation of the accounts desk to catalogue (null: none).
+        Json initialDonation;
     };
 
     explicit CollectionAddItemDialog(Options options, QWidget* parent = nullptr);
@@ -98,7 +100,7 @@ protected:
     void reject() override;
 
 private:
-    void resetValues();
+    void resetValues(const Json& donation = nullptr);
     void rebuildForm();
     QWidget* buildCountOnlySection();
     void fieldChanged(const QString& section, const QString& key, const Json& value);
