@@ -14,9 +14,11 @@
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/utils/background_executor.h"
+#include "core/widgets/app_autocomplete_field.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
 #include "features/collection_manager/presentation/add_item/material_type_picker.h"
+#include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
 #include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
@@ -88,6 +90,25 @@ TEST(CollectionAddItemDialogUi, PickerSwitchesTypeAndNarrowDialogUsesTheSelect) 
     EXPECT_TRUE(dialog.typeSelect()->isVisible());
 }
 
+// Without a title the save is refused with the field named; without any library nothing can be
+// saved at all.
+TEST(CollectionAddItemDialogUi, SaveStaysOffUntilTheRequiredFieldsAndALibraryAreThere) {
+    CollectionAddItemDialog dialog(dialogTestOptions());
+    dialog.show();
+    EXPECT_FALSE(dialog.saveButton()->isEnabled());
+    EXPECT_TRUE(dialog.feedbackLabel()->text().startsWith("Complete these fields to save:"));
+    dialog.save();
+    EXPECT_TRUE(dialog.errorMessage().startsWith("Enter ")) << dialog.errorMessage().toStdString();
+
+    auto options = dialogTestOptions();
+    options.libraries.clear();
+    options.activeLibraryId.reset();
+    CollectionAddItemDialog noLibrary(std::move(options));
+    noLibrary.show();
+    typeTitle(noLibrary, "Dune");
+    EXPECT_FALSE(noLibrary.saveEnabled());
+}
+
 // A failed save keeps the entries and shows a clean sentence; a store sentence that is plain is
 // shown as it is.
 TEST(CollectionAddItemDialogUi, SaveFailureShowsACleanMessageAndKeepsTheEntries) {
@@ -100,7 +121,8 @@ TEST(CollectionAddItemDialogUi, SaveFailureShowsACleanMessageAndKeepsTheEntries)
     CollectionAddItemDialog dialog(std::move(options));
     dialog.show();
     typeTitle(dialog, "Dune");
-    if (!dialog.saveEnabled()) GTEST_SKIP() << "the book schema asks more than a title here";
+    QTest::keyClicks(dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
+    ASSERT_TRUE(dialog.saveEnabled()) << dialog.feedbackLabel()->text().toStdString();
     dialog.save();
     ASSERT_TRUE(waitUntil([&] { return !dialog.saving(); }));
     EXPECT_EQ(calls.load(), 1);
@@ -133,6 +155,10 @@ TEST_F(CatalogueAnItemRoad, BookWithTwoCopiesReachesTheStore) {
     dialog.show();
     typeTitle(dialog, "Dune");
     ASSERT_EQ(dialog.values()["dataFields"]["basic"]["title"], "Dune");
+    // A book's copies need a shelf location; the shared value reaches every copy.
+    AppAutocompleteField* shelf = dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField();
+    ASSERT_NE(shelf, nullptr);
+    QTest::keyClicks(shelf->input(), "A-12");
     QLineEdit* count = dialog.copyRowsCard()->countField();
     count->setFocus();
     count->selectAll();
