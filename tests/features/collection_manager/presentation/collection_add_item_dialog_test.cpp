@@ -68,6 +68,14 @@ CollectionAddItemDialog::Options dialogTestOptions() {
     options.initialMaterialTypeKey = "book";
     options.libraries = {{"L1", "Main Library"}};
     options.activeLibraryId = "L1";
+    // Numbers are generated: the store's preview answers one number per copy.
+    options.globalAccessionMode = "auto";
+    options.previewNumbers = [](const AddItemCopyRows::PreviewRequest& request) {
+        std::vector<std::string> numbers;
+        const Json rows = request.values.value("copyRows", Json::array());
+        for (std::size_t i = 0; i < std::max<std::size_t>(rows.size(), 1); ++i) numbers.push_back("ACC-" + std::to_string(i + 1));
+        return numbers;
+    };
     return options;
 }
 
@@ -106,6 +114,7 @@ TEST(CollectionAddItemDialogUi, SaveStaysOffUntilTheRequiredFieldsAndALibraryAre
     CollectionAddItemDialog noLibrary(std::move(options));
     noLibrary.show();
     typeTitle(noLibrary, "Dune");
+    waitUntil([&] { return !noLibrary.copyRows().previewLoading(); });
     EXPECT_FALSE(noLibrary.saveEnabled());
 }
 
@@ -122,7 +131,7 @@ TEST(CollectionAddItemDialogUi, SaveFailureShowsACleanMessageAndKeepsTheEntries)
     dialog.show();
     typeTitle(dialog, "Dune");
     QTest::keyClicks(dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
-    ASSERT_TRUE(dialog.saveEnabled()) << dialog.feedbackLabel()->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
     dialog.save();
     ASSERT_TRUE(waitUntil([&] { return !dialog.saving(); }));
     EXPECT_EQ(calls.load(), 1);
@@ -145,7 +154,6 @@ TEST_F(CatalogueAnItemRoad, BookWithTwoCopiesReachesTheStore) {
     CollectionItemRepository repository(std::move(backend));
 
     auto options = dialogTestOptions();
-    options.globalAccessionMode = "auto";
     options.save = [&repository](const Json& payload) { return repository.create(payload); };
     options.previewNumbers = [&repository](const AddItemCopyRows::PreviewRequest& request) {
         return repository.previewAccessionNumbers(request.libraryId, request.accessionSettings, request.values);
