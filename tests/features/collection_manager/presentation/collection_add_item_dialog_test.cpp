@@ -151,6 +151,7 @@ TEST_F(CatalogueAnItemRoad, BookWithTwoCopiesReachesTheStore) {
     backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
     backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
     backend.background = std::make_shared<ManualBackgroundExecutor>();
+    backend.hasPermission = [](std::string_view) { return true; };
     CollectionItemRepository repository(std::move(backend));
 
     auto options = dialogTestOptions();

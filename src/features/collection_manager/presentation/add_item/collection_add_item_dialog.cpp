@@ -202,7 +202,7 @@ CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* paren
     });
 }
 
-CollectionAddItemDialog::~CollectionAddItemDialog() { *_alive = false; }
+CollectionAddItemDialog::~CollectionAddItemDialog() = default;
 
 QString CollectionAddItemDialog::typeName(const CollectionMaterialTypePreset& type) const {
     return QString::fromStdString(materialTypeNameLabel(LocalizationScope::current(), type));

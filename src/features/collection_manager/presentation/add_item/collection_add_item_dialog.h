@@ -140,7 +140,6 @@ private:
     QPushButton* _addCopies = nullptr;
     QPushButton* _cancelButton = nullptr;
     QPushButton* _saveButton = nullptr;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace shelvora
