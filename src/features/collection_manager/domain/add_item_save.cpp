@@ -43,7 +43,7 @@ std::optional<long long> addItemCount(const Json& value) {
     }
 }
 
-Json overDefaultLibrary(const std::string& libraryId, const Json& row) {
+Json addItemOverDefaultLibrary(const std::string& libraryId, const Json& row) {
     Json merged{{"libraryId", libraryId}};
     if (row.is_object()) {
         for (const auto& [key, value] : row.items()) merged[key] = value;
@@ -51,7 +51,7 @@ Json overDefaultLibrary(const std::string& libraryId, const Json& row) {
     return merged;
 }
 
-bool isDigital(const CollectionMaterialTypePreset& type) { return type.nature == "Digital"; }
+bool addItemIsDigital(const CollectionMaterialTypePreset& type) { return type.nature == "Digital"; }
 
 std::string addItemBytes(const Json& bytes) {
     if (bytes.is_binary()) return std::string(bytes.get_binary().begin(), bytes.get_binary().end());
@@ -65,17 +65,17 @@ bool addItemBlank(const Json& value) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-Json sanitizeJsonValue(const Json& value) {
+Json addItemSanitizeValue(const Json& value) {
     if (value.is_binary()) return base64Encode(addItemBytes(value));
     if (value.is_array()) {
         Json list = Json::array();
-        for (const Json& element : value) list.push_back(sanitizeJsonValue(element));
+        for (const Json& element : value) list.push_back(addItemSanitizeValue(element));
         return list;
     }
     if (!value.is_object()) return value;
     Json map = Json::object();
     for (const auto& [key, element] : value.items()) {
-        if (key != "bytes") map[key] = sanitizeJsonValue(element);
+        if (key != "bytes") map[key] = addItemSanitizeValue(element);
     }
     const Json& bytes = addItemMember(value, "bytes");
     const std::string raw = bytes.is_binary() ? addItemBytes(bytes) : std::string();
@@ -98,19 +98,19 @@ std::string entryImageMimeType(std::string_view extension) {
     return "image/jpeg";
 }
 
-Json sanitizeItemValuesForSave(const Json& values) { return sanitizeJsonValue(values); }
+Json sanitizeItemValuesForSave(const Json& values) { return addItemSanitizeValue(values); }
 
 Json addItemCheckedCopyRows(const AddItemSaveRequest& request) {
     Json rows = Json::array();
     if (request.sections && request.sections->countOnly()) return rows;
     const Json shared = addItemShared(request.values);
-    if (isDigital(request.type)) {
-        rows.push_back(overDefaultLibrary(request.defaultLibraryId, shared));
+    if (addItemIsDigital(request.type)) {
+        rows.push_back(addItemOverDefaultLibrary(request.defaultLibraryId, shared));
         return rows;
     }
     if (addItemCount(addItemMember(request.values, "copyCount")) == 0) return rows;
     for (const Json& row : normalizeCopyRows(addItemMember(request.values, "copyRows"), shared)) {
-        rows.push_back(overDefaultLibrary(request.defaultLibraryId, row));
+        rows.push_back(addItemOverDefaultLibrary(request.defaultLibraryId, row));
     }
     return rows;
 }
@@ -118,7 +118,7 @@ Json addItemCheckedCopyRows(const AddItemSaveRequest& request) {
 std::vector<std::string> addItemLibraryIds(const AddItemSaveRequest& request) {
     Json rows = addItemCheckedCopyRows(request);
     if ((request.sections && request.sections->countOnly()) || rows.empty()) {
-        rows = Json::array({overDefaultLibrary(request.defaultLibraryId, addItemShared(request.values))});
+        rows = Json::array({addItemOverDefaultLibrary(request.defaultLibraryId, addItemShared(request.values))});
     }
     return deriveLibraryIdsFromCopyRows(rows, request.defaultLibraryId);
 }
@@ -127,8 +127,8 @@ Json buildAddItemPayload(const AddItemSaveRequest& request) {
     const Json values = sanitizeItemValuesForSave(request.values);
     const Json shared = addItemShared(values);
     Json copyRows = Json::array();
-    if (isDigital(request.type)) {
-        copyRows.push_back(overDefaultLibrary(request.defaultLibraryId, shared));
+    if (addItemIsDigital(request.type)) {
+        copyRows.push_back(addItemOverDefaultLibrary(request.defaultLibraryId, shared));
     } else {
         for (const Json& row : addItemMember(values, "copyRows")) {
             if (row.is_object()) copyRows.push_back(row);

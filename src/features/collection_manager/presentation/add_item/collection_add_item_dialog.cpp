@@ -40,7 +40,7 @@ QString addItemText(std::string_view text) { return QString::fromUtf8(text.data(
 
 const AddItemDialogTexts& addItemTexts() { return addItemDialogTexts(LocalizationScope::current()); }
 
-CollectionMaterialTypePreset fallbackBookType() {
+CollectionMaterialTypePreset addItemFallbackType() {
     return CollectionMaterialTypePreset::fromJson(
         Json{{"key", "book"}, {"name", "Book"}, {"nature", "Physical"}, {"format", "Print"}, {"fieldGroups", Json::array()}});
 }
@@ -64,10 +64,10 @@ CollectionMaterialTypePreset initialAddItemType(const CollectionAddItemDialog::O
     for (const auto& type : options.materialTypes) {
         if (type.key == options.initialMaterialTypeKey) return type;
     }
-    return options.materialTypes.empty() ? fallbackBookType() : options.materialTypes.front();
+    return options.materialTypes.empty() ? addItemFallbackType() : options.materialTypes.front();
 }
 
-constexpr int kWideDialog = 900;
+constexpr int kAddItemWideDialog = 900;
 
 }  // namespace
 
@@ -545,7 +545,7 @@ void CollectionAddItemDialog::refreshFooter() {
 
 void CollectionAddItemDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    const bool wide = event->size().width() >= kWideDialog;
+    const bool wide = event->size().width() >= kAddItemWideDialog;
     _pickerColumn->setVisible(wide);
     _typeSelect->setVisible(!wide);
 }
