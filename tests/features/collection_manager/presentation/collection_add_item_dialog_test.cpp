@@ -17,6 +17,7 @@
 #include "core/widgets/app_autocomplete_field.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+#include "features/collection_manager/presentation/add_item/digital_access_card.h"
 #include "features/collection_manager/presentation/add_item/material_type_picker.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
@@ -116,6 +117,30 @@ TEST(CollectionAddItemDialogUi, SaveStaysOffUntilTheRequiredFieldsAndALibraryAre
     typeTitle(noLibrary, "Dune");
     waitUntil([&] { return !noLibrary.copyRows().previewLoading(); });
     EXPECT_FALSE(noLibrary.saveEnabled());
+}
+
+// The digital card puts the library first, stands in two columns from 680 wide, and keeps a long
+// text on its own row; hidden fields alone leave no card.
+TEST(CollectionAddItemDialogUi, DigitalAccessCardLaysOutByWidth) {
+    const std::vector<Json> fields = {Json{{"key", "url"}, {"label", "URL"}, {"type", "Text"}},
+                                      Json{{"key", "notes"}, {"label", "Notes"}, {"type", "Long Text"}},
+                                      Json{{"key", "secret"}, {"type", "Text"}, {"visible", false}}};
+    EXPECT_TRUE(DigitalAccessCard::visibleFields({fields[2]}).empty());
+    std::vector<std::pair<QString, Json>> changes;
+    DigitalAccessCard card("Digital Access", fields, {{"L1", "Main Library"}}, Json{{"libraryId", "L1"}}, nullptr,
+                           [&](const QString& key, const Json& value) { changes.emplace_back(key, value); });
+    ASSERT_EQ(card.cells().size(), 3u);
+    EXPECT_EQ(card.cells()[0]->key(), "libraryId");
+    card.resize(679, 400);
+    card.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card.columnCount(), 1);
+    card.resize(680, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card.columnCount(), 2);
+    QTest::keyClicks(card.cells()[1]->focusTarget(), "h");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().first, "url");
 }
 
 // A failed save keeps the entries and shows a clean sentence; a store sentence that is plain is

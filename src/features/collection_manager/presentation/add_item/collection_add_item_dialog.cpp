@@ -25,6 +25,7 @@
 #include "features/collection_manager/domain/copy_rows_texts.h"
 #include "features/collection_manager/domain/entry_helpers.h"
 #include "features/collection_manager/domain/entry_required_fields.h"
+#include "features/collection_manager/presentation/add_item/digital_access_card.h"
 #include "features/collection_manager/presentation/add_item/material_type_picker.h"
 #include "features/collection_manager/presentation/copy_rows/accession_settings_dialog.h"
 #include "features/collection_manager/presentation/copy_rows/barcode_settings_dialog.h"
@@ -254,7 +255,19 @@ void CollectionAddItemDialog::rebuildForm() {
     const bool digital = _type.nature == "Digital";
     if (_sections.countOnly()) {
         if (!digital) _form->appendSection(buildCountOnlySection());
-    } else if (!digital) {
+    } else if (digital) {
+        // A digital item's one copy is the shared copy values; no card without copy fields.
+        if (!DigitalAccessCard::visibleFields(_sections.standardCopyFields).empty()) {
+            _form->appendSection(new DigitalAccessCard(
+                addItemText(copyRowsTexts(LocalizationScope::current()).digitalAccess), _sections.standardCopyFields,
+                _options.libraries, _rows->sharedValues(), &_options.copyContext,
+                [this](const QString& key, const Json& value) {
+                    _rows->updateCopyDefaults(key.toStdString(), value);
+                    _errorMessage.clear();
+                    refreshFooter();
+                }));
+        }
+    } else {
         CopyRowsCard::Options card;
         card.title = addItemText(copyRowsTexts(LocalizationScope::current()).copyInformation);
         card.copyFields = _sections.standardCopyFields;
