@@ -1,7 +1,8 @@
 #include "features/collection_manager/domain/add_item_donation.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "core/utils/text.h"
 
 namespace shelvora {
 
@@ -17,22 +18,12 @@ std::string donationText(const Json& donation, const char* key) {
     return value.dump();
 }
 
-std::string donationTrim(std::string text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 }  // namespace
 
-std::string donationItemType(const Json& donation) {
-    std::string type = donationTrim(donationText(donation, "item_type"));
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-    return type;
-}
+std::string donationItemType(const Json& donation) { return toLowerAscii(trim(donationText(donation, "item_type"))); }
 
 long long donationCopyCount(const Json& donation) {
-    const std::string text = donationTrim(donationText(donation, "quantity"));
+    const std::string text = trim(donationText(donation, "quantity"));
     long long quantity = 1;
     try {
         std::size_t used = 0;
@@ -52,7 +43,7 @@ Json applyDonationToValues(Json values, const Json& donation) {
     std::string remarks;
     for (const char* key : {"description", "notes"}) {
         const std::string part = donationText(donation, key);
-        if (donationTrim(part).empty()) continue;
+        if (trim(part).empty()) continue;
         remarks += remarks.empty() ? part : " \u2014 " + part;
     }
     shared["remarks"] = remarks;

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "core/utils/base64.h"
+#include "core/utils/text.h"
 #include "features/collection_manager/domain/add_item_dialog_texts.h"
 #include "features/collection_manager/domain/collection_save_failure.h"
 #include "features/collection_manager/domain/entry_helpers.h"
@@ -90,8 +91,7 @@ Json addItemSanitizeValue(const Json& value) {
 }  // namespace
 
 std::string entryImageMimeType(std::string_view extension) {
-    std::string lower(extension);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string lower = toLowerAscii(extension);
     if (lower == "png") return "image/png";
     if (lower == "webp") return "image/webp";
     if (lower == "gif") return "image/gif";
@@ -169,9 +169,7 @@ std::string collectionSaveFailureMessage(std::string_view errorText, const AddIt
     static const std::regex kTechnical(R"(SQLSTATE|SELECT\s+.+FROM|INSERT\s+INTO|stack trace|#\d+\s+)",
                                        std::regex::icase);
     std::string text = std::regex_replace(std::string(errorText), kLeading, "", std::regex_constants::format_first_only);
-    const auto first = text.find_first_not_of(" \t\r\n");
-    const auto last = text.find_last_not_of(" \t\r\n");
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    text = trim(text);
     if (text.empty() || std::regex_search(text, kTechnical) || text == "Unable to save collection item." ||
         text == "Unable to save the collection item.") {
         return std::string(texts.saveFailedUnexpectedly);

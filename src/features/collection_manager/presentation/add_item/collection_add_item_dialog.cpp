@@ -18,6 +18,7 @@
 #include <cctype>
 
 #include "core/utils/support_logger.h"
+#include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/add_item_dialog_texts.h"
 #include "features/collection_manager/domain/add_item_donation.h"
@@ -46,12 +47,7 @@ CollectionMaterialTypePreset addItemFallbackType() {
         Json{{"key", "book"}, {"name", "Book"}, {"nature", "Physical"}, {"format", "Print"}, {"fieldGroups", Json::array()}});
 }
 
-std::string addItemLowerTrim(std::string text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
+std::string addItemLowerTrim(const std::string& text) { return toLowerAscii(trim(text)); }
 
 // The type to open with: the donation's type (by key or name), else the requested key, else the
 // first offered, else a plain book.
