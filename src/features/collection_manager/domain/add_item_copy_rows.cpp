@@ -134,6 +134,15 @@ void AddItemCopyRows::applyStartingCopyCount() {
 
 void AddItemCopyRows::ensureRowsHaveLibrary() { _values = ensureCopyRowsHaveLibrary(_values, defaultCopyLibraryId()); }
 
+void AddItemCopyRows::setDataFields(const Json& dataFields) {
+    const Json before = member(member(_values, "dataFields"), "category");
+    _values["dataFields"] = dataFields.is_object() ? dataFields : Json::object();
+    if (member(_values["dataFields"], "category") != before) {
+        _previewValues.clear();
+        _previewDue = true;
+    }
+}
+
 void AddItemCopyRows::applyIdentifierGeneration(const std::vector<std::string>& preview) {
     if (_accession.autoGenerate) {
         const std::string category = accessionCategorySource();

@@ -69,6 +69,9 @@ public:
     void clearAccessionValues();
     // Rows without a library get the default library.
     void ensureRowsHaveLibrary();
+    // The catalogue values the form edits; a new category asks for a new accession preview, because
+    // the numbers may carry its code.
+    void setDataFields(const Json& dataFields);
 
     void updateCopyCount(long long count);
     void updateCopyDefaults(const std::string& key, const Json& value, bool overwrite = false);

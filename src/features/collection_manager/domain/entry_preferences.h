@@ -30,9 +30,9 @@ nlohmann::ordered_json applyEntryPreferenceToValues(const nlohmann::ordered_json
                                                     const MaterialEntryPreference& preference);
 
 struct EntryPreferenceChange {
-    std::optional<nlohmann::ordered_json> category;
-    std::optional<EntryAccessionSettings> accessionSettings;
-    std::optional<EntryBarcodeSettings> barcodeSettings;
+    std::optional<nlohmann::ordered_json> category{};
+    std::optional<EntryAccessionSettings> accessionSettings{};
+    std::optional<EntryBarcodeSettings> barcodeSettings{};
 };
 // The stored map with the given entries of one material type replaced; everything else kept.
 nlohmann::ordered_json rememberEntryPreference(const nlohmann::ordered_json& stored, const std::string& materialKey,

@@ -348,6 +348,7 @@ void CopyRowsCard::runPreview() {
             _rows.failAccessionPreview(request->generation);
             refresh();
         }
+        emit valuesChanged();
         return;
     }
     const std::uint64_t generation = request->generation;
@@ -371,6 +372,7 @@ void CopyRowsCard::runPreview() {
             SupportLogger::log("Accession preview refresh failed: " + describeFailure(failure));
             self->_rows.failAccessionPreview(generation);
             self->refresh();
+            emit self->valuesChanged();
         },
         {.sequence = &_previews});
 }

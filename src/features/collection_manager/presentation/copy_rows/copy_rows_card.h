@@ -49,6 +49,8 @@ public:
 
     // Shows the rows' current values (after the host changed them, e.g. new numbering settings).
     void refresh();
+    // Asks the store for the next accession numbers (opening, a new category, a numbering change).
+    void runPreview();
     // Takes the user to a copy cell (a save named it).
     void editCopy(std::size_t row, const QString& key);
 
@@ -69,7 +71,6 @@ signals:
 
 private:
     void changed();
-    void runPreview();
     void countTyped(const QString& text);
     void buildSharedGrid();
     void layoutSharedGrid();

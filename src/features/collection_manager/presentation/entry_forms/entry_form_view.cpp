@@ -63,6 +63,11 @@ void EntryFormView::setSearching(bool searching) {
     for (auto* card : _cards) card->setSearching(searching);
 }
 
+void EntryFormView::appendSection(QWidget* section) {
+    if (!_column) return;
+    _column->insertWidget(_column->count() - 1, section);
+}
+
 EntrySectionCard* EntryFormView::card(const QString& sectionKey) const {
     for (auto* card : _cards) {
         if (card->sectionKey() == sectionKey) return card;

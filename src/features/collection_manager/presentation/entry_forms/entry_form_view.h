@@ -36,6 +36,9 @@ public:
     void setValues(const nlohmann::ordered_json& values);
     void setFieldMessages(const QMap<QString, QString>& messages);
     void setSearching(bool searching);
+    // Puts a host's section (the copy section) after the cards; it goes with the cards on the next
+    // setSchema.
+    void appendSection(QWidget* section);
     void setOnFieldChanged(OnFieldChanged onFieldChanged) { _onFieldChanged = std::move(onFieldChanged); }
 
     RequiredFieldNavigator* navigator() const { return _navigator; }

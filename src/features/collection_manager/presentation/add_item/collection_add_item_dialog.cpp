@@ -1,0 +1,567 @@
+#include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+#include "core/widgets/localization_scope.h"
+#include "features/collection_manager/domain/add_item_dialog_texts.h"
+#include "features/collection_manager/domain/add_item_donation.h"
+#include "features/collection_manager/domain/add_item_save.h"
+#include "features/collection_manager/domain/copy_rows_texts.h"
+#include "features/collection_manager/domain/entry_helpers.h"
+#include "features/collection_manager/domain/entry_required_fields.h"
+#include "features/collection_manager/presentation/add_item/digital_access_card.h"
+#include "features/collection_manager/presentation/add_item/material_type_picker.h"
+#include "features/collection_manager/presentation/copy_rows/accession_settings_dialog.h"
+#include "features/collection_manager/presentation/copy_rows/barcode_settings_dialog.h"
+#include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
+
+namespace shelvora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QString addItemText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+const AddItemDialogTexts& addItemTexts() { return addItemDialogTexts(LocalizationScope::current()); }
+
+CollectionMaterialTypePreset addItemFallbackType() {
+    return CollectionMaterialTypePreset::fromJson(
+        Json{{"key", "book"}, {"name", "Book"}, {"nature", "Physical"}, {"format", "Print"}, {"fieldGroups", Json::array()}});
+}
+
+std::string addItemLowerTrim(const std::string& text) { return toLowerAscii(trim(text)); }
+
+// The type to open with: the donation's type (by key or name), else the requested key, else the
+// first offered, else a plain book.
+CollectionMaterialTypePreset initialAddItemType(const CollectionAddItemDialog::Options& options) {
+    const std::string donated = donationItemType(options.initialDonation);
+    if (!donated.empty()) {
+        for (const auto& type : options.materialTypes) {
+            if (addItemLowerTrim(type.key) == donated || addItemLowerTrim(type.name) == donated) return type;
+        }
+    }
+    for (const auto& type : options.materialTypes) {
+        if (type.key == options.initialMaterialTypeKey) return type;
+    }
+    return options.materialTypes.empty() ? addItemFallbackType() : options.materialTypes.front();
+}
+
+constexpr int kAddItemWideDialog = 900;
+
+}  // namespace
+
+CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* parent)
+    : QDialog(parent), _options(std::move(options)) {
+    setObjectName(QStringLiteral("collectionAddItemDialog"));
+    setModal(true);
+    const AddItemDialogTexts& texts = addItemTexts();
+    setWindowTitle(_options.title.isEmpty() ? addItemText(texts.addItem) : _options.title);
+    _type = initialAddItemType(_options);
+    _preferences = _options.entryPreferences.is_object() ? _options.entryPreferences : Json::object();
+    _accessionRevision = _options.globalAccessionRevision;
+    auto writerHandle = std::make_shared<std::weak_ptr<EntryPreferenceWriter>>();
+    _preferenceWriter = std::make_shared<EntryPreferenceWriter>(
+        [store = _options.saveEntryPreferences, writerHandle](const Json& map, std::function<void()> done) {
+            // The task keeps the writer alive until its store has ended, even past the dialog.
+            auto keep = writerHandle->lock();
+            QThreadPool::globalInstance()->start([store, map, done = std::move(done), keep] {
+                try {
+                    if (store) store(map);
+                } catch (const std::exception& error) {
+                    SupportLogger::log(std::string("Saving the entry preferences failed: ") + error.what());
+                }
+                done();
+            });
+        });
+    *writerHandle = _preferenceWriter;
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(16, 12, 12, 12);
+    auto* titles = new QVBoxLayout();
+    auto* title = new QLabel(windowTitle());
+    title->setObjectName(QStringLiteral("addItemTitle"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    _typeLabel = new QLabel();
+    titles->addWidget(title);
+    titles->addWidget(_typeLabel);
+    header->addLayout(titles, 1);
+    auto* close = new QToolButton();
+    close->setObjectName(QStringLiteral("addItemClose"));
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(addItemText(texts.close));
+    connect(close, &QToolButton::clicked, this, [this] { QDialog::reject(); });
+    header->addWidget(close);
+    outer->addLayout(header);
+    auto divider = [] {
+        auto* line = new QFrame();
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        return line;
+    };
+    outer->addWidget(divider());
+
+    auto* body = new QHBoxLayout();
+    body->setSpacing(0);
+    _pickerColumn = new QWidget();
+    _pickerColumn->setFixedWidth(300);
+    auto* pickerLayout = new QHBoxLayout(_pickerColumn);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    _picker = new MaterialTypePicker(_options.materialTypes, [this](const QString& key) { changeType(key); });
+    pickerLayout->addWidget(_picker, 1);
+    auto* vertical = new QFrame();
+    vertical->setFrameShape(QFrame::VLine);
+    vertical->setFrameShadow(QFrame::Sunken);
+    pickerLayout->addWidget(vertical);
+    body->addWidget(_pickerColumn);
+    auto* formColumn = new QVBoxLayout();
+    _typeSelect = new QComboBox();
+    _typeSelect->setObjectName(QStringLiteral("addItemTypeSelect"));
+    _typeSelect->setAccessibleName(addItemText(texts.selectMaterialType));
+    for (const auto& type : _options.materialTypes) {
+        _typeSelect->addItem(typeName(type), QString::fromStdString(type.key));
+    }
+    connect(_typeSelect, &QComboBox::activated, this,
+            [this](int index) { changeType(_typeSelect->itemData(index).toString()); });
+    formColumn->addWidget(_typeSelect);
+    _form = new EntryFormView();
+    _form->setOnFieldChanged(
+        [this](const QString& section, const QString& key, const Json& value) { fieldChanged(section, key, value); });
+    formColumn->addWidget(_form, 1);
+    body->addLayout(formColumn, 1);
+    outer->addLayout(body, 1);
+    outer->addWidget(divider());
+
+    auto* footer = new QHBoxLayout();
+    footer->setContentsMargins(16, 10, 16, 12);
+    footer->setSpacing(10);
+    _feedback = new QLabel();
+    _feedback->setObjectName(QStringLiteral("addItemFeedback"));
+    _feedback->setWordWrap(true);
+    _feedback->setTextFormat(Qt::PlainText);
+    footer->addWidget(_feedback, 1);
+    _viewExisting = new QPushButton(addItemText(texts.viewExisting));
+    _addCopies = new QPushButton(addItemText(texts.addCopies));
+    connect(_viewExisting, &QPushButton::clicked, this, [this] {
+        if (_existingItem && _options.onViewExistingItem) _options.onViewExistingItem(*_existingItem);
+    });
+    connect(_addCopies, &QPushButton::clicked, this, [this] {
+        if (_existingItem && _options.onAddCopiesToExistingItem) _options.onAddCopiesToExistingItem(*_existingItem);
+    });
+    footer->addWidget(_viewExisting);
+    footer->addWidget(_addCopies);
+    _cancelButton = new QPushButton(addItemText(texts.cancel));
+    _cancelButton->setObjectName(QStringLiteral("addItemCancel"));
+    connect(_cancelButton, &QPushButton::clicked, this, [this] {
+        if (!_saving) QDialog::reject();
+    });
+    _saveButton = new QPushButton(addItemText(texts.saveItem));
+    _saveButton->setObjectName(QStringLiteral("collection-add-item-save"));
+    _saveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    _saveButton->setDefault(false);
+    _saveButton->setAutoDefault(false);
+    _cancelButton->setAutoDefault(false);
+    connect(_saveButton, &QPushButton::clicked, this, &CollectionAddItemDialog::save);
+    footer->addWidget(_cancelButton);
+    footer->addWidget(_saveButton);
+    outer->addLayout(footer);
+
+    resetValues(_options.initialDonation);
+    rebuildForm();
+    resize(1180, 760);
+    // The first accession preview is asked once the dialog stands.
+    QTimer::singleShot(0, this, [this] {
+        if (_copyCard) _copyCard->runPreview();
+    });
+}
+
+CollectionAddItemDialog::~CollectionAddItemDialog() = default;
+
+QString CollectionAddItemDialog::typeName(const CollectionMaterialTypePreset& type) const {
+    return QString::fromStdString(materialTypeNameLabel(LocalizationScope::current(), type));
+}
+
+std::string CollectionAddItemDialog::defaultCopyLibraryId() const {
+    if (_options.activeLibraryId) return *_options.activeLibraryId;
+    return _options.libraries.empty() ? std::string() : _options.libraries.front().id;
+}
+
+void CollectionAddItemDialog::resetValues(const Json& donation) {
+    // The copy card edits the rows by reference: it goes before they do.
+    delete _copyCard;
+    _copyCard = nullptr;
+    _sections = buildAddItemSections(_type);
+    const MaterialEntryPreference preference = materialEntryPreference(_preferences, _type.key);
+    const EntryAccessionSettings accession =
+        withGlobalAccessionMode(preference.accessionSettings.value_or(EntryAccessionSettings{}),
+                                _options.globalAccessionMode);
+    AddItemCopyRows::Setup setup;
+    setup.libraries = _options.libraries;
+    setup.activeLibraryId = defaultCopyLibraryId();
+    setup.previewAvailable = static_cast<bool>(_options.previewNumbers);
+    _rows = std::make_unique<AddItemCopyRows>(setup, applyEntryPreferenceToValues(createBlankItemValues(_type), preference),
+                                              accession, preference.barcodeSettings.value_or(EntryBarcodeSettings{}));
+    _rows->applyIdentifierGeneration();
+    _rows->ensureRowsHaveLibrary();
+    _rows->applyStartingCopyCount();
+    if (donation.is_object()) {
+        // The donation's rows are numbered again with the first accession preview.
+        _rows = std::make_unique<AddItemCopyRows>(setup, applyDonationToValues(_rows->values(), donation),
+                                                  _rows->accessionSettings(), _rows->barcodeSettings());
+        _rows->applyIdentifierGeneration();
+    }
+    _errorMessage.clear();
+    _existingItem.reset();
+    ++_formRevision;
+}
+
+void CollectionAddItemDialog::rebuildForm() {
+    _typeLabel->setText(typeName(_type));
+    _picker->setSelectedKey(QString::fromStdString(_type.key));
+    _typeSelect->setCurrentIndex(_typeSelect->findData(QString::fromStdString(_type.key)));
+    EntryFieldContext context;
+    context.materialKey = QString::fromStdString(_type.key);
+    context.materialName = typeName(_type);
+    _form->setSchema(_sections, _rows->values(), context);
+    _countOnlyCount = nullptr;
+    const bool digital = _type.nature == "Digital";
+    if (_sections.countOnly()) {
+        if (!digital) _form->appendSection(buildCountOnlySection());
+    } else if (digital) {
+        // A digital item's one copy is the shared copy values; no card without copy fields.
+        if (!DigitalAccessCard::visibleFields(_sections.standardCopyFields).empty()) {
+            _form->appendSection(new DigitalAccessCard(
+                addItemText(copyRowsTexts(LocalizationScope::current()).digitalAccess), _sections.standardCopyFields,
+                _options.libraries, _rows->sharedValues(), &_options.copyContext,
+                [this](const QString& key, const Json& value) {
+                    _rows->updateCopyDefaults(key.toStdString(), value);
+                    _errorMessage.clear();
+                    refreshFooter();
+                }));
+        }
+    } else {
+        CopyRowsCard::Options card;
+        card.title = addItemText(copyRowsTexts(LocalizationScope::current()).copyInformation);
+        card.copyFields = _sections.standardCopyFields;
+        card.context = _options.copyContext;
+        card.previewNumbers = _options.previewNumbers;
+        card.onAccessionSettings = [this] { openAccessionSettings(); };
+        card.onBarcodeSettings = [this] { openBarcodeSettings(); };
+        _copyCard = new CopyRowsCard(*_rows, std::move(card));
+        _copyCard->setObjectName(QStringLiteral("addItemCopyRowsCard"));
+        connect(_copyCard, &CopyRowsCard::valuesChanged, this, [this] {
+            if (_rows->takeErrorCleared()) _errorMessage.clear();
+            refreshFooter();
+        });
+        _form->appendSection(_copyCard);
+    }
+    refreshFooter();
+}
+
+// A count-only type: the library of its copies and how many there are.
+QWidget* CollectionAddItemDialog::buildCountOnlySection() {
+    const AddItemDialogTexts& texts = addItemTexts();
+    auto* section = new QFrame();
+    section->setObjectName(QStringLiteral("addItemCountOnly"));
+    auto* row = new QHBoxLayout(section);
+    auto* library = new QComboBox();
+    library->setAccessibleName(addItemText(texts.library));
+    for (const auto& option : _options.libraries) {
+        if (option.id.find_first_not_of(' ') == std::string::npos) continue;
+        library->addItem(QString::fromStdString(option.name), QString::fromStdString(option.id));
+    }
+    const Json shared = _rows->sharedValues();
+    const int chosen = library->findData(QString::fromStdString(shared.value("libraryId", std::string())));
+    if (chosen >= 0) library->setCurrentIndex(chosen);
+    connect(library, &QComboBox::activated, this, [this, library](int index) {
+        _rows->updateCopyDefaults("libraryId", library->itemData(index).toString().toStdString());
+        refreshFooter();
+    });
+    row->addWidget(new QLabel(addItemText(texts.library)));
+    row->addWidget(library, 1);
+    _countOnlyCount = new QLineEdit(QString::number(_rows->copyCount()));
+    _countOnlyCount->setObjectName(QStringLiteral("addItemCopyCount"));
+    _countOnlyCount->setValidator(new QIntValidator(0, 999, _countOnlyCount));
+    connect(_countOnlyCount, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool ok = false;
+        const long long typed = text.toLongLong(&ok);
+        _rows->updateCopyCount(ok ? std::max(typed, 1LL) : 1);
+        refreshFooter();
+    });
+    row->addWidget(new QLabel(addItemText(texts.copyCount)));
+    row->addWidget(_countOnlyCount);
+    return section;
+}
+
+CollectionAddItemDialog::Json CollectionAddItemDialog::values() const { return _rows->values(); }
+
+void CollectionAddItemDialog::fieldChanged(const QString& section, const QString& key, const Json& value) {
+    Json dataFields = _rows->values().value("dataFields", Json::object());
+    if (!dataFields.is_object()) dataFields = Json::object();
+    Json& group = dataFields[section.toStdString()];
+    if (!group.is_object()) group = Json::object();
+    group[key.toStdString()] = value;
+    _rows->setDataFields(dataFields);
+    _errorMessage.clear();
+    if (section == QLatin1String("category")) {
+        rememberPreference({.category = dataFields["category"]});
+    }
+    if (_rows->takePreviewDue() && _copyCard) _copyCard->runPreview();
+    refreshFooter();
+}
+
+void CollectionAddItemDialog::rememberPreference(const EntryPreferenceChange& change) {
+    _preferences = rememberEntryPreference(_preferences, _type.key, change);
+    if (_options.saveEntryPreferences) _preferenceWriter->submit(_preferences);
+}
+
+void CollectionAddItemDialog::changeType(const QString& key) {
+    if (key.isEmpty() || key.toStdString() == _type.key) return;
+    for (const auto& type : _options.materialTypes) {
+        if (type.key == key.toStdString()) {
+            _type = type;
+            break;
+        }
+    }
+    resetValues();
+    _successMessage.clear();
+    rebuildForm();
+    if (_copyCard) _copyCard->runPreview();
+}
+
+void CollectionAddItemDialog::applyAccessionModeState(const CollectionAccessionModeState& state) {
+    _accessionRevision = state.revision;
+    _options.globalAccessionMode = state.mode;
+    _rows->setAccessionSettings(withGlobalAccessionMode(_rows->accessionSettings(), state.mode));
+    if (_copyCard) {
+        _copyCard->runPreview();
+    } else {
+        refreshFooter();
+    }
+}
+
+void CollectionAddItemDialog::reloadAccessionMode() {
+    if (!_options.loadAccessionMode) return;
+    runInBackground(
+        this, [load = _options.loadAccessionMode] { return load(); },
+        [this](CollectionAccessionModeState state) { applyAccessionModeState(state); },
+        [](std::exception_ptr failure) { SupportLogger::log("Reloading the accession mode failed: " + describeFailure(failure)); });
+}
+
+void CollectionAddItemDialog::openAccessionSettings() {
+    const EntryAccessionSettings current = _rows->accessionSettings();
+    const std::string typeKey = _type.key;
+    AccessionSettingsDialog dialog(
+        current, QString::fromStdString(_rows->accessionCategorySource()), _options.canManageAccessionSettings,
+        [this, current, typeKey](const EntryAccessionSettings& requested, AccessionSettingsDialog::SaveDone done) {
+            auto confirmed = std::make_shared<std::optional<CollectionAccessionModeState>>();
+            AccessionModeSave saveMode = [save = _options.saveAccessionMode, confirmed](const std::string& mode,
+                                                                                     std::int64_t revision) {
+                *confirmed = save ? save(mode, revision) : std::nullopt;
+                return *confirmed;
+            };
+            auto persist = [store = _options.saveEntryPreferences, preferences = _preferences,
+                            typeKey](const EntryAccessionSettings& settings) {
+                if (store) store(rememberEntryPreference(preferences, typeKey, {.accessionSettings = settings}));
+            };
+            runInBackground(
+                this,
+                [current, requested, revision = _accessionRevision, saveMode, persist] {
+                    return saveAddItemAccessionSettings(current, requested, revision, saveMode, persist,
+                                                        [](std::exception_ptr failure) {
+                                                            SupportLogger::log("Restoring the accession mode failed: " +
+                                                                               describeFailure(failure));
+                                                        });
+                },
+                [this, done, confirmed, typeKey](EntryAccessionSettings saved) {
+                    if (*confirmed) {
+                        _accessionRevision = (*confirmed)->revision;
+                        _options.globalAccessionMode = (*confirmed)->mode;
+                    }
+                    _preferences = rememberEntryPreference(_preferences, typeKey, {.accessionSettings = saved});
+                    _rows->setAccessionSettings(saved);
+                    if (_copyCard) _copyCard->runPreview();
+                    done(std::nullopt);
+                },
+                [this, done](std::exception_ptr failure) {
+                    // A refusal may come from a stale revision: take the mode in effect now.
+                    reloadAccessionMode();
+                    done(QString::fromStdString(describeFailure(failure)));
+                });
+        },
+        this);
+    dialog.exec();
+}
+
+void CollectionAddItemDialog::openBarcodeSettings() {
+    BarcodeSettingsDialog dialog(_rows->barcodeSettings(), QString::fromStdString(_rows->copyDefaultValue()), this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.savedSettings()) return;
+    _rows->setBarcodeSettings(*dialog.savedSettings());
+    rememberPreference({.barcodeSettings = *dialog.savedSettings()});
+    if (_copyCard) _copyCard->refresh();
+    refreshFooter();
+}
+
+bool CollectionAddItemDialog::saveEnabled() const {
+    if (_saving || _rows->saveBlockedByPreview()) return false;
+    AddItemSaveRequest request{.type = _type, .sections = &_sections, .values = _rows->values(),
+                               .defaultLibraryId = defaultCopyLibraryId()};
+    if (addItemLibraryIds(request).empty()) return false;
+    AddItemCopyRows working = *_rows;
+    working.applyCurrentAccessionGeneration();
+    return missingRequiredFields(_sections, digitalAccessValidationValues(_type, working.values())).empty();
+}
+
+void CollectionAddItemDialog::save() {
+    if (_saving || _rows->saveBlockedByPreview()) return;
+    const AddItemDialogTexts& texts = addItemTexts();
+    AddItemCopyRows working = *_rows;
+    working.updateCopyCount(std::max<long long>(working.copyCount(), 1));
+    working.applyCurrentAccessionGeneration();
+    const auto missing = missingRequiredFields(_sections, digitalAccessValidationValues(_type, working.values()));
+    if (!missing.empty()) {
+        _existingItem.reset();
+        showFeedback(addItemText(texts.enterBeforeSaving).arg(QString::fromStdString(missing.front())), {});
+        return;
+    }
+    AddItemSaveRequest request{.type = _type, .typeName = typeName(_type).toStdString(), .sections = &_sections,
+                               .values = working.values(), .libraries = _options.libraries,
+                               .defaultLibraryId = defaultCopyLibraryId(), .accession = working.accessionSettings(),
+                               .barcode = working.barcodeSettings()};
+    if (addItemLibraryIds(request).empty()) {
+        _existingItem.reset();
+        showFeedback(addItemText(texts.selectLibrary), {});
+        return;
+    }
+    const Json dataFields = working.values().value("dataFields", Json::object());
+    rememberPreference({.category = dataFields.is_object() ? dataFields.value("category", Json::object()) : Json::object(),
+                        .accessionSettings = working.accessionSettings(),
+                        .barcodeSettings = working.barcodeSettings()});
+    // Generated numbers are assigned by the store.
+    if (working.accessionSettings().autoGenerate) working.clearAccessionValues();
+    request.values = working.values();
+    const Json payload = buildAddItemPayload(request);
+    _saving = true;
+    _errorMessage.clear();
+    _successMessage.clear();
+    _existingItem.reset();
+    refreshFooter();
+    runInBackground(
+        this,
+        [save = _options.save, payload] {
+            if (!save) throw std::runtime_error("Unable to save collection item.");
+            return save(payload);
+        },
+        [this](Json row) { saveFinished(row); },
+        [this](std::exception_ptr failure) {
+            const std::string message = describeFailure(failure);
+            SupportLogger::log("CollectionItemEntry saveItem failed: " + message);
+            saveFailed(message);
+        });
+}
+
+void CollectionAddItemDialog::saveFinished(const Json& row) {
+    _saving = false;
+    if (row.is_object() && row.value("duplicate", false) == true) {
+        _existingItem = row;
+        refreshFooter();
+        return;
+    }
+    resetValues();
+    rebuildForm();
+    showFeedback({}, addItemText(addItemTexts().itemAdded));
+    if (_copyCard) _copyCard->runPreview();
+}
+
+void CollectionAddItemDialog::saveFailed(const std::string& message) {
+    _saving = false;
+    showFeedback(QString::fromStdString(collectionSaveFailureMessage(message, addItemTexts())), {});
+}
+
+void CollectionAddItemDialog::showFeedback(const QString& error, const QString& success) {
+    _errorMessage = error;
+    _successMessage = success;
+    refreshFooter();
+}
+
+void CollectionAddItemDialog::refreshFooter() {
+    const AddItemDialogTexts& texts = addItemTexts();
+    _viewExisting->setVisible(_existingItem.has_value());
+    _addCopies->setVisible(_existingItem.has_value());
+    _cancelButton->setEnabled(!_saving);
+    _saveButton->setText(_saving ? addItemText(texts.saving) : addItemText(texts.saveItem));
+    _saveButton->setEnabled(saveEnabled());
+    QString text;
+    QString tone;
+    if (_existingItem) {
+        text = addItemText(texts.itemExists);
+        tone = QStringLiteral("warning");
+    } else if (_rows->previewFailed() && _rows->accessionSettings().autoGenerate) {
+        text = addItemText(texts.previewFailed);
+        tone = QStringLiteral("error");
+    } else if (!_errorMessage.isEmpty()) {
+        text = _errorMessage;
+        tone = QStringLiteral("error");
+    } else if (!_successMessage.isEmpty()) {
+        text = _successMessage;
+        tone = QStringLiteral("success");
+    } else if (_rows->previewLoading()) {
+        text = addItemText(texts.loading);
+    } else {
+        AddItemCopyRows working = *_rows;
+        working.applyCurrentAccessionGeneration();
+        const auto issues = entryRequiredIssues(_sections, digitalAccessValidationValues(_type, working.values()),
+                                                LocalizationScope::current());
+        if (!issues.empty()) {
+            text = addItemText(texts.completeFields) + QLatin1Char(' ') + QString::fromStdString(issues.front().label);
+            if (issues.size() > 1) text += QStringLiteral(" (+%1)").arg(issues.size() - 1);
+        }
+    }
+    _feedback->setText(text);
+    _feedback->setProperty("tone", tone);
+    QColor colour = palette().color(QPalette::WindowText);
+    if (tone == QLatin1String("error")) colour = QColor(0xC6, 0x28, 0x28);
+    if (tone == QLatin1String("success")) colour = QColor(0x2E, 0x7D, 0x32);
+    if (tone == QLatin1String("warning")) colour = QColor(0xB2, 0x6A, 0x00);
+    QPalette shown = _feedback->palette();
+    shown.setColor(QPalette::WindowText, colour);
+    _feedback->setPalette(shown);
+}
+
+void CollectionAddItemDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const bool wide = event->size().width() >= kAddItemWideDialog;
+    _pickerColumn->setVisible(wide);
+    _typeSelect->setVisible(!wide);
+}
+
+void CollectionAddItemDialog::reject() {
+    // Escape closes as the close button does; a running save ends silently.
+    QDialog::reject();
+}
+
+}  // namespace shelvora

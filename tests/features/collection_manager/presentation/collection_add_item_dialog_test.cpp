@@ -1,0 +1,219 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/utils/background_executor.h"
+#include "core/widgets/app_autocomplete_field.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+#include "features/collection_manager/presentation/add_item/digital_access_card.h"
+#include "features/collection_manager/presentation/add_item/material_type_picker.h"
+#include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
+#include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
+#include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
+#include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+CollectionMaterialTypePreset dialogTestType(const std::string& key) {
+    for (const auto& type : builtInCollectionMaterialTypes()) {
+        if (type.key == key) return type;
+    }
+    return CollectionMaterialTypePreset::fromJson(Json{{"key", key}, {"name", key}, {"nature", "Physical"}});
+}
+
+// Waits for the background save or preview to hand its answer back.
+template <typename Done>
+bool waitUntil(Done done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+        QThreadPool::globalInstance()->waitForDone(10);
+        QCoreApplication::processEvents();
+    }
+    return done();
+}
+
+// Types into a field of the form as the cataloguer does.
+void typeInto(CollectionAddItemDialog& dialog, const QString& sectionKey, const QString& fieldKey, const QString& text) {
+    EntrySectionCard* card = dialog.form()->card(sectionKey);
+    ASSERT_NE(card, nullptr);
+    for (DynamicEntryField* field : card->fields()) {
+        if (field->key() != fieldKey) continue;
+        field->focusTarget()->setFocus();
+        QTest::keyClicks(field->focusTarget(), text);
+        return;
+    }
+    FAIL() << "no field " << fieldKey.toStdString();
+}
+
+void typeTitle(CollectionAddItemDialog& dialog, const QString& title) { typeInto(dialog, "basic", "title", title); }
+
+CollectionAddItemDialog::Options dialogTestOptions() {
+    CollectionAddItemDialog::Options options;
+    options.materialTypes = {dialogTestType("book"), dialogTestType("thesis")};
+    options.initialMaterialTypeKey = "book";
+    options.libraries = {{"L1", "Main Library"}};
+    options.activeLibraryId = "L1";
+    // Numbers are generated: the store's preview answers one number per copy.
+    options.globalAccessionMode = "auto";
+    options.previewNumbers = [](const AddItemCopyRows::PreviewRequest& request) {
+        std::vector<std::string> numbers;
+        const Json rows = request.values.value("copyRows", Json::array());
+        for (std::size_t i = 0; i < std::max<std::size_t>(rows.size(), 1); ++i) numbers.push_back("ACC-" + std::to_string(i + 1));
+        return numbers;
+    };
+    return options;
+}
+
+}  // namespace
+
+TEST(CollectionAddItemDialogUi, PickerSwitchesTypeAndNarrowDialogUsesTheSelect) {
+    CollectionAddItemDialog dialog(dialogTestOptions());
+    dialog.resize(1100, 700);
+    dialog.show();
+    EXPECT_TRUE(dialog.picker()->isVisible());
+    EXPECT_FALSE(dialog.typeSelect()->isVisible());
+    EXPECT_TRUE(dialog.picker()->button("book")->isChecked());
+    dialog.picker()->button("thesis")->click();
+    EXPECT_EQ(dialog.selectedType().key, "thesis");
+    EXPECT_TRUE(dialog.picker()->button("thesis")->isChecked());
+    EXPECT_FALSE(dialog.picker()->button("book")->isChecked());
+    dialog.resize(800, 700);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.picker()->isVisible());
+    EXPECT_TRUE(dialog.typeSelect()->isVisible());
+}
+
+// Without a title the save is refused with the field named; without any library nothing can be
+// saved at all.
+TEST(CollectionAddItemDialogUi, SaveStaysOffUntilTheRequiredFieldsAndALibraryAreThere) {
+    CollectionAddItemDialog dialog(dialogTestOptions());
+    dialog.show();
+    EXPECT_FALSE(dialog.saveButton()->isEnabled());
+    EXPECT_TRUE(dialog.feedbackLabel()->text().startsWith("Complete these fields to save:"));
+    dialog.save();
+    EXPECT_TRUE(dialog.errorMessage().startsWith("Enter ")) << dialog.errorMessage().toStdString();
+
+    auto options = dialogTestOptions();
+    options.libraries.clear();
+    options.activeLibraryId.reset();
+    CollectionAddItemDialog noLibrary(std::move(options));
+    noLibrary.show();
+    typeTitle(noLibrary, "Dune");
+    waitUntil([&] { return !noLibrary.copyRows().previewLoading(); });
+    EXPECT_FALSE(noLibrary.saveEnabled());
+}
+
+// The digital card puts the library first, stands in two columns from 680 wide, and keeps a long
+// text on its own row; hidden fields alone leave no card.
+TEST(CollectionAddItemDialogUi, DigitalAccessCardLaysOutByWidth) {
+    const std::vector<Json> fields = {Json{{"key", "url"}, {"label", "URL"}, {"type", "Text"}},
+                                      Json{{"key", "notes"}, {"label", "Notes"}, {"type", "Long Text"}},
+                                      Json{{"key", "secret"}, {"type", "Text"}, {"visible", false}}};
+    EXPECT_TRUE(DigitalAccessCard::visibleFields({fields[2]}).empty());
+    std::vector<std::pair<QString, Json>> changes;
+    DigitalAccessCard card("Digital Access", fields, {{"L1", "Main Library"}}, Json{{"libraryId", "L1"}}, nullptr,
+                           [&](const QString& key, const Json& value) { changes.emplace_back(key, value); });
+    ASSERT_EQ(card.cells().size(), 3u);
+    EXPECT_EQ(card.cells()[0]->key(), "libraryId");
+    card.resize(679, 400);
+    card.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card.columnCount(), 1);
+    card.resize(680, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card.columnCount(), 2);
+    QTest::keyClicks(card.cells()[1]->focusTarget(), "h");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().first, "url");
+}
+
+// A failed save keeps the entries and shows a clean sentence; a store sentence that is plain is
+// shown as it is.
+TEST(CollectionAddItemDialogUi, SaveFailureShowsACleanMessageAndKeepsTheEntries) {
+    auto options = dialogTestOptions();
+    std::atomic<int> calls{0};
+    options.save = [&calls](const Json&) -> Json {
+        ++calls;
+        throw std::runtime_error("SQLSTATE[HY000]: INSERT INTO collection_items failed");
+    };
+    CollectionAddItemDialog dialog(std::move(options));
+    dialog.show();
+    typeTitle(dialog, "Dune");
+    QTest::keyClicks(dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
+    ASSERT_TRUE(waitUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
+    dialog.save();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.saving(); }));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_TRUE(dialog.errorMessage().startsWith("The item was not added"));
+    EXPECT_FALSE(dialog.errorMessage().contains("SQLSTATE"));
+    EXPECT_EQ(dialog.values()["dataFields"]["basic"]["title"], "Dune");
+}
+
+// The road of cataloguing an item: the add-item dialog over the real local store saves a book with
+// two copies, and the store holds the item with two numbered copies.
+class CatalogueAnItemRoad : public testing::ItemCreationStoreTest {};
+
+TEST_F(CatalogueAnItemRoad, BookWithTwoCopiesReachesTheStore) {
+    setAccessionModeAuto();
+    CollectionRepositoryBackend backend;
+    backend.mode = [] { return AppMode::Local; };
+    backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
+    backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
+    backend.background = std::make_shared<ManualBackgroundExecutor>();
+    backend.hasPermission = [](std::string_view) { return true; };
+    CollectionItemRepository repository(std::move(backend));
+
+    auto options = dialogTestOptions();
+    options.save = [&repository](const Json& payload) { return repository.create(payload); };
+    options.previewNumbers = [&repository](const AddItemCopyRows::PreviewRequest& request) {
+        return repository.previewAccessionNumbers(request.libraryId, request.accessionSettings, request.values);
+    };
+    CollectionAddItemDialog dialog(std::move(options));
+    dialog.resize(1180, 760);
+    dialog.show();
+    typeTitle(dialog, "Dune");
+    ASSERT_EQ(dialog.values()["dataFields"]["basic"]["title"], "Dune");
+    // A book's copies need a shelf location; the shared value reaches every copy.
+    AppAutocompleteField* shelf = dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField();
+    ASSERT_NE(shelf, nullptr);
+    QTest::keyClicks(shelf->input(), "A-12");
+    QLineEdit* count = dialog.copyRowsCard()->countField();
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClicks(count, "2");
+    QTest::keyClick(count, Qt::Key_Return);
+    ASSERT_EQ(dialog.copyRows().copyCount(), 2);
+    ASSERT_TRUE(waitUntil([&] { return dialog.saveButton()->isEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
+    dialog.saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.saving() && !dialog.successMessage().isEmpty(); }))
+        << dialog.errorMessage().toStdString();
+    EXPECT_EQ(dialog.successMessage(), "Item added successfully.");
+    EXPECT_EQ(dialog.values()["dataFields"]["basic"].value("title", ""), "");  // ready for the next item
+
+    const auto page = repository.list("L1", 10, 0, "Dune");
+    ASSERT_EQ(page.items.size(), 1u);
+    const std::string id = page.items[0]["id"].get<std::string>();
+    const auto copies = repository.listCopies(id, 0).items;
+    ASSERT_EQ(copies.size(), 2u);
+    for (const Json& copy : copies) EXPECT_FALSE(copy.value("accessionNumber", std::string()).empty());
+    EXPECT_NE(copies[0]["accessionNumber"], copies[1]["accessionNumber"]);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
