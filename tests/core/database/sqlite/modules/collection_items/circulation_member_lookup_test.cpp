@@ -108,7 +108,7 @@ TEST_F(CirculationMemberLookupTest, LoansReservationsFieldsAndTheAmountDue) {
     const Json first = reserve("c-2", "m-2");
     const Json second = reserve("c-2", "m-1");
     exec("UPDATE circulation_transactions SET opened_at = ? WHERE id IN (?, ?)",
-         {first["openedAt"], first["id"].get<std::string>(), second["id"].get<std::string>()});
+         {first["openedAt"].get<std::string>(), first["id"].get<std::string>(), second["id"].get<std::string>()});
     exec("INSERT INTO circulation_transactions (id, tenant_id, library_id, member_id, transaction_type, status, "
          "metadata_json, opened_at, created_at, updated_at) VALUES ('fine-1', ?, 'L1', 'm-1', 'fine', 'open', ?, 'x', "
          "'x', 'x')",
