@@ -16,7 +16,7 @@ using std::chrono::hours;
 class CirculationCopyLookupTest : public CirculationStoreTest {
 protected:
     CirculationCopyLookupTest() {
-        exec("INSERT INTO libraries (id, tenant_id, name) VALUES ('L1', ?, 'Main'), ('L2', ?, 'Branch')",
+        exec("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', ?, 'Main', 'x'), ('L2', ?, 'Branch', 'x')",
              {kTenant, kTenant});
     }
 
@@ -133,14 +133,14 @@ TEST_F(CirculationCopyLookupTest, AnOpenLoanShowsItsBorrowerFineDueCurrencyAndDe
     const Json loan = issue("c-1", "m-1");
     const std::string loanId = loan["id"];
     exec("UPDATE circulation_transactions SET due_at = ?, metadata_json = ? WHERE id = ?",
-         {collection::circulationTimeText(std::chrono::system_clock::now() - hours(24 * 3) - hours(1)),
+         {collection::circulationTimeText(std::chrono::system_clock::now() - hours(24 * 3)),
           Json{{"fine_policy_snapshotted", true}, {"fine_rate", 2}, {"fine_maximum", 100}, {"fine_currency", "eur"}}.dump(),
           loanId});
     const auto fine = [&](const std::string& id, const std::string& memberId, const std::string& library, double amount) {
-        exec("INSERT INTO circulation_transactions (id, tenant_id, library_id, copy_id, member_id, transaction_type, "
-             "status, metadata_json, opened_at, created_at, updated_at) VALUES (?, ?, ?, 'c-1', ?, 'fine', 'open', ?, "
-             "'x', 'x', 'x')",
-             {id, kTenant, library, memberId, Json{{"amount_due", amount}}.dump()});
+        exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
+             "member_id, transaction_type, status, metadata_json, opened_at, created_at, updated_at) VALUES (?, ?, ?, ?, "
+             "'c-1', ?, 'fine', 'open', ?, 'x', 'x', 'x')",
+             {id, id, kTenant, library, memberId, Json{{"amount_due", amount}}.dump()});
     };
     fine("f-1", "m-1", kLibrary, 7.5);
     fine("f-2", "m-2", kLibrary, 50);  // another member's

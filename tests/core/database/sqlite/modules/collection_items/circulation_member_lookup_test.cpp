@@ -91,27 +91,27 @@ TEST_F(CirculationMemberLookupTest, LoansReservationsFieldsAndTheAmountDue) {
     addCopy("c-2", "h-1");
     addTitle("rec-3", "h-3");
     addCopy("c-3", "h-3");
-    addMember("m-1", {.libraries = {"L1"}});
-    addMember("m-2", {.libraries = {"L1"}});
-    addMember("m-3", {.libraries = {"L1"}});
+    for (const char* id : {"m-1", "m-2", "m-3", "m-4", "m-5"}) addMember(id, {.libraries = {"L1"}});
     exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value) VALUES "
          "('f-1', ?, 'm-1', 'class_grade', ' 10 '), ('f-2', ?, 'm-1', 'section', '  ')",
          {kTenant, kTenant});
 
     const Json overdueLoan = issue("c-1", "m-1");
-    setDue(overdueLoan, std::chrono::system_clock::now() - hours(24 * 2) - hours(1),
-           Json{{"fine_policy_snapshotted", true}, {"fine_rate", 1.5}, {"fine_maximum", 0}});
+    // Whole days before now, so that the count of calendar days does not depend on the hour.
+    setDue(overdueLoan, std::chrono::system_clock::now() - hours(24 * 2),
+           Json{{"fine_policy_snapshotted", true}, {"fine_rate", 1.5}, {"fine_maximum", 100}});
     const Json todayLoan = issue("c-3", "m-1");
     exec("UPDATE circulation_transactions SET due_at = ? WHERE id = ?",
-         {collection::circulationTimeText(std::chrono::system_clock::now()), todayLoan["id"].get<std::string>()});
-    issue("c-2", "m-3");
+         {collection::circulationTimeText(std::chrono::system_clock::now() + std::chrono::minutes(2)),
+          todayLoan["id"].get<std::string>()});
+    issue("c-2", "m-4");
     const Json first = reserve("c-2", "m-2");
-    const Json second = reserve("c-2", "m-1");
+    const Json second = reserve("c-2", "m-3");
     exec("UPDATE circulation_transactions SET opened_at = ? WHERE id IN (?, ?)",
          {first["openedAt"].get<std::string>(), first["id"].get<std::string>(), second["id"].get<std::string>()});
-    exec("INSERT INTO circulation_transactions (id, tenant_id, library_id, member_id, transaction_type, status, "
-         "metadata_json, opened_at, created_at, updated_at) VALUES ('fine-1', ?, 'L1', 'm-1', 'fine', 'open', ?, 'x', "
-         "'x', 'x')",
+    exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, member_id, "
+         "transaction_type, status, metadata_json, opened_at, created_at, updated_at) VALUES ('fine-1', 'fine-1', ?, "
+         "'L1', 'm-1', 'fine', 'open', ?, 'x', 'x', 'x')",
          {kTenant, Json{{"amount", "-1"}}.dump()});
 
     const Json ada = lookup("m-1").at(0);
@@ -128,17 +128,23 @@ TEST_F(CirculationMemberLookupTest, LoansReservationsFieldsAndTheAmountDue) {
     EXPECT_EQ(ada["activeLoanItems"][1]["status"], "overdue");
     EXPECT_EQ(ada["activeLoanItems"][1]["fineAmountDue"], 3);
     EXPECT_EQ(ada["activeLoanItems"][1]["title"], "Title rec-1");
-    EXPECT_EQ(ada["activeReservations"], 1);
+    EXPECT_EQ(ada["activeReservations"], 0);
+    // Opened at the same instant: the smaller id is first in line.
     const bool firstIsSmaller = first["id"].get<std::string>() < second["id"].get<std::string>();
-    EXPECT_EQ(ada["activeReservationItems"][0]["queuePosition"], firstIsSmaller ? 2 : 1);
-    EXPECT_EQ(lookup("m-2").at(0)["activeReservationItems"][0]["queuePosition"], firstIsSmaller ? 1 : 2);
+    const Json waiting = lookup("m-2").at(0);
+    EXPECT_EQ(waiting["activeReservations"], 1);
+    EXPECT_EQ(waiting["activeReservationItems"][0]["id"], first["id"]);
+    EXPECT_EQ(waiting["activeReservationItems"][0]["queuePosition"], firstIsSmaller ? 1 : 2);
+    EXPECT_EQ(lookup("m-3").at(0)["activeReservationItems"][0]["queuePosition"], firstIsSmaller ? 2 : 1);
 
     exec("UPDATE circulation_transactions SET metadata_json = ? WHERE id = 'fine-1'", {Json{{"amount", -50}}.dump()});
     EXPECT_EQ(lookup("m-1").at(0)["amountDue"], 0) << "never below zero";
 
-    const Json idle = lookup("m-2").at(0);
+    const Json idle = lookup("m-5").at(0);
     EXPECT_EQ(idle["activeLoans"], 0);
     EXPECT_EQ(idle["activeLoanItems"], Json::array());
+    EXPECT_EQ(idle["activeReservations"], 0);
+    EXPECT_EQ(idle["activeReservationItems"], Json::array());
     EXPECT_EQ(idle["amountDue"], 0);
     EXPECT_EQ(idle["borrowingLimit"], 5);
 }
