@@ -32,11 +32,6 @@ constexpr const char* kCopyLookupRestriction =
     "'$.lending_restriction'), json_extract(cp.copy_metadata_json, '$.accessRestriction'), "
     "json_extract(cp.copy_metadata_json, '$.access_restriction'), '')), '-', '_'), ' ', '_')) ELSE '' END)";
 
-Json copyLookupText(const Json& row, const char* key) {
-    const auto text = nullableText(row, key);
-    return text ? Json(*text) : Json();
-}
-
 // The basic group of the row's local metadata; each level only when it is a map.
 Json copyLookupBasic(const Json& row) {
     const Json metadata = mapFromJson(member(row, "local_metadata_json"));
@@ -47,7 +42,7 @@ Json copyLookupBasic(const Json& row) {
 // The group's value when it has the key, else the row's column; trimmed, null when blank.
 Json copyLookupScoped(const Json& basic, const char* key, const Json& row, const char* column) {
     if (basic.contains(key)) return nullableText(basic, key) ? Json(*nullableText(basic, key)) : Json();
-    return copyLookupText(row, column);
+    return deskTextOrNull(row, column);
 }
 
 std::string copyLookupTitle(const Json& row) {
@@ -192,28 +187,24 @@ std::vector<Json> CirculationStore::lookupCirculationCopies(const std::string& t
             const DeskDueState due = deskDueState(db, overdue, row, "active_loan_due_at", "active_loan_status");
             Json item = Json::object();
             item["copyId"] = memberText(row, "id");
-            item["copyUuid"] = copyLookupText(row, "copy_uuid");
+            item["copyUuid"] = deskTextOrNull(row, "copy_uuid");
             item["libraryId"] = memberText(row, "library_id");
             item["libraryCatalogId"] = memberText(row, "library_catalog_id");
             item["catalogId"] = memberText(row, "catalog_id");
             item["title"] = copyLookupTitle(row);
             const std::string material = nullableText(row, "material_type_key").value_or("book");
             item["materialType"] = material;
-            const auto cover = circulationCoverUrl(row);
-            for (const char* key : {"imageUrl", "coverUrl", "cover_image_url"}) item[key] = cover ? Json(*cover) : Json();
+            putDeskCover(item, row);
             item["author"] = copyLookupScoped(basic, "author", row, "authors");
             item["publisher"] = copyLookupScoped(basic, "publisher", row, "publisher_name");
-            item["libraryName"] = copyLookupText(row, "library_name");
-            for (const auto& [key, column] :
-                 {std::pair{"accessionNumber", "accession_number"}, std::pair{"barcode", "barcode"},
-                  std::pair{"qrCode", "qr_code"}, std::pair{"rfidUid", "rfid_uid"}, std::pair{"callNumber", "call_number"},
-                  std::pair{"isbn10", "isbn_10"}, std::pair{"isbn13", "isbn_13"}}) {
-                item[key] = copyLookupText(row, column);
-            }
-            Json issn = member(basic, "issn").is_null() ? Json() : copyLookupText(basic, "issn");
+            item["libraryName"] = deskTextOrNull(row, "library_name");
+            putDeskTexts(item, row, {{"accessionNumber", "accession_number"}, {"barcode", "barcode"},
+                                    {"qrCode", "qr_code"}, {"rfidUid", "rfid_uid"}, {"callNumber", "call_number"},
+                                    {"isbn10", "isbn_10"}, {"isbn13", "isbn_13"}});
+            Json issn = member(basic, "issn").is_null() ? Json() : deskTextOrNull(basic, "issn");
             if (member(basic, "issn").is_null()) {
                 const Json local = mapFromJson(member(row, "local_metadata_json"));
-                issn = copyLookupText(local, "issn");
+                issn = deskTextOrNull(local, "issn");
             }
             item["issn"] = issn;
             Json identifiers = Json::array();
@@ -224,36 +215,31 @@ std::vector<Json> CirculationStore::lookupCirculationCopies(const std::string& t
                 }
             }
             item["identifiers"] = identifiers;
-            item["shelfLocation"] = copyLookupText(row, "shelf_location");
+            item["shelfLocation"] = deskTextOrNull(row, "shelf_location");
             item["status"] = nullableText(row, "status").value_or("available");
             item["lendingRestriction"] = copyLendingRestriction(row);
-            for (const auto& [key, column] :
-                 {std::pair{"activeTransactionId", "active_transaction_id"},
-                  std::pair{"activeTransactionType", "active_transaction_type"}, std::pair{"activeStatus", "active_status"},
-                  std::pair{"activeLoanTransactionId", "active_loan_transaction_id"},
-                  std::pair{"activeLoanTransactionType", "active_loan_transaction_type"},
-                  std::pair{"activeLoanStoredStatus", "active_loan_status"}}) {
-                item[key] = copyLookupText(row, column);
-            }
+            putDeskTexts(item, row, {{"activeTransactionId", "active_transaction_id"},
+                                    {"activeTransactionType", "active_transaction_type"}, {"activeStatus", "active_status"},
+                                    {"activeLoanTransactionId", "active_loan_transaction_id"},
+                                    {"activeLoanTransactionType", "active_loan_transaction_type"},
+                                    {"activeLoanStoredStatus", "active_loan_status"}});
             item["activeLoanStatus"] = due.status;
             item["dueStatus"] = due.dueStatus;
             item["overdueDays"] = due.overdueDays;
-            for (const auto& [key, column] :
-                 {std::pair{"borrowerMemberId", "borrower_member_id"},
-                  std::pair{"borrowerVisibleMemberId", "borrower_visible_member_id"},
-                  std::pair{"borrowerName", "borrower_name"}, std::pair{"borrowerProfileImage", "borrower_profile_image"},
-                  std::pair{"borrowerProfileImageUrl", "borrower_profile_image"},
-                  std::pair{"borrowerMembershipPlan", "borrower_membership_plan"},
-                  std::pair{"borrowerMembershipExpiryDate", "borrower_membership_expiry_date"},
-                  std::pair{"activeLoanDueAt", "active_loan_due_at"}, std::pair{"activeDueAt", "active_due_at"}}) {
-                item[key] = copyLookupText(row, column);
-            }
+            putDeskTexts(item, row, {{"borrowerMemberId", "borrower_member_id"},
+                                    {"borrowerVisibleMemberId", "borrower_visible_member_id"},
+                                    {"borrowerName", "borrower_name"}, {"borrowerProfileImage", "borrower_profile_image"},
+                                    {"borrowerProfileImageUrl", "borrower_profile_image"},
+                                    {"borrowerMembershipPlan", "borrower_membership_plan"},
+                                    {"borrowerMembershipExpiryDate", "borrower_membership_expiry_date"},
+                                    {"activeLoanDueAt", "active_loan_due_at"}, {"activeDueAt", "active_due_at"}});
             item["fineAmountDue"] = circulationMajorUnits(loanMoney.fineDueMinor);
             item["currencyCode"] = loanMoney.currencyCode;
             item["securityDepositBalance"] = circulationMajorUnits(loanMoney.depositMinor);
             item["replacementCopyTemplate"] = replacementCopyTemplate(row);
             item["replacementCopyFieldDefinitions"] =
-                definitions.contains(material) ? definitions[material] : defaultReplacementCopyDefinitions();
+                definitions.contains(memberText(row, "material_type_key")) ? definitions[memberText(row, "material_type_key")]
+                                                                            : defaultReplacementCopyDefinitions();
             item["replacementCostSuggestion"] = deskReplacementCostSuggestion(row);
             results.push_back(std::move(item));
         }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/lost_resolution_suggestions.h"
@@ -52,6 +53,20 @@ DeskDueState deskDueState(sqlite::Connection& executor, const CirculationOverdue
     state.overdueDays = assessment.overdueDays;
     state.overdue = assessment.isOverdue;
     return state;
+}
+
+Json deskTextOrNull(const Json& row, const char* column) {
+    const auto text = nullableText(row, column);
+    return text ? Json(*text) : Json();
+}
+
+void putDeskTexts(Json& item, const Json& row, std::initializer_list<std::pair<const char*, const char*>> keys) {
+    for (const auto& [key, column] : keys) item[key] = deskTextOrNull(row, column);
+}
+
+void putDeskCover(Json& item, const Json& row) {
+    const auto cover = circulationCoverUrl(row);
+    for (const char* key : {"imageUrl", "coverUrl", "cover_image_url"}) item[key] = cover ? Json(*cover) : Json();
 }
 
 Json deskReplacementCostSuggestion(const Json& row) {

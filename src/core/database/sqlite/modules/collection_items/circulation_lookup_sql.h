@@ -1,7 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
@@ -67,6 +69,13 @@ struct DeskDueState {
 // The due state of the row's due date column (none or unparsable: normal) with its stored status.
 DeskDueState deskDueState(sqlite::Connection& executor, const CirculationOverduePolicy& policy, const Json& row,
                           const char* dueColumn, const char* statusColumn);
+
+// The column's text, trimmed; null when blank or absent.
+Json deskTextOrNull(const Json& row, const char* column);
+// item[key] = deskTextOrNull(row, column) for each (key, column), in order.
+void putDeskTexts(Json& item, const Json& row, std::initializer_list<std::pair<const char*, const char*>> keys);
+// The row's cover reference under imageUrl, coverUrl and cover_image_url.
+void putDeskCover(Json& item, const Json& row);
 
 // The replacement cost the desk suggests for the row; 0 when none is found.
 Json deskReplacementCostSuggestion(const Json& row);

@@ -28,9 +28,14 @@ namespace {
 constexpr const char* kMemberLookupFieldKeys[][2] = {
     {"class_grade", "classGrade"}, {"section", "section"}, {"program_course", "programCourse"}, {"semester", "semester"}};
 
-Json memberLookupText(const Json& row, const char* key) {
-    const auto text = nullableText(row, key);
-    return text ? Json(*text) : Json();
+// What a loan item and a reservation item begin with.
+Json memberLookupItemHead(const Json& row) {
+    Json item = Json::object();
+    item["id"] = memberText(row, "id");
+    item["copyId"] = memberText(row, "copy_id");
+    putDeskTexts(item, row, {{"accessionNumber", "accession_number"}, {"barcode", "barcode"}, {"title", "primary_title"}});
+    putDeskCover(item, row);
+    return item;
 }
 
 // "?, ?, ..." with the ids appended to the parameters.
@@ -178,7 +183,7 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                 const std::string memberId = memberText(row, "member_id");
                 const std::string key = memberText(row, "field_key");
                 if (memberId.empty() || key.empty()) continue;
-                fields[memberId][key] = memberLookupText(row, "display_value");
+                fields[memberId][key] = deskTextOrNull(row, "display_value");
             }
 
             sqlite::Params scoped{tenant};
@@ -218,27 +223,20 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                 ++counts.first;
                 if (due.overdue) ++counts.second;
                 const std::string material = nullableText(row, "material_type_key").value_or("book");
-                Json item = Json::object();
-                item["id"] = memberText(row, "id");
-                item["copyId"] = memberText(row, "copy_id");
-                item["accessionNumber"] = memberLookupText(row, "accession_number");
-                item["barcode"] = memberLookupText(row, "barcode");
-                item["title"] = memberLookupText(row, "primary_title");
-                const auto cover = circulationCoverUrl(row);
-                for (const char* key : {"imageUrl", "coverUrl", "cover_image_url"}) item[key] = cover ? Json(*cover) : Json();
-                item["issueDate"] = memberLookupText(row, "opened_at");
-                item["dueAt"] = memberLookupText(row, "due_at");
-                item["storedStatus"] = memberLookupText(row, "status");
+                Json item = memberLookupItemHead(row);
+                item["issueDate"] = deskTextOrNull(row, "opened_at");
+                item["dueAt"] = deskTextOrNull(row, "due_at");
+                item["storedStatus"] = deskTextOrNull(row, "status");
                 item["status"] = due.status;
                 item["dueStatus"] = due.dueStatus;
                 item["overdueDays"] = due.overdueDays;
-                item["transactionType"] = memberLookupText(row, "transaction_type");
-                item["libraryId"] = memberLookupText(row, "library_id");
-                item["libraryCatalogId"] = memberLookupText(row, "library_catalog_id");
+                item["transactionType"] = deskTextOrNull(row, "transaction_type");
+                item["libraryId"] = deskTextOrNull(row, "library_id");
+                item["libraryCatalogId"] = deskTextOrNull(row, "library_catalog_id");
                 item["materialType"] = material;
-                item["qrCode"] = memberLookupText(row, "qr_code");
-                item["rfidUid"] = memberLookupText(row, "rfid_uid");
-                item["shelfLocation"] = memberLookupText(row, "shelf_location");
+                item["qrCode"] = deskTextOrNull(row, "qr_code");
+                item["rfidUid"] = deskTextOrNull(row, "rfid_uid");
+                item["shelfLocation"] = deskTextOrNull(row, "shelf_location");
                 item["fineAmountDue"] = circulationMajorUnits(loanMoney.fineDueMinor);
                 item["currencyCode"] = loanMoney.currencyCode;
                 item["securityDepositBalance"] = circulationMajorUnits(loanMoney.depositMinor);
@@ -265,18 +263,11 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
                      scoped)) {
                 const std::string memberId = memberText(row, "member_id");
                 if (trim(memberId).empty()) continue;
-                Json item = Json::object();
-                item["id"] = memberText(row, "id");
-                item["copyId"] = memberText(row, "copy_id");
-                item["accessionNumber"] = memberLookupText(row, "accession_number");
-                item["barcode"] = memberLookupText(row, "barcode");
-                item["title"] = memberLookupText(row, "primary_title");
-                const auto cover = circulationCoverUrl(row);
-                for (const char* key : {"imageUrl", "coverUrl", "cover_image_url"}) item[key] = cover ? Json(*cover) : Json();
-                item["reservationDate"] = memberLookupText(row, "opened_at");
-                item["status"] = memberLookupText(row, "status");
-                item["availabilityStatus"] = memberLookupText(row, "copy_status");
-                item["pickupExpiresAt"] = memberLookupText(row, "due_at");
+                Json item = memberLookupItemHead(row);
+                item["reservationDate"] = deskTextOrNull(row, "opened_at");
+                item["status"] = deskTextOrNull(row, "status");
+                item["availabilityStatus"] = deskTextOrNull(row, "copy_status");
+                item["pickupExpiresAt"] = deskTextOrNull(row, "due_at");
                 item["queuePosition"] = circulationIntegerOr(member(row, "queue_position"), 0);
                 reservations[memberId].push_back(std::move(item));
             }
@@ -304,22 +295,22 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
             const std::string memberId = memberText(row, "id");
             Json item = Json::object();
             item["memberId"] = memberId;
-            item["visibleMemberId"] = memberLookupText(row, "library_card_number");
+            item["visibleMemberId"] = deskTextOrNull(row, "library_card_number");
             item["name"] = memberText(row, "full_name");
-            item["email"] = memberLookupText(row, "email");
-            item["phone"] = memberLookupText(row, "phone");
+            item["email"] = deskTextOrNull(row, "email");
+            item["phone"] = deskTextOrNull(row, "phone");
             item["status"] = member(row, "status").is_null() ? std::string("active") : memberText(row, "status");
-            item["memberTypeId"] = memberLookupText(row, "member_type_id");
-            item["membershipPlanId"] = memberLookupText(row, "membership_plan_id");
-            item["membershipPlanName"] = memberLookupText(row, "membership_plan_name");
+            item["memberTypeId"] = deskTextOrNull(row, "member_type_id");
+            item["membershipPlanId"] = deskTextOrNull(row, "membership_plan_id");
+            item["membershipPlanName"] = deskTextOrNull(row, "membership_plan_name");
             const auto plan = limits.find(nullableText(row, "membership_plan_id").value_or(""));
             item["borrowingLimit"] = plan == limits.end() ? defaultLimit : plan->second;
             const Json& custom = fields.contains(memberId) ? fields[memberId] : Json::object();
             for (const auto& [key, name] : kMemberLookupFieldKeys) item[name] = member(custom, key);
-            item["profileImage"] = memberLookupText(row, "profile_image");
-            item["memberSince"] = member(row, "membership_start_date").is_null() ? memberLookupText(row, "joined_at")
-                                                                                  : memberLookupText(row, "membership_start_date");
-            item["membershipExpiryDate"] = memberLookupText(row, "membership_expiry_date");
+            item["profileImage"] = deskTextOrNull(row, "profile_image");
+            item["memberSince"] = member(row, "membership_start_date").is_null() ? deskTextOrNull(row, "joined_at")
+                                                                                  : deskTextOrNull(row, "membership_start_date");
+            item["membershipExpiryDate"] = deskTextOrNull(row, "membership_expiry_date");
             const auto counts = loanCounts[memberId];
             item["activeLoans"] = counts.first;
             item["overdueItems"] = counts.second;
