@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora {
@@ -109,9 +110,9 @@ TEST_F(CirculationMemberLookupTest, LoansReservationsFieldsAndTheAmountDue) {
     const Json second = reserve("c-2", "m-3");
     exec("UPDATE circulation_transactions SET opened_at = ? WHERE id IN (?, ?)",
          {first["openedAt"].get<std::string>(), first["id"].get<std::string>(), second["id"].get<std::string>()});
-    exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, member_id, "
-         "transaction_type, status, metadata_json, opened_at, created_at, updated_at) VALUES ('fine-1', 'fine-1', ?, "
-         "'L1', 'm-1', 'fine', 'open', ?, 'x', 'x', 'x')",
+    exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
+         "member_id, transaction_type, status, metadata_json, opened_at, created_at, updated_at) VALUES ('fine-1', "
+         "'fine-1', ?, 'L1', 'c-3', 'm-1', 'fine', 'open', ?, 'x', 'x', 'x')",
          {kTenant, Json{{"amount", "-1"}}.dump()});
 
     const Json ada = lookup("m-1").at(0);
@@ -151,8 +152,9 @@ TEST_F(CirculationMemberLookupTest, LoansReservationsFieldsAndTheAmountDue) {
 
 TEST_F(CirculationMemberLookupTest, MembersAreFoundThroughIndexes) {
     addMember("m-1");
+    const bool fullText = store().members().prepareMemberSearch(std::string(kTenant));
     const std::string text = store().withConnection([&](sqlite::Connection& db) {
-        const auto statement = collection::deskMemberLookupStatement(store(), kTenant, "Ada", "L1", 10, true);
+        const auto statement = collection::deskMemberLookupStatement(store(), kTenant, "Ada", "L1", 10, fullText);
         std::string plan;
         for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.params)) {
             plan += step.value("detail", std::string()) + "\n";
