@@ -79,17 +79,22 @@ DeskLookupStatement deskCopyLookupStatement(const SqliteDatabase& database, sqli
     if (desk == "in_house") copyWhere += std::string(" AND ") + kCopyLookupRestriction + " = 'reference_only'";
 
     DeskLookupArms arms(kCopyLookupArmCap);
-    for (const char* column : {"cp.id", "cp.copy_uuid", "cp.accession_number"}) {
+    for (const char* column : {"cp.id", "cp.copy_uuid"}) {
         sqlite::Params params{text};
         params.insert(params.end(), copyParams.begin(), copyParams.end());
         arms.add(std::string("SELECT cp.id FROM copies cp WHERE ") + column + " = ? AND " + copyWhere, params);
     }
-    // These identifier indexes lead with the library: each of the organization's libraries is probed.
-    for (const char* column : {"cp.barcode", "cp.qr_code", "cp.rfid_uid"}) {
-        sqlite::Params params{text, tenant};
+    // The identifier indexes lead with the library: each of the organization's libraries is probed.
+    // They are named, since statistics of a column that is mostly empty would make a scan look cheaper.
+    for (const auto& [column, index] : {std::pair{"accession_number", "idx_copies_library_accession"},
+                                        std::pair{"barcode", "idx_copies_library_barcode"},
+                                        std::pair{"qr_code", "idx_copies_library_qr"},
+                                        std::pair{"rfid_uid", "idx_copies_library_rfid"}}) {
+        sqlite::Params params{tenant, text, tenant};
         params.insert(params.end(), copyParams.begin(), copyParams.end());
-        arms.add(std::string("SELECT cp.id FROM copies cp WHERE ") + column +
-                     " = ? AND cp.library_id IN (SELECT id FROM libraries WHERE tenant_id = ?) AND " + copyWhere,
+        arms.add(std::string("SELECT cp.id FROM copies cp INDEXED BY ") + index + " WHERE cp.tenant_id = ? AND cp." +
+                     column + " = ? AND cp.library_id IN (SELECT id FROM libraries WHERE tenant_id = ?) AND " +
+                     copyWhere,
                  params);
     }
     const std::string holdingJoins =
