@@ -223,3 +223,39 @@ void BM_ConcurrentIssuesOfHundredCopies(benchmark::State& state) {
 BENCHMARK(BM_ConcurrentIssuesOfHundredCopies)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// The desk's lookups on the same store, at the service's limit of 10: a scanned barcode, words of a
+// title (the trigram index), a lent copy for a return with its borrower's fine and deposit, and a
+// member by card id or by name (the member full-text index). Goal: each well under 50 ms.
+void BM_DeskCopyLookup(benchmark::State& state, const std::string& query, const std::string& action) {
+    auto& scale = CirculationScaleStore::instance();
+    auto& circulation = scale.store->collectionItems().circulation();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = circulation.lookupCirculationCopies(kCirculationTenant, query, action, "", 10).size();
+    }
+    state.counters["rows"] = static_cast<double>(found);
+}
+BENCHMARK_CAPTURE(BM_DeskCopyLookup, barcode, std::string("BC0500000"), std::string("issue"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeskCopyLookup, title_words, std::string("Title 4242"), std::string("issue"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeskCopyLookup, lent_copy_for_return, std::string("BC0999980"), std::string("return"))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DeskMemberLookup(benchmark::State& state, const std::string& query) {
+    auto& scale = CirculationScaleStore::instance();
+    auto& circulation = scale.store->collectionItems().circulation();
+    circulation.lookupCirculationMembers(kCirculationTenant, "warm-up", "", 10);  // fills the full-text index once
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = circulation.lookupCirculationMembers(kCirculationTenant, query, "", 10).size();
+    }
+    state.counters["rows"] = static_cast<double>(found);
+}
+BENCHMARK_CAPTURE(BM_DeskMemberLookup, member_id, std::string("m1"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeskMemberLookup, name_words, std::string("Member 12345"))->Unit(benchmark::kMillisecond);
+
+}  // namespace

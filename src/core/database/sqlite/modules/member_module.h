@@ -134,11 +134,12 @@ public:
                                             const nlohmann::ordered_json& rows,
                                             const std::function<void(long long, long long, long long)>& onProgress);
 
+    // Makes the full-text table ready for the organization once; false when there is none.
+    bool prepareMemberSearch(const std::optional<std::string>& tenantId);
+
 private:
     template <typename Work>
     auto inMemberTransaction(std::string_view requestedOrganization, Work&& work, bool forRead = false);
-    // Makes the full-text table ready for the organization once; false when there is none.
-    bool prepareMemberSearch(const std::optional<std::string>& tenantId);
     void scheduleMemberRenewalMaintenance(const std::string& organization);
     void removeProfileImages(const std::vector<std::string>& paths);
 

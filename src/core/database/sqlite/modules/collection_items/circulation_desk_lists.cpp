@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
+#include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
@@ -24,11 +25,6 @@ constexpr const char* kDeskListJoins =
     " FROM circulation_transactions ct LEFT JOIN copies cp ON cp.id = ct.copy_id "
     "LEFT JOIN library_catalogs lc ON lc.id = ct.library_catalog_id LEFT JOIN catalogs c ON c.id = lc.catalog_id "
     "LEFT JOIN members m ON m.id = ct.member_id";
-
-Json deskTrimmedOrNull(const Json& row, const char* key) {
-    const auto text = nullableText(row, key);
-    return text ? Json(*text) : Json();
-}
 
 // The basic fields of a metadata text: its dataFields (when a map) or itself, then "basic".
 Json deskBasicFields(const Json& text) {
@@ -109,10 +105,10 @@ Json serializeCirculationManagerRow(sqlite::Connection& executor, const Json& ro
     }
     const std::string title = trim(join(parts, " "));
     form["title"] = title.empty() ? std::string("-") : title;
-    form["libraryName"] = deskTrimmedOrNull(row, "library_name");
+    form["libraryName"] = deskTextOrNull(row, "library_name");
     for (const auto& [key, column] : {std::pair{"memberName", "member_name"}, std::pair{"memberVisibleId", "member_visible_id"},
                                       std::pair{"memberEmail", "member_email"}, std::pair{"memberPhone", "member_phone"}}) {
-        form[key] = deskTrimmedOrNull(row, column);
+        form[key] = deskTextOrNull(row, column);
     }
     form["materialType"] = nullableText(row, "material_type_key").value_or("book");
     const auto cover = circulationCoverUrl(row);
@@ -120,7 +116,7 @@ Json serializeCirculationManagerRow(sqlite::Connection& executor, const Json& ro
     for (const auto& [key, column] :
          {std::pair{"accessionNumber", "accession_number"}, std::pair{"barcode", "barcode"}, std::pair{"qrCode", "qr_code"},
           std::pair{"rfidUid", "rfid_uid"}, std::pair{"shelfLocation", "shelf_location"}, std::pair{"copyStatus", "copy_status"}}) {
-        form[key] = deskTrimmedOrNull(row, column);
+        form[key] = deskTextOrNull(row, column);
     }
     form["storedStatus"] = member(row, "status");
     CirculationOverdueAssessment assessment = CirculationOverdueAssessment::notOverdue();

@@ -131,6 +131,18 @@ public:
     // within the actor's libraries; the caller decides which are overdue.
     std::vector<Json> getOverdueReminderSources(const std::string& tenantId,
                                                 const std::vector<std::string>& transactionIds);
+    // The desk's candidates for a scanned or typed copy text (ids and copy identifiers exactly,
+    // ISBN/ISSN digits, or words of the title), within the actor's libraries (and the library, when
+    // not blank), each with its open loan, borrower, due state, fine, deposit and replacement form.
+    // "return"/"renew" keep copies on loan only, "in_house" reference-only copies. At most
+    // limit (1..25) copies, exact identifier matches first.
+    std::vector<Json> lookupCirculationCopies(const std::string& tenantId, const std::string& query,
+                                              const std::string& action, const std::string& libraryId, int limit);
+    // The desk's candidates for a member text (id or card number exactly, words of the name, e-mail
+    // or phone), each with plan, borrowing limit, custom fields, open loans and reservations in the
+    // actor's libraries (and the library, when not blank) and the amount due. At most limit (1..25).
+    std::vector<Json> lookupCirculationMembers(const std::string& tenantId, const std::string& query,
+                                               const std::string& libraryId, int limit);
     // Places a reservation on the copy's title. Answers the reservation.
     Json reserveCollectionCopy(const std::string& tenantId, const std::string& copyRef, const std::string& libraryId,
                                const std::string& memberId, const Json& metadata);

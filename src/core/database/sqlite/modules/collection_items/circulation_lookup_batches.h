@@ -1,0 +1,67 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora {
+class CirculationOverduePolicy;
+}
+
+// The side data the desk's copy and member lookups read once for all their rows: open fines by
+// member, library and copy, security-deposit balances by member, library and currency, and the
+// fine, currency and deposit a loan row shows. Amounts are integer minor units.
+namespace shelvora::collection {
+
+// "member|library|copy" -> the sum of the positive amount_due (else amount) of the open fine
+// transactions on the copies named under copyKey in the rows. One query; none without ids.
+std::map<std::string, long long> openFineMinorByLoan(sqlite::Connection& executor, const std::string& tenantId,
+                                                     const std::vector<Json>& rows,
+                                                     const std::string& copyKey = "copy_id");
+
+// "member|library|CURRENCY" -> paid circulation deposits less posted deposit adjustments in the
+// currency, for the members named under memberKey (may be negative). Two queries; none without ids.
+std::map<std::string, long long> securityDepositMinorByMember(sqlite::Connection& executor,
+                                                              const std::string& tenantId,
+                                                              const std::vector<Json>& rows,
+                                                              const std::string& currencyCode,
+                                                              const std::string& memberKey = "member_id");
+
+// What a desk row shows about the money on its open loan.
+struct DeskLoanMoney {
+    long long openFineMinor = 0;
+    long long fineDueMinor = 0;
+    std::string currencyCode;
+    long long depositMinor = 0;
+};
+
+// The money side data of rows holding an open loan (member, library, copy, due date, loan
+// metadata under the given column names), read once for all rows; money(row) answers per row.
+class DeskLoanMoneyReader {
+public:
+    struct Columns {
+        std::string member;
+        std::string library;
+        std::string copy;
+        std::string dueAt;
+        std::string metadata;
+    };
+    DeskLoanMoneyReader(sqlite::Connection& executor, const std::string& tenantId, const std::vector<Json>& rows,
+                        Columns columns);
+    DeskLoanMoney money(const Json& row) const;
+
+private:
+    std::string rowCurrency(const Json& row) const;
+
+    sqlite::Connection& _executor;
+    Columns _columns;
+    std::string _tenantCurrency;
+    std::map<std::string, long long> _openFines;
+    Json _finePolicies;
+    std::map<std::string, long long> _deposits;
+};
+
+}  // namespace shelvora::collection

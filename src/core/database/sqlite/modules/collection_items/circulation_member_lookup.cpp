@@ -1,0 +1,327 @@
+// The desk's member lookup: the members a typed text names, each with the plan's borrowing limit,
+// four academic fields, open loans with due state, fine and deposit, open reservations with their
+// place in line, and the amount due. Members come from index probes (id, card number) and the
+// member full-text index; every side read is one query over all found members.
+#include <algorithm>
+#include <map>
+
+#include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
+#include "core/database/sqlite/modules/collection_items/circulation_lookup_batches.h"
+#include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
+#include "core/database/sqlite/modules/collection_items/circulation_policy.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
+#include "core/database/sqlite/modules/collection_items/replacement_copy.h"
+#include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/text.h"
+#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr const char* kMemberLookupFieldKeys[][2] = {
+    {"class_grade", "classGrade"}, {"section", "section"}, {"program_course", "programCourse"}, {"semester", "semester"}};
+
+// What a loan item and a reservation item begin with.
+Json memberLookupItemHead(const Json& row) {
+    Json item = Json::object();
+    item["id"] = memberText(row, "id");
+    item["copyId"] = memberText(row, "copy_id");
+    putDeskTexts(item, row, {{"accessionNumber", "accession_number"}, {"barcode", "barcode"}, {"title", "primary_title"}});
+    putDeskCover(item, row);
+    return item;
+}
+
+// "?, ?, ..." with the ids appended to the parameters.
+std::string memberLookupMarks(const std::vector<std::string>& ids, sqlite::Params& params) {
+    std::string marks;
+    for (const auto& id : ids) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    return marks;
+}
+
+// The transactions' library filter: the given library and the actor's libraries.
+std::string memberLookupLibraryScope(const SqliteDatabase& database, const std::string& library,
+                                     sqlite::Params& params) {
+    std::string where;
+    if (!library.empty()) {
+        where += " AND ct.library_id = ?";
+        params.emplace_back(library);
+    }
+    addActorLibraryScope(database, "ct.library_id", where, params);
+    return where;
+}
+
+// Plan id -> its borrowing limit: unlimited 9999, else borrow_limit as a whole number (negative: 0),
+// else the default.
+std::map<std::string, long long> memberLookupBorrowingLimits(sqlite::Connection& db, const std::vector<std::string>& plans,
+                                                             long long defaultLimit) {
+    std::map<std::string, long long> limits;
+    if (plans.empty()) return limits;
+    sqlite::Params params;
+    const std::string marks = memberLookupMarks(plans, params);
+    std::map<std::string, std::map<std::string, Json>> rules;
+    for (const auto& row : db.query(
+             "SELECT g.membership_plan_id, r.rule_key, r.value_json FROM membership_rules r JOIN membership_rule_groups g "
+             "ON g.id = r.membership_rule_group_id WHERE g.membership_plan_id IN (" + marks + ") AND r.enabled = 1 "
+             "AND r.rule_key IN ('borrow_limit', 'unlimited_borrowing') ORDER BY r.rowid",
+             params)) {
+        const Json decoded = mapFromJson(member(row, "value_json"));
+        rules[memberText(row, "membership_plan_id")][memberText(row, "rule_key")] =
+            decoded.contains("value") ? decoded["value"] : decoded;
+    }
+    for (const auto& plan : plans) {
+        const auto& planRules = rules[plan];
+        const auto unlimited = planRules.find("unlimited_borrowing");
+        if (unlimited != planRules.end() && unlimited->second.is_boolean() && unlimited->second.get<bool>()) {
+            limits[plan] = 9999;
+            continue;
+        }
+        const auto borrow = planRules.find("borrow_limit");
+        const auto parsed = borrow == planRules.end() ? std::nullopt : circulationInteger(borrow->second);
+        limits[plan] = parsed ? std::max(*parsed, 0LL) : defaultLimit;
+    }
+    return limits;
+}
+
+}  // namespace
+
+DeskLookupStatement deskMemberLookupStatement(const SqliteDatabase& database, const std::string& tenant,
+                                              const std::string& text, const std::string& libraryId, int limit,
+                                              bool fullTextReady) {
+    const std::string library = trim(libraryId);
+
+    // The member's libraries: none at all, or the given one, within the actor's libraries.
+    std::string memberWhere = "m.tenant_id = ?";
+    sqlite::Params memberParams{tenant};
+    {
+        std::string linked = "ml.member_id = m.id";
+        sqlite::Params linkedParams;
+        if (!library.empty()) {
+            linked += " AND ml.library_id = ?";
+            linkedParams.emplace_back(library);
+        }
+        addActorLibraryScope(database, "ml.library_id", linked, linkedParams);
+        if (linked != "ml.member_id = m.id") {
+            memberWhere += " AND (EXISTS (SELECT 1 FROM member_libraries ml WHERE " + linked +
+                           ") OR NOT EXISTS (SELECT 1 FROM member_libraries ml WHERE ml.member_id = m.id))";
+            memberParams.insert(memberParams.end(), linkedParams.begin(), linkedParams.end());
+        }
+    }
+
+    DeskLookupArms arms(200);
+    for (const char* column : {"m.id", "m.library_card_number"}) {
+        sqlite::Params params{text};
+        params.insert(params.end(), memberParams.begin(), memberParams.end());
+        arms.add(std::string("SELECT m.id FROM members m WHERE ") + column + " = ? AND " + memberWhere, params);
+    }
+    const auto words = members::memberSearchFtsQuery(members::memberSearchNeedle(text));
+    if (words && fullTextReady) {
+        sqlite::Params params{*words, tenant};
+        params.insert(params.end(), memberParams.begin(), memberParams.end());
+        const std::string pattern = circulationLikeContains(text);
+        const std::string contains = likeAnyColumn({"m.full_name", "m.email", "m.phone"}, pattern, params);
+        arms.add("SELECT m.id FROM member_search_fts f JOIN members m ON m.id = f.member_id WHERE member_search_fts "
+                 "MATCH ? AND f.tenant_id = ? AND " + memberWhere + " AND " + contains,
+                 params);
+    }
+    sqlite::Params params = arms.params();
+    params.emplace_back(text);
+    params.emplace_back(text);
+    params.emplace_back(std::clamp(limit, 1, 25));
+    return {arms.withClause() +
+                " SELECT m.id, m.library_card_number, m.full_name, m.email, m.phone, m.status, m.member_type_id, "
+                "m.membership_plan_id, m.profile_image, m.joined_at, m.membership_start_date, "
+                "m.membership_expiry_date, mp.name AS membership_plan_name FROM members m LEFT JOIN membership_plans "
+                "mp ON mp.id = m.membership_plan_id WHERE m.id IN (SELECT id FROM lookup_found) ORDER BY CASE WHEN "
+                "m.id = ? OR m.library_card_number = ? THEN 0 ELSE 1 END, m.full_name LIMIT ?",
+            params};
+}
+
+std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& tenantId, const std::string& query,
+                                                             const std::string& libraryId, int limit) {
+    const std::string tenant = trim(tenantId);
+    const std::string text = trim(query);
+    if (tenant.empty() || text.empty()) return {};
+    _schema.ensureTables();
+    const std::string library = trim(libraryId);
+    const bool fullTextReady = _database.members().prepareMemberSearch(tenant);
+    const auto statement = deskMemberLookupStatement(_database, tenant, text, library, limit, fullTextReady);
+
+    return _database.withConnection([&](sqlite::Connection& db) {
+        std::vector<Json> found;
+        for (auto& row : db.query(statement.text, statement.params)) {
+            found.push_back(std::move(row));
+        }
+        std::vector<std::string> ids;
+        std::vector<std::string> plans;
+        for (const auto& row : found) {
+            if (const auto id = nullableText(row, "id")) ids.push_back(*id);
+            const auto plan = nullableText(row, "membership_plan_id");
+            if (plan && std::find(plans.begin(), plans.end(), *plan) == plans.end()) plans.push_back(*plan);
+        }
+        std::map<std::string, Json> fields;
+        std::map<std::string, Json> loans;
+        std::map<std::string, Json> reservations;
+        std::map<std::string, long long> owedMinor;
+        std::map<std::string, std::pair<int, int>> loanCounts;  // loans, overdue
+        if (!ids.empty()) {
+            sqlite::Params fieldParams{tenant};
+            const std::string marks = memberLookupMarks(ids, fieldParams);
+            for (const auto& row : db.query("SELECT member_id, field_key, display_value FROM member_field_values WHERE "
+                                            "tenant_id = ? AND member_id IN (" + marks + ") AND field_key IN "
+                                            "('class_grade', 'section', 'program_course', 'semester') ORDER BY rowid",
+                                            fieldParams)) {
+                const std::string memberId = memberText(row, "member_id");
+                const std::string key = memberText(row, "field_key");
+                if (memberId.empty() || key.empty()) continue;
+                fields[memberId][key] = deskTextOrNull(row, "display_value");
+            }
+
+            sqlite::Params scoped{tenant};
+            memberLookupMarks(ids, scoped);
+            const std::string scope = memberLookupLibraryScope(_database, library, scoped);
+            const std::string memberIn = "ct.tenant_id = ? AND ct.member_id IN (" + marks + ")";
+            std::vector<Json> loanRows;
+            for (auto& row : db.query(
+                     "SELECT ct.id, ct.member_id, ct.copy_id, ct.library_id, ct.library_catalog_id, ct.transaction_type, "
+                     "ct.status, ct.opened_at, ct.due_at, ct.metadata_json AS loan_metadata_json, cp.copy_uuid, "
+                     "cp.accession_number, cp.barcode, cp.qr_code, cp.rfid_uid, cp.shelf_location, cp.status AS "
+                     "copy_status, cp.copy_metadata_json, cp.created_at AS copy_created_at, cp.updated_at AS "
+                     "copy_updated_at, lc.material_type_key, lc.acquisition_defaults_json, lc.local_metadata_json, "
+                     "c.metadata_json AS catalog_metadata_json, " + ScopedCatalogSql::title() + " AS primary_title, "
+                     "c.cover_url FROM circulation_transactions ct JOIN copies cp ON cp.id = ct.copy_id "
+                     "LEFT JOIN library_catalogs lc ON lc.id = ct.library_catalog_id LEFT JOIN catalogs c ON c.id = "
+                     "lc.catalog_id WHERE " + memberIn + " AND ct.closed_at IS NULL AND lower(ct.transaction_type) IN "
+                     "('issue', 'renewal')" + scope + " ORDER BY ct.opened_at DESC",
+                     scoped)) {
+                loanRows.push_back(std::move(row));
+            }
+            std::vector<std::string> materials;
+            for (const auto& row : loanRows) {
+                if (const auto key = nullableText(row, "material_type_key")) materials.push_back(*key);
+            }
+            const Json definitions = replacementCopyDefinitionsByMaterial(db, tenant, materials);
+            const DeskLoanMoneyReader money(db, tenant, loanRows,
+                                            {"member_id", "library_id", "copy_id", "due_at", "loan_metadata_json"});
+            const CirculationOverduePolicy overdue(organizationTimeZoneId(db));
+            for (const auto& row : loanRows) {
+                const std::string memberId = memberText(row, "member_id");
+                if (trim(memberId).empty()) continue;
+                const DeskLoanMoney loanMoney = money.money(row);
+                owedMinor[memberId] += std::max(loanMoney.fineDueMinor - loanMoney.openFineMinor, 0LL);
+                const DeskDueState due = deskDueState(db, overdue, row, "due_at", "status");
+                auto& counts = loanCounts[memberId];
+                ++counts.first;
+                if (due.overdue) ++counts.second;
+                const std::string material = nullableText(row, "material_type_key").value_or("book");
+                Json item = memberLookupItemHead(row);
+                item["issueDate"] = deskTextOrNull(row, "opened_at");
+                item["dueAt"] = deskTextOrNull(row, "due_at");
+                item["storedStatus"] = deskTextOrNull(row, "status");
+                item["status"] = due.status;
+                item["dueStatus"] = due.dueStatus;
+                item["overdueDays"] = due.overdueDays;
+                item["transactionType"] = deskTextOrNull(row, "transaction_type");
+                item["libraryId"] = deskTextOrNull(row, "library_id");
+                item["libraryCatalogId"] = deskTextOrNull(row, "library_catalog_id");
+                item["materialType"] = material;
+                item["qrCode"] = deskTextOrNull(row, "qr_code");
+                item["rfidUid"] = deskTextOrNull(row, "rfid_uid");
+                item["shelfLocation"] = deskTextOrNull(row, "shelf_location");
+                item["fineAmountDue"] = circulationMajorUnits(loanMoney.fineDueMinor);
+                item["currencyCode"] = loanMoney.currencyCode;
+                item["securityDepositBalance"] = circulationMajorUnits(loanMoney.depositMinor);
+                item["replacementCostSuggestion"] = deskReplacementCostSuggestion(row);
+                item["replacementCopyTemplate"] = replacementCopyTemplate(row);
+                item["replacementCopyFieldDefinitions"] =
+                    definitions.contains(material) ? definitions[material] : defaultReplacementCopyDefinitions();
+                loans[memberId].push_back(std::move(item));
+            }
+
+            constexpr const char* kWaiting = "('queued', 'ready_for_pickup', 'reserved', 'pending', 'active', 'waiting')";
+            for (const auto& row : db.query(
+                     "SELECT ct.id, ct.member_id, ct.copy_id, ct.status, ct.opened_at, ct.due_at, cp.accession_number, "
+                     "cp.barcode, cp.status AS copy_status, lc.local_metadata_json, c.metadata_json AS "
+                     "catalog_metadata_json, " + ScopedCatalogSql::title() + " AS primary_title, c.cover_url, "
+                     "(SELECT COUNT(*) FROM circulation_transactions q WHERE q.tenant_id = ct.tenant_id AND "
+                     "q.library_catalog_id = ct.library_catalog_id AND q.closed_at IS NULL AND "
+                     "lower(q.transaction_type) = 'reservation' AND lower(q.status) IN " + std::string(kWaiting) +
+                     " AND (q.opened_at < ct.opened_at OR (q.opened_at = ct.opened_at AND q.id <= ct.id))) AS "
+                     "queue_position FROM circulation_transactions ct JOIN copies cp ON cp.id = ct.copy_id "
+                     "LEFT JOIN library_catalogs lc ON lc.id = ct.library_catalog_id LEFT JOIN catalogs c ON c.id = "
+                     "lc.catalog_id WHERE " + memberIn + " AND ct.closed_at IS NULL AND lower(ct.transaction_type) = "
+                     "'reservation' AND lower(ct.status) IN " + kWaiting + scope + " ORDER BY ct.opened_at",
+                     scoped)) {
+                const std::string memberId = memberText(row, "member_id");
+                if (trim(memberId).empty()) continue;
+                Json item = memberLookupItemHead(row);
+                item["reservationDate"] = deskTextOrNull(row, "opened_at");
+                item["status"] = deskTextOrNull(row, "status");
+                item["availabilityStatus"] = deskTextOrNull(row, "copy_status");
+                item["pickupExpiresAt"] = deskTextOrNull(row, "due_at");
+                item["queuePosition"] = circulationIntegerOr(member(row, "queue_position"), 0);
+                reservations[memberId].push_back(std::move(item));
+            }
+
+            // Recorded fines: every open fine's amount, of any sign (a credit lowers what is owed).
+            for (const auto& row : db.query("SELECT ct.member_id, ct.metadata_json FROM circulation_transactions ct WHERE " +
+                                                memberIn + " AND ct.closed_at IS NULL AND lower(ct.transaction_type) = "
+                                                "'fine'" + scope,
+                                            scoped)) {
+                const std::string memberId = memberText(row, "member_id");
+                const Json metadata = mapFromJson(member(row, "metadata_json"));
+                if (memberId.empty() || !metadata.contains("amount")) continue;
+                const std::string amount = trim(scalarText(metadata["amount"]));
+                const Json numeric = Json::parse(amount, nullptr, false);
+                if (!numeric.is_number()) continue;
+                owedMinor[memberId] += circulationMinorUnits(numeric);
+            }
+        }
+
+        const long long defaultLimit =
+            circulationInteger(member(member(defaultBorrowingRule(), "borrowing"), "maxItems")).value_or(5);
+        const auto limits = memberLookupBorrowingLimits(db, plans, defaultLimit);
+        std::vector<Json> results;
+        for (const auto& row : found) {
+            const std::string memberId = memberText(row, "id");
+            Json item = Json::object();
+            item["memberId"] = memberId;
+            item["visibleMemberId"] = deskTextOrNull(row, "library_card_number");
+            item["name"] = memberText(row, "full_name");
+            item["email"] = deskTextOrNull(row, "email");
+            item["phone"] = deskTextOrNull(row, "phone");
+            item["status"] = member(row, "status").is_null() ? std::string("active") : memberText(row, "status");
+            item["memberTypeId"] = deskTextOrNull(row, "member_type_id");
+            item["membershipPlanId"] = deskTextOrNull(row, "membership_plan_id");
+            item["membershipPlanName"] = deskTextOrNull(row, "membership_plan_name");
+            const auto plan = limits.find(nullableText(row, "membership_plan_id").value_or(""));
+            item["borrowingLimit"] = plan == limits.end() ? defaultLimit : plan->second;
+            const Json& custom = fields.contains(memberId) ? fields[memberId] : Json::object();
+            for (const auto& [key, name] : kMemberLookupFieldKeys) item[name] = member(custom, key);
+            item["profileImage"] = deskTextOrNull(row, "profile_image");
+            item["memberSince"] = member(row, "membership_start_date").is_null() ? deskTextOrNull(row, "joined_at")
+                                                                                  : deskTextOrNull(row, "membership_start_date");
+            item["membershipExpiryDate"] = deskTextOrNull(row, "membership_expiry_date");
+            const auto counts = loanCounts[memberId];
+            item["activeLoans"] = counts.first;
+            item["overdueItems"] = counts.second;
+            item["amountDue"] = circulationMajorUnits(std::max(owedMinor[memberId], 0LL));
+            item["activeLoanItems"] = loans.contains(memberId) ? loans[memberId] : Json::array();
+            item["activeReservations"] = reservations.contains(memberId) ? reservations[memberId].size() : 0;
+            item["activeReservationItems"] = reservations.contains(memberId) ? reservations[memberId] : Json::array();
+            results.push_back(std::move(item));
+        }
+        return results;
+    });
+}
+
+}  // namespace shelvora::collection

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::CirculationStoreTest;
+using Json = nlohmann::ordered_json;
+using std::chrono::hours;
+
+class CirculationMemberLookupTest : public CirculationStoreTest {
+protected:
+    void named(const std::string& id, const std::string& name, const std::string& card = "") {
+        exec("UPDATE members SET full_name = ?, library_card_number = ? WHERE id = ?",
+             {name, card.empty() ? sqlite::Value(nullptr) : sqlite::Value(card), id});
+    }
+    std::vector<Json> lookup(const std::string& query, const std::string& library = "", int limit = 10) {
+        return circulation().lookupCirculationMembers(kTenant, query, library, limit);
+    }
+    static std::vector<std::string> ids(const std::vector<Json>& rows) {
+        std::vector<std::string> found;
+        for (const auto& row : rows) found.push_back(row["memberId"].get<std::string>());
+        return found;
+    }
+    void setDue(const Json& row, std::chrono::system_clock::time_point due, const Json& metadata) {
+        exec("UPDATE circulation_transactions SET due_at = ?, metadata_json = ? WHERE id = ?",
+             {collection::circulationTimeText(due), metadata.dump(), row["id"].get<std::string>()});
+    }
+};
+
+}  // namespace
+
+TEST_F(CirculationMemberLookupTest, CardNumbersComeFirstAndLibrariesBoundWhoIsFound) {
+    addMember("m-1", {.libraries = {"L1"}});
+    addMember("m-2", {.libraries = {"L1"}});
+    addMember("m-3");
+    addMember("m-4", {.libraries = {"L2"}});
+    named("m-1", "Zoe Quill", "C100");
+    named("m-2", "Aaron C100 Smith");
+    named("m-3", "Ada Unlinked");
+    named("m-4", "Ada Elsewhere");
+    exec("UPDATE members SET email = 'ada_x@example.org' WHERE id = 'm-3'");
+
+    EXPECT_TRUE(circulation().lookupCirculationMembers("", "C100", "", 10).empty());
+    EXPECT_TRUE(lookup(" ").empty());
+    EXPECT_EQ(ids(lookup("C100")), (std::vector<std::string>{"m-1", "m-2"}));
+    EXPECT_EQ(ids(lookup("m-4")), std::vector<std::string>{"m-4"});
+    EXPECT_EQ(ids(lookup("Ada")), (std::vector<std::string>{"m-4", "m-3"}));
+    EXPECT_EQ(ids(lookup("Ada", "L1")), std::vector<std::string>{"m-3"}) << "a member of no library is found anywhere";
+    EXPECT_EQ(ids(lookup("ada_x")), std::vector<std::string>{"m-3"}) << "the _ is matched as itself";
+
+    store().setCurrentActorContext(false, {"L1"}, std::string("desk"), std::vector<std::string>{});
+    EXPECT_EQ(ids(lookup("Ada")), std::vector<std::string>{"m-3"});
+}
+
+TEST_F(CirculationMemberLookupTest, TheLimitIsClampedAndPlansGiveTheBorrowingLimit) {
+    addPlan("p-unlimited", Json{{"unlimited_borrowing", true}, {"borrow_limit", 3}});
+    addPlan("p-negative", Json{{"borrow_limit", -2}});
+    addPlan("p-decimal", Json{{"borrow_limit", 4.0}});
+    addPlan("p-seven", Json{{"borrow_limit", "7"}});
+    addPlan("p-empty", Json::object());
+    const std::vector<std::pair<std::string, long long>> cases = {
+        {"p-unlimited", 9999}, {"p-negative", 0}, {"p-decimal", 5}, {"p-seven", 7}, {"p-empty", 5}, {"", 5}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string id = "m-" + std::to_string(i);
+        addMember(id, {.plan = cases[i].first});
+        named(id, "Reader " + std::to_string(i));
+    }
+    for (int i = 0; i < 24; ++i) {
+        addMember("x-" + std::to_string(i));
+        named("x-" + std::to_string(i), "Reader extra " + std::to_string(i));
+    }
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto found = lookup("m-" + std::to_string(i));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]["borrowingLimit"], cases[i].second) << cases[i].first;
+    }
+    EXPECT_EQ(lookup("Reader", "", 0).size(), 1u);
+    EXPECT_EQ(lookup("Reader", "", 50).size(), 25u);
+}
+
+TEST_F(CirculationMemberLookupTest, LoansReservationsFieldsAndTheAmountDue) {
+    addTitle("rec-1", "h-1");
+    addCopy("c-1", "h-1");
+    addCopy("c-2", "h-1");
+    addTitle("rec-3", "h-3");
+    addCopy("c-3", "h-3");
+    for (const char* id : {"m-1", "m-2", "m-3", "m-4", "m-5"}) addMember(id, {.libraries = {"L1"}});
+    exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value) VALUES "
+         "('f-1', ?, 'm-1', 'class_grade', ' 10 '), ('f-2', ?, 'm-1', 'section', '  ')",
+         {kTenant, kTenant});
+
+    const Json overdueLoan = issue("c-1", "m-1");
+    // Whole days before now, so that the count of calendar days does not depend on the hour.
+    setDue(overdueLoan, std::chrono::system_clock::now() - hours(24 * 2),
+           Json{{"fine_policy_snapshotted", true}, {"fine_rate", 1.5}, {"fine_maximum", 100}});
+    const Json todayLoan = issue("c-3", "m-1");
+    exec("UPDATE circulation_transactions SET due_at = ? WHERE id = ?",
+         {collection::circulationTimeText(std::chrono::system_clock::now() + std::chrono::minutes(2)),
+          todayLoan["id"].get<std::string>()});
+    issue("c-2", "m-4");
+    const Json first = reserve("c-2", "m-2");
+    const Json second = reserve("c-2", "m-3");
+    exec("UPDATE circulation_transactions SET opened_at = ? WHERE id IN (?, ?)",
+         {first["openedAt"].get<std::string>(), first["id"].get<std::string>(), second["id"].get<std::string>()});
+    exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
+         "member_id, transaction_type, status, metadata_json, opened_at, created_at, updated_at) VALUES ('fine-1', "
+         "'fine-1', ?, 'L1', 'c-3', 'm-1', 'fine', 'open', ?, 'x', 'x', 'x')",
+         {kTenant, Json{{"amount", "-1"}}.dump()});
+
+    const Json ada = lookup("m-1").at(0);
+    EXPECT_EQ(ada["classGrade"], "10");
+    EXPECT_TRUE(ada["section"].is_null());
+    EXPECT_TRUE(ada["semester"].is_null());
+    EXPECT_EQ(ada["activeLoans"], 2);
+    EXPECT_EQ(ada["overdueItems"], 1);
+    EXPECT_EQ(ada["amountDue"], 2) << "3 accrued over two days less the recorded credit of 1";
+    ASSERT_EQ(ada["activeLoanItems"].size(), 2u);
+    EXPECT_EQ(ada["activeLoanItems"][0]["id"], todayLoan["id"]) << "newest first";
+    EXPECT_EQ(ada["activeLoanItems"][0]["dueStatus"], "due_today");
+    EXPECT_EQ(ada["activeLoanItems"][0]["status"], "issued");
+    EXPECT_EQ(ada["activeLoanItems"][1]["status"], "overdue");
+    EXPECT_EQ(ada["activeLoanItems"][1]["fineAmountDue"], 3);
+    EXPECT_EQ(ada["activeLoanItems"][1]["title"], "Title rec-1");
+    EXPECT_EQ(ada["activeReservations"], 0);
+    // Opened at the same instant: the smaller id is first in line.
+    const bool firstIsSmaller = first["id"].get<std::string>() < second["id"].get<std::string>();
+    const Json waiting = lookup("m-2").at(0);
+    EXPECT_EQ(waiting["activeReservations"], 1);
+    EXPECT_EQ(waiting["activeReservationItems"][0]["id"], first["id"]);
+    EXPECT_EQ(waiting["activeReservationItems"][0]["queuePosition"], firstIsSmaller ? 1 : 2);
+    EXPECT_EQ(lookup("m-3").at(0)["activeReservationItems"][0]["queuePosition"], firstIsSmaller ? 2 : 1);
+
+    exec("UPDATE circulation_transactions SET metadata_json = ? WHERE id = 'fine-1'", {Json{{"amount", -50}}.dump()});
+    EXPECT_EQ(lookup("m-1").at(0)["amountDue"], 0) << "never below zero";
+
+    const Json idle = lookup("m-5").at(0);
+    EXPECT_EQ(idle["activeLoans"], 0);
+    EXPECT_EQ(idle["activeLoanItems"], Json::array());
+    EXPECT_EQ(idle["activeReservations"], 0);
+    EXPECT_EQ(idle["activeReservationItems"], Json::array());
+    EXPECT_EQ(idle["amountDue"], 0);
+    EXPECT_EQ(idle["borrowingLimit"], 5);
+}
+
+TEST_F(CirculationMemberLookupTest, MembersAreFoundThroughIndexes) {
+    addMember("m-1");
+    const bool fullText = store().members().prepareMemberSearch(std::string(kTenant));
+    const std::string text = store().withConnection([&](sqlite::Connection& db) {
+        const auto statement = collection::deskMemberLookupStatement(store(), kTenant, "Ada", "L1", 10, fullText);
+        std::string plan;
+        for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.params)) {
+            plan += step.value("detail", std::string()) + "\n";
+        }
+        return plan;
+    });
+    EXPECT_EQ(text.find("SCAN m\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SCAN m USING"), std::string::npos) << text;
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
