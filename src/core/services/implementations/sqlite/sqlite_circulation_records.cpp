@@ -64,9 +64,7 @@ Json SqliteCirculationService::getEvents(const std::string& tenantId, const std:
                                          const std::string& search) {
     require("circulation.view");
     requireLibrary(libraryId);
-    collection::CirculationEventFilters filters;
-    filters.libraryId = libraryId;
-    filters.eventType = eventType;
+    const collection::CirculationEventFilters filters{.libraryId = libraryId, .eventType = eventType};
     return circulationStore().listCollectionCirculationEvents(tenantId, filters, limit, offset, search);
 }
 
@@ -83,17 +81,16 @@ Json SqliteCirculationService::getTransactions(const std::string& tenantId, cons
                                                const std::optional<std::string>& materialType, int limit, int offset) {
     require("circulation.view");
     requireLibrary(libraryId);
-    collection::CirculationListQuery query;
-    query.libraryId = libraryId;
-    query.view = view;
-    query.smartList = smartList;
-    query.status = status;
-    query.materialType = materialType;
-    query.search = search;
-    query.searchField = searchField;
-    query.searchMatch = searchMatch;
-    query.limit = limit;
-    query.offset = offset;
+    const collection::CirculationListQuery query{.libraryId = libraryId,
+                                                 .view = view,
+                                                 .smartList = smartList,
+                                                 .status = status,
+                                                 .materialType = materialType,
+                                                 .search = search,
+                                                 .searchField = searchField,
+                                                 .searchMatch = searchMatch,
+                                                 .limit = limit,
+                                                 .offset = offset};
     return circulationStore().listCirculationManagerRows(tenantId, query);
 }
 
@@ -143,17 +140,16 @@ Json SqliteCirculationService::resolveLostItem(const std::string& tenantId, cons
                                                const std::string& resolvedAt, const std::string& idempotencyKey) {
     circulation_permissions::requireLostItemResolution(holdsKey(), resolution);
     SupportLogger::action(kLogSource, "resolveLostItem");
-    collection::LostItemResolution request;
-    request.transactionId = transactionId;
-    request.resolution = resolution;
-    request.replacementCost = replacementCost;
-    request.overdueFine = overdueFine;
-    request.currency = currency;
-    request.paymentMethod = paymentMethod;
-    request.reference = reference;
-    request.reason = reason;
-    request.resolvedAt = resolvedAt;
-    request.idempotencyKey = idempotencyKey;
+    const collection::LostItemResolution request{.transactionId = transactionId,
+                                                 .resolution = resolution,
+                                                 .replacementCost = replacementCost,
+                                                 .overdueFine = overdueFine,
+                                                 .currency = currency,
+                                                 .paymentMethod = paymentMethod,
+                                                 .reference = reference,
+                                                 .reason = reason,
+                                                 .idempotencyKey = idempotencyKey,
+                                                 .resolvedAt = resolvedAt};
     return circulationStore().resolveLostCollectionCopy(tenantId, request);
 }
 
