@@ -64,7 +64,9 @@ Json SqliteCirculationService::getEvents(const std::string& tenantId, const std:
                                          const std::string& search) {
     require("circulation.view");
     requireLibrary(libraryId);
-    const collection::CirculationEventFilters filters{.libraryId = libraryId, .eventType = eventType};
+    collection::CirculationEventFilters filters;
+    filters.libraryId = libraryId;
+    filters.eventType = eventType;
     return circulationStore().listCollectionCirculationEvents(tenantId, filters, limit, offset, search);
 }
 
