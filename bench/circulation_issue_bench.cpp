@@ -1,6 +1,7 @@
 // Issues on a large encrypted store: one library of 1M copies (50k titles of 20 copies), 200k
 // members and 200k earlier loans. Goals: a batch issue of 100 copies (100 titles) to one member
-// within 150 ms (measured copy by copy and through the one-transaction batch call); 16 threads
+// within 150 ms (measured copy by copy, through the one-transaction batch call and through the
+// desk service's batch issue, which makes that call); 16 threads
 // making 1,000 issue attempts each on 100 copies leave exactly 100 open loans and 100 "issue"
 // events. The store is built once with set-based inserts and kept in
 // the temporary folder ("shelvora-circulation-scale-*.sqlite"); each run works on a copy of it.
@@ -17,6 +18,9 @@
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/utils/background_executor.h"
 #include "support/test_environment.h"
 
 namespace {
@@ -175,6 +179,30 @@ void BM_BatchIssueHundredCopiesInOneCall(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BatchIssueHundredCopiesInOneCall)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The desk's batch issue as the local service runs it: the permission check, one batch call to
+// the store and the batch answer. The sending pass it starts waits in a manual executor.
+void BM_DeskBatchIssueHundredCopiesThroughService(benchmark::State& state) {
+    auto& scale = CirculationScaleStore::instance();
+    auto notifications = std::make_shared<shelvora::SqliteNotificationManagementService>(
+        *scale.store, shelvora::NotificationSenderSettings{});
+    auto executor = std::make_shared<shelvora::ManualBackgroundExecutor>();
+    shelvora::SqliteCirculationService desk(*scale.store, notifications, executor, nullptr);
+    static int nextTitle = 10001;
+    const Json deskMetadata{{"deskMode", "batch"}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto copies = nextHundredCopies(nextTitle);
+        const std::string member = "m" + std::to_string(6000 + nextTitle);
+        state.ResumeTiming();
+        const Json answer = desk.batchIssue(kCirculationTenant, copies, std::string(kCirculationLibrary), member,
+                                            deskMetadata);
+        state.PauseTiming();
+        if (answer["success"] != 100) state.SkipWithError("a copy of the batch was refused");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeskBatchIssueHundredCopiesThroughService)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_ConcurrentIssuesOfHundredCopies(benchmark::State& state) {
     auto& scale = CirculationScaleStore::instance();

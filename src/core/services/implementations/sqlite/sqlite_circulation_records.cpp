@@ -1,6 +1,8 @@
-// The circulation service's borrowing rules, desk lists and settlements. The rules run on the
-// circulation store; the other operations check the keys they need and then refuse until the
-// store has an operation for them.
+// The circulation service's borrowing rules, desk lists, returns, lost items and charges. Each
+// operation checks the keys it needs and then hands the work to the circulation store; only the
+// copy and member lookups refuse until the store has an operation for them.
+#include <exception>
+
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
@@ -10,6 +12,7 @@
 #include "core/services/backend/unavailable_circulation_services.h"
 #include "core/services/implementations/sqlite/circulation_permissions.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/utils/support_logger.h"
 
 namespace shelvora {
 
@@ -17,12 +20,18 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The operations whose store side is not built yet.
+// The lookups whose store side is not built yet.
 [[noreturn]] void refuseCirculationNotBuiltYet() { throw StateError(kCirculationLocalUnavailable); }
 
 std::string circulationRuleLibrary(const Json& rule) {
     const auto library = rule.is_object() ? rule.find("libraryId") : rule.end();
     return library != rule.end() && library->is_string() ? library->get<std::string>() : std::string();
+}
+
+// "condition=ok action=collect_fine": the detail of the return resolution's log lines.
+std::string returnResolutionLogDetail(const ReturnResolutionRequest& request) {
+    return std::string("condition=") + returnItemConditionName(request.condition) +
+           " action=" + returnResolutionActionWireValue(request.action);
 }
 
 }  // namespace
@@ -47,27 +56,44 @@ void SqliteCirculationService::deleteBorrowingRule(const std::string& tenantId, 
 }
 
 // --- Desk lists and lookups -----------------------------------------------------------------
+// The store limits every list to the staff member's libraries; a named library is checked first
+// so that asking for another library's rows is a refusal rather than an empty page.
 
-Json SqliteCirculationService::getEvents(const std::string&, const std::optional<std::string>&,
-                                         const std::string& libraryId, int, int, const std::string&) {
+Json SqliteCirculationService::getEvents(const std::string& tenantId, const std::optional<std::string>& eventType,
+                                         const std::string& libraryId, int limit, int offset,
+                                         const std::string& search) {
     require("circulation.view");
     requireLibrary(libraryId);
-    refuseCirculationNotBuiltYet();
+    collection::CirculationEventFilters filters;
+    filters.libraryId = libraryId;
+    filters.eventType = eventType;
+    return circulationStore().listCollectionCirculationEvents(tenantId, filters, limit, offset, search);
 }
 
-Json SqliteCirculationService::getSummary(const std::string&, const std::string& libraryId) {
+Json SqliteCirculationService::getSummary(const std::string& tenantId, const std::string& libraryId) {
     require("circulation.view");
     requireLibrary(libraryId);
-    refuseCirculationNotBuiltYet();
+    return circulationStore().getCirculationManagerSummary(tenantId, libraryId);
 }
 
-Json SqliteCirculationService::getTransactions(const std::string&, const std::string& libraryId, const std::string&,
-                                               const std::string&, const std::string&, const std::string&,
-                                               const std::string&, const std::optional<std::string>&,
-                                               const std::optional<std::string>&, int, int) {
+Json SqliteCirculationService::getTransactions(const std::string& tenantId, const std::string& libraryId,
+                                               const std::string& view, const std::string& search,
+                                               const std::string& searchField, const std::string& searchMatch,
+                                               const std::string& smartList, const std::optional<std::string>& status,
+                                               const std::optional<std::string>& materialType, int limit, int offset) {
     require("circulation.view");
     requireLibrary(libraryId);
-    refuseCirculationNotBuiltYet();
+    const collection::CirculationListQuery query{.libraryId = libraryId,
+                                                 .view = view,
+                                                 .smartList = smartList,
+                                                 .status = status,
+                                                 .materialType = materialType,
+                                                 .search = search,
+                                                 .searchField = searchField,
+                                                 .searchMatch = searchMatch,
+                                                 .limit = limit,
+                                                 .offset = offset};
+    return circulationStore().listCirculationManagerRows(tenantId, query);
 }
 
 std::vector<Json> SqliteCirculationService::lookupCopies(const std::string&, const std::string&,
@@ -86,39 +112,71 @@ std::vector<Json> SqliteCirculationService::lookupMembers(const std::string&, co
 
 // --- Returns, lost items and charges --------------------------------------------------------
 
-Json SqliteCirculationService::resolveReturn(const std::string&, const ReturnResolutionRequest& request) {
+Json SqliteCirculationService::resolveReturn(const std::string& tenantId, const ReturnResolutionRequest& request) {
     circulation_permissions::requireRetryKey(request.idempotencyKey);
     circulation_permissions::requireReturnResolution(holdsKey(), request.action);
-    refuseCirculationNotBuiltYet();
+    const std::string detail = returnResolutionLogDetail(request);
+    SupportLogger::action(kLogSource, "resolveReturn", detail);
+    Json resolved;
+    try {
+        resolved = circulationStore().resolveCollectionReturn(tenantId, request.toJson());
+    } catch (const std::exception& error) {
+        SupportLogger::error(kLogSource, "resolveReturn", error.what(), detail);
+        throw;
+    }
+    dispatchPending(tenantId);
+    return resolved;
 }
 
-void SqliteCirculationService::validateReturn(const std::string&, const ReturnResolutionRequest& request) {
+void SqliteCirculationService::validateReturn(const std::string& tenantId, const ReturnResolutionRequest& request) {
     circulation_permissions::requireReturnResolution(holdsKey(), request.action);
-    refuseCirculationNotBuiltYet();
+    circulationStore().validateCollectionReturnResolution(tenantId, request.toJson());
 }
 
-Json SqliteCirculationService::resolveLostItem(const std::string&, const std::string&, const std::string& resolution,
-                                               double, double, const std::string&, const std::optional<std::string>&,
-                                               const std::optional<std::string>&, const std::optional<std::string>&,
-                                               const std::string&, const std::string&) {
+Json SqliteCirculationService::resolveLostItem(const std::string& tenantId, const std::string& transactionId,
+                                               const std::string& resolution, double replacementCost,
+                                               double overdueFine, const std::string& currency,
+                                               const std::optional<std::string>& paymentMethod,
+                                               const std::optional<std::string>& reference,
+                                               const std::optional<std::string>& reason,
+                                               const std::string& resolvedAt, const std::string& idempotencyKey) {
     circulation_permissions::requireLostItemResolution(holdsKey(), resolution);
-    refuseCirculationNotBuiltYet();
+    SupportLogger::action(kLogSource, "resolveLostItem");
+    const collection::LostItemResolution request{.transactionId = transactionId,
+                                                 .resolution = resolution,
+                                                 .replacementCost = replacementCost,
+                                                 .overdueFine = overdueFine,
+                                                 .currency = currency,
+                                                 .paymentMethod = paymentMethod,
+                                                 .reference = reference,
+                                                 .reason = reason,
+                                                 .idempotencyKey = idempotencyKey,
+                                                 .resolvedAt = resolvedAt};
+    return circulationStore().resolveLostCollectionCopy(tenantId, request);
 }
 
-Json SqliteCirculationService::recoverLostItem(const std::string&, const std::string&) {
+Json SqliteCirculationService::recoverLostItem(const std::string& tenantId, const std::string& transactionId) {
     require("circulation.return");
-    refuseCirculationNotBuiltYet();
+    SupportLogger::action(kLogSource, "recoverLostItem");
+    return circulationStore().recoverLostCollectionCopy(tenantId, transactionId);
 }
 
-Json SqliteCirculationService::reportLibraryCondition(const std::string&, const std::string&, const std::string&) {
+Json SqliteCirculationService::reportLibraryCondition(const std::string& tenantId, const std::string& condition,
+                                                      const std::string& copyId) {
     require("circulation.return");
-    refuseCirculationNotBuiltYet();
+    SupportLogger::action(kLogSource, "reportLibraryCondition");
+    return circulationStore().reportLibraryCopyCondition(tenantId, copyId, condition);
 }
 
-Json SqliteCirculationService::updateChargeDecision(const std::string&, const std::string&, double, const std::string&,
-                                                    const std::string& decision, const std::optional<std::string>&) {
+Json SqliteCirculationService::updateChargeDecision(const std::string& tenantId, const std::string& transactionId,
+                                                    double amount, const std::string& chargeType,
+                                                    const std::string& decision,
+                                                    const std::optional<std::string>& reason) {
     circulation_permissions::requireChargeDecision(holdsKey(), decision);
-    refuseCirculationNotBuiltYet();
+    // The store finds the loan by id alone; another library's loan stays out of reach.
+    requireOpenTransactionLibrary(tenantId, transactionId);
+    return circulationStore().updateCollectionCirculationCharge(tenantId, transactionId, amount, chargeType, decision,
+                                                                reason);
 }
 
 }  // namespace shelvora

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/audit_module.h"
-#include "core/database/sqlite/modules/collection_items/overdue_reminder_sources.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
@@ -127,7 +127,7 @@ Json SqliteCirculationService::sendOverdueReminders(const std::string& tenantId,
         throw std::invalid_argument("WhatsApp consent must be confirmed before local notifications are queued.");
     }
 
-    std::vector<Json> sources = collection::overdueReminderSources(_database, tenantId, transactionIds);
+    std::vector<Json> sources = circulationStore().getOverdueReminderSources(tenantId, transactionIds);
     std::vector<std::string> memberIds;
     for (const auto& row : sources) {
         std::string id = trim(reminderText(row, "member_id"));

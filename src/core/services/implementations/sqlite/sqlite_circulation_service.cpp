@@ -95,8 +95,13 @@ Json SqliteCirculationService::batchIssue(const std::string& tenantId, const std
     require("circulation.issue");
     SupportLogger::action(kLogSource, "batchIssue");
     auto& store = circulationStore();
-    Json answer = circulation_batch::run(copyIds, "copyId", "issued", [&](const std::string& copyId) {
-        return store.issueCollectionCopy(tenantId, copyId, std::nullopt, libraryId.value_or(""), memberId, metadata);
+    // The whole batch is one store call: one commit, each copy in its own savepoint.
+    Json answer = circulation_batch::runTogether(copyIds, "copyId", "issued", [&](const std::vector<std::string>& ids) {
+        std::vector<circulation_batch::ItemOutcome> outcomes;
+        for (auto& outcome : store.issueCollectionCopies(tenantId, ids, libraryId.value_or(""), memberId, metadata)) {
+            outcomes.push_back({std::move(outcome.item), outcome.error});
+        }
+        return outcomes;
     });
     dispatchPending(tenantId);
     return answer;

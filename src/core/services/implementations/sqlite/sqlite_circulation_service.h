@@ -24,11 +24,10 @@ class SqliteDatabase;
 // of that pass is logged and never reaches the caller.
 //
 // Every operation checks the permission keys it needs (and the actor's access to a library it
-// names) before the store is asked. Issue, renewal, reservation, cancellation, the policy
-// preview, borrowing rules, desk preferences and reminders run on the circulation store. Return
-// resolution, lost items, condition reports, charge decisions, the desk summary, lists, lookups
-// and event history check their keys and then refuse with "This action is not available in
-// local mode yet.": the store has no operation for them yet.
+// names) before the store is asked, then hands its work to the circulation store. A desk batch
+// issue is one store call (one commit, each copy on its own). The copy and member lookups check
+// their keys and then refuse with "This action is not available in local mode yet.": the store
+// has no operation for them yet.
 class SqliteCirculationService final : public CirculationService {
 public:
     static constexpr const char* kLogSource = "SqliteCirculationService";

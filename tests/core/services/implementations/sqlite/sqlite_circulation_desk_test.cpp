@@ -225,19 +225,131 @@ TEST_F(SqliteCirculationDeskTest, EachOperationIsRefusedWithoutEachKeyItNames) {
     EXPECT_EQ(count("circulation_borrowing_rules"), 1);
 }
 
-TEST_F(SqliteCirculationDeskTest, OperationsWithoutAStoreSideRefuseAfterTheirChecks) {
-    signInDesk({"circulation.view", "circulation.return", "circulation.override"});
-    EXPECT_EQ(messageOf<StateError>([&] { desk->getSummary(kTenant, "L2"); }), kLibraryRefusal);
-    EXPECT_EQ(messageOf<StateError>([&] { desk->getSummary(kTenant, kLibrary); }), kNotBuilt);
+TEST_F(SqliteCirculationDeskTest, TheLookupsStillRefuseAfterTheirChecks) {
+    signInDesk({"circulation.view"});
+    EXPECT_EQ(messageOf<StateError>([&] { desk->lookupCopies(kTenant, "c-1", "L2"); }), kLibraryRefusal);
+    EXPECT_EQ(messageOf<StateError>([&] { desk->lookupCopies(kTenant, "c-1", kLibrary); }), kNotBuilt);
     EXPECT_EQ(messageOf<StateError>([&] { desk->lookupMembers(kTenant, "m", ""); }), kNotBuilt);
-    ReturnResolutionRequest request;
-    request.transactionId = "t-1";
-    request.action = ReturnResolutionAction::waive;
-    request.idempotencyKey = "retry-1";
-    EXPECT_EQ(messageOf<StateError>([&] { desk->resolveReturn(kTenant, request); }), kNotBuilt);
-    EXPECT_EQ(messageOf<StateError>([&] { desk->updateChargeDecision(kTenant, "t-1", 0, "deposit", "pending"); }),
-              kNotBuilt);
     EXPECT_EQ(executor->pending(), 0u);
+}
+
+TEST_F(SqliteCirculationDeskTest, ABatchIsOneStoreCallThatKeepsEachCopysOutcome) {
+    signInDesk({"circulation.issue"});
+    // A refused copy between two lent ones leaves nothing behind and stops nothing.
+    const Json answer = desk->batchIssue(kTenant, {"c-1", "c-3", "c-2"}, std::nullopt, "m-1", Json::object());
+    EXPECT_EQ(answer["success"], 2);
+    EXPECT_EQ(answer["items"][1]["message"], std::string("Bad state: ") + kLibraryRefusal);
+    EXPECT_EQ(answer["items"][2]["status"], "issued");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE copy_id = 'c-3'"), 0);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events"), 2);
+    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-2'")->at("status"), "issued");
+
+    // A refusal of the whole call fails every id with it and still starts the sender.
+    const Json blank = desk->batchIssue("  ", {"c-1", "c-2"}, std::nullopt, "m-1", Json::object());
+    EXPECT_EQ(blank["success"], 0);
+    ASSERT_EQ(blank["items"].size(), 2u);
+    for (const auto& item : blank["items"]) EXPECT_EQ(item["message"], "Bad state: Tenant is required.");
+    EXPECT_EQ(executor->pending(), 2u);
+}
+
+TEST_F(SqliteCirculationDeskTest, AReturnIsResolvedEndToEndAndThenNeverCountsAsOverdue) {
+    const Json loan = issue("c-1", "m-1");
+    const std::string id = loan["id"];
+    const Json far = issue("c-3", "m-2");
+    signInDesk({"circulation.return", "circulation.view"});
+    ReturnResolutionRequest request;
+    request.transactionId = id;
+    request.idempotencyKey = "retry-1";
+    desk->validateReturn(kTenant, request);
+    EXPECT_EQ(executor->pending(), 0u) << "a check starts no sending pass";
+
+    const Json answer = desk->resolveReturn(kTenant, request);
+    EXPECT_EQ(answer["item"]["status"], "returned");
+    EXPECT_EQ(answer["historyEvent"]["eventType"], "return_ok_return");
+    EXPECT_FALSE(row("SELECT closed_at FROM circulation_transactions WHERE id = ?", {id})->at("closed_at").is_null());
+    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-1'")->at("status"), "available");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events WHERE transaction_id = ? AND "
+                         "event_type = 'return_ok_return' AND performed_by = 'staff-uuid'",
+                         {id}),
+              1);
+    EXPECT_EQ(executor->pending(), 1u);
+
+    // The same key replays the answer; another key meets a closed loan; another library's loan
+    // is out of reach. Failures start no sending pass.
+    EXPECT_EQ(desk->resolveReturn(kTenant, request)["historyEvent"], answer["historyEvent"]);
+    request.idempotencyKey = "retry-2";
+    EXPECT_EQ(messageOf<StateError>([&] { desk->resolveReturn(kTenant, request); }),
+              "This loan has already been completed. Refresh and try again.");
+    request.transactionId = far["id"];
+    EXPECT_EQ(messageOf<StateError>([&] { desk->resolveReturn(kTenant, request); }), kLibraryRefusal);
+    EXPECT_EQ(executor->pending(), 2u);
+
+    // Long past its due date, the returned loan is still no overdue reminder.
+    exec("UPDATE circulation_transactions SET due_at = '2026-01-01T00:00:00.000Z' WHERE id = ?", {id});
+    const Json reminded = desk->sendOverdueReminders(kTenant, {"email"}, {id}, false);
+    ASSERT_EQ(reminded["results"].size(), 1u);
+    EXPECT_EQ(reminded["results"][0]["eventKey"], "circulation_exception_notice");
+}
+
+TEST_F(SqliteCirculationDeskTest, LostLoansAreSettledOrRecoveredAndConditionsReported) {
+    const Json settled = circulation().markCollectionLoanLost(kTenant, issue("c-1", "m-1")["id"], Json::object());
+    const Json found = circulation().markCollectionLoanLost(kTenant, issue("c-2", "m-2")["id"], Json::object());
+    signInDesk({"circulation.return", "circulation.override"});
+
+    const Json answer = desk->resolveLostItem(kTenant, settled["id"], "waived", 10, 0, "usd", std::nullopt,
+                                              std::nullopt, "Member moved away", "", "lost-1");
+    EXPECT_EQ(answer["item"]["status"], "lost_resolved");
+    EXPECT_FALSE(answer["item"]["closedAt"].is_null());
+    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-1'")->at("status"), "lost");
+
+    const Json recovered = desk->recoverLostItem(kTenant, found["id"]);
+    EXPECT_EQ(recovered["status"], "returned");
+    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-2'")->at("status"), "available");
+
+    EXPECT_EQ(desk->reportLibraryCondition(kTenant, "damaged", "c-2")["status"], "damaged");
+    EXPECT_EQ(messageOf<StateError>([&] { desk->reportLibraryCondition(kTenant, "lost", "c-3"); }), kLibraryRefusal);
+    EXPECT_EQ(executor->pending(), 0u);
+}
+
+TEST_F(SqliteCirculationDeskTest, AChargeDecisionIsRecordedOnlyForTheStaffMembersLibraries) {
+    addPlan("deposit", {{"unlimited_borrowing", true}, {"security_deposit", 10}});
+    addMember("m-d", {.plan = "deposit"});
+    const Json loan = issue("c-1", "m-d");
+    const Json far = issue("c-3", "m-d");
+    ASSERT_EQ(loan["metadata"]["deposit_status"], "pending");
+    signInDesk({"accounts.invoice.create", "accounts.payment.record"});
+
+    const Json collected = desk->updateChargeDecision(kTenant, loan["id"], 10, "deposit", "collected");
+    EXPECT_EQ(collected["metadata"]["deposit_status"], "collected");
+    EXPECT_EQ(countWhere("SELECT total_minor FROM account_invoices WHERE source_type = 'circulation_deposit'"), 1000);
+    EXPECT_EQ(messageOf<StateError>([&] { desk->updateChargeDecision(kTenant, far["id"], 10, "deposit", "collected"); }),
+              kLibraryRefusal);
+    const Json farMetadata = Json::parse(
+        row("SELECT metadata_json FROM circulation_transactions WHERE id = ?", {far["id"].get<std::string>()})
+            ->at("metadata_json")
+            .get<std::string>());
+    EXPECT_EQ(farMetadata["deposit_status"], "pending");
+}
+
+TEST_F(SqliteCirculationDeskTest, SummaryListsAndHistoryStayWithinTheStaffMembersLibraries) {
+    issue("c-1", "m-1");
+    issue("c-3", "m-2");
+    signInDesk({"circulation.view"});
+    const Json page = desk->getTransactions(kTenant, "", "all", "", "", "", "", std::nullopt, std::nullopt, 50, 0);
+    EXPECT_EQ(page["total"], 1);
+    ASSERT_EQ(page["items"].size(), 1u);
+    EXPECT_EQ(page["items"][0]["copyId"], "c-1");
+    EXPECT_EQ(desk->getSummary(kTenant, "")["activeLoans"], 1);
+    EXPECT_EQ(desk->getSummary(kTenant, kLibrary)["activeLoans"], 1);
+    const Json history = desk->getEvents(kTenant, std::string("issue"), "", 20, 0, "");
+    EXPECT_EQ(history["total"], 1);
+    EXPECT_EQ(desk->getEvents(kTenant, std::string("return"), "", 20, 0, "")["total"], 0);
+    for (const auto& refused : std::vector<std::function<void()>>{
+             [&] { desk->getSummary(kTenant, "L2"); },
+             [&] { desk->getEvents(kTenant, std::nullopt, "L2", 20, 0, ""); },
+             [&] { desk->getTransactions(kTenant, "L2", "all", "", "", "", "", std::nullopt, std::nullopt, 50, 0); }}) {
+        EXPECT_EQ(messageOf<StateError>(refused), kLibraryRefusal);
+    }
 }
 
 }  // namespace
