@@ -1,5 +1,6 @@
 #include "dashboard_gallery_scenes.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -93,7 +94,7 @@ bool isDashboardGalleryScene(const QString& scene) {
                                      QStringLiteral("workspace-header"), QStringLiteral("scan-desk"),
                                      QStringLiteral("sidebar"),      QStringLiteral("sidebar-rail"),
                                      QStringLiteral("sidebar-quick"), QStringLiteral("sidebar-drawer"),
-                                     QStringLiteral("workspace-placeholder")};
+                                     QStringLiteral("workspace-placeholder"), QStringLiteral("quick-editor")};
     return kScenes.contains(scene);
 }
 
@@ -162,8 +163,18 @@ DashboardGalleryScene showDashboardGalleryScene(const QString& scene, AppConfig&
     } else if (scene == QLatin1String("sidebar-rail")) {
         dashboard->toggleNavigationGroup(NavigationGroup::MemberManager);
         dashboard->setSidebarExpanded(false);
-    } else if (scene == QLatin1String("sidebar-quick")) {
+    } else if (scene == QLatin1String("sidebar-quick") || scene == QLatin1String("quick-editor")) {
         dashboard->chooseNavigationView(NavigationPreference::kViewQuick);
+        if (scene == QLatin1String("quick-editor")) {
+            shown.draw = [dashboard] {
+                dashboard->showQuickMenuEditor();
+                auto* editor = dashboard->findChild<QDialog*>(QStringLiteral("quick-menu-editor"));
+                if (!editor) return dashboard->grab().toImage();
+                editor->ensurePolished();
+                const QPoint at((dashboard->width() - editor->width()) / 2, (dashboard->height() - editor->height()) / 2);
+                return galleryComposite(dashboard, editor, at, true);
+            };
+        }
     } else if (scene == QLatin1String("workspace-placeholder")) {
         dashboard->openWorkspacePage({"CollectionsPage", "", {}}, QStringLiteral("Collections"));
     } else if (scene == QLatin1String("library-wizard")) {

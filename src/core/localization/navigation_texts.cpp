@@ -21,6 +21,10 @@ constexpr NavigationTexts kNavigationTextsEnglish{
     .quickView = "Quick",
     .pageNotAvailable = "%1 is not available in this version yet.",
     .helpLinkFailed = "Unable to open this help link.",
+    .customizeQuick = "Customize quick menu",
+    .editorIntro = "Choose the pages you use during daily work.",
+    .cancel = "Cancel",
+    .save = "Save",
 };
 
 constexpr NavigationTexts kNavigationTextsBengali{
@@ -40,6 +44,10 @@ constexpr NavigationTexts kNavigationTextsBengali{
     .quickView = "দ্রুত",
     .pageNotAvailable = "%1 এই সংস্করণে এখনও উপলব্ধ নয়।",
     .helpLinkFailed = "এই সহায়তা লিংকটি খোলা যাচ্ছে না।",
+    .customizeQuick = "দ্রুত মেনু কাস্টমাইজ করুন",
+    .editorIntro = "দৈনন্দিন কাজে যে পৃষ্ঠাগুলো ব্যবহার করেন সেগুলো বেছে নিন।",
+    .cancel = "বাতিল",
+    .save = "সংরক্ষণ",
 };
 
 constexpr NavigationTexts kNavigationTextsArabic{
@@ -59,6 +67,10 @@ constexpr NavigationTexts kNavigationTextsArabic{
     .quickView = "سريع",
     .pageNotAvailable = "%1 غير متاح في هذا الإصدار بعد.",
     .helpLinkFailed = "تعذر فتح رابط المساعدة هذا.",
+    .customizeQuick = "تخصيص القائمة السريعة",
+    .editorIntro = "اختر الصفحات التي تستخدمها في العمل اليومي.",
+    .cancel = "إلغاء",
+    .save = "حفظ",
 };
 
 }  // namespace

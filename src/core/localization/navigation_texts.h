@@ -26,6 +26,10 @@ struct NavigationTexts {
     std::string_view quickView;
     std::string_view pageNotAvailable;  // %1: page title
     std::string_view helpLinkFailed;
+    std::string_view customizeQuick;
+    std::string_view editorIntro;
+    std::string_view cancel;
+    std::string_view save;
 };
 
 const NavigationTexts& navigationTexts(AppLanguage language);

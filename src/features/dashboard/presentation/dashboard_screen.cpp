@@ -33,7 +33,9 @@
 #include "core/localization/navigation_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dashboard/presentation/about_screen.h"
+#include "core/services/navigation_preference_service.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
+#include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 
@@ -167,6 +169,7 @@ void DashboardScreen::build() {
     navigation.expand = [this] { setSidebarExpanded(true); };
     navigation.close = [this] { _drawer->hide(); };
     navigation.chooseView = [this](const std::string& view) { chooseNavigationView(view); };
+    navigation.customizeQuick = [this] { showQuickMenuEditor(); };
     _navigation = new NavigationSidebar(navigation, _shell);
     _navigation->setFixedWidth(kSidebarWidth);
     _sidebar = _navigation;
@@ -236,7 +239,7 @@ void DashboardScreen::rebuildNavigation() {
     inputs.expanded = _groupExpanded;
     NavigationSidebarState state;
     state.catalogue = buildNavigationCatalogue(inputs, LocalizationScope::current());
-    state.preference = _navigationPreference;
+    state.preference = _navigationPreference.current();
     const bool desktop = shellHeaderLayout(ShellHeaderForm::Dashboard, window()->width()).desktop;
     state.wide = !desktop || _sidebarExpanded;
     _navigation->setFixedWidth(state.wide ? kSidebarWidth : kCollapsedSidebarWidth);
@@ -259,9 +262,56 @@ void DashboardScreen::toggleNavigationGroup(NavigationGroup group) {
 }
 
 void DashboardScreen::chooseNavigationView(const std::string& view) {
-    if (_navigationPreference.view == view) return;
-    _navigationPreference.view = view;
+    if (_navigationPreference.current().view == view) return;
+    saveNavigationPreference(view, std::nullopt);
+}
+
+void DashboardScreen::loadNavigationPreference() {
+    AppConfig* config = &_config;
+    auto preferences = _options.preferences;
+    runInBackground(
+        this,
+        [config, preferences] { return NavigationPreferenceService(*config, preferences()).load(); },
+        [this](NavigationPreference stored) {
+            if (_navigationPreference.loaded(stored)) rebuildNavigation();
+        },
+        [](std::exception_ptr failure) {
+            SupportLogger::error("DashboardScreen", "load navigation preference", describeFailure(failure));
+        });
+}
+
+void DashboardScreen::saveNavigationPreference(std::optional<std::string> view,
+                                               std::optional<std::vector<std::string>> quickIds) {
+    auto toSave = _navigationPreference.choose(std::move(view), std::move(quickIds));
     rebuildNavigation();
+    if (toSave) storeNavigationPreference(std::move(*toSave));
+}
+
+void DashboardScreen::storeNavigationPreference(NavigationPreference preference) {
+    AppConfig* config = &_config;
+    auto preferences = _options.preferences;
+    auto next = [this] {
+        if (auto waiting = _navigationPreference.saveEnded()) storeNavigationPreference(std::move(*waiting));
+    };
+    runInBackground(
+        this, [config, preferences, preference] { NavigationPreferenceService(*config, preferences()).save(preference); },
+        next, [next](std::exception_ptr failure) {
+            SupportLogger::error("DashboardScreen", "save navigation preference", describeFailure(failure));
+            next();
+        });
+}
+
+void DashboardScreen::showQuickMenuEditor() {
+    NavigationInputs inputs = NavigationInputs::of(_config);
+    inputs.expanded = _groupExpanded;
+    auto catalogue = buildNavigationCatalogue(inputs, LocalizationScope::current());
+    auto* dialog = new QuickMenuEditorDialog(std::move(catalogue.quick), effectiveQuickIds(_navigationPreference.current()), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QuickMenuEditorDialog> editor(dialog);
+    connect(dialog, &QDialog::accepted, this, [this, editor] {
+        if (editor) saveNavigationPreference(std::nullopt, editor->chosenIds());
+    });
+    dialog->open();
 }
 
 void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QString& title) {
@@ -334,6 +384,7 @@ void DashboardScreen::firstFrame() {
     } catch (const std::exception& error) {
         SupportLogger::error("DashboardScreen", "resizeWindow", error.what());
     }
+    loadNavigationPreference();
     startDashboardSession();
 }
 

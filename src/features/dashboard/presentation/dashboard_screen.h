@@ -18,6 +18,7 @@
 #include "core/widgets/window_control.h"
 #include "features/dashboard/domain/dashboard_session_work.h"
 #include "features/dashboard/domain/navigation_catalogue.h"
+#include "features/dashboard/domain/navigation_preference_state.h"
 #include "features/dashboard/domain/notification_inbox_state.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/profile_edit_page.h"
@@ -105,6 +106,10 @@ public:
     void setSidebarExpanded(bool expanded);
     void toggleNavigationGroup(NavigationGroup group);
     void chooseNavigationView(const std::string& view);
+    // Stores the changed parts of the preference off the UI thread; the sidebar follows at once.
+    void saveNavigationPreference(std::optional<std::string> view, std::optional<std::vector<std::string>> quickIds);
+    const NavigationPreference& navigationPreference() const { return _navigationPreference.current(); }
+    void showQuickMenuEditor();
     // Pushes the page a sidebar row names over the shell; back returns to the shell and refreshes it.
     void openWorkspacePage(const NavigationTarget& target, const QString& title);
     void openHelpLink(const std::string& name);
@@ -130,6 +135,8 @@ private:
     void arrange();
     void updateTitle();
     void rebuildNavigation();
+    void loadNavigationPreference();
+    void storeNavigationPreference(NavigationPreference preference);
     void closeWorkspacePage(QWidget* page);
     bool isShown() const;
     void goToLogin();
@@ -150,7 +157,7 @@ private:
     NavigationSidebar* _drawerNavigation = nullptr;
     std::array<bool, kNavigationGroupCount> _groupExpanded{};
     bool _sidebarExpanded = true;
-    NavigationPreference _navigationPreference;
+    NavigationPreferenceState _navigationPreference;
     std::uint64_t _overviewRefreshToken = 0;
     QPointer<LibraryProfileWizardDialog> _wizard;
 

@@ -236,7 +236,25 @@ QWidget* NavigationSidebar::buildViewSelector() {
     };
     addChoice(texts.allView, NavigationPreference::kViewAll, !quick);
     addChoice(texts.quickView, NavigationPreference::kViewQuick, quick);
-    return selector;
+    if (!quick) return selector;
+
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(selector);
+    auto* customize = new QPushButton(sidebarText(texts.customizeQuick));
+    customize->setObjectName(QStringLiteral("navigation-customize-quick"));
+    customize->setIcon(ControlIcons::icon(ShellHeaderIcons::settings(16, QColor(0x14, 0xB8, 0xA6))));
+    customize->setCursor(Qt::PointingHandCursor);
+    customize->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #14B8A6; background: transparent; border: none; padding: 6px 16px; text-align: left; }"
+        "QPushButton:focus { text-decoration: underline; }"));
+    connect(customize, &QPushButton::clicked, this, [this] {
+        if (_actions.customizeQuick) _actions.customizeQuick();
+    });
+    column->addWidget(customize);
+    return block;
 }
 
 }  // namespace shelvora

@@ -30,6 +30,7 @@ struct NavigationSidebarActions {
     std::function<void()> expand;
     std::function<void()> close;
     std::function<void(const std::string& view)> chooseView;
+    std::function<void()> customizeQuick;
 };
 
 // The sidebar panel (and the drawer's content): the brand header with its collapse, expand or

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include "core/widgets/control_icons.h"
 #include "features/dashboard/presentation/shell_header_icons.h"
@@ -106,7 +107,7 @@ void NavigationSidebarRow::paintEvent(QPaintEvent*) {
     QColor fill = Qt::transparent;
     if (_look.active) fill = QColor(0x14, 0xB8, 0xA6, 26);
     else if (_hovered || isDown()) fill = QColor(255, 255, 255, 15);
-    painter.setPen(hasFocus() ? QPen(kNavigationTeal, 1.5) : Qt::NoPen);
+    painter.setPen(hasFocus() ? QPen(kNavigationTeal, 1.5) : QPen(Qt::NoPen));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/localization/app_localizations.h"
+#include "features/dashboard/domain/navigation_preference_state.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -194,6 +195,42 @@ TEST(NavigationQuickView, DefaultsAndChoicesInCatalogueOrder) {
     EXPECT_EQ(quickCountKey("memberTypes"), "member_types");
     EXPECT_EQ(quickCountKey("accessionRegister"), "accessions");
     EXPECT_EQ(quickCountKey("search"), "");
+}
+
+TEST(QuickMenuSelection, KeepsChoosingOrderAndNeverEmpties) {
+    QuickMenuSelection selection({"members", "members", "search"});
+    EXPECT_EQ(selection.ids(), (std::vector<std::string>{"members", "search"}));
+    selection.set("collections", true);
+    selection.set("members", false);
+    selection.set("search", false);
+    EXPECT_EQ(selection.ids(), (std::vector<std::string>{"collections"}));
+    EXPECT_FALSE(selection.canClear("collections"));
+    selection.set("collections", false);
+    EXPECT_EQ(selection.ids(), (std::vector<std::string>{"collections"})) << "the last choice stays";
+}
+
+TEST(NavigationPreferenceState, ChoiceBeforeLoadWinsAndSavesRunInOrder) {
+    NavigationPreferenceState state;
+    const auto first = state.choose(std::string("quick"), std::nullopt);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->view, "quick");
+    // A late load does not undo the choice.
+    EXPECT_FALSE(state.loaded(NavigationPreference{"all", {"members"}}));
+    EXPECT_EQ(state.current().view, "quick");
+
+    // Two choices while the first save runs: only the newest waits, carrying both changes.
+    EXPECT_FALSE(state.choose(std::nullopt, std::vector<std::string>{"search"}).has_value());
+    EXPECT_FALSE(state.choose(std::string("all"), std::nullopt).has_value());
+    const auto next = state.saveEnded();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(*next, (NavigationPreference{"all", {"search"}}));
+    EXPECT_FALSE(state.saveEnded().has_value());
+    // Idle again: the next choice saves at once.
+    EXPECT_TRUE(state.choose(std::string("quick"), std::nullopt).has_value());
+
+    NavigationPreferenceState untouched;
+    EXPECT_TRUE(untouched.loaded(NavigationPreference{"quick", {"members"}}));
+    EXPECT_EQ(untouched.current().quickIds, (std::vector<std::string>{"members"}));
 }
 
 }  // namespace

@@ -350,12 +350,12 @@ TEST_F(DashboardScreenTest, SidebarCollapsesToARailAndIsUsableByKeyboard) {
     auto* collapse = sidebar->findChild<QToolButton*>(QStringLiteral("navigation-collapse"));
     ASSERT_NE(collapse, nullptr);
     collapse->click();
-    EXPECT_EQ(sidebar->width(), DashboardScreen::kCollapsedSidebarWidth);
+    EXPECT_TRUE(processEventsUntil([&] { return sidebar->width() == DashboardScreen::kCollapsedSidebarWidth; }));
     EXPECT_FALSE(sidebar->state().wide);
     ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Member Manager")) != nullptr; }));
     EXPECT_EQ(sidebarRow(sidebar, QStringLiteral("Member Manager"))->toolTip(), QStringLiteral("Member Manager"));
     sidebar->findChild<QToolButton*>(QStringLiteral("navigation-expand"))->click();
-    EXPECT_EQ(sidebar->width(), DashboardScreen::kSidebarWidth);
+    EXPECT_TRUE(processEventsUntil([&] { return sidebar->width() == DashboardScreen::kSidebarWidth; }));
 
     // Enter on a focused group header opens the group and keeps the focus on that header.
     ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Member Manager")) != nullptr; }));
