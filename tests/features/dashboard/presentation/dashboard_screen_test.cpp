@@ -17,6 +17,7 @@
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
 #include "features/dashboard/presentation/navigation_sidebar_row.h"
+#include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/shell_header.h"
@@ -389,6 +390,55 @@ TEST_F(DashboardScreenTest, SidebarFollowsPermissionsAndReportsAHelpLinkThatCann
     ASSERT_NE(snack, nullptr);
     EXPECT_EQ(snack->text(), QStringLiteral("Unable to open this help link."));
     EXPECT_EQ(dashboard->currentPage()->objectName(), QStringLiteral("dashboard-shell"));
+}
+
+// Keeps what the sidebar stores under its key; reads answer `stored`.
+class SidebarPreferences final : public UserPreferenceBackend {
+public:
+    UserPreferenceResult get(std::string_view, std::string_view key) override {
+        std::lock_guard lock(mutex);
+        if (key != "navigation.sidebar" || !stored) return {};
+        return {true, std::nullopt, stored};
+    }
+    UserPreferenceResult save(std::string_view, std::string_view key, const nlohmann::ordered_json& value) override {
+        std::lock_guard lock(mutex);
+        if (key == "navigation.sidebar") saved.push_back(value);
+        return {};
+    }
+    std::vector<nlohmann::ordered_json> savedValues() {
+        std::lock_guard lock(mutex);
+        return saved;
+    }
+    std::mutex mutex;
+    std::optional<nlohmann::ordered_json> stored;
+    std::vector<nlohmann::ordered_json> saved;
+};
+
+TEST_F(DashboardScreenTest, QuickViewLoadsTheStoredChoiceAndSavesTheEditorsChoice) {
+    SidebarPreferences sidebarPreferences;
+    sidebarPreferences.stored = nlohmann::ordered_json{{"view", "quick"}, {"quickIds", nlohmann::ordered_json::array()}};
+    options.preferences = [&]() -> UserPreferenceBackend& { return sidebarPreferences; };
+    signIn("admin");
+    auto* dashboard = open();
+    NavigationSidebar* sidebar = dashboard->navigation();
+    ASSERT_TRUE(processEventsUntil([&] { return sidebar->state().preference.view == "quick"; }));
+    QStringList rows;
+    for (auto* row : sidebar->findChildren<NavigationSidebarRow*>()) rows << row->look().label;
+    EXPECT_EQ(rows, (QStringList{"Dashboard", "Collections", "Members", "Circulation Desk", "Search", "Reports"}));
+
+    dashboard->showQuickMenuEditor();
+    auto* editor = dashboard->findChild<QuickMenuEditorDialog*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setChosen("search", false);
+    editor->setChosen("staffRoles", true);
+    editor->accept();
+    ASSERT_TRUE(processEventsUntil([&] { return !sidebarPreferences.savedValues().empty(); }));
+    const auto saved = sidebarPreferences.savedValues().back();
+    EXPECT_EQ(saved["view"], "quick");
+    EXPECT_EQ(saved["quickIds"], (nlohmann::ordered_json{"dashboard", "collections", "members", "circulationDesk", "reports", "staffRoles"}));
+    rows.clear();
+    for (auto* row : sidebar->findChildren<NavigationSidebarRow*>()) rows << row->look().label;
+    EXPECT_EQ(rows, (QStringList{"Dashboard", "Collections", "Members", "Circulation Desk", "Reports", "Staff Roles"}));
 }
 
 }  // namespace
