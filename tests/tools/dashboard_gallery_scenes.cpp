@@ -1,5 +1,6 @@
 #include "dashboard_gallery_scenes.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -90,7 +91,10 @@ bool isDashboardGalleryScene(const QString& scene) {
     static const QStringList kScenes{QStringLiteral("dashboard"),    QStringLiteral("dashboard-narrow"),
                                      QStringLiteral("profile-menu"), QStringLiteral("inbox"),
                                      QStringLiteral("library-menu"), QStringLiteral("library-wizard"),
-                                     QStringLiteral("workspace-header"), QStringLiteral("scan-desk")};
+                                     QStringLiteral("workspace-header"), QStringLiteral("scan-desk"),
+                                     QStringLiteral("sidebar"),      QStringLiteral("sidebar-rail"),
+                                     QStringLiteral("sidebar-quick"), QStringLiteral("sidebar-drawer"),
+                                     QStringLiteral("workspace-placeholder"), QStringLiteral("quick-editor")};
     return kScenes.contains(scene);
 }
 
@@ -134,7 +138,8 @@ DashboardGalleryScene showDashboardGalleryScene(const QString& scene, AppConfig&
     options.inbox = galleryInbox;
     options.clearActor = [] {};
     auto* dashboard = new DashboardScreen(config, options);
-    dashboard->resize(scene == QLatin1String("dashboard-narrow") ? 900 : 1366, 760);
+    const bool narrow = scene == QLatin1String("dashboard-narrow") || scene == QLatin1String("sidebar-drawer");
+    dashboard->resize(narrow ? 900 : 1366, 760);
     shown.window = dashboard;
     ShellHeader* header = dashboard->header();
     if (scene == QLatin1String("profile-menu")) {
@@ -146,6 +151,32 @@ DashboardGalleryScene showDashboardGalleryScene(const QString& scene, AppConfig&
     } else if (scene == QLatin1String("library-menu")) {
         shown.draw = galleryMenuUnder(dashboard, header->librarySelector(), header->libraryMenu(),
                                       [header] { header->fillLibraryMenu(); });
+    } else if (scene == QLatin1String("sidebar") || scene == QLatin1String("sidebar-drawer")) {
+        dashboard->toggleNavigationGroup(NavigationGroup::CollectionManager);
+        dashboard->toggleNavigationGroup(NavigationGroup::Settings);
+        if (scene == QLatin1String("sidebar-drawer")) {
+            shown.draw = [dashboard] {
+                dashboard->openDrawer();
+                return dashboard->grab().toImage();
+            };
+        }
+    } else if (scene == QLatin1String("sidebar-rail")) {
+        dashboard->toggleNavigationGroup(NavigationGroup::MemberManager);
+        dashboard->setSidebarExpanded(false);
+    } else if (scene == QLatin1String("sidebar-quick") || scene == QLatin1String("quick-editor")) {
+        dashboard->chooseNavigationView(NavigationPreference::kViewQuick);
+        if (scene == QLatin1String("quick-editor")) {
+            shown.draw = [dashboard] {
+                dashboard->showQuickMenuEditor();
+                auto* editor = dashboard->findChild<QDialog*>(QStringLiteral("quick-menu-editor"));
+                if (!editor) return dashboard->grab().toImage();
+                editor->ensurePolished();
+                const QPoint at((dashboard->width() - editor->width()) / 2, (dashboard->height() - editor->height()) / 2);
+                return galleryComposite(dashboard, editor, at, true);
+            };
+        }
+    } else if (scene == QLatin1String("workspace-placeholder")) {
+        dashboard->openWorkspacePage({"CollectionsPage", "", {}}, QStringLiteral("Collections"));
     } else if (scene == QLatin1String("library-wizard")) {
         shown.draw = [dashboard] {
             QWidget* wizard = dashboard->libraryProfileWizard();

@@ -2,7 +2,8 @@
 //   sign_in_gallery [--theme light|dark] [--lang en|bn|ar] [--scene SCENE] [--grab out.png]
 // SCENE: login (local), cloud (login in cloud mode), notice (login with a sign-out notice),
 // forgot, about, profile, camera; the dashboard shell: dashboard, dashboard-narrow, profile-menu,
-// inbox, library-menu, library-wizard, workspace-header, scan-desk. Without --grab the window
+// inbox, library-menu, library-wizard, workspace-header, scan-desk, sidebar, sidebar-rail,
+// sidebar-quick, sidebar-drawer, quick-editor, workspace-placeholder. Without --grab the window
 // stays open.
 #include <QApplication>
 #include <QCommandLineParser>

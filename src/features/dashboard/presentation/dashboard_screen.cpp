@@ -1,6 +1,8 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +30,14 @@
 #include "features/dashboard/domain/cloud_session_guard.h"
 #include "features/dashboard/domain/header_layout_rules.h"
 #include "features/dashboard/domain/organization_context.h"
+#include "core/localization/navigation_texts.h"
+#include "core/widgets/snack_bar.h"
+#include "features/dashboard/presentation/about_screen.h"
+#include "core/services/navigation_preference_service.h"
+#include "features/dashboard/presentation/navigation_sidebar.h"
+#include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
+#include "features/dashboard/presentation/workspace_placeholder_page.h"
 
 namespace shelvora {
 
@@ -153,7 +162,17 @@ void DashboardScreen::build() {
     auto* row = new QHBoxLayout(_shell);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _sidebar = dashboardPlaceholder("dashboard-sidebar", shellTexts().navigationPlaceholder, kSidebarWidth);
+    NavigationSidebarActions navigation;
+    navigation.toggleGroup = [this](NavigationGroup group) { toggleNavigationGroup(group); };
+    navigation.open = [this](const NavigationTarget& target, const QString& title) { openWorkspacePage(target, title); };
+    navigation.collapse = [this] { setSidebarExpanded(false); };
+    navigation.expand = [this] { setSidebarExpanded(true); };
+    navigation.close = [this] { _drawer->hide(); };
+    navigation.chooseView = [this](const std::string& view) { chooseNavigationView(view); };
+    navigation.customizeQuick = [this] { showQuickMenuEditor(); };
+    _navigation = new NavigationSidebar(navigation, _shell);
+    _navigation->setFixedWidth(kSidebarWidth);
+    _sidebar = _navigation;
     row->addWidget(_sidebar);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
@@ -188,10 +207,10 @@ void DashboardScreen::build() {
     row->addLayout(column, 1);
     _pages->addWidget(_shell);
 
-    _drawer = dashboardPlaceholder("dashboard-drawer", shellTexts().navigationPlaceholder, kSidebarWidth);
-    _drawer->setParent(this);
-    _drawer->setAutoFillBackground(true);
+    _drawerNavigation = new NavigationSidebar(navigation, this);
+    _drawer = _drawerNavigation;
     _drawer->hide();
+    rebuildNavigation();
     refreshHeader();
 }
 
@@ -212,6 +231,144 @@ void DashboardScreen::configChanged() {
     }
     updateTitle();
     refreshHeader();
+    rebuildNavigation();
+}
+
+void DashboardScreen::rebuildNavigation() {
+    NavigationInputs inputs = NavigationInputs::of(_config);
+    inputs.expanded = _groupExpanded;
+    NavigationSidebarState state;
+    state.catalogue = buildNavigationCatalogue(inputs, LocalizationScope::current());
+    state.preference = _navigationPreference.current();
+    const bool desktop = shellHeaderLayout(ShellHeaderForm::Dashboard, window()->width()).desktop;
+    state.wide = !desktop || _sidebarExpanded;
+    _navigation->setFixedWidth(state.wide ? kSidebarWidth : kCollapsedSidebarWidth);
+    _navigation->setState(state);
+    state.wide = true;
+    state.drawer = true;
+    _drawerNavigation->setState(std::move(state));
+}
+
+void DashboardScreen::setSidebarExpanded(bool expanded) {
+    if (_sidebarExpanded == expanded) return;
+    _sidebarExpanded = expanded;
+    rebuildNavigation();
+}
+
+void DashboardScreen::toggleNavigationGroup(NavigationGroup group) {
+    auto& flag = _groupExpanded[static_cast<std::size_t>(group)];
+    flag = !flag;
+    rebuildNavigation();
+}
+
+void DashboardScreen::chooseNavigationView(const std::string& view) {
+    if (_navigationPreference.current().view == view) return;
+    saveNavigationPreference(view, std::nullopt);
+}
+
+void DashboardScreen::loadNavigationPreference() {
+    AppConfig* config = &_config;
+    auto preferences = _options.preferences;
+    runInBackground(
+        this,
+        [config, preferences] { return NavigationPreferenceService(*config, preferences()).load(); },
+        [this](NavigationPreference stored) {
+            if (_navigationPreference.loaded(stored)) rebuildNavigation();
+        },
+        [](std::exception_ptr failure) {
+            SupportLogger::error("DashboardScreen", "load navigation preference", describeFailure(failure));
+        });
+}
+
+void DashboardScreen::saveNavigationPreference(std::optional<std::string> view,
+                                               std::optional<std::vector<std::string>> quickIds) {
+    auto toSave = _navigationPreference.choose(std::move(view), std::move(quickIds));
+    rebuildNavigation();
+    if (toSave) storeNavigationPreference(std::move(*toSave));
+}
+
+void DashboardScreen::storeNavigationPreference(NavigationPreference preference) {
+    AppConfig* config = &_config;
+    auto preferences = _options.preferences;
+    auto next = [this] {
+        if (auto waiting = _navigationPreference.saveEnded()) storeNavigationPreference(std::move(*waiting));
+    };
+    runInBackground(
+        this, [config, preferences, preference] { NavigationPreferenceService(*config, preferences()).save(preference); },
+        next, [next](std::exception_ptr failure) {
+            SupportLogger::error("DashboardScreen", "save navigation preference", describeFailure(failure));
+            next();
+        });
+}
+
+void DashboardScreen::showQuickMenuEditor() {
+    NavigationInputs inputs = NavigationInputs::of(_config);
+    inputs.expanded = _groupExpanded;
+    auto catalogue = buildNavigationCatalogue(inputs, LocalizationScope::current());
+    auto* dialog = new QuickMenuEditorDialog(std::move(catalogue.quick), effectiveQuickIds(_navigationPreference.current()), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QuickMenuEditorDialog> editor(dialog);
+    connect(dialog, &QDialog::accepted, this, [this, editor] {
+        if (editor) saveNavigationPreference(std::nullopt, editor->chosenIds());
+    });
+    dialog->open();
+}
+
+void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QString& title) {
+    if (target.page == "HelpLink") {
+        openHelpLink(target.view);
+        return;
+    }
+    if (target.page == "SoftwareInformation") {
+        openSoftwareInformation();
+        return;
+    }
+    _drawer->hide();
+    const QString type = QString::fromStdString(target.page);
+    SupportLogger::action("DashboardScreen", "open workspace page: " + target.page);
+    QPointer<DashboardScreen> self(this);
+    auto page = std::make_shared<QPointer<QWidget>>();
+    auto* placeholder = new WorkspacePlaceholderPage(_config, title, type, [self, page] {
+        if (self && *page) self->closeWorkspacePage(*page);
+    }, _pages);
+    *page = placeholder;
+    _pages->addWidget(placeholder);
+    _pages->setCurrentWidget(placeholder);
+}
+
+void DashboardScreen::closeWorkspacePage(QWidget* page) {
+    const auto* placeholder = qobject_cast<WorkspacePlaceholderPage*>(page);
+    const std::string type = placeholder ? placeholder->pageType().toStdString() : std::string(page->metaObject()->className());
+    _pages->removeWidget(page);
+    page->deleteLater();
+    _pages->setCurrentWidget(_shell);
+    SupportLogger::action("DashboardScreen", "return from workspace page: " + type);
+    ++_overviewRefreshToken;
+    updateTitle();
+    loadNotificationInbox(false);
+}
+
+void DashboardScreen::openHelpLink(const std::string& name) {
+    _drawer->hide();
+    SupportLogger::action("DashboardScreen", "open help " + name);
+    const QString url = QString::fromStdString(navigationHelpUrl(name));
+    const bool opened = _options.openUrl ? _options.openUrl(url) : QDesktopServices::openUrl(QUrl(url));
+    if (!opened) {
+        const auto& texts = navigationTexts(LocalizationScope::current().language());
+        SnackBar::showMessage(this, LocalizationScope::text(texts.helpLinkFailed));
+    }
+}
+
+void DashboardScreen::openSoftwareInformation() {
+    _drawer->hide();
+    if (_options.showSoftwareInformation) {
+        _options.showSoftwareInformation(this);
+    } else {
+        AboutScreenOptions options;
+        AboutScreen about(_config, std::move(options), this);
+        about.exec();
+    }
+    updateTitle();
 }
 
 void DashboardScreen::updateTitle() {
@@ -227,6 +384,7 @@ void DashboardScreen::firstFrame() {
     } catch (const std::exception& error) {
         SupportLogger::error("DashboardScreen", "resizeWindow", error.what());
     }
+    loadNavigationPreference();
     startDashboardSession();
 }
 
@@ -321,6 +479,8 @@ void DashboardScreen::arrange() {
     const bool desktop = shellHeaderLayout(ShellHeaderForm::Dashboard, window()->width()).desktop;
     _sidebar->setVisible(desktop);
     if (desktop) _drawer->hide();
+    const bool wide = !desktop || _sidebarExpanded;
+    if (wide != _navigation->state().wide) rebuildNavigation();
 }
 
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
@@ -332,14 +492,12 @@ void DashboardScreen::resizeEvent(QResizeEvent* event) {
 void DashboardScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
-        for (auto* label : findChildren<QLabel*>(QRegularExpression(QStringLiteral("^dashboard-(sidebar|drawer)-label$")))) {
-            label->setText(LocalizationScope::text(shellTexts().navigationPlaceholder));
-        }
         if (auto* overview = findChild<QLabel*>(QStringLiteral("dashboard-overview-label"))) {
             overview->setText(LocalizationScope::text(shellTexts().overviewPlaceholder));
         }
         updateTitle();
         refreshHeader();
+        rebuildNavigation();
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +17,8 @@
 #include "core/widgets/header_preference_controls.h"
 #include "core/widgets/window_control.h"
 #include "features/dashboard/domain/dashboard_session_work.h"
+#include "features/dashboard/domain/navigation_catalogue.h"
+#include "features/dashboard/domain/navigation_preference_state.h"
 #include "features/dashboard/domain/notification_inbox_state.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/profile_edit_page.h"
@@ -29,6 +33,7 @@ class AuthService;
 class CloudSessionGuard;
 class CloudSessionService;
 class LibraryService;
+class NavigationSidebar;
 class ShellHeader;
 
 // The notification inbox as the dashboard reaches it; each call runs on a worker.
@@ -54,6 +59,10 @@ struct DashboardScreenOptions {
     ProfileEditPageOptions profile;
     // How often the inbox refreshes itself.
     int inboxRefreshMs = 30000;
+    // Opens a help link in the system browser; unset: the desktop's URL handler.
+    std::function<bool(const QString& url)> openUrl;
+    // Shows the software information dialog and waits for it; unset: the about screen.
+    std::function<void(QWidget* parent)> showSoftwareInformation;
 };
 
 // The main window after sign-in ("/dashboard"): the header with library selector, notification
@@ -90,6 +99,24 @@ public:
     // The inbox calls of the current mode (workspace headers use the same).
     DashboardInboxPort inboxPort() const;
 
+    // The sidebar as it stands, and what it is built from.
+    NavigationSidebar* navigation() const { return _navigation; }
+    NavigationSidebar* drawerNavigation() const { return _drawerNavigation; }
+    bool sidebarExpanded() const { return _sidebarExpanded; }
+    void setSidebarExpanded(bool expanded);
+    void toggleNavigationGroup(NavigationGroup group);
+    void chooseNavigationView(const std::string& view);
+    // Stores the changed parts of the preference off the UI thread; the sidebar follows at once.
+    void saveNavigationPreference(std::optional<std::string> view, std::optional<std::vector<std::string>> quickIds);
+    const NavigationPreference& navigationPreference() const { return _navigationPreference.current(); }
+    void showQuickMenuEditor();
+    // Pushes the page a sidebar row names over the shell; back returns to the shell and refreshes it.
+    void openWorkspacePage(const NavigationTarget& target, const QString& title);
+    void openHelpLink(const std::string& name);
+    void openSoftwareInformation();
+    // Bumped whenever a workspace page closes, so the overview reloads its figures.
+    std::uint64_t overviewRefreshToken() const { return _overviewRefreshToken; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -107,6 +134,10 @@ private:
     void refreshHeader();
     void arrange();
     void updateTitle();
+    void rebuildNavigation();
+    void loadNavigationPreference();
+    void storeNavigationPreference(NavigationPreference preference);
+    void closeWorkspacePage(QWidget* page);
     bool isShown() const;
     void goToLogin();
 
@@ -122,6 +153,12 @@ private:
     ShellHeader* _header = nullptr;
     QWidget* _sidebar = nullptr;
     QWidget* _drawer = nullptr;
+    NavigationSidebar* _navigation = nullptr;
+    NavigationSidebar* _drawerNavigation = nullptr;
+    std::array<bool, kNavigationGroupCount> _groupExpanded{};
+    bool _sidebarExpanded = true;
+    NavigationPreferenceState _navigationPreference;
+    std::uint64_t _overviewRefreshToken = 0;
     QPointer<LibraryProfileWizardDialog> _wizard;
 
     std::vector<Tenant> _tenants;

@@ -33,7 +33,7 @@ namespace shelvora {
 namespace {
 
 constexpr const char* kSource = "RepairScreen";
-constexpr int kCardMaxWidth = 600;
+constexpr int kRepairCardMaxWidth = 600;
 constexpr QRgb kInfoBlue = 0xFF2196F3;
 
 using LocalizationScope::text;
@@ -118,7 +118,7 @@ void RepairScreen::build() {
     auto* card = new QFrame(page);
     card->setObjectName(QStringLiteral("repairCard"));
     AppTheme::setCard(card);
-    card->setMaximumWidth(kCardMaxWidth);
+    card->setMaximumWidth(kRepairCardMaxWidth);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     card->setGraphicsEffect(AppDesignTokens::createShadowEffect(AppDesignTokens::shadowM(dark), card));
     auto* cardLayout = new QVBoxLayout(card);

@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -14,6 +15,10 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/dashboard/presentation/navigation_sidebar.h"
+#include "features/dashboard/presentation/navigation_sidebar_row.h"
+#include "features/dashboard/presentation/quick_menu_editor_dialog.h"
+#include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "support/app_config_fakes.h"
@@ -298,6 +303,142 @@ TEST_F(DashboardScreenTest, TheScanDeskHeaderShowsItsChipsAndSettingsByItsParame
     ASSERT_TRUE(processEventsUntil([&] { return header.isContextLoaded(); }));
     form->fillContextMenu();
     EXPECT_EQ(form->contextMenu()->actions().size(), 2);
+}
+
+
+NavigationSidebarRow* sidebarRow(NavigationSidebar* sidebar, const QString& label) {
+    for (auto* row : sidebar->findChildren<NavigationSidebarRow*>()) {
+        if (row->look().label == label) return row;
+    }
+    return nullptr;
+}
+
+QStringList sidebarLabels(NavigationSidebar* sidebar) {
+    QStringList labels;
+    for (const auto& row : sidebar->state().catalogue.all) labels << QString::fromStdString(row.label);
+    return labels;
+}
+
+TEST_F(DashboardScreenTest, SidebarOpensGroupsAndPagesAndRefreshesOnReturn) {
+    signIn("admin");
+    auto* dashboard = open();
+    NavigationSidebar* sidebar = dashboard->navigation();
+    EXPECT_EQ(sidebar->width(), DashboardScreen::kSidebarWidth);
+    EXPECT_TRUE(sidebarLabels(sidebar).contains(QStringLiteral("Accounts Manager")));
+    EXPECT_FALSE(sidebarLabels(sidebar).contains(QStringLiteral("Collections")));
+
+    sidebarRow(sidebar, QStringLiteral("Collection Manager"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Collections")) != nullptr; }));
+    sidebarRow(sidebar, QStringLiteral("Collections"))->click();
+    auto* page = qobject_cast<WorkspacePlaceholderPage*>(dashboard->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pageType(), QStringLiteral("CollectionsPage"));
+    auto* header = page->findChild<MainPageHeader*>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(dashboard->overviewRefreshToken(), 0u);
+
+    header->normalHeader()->backButton()->click();
+    EXPECT_NE(qobject_cast<WorkspacePlaceholderPage*>(dashboard->currentPage()), page);
+    EXPECT_EQ(dashboard->overviewRefreshToken(), 1u);
+    // The group stays open after the page closed.
+    EXPECT_TRUE(sidebarLabels(sidebar).contains(QStringLiteral("Collections")));
+}
+
+TEST_F(DashboardScreenTest, SidebarCollapsesToARailAndIsUsableByKeyboard) {
+    signIn("admin");
+    auto* dashboard = open();
+    NavigationSidebar* sidebar = dashboard->navigation();
+    auto* collapse = sidebar->findChild<QToolButton*>(QStringLiteral("navigation-collapse"));
+    ASSERT_NE(collapse, nullptr);
+    collapse->click();
+    EXPECT_TRUE(processEventsUntil([&] { return sidebar->width() == DashboardScreen::kCollapsedSidebarWidth; }));
+    EXPECT_FALSE(sidebar->state().wide);
+    ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Member Manager")) != nullptr; }));
+    EXPECT_EQ(sidebarRow(sidebar, QStringLiteral("Member Manager"))->toolTip(), QStringLiteral("Member Manager"));
+    sidebar->findChild<QToolButton*>(QStringLiteral("navigation-expand"))->click();
+    EXPECT_TRUE(processEventsUntil([&] { return sidebar->width() == DashboardScreen::kSidebarWidth; }));
+
+    // Enter on a focused group header opens the group and keeps the focus on that header.
+    ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Member Manager")) != nullptr; }));
+    auto* members = sidebarRow(sidebar, QStringLiteral("Member Manager"));
+    members->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(members, &enter);
+    EXPECT_TRUE(sidebarLabels(sidebar).contains(QStringLiteral("Members")));
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* focused = qobject_cast<NavigationSidebarRow*>(QApplication::focusWidget());
+        return focused && focused->look().label == QStringLiteral("Member Manager");
+    }));
+}
+
+TEST_F(DashboardScreenTest, SidebarFollowsPermissionsAndReportsAHelpLinkThatCannotOpen) {
+    signIn("librarian", {"reading_rooms.check_in_out"});
+    std::vector<QString> opened;
+    options.openUrl = [&](const QString& url) {
+        opened.push_back(url);
+        return false;
+    };
+    auto* dashboard = open();
+    NavigationSidebar* sidebar = dashboard->navigation();
+    EXPECT_EQ(sidebarLabels(sidebar), (QStringList{QStringLiteral("Visitor Manager"), QStringLiteral("Help"), QStringLiteral("About")}));
+    dashboard->toggleNavigationGroup(NavigationGroup::Help);
+    ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Guide")) != nullptr; }));
+    sidebarRow(sidebar, QStringLiteral("Guide"))->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened.front().endsWith(QStringLiteral("/docs/")));
+    auto* snack = SnackBar::current(dashboard);
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->text(), QStringLiteral("Unable to open this help link."));
+    EXPECT_EQ(dashboard->currentPage()->objectName(), QStringLiteral("dashboard-shell"));
+}
+
+// Keeps what the sidebar stores under its key; reads answer `stored`.
+class SidebarPreferences final : public UserPreferenceBackend {
+public:
+    UserPreferenceResult get(std::string_view, std::string_view key) override {
+        std::lock_guard lock(mutex);
+        if (key != "navigation.sidebar" || !stored) return {};
+        return {true, std::nullopt, stored};
+    }
+    UserPreferenceResult save(std::string_view, std::string_view key, const nlohmann::ordered_json& value) override {
+        std::lock_guard lock(mutex);
+        if (key == "navigation.sidebar") saved.push_back(value);
+        return {};
+    }
+    std::vector<nlohmann::ordered_json> savedValues() {
+        std::lock_guard lock(mutex);
+        return saved;
+    }
+    std::mutex mutex;
+    std::optional<nlohmann::ordered_json> stored;
+    std::vector<nlohmann::ordered_json> saved;
+};
+
+TEST_F(DashboardScreenTest, QuickViewLoadsTheStoredChoiceAndSavesTheEditorsChoice) {
+    SidebarPreferences sidebarPreferences;
+    sidebarPreferences.stored = nlohmann::ordered_json{{"view", "quick"}, {"quickIds", nlohmann::ordered_json::array()}};
+    options.preferences = [&]() -> UserPreferenceBackend& { return sidebarPreferences; };
+    signIn("admin");
+    auto* dashboard = open();
+    NavigationSidebar* sidebar = dashboard->navigation();
+    ASSERT_TRUE(processEventsUntil([&] { return sidebar->state().preference.view == "quick"; }));
+    QStringList rows;
+    for (auto* row : sidebar->findChildren<NavigationSidebarRow*>()) rows << row->look().label;
+    EXPECT_EQ(rows, (QStringList{"Dashboard", "Collections", "Members", "Circulation Desk", "Search", "Reports"}));
+
+    dashboard->showQuickMenuEditor();
+    auto* editor = dashboard->findChild<QuickMenuEditorDialog*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setChosen("search", false);
+    editor->setChosen("staffRoles", true);
+    editor->accept();
+    ASSERT_TRUE(processEventsUntil([&] { return !sidebarPreferences.savedValues().empty(); }));
+    const auto saved = sidebarPreferences.savedValues().back();
+    EXPECT_EQ(saved["view"], "quick");
+    EXPECT_EQ(saved["quickIds"], (nlohmann::ordered_json{"dashboard", "collections", "members", "circulationDesk", "reports", "staffRoles"}));
+    rows.clear();
+    for (auto* row : sidebar->findChildren<NavigationSidebarRow*>()) rows << row->look().label;
+    EXPECT_EQ(rows, (QStringList{"Dashboard", "Collections", "Members", "Circulation Desk", "Reports", "Staff Roles"}));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
+#include "features/dashboard/presentation/navigation_sidebar.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "core/services/user_preference_backend.h"
 #include "core/database/sqlite/store_test_support.h"
@@ -244,6 +245,15 @@ TEST_F(SetupWizardRoad, LocalSetupStoresEverythingThenTheAdministratorSignsInToT
         return find<QLabel>("header-tenant-name")->text() == QStringLiteral("City Library") &&
                find<QLabel>("header-library-name")->text() == QStringLiteral("MAIN LIBRARY");
     })) << find<QLabel>("header-tenant-name")->text().toStdString();
+    // The sidebar offers the administrator every group of the local mode.
+    QStringList groups;
+    for (const auto& row : dashboard->navigation()->state().catalogue.all) {
+        if (row.kind != NavigationRowKind::GroupEntry) groups << QString::fromStdString(row.label);
+    }
+    EXPECT_EQ(groups, (QStringList{"Dashboard", "Collection Manager", "Circulation Manager", "Member Manager",
+                                   "Accounts Manager", "Visitor Manager", "Acquisition Manager", "Interlibrary Loans",
+                                   "Advanced Manager", "Settings", "Help", "About"}));
+    EXPECT_TRUE(dashboard->navigation()->isVisible());
     auto* questions = dashboard->libraryProfileWizard();
     EXPECT_EQ(questions->state().step(), 0);
     questions->chooseAnswer("public");
