@@ -28,11 +28,6 @@ std::vector<std::filesystem::path> AppConfigBackupHost::protectedPaths() const {
     return guarded;
 }
 
-std::filesystem::path AppConfigBackupHost::privateBackupRoot() const {
-    const auto root = PathHelper::ensureDirectory(PathHelper::getApplicationSupportDirectory() / "Brevant" / "Shelvora" /
-                                                  "CloudBackup" / "Private");
-    PathHelper::requirePrivateDirectory(root);
-    return root;
-}
+std::filesystem::path AppConfigBackupHost::privateBackupRoot() const { return PathHelper::getPrivateBackupRoot(); }
 
 }  // namespace shelvora
