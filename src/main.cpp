@@ -27,7 +27,13 @@ int main(int argc, char** argv) {
     environment.pendingRestore = std::make_shared<shelvora::PortableBackupService>(
         shelvora::SqliteDatabase::instance(),
         shelvora::PortableBackupService::Options{.dataDirectory = [] { return shelvora::PathHelper::getDataDirectory(); },
-                                                 .privateRoot = [] { return shelvora::PathHelper::getPrivateBackupRoot(); },
+                                                 .privateRoot = [] {
+                                                     const auto root = shelvora::PathHelper::ensureDirectory(
+                                                         shelvora::PathHelper::getApplicationSupportDirectory() /
+                                                         "Brevant" / "Shelvora" / "CloudBackup" / "Private");
+                                                     shelvora::PathHelper::requirePrivateDirectory(root);
+                                                     return root;
+                                                 },
                                                  .crashPoint = {}});
     environment.rootView.setupWizard = shelvora::makeSetupWizardOptions();
     environment.rootView.login = shelvora::makeLoginScreenOptions(credentials);

@@ -129,13 +129,6 @@ fs::path PathHelper::ensureDirectory(const fs::path& path) {
     return path;
 }
 
-fs::path PathHelper::getPrivateBackupRoot() {
-    const fs::path root =
-        ensureDirectory(getApplicationSupportDirectory() / "Brevant" / "Shelvora" / "CloudBackup" / "Private");
-    requirePrivateDirectory(root);
-    return root;
-}
-
 void PathHelper::requirePrivateDirectory(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {

@@ -47,9 +47,6 @@ public:
     // the credential store live here, away from the data folder and its backups.
     static Path getUserConfigDirectory();
     static Path getApplicationSupportDirectory();  // per-user data folder of the platform
-    // <application support>/Brevant/Shelvora/CloudBackup/Private: the staging folders of backups
-    // and restores and the restore journal; created owner-only.
-    static Path getPrivateBackupRoot();
 
     // Creates the folder (owner-only) with its missing parents when it does not exist.
     static Path ensureDirectory(const Path& path);

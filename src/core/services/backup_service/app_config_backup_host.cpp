@@ -28,6 +28,11 @@ std::vector<std::filesystem::path> AppConfigBackupHost::protectedPaths() const {
     return guarded;
 }
 
-std::filesystem::path AppConfigBackupHost::privateBackupRoot() const { return PathHelper::getPrivateBackupRoot(); }
+std::filesystem::path AppConfigBackupHost::privateBackupRoot() const {
+    const auto root = PathHelper::ensureDirectory(PathHelper::getApplicationSupportDirectory() / "Brevant" / "Shelvora" /
+                                                  "CloudBackup" / "Private");
+    PathHelper::requirePrivateDirectory(root);
+    return root;
+}
 
 }  // namespace shelvora

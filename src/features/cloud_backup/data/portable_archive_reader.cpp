@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/backup_snapshot.h"
+#include "core/services/backup_service/backup_archive.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/text.h"
@@ -60,7 +61,10 @@ bool isLinkOrNonFile(zip_t* archive, zip_uint64_t index) {
     return mode != 0 && !S_ISREG(mode);
 }
 
-std::vector<DeclaredMember> declaredMembers(zip_t* archive, const ReadHooks& hooks) {
+using MemberNameCheck = std::function<std::string(std::string_view)>;
+
+std::vector<DeclaredMember> declaredMembers(zip_t* archive, const std::function<bool()>& isCancelled,
+                                            const MemberNameCheck& checkName, const std::string& manifestName) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0) throw std::runtime_error(zip_strerror(archive));
     if (count > kMaxMembers) refuseArchive("portable_too_many_files");
@@ -68,12 +72,12 @@ std::vector<DeclaredMember> declaredMembers(zip_t* archive, const ReadHooks& hoo
     std::set<std::string> seen;
     std::int64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        if (hooks.isCancelled && hooks.isCancelled()) refuseArchive("portable_cancelled");
+        if (isCancelled && isCancelled()) refuseArchive("portable_cancelled");
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0) throw std::runtime_error(zip_strerror(archive));
-        const std::string name = portable_archive_path::safeArchivePath(stat.name ? stat.name : "");
+        const std::string name = checkName(stat.name ? stat.name : "");
         if (isLinkOrNonFile(archive, index) || !seen.insert(toLowerAscii(name)).second) {
             refuseArchive("portable_archive_entry_invalid");
         }
@@ -91,7 +95,7 @@ std::vector<DeclaredMember> declaredMembers(zip_t* archive, const ReadHooks& hoo
         const auto bytes = static_cast<std::int64_t>(stat.size);
         total += bytes;
         if (total > kMaxTotalBytes) refuseArchive("portable_backup_too_large");
-        if (name == portable_archive_path::kManifestMember && bytes > kMaxManifestBytes) {
+        if (name == manifestName && bytes > kMaxManifestBytes) {
             refuseArchive("portable_backup_too_large");
         }
         members.push_back({index, name, bytes});
@@ -187,7 +191,10 @@ Json readManifest(const fs::path& stagingFolder) {
     return manifest;
 }
 
-void checkEntries(const Json& manifest, const std::map<std::string, WrittenMember>& written) {
+void checkEntries(const Json& manifest, const std::map<std::string, WrittenMember>& written,
+                  const MemberNameCheck& checkName =
+                      [](std::string_view name) { return portable_archive_path::safeArchivePath(name); },
+                  const std::string& manifestName = portable_archive_path::kManifestMember) {
     const Json entries = manifest.contains("entries") ? manifest["entries"] : Json();
     if (!entries.is_array() || entries.size() + 1 != written.size()) refuseArchive("portable_manifest_mismatch");
     std::set<std::string> listed;
@@ -195,10 +202,10 @@ void checkEntries(const Json& manifest, const std::map<std::string, WrittenMembe
         if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string()) {
             refuseArchive("portable_manifest_mismatch");
         }
-        const std::string path = portable_archive_path::safeArchivePath(entry["path"].get<std::string>());
+        const std::string path = checkName(entry["path"].get<std::string>());
         const auto found = written.find(toLowerAscii(path));
         if (!listed.insert(toLowerAscii(path)).second || found == written.end() ||
-            toLowerAscii(path) == portable_archive_path::kManifestMember) {
+            toLowerAscii(path) == manifestName) {
             refuseArchive("portable_manifest_mismatch");
         }
         if (!entry.contains("bytes") || !entry["bytes"].is_number_integer() || !entry.contains("sha256") ||
@@ -208,9 +215,9 @@ void checkEntries(const Json& manifest, const std::map<std::string, WrittenMembe
     }
 }
 
-}  // namespace
-
-Json extractAndCheck(const fs::path& archive, const fs::path& stagingFolder, const ReadHooks& hooks) {
+std::map<std::string, WrittenMember> extractMembers(const fs::path& archive, const fs::path& stagingFolder,
+                                                   const std::function<bool()>& isCancelled,
+                                                   const MemberNameCheck& checkName, const std::string& manifestName) {
     if (toLowerAscii(archive.extension().string()) != ".zip") refuseArchive("portable_archive_type_invalid");
     int openError = 0;
     std::unique_ptr<zip_t, PortableZipCloser> zip(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
@@ -223,18 +230,38 @@ Json extractAndCheck(const fs::path& archive, const fs::path& stagingFolder, con
     }
 
     // Every member is judged before the first byte is written.
-    const std::vector<DeclaredMember> members = declaredMembers(zip.get(), hooks);
+    const std::vector<DeclaredMember> members = declaredMembers(zip.get(), isCancelled, checkName, manifestName);
     requireFreeSpace(stagingFolder, members);
 
     std::map<std::string, WrittenMember> written;  // lower-cased name
     for (const DeclaredMember& member : members) {
-        if (hooks.isCancelled && hooks.isCancelled()) refuseArchive("portable_cancelled");
+        if (isCancelled && isCancelled()) refuseArchive("portable_cancelled");
         const fs::path destination = memberDestination(stagingFolder, member.name);
         createStagingParents(stagingFolder, destination.parent_path());
         written[toLowerAscii(member.name)] = extractMember(zip.get(), member, destination);
     }
-    zip.reset();
+    return written;
+}
 
+// A local backup's member: well formed as a portable member, and the manifest, the database or
+// any file below "assets/".
+std::string localBackupMemberName(std::string_view name) {
+    const std::string checked(name);
+    if (checked == backup_archive::kManifestEntry || checked == backup_archive::kDatabaseEntry) {
+        return portable_archive_path::safeArchivePath("assets/covers/" + checked), checked;
+    }
+    if (checked.starts_with(backup_archive::kAssetPrefix) && checked.size() > 7) {
+        return portable_archive_path::safeArchivePath("assets/covers/" + checked.substr(7)), checked;
+    }
+    throw PortableBackupException("portable_archive_entry_forbidden");
+}
+
+}  // namespace
+
+Json extractAndCheck(const fs::path& archive, const fs::path& stagingFolder, const ReadHooks& hooks) {
+    const auto written = extractMembers(archive, stagingFolder, hooks.isCancelled,
+                                        [](std::string_view name) { return portable_archive_path::safeArchivePath(name); },
+                                        portable_archive_path::kManifestMember);
     Json manifest = readManifest(stagingFolder);
     checkEntries(manifest, written);
 
@@ -245,6 +272,30 @@ Json extractAndCheck(const fs::path& archive, const fs::path& stagingFolder, con
     if (!same("tenantId") || !same("libraryIds") || !same("schema")) refuseArchive("portable_manifest_mismatch");
     manifest["tenant"] = description["tenant"];
     manifest["libraries"] = description["libraries"];
+    return manifest;
+}
+
+Json extractLocalBackup(const fs::path& archive, const fs::path& stagingFolder, const std::function<bool()>& isCancelled) {
+    const auto written = extractMembers(archive, stagingFolder, isCancelled, localBackupMemberName,
+                                        backup_archive::kManifestEntry);
+    const auto text = readWholeFile(memberDestination(stagingFolder, backup_archive::kManifestEntry));
+    if (!text) refuseArchive("portable_manifest_missing");
+    Json manifest = Json::parse(*text);
+    if (!manifest.is_object() || manifest.value("format", "") != "shelvora-backup" ||
+        !written.contains(toLowerAscii(backup_archive::kDatabaseEntry))) {
+        refuseArchive("portable_format_unsupported");
+    }
+    // Older local archives list no entries; their members were still checked by CRC above.
+    if (manifest.contains("entries")) {
+        Json entries = Json::array();
+        for (const Json& item : manifest["entries"]) {
+            if (!item.is_object()) refuseArchive("portable_manifest_mismatch");
+            entries.push_back({{"path", item.value("name", "")}, {"bytes", item.value("size", Json())},
+                               {"sha256", item.value("sha256", "")}});
+        }
+        Json portable{{"entries", entries}};
+        checkEntries(portable, written, localBackupMemberName, backup_archive::kManifestEntry);
+    }
     return manifest;
 }
 

@@ -27,4 +27,11 @@ struct ReadHooks {
 nlohmann::ordered_json extractAndCheck(const std::filesystem::path& archive,
                                        const std::filesystem::path& stagingFolder, const ReadHooks& hooks);
 
+// Extracts a local backup archive ("backup-manifest.json", "database/shelvora.sqlite", "assets/...")
+// with the same checks, each member name checked as a portable member name (any folder below
+// "assets/"), and its manifest's sizes and SHA-256 compared. Answers the local manifest.
+nlohmann::ordered_json extractLocalBackup(const std::filesystem::path& archive,
+                                          const std::filesystem::path& stagingFolder,
+                                          const std::function<bool()>& isCancelled);
+
 }  // namespace shelvora::portable_archive_reader

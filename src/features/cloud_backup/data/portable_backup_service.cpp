@@ -42,11 +42,19 @@ std::string restoreIdNow() {
                               .count());
 }
 
+// A local backup's asset path: well formed, any folder below "assets/".
+std::string localAssetPath(const std::string& path) {
+    if (!path.starts_with(portable_archive_path::kAssetPrefix)) return path;
+    portable_archive_path::safeArchivePath("assets/covers/" + path.substr(7));
+    return path;
+}
+
 // The manifest entries below "assets/", each checked as a member name.
-Json assetEntries(const Json& manifest) {
+Json assetEntries(const Json& manifest, bool localBackup) {
     Json assets = Json::array();
     for (const Json& entry : manifest.at("entries")) {
-        const std::string path = portable_archive_path::safeArchivePath(entry.at("path").get<std::string>());
+        const std::string raw = entry.at("path").get<std::string>();
+        const std::string path = localBackup ? localAssetPath(raw) : portable_archive_path::safeArchivePath(raw);
         if (path.starts_with(portable_archive_path::kAssetPrefix)) assets.push_back(entry);
     }
     return assets;
@@ -113,7 +121,54 @@ PortableRestorePreview PortableBackupService::inspect(const fs::path& archive, c
         return _database.portableBackup().inspectPortableBackupSnapshot(file);
     };
     const Json manifest = portable_archive_reader::extractAndCheck(archive, staging, hooks);
-    return {staging, manifest.dump()};
+    return {staging, manifest.dump(), PortableRestorePreview::Source::PortableArchive, std::nullopt};
+}
+
+PortableRestorePreview PortableBackupService::inspectLocalBackup(const fs::path& archive, const fs::path& stagingDirectory,
+                                                                const std::optional<std::string>& recoveryKey,
+                                                                const std::function<bool()>& isCancelled) {
+    const fs::path staging = validateStaging(stagingDirectory);
+    if (!fs::is_empty(staging)) throw PortableBackupException("portable_staging_not_empty");
+    const Json local = portable_archive_reader::extractLocalBackup(archive, staging, isCancelled);
+    const fs::path database = staging / "database" / "shelvora.sqlite";
+
+    using Key = PortableBackupModule::SnapshotKey;
+    auto& module = _database.portableBackup();
+    // A key that does not fit is the engine's error; the module's own refusals pass on.
+    const auto describeWith = [&](const Key& key) -> std::optional<Json> {
+        try {
+            return module.inspectPortableBackupSnapshot(database, key);
+        } catch (const PortableBackupException&) {
+            throw;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    std::optional<std::string> usedKey;
+    std::optional<Json> description = describeWith(Key{Key::Kind::Installation, {}});
+    if (!description) {
+        if (!recoveryKey || recoveryKey->empty()) throw PortableBackupException("portable_recovery_key_required");
+        description = describeWith(Key{Key::Kind::Given, *recoveryKey});
+        if (!description) throw PortableBackupException("portable_recovery_key_invalid");
+        usedKey = recoveryKey;
+    }
+
+    Json manifest;
+    manifest["format"] = "shelvora-portable-backup";
+    manifest["formatVersion"] = 1;
+    manifest["backupType"] = local.value("backup_type", "") == "FULL" ? "full" : "database";
+    manifest["createdAt"] = local.value("created_at_utc", "");
+    for (const char* key : {"schema", "tenant", "tenantId", "libraries", "libraryIds"}) manifest[key] = (*description)[key];
+    manifest["originalAssetRoot"] = local.value("data_directory", "");
+    Json entries = Json::array();
+    if (local.contains("entries")) {
+        for (const Json& item : local["entries"]) {
+            entries.push_back({{"path", item.value("name", "")}, {"bytes", item.value("size", Json())},
+                               {"sha256", item.value("sha256", "")}});
+        }
+    }
+    manifest["entries"] = entries;
+    return {staging, manifest.dump(), PortableRestorePreview::Source::LocalBackup, usedKey};
 }
 
 void PortableBackupService::scheduleRestore(const PortableRestorePreview& preview) {
@@ -132,9 +187,14 @@ void PortableBackupService::scheduleRestore(const PortableRestorePreview& previe
             throw PortableBackupException("portable_manifest_mismatch");
         }
         const fs::path target = restore / "shelvora.sqlite";
-        _database.portableBackup().preparePortableRestore(dataDirectory / "local", target,
-                                                          manifest["originalAssetRoot"].get<std::string>(),
-                                                          staging / "database" / "portable.sqlite");
+        const bool localBackup = preview.source == PortableRestorePreview::Source::LocalBackup;
+        using Key = PortableBackupModule::SnapshotKey;
+        const Key sourceKey = !localBackup ? Key{}
+                              : preview.recoveryKey ? Key{Key::Kind::Given, *preview.recoveryKey}
+                                                    : Key{Key::Kind::Installation, {}};
+        _database.portableBackup().preparePortableRestore(
+            dataDirectory / "local", target, manifest["originalAssetRoot"].get<std::string>(),
+            staging / "database" / (localBackup ? "shelvora.sqlite" : "portable.sqlite"), sourceKey);
         journal_io::syncFile(target);
         // The digest carried to start-up, which then need not check the whole file again.
         const auto database = backup_archive::describeEntry("shelvora.sqlite", target);
@@ -143,7 +203,7 @@ void PortableBackupService::scheduleRestore(const PortableRestorePreview& previe
         if (fs::is_directory(fs::symlink_status(staging / "assets"))) {
             journal_io::copyTreeDurably(staging / "assets", restore);
         }
-        const Json assets = assetEntries(manifest);
+        const Json assets = assetEntries(manifest, localBackup);
         for (const Json& asset : assets) {
             const std::string path = asset.at("path").get<std::string>();
             const auto copied = backup_archive::describeEntry(path, restore / path.substr(7));

@@ -17,8 +17,13 @@ class SqliteDatabase;
 // An archive read back into a staging folder: the folder and the checked manifest (with "tenant"
 // and "libraries" as the extracted database has them).
 struct PortableRestorePreview {
+    enum class Source { PortableArchive, LocalBackup };
     std::filesystem::path stagingDirectory;
-    std::string manifestJson;  // compact, keys in the archive's order
+    std::string manifestJson;  // compact, in the portable manifest's form
+    Source source = Source::PortableArchive;
+    // A local backup of another installation: the recovery key that opened it (held in memory
+    // only). Empty: the backup opens with this installation's key, or is a plaintext portable copy.
+    std::optional<std::string> recoveryKey;
 };
 
 // Reading portable backup archives, staging a restore beside the live data and installing it at
@@ -45,6 +50,14 @@ public:
     // Checks the archive completely and extracts it into the empty staging folder.
     PortableRestorePreview inspect(const std::filesystem::path& archive, const std::filesystem::path& stagingDirectory,
                                    const std::function<bool()>& isCancelled = {});
+
+    // Checks and extracts a local backup archive. Its database must open with this installation's
+    // key, else with the recovery key given: "portable_recovery_key_required" when none is given,
+    // "portable_recovery_key_invalid" when it does not fit.
+    PortableRestorePreview inspectLocalBackup(const std::filesystem::path& archive,
+                                              const std::filesystem::path& stagingDirectory,
+                                              const std::optional<std::string>& recoveryKey,
+                                              const std::function<bool()>& isCancelled = {});
 
     // Prepares the encrypted replacement of "local" and records it in the journal ("ready").
     void scheduleRestore(const PortableRestorePreview& preview);

@@ -29,10 +29,12 @@ struct PortableRestoreWorld {
     std::filesystem::path privateRoot = folder.root() / "private";
     std::filesystem::path source = folder.root() / "source";
 
-    PortableRestoreWorld() {
+    std::string liveKey;
+
+    explicit PortableRestoreWorld(std::string key = kKeyA) : liveKey(std::move(key)) {
         std::filesystem::create_directories(local / "covers");
         std::filesystem::create_directories(source);
-        fillStore(local / "shelvora.sqlite", "Old", 20);
+        fillStore(local / "shelvora.sqlite", "Old", 20, liveKey);
         writeFile(local / "covers" / "old.jpg", "old cover");
         writeFile(local / ".backup-history.json", "[]");
     }
@@ -42,8 +44,9 @@ struct PortableRestoreWorld {
         std::ofstream(file, std::ios::binary) << text;
     }
 
-    static void fillStore(const std::filesystem::path& file, const std::string& label, int books) {
-        SqliteDatabase store(storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA)));
+    static void fillStore(const std::filesystem::path& file, const std::string& label, int books,
+                          const std::string& key = kKeyA) {
+        SqliteDatabase store(storeOptions(file, std::make_shared<FixedKeyProvider>(key)));
         store.init();
         store.executeTransaction([&](sqlite::Connection& db) {
             db.execute("INSERT OR IGNORE INTO tenants (id, name) VALUES ('local-organization', 'Org')");
@@ -56,7 +59,7 @@ struct PortableRestoreWorld {
     // The titles of "local"'s database, joined ("" when it cannot be read).
     std::string localTitles() const {
         try {
-            auto db = openDirect(local / "shelvora.sqlite", kKeyA);
+            auto db = openDirect(local / "shelvora.sqlite", liveKey);
             const auto value = db.queryValue("SELECT group_concat(title, ',') FROM (SELECT title FROM books ORDER BY id)");
             return value ? value->toJson().get<std::string>() : "";
         } catch (const std::exception&) {
@@ -67,7 +70,7 @@ struct PortableRestoreWorld {
     // The service as start-up makes it: over a store that has not opened its database.
     std::unique_ptr<SqliteDatabase> unopenedStore() const {
         return std::make_unique<SqliteDatabase>(
-            storeOptions(local / "shelvora.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
+            storeOptions(local / "shelvora.sqlite", std::make_shared<FixedKeyProvider>(liveKey)));
     }
     PortableBackupService service(SqliteDatabase& store, std::function<void(std::string_view)> crashPoint = {}) const {
         return PortableBackupService(store, {.dataDirectory = [d = data] { return d; },
