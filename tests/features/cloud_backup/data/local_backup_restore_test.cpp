@@ -68,8 +68,9 @@ TEST(LocalBackupRestore, RestoresOnANewMachineWithTheRecoveryKey) {
     engine.scheduleRestore(preview);
     ASSERT_TRUE(engine.applyPendingRestore());
     // B's "local" now holds A's rows, under B's key.
-    EXPECT_TRUE(b.localTitles().starts_with("Title 0,Title 1")) << b.localTitles();
-    EXPECT_EQ(std::count(b.localTitles().begin(), b.localTitles().end(), ','), 19);
+    const std::string titles = b.localTitles();
+    EXPECT_TRUE(titles.starts_with("Title 0,Title 1")) << titles;
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), ','), 19);
     std::ifstream cover(b.local / "covers" / "a.jpg");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cover), {}), "cover of A");
 }
