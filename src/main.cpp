@@ -2,6 +2,9 @@
 
 #include "app/startup.h"
 #include "core/config/app_config.h"
+#include "core/config/paths.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "features/cloud_backup/data/portable_backup_service.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -21,7 +24,17 @@ int main(int argc, char** argv) {
     const auto credentials = shelvora::configureLocalStore();
 
     shelvora::StartupEnvironment environment;
-    environment.pendingRestore = std::make_shared<shelvora::NoPendingRestoreService>();
+    environment.pendingRestore = std::make_shared<shelvora::PortableBackupService>(
+        shelvora::SqliteDatabase::instance(),
+        shelvora::PortableBackupService::Options{.dataDirectory = [] { return shelvora::PathHelper::getDataDirectory(); },
+                                                 .privateRoot = [] {
+                                                     const auto root = shelvora::PathHelper::ensureDirectory(
+                                                         shelvora::PathHelper::getApplicationSupportDirectory() /
+                                                         "Brevant" / "Shelvora" / "CloudBackup" / "Private");
+                                                     shelvora::PathHelper::requirePrivateDirectory(root);
+                                                     return root;
+                                                 },
+                                                 .crashPoint = {}});
     environment.rootView.setupWizard = shelvora::makeSetupWizardOptions();
     environment.rootView.login = shelvora::makeLoginScreenOptions(credentials);
     environment.createAppConfig = [credentials, restore = environment.pendingRestore] {

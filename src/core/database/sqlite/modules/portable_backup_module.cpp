@@ -444,9 +444,19 @@ void PortableBackupModule::createPortableBackupSnapshot(const fs::path& path) {
     file.install();
 }
 
-nlohmann::ordered_json PortableBackupModule::inspectPortableBackupSnapshot(const fs::path& path) {
+sqlite::Connection PortableBackupModule::openSnapshot(const fs::path& path, const SnapshotKey& key, bool readOnly) {
+    std::optional<std::string> usable;
+    if (key.kind == SnapshotKey::Kind::Installation) usable = _databaseKey();
+    if (key.kind == SnapshotKey::Kind::Given) usable = key.given;
+    return SqliteDatabase::openOutsideFile(path, usable,
+                                           readOnly ? sqlite::Connection::OpenMode::ReadOnly
+                                                    : sqlite::Connection::OpenMode::ReadWriteCreate);
+}
+
+nlohmann::ordered_json PortableBackupModule::inspectPortableBackupSnapshot(const fs::path& path,
+                                                                           const SnapshotKey& key) {
     if (!pathExists(path)) refuse(kDatabaseMissing);
-    auto connection = _database.openPortableDatabase(path, false, true);
+    auto connection = openSnapshot(path, key, true);
     return inspectPortable(connection);
 }
 
@@ -531,7 +541,8 @@ void PortableBackupModule::dropUnknownTriggersAndViews(sqlite::Connection& db) {
 }
 
 void PortableBackupModule::preparePortableRestore(const fs::path& localRoot, const fs::path& targetPath,
-                                                  const std::string& sourceRoot, const fs::path& snapshotPath) {
+                                                  const std::string& sourceRoot, const fs::path& snapshotPath,
+                                                  const SnapshotKey& snapshotKey) {
     if (pathExists(targetPath)) refuse(kDestinationExists);
     if (!pathExists(snapshotPath)) refuse(kDatabaseMissing);
     const std::optional<std::string> key = _databaseKey();
@@ -542,7 +553,7 @@ void PortableBackupModule::preparePortableRestore(const fs::path& localRoot, con
     if (targetPath.has_parent_path()) fs::create_directories(targetPath.parent_path());
     SnapshotFile target(targetPath);
     {
-        auto db = _database.openPortableDatabase(work.path(), false);
+        auto db = openSnapshot(work.path(), snapshotKey, false);
         inspectPortable(db);
         if (!db.queryOne("PRAGMA cipher_version")) refuse(kSqlcipherRequired);
         // Before any write, so no foreign trigger fires and none reaches the installed database.

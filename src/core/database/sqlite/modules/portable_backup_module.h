@@ -19,6 +19,15 @@ namespace sqlite {
 class Connection;
 }
 
+// How a snapshot file is keyed: plaintext (a portable archive's copy), under this installation's
+// database key, or under a key given by the user (a recovery key of another installation). An
+// encrypted snapshot is re-keyed by the engine's export, never decrypted to a file.
+struct PortableSnapshotKey {
+    enum class Kind { Plaintext, Installation, Given };
+    Kind kind = Kind::Plaintext;
+    std::string given;
+};
+
 // The store part of portable backups: the plaintext snapshot an archive carries, its inspection,
 // and turning such a snapshot into an encrypted database ready to install on this machine.
 // Refusals are PortableBackupException with a "portable_..." code; engine errors pass unchanged.
@@ -28,6 +37,8 @@ public:
     static constexpr std::size_t kMaxManagedPaths = 100000;
 
     using KeySource = std::function<std::optional<std::string>()>;
+
+    using SnapshotKey = PortableSnapshotKey;
     using MigrationSource = std::function<MigrationList()>;
 
     // databaseKey answers this installation's database key; migrations answers this build's
@@ -42,7 +53,8 @@ public:
 
     // Checks the plaintext snapshot and describes it: an ordered JSON object with "schema",
     // "tenant", "tenantId", "libraries", "libraryIds" and "assetReferences".
-    nlohmann::ordered_json inspectPortableBackupSnapshot(const std::filesystem::path& path);
+    nlohmann::ordered_json inspectPortableBackupSnapshot(const std::filesystem::path& path,
+                                                         const SnapshotKey& key = {});
 
     // Writes the snapshot, inspected again and with its managed file paths moved from sourceRoot
     // (the folder of the machine that made it) to localRoot, as a database encrypted with the
@@ -51,9 +63,11 @@ public:
     // Triggers and views that this build's migrations do not create are dropped from that copy
     // before anything writes to it, so none of them reaches the installed database.
     void preparePortableRestore(const std::filesystem::path& localRoot, const std::filesystem::path& targetPath,
-                                const std::string& sourceRoot, const std::filesystem::path& snapshotPath);
+                                const std::string& sourceRoot, const std::filesystem::path& snapshotPath,
+                                const SnapshotKey& snapshotKey = {});
 
 private:
+    sqlite::Connection openSnapshot(const std::filesystem::path& path, const SnapshotKey& key, bool readOnly);
     nlohmann::ordered_json inspectPortable(sqlite::Connection& connection);
     void dropUnknownTriggersAndViews(sqlite::Connection& connection);
     std::string newestMigrationId() const;

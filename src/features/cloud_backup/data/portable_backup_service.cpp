@@ -1,0 +1,271 @@
+#include "features/cloud_backup/data/portable_backup_service.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "core/database/sqlite/backup_snapshot.h"
+#include "core/database/sqlite/modules/portable_backup_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/services/backup_service/backup_archive.h"
+#include "core/services/backup_service/backup_files.h"
+#include "core/utils/support_logger.h"
+#include "features/cloud_backup/data/portable_archive_path.h"
+#include "features/cloud_backup/data/portable_archive_reader.h"
+#include "features/cloud_backup/data/portable_restore_journal.h"
+
+namespace shelvora {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+namespace journal_io = portable_restore_journal;
+
+constexpr const char* kStagingPrefix = "work-";
+
+bool isStagingFolderName(const std::string& name) { return name.starts_with(kStagingPrefix); }
+
+std::string portableRandomSuffix() {
+    std::random_device device;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string suffix;
+    for (int i = 0; i < 16; ++i) suffix += "0123456789abcdef"[digit(device)];
+    return suffix;
+}
+
+std::string restoreIdNow() {
+    return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count());
+}
+
+// A local backup's asset path: well formed, any folder below "assets/".
+std::string localAssetPath(const std::string& path) {
+    if (!path.starts_with(portable_archive_path::kAssetPrefix)) return path;
+    portable_archive_path::safeArchivePath("assets/covers/" + path.substr(7));
+    return path;
+}
+
+// The manifest entries below "assets/", each checked as a member name.
+Json assetEntries(const Json& manifest, bool localBackup) {
+    Json assets = Json::array();
+    for (const Json& entry : manifest.at("entries")) {
+        const std::string raw = entry.at("path").get<std::string>();
+        const std::string path = localBackup ? localAssetPath(raw) : portable_archive_path::safeArchivePath(raw);
+        if (path.starts_with(portable_archive_path::kAssetPrefix)) assets.push_back(entry);
+    }
+    return assets;
+}
+
+Json textList(const Json& values) {
+    Json texts = Json::array();
+    for (const Json& value : values) texts.push_back(value.is_string() ? value.get<std::string>() : value.dump());
+    return texts;
+}
+
+}  // namespace
+
+PortableBackupService::PortableBackupService(SqliteDatabase& database, Options options)
+    : _database(database), _options(std::move(options)) {}
+
+void PortableBackupService::reached(std::string_view step) const {
+    if (_options.crashPoint) _options.crashPoint(step);
+}
+
+fs::path PortableBackupService::privateRoot() const {
+    const fs::path root = _options.privateRoot();
+    fs::create_directories(root);
+    return root;
+}
+
+fs::path PortableBackupService::journalFile() const { return privateRoot() / journal_io::kJournalFile; }
+
+fs::path PortableBackupService::validateStaging(const fs::path& directory) const {
+    const fs::path root = fs::canonical(privateRoot());
+    fs::create_directories(directory);
+    const fs::path resolved = fs::canonical(directory);
+    const fs::path relative = resolved.lexically_relative(root);
+    if (relative.empty() || relative == "." || *relative.begin() == "..") {
+        throw PortableBackupException("portable_private_staging_required");
+    }
+    return resolved;
+}
+
+fs::path PortableBackupService::createStagingDirectory() const {
+    const fs::path root = privateRoot();
+    while (true) {
+        const fs::path candidate = root / (kStagingPrefix + portableRandomSuffix());
+        if (::mkdir(candidate.c_str(), 0700) == 0) return candidate;
+        if (errno != EEXIST) throw fs::filesystem_error("staging", candidate, std::error_code(errno, std::generic_category()));
+    }
+}
+
+void PortableBackupService::discardStagingDirectory(const fs::path& directory) const {
+    fs::remove_all(validateStaging(directory));
+}
+
+void PortableBackupService::discardRestorePreview(const PortableRestorePreview& preview) const {
+    discardStagingDirectory(preview.stagingDirectory);
+}
+
+PortableRestorePreview PortableBackupService::inspect(const fs::path& archive, const fs::path& stagingDirectory,
+                                                      const std::function<bool()>& isCancelled) {
+    const fs::path staging = validateStaging(stagingDirectory);
+    if (!fs::is_empty(staging)) throw PortableBackupException("portable_staging_not_empty");
+    portable_archive_reader::ReadHooks hooks;
+    hooks.isCancelled = isCancelled;
+    hooks.describeSnapshot = [this](const fs::path& file) {
+        return _database.portableBackup().inspectPortableBackupSnapshot(file);
+    };
+    const Json manifest = portable_archive_reader::extractAndCheck(archive, staging, hooks);
+    return {staging, manifest.dump(), PortableRestorePreview::Source::PortableArchive, std::nullopt};
+}
+
+PortableRestorePreview PortableBackupService::inspectLocalBackup(const fs::path& archive, const fs::path& stagingDirectory,
+                                                                const std::optional<std::string>& recoveryKey,
+                                                                const std::function<bool()>& isCancelled) {
+    const fs::path staging = validateStaging(stagingDirectory);
+    if (!fs::is_empty(staging)) throw PortableBackupException("portable_staging_not_empty");
+    const Json local = portable_archive_reader::extractLocalBackup(archive, staging, isCancelled);
+    const fs::path database = staging / "database" / "shelvora.sqlite";
+
+    using Key = PortableBackupModule::SnapshotKey;
+    auto& module = _database.portableBackup();
+    // A key that does not fit is the engine's error; the module's own refusals pass on.
+    const auto describeWith = [&](const Key& key) -> std::optional<Json> {
+        try {
+            return module.inspectPortableBackupSnapshot(database, key);
+        } catch (const PortableBackupException&) {
+            throw;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    std::optional<std::string> usedKey;
+    std::optional<Json> description = describeWith(Key{Key::Kind::Installation, {}});
+    if (!description) {
+        if (!recoveryKey || recoveryKey->empty()) throw PortableBackupException("portable_recovery_key_required");
+        description = describeWith(Key{Key::Kind::Given, *recoveryKey});
+        if (!description) throw PortableBackupException("portable_recovery_key_invalid");
+        usedKey = recoveryKey;
+    }
+
+    Json manifest;
+    manifest["format"] = "shelvora-portable-backup";
+    manifest["formatVersion"] = 1;
+    manifest["backupType"] = local.value("backup_type", "") == "FULL" ? "full" : "database";
+    manifest["createdAt"] = local.value("created_at_utc", "");
+    for (const char* key : {"schema", "tenant", "tenantId", "libraries", "libraryIds"}) manifest[key] = (*description)[key];
+    manifest["originalAssetRoot"] = local.value("data_directory", "");
+    Json entries = Json::array();
+    if (local.contains("entries")) {
+        for (const Json& item : local["entries"]) {
+            entries.push_back({{"path", item.value("name", "")}, {"bytes", item.value("size", Json())},
+                               {"sha256", item.value("sha256", "")}});
+        }
+    }
+    manifest["entries"] = entries;
+    return {staging, manifest.dump(), PortableRestorePreview::Source::LocalBackup, usedKey};
+}
+
+void PortableBackupService::scheduleRestore(const PortableRestorePreview& preview) {
+    const fs::path journalPath = journalFile();
+    if (fs::exists(fs::symlink_status(journalPath))) throw PortableBackupException("portable_restore_already_pending");
+    const fs::path staging = validateStaging(preview.stagingDirectory);
+    const Json manifest = Json::parse(preview.manifestJson);
+    const fs::path dataDirectory = _options.dataDirectory();
+    const std::string id = restoreIdNow();
+    const fs::path restore = dataDirectory / (journal_io::kRestorePrefix + id);
+    if (::mkdir(restore.c_str(), 0700) != 0) {
+        throw fs::filesystem_error("restore", restore, std::error_code(errno, std::generic_category()));
+    }
+    try {
+        if (!manifest.contains("originalAssetRoot") || !manifest["originalAssetRoot"].is_string()) {
+            throw PortableBackupException("portable_manifest_mismatch");
+        }
+        const fs::path target = restore / "shelvora.sqlite";
+        const bool localBackup = preview.source == PortableRestorePreview::Source::LocalBackup;
+        using Key = PortableBackupModule::SnapshotKey;
+        const Key sourceKey = !localBackup ? Key{}
+                              : preview.recoveryKey ? Key{Key::Kind::Given, *preview.recoveryKey}
+                                                    : Key{Key::Kind::Installation, {}};
+        _database.portableBackup().preparePortableRestore(
+            dataDirectory / "local", target, manifest["originalAssetRoot"].get<std::string>(),
+            staging / "database" / (localBackup ? "shelvora.sqlite" : "portable.sqlite"), sourceKey);
+        journal_io::syncFile(target);
+        // The digest carried to start-up, which then need not check the whole file again.
+        const auto database = backup_archive::describeEntry("shelvora.sqlite", target);
+        reached("restore-prepared");
+
+        if (fs::is_directory(fs::symlink_status(staging / "assets"))) {
+            journal_io::copyTreeDurably(staging / "assets", restore);
+        }
+        const Json assets = assetEntries(manifest, localBackup);
+        for (const Json& asset : assets) {
+            const std::string path = asset.at("path").get<std::string>();
+            const auto copied = backup_archive::describeEntry(path, restore / path.substr(7));
+            if (copied.sizeBytes != asset.at("bytes").get<std::int64_t>() || copied.sha256 != asset.at("sha256")) {
+                throw PortableBackupException("portable_checksum_invalid");
+            }
+        }
+        backup_files::syncFolder(restore);
+        backup_files::syncFolder(dataDirectory);
+        reached("assets-copied");
+
+        Json journal;
+        journal["phase"] = "ready";
+        journal["id"] = id;
+        journal["tenantId"] = manifest.at("tenantId").is_string() ? manifest["tenantId"].get<std::string>()
+                                                                    : manifest["tenantId"].dump();
+        journal["libraryIds"] = textList(manifest.at("libraryIds"));
+        journal["backupType"] = manifest.at("backupType");
+        journal["assets"] = assets;
+        journal["database"] = Json{{"bytes", database.sizeBytes}, {"sha256", database.sha256}};
+        journal_io::write(journalPath, journal);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(restore, ignored);
+        throw;
+    }
+    reached("journal-written");
+    SupportLogger::log("PortableBackup: restore staged; restart required");
+}
+
+void PortableBackupService::cleanupAbandonedStaging() {
+    const fs::path root = privateRoot();
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (entry.is_directory(/*links not followed*/) && !entry.is_symlink() &&
+            isStagingFolderName(entry.path().filename().string())) {
+            discardStagingDirectory(entry.path());
+        }
+    }
+    // A ".local-restore-" folder that no journal waits for is what an interrupted staging or a
+    // rolled-back installation left; nothing will ever install it.
+    std::optional<std::string> pendingId;
+    if (const auto journal = journal_io::read(journalFile()); journal && journal->contains("id")) {
+        pendingId = (*journal)["id"].is_string() ? (*journal)["id"].get<std::string>() : std::string();
+    }
+    const fs::path dataDirectory = _options.dataDirectory();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dataDirectory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(journal_io::kRestorePrefix) || entry.is_symlink() || !entry.is_directory()) continue;
+        if (pendingId && name == journal_io::kRestorePrefix + *pendingId) continue;
+        fs::remove_all(entry.path());
+        SupportLogger::log("PortableBackup: removed an abandoned restore folder");
+    }
+}
+
+void PortableBackupService::acknowledgeRestoredSession() {
+    const auto journal = journal_io::read(journalFile());
+    if (!journal) return;
+    if (!journal->contains("phase") || (*journal)["phase"] != "completed") {
+        throw PortableBackupException("portable_restore_not_completed");
+    }
+    journal_io::remove(journalFile());
+}
+
+}  // namespace shelvora

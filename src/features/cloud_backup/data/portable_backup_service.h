@@ -1,0 +1,83 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/services/pending_restore_service.h"
+
+namespace shelvora {
+
+class SqliteDatabase;
+
+// An archive read back into a staging folder: the folder and the checked manifest (with "tenant"
+// and "libraries" as the extracted database has them).
+struct PortableRestorePreview {
+    enum class Source { PortableArchive, LocalBackup };
+    std::filesystem::path stagingDirectory;
+    std::string manifestJson;  // compact, in the portable manifest's form
+    Source source = Source::PortableArchive;
+    // A local backup of another installation: the recovery key that opened it (held in memory
+    // only). Empty: the backup opens with this installation's key, or is a plaintext portable copy.
+    std::optional<std::string> recoveryKey;
+};
+
+// Reading portable backup archives, staging a restore beside the live data and installing it at
+// the next start. The live "local" folder is only ever replaced by two durable renames while a
+// journal says how to undo them, so after a crash at any moment it holds the old or the new data,
+// whole. Refusals are PortableBackupException with a "portable_..." code.
+class PortableBackupService final : public PendingRestoreService {
+public:
+    struct Options {
+        std::function<std::filesystem::path()> dataDirectory;  // holds "local"
+        std::function<std::filesystem::path()> privateRoot;    // the private backup root, created
+        // Called with the name of each step of staging and installation once it is durable; tests
+        // stop the process there.
+        std::function<void(std::string_view)> crashPoint;
+    };
+
+    PortableBackupService(SqliteDatabase& database, Options options);
+
+    std::filesystem::path privateRoot() const;
+    std::filesystem::path createStagingDirectory() const;
+    void discardStagingDirectory(const std::filesystem::path& directory) const;
+    void discardRestorePreview(const PortableRestorePreview& preview) const;
+
+    // Checks the archive completely and extracts it into the empty staging folder.
+    PortableRestorePreview inspect(const std::filesystem::path& archive, const std::filesystem::path& stagingDirectory,
+                                   const std::function<bool()>& isCancelled = {});
+
+    // Checks and extracts a local backup archive. Its database must open with this installation's
+    // key, else with the recovery key given: "portable_recovery_key_required" when none is given,
+    // "portable_recovery_key_invalid" when it does not fit.
+    PortableRestorePreview inspectLocalBackup(const std::filesystem::path& archive,
+                                              const std::filesystem::path& stagingDirectory,
+                                              const std::optional<std::string>& recoveryKey,
+                                              const std::function<bool()>& isCancelled = {});
+
+    // Prepares the encrypted replacement of "local" and records it in the journal ("ready").
+    void scheduleRestore(const PortableRestorePreview& preview);
+
+    std::optional<PortableRestoreStartupResult> applyPendingRestore() override;
+    // Deletes the "work-" folders of the private root and the ".local-restore-" folders that no
+    // pending journal names.
+    void cleanupAbandonedStaging() override;
+    void acknowledgeRestoredSession() override;
+
+    // Requires the folder to lie strictly inside the private root (links resolved) and answers it.
+    std::filesystem::path validateStaging(const std::filesystem::path& directory) const;
+    std::filesystem::path journalFile() const;
+
+private:
+    void reached(std::string_view step) const;
+    void installReady(const nlohmann::ordered_json& journal, const std::string& id);
+
+    SqliteDatabase& _database;
+    Options _options;
+};
+
+}  // namespace shelvora
