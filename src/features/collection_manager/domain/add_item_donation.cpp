@@ -53,7 +53,9 @@ Json applyDonationToValues(Json values, const Json& donation) {
     const long long count = donationCopyCount(donation);
     values["copyCount"] = count;
     Json rows = Json::array();
-    for (long long i = 0; i < count; ++i) rows.push_back(shared);
+    // Looked up again: adding the data fields may have moved the shared values' map.
+    const Json& sharedValues = values["copyFields"]["standard"];
+    for (long long i = 0; i < count; ++i) rows.push_back(sharedValues);
     values["copyRows"] = rows;
     return values;
 }

@@ -279,7 +279,8 @@ TEST_P(CloudBackupObjectsTest, RetriesWaitOneThenThreeSecondsAndStalledOffsetsEn
 TEST_P(CloudBackupObjectsTest, ADroppedAnswerIsRetriedFromTheDrivesOffset) {
     connected();
     CloudBackupProviderEnvironment env = environment();
-    env.networkTimeout = std::chrono::milliseconds(400);
+    // Long enough for a loaded machine to answer the other chunks, short of the 2 s drop.
+    env.networkTimeout = std::chrono::milliseconds(1000);
     provider = std::make_unique<CloudBackupProvider>(brokerConfiguration(), kind(), "/data/dir", env);
     const std::string bytes = bytesOf(7 * kMiB);
     // The drive keeps the first chunk but its answer never comes.

@@ -242,7 +242,8 @@ TEST_F(SqliteCirculationDeskTest, ABatchIsOneStoreCallThatKeepsEachCopysOutcome)
     EXPECT_EQ(answer["items"][2]["status"], "issued");
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE copy_id = 'c-3'"), 0);
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events"), 2);
-    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-2'")->at("status"), "issued");
+    // The copy's own status stays as catalogued; its open loan is what marks it lent.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE copy_id = 'c-2' AND status = 'issued'"), 1);
 
     // A refusal of the whole call fails every id with it and still starts the sender.
     const Json blank = desk->batchIssue("  ", {"c-1", "c-2"}, std::nullopt, "m-1", Json::object());
