@@ -56,6 +56,10 @@ void MaterialTypePicker::setSelectedKey(const QString& key) {
         const bool selected = button->property("materialTypeKey").toString() == key;
         button->setChecked(selected);
         button->setIcon(selected ? style()->standardIcon(QStyle::SP_DialogApplyButton) : QIcon());
+        // Only the chosen type is filled; the others read as a list of choices.
+        button->setProperty("variant", selected ? QVariant() : QVariant(QStringLiteral("text")));
+        button->style()->unpolish(button);
+        button->style()->polish(button);
     }
 }
 
