@@ -21,7 +21,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The lookups whose store side is not built yet.
-[[noreturn]] void refuseCirculationNotBuiltYet() { throw StateError(kCirculationLocalUnavailable); }
 
 std::string circulationRuleLibrary(const Json& rule) {
     const auto library = rule.is_object() ? rule.find("libraryId") : rule.end();
@@ -96,18 +95,19 @@ Json SqliteCirculationService::getTransactions(const std::string& tenantId, cons
     return circulationStore().listCirculationManagerRows(tenantId, query);
 }
 
-std::vector<Json> SqliteCirculationService::lookupCopies(const std::string&, const std::string&,
-                                                         const std::string& libraryId, const std::string&) {
+std::vector<Json> SqliteCirculationService::lookupCopies(const std::string& tenantId, const std::string& query,
+                                                         const std::string& libraryId, const std::string& action) {
     require("circulation.view");
     requireLibrary(libraryId);
-    refuseCirculationNotBuiltYet();
+    // The desk shows the ten best matches.
+    return circulationStore().lookupCirculationCopies(tenantId, query, action, libraryId, 10);
 }
 
-std::vector<Json> SqliteCirculationService::lookupMembers(const std::string&, const std::string&,
-                                                          const std::string& libraryId, int) {
+std::vector<Json> SqliteCirculationService::lookupMembers(const std::string& tenantId, const std::string& query,
+                                                          const std::string& libraryId, int limit) {
     require("circulation.view");
     requireLibrary(libraryId);
-    refuseCirculationNotBuiltYet();
+    return circulationStore().lookupCirculationMembers(tenantId, query, libraryId, limit);
 }
 
 // --- Returns, lost items and charges --------------------------------------------------------

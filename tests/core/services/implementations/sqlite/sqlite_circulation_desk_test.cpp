@@ -22,7 +22,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kRoleRefusal = "The current staff role cannot perform this action.";
 constexpr const char* kLibraryRefusal = "The current staff account cannot access this library.";
-constexpr const char* kNotBuilt = "This action is not available in local mode yet.";
 
 // The local circulation service over a real store seeded with two titles in L1, one in L2, and
 // two members; the sender passes it starts wait in a manual executor.
@@ -225,11 +224,11 @@ TEST_F(SqliteCirculationDeskTest, EachOperationIsRefusedWithoutEachKeyItNames) {
     EXPECT_EQ(count("circulation_borrowing_rules"), 1);
 }
 
-TEST_F(SqliteCirculationDeskTest, TheLookupsStillRefuseAfterTheirChecks) {
+TEST_F(SqliteCirculationDeskTest, TheLookupsCheckTheLibraryThenAskTheStore) {
     signInDesk({"circulation.view"});
     EXPECT_EQ(messageOf<StateError>([&] { desk->lookupCopies(kTenant, "c-1", "L2"); }), kLibraryRefusal);
-    EXPECT_EQ(messageOf<StateError>([&] { desk->lookupCopies(kTenant, "c-1", kLibrary); }), kNotBuilt);
-    EXPECT_EQ(messageOf<StateError>([&] { desk->lookupMembers(kTenant, "m", ""); }), kNotBuilt);
+    EXPECT_FALSE(desk->lookupCopies(kTenant, "c-1", kLibrary).empty());
+    EXPECT_FALSE(desk->lookupMembers(kTenant, "m-1", "").empty());
     EXPECT_EQ(executor->pending(), 0u);
 }
 
