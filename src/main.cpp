@@ -4,6 +4,7 @@
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/services/backup_service/app_config_backup_host.h"
 #include "features/cloud_backup/data/portable_backup_service.h"
 
 int main(int argc, char** argv) {
@@ -27,13 +28,7 @@ int main(int argc, char** argv) {
     environment.pendingRestore = std::make_shared<shelvora::PortableBackupService>(
         shelvora::SqliteDatabase::instance(),
         shelvora::PortableBackupService::Options{.dataDirectory = [] { return shelvora::PathHelper::getDataDirectory(); },
-                                                 .privateRoot = [] {
-                                                     const auto root = shelvora::PathHelper::ensureDirectory(
-                                                         shelvora::PathHelper::getApplicationSupportDirectory() /
-                                                         "Brevant" / "Shelvora" / "CloudBackup" / "Private");
-                                                     shelvora::PathHelper::requirePrivateDirectory(root);
-                                                     return root;
-                                                 },
+                                                 .privateRoot = [] { return shelvora::AppConfigBackupHost::privateBackupFolder(); },
                                                  .crashPoint = {}});
     environment.rootView.setupWizard = shelvora::makeSetupWizardOptions();
     environment.rootView.login = shelvora::makeLoginScreenOptions(credentials);

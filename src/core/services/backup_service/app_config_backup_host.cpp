@@ -28,7 +28,9 @@ std::vector<std::filesystem::path> AppConfigBackupHost::protectedPaths() const {
     return guarded;
 }
 
-std::filesystem::path AppConfigBackupHost::privateBackupRoot() const {
+std::filesystem::path AppConfigBackupHost::privateBackupRoot() const { return privateBackupFolder(); }
+
+std::filesystem::path AppConfigBackupHost::privateBackupFolder() {
     const auto root = PathHelper::ensureDirectory(PathHelper::getApplicationSupportDirectory() / "Brevant" / "Shelvora" /
                                                   "CloudBackup" / "Private");
     PathHelper::requirePrivateDirectory(root);

@@ -24,6 +24,9 @@ public:
     std::filesystem::path localDataDirectory() const override;
     std::vector<std::filesystem::path> protectedPaths() const override;
     std::filesystem::path privateBackupRoot() const override;
+    // The owner-only folder for backup and restore work, made when missing; restore staging,
+    // which runs before any configuration exists, uses it too.
+    static std::filesystem::path privateBackupFolder();
 
 private:
     AppConfig& _config;

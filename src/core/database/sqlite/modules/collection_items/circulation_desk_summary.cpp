@@ -57,15 +57,20 @@ OrganizationDayRange organizationDayRange(sqlite::Connection& executor, std::chr
 void CirculationStore::expirePassedPickups(const std::string& tenant, const std::string& libraryId) {
     std::vector<Json> expired;
     const std::string now = circulationNow();
+    std::string where = "tenant_id = ? AND closed_at IS NULL AND lower(transaction_type) = 'reservation' "
+                        "AND lower(status) = 'ready_for_pickup' AND due_at IS NOT NULL AND due_at <= ?";
+    sqlite::Params params{tenant, now};
+    if (!libraryId.empty()) {
+        where += " AND library_id = ?";
+        params.emplace_back(libraryId);
+    }
+    // Every summary read passes here: take the write lock only when a pickup has passed.
+    const bool anyPassed = _database.withConnection([&](sqlite::Connection& db) {
+        return db.queryOne("SELECT 1 FROM circulation_transactions WHERE " + where + " LIMIT 1", params).has_value();
+    });
+    if (!anyPassed) return;
     _database.executeTransaction([&](sqlite::Connection& tx) {
         const SessionActorScope actorScope(tx, _database.currentActorId());
-        std::string where = "tenant_id = ? AND closed_at IS NULL AND lower(transaction_type) = 'reservation' "
-                            "AND lower(status) = 'ready_for_pickup' AND due_at IS NOT NULL AND due_at <= ?";
-        sqlite::Params params{tenant, now};
-        if (!libraryId.empty()) {
-            where += " AND library_id = ?";
-            params.emplace_back(libraryId);
-        }
         const auto passed = tx.query("SELECT * FROM circulation_transactions WHERE " + where, params);
         if (passed.empty()) return;
         const std::string actor = circulationActor(tx);
