@@ -19,6 +19,7 @@
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/membership_plan_module.h"
+#include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
 #include "core/database/sqlite/modules/staff_account_module.h"
@@ -854,6 +855,12 @@ MemberTypeModule& SqliteDatabase::memberTypes() {
 MembershipPlanModule& SqliteDatabase::membershipPlans() {
     std::call_once(_membershipPlansOnce, [this] { _membershipPlans = std::make_unique<MembershipPlanModule>(*this); });
     return *_membershipPlans;
+}
+
+NavigationCountModule& SqliteDatabase::navigationCounts() {
+    std::call_once(_navigationCountsOnce,
+                   [this] { _navigationCounts = std::make_unique<NavigationCountModule>(*this, _options.clock); });
+    return *_navigationCounts;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

@@ -28,6 +28,7 @@ class LibraryModule;
 class MemberModule;
 class MemberTypeModule;
 class MembershipPlanModule;
+class NavigationCountModule;
 class NotificationManagementModule;
 class CollectionItemModule;
 class CollectionMaterialTypeModule;
@@ -176,6 +177,7 @@ public:
     MemberModule& members();
     MemberTypeModule& memberTypes();
     MembershipPlanModule& membershipPlans();
+    NavigationCountModule& navigationCounts();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -311,6 +313,8 @@ private:
     std::unique_ptr<MemberTypeModule> _memberTypes;
     std::once_flag _membershipPlansOnce;
     std::unique_ptr<MembershipPlanModule> _membershipPlans;
+    std::once_flag _navigationCountsOnce;
+    std::unique_ptr<NavigationCountModule> _navigationCounts;
 };
 
 }  // namespace shelvora

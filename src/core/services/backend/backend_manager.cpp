@@ -39,6 +39,7 @@
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_type_service.h"
+#include "core/services/implementations/sqlite/sqlite_navigation_count_service.h"
 #include "core/services/implementations/sqlite/sqlite_membership_plan_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
@@ -266,6 +267,7 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
         set->organizationCalendar = std::make_shared<SqliteOrganizationCalendarService>(database);
         set->pendingRegistrations = std::make_shared<SqlitePendingRegistrationService>(database);
         set->publicPage = std::make_shared<SqlitePublicPageService>();
+        set->navigationCounts = std::make_shared<SqliteNavigationCountService>(database);
         set->memberServiceRequests = nullptr;
     }
     return set;

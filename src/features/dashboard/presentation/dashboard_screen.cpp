@@ -137,6 +137,11 @@ DashboardScreen::DashboardScreen(AppConfig& config, DashboardScreenOptions optio
     connect(&_inboxTimer, &QTimer::timeout, this, [this] {
         if (isShown() && _pages->currentWidget() == _shell && !QApplication::activeModalWidget()) loadNotificationInbox(false);
     });
+    // The 30-second refresh asks only while nothing is open over the dashboard.
+    _navigationCountTimer.setInterval(_options.navigationCountRefreshMs);
+    connect(&_navigationCountTimer, &QTimer::timeout, this, [this] {
+        if (dashboardOnTop()) loadNavigationCounts();
+    });
     connect(_notifier, &AppConfigNotifier::changed, this, [this] { configChanged(); });
     configChanged();
     dashboardAfterFrame(this, [this] { firstFrame(); });
@@ -148,6 +153,7 @@ DashboardScreen::~DashboardScreen() {
         if (_guard) _guard->cancel();
         if (_session && _forcedLogoutListener) _session->stopListening(_forcedLogoutListener);
         _inboxTimer.stop();
+        _navigationCountTimer.stop();
     });
 }
 
@@ -229,6 +235,11 @@ void DashboardScreen::configChanged() {
             if (isShown()) startNotificationInbox();
         });
     }
+    if (_navigationCountScope != currentNavigationCountScope()) {
+        dashboardAfterFrame(this, [this] {
+            if (isShown() && _navigationCountScope != currentNavigationCountScope()) loadNavigationCounts();
+        });
+    }
     updateTitle();
     refreshHeader();
     rebuildNavigation();
@@ -240,6 +251,7 @@ void DashboardScreen::rebuildNavigation() {
     NavigationSidebarState state;
     state.catalogue = buildNavigationCatalogue(inputs, LocalizationScope::current());
     state.preference = _navigationPreference.current();
+    if (_navigationCountScope == currentNavigationCountScope()) state.counts = _navigationCounts;
     const bool desktop = shellHeaderLayout(ShellHeaderForm::Dashboard, window()->width()).desktop;
     state.wide = !desktop || _sidebarExpanded;
     _navigation->setFixedWidth(state.wide ? kSidebarWidth : kCollapsedSidebarWidth);
@@ -346,6 +358,7 @@ void DashboardScreen::closeWorkspacePage(QWidget* page) {
     ++_overviewRefreshToken;
     updateTitle();
     loadNotificationInbox(false);
+    loadNavigationCounts();
 }
 
 void DashboardScreen::openHelpLink(const std::string& name) {
@@ -385,6 +398,7 @@ void DashboardScreen::firstFrame() {
         SupportLogger::error("DashboardScreen", "resizeWindow", error.what());
     }
     loadNavigationPreference();
+    _navigationCountTimer.start();
     startDashboardSession();
 }
 

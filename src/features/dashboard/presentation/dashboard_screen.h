@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +35,7 @@ class AuthService;
 class CloudSessionGuard;
 class CloudSessionService;
 class LibraryService;
+class NavigationCountService;
 class NavigationSidebar;
 class ShellHeader;
 
@@ -59,6 +62,10 @@ struct DashboardScreenOptions {
     ProfileEditPageOptions profile;
     // How often the inbox refreshes itself.
     int inboxRefreshMs = 30000;
+    // The sidebar counts of the mode; unset: the backend manager's.
+    std::function<std::shared_ptr<NavigationCountService>()> navigationCounts;
+    // How often the sidebar counts refresh while the dashboard is on top.
+    int navigationCountRefreshMs = 30000;
     // Opens a help link in the system browser; unset: the desktop's URL handler.
     std::function<bool(const QString& url)> openUrl;
     // Shows the software information dialog and waits for it; unset: the about screen.
@@ -114,6 +121,9 @@ public:
     void openWorkspacePage(const NavigationTarget& target, const QString& title);
     void openHelpLink(const std::string& name);
     void openSoftwareInformation();
+    // The sidebar counts of the current scope (none while another scope's are pending).
+    const std::map<std::string, std::int64_t>& navigationCounts() const { return _navigationCounts; }
+    bool loadingNavigationCounts() const { return _loadingNavigationCounts; }
     // Bumped whenever a workspace page closes, so the overview reloads its figures.
     std::uint64_t overviewRefreshToken() const { return _overviewRefreshToken; }
 
@@ -138,12 +148,17 @@ private:
     void loadNavigationPreference();
     void storeNavigationPreference(NavigationPreference preference);
     void closeWorkspacePage(QWidget* page);
+    // Counts (dashboard_screen_counts.cpp): one load at a time, applied only while its scope is current.
+    void loadNavigationCounts();
+    std::string currentNavigationCountScope() const;
+    bool dashboardOnTop() const;
     bool isShown() const;
     void goToLogin();
 
     std::shared_ptr<LibraryService> libraryService() const;
     std::shared_ptr<AuthService> authService() const;
     std::shared_ptr<CloudSessionService> cloudSession() const;
+    std::shared_ptr<NavigationCountService> navigationCountService() const;
 
     AppConfig& _config;
     DashboardScreenOptions _options;
@@ -171,6 +186,10 @@ private:
 
     NotificationInboxState _inbox;
     QTimer _inboxTimer;
+    std::map<std::string, std::int64_t> _navigationCounts;
+    std::optional<std::string> _navigationCountScope;
+    bool _loadingNavigationCounts = false;
+    QTimer _navigationCountTimer;
     std::unique_ptr<DashboardSessionWork> _work;
     std::shared_ptr<CloudSessionService> _session;
     std::unique_ptr<CloudSessionGuard> _guard;

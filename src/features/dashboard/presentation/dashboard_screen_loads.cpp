@@ -71,6 +71,7 @@ void DashboardScreen::loadOrganizationContext() {
             _settled = true;
             _loaded = true;
             refreshHeader();
+            loadNavigationCounts();
             if (_config.isAdmin()) offerLibraryProfile(answer.context->tenantId);
         },
         [this](std::exception_ptr failure) {

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/config/app_config.h"
+#include "core/services/interfaces/navigation_count_service.h"
 #include "core/services/user_preference_backend.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/screen_stack.h"
@@ -439,6 +442,65 @@ TEST_F(DashboardScreenTest, QuickViewLoadsTheStoredChoiceAndSavesTheEditorsChoic
     rows.clear();
     for (auto* row : sidebar->findChildren<NavigationSidebarRow*>()) rows << row->look().label;
     EXPECT_EQ(rows, (QStringList{"Dashboard", "Collections", "Members", "Circulation Desk", "Reports", "Staff Roles"}));
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+// Counts per active library, from a worker; fails while asked to.
+class FakeNavigationCounts final : public NavigationCountService {
+public:
+    NavigationCounts getCounts(const std::string&, const std::optional<std::string>& libraryId) override {
+        ++calls;
+        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fail) throw std::runtime_error("offline");
+        return {{{"members", libraryId == std::optional<std::string>("b2") ? 5 : 12}}};
+    }
+    std::atomic<int> calls{0};
+    std::atomic<bool> fail{false};
+    std::atomic<bool> hold{false};
+};
+
+TEST_F(DashboardScreenTest, SidebarCountsFollowTheScopeAndRefreshOnlyOnTop) {
+    auto counts = std::make_shared<FakeNavigationCounts>();
+    options.navigationCounts = [counts] { return counts; };
+    options.navigationCountRefreshMs = 40;
+    signIn("admin");
+    config->setActiveLibraryId(std::string("b1"));
+    auto* dashboard = open();
+    const auto badge = [&] {
+        const auto& shown = dashboard->navigation()->state().counts;
+        const auto found = shown.find("members");
+        return found == shown.end() ? -1 : found->second;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return badge() == 12; }));
+
+    // Another library's badges go at once; its own arrive with the next answer.
+    counts->hold = true;
+    config->setActiveLibraryId(std::string("b2"));
+    EXPECT_TRUE(processEventsUntil([&] { return badge() == -1; }));
+    counts->hold = false;
+    ASSERT_TRUE(processEventsUntil([&] { return badge() == 5; }));
+
+    // Under an open page the timer asks nothing; closing the page asks at once.
+    dashboard->openWorkspacePage(NavigationTarget{.page = "LibrariesPage"}, QStringLiteral("Libraries"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    const int before = counts->calls;
+    processEventsFor(200);
+    EXPECT_EQ(counts->calls, before);
+    counts->fail = true;
+    auto* page = dashboard->currentPage()->findChild<MainPageHeader*>();
+    ASSERT_NE(page, nullptr);
+    page->normalHeader()->backButton()->click();
+    EXPECT_TRUE(processEventsUntil([&] { return counts->calls > before; }));
+    // A failing service leaves every row without a badge.
+    ASSERT_TRUE(processEventsUntil([&] { return badge() == -1 && !dashboard->loadingNavigationCounts(); }));
 }
 
 }  // namespace

@@ -1,0 +1,319 @@
+#include "core/database/sqlite/modules/navigation_count_module.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <map>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_material_type_module.h"
+#include "core/database/sqlite/modules/store_access.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/sha256_stream.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kUserUnavailable = "Navigation user is unavailable.";
+constexpr const char* kNoPermission = "No navigation count permission.";
+
+struct NavigationCountKey {
+    std::string_view key;
+    std::string_view permission;
+    bool narrowedToActiveLibrary;
+};
+
+// The order of computation and of the result map.
+constexpr std::array<NavigationCountKey, 11> kNavigationCountKeys{{
+    {"collections", "menu.collections.view", true},
+    {"periodicals", "menu.collections.view", true},
+    {"periodical_register", "periodical_register.view", true},
+    {"accessions", "menu.collections.view", true},
+    {"locations", "menu.collections.view", true},
+    {"members", "menu.members.view", true},
+    {"plans", "menu.membership_plans.view", false},
+    {"member_types", "menu.member_types.view", false},
+    {"libraries", "menu.library_manager.view", false},
+    {"staff_roles", "menu.staff_roles.view", false},
+    {"staff_accounts", "menu.staff_accounts.view", false},
+}};
+
+// Every write to these tables raises its organization's revision.
+constexpr std::array<std::string_view, 11> kRevisionTables{
+    "library_catalogs", "copies",          "collection_material_types", "members",        "member_libraries",
+    "membership_plans", "member_types",    "library_locations",         "libraries",      "staff_roles",
+    "staff_accounts"};
+
+std::string revisionRaise(std::string_view row) {
+    const std::string tenant = std::string(row) + ".tenant_id";
+    return "INSERT INTO navigation_count_revisions (tenant_id, revision) SELECT " + tenant + ", 1 WHERE " + tenant +
+           " IS NOT NULL ON CONFLICT(tenant_id) DO UPDATE SET revision = revision + 1;";
+}
+
+void createRevisionTriggers(sqlite::Connection& db) {
+    for (const auto table : kRevisionTables) {
+        if (!db.tableExists(table)) continue;
+        const auto columns = db.columnNames(table);
+        if (std::find(columns.begin(), columns.end(), "tenant_id") == columns.end()) continue;
+        const std::string quoted = sqlite::quoteIdentifier(table);
+        const std::string name = std::string(table);
+        db.execute("CREATE TRIGGER IF NOT EXISTS nav_count_insert_" + name + " AFTER INSERT ON " + quoted +
+                   " FOR EACH ROW BEGIN " + revisionRaise("NEW") + " END");
+        db.execute("CREATE TRIGGER IF NOT EXISTS nav_count_update_" + name + " AFTER UPDATE ON " + quoted +
+                   " FOR EACH ROW BEGIN " + revisionRaise("OLD") + " " + revisionRaise("NEW") + " END");
+        db.execute("CREATE TRIGGER IF NOT EXISTS nav_count_delete_" + name + " AFTER DELETE ON " + quoted +
+                   " FOR EACH ROW BEGIN " + revisionRaise("OLD") + " END");
+    }
+    // Shared bibliographic records carry no organization: deleting one raises the revision of
+    // every organization that holds it, once each.
+    if (db.tableExists("catalogs") && db.tableExists("library_catalogs")) {
+        db.execute(
+            "CREATE TRIGGER IF NOT EXISTS nav_count_delete_catalogs BEFORE DELETE ON catalogs FOR EACH ROW BEGIN "
+            "INSERT INTO navigation_count_revisions (tenant_id, revision) SELECT DISTINCT tenant_id, 1 FROM "
+            "library_catalogs WHERE catalog_id = OLD.id AND tenant_id IS NOT NULL "
+            "ON CONFLICT(tenant_id) DO UPDATE SET revision = revision + 1; END");
+    }
+}
+
+// A scope value: none (JSON null) for every library, else the sorted library ids.
+using LibraryScope = std::optional<std::vector<std::string>>;
+
+struct LibraryAccess {
+    std::string libraryId;
+    std::set<std::string> permissions;
+};
+
+std::set<std::string> rolePermissions(const sqlite::Row& row) {
+    std::set<std::string> keys;
+    const auto& value = row["permissions"];
+    if (value.is_null()) return keys;
+    const Json list = value.is_string() ? Json::parse(value.get<std::string>()) : value;
+    if (list.is_null()) return keys;
+    if (!list.is_array()) throw StateError("A staff role's permission list is malformed.");
+    for (const auto& key : list) {
+        if (!key.is_string()) throw StateError("A staff role's permission list is malformed.");
+        keys.insert(key.get<std::string>());
+    }
+    return keys;
+}
+
+std::vector<LibraryAccess> actorLibraryAccesses(sqlite::Connection& db, const std::string& tenantId,
+                                                const std::string& actorId) {
+    const auto user = db.queryOne(
+        "SELECT CAST(id AS TEXT) AS id FROM users WHERE uuid = ?1 OR CAST(id AS TEXT) = ?1 LIMIT 1", {actorId});
+    if (!user) throw StateError(kUserUnavailable);
+    std::vector<LibraryAccess> accesses;
+    for (const auto& row : db.query(
+             "SELECT la.library_id, sr.permissions FROM library_access la INNER JOIN staff_accounts sa ON sa.id = "
+             "la.staff_account_id AND sa.status = 'active' INNER JOIN staff_roles sr ON sr.id = sa.staff_role_id "
+             "AND sr.is_active = 1 WHERE la.tenant_id = ? AND la.user_id = ?",
+             {tenantId, (*user)["id"].get<std::string>()})) {
+        if (!row["library_id"].is_string() || row["library_id"].get<std::string>().empty()) continue;
+        accesses.push_back({row["library_id"].get<std::string>(), rolePermissions(row)});
+    }
+    return accesses;
+}
+
+std::vector<std::pair<std::string_view, LibraryScope>> visibilityScope(const std::vector<LibraryAccess>* accesses) {
+    std::vector<std::pair<std::string_view, LibraryScope>> scope;
+    for (const auto& count : kNavigationCountKeys) {
+        if (!accesses) {
+            scope.emplace_back(count.key, std::nullopt);
+            continue;
+        }
+        std::set<std::string> libraries;
+        for (const auto& access : *accesses) {
+            const bool visible = count.key == "periodical_register"
+                                     ? access.permissions.count("collections.view") &&
+                                           access.permissions.count("periodical_register.view")
+                                     : access.permissions.count(std::string(count.permission)) > 0;
+            if (visible) libraries.insert(access.libraryId);
+        }
+        if (!libraries.empty()) scope.emplace_back(count.key, std::vector<std::string>(libraries.begin(), libraries.end()));
+    }
+    return scope;
+}
+
+void narrowToActiveLibrary(std::vector<std::pair<std::string_view, LibraryScope>>& scope, const std::string& library) {
+    std::vector<std::pair<std::string_view, LibraryScope>> narrowed;
+    for (auto& [key, libraries] : scope) {
+        const auto* count = std::find_if(kNavigationCountKeys.begin(), kNavigationCountKeys.end(),
+                                         [&](const NavigationCountKey& k) { return k.key == key; });
+        if (!count->narrowedToActiveLibrary) {
+            narrowed.emplace_back(key, std::move(libraries));
+        } else if (!libraries || std::binary_search(libraries->begin(), libraries->end(), library)) {
+            narrowed.emplace_back(key, std::vector<std::string>{library});
+        }
+    }
+    scope = std::move(narrowed);
+}
+
+std::string scopeCacheKey(const std::string& tenantId, const std::vector<std::pair<std::string_view, LibraryScope>>& scope) {
+    Json map = Json::object();
+    for (const auto& [key, libraries] : scope) map[std::string(key)] = libraries ? Json(*libraries) : Json(nullptr);
+    Sha256Stream digest;
+    digest.update(tenantId);
+    digest.update(map.dump());
+    return digest.hexDigest();
+}
+
+// A catalogue row is a periodical by its material type's flow or nature; without a type row (or
+// a nature) the well-known serial type keys decide.
+constexpr std::string_view kIsPeriodical =
+    "(LOWER(COALESCE(cmt.record_flow, '')) = 'periodical' OR LOWER(COALESCE(cmt.nature, CASE WHEN "
+    "LOWER(COALESCE(lc.material_type_key, '')) IN ('journal', 'magazine', 'newspaper', 'periodical') THEN 'serial' "
+    "END, '')) = 'serial')";
+
+// The placeholder copies the periodicals workspace records for an issue that did not arrive. The
+// metadata is read with the JSON functions, so a remark cannot pose as the arrival state.
+constexpr std::string_view kIsNoArrivalCopy =
+    "(CASE WHEN json_valid(cp.copy_metadata_json) THEN LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
+    "'$.periodicalArrivalState'), '')) = 'no_arrival' OR (LOWER(COALESCE(cp.shelf_location, '')) = 'not received' "
+    "AND LOWER(COALESCE(cp.status, '')) = 'missing' AND LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
+    "'$.remarks'), '')) LIKE '%no arrival recorded%') ELSE 0 END)";
+
+std::string catalogueCount(std::string_view condition) {
+    return "SELECT COUNT(DISTINCT lc.catalog_id) FROM library_catalogs lc LEFT JOIN collection_material_types cmt ON "
+           "cmt.tenant_id = lc.tenant_id AND cmt.material_key = lc.material_type_key WHERE lc.tenant_id = ? AND "
+           "lc.deleted_at IS NULL AND " +
+           std::string(condition);
+}
+
+// One query per count: the SQL up to its library filter, the filtered column, and the table the
+// count needs (a missing table counts nothing).
+struct CountQuery {
+    std::string sql;
+    std::string libraryColumn;
+    std::string_view table;
+};
+
+CountQuery countQuery(std::string_view key) {
+    if (key == "collections") return {catalogueCount("NOT " + std::string(kIsPeriodical)), "lc.library_id", "library_catalogs"};
+    if (key == "periodicals") return {catalogueCount(kIsPeriodical), "lc.library_id", "library_catalogs"};
+    if (key == "periodical_register") {
+        return {catalogueCount(std::string(kIsPeriodical) +
+                               " AND EXISTS (SELECT 1 FROM copies cp INDEXED BY idx_copies_library_catalog_active_lookup "
+                               "WHERE cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL AND cp.tenant_id = "
+                               "lc.tenant_id AND cp.library_id = lc.library_id AND NOT " +
+                               std::string(kIsNoArrivalCopy) + ")"),
+                "lc.library_id", "library_catalogs"};
+    }
+    if (key == "accessions") {
+        return {"SELECT COUNT(*) FROM copies cp INNER JOIN library_catalogs lc ON lc.id = cp.library_catalog_id WHERE "
+                "cp.tenant_id = ? AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.accession_number IS NOT "
+                "NULL AND cp.accession_number <> ''",
+                "cp.library_id", "copies"};
+    }
+    if (key == "members") {
+        // Counted from the links, each member once, instead of probing the links per member.
+        return {"SELECT COUNT(*) FROM members WHERE tenant_id = ?", "", "members"};
+    }
+    if (key == "locations") return {"SELECT COUNT(*) FROM library_locations WHERE tenant_id = ?", "library_id", "library_locations"};
+    if (key == "libraries") return {"SELECT COUNT(*) FROM libraries WHERE tenant_id = ?", "id", "libraries"};
+    if (key == "plans") return {"SELECT COUNT(*) FROM membership_plans WHERE tenant_id = ?", "", "membership_plans"};
+    if (key == "member_types") return {"SELECT COUNT(*) FROM member_types WHERE tenant_id = ?", "", "member_types"};
+    if (key == "staff_roles") return {"SELECT COUNT(*) FROM staff_roles WHERE tenant_id = ?", "", "staff_roles"};
+    return {"SELECT COUNT(*) FROM staff_accounts WHERE tenant_id = ?", "", "staff_accounts"};
+}
+
+std::string placeholders(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+    return text;
+}
+
+std::int64_t computeCount(sqlite::Connection& db, const std::string& tenantId, std::string_view key,
+                          const LibraryScope& libraries) {
+    CountQuery query = countQuery(key);
+    if (!db.tableExists(query.table)) return 0;
+    sqlite::Params params{tenantId};
+    if (key == "members" && libraries) {
+        query.sql =
+            "SELECT COUNT(DISTINCT ml.member_id) FROM member_libraries ml INNER JOIN members m ON m.id = ml.member_id "
+            "AND m.tenant_id = ? WHERE ml.tenant_id = ? AND ml.library_id IN (" + placeholders(libraries->size()) + ")";
+        params.emplace_back(tenantId);
+    } else if (libraries && !query.libraryColumn.empty()) {
+        query.sql += " AND " + query.libraryColumn + " IN (" + placeholders(libraries->size()) + ")";
+    }
+    if (libraries && (key == "members" || !query.libraryColumn.empty())) {
+        for (const auto& library : *libraries) params.emplace_back(library);
+    }
+    const auto value = db.queryValue(query.sql, params);
+    return value ? value->toJson().get<std::int64_t>() : 0;
+}
+
+}  // namespace
+
+NavigationCountModule::NavigationCountModule(SqliteDatabase& database, std::shared_ptr<const Clock> clock)
+    : _database(database), _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
+
+void NavigationCountModule::ensureSchema() {
+    if (_schemaReady.load()) return;
+    _database.collectionItems().ensureCollectionSchemaForLegacyMigration();
+    _database.materialTypes().ensureMaterialTypeSchemaForLegacyMigration();
+    _database.executeTransaction([](sqlite::Connection& db) {
+        db.execute(
+            "CREATE TABLE IF NOT EXISTS navigation_count_revisions (tenant_id TEXT PRIMARY KEY, revision INTEGER NOT "
+            "NULL DEFAULT 0)");
+        db.execute(
+            "CREATE TABLE IF NOT EXISTS navigation_count_cache (cache_key TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
+            "revision INTEGER NOT NULL, payload TEXT NOT NULL, updated_at TEXT NOT NULL)");
+        db.execute("CREATE INDEX IF NOT EXISTS idx_navigation_count_tenant ON navigation_count_cache (tenant_id)");
+        createRevisionTriggers(db);
+    });
+    _schemaReady.store(true);
+}
+
+Json NavigationCountModule::getNavigationCounts(const std::optional<std::string>& tenantId,
+                                                const std::optional<std::string>& libraryId) {
+    const auto actor = _database.currentActorId();
+    if (!actor || trim(*actor).empty()) throw StateError(kUserUnavailable);
+    ensureSchema();
+    Json payload;
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const std::string tenant =
+            StoreAccess::requireSessionOrganization(_database, db, tenantId, {"library_catalogs", "members", "libraries"});
+        std::optional<std::vector<LibraryAccess>> accesses;
+        if (!_database.currentActorHasFullAccess()) accesses = actorLibraryAccesses(db, tenant, *actor);
+        auto scope = visibilityScope(accesses ? &*accesses : nullptr);
+        if (scope.empty()) throw StateError(kNoPermission);
+        const std::string activeLibrary = libraryId ? trim(*libraryId) : std::string();
+        if (!activeLibrary.empty()) narrowToActiveLibrary(scope, activeLibrary);
+
+        const std::string cacheKey = scopeCacheKey(tenant, scope);
+        const auto revisionValue =
+            db.queryValue("SELECT revision FROM navigation_count_revisions WHERE tenant_id = ?", {tenant});
+        const std::int64_t revision = revisionValue ? revisionValue->toJson().get<std::int64_t>() : 0;
+        const auto now = _clock->now();
+        // An unreadable time gives no Julian day, so the entry is computed again.
+        const auto cached = db.queryValue(
+            "SELECT payload FROM navigation_count_cache WHERE cache_key = ? AND revision = ? AND "
+            "julianday(updated_at) > julianday(?)",
+            {cacheKey, revision, formatUtcIsoTime(now - std::chrono::seconds(kCacheSeconds))});
+        if (cached) {
+            payload = Json::parse(cached->toJson().get<std::string>());
+            return;
+        }
+        Json counts = Json::object();
+        for (const auto& [key, libraries] : scope) counts[std::string(key)] = computeCount(db, tenant, key, libraries);
+        const std::string generatedAt = formatUtcIsoTime(now);
+        payload = Json{{"counts", std::move(counts)}, {"generated_at", generatedAt}};
+        db.execute(
+            "INSERT OR REPLACE INTO navigation_count_cache (cache_key, tenant_id, revision, payload, updated_at) "
+            "VALUES (?, ?, ?, ?, ?)",
+            {cacheKey, tenant, revision, payload.dump(), generatedAt});
+    });
+    return payload;
+}
+
+}  // namespace shelvora
