@@ -32,7 +32,10 @@ std::filesystem::path pristineStore() {
 }
 
 struct CountStore : bench::BenchStoreCopy {
-    CountStore() : BenchStoreCopy(pristineStore()) {}
+    // Signed in as at the desk: an administrator of the organization.
+    CountStore() : BenchStoreCopy(pristineStore()) {
+        store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string(kTenant));
+    }
     static CountStore& instance() {
         static CountStore counts;
         return counts;
@@ -42,7 +45,10 @@ struct CountStore : bench::BenchStoreCopy {
     }
     void invalidate() {
         store->withConnection([](sqlite::Connection& db) {
-            db.execute("UPDATE navigation_count_revisions SET revision = revision + 1");
+            db.execute(
+                "INSERT INTO navigation_count_revisions (tenant_id, revision) VALUES (?, 1) "
+                "ON CONFLICT(tenant_id) DO UPDATE SET revision = revision + 1",
+                {kTenant});
         });
     }
 };

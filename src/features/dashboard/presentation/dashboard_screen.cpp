@@ -34,6 +34,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/dashboard/presentation/about_screen.h"
 #include "core/services/navigation_preference_service.h"
+#include "features/dashboard/presentation/navigation_hub_page.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
@@ -340,12 +341,21 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     SupportLogger::action("DashboardScreen", "open workspace page: " + target.page);
     QPointer<DashboardScreen> self(this);
     auto page = std::make_shared<QPointer<QWidget>>();
-    auto* placeholder = new WorkspacePlaceholderPage(_config, title, type, [self, page] {
+    auto close = [self, page] {
         if (self && *page) self->closeWorkspacePage(*page);
-    }, _pages);
-    *page = placeholder;
-    _pages->addWidget(placeholder);
-    _pages->setCurrentWidget(placeholder);
+    };
+    QWidget* opened = nullptr;
+    if (target.page == "NavigationHubPage") {
+        auto openFromHub = [self](const NavigationTarget& next, const QString& nextTitle) {
+            if (self) self->openWorkspacePage(next, nextTitle);
+        };
+        opened = new NavigationHubPage(_config, target.view, std::move(openFromHub), std::move(close), _pages);
+    } else {
+        opened = new WorkspacePlaceholderPage(_config, title, type, std::move(close), _pages);
+    }
+    *page = opened;
+    _pages->addWidget(opened);
+    _pages->setCurrentWidget(opened);
 }
 
 void DashboardScreen::closeWorkspacePage(QWidget* page) {
@@ -353,7 +363,8 @@ void DashboardScreen::closeWorkspacePage(QWidget* page) {
     const std::string type = placeholder ? placeholder->pageType().toStdString() : std::string(page->metaObject()->className());
     _pages->removeWidget(page);
     page->deleteLater();
-    _pages->setCurrentWidget(_shell);
+    // Pages opened from another page (the hub's cards) return to it; the others to the shell.
+    _pages->setCurrentWidget(_pages->widget(_pages->count() - 1));
     SupportLogger::action("DashboardScreen", "return from workspace page: " + type);
     ++_overviewRefreshToken;
     updateTitle();

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -18,6 +19,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/dashboard/presentation/navigation_hub_page.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
 #include "features/dashboard/presentation/navigation_sidebar_row.h"
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
@@ -501,6 +503,43 @@ TEST_F(DashboardScreenTest, SidebarCountsFollowTheScopeAndRefreshOnlyOnTop) {
     EXPECT_TRUE(processEventsUntil([&] { return counts->calls > before; }));
     // A failing service leaves every row without a badge.
     ASSERT_TRUE(processEventsUntil([&] { return badge() == -1 && !dashboard->loadingNavigationCounts(); }));
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+TEST_F(DashboardScreenTest, TheHubOpensItsCardsPagesAndTheirBackReturnsToIt) {
+    signIn("admin");
+    auto* dashboard = open();
+    dashboard->openWorkspacePage(NavigationTarget{.page = "NavigationHubPage", .view = "reports"}, QStringLiteral("Reports"));
+    auto* hub = qobject_cast<NavigationHubPage*>(dashboard->currentPage());
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->mode(), NavigationHubMode::Reports);
+    ASSERT_EQ(hub->cards().size(), 8u);  // an administrator passes every key
+
+    // Four cards a row at 1000 units of room, two at 999.
+    const auto rowsOfFour = [&](int room) {
+        stack->resize(room + 48, 800);
+        QCoreApplication::processEvents();
+        return hub->cards()[3]->y() == hub->cards()[0]->y();
+    };
+    stack->show();
+    EXPECT_TRUE(rowsOfFour(1000 + (hub->width() - hub->findChild<QScrollArea*>()->viewport()->width())));
+    EXPECT_FALSE(rowsOfFour(999 + (hub->width() - hub->findChild<QScrollArea*>()->viewport()->width())));
+
+    hub->cards()[1]->click();
+    auto* page = qobject_cast<WorkspacePlaceholderPage*>(dashboard->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pageType(), QStringLiteral("ModuleReportsPage"));
+    page->findChild<MainPageHeader*>()->normalHeader()->backButton()->click();
+    EXPECT_EQ(dashboard->currentPage(), hub);
+    hub->findChild<MainPageHeader*>()->normalHeader()->backButton()->click();
+    EXPECT_NE(qobject_cast<NavigationHubPage*>(dashboard->currentPage()), hub);
 }
 
 }  // namespace
