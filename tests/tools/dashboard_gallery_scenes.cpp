@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
+#include "core/services/interfaces/navigation_count_service.h"
 #include "core/services/user_preference_backend.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
@@ -85,6 +86,15 @@ std::function<QImage()> galleryMenuUnder(QWidget* window, QWidget* trigger, QMen
     };
 }
 
+// Badge counts as a mid-sized library has them.
+class GalleryNavigationCounts final : public NavigationCountService {
+public:
+    NavigationCounts getCounts(const std::string&, const std::optional<std::string>&) override {
+        return {{{"collections", 48213}, {"accessions", 131907}, {"periodicals", 86}, {"members", 2140},
+                 {"plans", 6}, {"member_types", 5}, {"libraries", 3}, {"staff_roles", 4}, {"staff_accounts", 17}}};
+    }
+};
+
 }  // namespace
 
 bool isDashboardGalleryScene(const QString& scene) {
@@ -94,7 +104,8 @@ bool isDashboardGalleryScene(const QString& scene) {
                                      QStringLiteral("workspace-header"), QStringLiteral("scan-desk"),
                                      QStringLiteral("sidebar"),      QStringLiteral("sidebar-rail"),
                                      QStringLiteral("sidebar-quick"), QStringLiteral("sidebar-drawer"),
-                                     QStringLiteral("workspace-placeholder"), QStringLiteral("quick-editor")};
+                                     QStringLiteral("workspace-placeholder"), QStringLiteral("quick-editor"),
+                                     QStringLiteral("hub-search"),   QStringLiteral("hub-reports")};
     return kScenes.contains(scene);
 }
 
@@ -137,6 +148,7 @@ DashboardGalleryScene showDashboardGalleryScene(const QString& scene, AppConfig&
     options.preferences = []() -> UserPreferenceBackend& { return preferences; };
     options.inbox = galleryInbox;
     options.clearActor = [] {};
+    options.navigationCounts = [] { return std::make_shared<GalleryNavigationCounts>(); };
     auto* dashboard = new DashboardScreen(config, options);
     const bool narrow = scene == QLatin1String("dashboard-narrow") || scene == QLatin1String("sidebar-drawer");
     dashboard->resize(narrow ? 900 : 1366, 760);
@@ -177,6 +189,9 @@ DashboardGalleryScene showDashboardGalleryScene(const QString& scene, AppConfig&
         }
     } else if (scene == QLatin1String("workspace-placeholder")) {
         dashboard->openWorkspacePage({"CollectionsPage", "", {}}, QStringLiteral("Collections"));
+    } else if (scene == QLatin1String("hub-search") || scene == QLatin1String("hub-reports")) {
+        dashboard->openWorkspacePage({"NavigationHubPage", scene == QLatin1String("hub-search") ? "search" : "reports", {}},
+                                     QString());
     } else if (scene == QLatin1String("library-wizard")) {
         shown.draw = [dashboard] {
             QWidget* wizard = dashboard->libraryProfileWizard();

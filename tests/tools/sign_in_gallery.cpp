@@ -3,7 +3,8 @@
 // SCENE: login (local), cloud (login in cloud mode), notice (login with a sign-out notice),
 // forgot, about, profile, camera; the dashboard shell: dashboard, dashboard-narrow, profile-menu,
 // inbox, library-menu, library-wizard, workspace-header, scan-desk, sidebar, sidebar-rail,
-// sidebar-quick, sidebar-drawer, quick-editor, workspace-placeholder. Without --grab the window
+// sidebar-quick, sidebar-drawer, quick-editor, workspace-placeholder, hub-search, hub-reports.
+// Without --grab the window
 // stays open.
 #include <QApplication>
 #include <QCommandLineParser>

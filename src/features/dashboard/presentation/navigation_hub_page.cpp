@@ -128,20 +128,22 @@ void NavigationHubCard::paintEvent(QPaintEvent*) {
 
     const auto title = AppTheme::textStyle(TextRole::TitleMedium, dark);
     const auto body = AppTheme::textStyle(TextRole::BodyMedium, dark);
-    const Qt::Alignment leading = Qt::AlignLeft | Qt::AlignTop;
+    // Scripts drawn from fallback fonts (Bengali, Arabic) stand taller than the font's own metrics,
+    // so lines get room and are never clipped.
+    const int leading = int(Qt::AlignLeft | Qt::AlignTop) | Qt::TextDontClip;
     QRect textArea = content.adjusted(0, tileSize + 12, 0, 0);
     painter.setFont(title.font);
     painter.setPen(title.color);
-    const int titleHeight = QFontMetrics(title.font).height();
-    painter.drawText(QRect(textArea.topLeft(), QSize(textArea.width(), titleHeight)), int(leading),
+    const int titleHeight = QFontMetrics(title.font).height() * 4 / 3;
+    painter.drawText(QRect(textArea.topLeft(), QSize(textArea.width(), titleHeight)), leading,
                      QFontMetrics(title.font).elidedText(text(), Qt::ElideRight, textArea.width()));
     textArea.setTop(textArea.top() + titleHeight + 4);
 
-    const int linkHeight = QFontMetrics(body.font).height();
+    const int linkHeight = QFontMetrics(body.font).height() * 4 / 3;
     painter.setFont(body.font);
     painter.setPen(body.color);
     const QRect descriptionRect = textArea.adjusted(0, 0, 0, -linkHeight - 4);
-    painter.drawText(descriptionRect, int(leading) | Qt::TextWordWrap,
+    painter.drawText(descriptionRect, leading | Qt::TextWordWrap,
                      hubElided(accessibleDescription(), body.font, descriptionRect.width(), 3));
 
     QFont link = body.font;
@@ -149,7 +151,7 @@ void NavigationHubCard::paintEvent(QPaintEvent*) {
     painter.setFont(link);
     painter.setPen(teal);
     const auto& texts = navigationHubTexts(LocalizationScope::current().language());
-    painter.drawText(QRect(content.left(), content.bottom() - linkHeight, content.width(), linkHeight), int(leading),
+    painter.drawText(QRect(content.left(), content.bottom() - linkHeight, content.width(), linkHeight), leading,
                      LocalizationScope::text(texts.open) + (isRightToLeft() ? QStringLiteral(" ←") : QStringLiteral(" →")));
 }
 

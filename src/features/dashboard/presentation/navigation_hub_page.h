@@ -39,7 +39,7 @@ private:
 class NavigationHubPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kCardHeight = 168;
+    static constexpr int kCardHeight = 212;
     static constexpr int kSpacing = 16;
 
     NavigationHubPage(AppConfig& config, const std::string& mode,
