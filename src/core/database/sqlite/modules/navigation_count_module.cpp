@@ -168,11 +168,42 @@ std::string scopeCacheKey(const std::string& tenantId, const std::vector<std::pa
 }
 
 // A catalogue row is a periodical by its material type's flow or nature; without a type row (or
-// a nature) the well-known serial type keys decide.
-constexpr std::string_view kIsPeriodical =
-    "(LOWER(COALESCE(cmt.record_flow, '')) = 'periodical' OR LOWER(COALESCE(cmt.nature, CASE WHEN "
-    "LOWER(COALESCE(lc.material_type_key, '')) IN ('journal', 'magazine', 'newspaper', 'periodical') THEN 'serial' "
-    "END, '')) = 'serial')";
+// a nature) the well-known serial type keys decide. The organization's few type rows are read
+// first, so the counts test a key against two short lists instead of joining a type per row.
+struct PeriodicalKeys {
+    std::vector<std::string> periodical;  // keys whose type row makes them periodicals
+    std::vector<std::string> decided;     // keys whose type row has a nature (not left to the key)
+};
+
+PeriodicalKeys periodicalKeys(sqlite::Connection& db, const std::string& tenantId) {
+    PeriodicalKeys keys;
+    if (!db.tableExists("collection_material_types")) return keys;
+    for (const auto& row : db.query(
+             "SELECT material_key, LOWER(COALESCE(record_flow, '')) = 'periodical' OR LOWER(COALESCE(nature, '')) = "
+             "'serial' AS periodical, nature IS NOT NULL AS decided FROM collection_material_types WHERE tenant_id = ? "
+             "AND material_key IS NOT NULL",
+             {tenantId})) {
+        const auto key = row["material_key"].get<std::string>();
+        if (row["periodical"].get<int>()) keys.periodical.push_back(key);
+        if (row["decided"].get<int>()) keys.decided.push_back(key);
+    }
+    return keys;
+}
+
+std::string placeholders(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+    return text;
+}
+
+// The test "the catalogue row lc is a periodical", never null, and its parameters.
+std::string periodicalCondition(const PeriodicalKeys& keys, sqlite::Params& params) {
+    for (const auto& key : keys.periodical) params.emplace_back(key);
+    for (const auto& key : keys.decided) params.emplace_back(key);
+    return "(COALESCE(lc.material_type_key, '') IN (" + placeholders(keys.periodical.size()) +
+           ") OR (LOWER(COALESCE(lc.material_type_key, '')) IN ('journal', 'magazine', 'newspaper', 'periodical') AND "
+           "COALESCE(lc.material_type_key, '') NOT IN (" + placeholders(keys.decided.size()) + ")))";
+}
 
 // The placeholder copies the periodicals workspace records for an issue that did not arrive. The
 // metadata is read with the JSON functions, so a remark cannot pose as the arrival state.
@@ -182,74 +213,96 @@ constexpr std::string_view kIsNoArrivalCopy =
     "AND LOWER(COALESCE(cp.status, '')) = 'missing' AND LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
     "'$.remarks'), '')) LIKE '%no arrival recorded%') ELSE 0 END)";
 
-std::string catalogueCount(std::string_view condition) {
-    return "SELECT COUNT(DISTINCT lc.catalog_id) FROM library_catalogs lc LEFT JOIN collection_material_types cmt ON "
-           "cmt.tenant_id = lc.tenant_id AND cmt.material_key = lc.material_type_key WHERE lc.tenant_id = ? AND "
-           "lc.deleted_at IS NULL AND " +
-           std::string(condition);
+// " AND <column> IN (...)" for a library list (nothing for every library), adding its parameters.
+std::string libraryFilter(const std::string& column, const LibraryScope& libraries, sqlite::Params& params) {
+    if (!libraries) return {};
+    for (const auto& library : *libraries) params.emplace_back(library);
+    return " AND " + column + " IN (" + placeholders(libraries->size()) + ")";
 }
 
-// One query per count: the SQL up to its library filter, the filtered column, and the table the
-// count needs (a missing table counts nothing).
-struct CountQuery {
-    std::string sql;
-    std::string libraryColumn;
+std::int64_t countOf(sqlite::Connection& db, const std::string& sql, const sqlite::Params& params) {
+    const auto value = db.queryValue(sql, params);
+    return value ? value->toJson().get<std::int64_t>() : 0;
+}
+
+std::int64_t catalogueCount(sqlite::Connection& db, const std::string& tenantId, std::string_view key,
+                            const LibraryScope& libraries, const PeriodicalKeys& keys) {
+    sqlite::Params params{tenantId};
+    std::string condition = periodicalCondition(keys, params);
+    if (key == "collections") condition = "NOT " + condition;
+    if (key == "periodical_register") {
+        condition += " AND EXISTS (SELECT 1 FROM copies cp INDEXED BY idx_copies_library_catalog_active_lookup WHERE "
+                     "cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL AND cp.tenant_id = lc.tenant_id AND "
+                     "cp.library_id = lc.library_id AND NOT " + std::string(kIsNoArrivalCopy) + ")";
+    }
+    const std::string filter = libraryFilter("lc.library_id", libraries, params);
+    return countOf(db,
+                   "SELECT COUNT(DISTINCT lc.catalog_id) FROM library_catalogs lc WHERE lc.tenant_id = ? AND "
+                   "lc.deleted_at IS NULL AND " + condition + filter,
+                   params);
+}
+
+// Live copies with an accession number whose catalogue row is live: those of the library index
+// less the few under deleted catalogue rows, instead of a catalogue lookup per copy.
+std::int64_t accessionCount(sqlite::Connection& db, const std::string& tenantId, const LibraryScope& libraries) {
+    constexpr std::string_view kNumbered = "cp.accession_number IS NOT NULL AND cp.accession_number <> ''";
+    sqlite::Params params{tenantId};
+    std::string filter = libraryFilter("cp.library_id", libraries, params);
+    const std::int64_t live = countOf(
+        db, "SELECT COUNT(*) FROM copies cp WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND " + std::string(kNumbered) + filter,
+        params);
+    sqlite::Params deletedParams{tenantId};
+    filter = libraryFilter("cp.library_id", libraries, deletedParams);
+    const std::int64_t underDeleted = countOf(
+        db, "SELECT COUNT(*) FROM library_catalogs lc INNER JOIN copies cp ON cp.library_catalog_id = lc.id AND "
+            "cp.deleted_at IS NULL WHERE lc.tenant_id = ? AND lc.deleted_at IS NOT NULL AND cp.tenant_id = lc.tenant_id AND " +
+            std::string(kNumbered) + filter,
+        deletedParams);
+    return live - underDeleted;
+}
+
+// The counts of the other keys: rows of one table of the organization.
+struct TableCount {
+    std::string_view key;
     std::string_view table;
+    std::string_view libraryColumn;  // empty: never narrowed to libraries
 };
 
-CountQuery countQuery(std::string_view key) {
-    if (key == "collections") return {catalogueCount("NOT " + std::string(kIsPeriodical)), "lc.library_id", "library_catalogs"};
-    if (key == "periodicals") return {catalogueCount(kIsPeriodical), "lc.library_id", "library_catalogs"};
-    if (key == "periodical_register") {
-        return {catalogueCount(std::string(kIsPeriodical) +
-                               " AND EXISTS (SELECT 1 FROM copies cp INDEXED BY idx_copies_library_catalog_active_lookup "
-                               "WHERE cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL AND cp.tenant_id = "
-                               "lc.tenant_id AND cp.library_id = lc.library_id AND NOT " +
-                               std::string(kIsNoArrivalCopy) + ")"),
-                "lc.library_id", "library_catalogs"};
-    }
-    if (key == "accessions") {
-        return {"SELECT COUNT(*) FROM copies cp INNER JOIN library_catalogs lc ON lc.id = cp.library_catalog_id WHERE "
-                "cp.tenant_id = ? AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND cp.accession_number IS NOT "
-                "NULL AND cp.accession_number <> ''",
-                "cp.library_id", "copies"};
-    }
-    if (key == "members") {
-        // Counted from the links, each member once, instead of probing the links per member.
-        return {"SELECT COUNT(*) FROM members WHERE tenant_id = ?", "", "members"};
-    }
-    if (key == "locations") return {"SELECT COUNT(*) FROM library_locations WHERE tenant_id = ?", "library_id", "library_locations"};
-    if (key == "libraries") return {"SELECT COUNT(*) FROM libraries WHERE tenant_id = ?", "id", "libraries"};
-    if (key == "plans") return {"SELECT COUNT(*) FROM membership_plans WHERE tenant_id = ?", "", "membership_plans"};
-    if (key == "member_types") return {"SELECT COUNT(*) FROM member_types WHERE tenant_id = ?", "", "member_types"};
-    if (key == "staff_roles") return {"SELECT COUNT(*) FROM staff_roles WHERE tenant_id = ?", "", "staff_roles"};
-    return {"SELECT COUNT(*) FROM staff_accounts WHERE tenant_id = ?", "", "staff_accounts"};
-}
-
-std::string placeholders(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
-    return text;
-}
+constexpr std::array<TableCount, 6> kTableCounts{{
+    {"locations", "library_locations", "library_id"},
+    {"libraries", "libraries", "id"},
+    {"plans", "membership_plans", ""},
+    {"member_types", "member_types", ""},
+    {"staff_roles", "staff_roles", ""},
+    {"staff_accounts", "staff_accounts", ""},
+}};
 
 std::int64_t computeCount(sqlite::Connection& db, const std::string& tenantId, std::string_view key,
-                          const LibraryScope& libraries) {
-    CountQuery query = countQuery(key);
-    if (!db.tableExists(query.table)) return 0;
-    sqlite::Params params{tenantId};
-    if (key == "members" && libraries) {
-        query.sql =
-            "SELECT COUNT(DISTINCT ml.member_id) FROM member_libraries ml INNER JOIN members m ON m.id = ml.member_id "
-            "AND m.tenant_id = ? WHERE ml.tenant_id = ? AND ml.library_id IN (" + placeholders(libraries->size()) + ")";
+                          const LibraryScope& libraries, const PeriodicalKeys& keys) {
+    if (key == "collections" || key == "periodicals" || key == "periodical_register") {
+        return db.tableExists("library_catalogs") ? catalogueCount(db, tenantId, key, libraries, keys) : 0;
+    }
+    if (key == "accessions") {
+        return db.tableExists("copies") && db.tableExists("library_catalogs") ? accessionCount(db, tenantId, libraries) : 0;
+    }
+    if (key == "members") {
+        if (!db.tableExists("members")) return 0;
+        sqlite::Params params{tenantId};
+        if (!libraries) return countOf(db, "SELECT COUNT(*) FROM members WHERE tenant_id = ?", params);
+        // Counted from the links, each member once, instead of probing the links per member.
         params.emplace_back(tenantId);
-    } else if (libraries && !query.libraryColumn.empty()) {
-        query.sql += " AND " + query.libraryColumn + " IN (" + placeholders(libraries->size()) + ")";
+        const std::string filter = libraryFilter("ml.library_id", libraries, params);
+        return countOf(db,
+                       "SELECT COUNT(DISTINCT ml.member_id) FROM member_libraries ml INNER JOIN members m ON m.id = "
+                       "ml.member_id AND m.tenant_id = ? WHERE ml.tenant_id = ?" + filter,
+                       params);
     }
-    if (libraries && (key == "members" || !query.libraryColumn.empty())) {
-        for (const auto& library : *libraries) params.emplace_back(library);
-    }
-    const auto value = db.queryValue(query.sql, params);
-    return value ? value->toJson().get<std::int64_t>() : 0;
+    const auto* count = std::find_if(kTableCounts.begin(), kTableCounts.end(), [&](const TableCount& c) { return c.key == key; });
+    if (count == kTableCounts.end() || !db.tableExists(count->table)) return 0;
+    sqlite::Params params{tenantId};
+    const std::string filter =
+        count->libraryColumn.empty() ? std::string() : libraryFilter(std::string(count->libraryColumn), libraries, params);
+    return countOf(db, "SELECT COUNT(*) FROM " + sqlite::quoteIdentifier(count->table) + " WHERE tenant_id = ?" + filter, params);
 }
 
 }  // namespace
@@ -305,7 +358,8 @@ Json NavigationCountModule::getNavigationCounts(const std::optional<std::string>
             return;
         }
         Json counts = Json::object();
-        for (const auto& [key, libraries] : scope) counts[std::string(key)] = computeCount(db, tenant, key, libraries);
+        const PeriodicalKeys keys = periodicalKeys(db, tenant);
+        for (const auto& [key, libraries] : scope) counts[std::string(key)] = computeCount(db, tenant, key, libraries, keys);
         const std::string generatedAt = formatUtcIsoTime(now);
         payload = Json{{"counts", std::move(counts)}, {"generated_at", generatedAt}};
         db.execute(
