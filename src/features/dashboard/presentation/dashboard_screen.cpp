@@ -38,6 +38,7 @@
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/members/presentation/members_page.h"
 
 namespace shelvora {
 
@@ -328,6 +329,15 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     SupportLogger::action("DashboardScreen", "open workspace page: " + target.page);
     QPointer<DashboardScreen> self(this);
     auto page = std::make_shared<QPointer<QWidget>>();
+    if (target.page == "MembersPage") {
+        auto* members = new MembersPage(_config, [self, page] {
+            if (self && *page) self->closeWorkspacePage(*page);
+        }, {}, _pages);
+        *page = members;
+        _pages->addWidget(members);
+        _pages->setCurrentWidget(members);
+        return;
+    }
     auto* placeholder = new WorkspacePlaceholderPage(_config, title, type, [self, page] {
         if (self && *page) self->closeWorkspacePage(*page);
     }, _pages);
