@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/services/interfaces/member_service.h"
+
 namespace shelvora {
 
 bool MemberSelection::isSelected(const std::string& memberId) const {
@@ -44,6 +46,32 @@ void MemberSelection::clear() {
 void MemberSelection::selectAllFiltered() {
     _ids.clear();
     _allFiltered = true;
+}
+
+MemberBatchScope memberBatchScope(const MemberSelection& selection, const nlohmann::ordered_json& filters) {
+    MemberBatchScope scope;
+    const std::vector<std::string> ids(selection.ids().begin(), selection.ids().end());
+    if (selection.allFiltered()) {
+        scope.sourceMode = "filtered";
+        scope.excludeMemberIds = ids;
+        scope.filters = filters;
+    } else {
+        scope.sourceMode = "selected";
+        scope.memberIds = ids;
+    }
+    return scope;
+}
+
+MemberQueryPageFetch memberQueryPageFetch(std::shared_ptr<MemberService> members, std::string tenantId,
+                                          const MemberListQuery& query) {
+    return [members = std::move(members), tenantId = std::move(tenantId), query](long long page, long long perPage) {
+        MemberListQuery request = query;
+        request.includeSupport = false;
+        request.page = page;
+        request.perPage = perPage;
+        MemberListResult answer = members->getMembers(tenantId, request);
+        return MemberQueryPage{std::move(answer.members), answer.total};
+    };
 }
 
 std::vector<Member> collectSelectedMembers(const MemberSelection& selection, long long total,

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/models/member.h"
 
@@ -37,12 +40,27 @@ private:
     bool _allFiltered = false;
 };
 
+// Which members a batch over the selection names: the ticked ids ("selected"), or every member
+// matching `filters` less the excluded ids ("filtered").
+struct MemberBatchScope {
+    std::string sourceMode;
+    std::vector<std::string> memberIds;
+    std::vector<std::string> excludeMemberIds;
+    nlohmann::ordered_json filters = nlohmann::ordered_json::object();
+};
+MemberBatchScope memberBatchScope(const MemberSelection& selection, const nlohmann::ordered_json& filters);
+
 // One page of the current query, counted from 1; the answer's members and total.
 struct MemberQueryPage {
     std::vector<Member> members;
     long long total = 0;
 };
 using MemberQueryPageFetch = std::function<MemberQueryPage(long long page, long long perPage)>;
+class MemberService;
+struct MemberListQuery;
+// Pages of `query` read from the service, without lookups.
+MemberQueryPageFetch memberQueryPageFetch(std::shared_ptr<MemberService> members, std::string tenantId,
+                                          const MemberListQuery& query);
 
 // The members the selection covers, in query order: the current page when it already holds them
 // all, otherwise the query read page by page (`perPage` members each) until they are found or the

@@ -1,5 +1,7 @@
 #include "features/members/presentation/members_page.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -14,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/widgets/data_pagination.h"
@@ -63,6 +66,29 @@ MembersPage::MembersPage(AppConfig& config, std::function<void()> onClose, Membe
     buildLayout();
     retranslate();
     renderMembers();
+    _contextKey = contextKey();
+    auto* notifier = new AppConfigNotifier(_config, this);
+    connect(notifier, &AppConfigNotifier::changed, this, &MembersPage::contextChanged);
+    load(true);
+}
+
+std::string MembersPage::contextKey() const {
+    return std::string(_config.mode() == AppMode::Cloud ? "cloud" : "local") + "|" + _config.tenantId().value_or("") +
+           "|" + _config.activeLibraryId().value_or("");
+}
+
+void MembersPage::contextChanged() {
+    const std::string key = contextKey();
+    if (key == _contextKey) return;
+    _contextKey = key;
+    _query.libraryFilter = "all";
+    _query.page = 0;
+    _selection.clear();
+    _lookupTenantId.clear();
+    _fillingChoices = true;
+    _libraryFilter->setCurrentIndex(0);
+    _fillingChoices = false;
+    renderSelection();
     load(true);
 }
 
@@ -99,6 +125,10 @@ void MembersPage::buildLayout() {
     header->addWidget(_title);
     header->addWidget(_totals);
     header->addStretch(1);
+    _viewToggle = new QPushButton(this);
+    _viewToggle->setObjectName("members-view-toggle");
+    connect(_viewToggle, &QPushButton::clicked, this, [this] { saveViewMode(_viewMode == "grid" ? "table" : "grid"); });
+    header->addWidget(_viewToggle);
     header->addWidget(_refreshButton);
     root->addLayout(header);
 
@@ -206,10 +236,22 @@ void MembersPage::buildLayout() {
     connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         toggleMember(item->data(Qt::UserRole).toString().toStdString());
     });
+    connect(_table->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnMoved(); });
+    _grid = new QListWidget(_views);
+    _grid->setObjectName("members-grid");
+    _grid->setViewMode(QListView::IconMode);
+    _grid->setResizeMode(QListView::Adjust);
+    _grid->setGridSize(QSize(220, 88));
+    _grid->setWordWrap(true);
+    _grid->setMovement(QListView::Static);
+    connect(_grid, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        toggleMember(item->data(Qt::UserRole).toString().toStdString());
+    });
     _empty = new QLabel(_views);
     _empty->setAlignment(Qt::AlignCenter);
     _views->addWidget(_table);
     _views->addWidget(_list);
+    _views->addWidget(_grid);
     _views->addWidget(_empty);
     root->addWidget(_views, 1);
 
@@ -262,8 +304,15 @@ void MembersPage::updateLayoutMode() {
     if (_model->members().empty()) {
         _views->setCurrentWidget(_empty);
     } else {
-        _views->setCurrentWidget(showsList() ? static_cast<QWidget*>(_list) : _table);
+        QWidget* shown = _table;
+        if (showsList()) {
+            shown = _list;
+        } else if (_viewMode == "grid") {
+            shown = _grid;
+        }
+        _views->setCurrentWidget(shown);
     }
+    _viewToggle->setText(membersText(_viewMode == "grid" ? &MemberPageTexts::tableView : &MemberPageTexts::gridView));
 }
 
 std::vector<MemberTypeField> MembersPage::fieldColumns() const { return memberTableFieldColumns(_memberTypes); }
@@ -406,12 +455,14 @@ void MembersPage::showStatus(const QString& text) {
 }
 
 void MembersPage::renderMembers() {
-    _list->clear();
-    for (const auto& member : _model->members()) {
-        const QString id = QString::fromStdString(member.fieldDisplay("library_card_number"));
-        auto* item = new QListWidgetItem(QString::fromStdString(member.fullName) + QStringLiteral("\n") + id, _list);
-        item->setData(Qt::UserRole, QString::fromStdString(member.id));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    for (QListWidget* view : {_list, _grid}) {
+        view->clear();
+        for (const auto& member : _model->members()) {
+            const QString id = QString::fromStdString(member.fieldDisplay("library_card_number"));
+            auto* item = new QListWidgetItem(QString::fromStdString(member.fullName) + QStringLiteral("\n") + id, view);
+            item->setData(Qt::UserRole, QString::fromStdString(member.id));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        }
     }
     _totals->setText(QString::number(_total) + QStringLiteral(" / ") + QString::number(_overallTotal));
     DataPaginationState state;
@@ -428,10 +479,12 @@ void MembersPage::renderMembers() {
 
 void MembersPage::renderSelection() {
     _model->selectionChanged();
-    for (int row = 0; row < _list->count(); ++row) {
-        QListWidgetItem* item = _list->item(row);
-        const bool ticked = _selection.isSelected(item->data(Qt::UserRole).toString().toStdString());
-        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    for (QListWidget* view : {_list, _grid}) {
+        for (int row = 0; row < view->count(); ++row) {
+            QListWidgetItem* item = view->item(row);
+            const bool ticked = _selection.isSelected(item->data(Qt::UserRole).toString().toStdString());
+            item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        }
     }
     const auto ids = _model->memberIds();
     _pageTick->setChecked(_selection.isPageSelected(ids));

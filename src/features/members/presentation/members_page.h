@@ -67,11 +67,17 @@ public:
     void exportSelection();
     void openBatchEdit();
     void openBatchDelete();
+    // The table's column order (unknown keys dropped, missing ones appended) and the view mode,
+    // applied at once and stored for the user.
+    void saveColumnOrder(const std::vector<std::string>& keys);
+    void saveViewMode(const std::string& mode);
 
     // What the page shows now.
     const std::vector<Member>& members() const;
     const MemberSelection& selection() const { return _selection; }
     const MemberListQueryState& query() const { return _query; }
+    const std::vector<std::string>& columnOrder() const { return _columnOrder; }
+    const std::string& viewMode() const { return _viewMode; }
     long long total() const { return _total; }
     bool isReloading() const { return _reloading; }
     bool isExporting() const { return _exporting; }
@@ -83,6 +89,7 @@ public:
     QComboBox* searchMatchBox() const { return _searchMatch; }
     QTableView* table() const { return _table; }
     QListWidget* list() const { return _list; }
+    QListWidget* grid() const { return _grid; }
     DataPagination* pager() const { return _pager; }
 
 signals:
@@ -109,6 +116,10 @@ private:
     void renderMembers();
     void renderSelection();
     void updateLayoutMode();
+    void columnMoved();
+    // Mode, organization and active library; a change starts the page afresh.
+    std::string contextKey() const;
+    void contextChanged();
     std::vector<MemberTypeField> fieldColumns() const;
     std::shared_ptr<MemberService> memberService() const;
     std::shared_ptr<LibraryService> libraryService() const;
@@ -127,6 +138,7 @@ private:
     std::vector<Library> _libraries;
     std::optional<OrganizationSettings> _organizationSettings;
     std::string _lookupTenantId;
+    std::string _contextKey;
     std::vector<std::string> _columnOrder;
     std::string _viewMode = "table";
     long long _total = 0;
@@ -154,6 +166,8 @@ private:
     QStackedWidget* _views = nullptr;
     QTableView* _table = nullptr;
     QListWidget* _list = nullptr;
+    QListWidget* _grid = nullptr;
+    QPushButton* _viewToggle = nullptr;
     MembersTableModel* _model = nullptr;
     QLabel* _empty = nullptr;
     DataPagination* _pager = nullptr;

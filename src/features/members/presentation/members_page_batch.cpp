@@ -15,17 +15,8 @@ namespace shelvora {
 namespace {
 
 // The ids of every member the selection covers, read with the page's query where needed.
-std::vector<std::string> coveredMemberIds(MemberService& members, const std::string& tenantId,
-                                          const MemberListQuery& query, const MemberSelection& selection,
+std::vector<std::string> coveredMemberIds(const MemberQueryPageFetch& fetch, const MemberSelection& selection,
                                           long long total, const std::vector<Member>& currentPage) {
-    const auto fetch = [&](long long page, long long perPage) {
-        MemberListQuery request = query;
-        request.includeSupport = false;
-        request.page = page;
-        request.perPage = perPage;
-        MemberListResult answer = members.getMembers(tenantId, request);
-        return MemberQueryPage{std::move(answer.members), answer.total};
-    };
     std::vector<std::string> ids;
     for (const auto& member : collectSelectedMembers(selection, total, currentPage, fetch)) ids.push_back(member.id);
     return ids;
@@ -55,14 +46,11 @@ void MembersPage::openBatchEdit() {
         batch.tenantId = resolveTenant(*library, *config);
         batch.operation = "status";
         batch.changes = nlohmann::ordered_json{{"status", status}};
-        batch.sourceMode = selection.allFiltered() ? "filtered" : "selected";
-        const std::vector<std::string> ids(selection.ids().begin(), selection.ids().end());
-        if (selection.allFiltered()) {
-            batch.excludeMemberIds = ids;
-            batch.filters = filters;
-        } else {
-            batch.memberIds = ids;
-        }
+        MemberBatchScope scope = memberBatchScope(selection, filters);
+        batch.sourceMode = scope.sourceMode;
+        batch.memberIds = std::move(scope.memberIds);
+        batch.excludeMemberIds = std::move(scope.excludeMemberIds);
+        batch.filters = std::move(scope.filters);
         return members->applyMemberBatch(batch);
     };
     actions.previewPromotion = [=](const MemberPromotionPreview& request) {
@@ -73,7 +61,7 @@ void MembersPage::openBatchEdit() {
         plan.preview = members->previewPromotion(preview);
         // Only the selected members of the source group move, over the whole selection.
         plan.memberIds = membersToPromote(
-            promotionSourceGroupIds(plan.preview), coveredMemberIds(*members, preview.tenantId, query, selection, total, currentPage));
+            promotionSourceGroupIds(plan.preview), coveredMemberIds(memberQueryPageFetch(members, preview.tenantId, query), selection, total, currentPage));
         return plan;
     };
     actions.applyPromotion = [=](const MemberPromotion& request) {
@@ -116,14 +104,11 @@ void MembersPage::openBatchDelete() {
         MemberBatchDelete batch;
         batch.tenantId = resolveTenant(*library, *config);
         batch.confirmText = confirmText;
-        batch.sourceMode = selection.allFiltered() ? "filtered" : "selected";
-        const std::vector<std::string> ids(selection.ids().begin(), selection.ids().end());
-        if (selection.allFiltered()) {
-            batch.excludeMemberIds = ids;
-            batch.filters = filters;
-        } else {
-            batch.memberIds = ids;
-        }
+        MemberBatchScope scope = memberBatchScope(selection, filters);
+        batch.sourceMode = scope.sourceMode;
+        batch.memberIds = std::move(scope.memberIds);
+        batch.excludeMemberIds = std::move(scope.excludeMemberIds);
+        batch.filters = std::move(scope.filters);
         return members->deleteMemberBatch(batch);
     };
     auto* dialog = new MemberBatchDeleteDialog(count, std::move(apply), this);

@@ -46,19 +46,6 @@ std::optional<std::string> chooseMemberExportFormat(QWidget* parent) {
     return memberExportExtensions()[static_cast<std::size_t>(std::max(group->checkedId(), 0))];
 }
 
-// The members of the selection, read with the page's last query, 1000 per request.
-MemberQueryPageFetch memberExportFetch(std::shared_ptr<MemberService> members, std::string tenantId,
-                                       MemberListQuery query) {
-    return [members = std::move(members), tenantId = std::move(tenantId), query](long long page, long long perPage) {
-        MemberListQuery request = query;
-        request.includeSupport = false;
-        request.page = page;
-        request.perPage = perPage;
-        MemberListResult answer = members->getMembers(tenantId, request);
-        return MemberQueryPage{std::move(answer.members), answer.total};
-    };
-}
-
 }  // namespace
 
 void MembersPage::exportSelection() {
@@ -106,7 +93,7 @@ void MembersPage::exportSelection() {
         [=]() {
             const std::string tenant = resolveTenant(*library, *config);
             const auto chosen =
-                collectSelectedMembers(selection, total, currentPage, memberExportFetch(members, tenant, query));
+                collectSelectedMembers(selection, total, currentPage, memberQueryPageFetch(members, tenant, query));
             Built built;
             built.count = chosen.size();
             if (!chosen.empty()) built.bytes = memberExportBytes(buildMemberExportTable(columns, datePattern, chosen), format);

@@ -107,6 +107,24 @@ TEST(MemberSelectionTest, LargeSelectionsAreNotCutShort) {
     EXPECT_EQ(query.requests, 13);
 }
 
+TEST(MemberSelectionTest, BatchesNameTheTickedIdsOrTheFiltersLessExclusions) {
+    const nlohmann::ordered_json filters{{"status", "active"}};
+    MemberSelection selection;
+    selection.toggle("m2");
+    const auto ticked = memberBatchScope(selection, filters);
+    EXPECT_EQ(ticked.sourceMode, "selected");
+    EXPECT_EQ(ticked.memberIds, (std::vector<std::string>{"m2"}));
+    EXPECT_TRUE(ticked.filters.empty());
+
+    selection.selectAllFiltered();
+    selection.toggle("m9");
+    const auto filtered = memberBatchScope(selection, filters);
+    EXPECT_EQ(filtered.sourceMode, "filtered");
+    EXPECT_TRUE(filtered.memberIds.empty());
+    EXPECT_EQ(filtered.excludeMemberIds, (std::vector<std::string>{"m9"}));
+    EXPECT_EQ(filtered.filters, filters);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -142,6 +143,21 @@ TEST_F(MembersPageTest, NarrowWindowsShowAList) {
     EXPECT_TRUE(page->table()->isVisible());
 }
 
+TEST_F(MembersPageTest, TheGridShowsCardsAndTicksFollowTheSelection) {
+    open(30);
+    page->saveViewMode("grid");
+    EXPECT_EQ(page->viewMode(), "grid");
+    EXPECT_TRUE(page->grid()->isVisible());
+    page->grid()->itemClicked(page->grid()->item(1));
+    EXPECT_TRUE(page->selection().isSelected("m2"));
+    EXPECT_EQ(page->grid()->item(1)->checkState(), Qt::Checked);
+    page->saveColumnOrder({"status", "removed_field", "full_name"});
+    ASSERT_GE(page->columnOrder().size(), 3u);
+    EXPECT_EQ(page->columnOrder()[0], "status");
+    EXPECT_EQ(page->columnOrder()[1], "full_name");
+    EXPECT_EQ(page->columnOrder().back(), "actions");
+}
+
 TEST_F(MembersPageTest, AllFilteredLessFiveIsExportedAsOds) {
     open(2345);
     page->selectAllFiltered();
@@ -158,6 +174,53 @@ TEST_F(MembersPageTest, AllFilteredLessFiveIsExportedAsOds) {
     EXPECT_EQ(page->bannerText(), "2340 members exported successfully.");
     EXPECT_EQ(std::filesystem::status(folder.root() / "chosen.ods").permissions() & std::filesystem::perms::group_read,
               std::filesystem::perms::none);
+}
+
+TEST_F(MembersPageTest, PromotionMovesOnlySelectedMembersOfTheSourceClass) {
+    OrganizationSettings school;
+    school.organizationType = "School";
+    library->organizationSettings = school;
+    open(60);
+    // m1 and m3 are in Class 6, m2 and m4 in Class 5; m6 is in Class 5 but not selected.
+    for (const char* id : {"m1", "m2", "m3", "m4"}) page->toggleMember(id);
+    page->openBatchEdit();
+    auto* dialog = page->findChild<MemberBatchEditDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->operationBox()->currentData().toString(), "promote");
+    dialog->sourceLevelBox()->setCurrentIndex(dialog->sourceLevelBox()->findData("Class 5"));
+    QTest::keyClicks(dialog->sourceSessionField(), "2024");
+    EXPECT_EQ(dialog->targetSessionField()->text(), "2025");
+    EXPECT_EQ(dialog->targetLevelBox()->currentData().toString(), "Class 6");
+    ASSERT_TRUE(dialog->primaryButton()->isEnabled());
+    dialog->primaryButton()->click();
+    ASSERT_TRUE(processEventsUntil([dialog] { return !dialog->isRunning(); }));
+    EXPECT_EQ(dialog->primaryButton()->text(), "Apply Promotion");
+    dialog->primaryButton()->click();
+    ASSERT_TRUE(processEventsUntil([dialog] { return dialog->finalResult().has_value(); }));
+    const auto promotions = service->promotions();
+    ASSERT_EQ(promotions.size(), 1u);
+    EXPECT_EQ(promotions[0].memberIds, (std::vector<std::string>{"m2", "m4"}));
+    EXPECT_EQ(promotions[0].targetClass, "Class 6");
+    EXPECT_EQ(promotions[0].targetSession, "2025");
+}
+
+TEST_F(MembersPageTest, BatchDeleteWaitsForTheWordConfirm) {
+    open(10);
+    page->toggleMember("m1");
+    page->openBatchDelete();
+    auto* dialog = page->findChild<MemberBatchDeleteDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->confirmField(), "yes");
+    EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+    dialog->confirmField()->setText("CONFIRM");
+    ASSERT_TRUE(dialog->deleteButton()->isEnabled());
+    dialog->deleteButton()->click();
+    ASSERT_TRUE(processEventsUntil([dialog] { return dialog->result().has_value(); }));
+    const auto deletions = service->deletions();
+    ASSERT_EQ(deletions.size(), 1u);
+    EXPECT_EQ(deletions[0].confirmText, "CONFIRM");
+    EXPECT_EQ(deletions[0].memberIds, (std::vector<std::string>{"m1"}));
+    EXPECT_EQ(deletions[0].sourceMode, "selected");
 }
 
 }  // namespace SHELVORA_UNIT_ID

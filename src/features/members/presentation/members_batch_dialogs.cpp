@@ -181,6 +181,15 @@ void MemberBatchEditDialog::promotionTypeChosen() {
     const std::string type = promotionType();
     if (type != "semester") _course->clear();
     _course->setVisible(type == "semester");
+    const bool semester = type == "semester";
+    auto* form = qobject_cast<QFormLayout*>(_promotionForm->layout());
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(_course))) label->setVisible(semester);
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(_sourceLevel))) {
+        label->setText(membersText(semester ? &MemberPageTexts::sourceSemester : &MemberPageTexts::sourceClass));
+    }
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(_targetLevel))) {
+        label->setText(membersText(semester ? &MemberPageTexts::targetSemester : &MemberPageTexts::targetClass));
+    }
     const QSignalBlocker sourceBlock(_sourceLevel);
     const QSignalBlocker targetBlock(_targetLevel);
     fillBatchLevels(_sourceLevel, type);
