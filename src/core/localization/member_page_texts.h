@@ -120,6 +120,19 @@ struct MemberPageTexts {
     std::string_view batchSummary;    // "%1 succeeded, %2 failed, %3 skipped."
     std::string_view working;
 
+    // Batch profile images
+    std::string_view operationPhotos;
+    std::string_view photoHeading;
+    std::string_view chooseZip;
+    std::string_view chooseAgain;
+    std::string_view validatingZip;
+    std::string_view photoCounts;
+    std::string_view photoReady;
+    std::string_view noMemberMatch;
+    std::string_view photoNoneReady;
+    std::string_view photoSomeReady;
+    std::string_view zipFiles;
+
     // Batch delete
     std::string_view deleteTitle;
     std::string_view deleteWarning;   // "%1 members will be deleted. Type confirm to continue."

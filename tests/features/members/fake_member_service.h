@@ -154,7 +154,16 @@ public:
         return mode;
     }
     Member updateMember(const Member&, const std::optional<std::string>&) override { throw unused(); }
-    Member updateMemberProfileImage(const std::string&, const std::string&) override { throw unused(); }
+    // Refuses the photo of "m2"; records the others.
+    Member updateMemberProfileImage(const std::string& memberId, const std::string& imagePath) override {
+        if (memberId == "m2") throw std::runtime_error("Upload refused.");
+        std::lock_guard lock(_mutex);
+        photos.emplace_back(memberId, imagePath);
+        Member member;
+        member.id = memberId;
+        return member;
+    }
+    std::vector<std::pair<std::string, std::string>> photos;
     Member updateMemberStatus(const std::string&, const std::string&) override { throw unused(); }
 
 private:

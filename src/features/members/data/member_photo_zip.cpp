@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "core/services/image_codec.h"
+#include "core/services/interfaces/member_service.h"
+#include "core/utils/support_logger.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/text.h"
 
@@ -186,6 +188,39 @@ MemberPhotoZipValidation validateMemberPhotoZip(const std::filesystem::path& arc
         throw;
     }
     return validation;
+}
+
+MemberBatchResult applyMemberPhotoRows(MemberService& members, const std::vector<MemberPhotoRow>& rows) {
+    MemberBatchResult result;
+    result.operation = "batch_image_update";
+    result.message = "Batch image update completed.";
+    result.total = static_cast<long long>(rows.size());
+    for (const auto& row : rows) {
+        if (!row.member || !row.path) continue;
+        MemberBatchItemResult item;
+        item.memberId = row.member->id;
+        item.oldValues = nlohmann::ordered_json{{"full_name", row.member->fullName},
+                                                {"library_card_number", row.member->fieldDisplay("library_card_number")},
+                                                {"profile_image", row.member->profileImage.value_or("")}};
+        try {
+            Member updated = members.updateMemberProfileImage(row.member->id, row.path->string());
+            item.success = true;
+            item.status = "success";
+            item.message = "Image replaced.";
+            item.member = updated;
+            result.members.push_back(std::move(updated));
+            ++result.success;
+        } catch (const std::exception& error) {
+            SupportLogger::error("MembersPage", "batchImageUpdate", error.what());
+            item.status = "failed";
+            item.message = error.what();
+            ++result.failed;
+        }
+        std::error_code ignored;
+        std::filesystem::remove(*row.path, ignored);
+        result.results.push_back(std::move(item));
+    }
+    return result;
 }
 
 void removeMemberPhotoFolder(const std::filesystem::path& folder) {

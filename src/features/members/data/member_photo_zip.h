@@ -58,6 +58,12 @@ MemberPhotoZipValidation validateMemberPhotoZip(const std::filesystem::path& arc
                                                 const MemberPhotoZipLimits& limits = {},
                                                 const std::filesystem::path& tempRoot = {});
 
+class MemberService;
+
+// Replaces the photo of each row's member, one by one; a failure is recorded and the rest go on.
+// Each row's extracted copy is removed once handled.
+MemberBatchResult applyMemberPhotoRows(MemberService& members, const std::vector<MemberPhotoRow>& rows);
+
 // Removes a validation's folder and everything left in it; errors are ignored.
 void removeMemberPhotoFolder(const std::filesystem::path& folder);
 

@@ -14,6 +14,7 @@
 #include "features/members/domain/member_batch_outcome.h"
 #include "features/members/domain/member_promotion.h"
 #include "features/members/presentation/members_batch_dialogs.h"
+#include "features/members/presentation/member_photo_zip_panel.h"
 #include "features/members/presentation/members_page_texts.h"
 
 namespace shelvora {
@@ -60,11 +61,18 @@ MemberBatchEditDialog::MemberBatchEditDialog(long long selectedCount, std::vecto
     _operation->clear();
     if (mayPromote) _operation->addItem(membersText(&MemberPageTexts::operationPromote), "promote");
     if (mayUpdate) _operation->addItem(membersText(&MemberPageTexts::operationStatus), "status");
-    connect(_operation, &QComboBox::currentIndexChanged, this, [this] {
-        _pages->setCurrentIndex(batchChoice(_operation) == "promote" ? 1 : 0);
+    if (mayUpdate && _actions.validatePhotos) {
+        _operation->addItem(membersText(&MemberPageTexts::operationPhotos), "batch_image_update");
+    }
+    const auto showOperation = [this] {
+        const std::string operation = batchChoice(_operation);
+        _pages->setCurrentIndex(operation == "promote" ? 1 : operation == "batch_image_update" ? 2 : 0);
+    };
+    connect(_operation, &QComboBox::currentIndexChanged, this, [this, showOperation] {
+        showOperation();
         dropPreview();
     });
-    _pages->setCurrentIndex(batchChoice(_operation) == "promote" ? 1 : 0);
+    showOperation();
     // Class-based when some type keeps a class, else semester-based when one keeps a semester.
     const std::string type = hasField("class_grade") ? "class" : hasField("semester") ? "semester" : "class";
     _promotionType->setCurrentIndex(_promotionType->findData(QString::fromStdString(type)));
@@ -145,6 +153,10 @@ void MemberBatchEditDialog::buildForm() {
     form->addRow(membersText(&MemberPageTexts::targetSection), _targetSection);
     promotionLayout->addWidget(_promotionForm);
     _pages->addWidget(promotionPage);
+    _photos = new MemberPhotoZipPanel(_actions.validatePhotos, _actions.choosePhotoZip, _pages);
+    connect(_photos, &MemberPhotoZipPanel::changed, this, [this] { refreshState(); });
+    connect(_photos, &MemberPhotoZipPanel::failed, this, [this](const QString& message) { _message->setText(message); });
+    _pages->addWidget(_photos);
     root->addWidget(_pages);
 
     _message = new QLabel(this);
@@ -242,6 +254,9 @@ void MemberBatchEditDialog::refreshState() {
     } else {
         _primary->setText(membersText(&MemberPageTexts::apply));
     }
+    if (batchChoice(_operation) == "batch_image_update") {
+        canApply = !_running && !_photos->isValidating() && !_photos->readyRows().empty();
+    }
     _primary->setEnabled(canApply);
     _cancel->setEnabled(!_running);
 }
@@ -273,6 +288,18 @@ void MemberBatchEditDialog::runPrimary() {
         auto apply = _actions.applyStatus;
         const std::string status = batchChoice(_status);
         runInBackground(this, [apply, status] { return apply(status); },
+                        [this](MemberBatchResult result) {
+                            _running = false;
+                            showResult(result, true);
+                            refreshState();
+                        },
+                        failed);
+        return;
+    }
+    if (batchChoice(_operation) == "batch_image_update") {
+        auto applyPhotos = _actions.applyPhotos;
+        const auto rows = _photos->readyRows();
+        runInBackground(this, [applyPhotos, rows] { return applyPhotos(rows); },
                         [this](MemberBatchResult result) {
                             _running = false;
                             showResult(result, true);

@@ -8,6 +8,7 @@
 
 #include "core/models/member.h"
 #include "core/services/interfaces/member_service.h"
+#include "features/members/data/member_photo_zip.h"
 
 class QComboBox;
 class QLabel;
@@ -20,6 +21,8 @@ class QWidget;
 
 namespace shelvora {
 
+class MemberPhotoZipPanel;
+
 // The promotion a preview found: the source group, and the selected members in it.
 struct MemberPromotionPlan {
     MemberBatchResult preview;
@@ -31,6 +34,10 @@ struct MemberBatchEditActions {
     std::function<MemberBatchResult(const std::string& status)> applyStatus;
     std::function<MemberPromotionPlan(const MemberPromotionPreview& preview)> previewPromotion;
     std::function<MemberBatchResult(const MemberPromotion& promotion)> applyPromotion;
+    std::function<MemberPhotoZipValidation(const std::string& zipPath)> validatePhotos;
+    std::function<MemberBatchResult(const std::vector<MemberPhotoRow>& rows)> applyPhotos;
+    // The archive chosen on the UI thread; unset: the platform's file dialog.
+    std::function<std::optional<std::string>()> choosePhotoZip;
 };
 
 // Batch edit of the selected members: a status change or, for schools, the promotion of one
@@ -53,6 +60,7 @@ public:
     QComboBox* targetLevelBox() const { return _targetLevel; }
     QPushButton* primaryButton() const { return _primary; }
     QListWidget* resultList() const { return _results; }
+    MemberPhotoZipPanel* photoPanel() const { return _photos; }
 
     void reject() override;
 
@@ -79,6 +87,7 @@ private:
     QComboBox* _operation = nullptr;
     QStackedWidget* _pages = nullptr;
     QComboBox* _status = nullptr;
+    MemberPhotoZipPanel* _photos = nullptr;
     QWidget* _promotionForm = nullptr;
     QLabel* _promotionWarning = nullptr;
     QComboBox* _promotionType = nullptr;

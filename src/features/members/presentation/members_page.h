@@ -41,6 +41,8 @@ struct MembersPageServices {
     // The chosen file for the suggested name, or none when cancelled.
     std::function<std::optional<std::string>(const std::string& suggestedName, const std::string& extension)>
         chooseExportPath;
+    // The photo archive for a batch image update, or none; unset: the platform's file dialog.
+    std::function<std::optional<std::string>()> choosePhotoZip;
 };
 
 // The workspace for member records: search and filters, the members of one page as a table (a

@@ -3,6 +3,7 @@
 #include "core/services/interfaces/library_service.h"
 #include "core/services/interfaces/member_service.h"
 #include "core/utils/support_logger.h"
+#include "platform/qt_image_codec.h"
 #include "features/members/domain/member_field_vocabulary.h"
 #include "features/members/domain/member_promotion.h"
 #include "features/members/presentation/members_batch_dialogs.h"
@@ -75,6 +76,19 @@ void MembersPage::openBatchEdit() {
         }
         return members->applyPromotion(promotion);
     };
+    actions.validatePhotos = [=](const std::string& zipPath) {
+        const std::string tenant = resolveTenant(*library, *config);
+        // The batch's members: every member the selection covers, not only this page.
+        const auto chosen =
+            collectSelectedMembers(selection, total, currentPage, memberQueryPageFetch(members, tenant, query));
+        QtImageCodec codec;
+        return validateMemberPhotoZip(zipPath, chosen, codec);
+    };
+    actions.applyPhotos = [=](const std::vector<MemberPhotoRow>& rows) {
+        SupportLogger::action("MembersPage", "batchImageUpdate", "count=" + std::to_string(rows.size()));
+        return applyMemberPhotoRows(*members, rows);
+    };
+    actions.choosePhotoZip = _services.choosePhotoZip;
     auto* dialog = new MemberBatchEditDialog(count, _memberTypes, currentPage, mayPromote, mayUpdate,
                                              std::move(actions), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -7,6 +7,7 @@
 #include "core/services/image_codec.h"
 #include "core/utils/xlsx_test_archive.h"
 #include "features/members/data/member_photo_zip.h"
+#include "features/members/fake_member_service.h"
 #include "support/test_environment.h"
 
 namespace shelvora {
@@ -151,6 +152,26 @@ TEST_F(MemberPhotoZipTest, ArchivesBeyondTheLimitsAreRefusedBeforeUnpacking) {
     } catch (const MemberPhotoZipError& error) {
         EXPECT_STREQ(error.what(), "Unable to read the ZIP. Please choose a valid ZIP file.");
     }
+}
+
+TEST_F(MemberPhotoZipTest, ApplyGoesOnPastAFailedUploadAndRemovesEachCopy) {
+    testing::FakeMemberService service(0);
+    const auto validation = validateMemberPhotoZip(
+        archive({{"M-001.jpg", photoOfBytes(300)}, {"M-002.png", photoOfBytes(300)}}),
+        {photoMember("m2", "M-002"), photoMember("m1", "M-001")}, codec, {}, folder.path());
+    ASSERT_TRUE(validation.rows[0].canProcess() && validation.rows[1].canProcess());
+    const auto result = applyMemberPhotoRows(service, validation.rows);
+    EXPECT_EQ(result.total, 2);
+    EXPECT_EQ(result.success, 1);
+    EXPECT_EQ(result.failed, 1);
+    ASSERT_EQ(result.results.size(), 2u);
+    EXPECT_EQ(result.results[0].message, "Image replaced.");
+    EXPECT_EQ(result.results[1].status, "failed");
+    EXPECT_EQ(result.results[1].message, "Upload refused.");
+    ASSERT_EQ(service.photos.size(), 1u);
+    EXPECT_EQ(service.photos[0].first, "m1");
+    for (const auto& row : validation.rows) EXPECT_FALSE(std::filesystem::exists(*row.path));
+    removeMemberPhotoFolder(validation.folder);
 }
 
 }  // namespace

@@ -6,15 +6,20 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "core/config/app_config.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/xlsx_test_archive.h"
+#include "features/members/presentation/member_photo_zip_panel.h"
 #include "features/members/presentation/members_batch_dialogs.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_library_service.h"
@@ -52,6 +57,7 @@ protected:
             suggestedName = suggested;
             return std::optional<std::string>((folder.root() / "chosen").string());
         };
+        services.choosePhotoZip = [this] { return photoZip; };
         page = new MembersPage(*config, [] {}, services);
         page->resize(width, 800);
         page->show();
@@ -68,6 +74,7 @@ protected:
     std::shared_ptr<testing::FakeMemberService> service;
     std::optional<std::string> exportFormat = "ods";
     std::string suggestedName;
+    std::optional<std::string> photoZip;
     QPointer<MembersPage> page;
 };
 
@@ -202,6 +209,42 @@ TEST_F(MembersPageTest, PromotionMovesOnlySelectedMembersOfTheSourceClass) {
     EXPECT_EQ(promotions[0].memberIds, (std::vector<std::string>{"m2", "m4"}));
     EXPECT_EQ(promotions[0].targetClass, "Class 6");
     EXPECT_EQ(promotions[0].targetSession, "2025");
+}
+
+TEST_F(MembersPageTest, PhotoArchiveIsValidatedOffTheUiThreadAndAppliedToReadyRows) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const auto zip = folder.root() / "photos.zip";
+    std::ofstream(zip, std::ios::binary) << testing::zipOf(
+        {{"C1.webp", png.toStdString()}, {"C3.png", "text"}, {"C9.png", png.toStdString()}});
+    photoZip = zip.string();
+    open(10);
+    for (const char* id : {"m1", "m3"}) page->toggleMember(id);
+    page->openBatchEdit();
+    auto* dialog = page->findChild<MemberBatchEditDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->operationBox()->setCurrentIndex(dialog->operationBox()->findData("batch_image_update"));
+    EXPECT_FALSE(dialog->primaryButton()->isEnabled());
+    dialog->photoPanel()->chooseArchive();
+    ASSERT_TRUE(processEventsUntil([dialog] { return dialog->photoPanel()->validation().has_value(); }));
+    const auto& rows = dialog->photoPanel()->validation()->rows;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].canProcess());  // a PNG named .webp
+    EXPECT_EQ(rows[1].issues, (std::vector<std::string>{"Corrupted image"}));
+    EXPECT_EQ(rows[2].issues, (std::vector<std::string>{"No matching member"}));  // m9 is not selected
+    ASSERT_TRUE(dialog->primaryButton()->isEnabled());
+    dialog->primaryButton()->click();
+    ASSERT_TRUE(processEventsUntil([dialog] { return dialog->finalResult().has_value(); }));
+    EXPECT_EQ(dialog->finalResult()->success, 1);
+    ASSERT_EQ(service->photos.size(), 1u);
+    EXPECT_EQ(service->photos[0].first, "m1");
+    const auto extracted = rows[0].path->parent_path();
+    delete dialog;
+    EXPECT_TRUE(processEventsUntil([&] { return !std::filesystem::exists(extracted); }));
 }
 
 TEST_F(MembersPageTest, BatchDeleteWaitsForTheWordConfirm) {
