@@ -388,8 +388,9 @@ void MembersPage::clearSearch() {
 }
 
 void MembersPage::refresh() {
-    if (_reloading) return;
-    _bannerText.clear();
+    if (_reloading || _refreshing) return;
+    _refreshing = true;
+    showStatus({});
     load(false);
 }
 

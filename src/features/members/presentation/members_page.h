@@ -148,6 +148,7 @@ private:
     bool _loading = true;
     bool _reloading = false;
     bool _exporting = false;
+    bool _refreshing = false;
     bool _fillingChoices = false;
 
     QLabel* _title = nullptr;

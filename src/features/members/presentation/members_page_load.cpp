@@ -76,6 +76,7 @@ void MembersPage::load(bool showLoading) {
             SupportLogger::error("MembersPage", "load", describeFailure(failure));
             _reloading = false;
             _loading = false;
+            _refreshing = false;
             showError(membersText(&MemberPageTexts::unableToLoad));
             renderMembers();
             emit loadFinished(false);
@@ -109,6 +110,8 @@ void MembersPage::applyLoad(LoadAnswer answer, bool lookups) {
                     memberExportColumns(fieldColumns(), _columnOrder, LocalizationScope::current().language()),
                     datePattern);
     if (_bannerIsError) showError({});
+    if (_refreshing) showStatus(membersText(&MemberPageTexts::refreshed));
+    _refreshing = false;
     _reloading = false;
     _loading = false;
     SupportLogger::log("MembersPage: load SUCCESS count=" + std::to_string(_model->members().size()));
