@@ -284,28 +284,23 @@ void MemberBatchEditDialog::runPrimary() {
         _message->setText(QString::fromStdString(describeFailure(failure)));
         refreshState();
     };
+    const auto finished = [this](MemberBatchResult result) {
+        _running = false;
+        showResult(result, true);
+        refreshState();
+    };
     if (batchChoice(_operation) == "status") {
         auto apply = _actions.applyStatus;
         const std::string status = batchChoice(_status);
         runInBackground(this, [apply, status] { return apply(status); },
-                        [this](MemberBatchResult result) {
-                            _running = false;
-                            showResult(result, true);
-                            refreshState();
-                        },
-                        failed);
+                        finished, failed);
         return;
     }
     if (batchChoice(_operation) == "batch_image_update") {
         auto applyPhotos = _actions.applyPhotos;
         const auto rows = _photos->readyRows();
         runInBackground(this, [applyPhotos, rows] { return applyPhotos(rows); },
-                        [this](MemberBatchResult result) {
-                            _running = false;
-                            showResult(result, true);
-                            refreshState();
-                        },
-                        failed);
+                        finished, failed);
         return;
     }
     const std::string type = promotionType();
@@ -338,13 +333,7 @@ void MemberBatchEditDialog::runPrimary() {
     promotion.targetClass = batchChoice(_targetLevel);
     promotion.targetSection = batchChoice(_targetSection);
     auto applyAction = _actions.applyPromotion;
-    runInBackground(this, [applyAction, promotion] { return applyAction(promotion); },
-                    [this](MemberBatchResult result) {
-                        _running = false;
-                        showResult(result, true);
-                        refreshState();
-                    },
-                    failed);
+    runInBackground(this, [applyAction, promotion] { return applyAction(promotion); }, finished, failed);
 }
 
 void MemberBatchEditDialog::reject() {
