@@ -37,8 +37,9 @@ public:
         throw std::logic_error("not used");
     }
     void deleteLibrary(const std::string&) override { throw std::logic_error("not used"); }
+    std::optional<OrganizationSettings> organizationSettings;  // answered by getOrganizationSettings
     std::optional<OrganizationSettings> getOrganizationSettings(const std::optional<std::string>&) override {
-        return std::nullopt;
+        return organizationSettings;
     }
     OrganizationSettings updateOrganizationSettings(const OrganizationSettings&,
                                                     const std::optional<std::string>&) override {

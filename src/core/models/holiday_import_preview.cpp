@@ -14,7 +14,7 @@ std::optional<std::string> holidayPreviewTextOf(const nlohmann::json& map, const
     return jsonText(map, key);
 }
 
-int intOf(const nlohmann::json& map, const char* key) {
+int holidayPreviewIntOf(const nlohmann::json& map, const char* key) {
     if (!map.is_object() || !map.contains(key)) return 0;
     const auto& value = map.at(key);
     if (value.is_number_integer()) return value.get<int>();
@@ -28,7 +28,7 @@ int intOf(const nlohmann::json& map, const char* key) {
 
 HolidayImportPreviewRow HolidayImportPreviewRow::fromJson(const nlohmann::json& map) {
     HolidayImportPreviewRow row;
-    row.row = intOf(map, "row");
+    row.row = holidayPreviewIntOf(map, "row");
     row.date = holidayPreviewTextOf(map, "date").value_or("");
     row.normalizedDate = holidayPreviewTextOf(map, "normalizedDate");
     row.reason = holidayPreviewTextOf(map, "reason").value_or("");
@@ -57,11 +57,11 @@ nlohmann::ordered_json HolidayImportPreviewRow::toJson() const {
 HolidayImportPreview HolidayImportPreview::fromJson(const nlohmann::json& map) {
     HolidayImportPreview preview;
     preview.dateFormat = holidayPreviewTextOf(map, "dateFormat").value_or("");
-    preview.total = intOf(map, "total");
-    preview.valid = intOf(map, "valid");
-    preview.invalid = intOf(map, "invalid");
-    preview.create = intOf(map, "create");
-    preview.update = intOf(map, "update");
+    preview.total = holidayPreviewIntOf(map, "total");
+    preview.valid = holidayPreviewIntOf(map, "valid");
+    preview.invalid = holidayPreviewIntOf(map, "invalid");
+    preview.create = holidayPreviewIntOf(map, "create");
+    preview.update = holidayPreviewIntOf(map, "update");
     if (map.is_object() && map.contains("rows") && map.at("rows").is_array()) {
         for (const auto& row : map.at("rows")) preview.rows.push_back(HolidayImportPreviewRow::fromJson(row));
     }
@@ -78,9 +78,9 @@ nlohmann::ordered_json HolidayImportPreview::toJson() const {
 HolidayImportResult HolidayImportResult::fromJson(const nlohmann::json& map) {
     HolidayImportResult result;
     result.message = holidayPreviewTextOf(map, "message").value_or("");
-    result.imported = intOf(map, "imported");
-    result.created = intOf(map, "created");
-    result.updated = intOf(map, "updated");
+    result.imported = holidayPreviewIntOf(map, "imported");
+    result.created = holidayPreviewIntOf(map, "created");
+    result.updated = holidayPreviewIntOf(map, "updated");
     return result;
 }
 

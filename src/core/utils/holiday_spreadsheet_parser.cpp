@@ -1,6 +1,5 @@
 #include "core/utils/holiday_spreadsheet_parser.h"
 
-#include <zip.h>
 
 #include <array>
 #include <initializer_list>
@@ -9,12 +8,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include <unicode/utf8.h>
 
 #include "core/errors/errors.h"
 #include "core/utils/holiday_csv_reader.h"
 #include "core/utils/text.h"
 #include "core/utils/xlsx_reader.h"
+#include "core/utils/xml_text_escape.h"
+#include "core/utils/zip_memory_writer.h"
 
 namespace shelvora {
 namespace {
@@ -68,41 +68,6 @@ constexpr std::string_view kPackageRelationshipsNamespace =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::string_view kRelationshipTypes =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-bool isXmlCharacter(UChar32 c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// The five markup characters as entities; characters XML cannot hold at all (control codes,
-// malformed UTF-8) become U+FFFD so that the workbook still opens.
-std::string escapeXmlText(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT_OR_FFFD(bytes, i, length, c);
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&apos;"; break;
-            default:
-                if (c == 0xFFFD || !isXmlCharacter(c)) {
-                    escaped += "\xEF\xBF\xBD";
-                } else {
-                    escaped.append(text.substr(static_cast<std::size_t>(start),
-                                               static_cast<std::size_t>(i - start)));
-                }
-        }
-    }
-    return escaped;
-}
 
 // One XML document: the declaration and the parts, with no line breaks.
 std::string xmlDocument(std::initializer_list<std::string_view> parts) {
@@ -164,46 +129,13 @@ std::string worksheetXml(std::string_view sampleDate, std::string_view sampleRea
 
 // A ZIP archive in memory with the entries in the given order, Deflate-compressed.
 std::string zipArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
-    const auto fail = [](const std::string& reason) {
-        return std::runtime_error("The holiday template could not be built (" + reason + ").");
-    };
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!buffer) throw fail(zip_error_strerror(&error));
-    std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> output(buffer, zip_source_free);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (!archive) throw fail(zip_error_strerror(&error));
-    zip_source_keep(buffer);  // the bytes are read from it after the archive is closed
-
-    for (const auto& [name, content] : entries) {
-        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
-        const zip_int64_t index =
-            source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                                  ZIP_CM_DEFLATE, 0) != 0) {
-            const std::string reason = zip_strerror(archive);
-            if (source && index < 0) zip_source_free(source);
-            zip_discard(archive);
-            throw fail(reason);
-        }
+    std::vector<ZipMemoryEntry> files;
+    for (const auto& [name, content] : entries) files.push_back({name, content, true});
+    try {
+        return writeZipInMemory(files);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("The holiday template could not be built (") + error.what() + ").");
     }
-    if (zip_close(archive) != 0) {
-        const std::string reason = zip_strerror(archive);
-        zip_discard(archive);
-        throw fail(reason);
-    }
-
-    if (zip_source_open(buffer) != 0) throw fail(zip_error_strerror(zip_source_error(buffer)));
-    std::string bytes;
-    std::array<char, 16 * 1024> chunk{};
-    zip_int64_t count = 0;
-    while ((count = zip_source_read(buffer, chunk.data(), chunk.size())) > 0) {
-        bytes.append(chunk.data(), static_cast<std::size_t>(count));
-    }
-    zip_source_close(buffer);
-    if (count < 0) throw fail(zip_error_strerror(zip_source_error(buffer)));
-    return bytes;
 }
 
 }  // namespace

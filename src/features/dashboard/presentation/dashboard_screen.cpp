@@ -39,6 +39,7 @@
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/members/presentation/members_page.h"
 
 namespace shelvora {
 
@@ -350,6 +351,8 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
             if (self) self->openWorkspacePage(next, nextTitle);
         };
         opened = new NavigationHubPage(_config, target.view, std::move(openFromHub), std::move(close), _pages);
+    } else if (target.page == "MembersPage") {
+        opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else {
         opened = new WorkspacePlaceholderPage(_config, title, type, std::move(close), _pages);
     }

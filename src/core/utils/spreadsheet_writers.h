@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shelvora {
+
+// One sheet of text cells: row 0 usually holds the column labels.
+using SpreadsheetTable = std::vector<std::vector<std::string>>;
+
+// Writers of one sheet of text cells. Every cell is written as text, never as a number or a
+// formula, so names typed by the public cannot run as formulas; characters XML cannot hold are
+// dropped from the XML formats.
+
+// "A" for 1, "Z" for 26, "AA" for 27, "AB" for 28, "BA" for 53 (bijective base 26).
+std::string spreadsheetColumnLetters(std::size_t column);
+
+// A CSV cell: a leading "'" when the text would start a formula (=, +, -, @ followed by more),
+// then quoted when it holds a double quote, a comma, CR or LF.
+std::string spreadsheetCsvCell(std::string_view text);
+// UTF-8 with a byte-order mark, cells joined by ",", rows by CR LF, no break after the last row.
+std::string spreadsheetCsv(const SpreadsheetTable& table);
+
+// XML Spreadsheet 2003 (the legacy ".xls" text form), UTF-8 without byte-order mark.
+std::string spreadsheetXml2003(const SpreadsheetTable& table, std::string_view sheetName);
+// An Office Open XML workbook (".xlsx") with inline strings only.
+std::string spreadsheetXlsx(const SpreadsheetTable& table, std::string_view sheetName);
+// An OpenDocument spreadsheet (".ods") with string cells only.
+std::string spreadsheetOds(const SpreadsheetTable& table, std::string_view sheetName);
+
+}  // namespace shelvora

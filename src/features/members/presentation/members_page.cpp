@@ -1,0 +1,509 @@
+#include "features/members/presentation/members_page.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/app_config_notifier.h"
+#include "core/config/app_config.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/widgets/data_pagination.h"
+#include "core/widgets/operational_table_view.h"
+#include "features/members/domain/member_field_vocabulary.h"
+#include "features/members/domain/member_table_columns.h"
+#include "features/members/presentation/members_page_texts.h"
+#include "features/members/presentation/members_table_model.h"
+
+namespace shelvora {
+
+namespace {
+
+// Below this width the members show as a one-column list instead of the table.
+constexpr int kMembersListBreakpoint = 640;
+
+QString membersFixedSearchLabel(const std::string& key) {
+    if (key == "all") return membersText(&MemberPageTexts::allData);
+    if (key == "member_type") return membersText(&MemberPageTexts::memberType);
+    if (key == "membership_plan") return membersText(&MemberPageTexts::membershipPlan);
+    if (key == "libraries") return membersText(&MemberPageTexts::libraries);
+    if (key == "membership_expiry_date") return membersText(&MemberPageTexts::expiryDate);
+    if (key == "created_at") return membersText(&MemberPageTexts::createdAt);
+    if (key == "status") return membersText(&MemberPageTexts::status);
+    return QString::fromStdString(memberFieldLabel(key, "", LocalizationScope::current().language()));
+}
+
+void setComboItems(QComboBox* box, const std::vector<std::pair<QString, QString>>& items) {
+    const QString current = box->currentData().toString();
+    box->clear();
+    for (const auto& [label, value] : items) box->addItem(label, value);
+    const int index = box->findData(current);
+    box->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+QString comboValue(const QComboBox* box) {
+    const QString value = box->currentData().toString();
+    return value.isEmpty() ? QStringLiteral("all") : value;
+}
+
+}  // namespace
+
+MembersPage::MembersPage(AppConfig& config, std::function<void()> onClose, MembersPageServices services,
+                         QWidget* parent)
+    : QWidget(parent), _config(config), _onClose(std::move(onClose)), _services(std::move(services)) {
+    setObjectName("members-page");
+    buildLayout();
+    retranslate();
+    renderMembers();
+    _contextKey = contextKey();
+    auto* notifier = new AppConfigNotifier(_config, this);
+    connect(notifier, &AppConfigNotifier::changed, this, &MembersPage::contextChanged);
+    load(true);
+}
+
+std::string MembersPage::contextKey() const {
+    return std::string(_config.mode() == AppMode::Cloud ? "cloud" : "local") + "|" + _config.tenantId().value_or("") +
+           "|" + _config.activeLibraryId().value_or("");
+}
+
+void MembersPage::contextChanged() {
+    const std::string key = contextKey();
+    if (key == _contextKey) return;
+    _contextKey = key;
+    _query.libraryFilter = "all";
+    _query.page = 0;
+    _selection.clear();
+    _lookupTenantId.clear();
+    _fillingChoices = true;
+    _libraryFilter->setCurrentIndex(0);
+    _fillingChoices = false;
+    renderSelection();
+    load(true);
+}
+
+MembersPage::~MembersPage() = default;
+
+std::shared_ptr<MemberService> MembersPage::memberService() const {
+    if (_services.members) return _services.members();
+    return dynamic_cast<ServiceBackendManager&>(_config.backendManager()).members();
+}
+
+std::shared_ptr<LibraryService> MembersPage::libraryService() const {
+    if (_services.library) return _services.library();
+    return dynamic_cast<ServiceBackendManager&>(_config.backendManager()).library();
+}
+
+void MembersPage::buildLayout() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 16, 16, 16);
+    root->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    auto* back = new QPushButton(QStringLiteral("\u2190"), this);
+    back->setObjectName("members-back");
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (_onClose) _onClose();
+    });
+    _title = new QLabel(this);
+    _title->setObjectName("members-title");
+    _totals = new QLabel(this);
+    _totals->setObjectName("members-totals");
+    _refreshButton = new QPushButton(this);
+    connect(_refreshButton, &QPushButton::clicked, this, &MembersPage::refresh);
+    header->addWidget(back);
+    header->addWidget(_title);
+    header->addWidget(_totals);
+    header->addStretch(1);
+    _viewToggle = new QPushButton(this);
+    _viewToggle->setObjectName("members-view-toggle");
+    connect(_viewToggle, &QPushButton::clicked, this, [this] { saveViewMode(_viewMode == "grid" ? "table" : "grid"); });
+    header->addWidget(_viewToggle);
+    header->addWidget(_refreshButton);
+    root->addLayout(header);
+
+    auto* search = new QHBoxLayout;
+    _searchBox = new QLineEdit(this);
+    _searchBox->setObjectName("members-search");
+    _searchBox->setClearButtonEnabled(true);
+    // Enter searches, so a card scanned into the box (digits, then Enter) finds its member.
+    connect(_searchBox, &QLineEdit::returnPressed, this, &MembersPage::runSearch);
+    _searchField = new QComboBox(this);
+    _searchField->setObjectName("members-search-field");
+    _searchMatch = new QComboBox(this);
+    _searchMatch->setObjectName("members-search-match");
+    _searchButton = new QPushButton(this);
+    connect(_searchButton, &QPushButton::clicked, this, &MembersPage::runSearch);
+    _clearSearchButton = new QPushButton(this);
+    connect(_clearSearchButton, &QPushButton::clicked, this, &MembersPage::clearSearch);
+    search->addWidget(_searchBox, 1);
+    search->addWidget(_searchField);
+    search->addWidget(_searchMatch);
+    search->addWidget(_searchButton);
+    search->addWidget(_clearSearchButton);
+    root->addLayout(search);
+
+    auto* filters = new QHBoxLayout;
+    _statusFilter = new QComboBox(this);
+    _typeFilter = new QComboBox(this);
+    _planFilter = new QComboBox(this);
+    _libraryFilter = new QComboBox(this);
+    _statusFilter->setObjectName("members-status-filter");
+    for (QComboBox* box : {_statusFilter, _typeFilter, _planFilter, _libraryFilter}) {
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
+        filters->addWidget(box);
+    }
+    _clearFiltersButton = new QPushButton(this);
+    connect(_clearFiltersButton, &QPushButton::clicked, this, [this] {
+        _fillingChoices = true;
+        for (QComboBox* box : {_statusFilter, _typeFilter, _planFilter, _libraryFilter}) box->setCurrentIndex(0);
+        _fillingChoices = false;
+        filterChanged();
+    });
+    filters->addWidget(_clearFiltersButton);
+    filters->addStretch(1);
+    root->addLayout(filters);
+
+    _banner = new QLabel(this);
+    _banner->setObjectName("members-banner");
+    _banner->setWordWrap(true);
+    _banner->hide();
+    root->addWidget(_banner);
+
+    _batchBar = new QWidget(this);
+    _batchBar->setObjectName("members-batch-bar");
+    auto* batch = new QHBoxLayout(_batchBar);
+    batch->setContentsMargins(0, 0, 0, 0);
+    _batchCount = new QLabel(_batchBar);
+    _selectAllButton = new QPushButton(_batchBar);
+    connect(_selectAllButton, &QPushButton::clicked, this, &MembersPage::selectAllFiltered);
+    _clearSelectionButton = new QPushButton(_batchBar);
+    connect(_clearSelectionButton, &QPushButton::clicked, this, &MembersPage::clearSelection);
+    _batchEditButton = new QPushButton(_batchBar);
+    connect(_batchEditButton, &QPushButton::clicked, this, &MembersPage::openBatchEdit);
+    _exportButton = new QPushButton(_batchBar);
+    connect(_exportButton, &QPushButton::clicked, this, &MembersPage::exportSelection);
+    _deleteButton = new QPushButton(_batchBar);
+    connect(_deleteButton, &QPushButton::clicked, this, &MembersPage::openBatchDelete);
+    batch->addWidget(_batchCount);
+    batch->addStretch(1);
+    for (QPushButton* button : {_selectAllButton, _clearSelectionButton, _batchEditButton, _exportButton, _deleteButton}) {
+        batch->addWidget(button);
+    }
+    _batchBar->hide();
+    root->addWidget(_batchBar);
+
+    _pageTick = new QCheckBox(this);
+    _pageTick->setObjectName("members-page-tick");
+    connect(_pageTick, &QCheckBox::clicked, this, [this] { togglePage(); });
+    root->addWidget(_pageTick);
+
+    _views = new QStackedWidget(this);
+    _model = new MembersTableModel(this);
+    _model->setSelection(&_selection);
+    auto* table = new OperationalTableView(_views);
+    table->setFixedRowHeight(40);
+    _table = table;
+    _table->setObjectName("members-table");
+    _table->setModel(_model);
+    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->horizontalHeader()->setSectionsMovable(true);
+    _table->horizontalHeader()->setSectionsClickable(true);
+    _table->verticalHeader()->hide();
+    connect(_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() != 0) return;
+        const auto& members = _model->members();
+        if (index.row() < static_cast<int>(members.size())) toggleMember(members[static_cast<std::size_t>(index.row())].id);
+    });
+    connect(_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section <= 0) return;
+        const auto& columns = _model->columns();
+        if (section > static_cast<int>(columns.size())) return;
+        sortByColumn(memberSortIndexForKey(columns[static_cast<std::size_t>(section - 1)].key, fieldColumns()));
+    });
+    _list = new QListWidget(_views);
+    _list->setObjectName("members-list");
+    connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        toggleMember(item->data(Qt::UserRole).toString().toStdString());
+    });
+    connect(_table->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { columnMoved(); });
+    _grid = new QListWidget(_views);
+    _grid->setObjectName("members-grid");
+    _grid->setViewMode(QListView::IconMode);
+    _grid->setResizeMode(QListView::Adjust);
+    _grid->setGridSize(QSize(220, 88));
+    _grid->setWordWrap(true);
+    _grid->setMovement(QListView::Static);
+    connect(_grid, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        toggleMember(item->data(Qt::UserRole).toString().toStdString());
+    });
+    _empty = new QLabel(_views);
+    _empty->setAlignment(Qt::AlignCenter);
+    _views->addWidget(_table);
+    _views->addWidget(_list);
+    _views->addWidget(_grid);
+    _views->addWidget(_empty);
+    root->addWidget(_views, 1);
+
+    DataPaginationOptions pagerOptions;
+    pagerOptions.compactOnNarrow = true;
+    pagerOptions.onPageChanged = [this](int page) { goToPage(page); };
+    pagerOptions.onPerPageChanged = [this](int size) { setPageSize(size); };
+    _pager = new DataPagination({}, std::move(pagerOptions), this);
+    root->addWidget(_pager);
+}
+
+void MembersPage::retranslate() {
+    _title->setText(membersText(&MemberPageTexts::title));
+    _refreshButton->setText(membersText(&MemberPageTexts::refresh));
+    _searchBox->setPlaceholderText(membersText(&MemberPageTexts::searchHint));
+    _searchButton->setText(membersText(&MemberPageTexts::search));
+    _clearSearchButton->setText(membersText(&MemberPageTexts::clearSearch));
+    _clearFiltersButton->setText(membersText(&MemberPageTexts::clearFilters));
+    _clearSelectionButton->setText(membersText(&MemberPageTexts::clearSelection));
+    _batchEditButton->setText(membersText(&MemberPageTexts::batchEdit));
+    _deleteButton->setText(membersText(&MemberPageTexts::deleteAction));
+    _empty->setText(membersText(&MemberPageTexts::noMembers));
+    _fillingChoices = true;
+    setComboItems(_searchMatch, {{membersText(&MemberPageTexts::matchContains), "contains"},
+                                 {membersText(&MemberPageTexts::matchStartsWith), "starts_with"},
+                                 {membersText(&MemberPageTexts::matchEndsWith), "ends_with"},
+                                 {membersText(&MemberPageTexts::matchExact), "exact"}});
+    _fillingChoices = false;
+    fillSearchFields();
+    fillFilterChoices();
+    renderSelection();
+}
+
+void MembersPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        renderMembers();
+    }
+}
+
+void MembersPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateLayoutMode();
+}
+
+bool MembersPage::showsList() const { return width() < kMembersListBreakpoint; }
+
+void MembersPage::updateLayoutMode() {
+    if (_model->members().empty()) {
+        _views->setCurrentWidget(_empty);
+    } else {
+        QWidget* shown = _table;
+        if (showsList()) {
+            shown = _list;
+        } else if (_viewMode == "grid") {
+            shown = _grid;
+        }
+        _views->setCurrentWidget(shown);
+    }
+    _viewToggle->setText(membersText(_viewMode == "grid" ? &MemberPageTexts::tableView : &MemberPageTexts::gridView));
+}
+
+std::vector<MemberTypeField> MembersPage::fieldColumns() const { return memberTableFieldColumns(_memberTypes); }
+
+void MembersPage::fillSearchFields() {
+    std::vector<std::pair<QString, QString>> items;
+    const AppLanguage language = LocalizationScope::current().language();
+    for (const auto& item : memberSearchFieldItems(fieldColumns())) {
+        const QString label = item.fieldLabel.empty() && memberFieldKeyLabel(item.key, language) == std::nullopt
+                                  ? membersFixedSearchLabel(item.key)
+                                  : QString::fromStdString(memberFieldLabel(item.key, item.fieldLabel, language));
+        items.emplace_back(label, QString::fromStdString(item.key));
+    }
+    _fillingChoices = true;
+    setComboItems(_searchField, items);
+    _fillingChoices = false;
+}
+
+void MembersPage::fillFilterChoices() {
+    _fillingChoices = true;
+    setComboItems(_statusFilter, {{membersText(&MemberPageTexts::allStatuses), "all"},
+                                  {membersText(&MemberPageTexts::statusActive), "active"},
+                                  {membersText(&MemberPageTexts::statusInactive), "inactive"},
+                                  {membersText(&MemberPageTexts::statusBlocked), "blocked"},
+                                  {membersText(&MemberPageTexts::statusExpired), "expired"}});
+    std::vector<std::pair<QString, QString>> types{{membersText(&MemberPageTexts::allMemberTypes), "all"}};
+    for (const auto& type : _memberTypes) types.emplace_back(QString::fromStdString(type.name), QString::fromStdString(type.id));
+    setComboItems(_typeFilter, types);
+    std::vector<std::pair<QString, QString>> plans{{membersText(&MemberPageTexts::allPlans), "all"}};
+    for (const auto& plan : _membershipPlans) plans.emplace_back(QString::fromStdString(plan.name), QString::fromStdString(plan.id));
+    setComboItems(_planFilter, plans);
+    std::vector<std::pair<QString, QString>> libraries{{membersText(&MemberPageTexts::allLibraries), "all"}};
+    for (const auto& library : _libraries) {
+        libraries.emplace_back(QString::fromStdString(library.name), QString::fromStdString(library.id));
+    }
+    setComboItems(_libraryFilter, libraries);
+    _fillingChoices = false;
+}
+
+void MembersPage::filterChanged() {
+    if (_fillingChoices) return;
+    _query.statusFilter = comboValue(_statusFilter).toStdString();
+    _query.memberTypeFilter = comboValue(_typeFilter).toStdString();
+    _query.membershipPlanFilter = comboValue(_planFilter).toStdString();
+    _query.libraryFilter = comboValue(_libraryFilter).toStdString();
+    _query.page = 0;
+    _selection.clear();
+    renderSelection();
+    load(false);
+}
+
+void MembersPage::runSearch() {
+    if (_reloading) return;
+    const std::string field = comboValue(_searchField).toStdString();
+    const std::string match = _searchMatch->currentData().toString().toStdString();
+    if (!_query.applySearch(_searchBox->text().toStdString(), field, match.empty() ? "contains" : match)) return;
+    _selection.clear();
+    renderSelection();
+    load(false);
+}
+
+void MembersPage::clearSearch() {
+    if (_reloading) return;
+    _searchBox->clear();
+    _fillingChoices = true;
+    _searchField->setCurrentIndex(0);
+    _searchMatch->setCurrentIndex(0);
+    _fillingChoices = false;
+    const bool reload = _query.clearSearch();
+    _selection.clear();
+    renderSelection();
+    if (reload) load(false);
+}
+
+void MembersPage::refresh() {
+    if (_reloading || _refreshing) return;
+    _refreshing = true;
+    showStatus({});
+    load(false);
+}
+
+void MembersPage::goToPage(int page) {
+    if (_reloading) return;
+    _query.page = std::clamp(page, 0, _query.pageCount(_total) - 1);
+    load(false);
+}
+
+void MembersPage::setPageSize(int size) {
+    if (_reloading || size <= 0) return;
+    _query.pageSize = size;
+    _query.page = 0;
+    load(false);
+}
+
+void MembersPage::sortByColumn(int index) {
+    if (_reloading) return;
+    _query.sortBy(index);
+    _selection.clear();
+    renderSelection();
+    load(false);
+}
+
+void MembersPage::toggleMember(const std::string& memberId) {
+    _selection.toggle(memberId);
+    renderSelection();
+}
+
+void MembersPage::togglePage() {
+    _selection.togglePage(_model->memberIds());
+    renderSelection();
+}
+
+void MembersPage::selectAllFiltered() {
+    _selection.selectAllFiltered();
+    renderSelection();
+}
+
+void MembersPage::clearSelection() {
+    _selection.clear();
+    renderSelection();
+}
+
+const std::vector<Member>& MembersPage::members() const { return _model->members(); }
+
+QString MembersPage::bannerText() const { return _bannerText; }
+
+void MembersPage::showError(const QString& text) {
+    _bannerText = text;
+    _bannerIsError = true;
+    _banner->setText(text);
+    _banner->setProperty("error", true);
+    _banner->setVisible(!text.isEmpty());
+}
+
+void MembersPage::showStatus(const QString& text) {
+    _bannerText = text;
+    _bannerIsError = false;
+    _banner->setText(text);
+    _banner->setProperty("error", false);
+    _banner->setVisible(!text.isEmpty());
+}
+
+void MembersPage::renderMembers() {
+    for (QListWidget* view : {_list, _grid}) {
+        view->clear();
+        for (const auto& member : _model->members()) {
+            const QString id = QString::fromStdString(member.fieldDisplay("library_card_number"));
+            auto* item = new QListWidgetItem(QString::fromStdString(member.fullName) + QStringLiteral("\n") + id, view);
+            item->setData(Qt::UserRole, QString::fromStdString(member.id));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        }
+    }
+    _totals->setText(QString::number(_total) + QStringLiteral(" / ") + QString::number(_overallTotal));
+    DataPaginationState state;
+    state.page = _query.page;
+    state.lastPage = _query.pageCount(_total);
+    state.perPage = _query.pageSize;
+    state.total = _total;
+    state.loading = _reloading;
+    _pager->setState(state);
+    _pager->setVisible(_total > 0);
+    updateLayoutMode();
+    renderSelection();
+}
+
+void MembersPage::renderSelection() {
+    _model->selectionChanged();
+    for (QListWidget* view : {_list, _grid}) {
+        for (int row = 0; row < view->count(); ++row) {
+            QListWidgetItem* item = view->item(row);
+            const bool ticked = _selection.isSelected(item->data(Qt::UserRole).toString().toStdString());
+            item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    const auto ids = _model->memberIds();
+    _pageTick->setChecked(_selection.isPageSelected(ids));
+    _pageTick->setEnabled(!ids.empty());
+    const long long count = _selection.selectedCount(_total);
+    QString summary = membersFormat(&MemberPageTexts::selected, QString::number(count));
+    if (_selection.excludedCount() > 0) {
+        summary += QStringLiteral(" · ") +
+                   membersFormat(&MemberPageTexts::excluded, QString::number(_selection.excludedCount()));
+    }
+    _batchCount->setText(summary);
+    _selectAllButton->setText(membersFormat(&MemberPageTexts::selectAllFiltered, QString::number(_total)));
+    _selectAllButton->setVisible(!_selection.allFiltered());
+    _exportButton->setText(membersText(_exporting ? &MemberPageTexts::exporting : &MemberPageTexts::exportAction));
+    _exportButton->setEnabled(!_exporting);
+    _batchEditButton->setVisible(_config.hasPermission("members.batch_update") || _config.hasPermission("members.promote"));
+    _deleteButton->setVisible(_config.hasPermission("members.batch_delete"));
+    _batchBar->setVisible(!_selection.isEmpty());
+}
+
+}  // namespace shelvora

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/models/member.h"
+#include "core/models/organization_settings.h"
+#include "core/widgets/async_task.h"
+#include "features/members/domain/member_list_query.h"
+#include "features/members/domain/member_selection.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+
+namespace shelvora {
+
+class AppConfig;
+class DataPagination;
+class LibraryService;
+class MemberService;
+class MembersTableModel;
+
+// Where the members page reaches its services and the file dialogs; every unset entry falls
+// back to the application's (the backend manager, the platform dialogs).
+struct MembersPageServices {
+    std::function<std::shared_ptr<MemberService>()> members;
+    std::function<std::shared_ptr<LibraryService>()> library;
+    // The chosen export extension, or none when cancelled.
+    std::function<std::optional<std::string>()> chooseExportFormat;
+    // The chosen file for the suggested name, or none when cancelled.
+    std::function<std::optional<std::string>(const std::string& suggestedName, const std::string& extension)>
+        chooseExportPath;
+    // The photo archive for a batch image update, or none; unset: the platform's file dialog.
+    std::function<std::optional<std::string>()> choosePhotoZip;
+};
+
+// The workspace for member records: search and filters, the members of one page as a table (a
+// list on narrow windows), paging, a selection that spans pages, and the batch actions over it.
+// Every service call runs on a worker; only the newest load of the list is shown.
+class MembersPage : public QWidget {
+    Q_OBJECT
+public:
+    MembersPage(AppConfig& config, std::function<void()> onClose, MembersPageServices services = {},
+                QWidget* parent = nullptr);
+    ~MembersPage() override;
+
+    // Actions of the page's controls (public for the batch dialogs and tests).
+    void runSearch();
+    void clearSearch();
+    void refresh();
+    void goToPage(int page);
+    void setPageSize(int size);
+    void sortByColumn(int index);
+    void toggleMember(const std::string& memberId);
+    void togglePage();
+    void selectAllFiltered();
+    void clearSelection();
+    void exportSelection();
+    void openBatchEdit();
+    void openBatchDelete();
+    // The table's column order (unknown keys dropped, missing ones appended) and the view mode,
+    // applied at once and stored for the user.
+    void saveColumnOrder(const std::vector<std::string>& keys);
+    void saveViewMode(const std::string& mode);
+
+    // What the page shows now.
+    const std::vector<Member>& members() const;
+    const MemberSelection& selection() const { return _selection; }
+    const MemberListQueryState& query() const { return _query; }
+    const std::vector<std::string>& columnOrder() const { return _columnOrder; }
+    const std::string& viewMode() const { return _viewMode; }
+    long long total() const { return _total; }
+    bool isReloading() const { return _reloading; }
+    bool isExporting() const { return _exporting; }
+    bool showsList() const;
+    QString bannerText() const;
+
+    QLineEdit* searchBox() const { return _searchBox; }
+    QComboBox* searchFieldBox() const { return _searchField; }
+    QComboBox* searchMatchBox() const { return _searchMatch; }
+    QTableView* table() const { return _table; }
+    QListWidget* list() const { return _list; }
+    QListWidget* grid() const { return _grid; }
+    DataPagination* pager() const { return _pager; }
+
+signals:
+    // A load finished (true) or failed (false); for tests and the exact review.
+    void loadFinished(bool success);
+    void exportFinished(bool success);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct LoadAnswer;
+
+    void buildLayout();
+    void retranslate();
+    void load(bool showLoading);
+    void applyLoad(LoadAnswer answer, bool lookups);
+    void showError(const QString& text);
+    void showStatus(const QString& text);
+    void fillFilterChoices();
+    void fillSearchFields();
+    void filterChanged();
+    void renderMembers();
+    void renderSelection();
+    void updateLayoutMode();
+    void columnMoved();
+    // Mode, organization and active library; a change starts the page afresh.
+    std::string contextKey() const;
+    void contextChanged();
+    std::vector<MemberTypeField> fieldColumns() const;
+    std::shared_ptr<MemberService> memberService() const;
+    std::shared_ptr<LibraryService> libraryService() const;
+    // The organization of the current mode; called on a worker.
+    static std::string resolveTenant(LibraryService& library, const AppConfig& config);
+
+    AppConfig& _config;
+    std::function<void()> _onClose;
+    MembersPageServices _services;
+    RequestSequence _loadSequence;
+
+    MemberListQueryState _query;
+    MemberSelection _selection;
+    std::vector<MemberType> _memberTypes;
+    std::vector<MembershipPlan> _membershipPlans;
+    std::vector<Library> _libraries;
+    std::optional<OrganizationSettings> _organizationSettings;
+    std::string _lookupTenantId;
+    std::string _contextKey;
+    std::vector<std::string> _columnOrder;
+    std::string _viewMode = "table";
+    long long _total = 0;
+    long long _overallTotal = 0;
+    bool _loading = true;
+    bool _reloading = false;
+    bool _exporting = false;
+    bool _refreshing = false;
+    bool _fillingChoices = false;
+
+    QLabel* _title = nullptr;
+    QLabel* _totals = nullptr;
+    QPushButton* _refreshButton = nullptr;
+    QLineEdit* _searchBox = nullptr;
+    QComboBox* _searchField = nullptr;
+    QComboBox* _searchMatch = nullptr;
+    QPushButton* _searchButton = nullptr;
+    QPushButton* _clearSearchButton = nullptr;
+    QComboBox* _statusFilter = nullptr;
+    QComboBox* _typeFilter = nullptr;
+    QComboBox* _planFilter = nullptr;
+    QComboBox* _libraryFilter = nullptr;
+    QPushButton* _clearFiltersButton = nullptr;
+    QLabel* _banner = nullptr;
+    QCheckBox* _pageTick = nullptr;
+    QStackedWidget* _views = nullptr;
+    QTableView* _table = nullptr;
+    QListWidget* _list = nullptr;
+    QListWidget* _grid = nullptr;
+    QPushButton* _viewToggle = nullptr;
+    MembersTableModel* _model = nullptr;
+    QLabel* _empty = nullptr;
+    DataPagination* _pager = nullptr;
+    QWidget* _batchBar = nullptr;
+    QLabel* _batchCount = nullptr;
+    QPushButton* _selectAllButton = nullptr;
+    QPushButton* _clearSelectionButton = nullptr;
+    QPushButton* _batchEditButton = nullptr;
+    QPushButton* _exportButton = nullptr;
+    QPushButton* _deleteButton = nullptr;
+    QString _bannerText;
+    bool _bannerIsError = false;
+};
+
+}  // namespace shelvora

@@ -1,0 +1,141 @@
+// The export of the selected members: the format and file are chosen on the UI thread; the
+// members are gathered, the file built and written on a worker.
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/config/app_config.h"
+#include "core/services/interfaces/library_service.h"
+#include "core/services/interfaces/member_service.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/support_logger.h"
+#include "features/members/domain/member_export.h"
+#include "features/members/domain/member_table_columns.h"
+#include "features/members/presentation/members_page.h"
+#include "features/members/presentation/members_page_texts.h"
+#include "features/members/presentation/members_table_model.h"
+
+namespace shelvora {
+
+namespace {
+
+std::optional<std::string> chooseMemberExportFormat(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(membersText(&MemberPageTexts::exportTitle));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* group = new QButtonGroup(&dialog);
+    const std::vector<std::string_view MemberPageTexts::*> labels{&MemberPageTexts::formatCsv, &MemberPageTexts::formatXlsx,
+                                                                  &MemberPageTexts::formatXls, &MemberPageTexts::formatOds};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto* choice = new QRadioButton(membersText(labels[i]), &dialog);
+        choice->setChecked(i == 0);
+        group->addButton(choice, static_cast<int>(i));
+        layout->addWidget(choice);
+    }
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(membersText(&MemberPageTexts::cancel), QDialogButtonBox::RejectRole);
+    buttons->addButton(membersText(&MemberPageTexts::exportAction), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return memberExportExtensions()[static_cast<std::size_t>(std::max(group->checkedId(), 0))];
+}
+
+}  // namespace
+
+void MembersPage::exportSelection() {
+    if (_exporting || _selection.isEmpty()) return;
+    const auto extension = _services.chooseExportFormat ? _services.chooseExportFormat() : chooseMemberExportFormat(this);
+    if (!extension) return;
+    _exporting = true;
+    _reloading = true;
+    showStatus(membersText(&MemberPageTexts::preparingExport));
+    renderSelection();
+
+    auto members = memberService();
+    auto library = libraryService();
+    const AppConfig* config = &_config;
+    const MemberSelection selection = _selection;
+    const long long total = _total;
+    const std::vector<Member> currentPage = _model->members();
+    const MemberListQuery query = _query.listQuery(fieldColumns(), _config.activeLibraryId(), false);
+    const auto columns = memberExportColumns(fieldColumns(), _columnOrder.empty() ? memberAvailableColumnKeys(fieldColumns()) : _columnOrder,
+                                             LocalizationScope::current().language());
+    const std::string datePattern = _config.dateTimeFormat();
+    const std::string format = *extension;
+
+    struct Built {
+        std::size_t count = 0;
+        std::string bytes;
+    };
+    const auto finish = [this](bool success, const QString& message) {
+        _exporting = false;
+        _reloading = false;
+        if (success) {
+            showStatus(message);
+        } else {
+            showError(message);
+        }
+        renderMembers();
+        emit exportFinished(success);
+    };
+    const auto fail = [this, finish](std::exception_ptr failure) {
+        SupportLogger::error("MembersPage", "exportSelection", describeFailure(failure));
+        finish(false, membersText(&MemberPageTexts::unableToExport));
+    };
+    runInBackground(
+        this,
+        [=]() {
+            const std::string tenant = resolveTenant(*library, *config);
+            const auto chosen =
+                collectSelectedMembers(selection, total, currentPage, memberQueryPageFetch(members, tenant, query));
+            Built built;
+            built.count = chosen.size();
+            if (!chosen.empty()) built.bytes = memberExportBytes(buildMemberExportTable(columns, datePattern, chosen), format);
+            return built;
+        },
+        [this, format, finish, fail](Built built) {
+            if (built.count == 0) {
+                finish(true, {});
+                return;
+            }
+            const QDateTime now = QDateTime::currentDateTime();
+            const QDate day = now.date();
+            const std::string suggested = memberExportFileName(day.year(), day.month(), day.day(), now.time().hour(),
+                                                               now.time().minute(), format);
+            std::optional<std::string> path;
+            if (_services.chooseExportPath) {
+                path = _services.chooseExportPath(suggested, format);
+            } else {
+                const QString chosen = QFileDialog::getSaveFileName(
+                    this, membersText(&MemberPageTexts::exportTitle), QString::fromStdString(suggested),
+                    QStringLiteral("*.") + QString::fromStdString(format));
+                if (!chosen.isEmpty()) path = chosen.toStdString();
+            }
+            if (!path) {
+                finish(true, {});
+                return;
+            }
+            const std::string target = memberExportPathWithExtension(*path, format);
+            const std::size_t count = built.count;
+            auto bytes = std::make_shared<std::string>(std::move(built.bytes));
+            runInBackground(
+                this,
+                // Member data: the file is readable by its owner only.
+                [target, bytes] { writeFileAtomically(target, *bytes, FilePermissions::OwnerOnly); },
+                [this, format, count, finish] {
+                    SupportLogger::action("MembersPage", "exportSelection",
+                                          "format=" + format + "; count=" + std::to_string(count));
+                    finish(true, membersFormat(&MemberPageTexts::exported, QString::number(count)));
+                },
+                fail);
+        },
+        fail);
+}
+
+}  // namespace shelvora

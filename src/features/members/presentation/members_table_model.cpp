@@ -1,0 +1,65 @@
+#include "features/members/presentation/members_table_model.h"
+
+#include "core/widgets/localization_scope.h"
+#include "features/members/domain/member_selection.h"
+
+namespace shelvora {
+
+MembersTableModel::MembersTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void MembersTableModel::setPage(std::vector<Member> members, std::vector<MemberExportColumn> columns,
+                                std::string datePattern) {
+    beginResetModel();
+    _members = std::move(members);
+    _columns = std::move(columns);
+    _datePattern = std::move(datePattern);
+    endResetModel();
+}
+
+void MembersTableModel::setSelection(const MemberSelection* selection) { _selection = selection; }
+
+void MembersTableModel::selectionChanged() {
+    if (_members.empty()) return;
+    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+std::vector<std::string> MembersTableModel::memberIds() const {
+    std::vector<std::string> ids;
+    ids.reserve(_members.size());
+    for (const auto& member : _members) ids.push_back(member.id);
+    return ids;
+}
+
+int MembersTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_members.size());
+}
+
+int MembersTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_columns.size()) + 1;
+}
+
+QVariant MembersTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Member& member = _members[static_cast<std::size_t>(index.row())];
+    if (index.column() == 0) {
+        if (role != Qt::CheckStateRole || !_selection) return {};
+        return _selection->isSelected(member.id) ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    const auto& column = _columns[static_cast<std::size_t>(index.column() - 1)];
+    return QString::fromStdString(memberExportValue(_datePattern, member, column));
+}
+
+QVariant MembersTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section <= 0) return {};
+    if (section > static_cast<int>(_columns.size())) return {};
+    return QString::fromStdString(_columns[static_cast<std::size_t>(section - 1)].label);
+}
+
+Qt::ItemFlags MembersTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.column() == 0) flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+}  // namespace shelvora

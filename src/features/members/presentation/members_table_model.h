@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/models/member.h"
+#include "features/members/domain/member_export.h"
+
+namespace shelvora {
+
+class MemberSelection;
+
+// The members of one page as table rows: a tick column, the member id, then the page's column
+// order. Cell texts are the export's cell texts, so the screen and the files agree.
+class MembersTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit MembersTableModel(QObject* parent = nullptr);
+
+    void setPage(std::vector<Member> members, std::vector<MemberExportColumn> columns, std::string datePattern);
+    void setSelection(const MemberSelection* selection);
+    // Repaints the ticks after the selection changed.
+    void selectionChanged();
+
+    const std::vector<Member>& members() const { return _members; }
+    const std::vector<MemberExportColumn>& columns() const { return _columns; }
+    std::vector<std::string> memberIds() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::vector<Member> _members;
+    std::vector<MemberExportColumn> _columns;
+    std::string _datePattern;
+    const MemberSelection* _selection = nullptr;
+};
+
+}  // namespace shelvora
