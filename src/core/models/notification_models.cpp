@@ -60,7 +60,7 @@ std::optional<std::int64_t> wholeNumberAt(const Json& map, const char* key) {
     return wholeNumber(*it);
 }
 
-Json orNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
+Json notificationTextOrNull(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
 
 }  // namespace
 
@@ -89,12 +89,12 @@ Json NotificationTemplatePayload::toJson() const {
     map["eventKey"] = eventKey;
     map["channel"] = channel;
     map["name"] = name;
-    map["subject"] = orNull(subject);
-    map["title"] = orNull(title);
-    map["body"] = orNull(body);
-    map["actionUrl"] = orNull(actionUrl);
-    map["description"] = orNull(description);
-    map["status"] = orNull(status);
+    map["subject"] = notificationTextOrNull(subject);
+    map["title"] = notificationTextOrNull(title);
+    map["body"] = notificationTextOrNull(body);
+    map["actionUrl"] = notificationTextOrNull(actionUrl);
+    map["description"] = notificationTextOrNull(description);
+    map["status"] = notificationTextOrNull(status);
     map["version"] = version ? Json(*version) : Json();
     return map;
 }
@@ -113,7 +113,7 @@ NotificationRulePayload NotificationRulePayload::fromJson(const Json& map) {
 }
 
 Json NotificationRulePayload::toJson() const {
-    return Json{{"eventKey", eventKey}, {"channel", channel}, {"enabled", enabled}, {"templateId", orNull(templateId)}};
+    return Json{{"eventKey", eventKey}, {"channel", channel}, {"enabled", enabled}, {"templateId", notificationTextOrNull(templateId)}};
 }
 
 // --- Gateways ---------------------------------------------------------------------------------
@@ -132,7 +132,7 @@ NotificationGatewayPayload NotificationGatewayPayload::fromJson(const Json& map)
 }
 
 Json NotificationGatewayPayload::toJson() const {
-    return Json{{"channel", channel}, {"type", type}, {"provider", orNull(provider)}, {"config", config}};
+    return Json{{"channel", channel}, {"type", type}, {"provider", notificationTextOrNull(provider)}, {"config", config}};
 }
 
 // --- History ----------------------------------------------------------------------------------
