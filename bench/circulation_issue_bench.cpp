@@ -3,25 +3,21 @@
 // within 150 ms (measured copy by copy, through the one-transaction batch call and through the
 // desk service's batch issue, which makes that call); 16 threads
 // making 1,000 issue attempts each on 100 copies leave exactly 100 open loans and 100 "issue"
-// events. The store is built once with set-based inserts and kept in
-// the temporary folder ("shelvora-circulation-scale-*.sqlite"); each run works on a copy of it.
+// events. The store is built once and kept in the temporary folder
+// ("shelvora-circulation-scale-*.sqlite"); each run works on a copy of it.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/database/sqlite/modules/collection_item_module.h"
+#include "bench_store.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
-#include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/store_test_support.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/utils/background_executor.h"
-#include "support/test_environment.h"
 
 namespace {
 
@@ -33,15 +29,6 @@ constexpr const char* kCirculationLibrary = "LB";
 constexpr int kCirculationTitles = 50000;
 constexpr int kCirculationCopiesPerTitle = 20;
 constexpr int kCirculationMembers = 200000;
-
-std::unique_ptr<shelvora::SqliteDatabase> openCirculationStore(const std::filesystem::path& file) {
-    auto store = std::make_unique<shelvora::SqliteDatabase>(shelvora::testing::storeOptions(
-        file, std::make_shared<shelvora::testing::FixedKeyProvider>(shelvora::testing::kKeyA)));
-    store->init();
-    store->setCurrentActorContext(true, {}, std::string("bench-desk"));
-    store->withConnection([&](Connection& db) { store->collectionItems().schema().ensureTables(db); });
-    return store;
-}
 
 void seedCirculationStore(Connection& db) {
     db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Bench', 'x')",
@@ -94,40 +81,16 @@ void seedCirculationStore(Connection& db) {
         {kCirculationTenant, kCirculationLibrary, kCirculationCopiesPerTitle, kCirculationMembers, kCirculationTitles});
 }
 
-std::filesystem::path pristineCirculationStore() {
-    const auto file = std::filesystem::temp_directory_path() / "shelvora-circulation-scale-v1.sqlite";
-    if (std::filesystem::exists(file)) return file;
-    const auto building = std::filesystem::path(file.string() + ".building");
-    std::filesystem::remove(building);
-    {
-        auto store = openCirculationStore(building);
-        store->withConnection([&](Connection& db) {
-            shelvora::sqlite::Transaction transaction(db);
-            seedCirculationStore(db);
-            transaction.commit();
-            db.execute("ANALYZE");
-        });
-        store->close();
-    }
-    std::filesystem::rename(building, file);
-    return file;
+constexpr const char* kCirculationActor = "bench-desk";
+
+// This run's copy of the kept store, made on first use.
+shelvora::bench::BenchStoreCopy& circulationScaleStore() {
+    static shelvora::bench::BenchStoreCopy scale(
+        shelvora::bench::pristineBenchStore("shelvora-circulation-scale-v1.sqlite", seedCirculationStore,
+                                            kCirculationActor),
+        kCirculationActor);
+    return scale;
 }
-
-struct CirculationScaleStore {
-    shelvora::testing::IsolatedDataFolder data;
-    std::unique_ptr<shelvora::SqliteDatabase> store;
-
-    CirculationScaleStore() {
-        const auto file = data.root() / "store" / "bench.sqlite";
-        std::filesystem::create_directories(file.parent_path());
-        std::filesystem::copy_file(pristineCirculationStore(), file);
-        store = openCirculationStore(file);
-    }
-    static CirculationScaleStore& instance() {
-        static CirculationScaleStore scale;
-        return scale;
-    }
-};
 
 // The first copy of title `title` (1-based).
 std::string firstCopyOfTitle(int title) { return "k" + std::to_string((title - 1) * kCirculationCopiesPerTitle); }
@@ -140,7 +103,7 @@ std::vector<std::string> nextHundredCopies(int& nextTitle) {
 }
 
 void BM_BatchIssueHundredCopies(benchmark::State& state) {
-    auto& scale = CirculationScaleStore::instance();
+    auto& scale = circulationScaleStore();
     auto& circulation = scale.store->collectionItems().circulation();
     static int nextTitle = 1;
     const Json deskMetadata{{"deskMode", "batch"}};
@@ -160,7 +123,7 @@ BENCHMARK(BM_BatchIssueHundredCopies)->Iterations(20)->Unit(benchmark::kMillisec
 
 // The same batch through the store's batch issue: one transaction, a savepoint per copy.
 void BM_BatchIssueHundredCopiesInOneCall(benchmark::State& state) {
-    auto& scale = CirculationScaleStore::instance();
+    auto& scale = circulationScaleStore();
     auto& circulation = scale.store->collectionItems().circulation();
     static int nextTitle = 5001;
     const Json deskMetadata{{"deskMode", "batch"}};
@@ -183,7 +146,7 @@ BENCHMARK(BM_BatchIssueHundredCopiesInOneCall)->Iterations(20)->Unit(benchmark::
 // The desk's batch issue as the local service runs it: the permission check, one batch call to
 // the store and the batch answer. The sending pass it starts waits in a manual executor.
 void BM_DeskBatchIssueHundredCopiesThroughService(benchmark::State& state) {
-    auto& scale = CirculationScaleStore::instance();
+    auto& scale = circulationScaleStore();
     auto notifications = std::make_shared<shelvora::SqliteNotificationManagementService>(
         *scale.store, shelvora::NotificationSenderSettings{});
     auto executor = std::make_shared<shelvora::ManualBackgroundExecutor>();
@@ -205,7 +168,7 @@ void BM_DeskBatchIssueHundredCopiesThroughService(benchmark::State& state) {
 BENCHMARK(BM_DeskBatchIssueHundredCopiesThroughService)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_ConcurrentIssuesOfHundredCopies(benchmark::State& state) {
-    auto& scale = CirculationScaleStore::instance();
+    auto& scale = circulationScaleStore();
     auto& circulation = scale.store->collectionItems().circulation();
     static int round = 0;
     for (auto _ : state) {
@@ -258,7 +221,7 @@ namespace {
 // title (the trigram index), a lent copy for a return with its borrower's fine and deposit, and a
 // member by card id or by name (the member full-text index). Goal: each well under 50 ms.
 void BM_DeskCopyLookup(benchmark::State& state, const std::string& query, const std::string& action) {
-    auto& scale = CirculationScaleStore::instance();
+    auto& scale = circulationScaleStore();
     auto& circulation = scale.store->collectionItems().circulation();
     std::size_t found = 0;
     for (auto _ : state) {
@@ -274,7 +237,7 @@ BENCHMARK_CAPTURE(BM_DeskCopyLookup, lent_copy_for_return, std::string("BC099998
     ->Unit(benchmark::kMillisecond);
 
 void BM_DeskMemberLookup(benchmark::State& state, const std::string& query) {
-    auto& scale = CirculationScaleStore::instance();
+    auto& scale = circulationScaleStore();
     auto& circulation = scale.store->collectionItems().circulation();
     circulation.lookupCirculationMembers(kCirculationTenant, "warm-up", "", 10);  // fills the full-text index once
     std::size_t found = 0;

@@ -40,11 +40,18 @@ Statement::Statement(Connection& connection, std::string_view sql) : _connection
     if (rc != SQLITE_OK) connection.throwError(rc);
 }
 
-Statement::~Statement() { sqlite3_finalize(_statement); }
+Statement::Statement(Connection& connection, sqlite3_stmt* kept)
+    : _connection(&connection), _statement(kept), _kept(true) {}
+
+Statement::~Statement() {
+    if (_kept && _connection->returnKeptStatement(_statement)) return;
+    sqlite3_finalize(_statement);
+}
 
 Statement::Statement(Statement&& other) noexcept
-    : _connection(other._connection), _statement(other._statement) {
+    : _connection(other._connection), _statement(other._statement), _kept(other._kept) {
     other._statement = nullptr;
+    other._kept = false;
 }
 
 void Statement::bind(const Params& params) {
@@ -171,9 +178,15 @@ Connection Connection::openInMemory() { return open(":memory:"); }
 Connection::~Connection() { close(); }
 
 Connection::Connection(Connection&& other) noexcept
-    : _db(other._db), _failures(other._failures), _openScopes(other._openScopes) {
+    : _db(other._db),
+      _failures(other._failures),
+      _openScopes(other._openScopes),
+      _statementCacheScopes(other._statementCacheScopes),
+      _keptStatements(std::move(other._keptStatements)) {
     other._db = nullptr;
     other._openScopes = 0;
+    other._statementCacheScopes = 0;
+    other._keptStatements.clear();
 }
 
 Connection& Connection::operator=(Connection&& other) noexcept {
@@ -182,13 +195,18 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         _db = other._db;
         _failures = other._failures;
         _openScopes = other._openScopes;
+        _statementCacheScopes = other._statementCacheScopes;
+        _keptStatements = std::move(other._keptStatements);
         other._db = nullptr;
         other._openScopes = 0;
+        other._statementCacheScopes = 0;
+        other._keptStatements.clear();
     }
     return *this;
 }
 
 void Connection::close() {
+    finalizeKeptStatements();
     if (_db != nullptr) {
         sqlite3_close_v2(_db);
         _db = nullptr;
@@ -219,7 +237,9 @@ bool Connection::isReadable() {
 }
 
 void Connection::execute(std::string_view sql, const Params& params) {
-    if (params.empty()) {
+    // A text of several statements is never kept; one without ";" is one statement.
+    const bool keepable = _statementCacheScopes > 0 && sql.find(';') == std::string_view::npos;
+    if (params.empty() && !keepable) {
         // Several statements may follow one another; each counts as one run for the seam.
         const char* tail = sql.data();
         const char* end = sql.data() + sql.size();
@@ -241,14 +261,62 @@ void Connection::execute(std::string_view sql, const Params& params) {
         }
         return;
     }
-    Statement statement(*this, sql);
+    Statement statement = prepare(sql);
+    if (statement._statement == nullptr) return;  // white space or a comment
+    if (params.empty() && sqlite3_bind_parameter_count(statement._statement) > 0) {
+        throw SqliteError(SQLITE_RANGE, SQLITE_RANGE, "A statement with parameters was run without them.");
+    }
     statement.bind(params);
     while (statement.step()) {
     }
 }
 
+Statement Connection::prepare(std::string_view sql) {
+    // Enough for the statements of any one batch; texts built per item (IN lists) stay uncached.
+    constexpr std::size_t kMaxKeptStatements = 256;
+    if (_statementCacheScopes == 0 || _db == nullptr) return Statement(*this, sql);
+    const std::string key(sql);
+    if (const auto found = _keptStatements.find(key); found != _keptStatements.end()) {
+        // The same text already running (a read still open around this one) gets its own statement.
+        if (found->second.inUse) return Statement(*this, sql);
+        found->second.inUse = true;
+        return Statement(*this, found->second.statement);
+    }
+    if (_keptStatements.size() >= kMaxKeptStatements) return Statement(*this, sql);
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v3(_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &raw, nullptr);
+    if (rc != SQLITE_OK) throwError(rc);
+    if (raw == nullptr) return Statement(*this, sql);
+    _keptStatements.emplace(key, KeptStatement{raw, true});
+    return Statement(*this, raw);
+}
+
+bool Connection::returnKeptStatement(sqlite3_stmt* statement) {
+    for (auto& [sql, kept] : _keptStatements) {
+        if (kept.statement != statement) continue;
+        // Reset at once: a kept read must not hold its snapshot or lock until the next run.
+        sqlite3_reset(statement);
+        kept.inUse = false;
+        return true;
+    }
+    return false;
+}
+
+void Connection::closeStatementCache() {
+    if (_statementCacheScopes > 0 && --_statementCacheScopes == 0) finalizeKeptStatements();
+}
+
+void Connection::finalizeKeptStatements() {
+    // A statement still borrowed is finalized by its Statement, which no longer finds it here.
+    for (auto& [sql, kept] : _keptStatements) {
+        if (!kept.inUse) sqlite3_finalize(kept.statement);
+    }
+    _keptStatements.clear();
+}
+
 std::vector<Row> Connection::query(std::string_view sql, const Params& params) {
-    Statement statement(*this, sql);
+    Statement statement = prepare(sql);
     statement.bind(params);
     std::vector<Row> rows;
     while (statement.step()) rows.push_back(statement.currentRow());
@@ -256,14 +324,14 @@ std::vector<Row> Connection::query(std::string_view sql, const Params& params) {
 }
 
 std::optional<Row> Connection::queryOne(std::string_view sql, const Params& params) {
-    Statement statement(*this, sql);
+    Statement statement = prepare(sql);
     statement.bind(params);
     if (!statement.step()) return std::nullopt;
     return statement.currentRow();
 }
 
 std::optional<Value> Connection::queryValue(std::string_view sql, const Params& params) {
-    Statement statement(*this, sql);
+    Statement statement = prepare(sql);
     statement.bind(params);
     if (!statement.step() || statement.columnCount() == 0) return std::nullopt;
     return statement.columnValue(0);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -113,8 +114,13 @@ public:
     Row currentRow() const;
 
 private:
+    friend class Connection;
+    // Borrows a statement the connection keeps prepared (see StatementCacheScope).
+    Statement(Connection& connection, sqlite3_stmt* kept);
+
     Connection* _connection;
     sqlite3_stmt* _statement = nullptr;
+    bool _kept = false;
 };
 
 // One open SQLite/SQLCipher database. Not thread-safe by itself: SqliteDatabase serializes access.
@@ -176,12 +182,46 @@ public:
 
     [[noreturn]] void throwError(int code) const;
 
+    // Kept by StatementCacheScope: while one is open, execute, query, queryOne and queryValue keep
+    // their prepared statements for the next run of the same text.
+    void openStatementCache() { ++_statementCacheScopes; }
+    void closeStatementCache();
+    // Hands a borrowed statement back (reset); false when the cache no longer keeps it.
+    bool returnKeptStatement(sqlite3_stmt* statement);
+
 private:
     explicit Connection(sqlite3* db) : _db(db) {}
+
+    struct KeptStatement {
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    // The statement to run `sql`: a kept one while a cache scope is open and it is free, else a
+    // new one.
+    Statement prepare(std::string_view sql);
+    void finalizeKeptStatements();
 
     sqlite3* _db = nullptr;
     FailureInjection _failures;
     int _openScopes = 0;
+    int _statementCacheScopes = 0;
+    std::unordered_map<std::string, KeptStatement> _keptStatements;
+};
+
+// Keeps statements prepared on the connection for as long as it lives, so a batch that runs the
+// same statements for every item prepares each once. Statements are reset after each run and
+// finalized when the outermost scope ends.
+class StatementCacheScope {
+public:
+    explicit StatementCacheScope(Connection& connection) : _connection(connection) {
+        _connection.openStatementCache();
+    }
+    ~StatementCacheScope() { _connection.closeStatementCache(); }
+    StatementCacheScope(const StatementCacheScope&) = delete;
+    StatementCacheScope& operator=(const StatementCacheScope&) = delete;
+
+private:
+    Connection& _connection;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back on destruction unless committed.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "store_test_support.h"
 #include "support/test_environment.h"
@@ -151,6 +152,56 @@ TEST(SqliteConnection, AfterTheEngineRollsBackNothingMoreRunsInTheTransaction) {
         again.commit();
         EXPECT_EQ(db.queryValue("SELECT count(*) FROM t")->toJson(), 1);
     }
+}
+
+// The statements prepared on the connection, and how many of them are mid-run.
+struct PreparedStatementCount {
+    int prepared = 0;
+    int running = 0;
+};
+PreparedStatementCount preparedStatementsOf(const Connection& db) {
+    PreparedStatementCount count;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s != nullptr; s = sqlite3_next_stmt(db.handle(), s)) {
+        ++count.prepared;
+        if (sqlite3_stmt_busy(s) != 0) ++count.running;
+    }
+    return count;
+}
+
+TEST(SqliteConnection, StatementCacheScopeReusesStatementsWithoutChangingResults) {
+    auto db = Connection::openInMemory();
+    db.execute("CREATE TABLE t (k INTEGER, v TEXT)");
+    db.execute("INSERT INTO t VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+    {
+        const StatementCacheScope kept(db);
+        const StatementCacheScope nested(db);  // an inner scope keeps the outer one's statements
+        Transaction tx(db);
+        for (int k : {1, 2, 3, 1}) {
+            Savepoint item(db, "kept_item");
+            const auto row = db.queryOne("SELECT v FROM t WHERE k >= ? ORDER BY k", {k});  // stops after one row
+            ASSERT_TRUE(row);
+            db.execute("INSERT INTO t VALUES (?, ?)", {10 + k, (*row)["v"].get<std::string>()});
+            item.release();
+        }
+        // One statement per text (BEGIN, SAVEPOINT, select, insert, RELEASE), none left mid-run:
+        // a kept read holds no snapshot once it has answered.
+        const auto count = preparedStatementsOf(db);
+        EXPECT_EQ(count.prepared, 5);
+        EXPECT_EQ(count.running, 0);
+        EXPECT_EQ(db.queryValue("SELECT group_concat(v, ',') FROM t WHERE k > 10")->toJson(), "one,two,three,one");
+
+        // A schema change reaches the kept statements; a failed run leaves the statement usable.
+        db.execute("ALTER TABLE t ADD COLUMN extra TEXT DEFAULT 'x'");
+        EXPECT_EQ(db.queryOne("SELECT * FROM t WHERE k = ?", {1})->size(), 3u);
+        EXPECT_THROW(db.execute("INSERT INTO t (k) VALUES (?)"), SqliteError);  // missing parameter
+        db.failureInjection().failStatementAfter = 1;
+        EXPECT_THROW(db.queryOne("SELECT v FROM t WHERE k >= ? ORDER BY k", {1}), SqliteError);
+        EXPECT_EQ(db.queryOne("SELECT v FROM t WHERE k >= ? ORDER BY k", {2})->at("v"), "two");
+        tx.commit();
+    }
+    // The outermost scope finalizes what it kept.
+    EXPECT_EQ(preparedStatementsOf(db).prepared, 0);
+    EXPECT_EQ(db.queryValue("SELECT count(*) FROM t")->toJson(), 7);
 }
 
 TEST(SqliteConnection, LikeEscapingAndIdentifierQuoting) {

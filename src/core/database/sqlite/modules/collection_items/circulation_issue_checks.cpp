@@ -80,6 +80,11 @@ void assertCopyLendingRestrictionAllowsIssue(const Json& copy, const std::option
 }
 
 void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId) {
+    assertCopyCanBeIssued(executor, copy, memberId, sameTitleActiveCopyLimit(executor, copy, memberId));
+}
+
+std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
+                                          const std::optional<long long>& sameTitleLimit) {
     const std::string status = circulationWord(member(copy, "status"), "available");
     if (std::find(std::begin(kLendableCopyStatuses), std::end(kLendableCopyStatuses), status) ==
         std::end(kLendableCopyStatuses)) {
@@ -105,7 +110,7 @@ void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const
                           {activeCirculationLookupKey(copy)});
     if (onLoan) throw StateError(kActiveCirculationMessage);
 
-    const auto limit = sameTitleActiveCopyLimit(executor, copy, memberId);
+    const auto& limit = sameTitleLimit;
     if (limit) {
         const auto held = executor.queryValue(
             "SELECT COUNT(*) FROM circulation_transactions t JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
@@ -125,19 +130,21 @@ void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const
     if (reservation && memberText(*reservation, "member_id") != memberId) {
         throw StateError("This copy is reserved for another member.");
     }
+    return reservation;
 }
 
 std::optional<long long> sameTitleActiveCopyLimit(sqlite::Connection& executor, const Json& copy,
                                                   const std::string& memberId) {
-    const std::string tenantId = memberText(copy, "tenant_id");
+    const auto memberRow = executor.queryOne("SELECT * FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
+                                             {memberText(copy, "tenant_id"), memberId});
+    return sameTitleActiveCopyLimit(
+        activeBorrowingRules(executor, memberText(copy, "tenant_id"), memberText(copy, "library_id")), copy,
+        memberRow ? *memberRow : Json::object());
+}
+
+std::optional<long long> sameTitleActiveCopyLimit(const std::vector<Json>& rules, const Json& copy,
+                                                  const Json& memberRow) {
     const std::string libraryId = memberText(copy, "library_id");
-    std::vector<Json> rules;
-    for (const auto& row : executor.query(
-             "SELECT * FROM circulation_borrowing_rules WHERE tenant_id = ? AND status = 'active' "
-             "AND deleted_at IS NULL AND (library_id IS NULL OR library_id = ?) ORDER BY priority ASC",
-             {tenantId, libraryId})) {
-        rules.push_back(serializeBorrowingRuleRow(row));
-    }
     std::optional<long long> limit = 1;
     auto apply = [&](const Json& rule) {
         const auto& borrowing = member(rule, "borrowing");
@@ -154,9 +161,6 @@ std::optional<long long> sameTitleActiveCopyLimit(sqlite::Connection& executor, 
             apply(rule);
         }
     }
-    const auto memberRow = executor.queryOne("SELECT * FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
-                                             {tenantId, memberId});
-    const Json memberMap = memberRow ? *memberRow : Json::object();
     for (const auto& rule : rules) {
         const auto& conditions = member(rule, "conditions");
         if (!member(conditions, "policyScope").is_null()) continue;
@@ -164,8 +168,8 @@ std::optional<long long> sameTitleActiveCopyLimit(sqlite::Connection& executor, 
             const std::string wanted = memberText(conditions, condition);
             return wanted.empty() || wanted == memberText(source, column);
         };
-        if (!fits("materialType", copy, "material_type_key") || !fits("memberTypeId", memberMap, "member_type_id") ||
-            !fits("membershipPlanId", memberMap, "membership_plan_id")) {
+        if (!fits("materialType", copy, "material_type_key") || !fits("memberTypeId", memberRow, "member_type_id") ||
+            !fits("membershipPlanId", memberRow, "membership_plan_id")) {
             continue;
         }
         apply(rule);
@@ -188,7 +192,13 @@ std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, 
 void fulfillActiveReservationForIssue(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
                                       const std::string& newTransactionId, const std::string& now,
                                       const std::string& actorId) {
-    auto reservation = firstActiveReservationForCopy(executor, copy);
+    fulfillReservationForIssue(executor, firstActiveReservationForCopy(executor, copy), memberId, newTransactionId, now,
+                               actorId);
+}
+
+void fulfillReservationForIssue(sqlite::Connection& executor, const std::optional<Json>& reservation,
+                                const std::string& memberId, const std::string& newTransactionId,
+                                const std::string& now, const std::string& actorId) {
     if (!reservation || memberText(*reservation, "member_id") != memberId) return;
     closeCirculationTransaction(executor, *reservation,
                                 {"fulfilled", "reservation_fulfilled", now, actorId,

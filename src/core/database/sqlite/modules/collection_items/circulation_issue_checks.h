@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -26,9 +27,16 @@ void assertCopyLendingRestrictionAllowsIssue(const Json& copy, const std::option
 // Refuses a copy whose status does not lend, that is on loan, whose title the member already
 // holds up to the limit (CirculationValidationException), or that is held for another member.
 void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId);
+// The same with the same-title limit already known; answers the title's oldest ready or held
+// reservation (then the member's own), for fulfillReservationForIssue.
+std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
+                                          const std::optional<long long>& sameTitleLimit);
 // The most active copies of one title a member may hold; none: no limit.
 std::optional<long long> sameTitleActiveCopyLimit(sqlite::Connection& executor, const Json& copy,
                                                   const std::string& memberId);
+// The same from the copy library's rules (activeBorrowingRules) and the member's row, already read.
+std::optional<long long> sameTitleActiveCopyLimit(const std::vector<Json>& rules, const Json& copy,
+                                                  const Json& memberRow);
 // The oldest ready or held reservation of the copy's title in its library; none without one.
 std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, const Json& copy);
 // Closes the member's own ready reservation of the title as fulfilled by the new loan, with its
@@ -36,5 +44,9 @@ std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, 
 void fulfillActiveReservationForIssue(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
                                       const std::string& newTransactionId, const std::string& now,
                                       const std::string& actorId);
+// The same with the reservation already read (assertCopyCanBeIssued's answer).
+void fulfillReservationForIssue(sqlite::Connection& executor, const std::optional<Json>& reservation,
+                                const std::string& memberId, const std::string& newTransactionId,
+                                const std::string& now, const std::string& actorId);
 
 }  // namespace shelvora::collection

@@ -188,14 +188,20 @@ Json membershipPlanRuleForMember(sqlite::Connection& executor, const std::string
     return rule;
 }
 
-std::optional<Json> matchedBorrowingRule(sqlite::Connection& executor, const std::string& tenantId, const Json& copy,
-                                         const Json& memberRow) {
-    const auto rows = executor.query(
-        "SELECT * FROM circulation_borrowing_rules WHERE tenant_id = ? AND status = 'active' AND deleted_at IS NULL "
-        "AND (library_id IS NULL OR library_id = ?) ORDER BY priority ASC, name ASC",
-        {tenantId, memberText(copy, "library_id")});
-    for (const auto& row : rows) {
-        Json rule = serializeBorrowingRuleRow(row);
+std::vector<Json> activeBorrowingRules(sqlite::Connection& executor, const std::string& tenantId,
+                                       const std::string& libraryId) {
+    std::vector<Json> rules;
+    for (const auto& row : executor.query(
+             "SELECT * FROM circulation_borrowing_rules WHERE tenant_id = ? AND status = 'active' AND deleted_at IS NULL "
+             "AND (library_id IS NULL OR library_id = ?) ORDER BY priority ASC, name ASC",
+             {tenantId, libraryId})) {
+        rules.push_back(serializeBorrowingRuleRow(row));
+    }
+    return rules;
+}
+
+std::optional<Json> matchedBorrowingRule(const std::vector<Json>& rules, const Json& copy, const Json& memberRow) {
+    for (const auto& rule : rules) {
         const Json& conditions = policySection(rule, "conditions");
         if (nullableText(conditions, "policyScope")) continue;
         auto fits = [&](const char* condition, const Json& source, const char* column) {
@@ -238,9 +244,16 @@ Json mergeBorrowingPolicy(const Json& base, const std::optional<Json>& rule) {
 
 EffectiveCirculationPolicy effectiveCirculationPolicy(sqlite::Connection& executor, const std::string& tenantId,
                                                       const Json& copy, const Json& memberRow) {
+    return effectiveCirculationPolicy(membershipPlanRuleForMember(executor, tenantId, memberRow),
+                                      activeBorrowingRules(executor, tenantId, memberText(copy, "library_id")), copy,
+                                      memberRow);
+}
+
+EffectiveCirculationPolicy effectiveCirculationPolicy(const Json& planRule, const std::vector<Json>& rules,
+                                                      const Json& copy, const Json& memberRow) {
     EffectiveCirculationPolicy result;
-    result.planRule = membershipPlanRuleForMember(executor, tenantId, memberRow);
-    result.matchedRule = matchedBorrowingRule(executor, tenantId, copy, memberRow);
+    result.planRule = planRule;
+    result.matchedRule = matchedBorrowingRule(rules, copy, memberRow);
     result.policy = mergeBorrowingPolicy(result.planRule, result.matchedRule);
     return result;
 }

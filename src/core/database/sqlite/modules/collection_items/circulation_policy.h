@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -17,10 +18,13 @@ Json defaultBorrowingRule();
 Json serializeBorrowingRuleRow(const Json& row);
 // The member's active plan as a rule of the default rule's shape; the default rule otherwise.
 Json membershipPlanRuleForMember(sqlite::Connection& executor, const std::string& tenantId, const Json& member);
-// The first active rule (by priority, then name) of the copy's library or of every library whose
-// conditions fit the copy and member; policy records never match.
-std::optional<Json> matchedBorrowingRule(sqlite::Connection& executor, const std::string& tenantId, const Json& copy,
-                                         const Json& member);
+// The active rules of the organization and of the library (serialised), by priority then name:
+// what the effective policy and the same-title limit both read.
+std::vector<Json> activeBorrowingRules(sqlite::Connection& executor, const std::string& tenantId,
+                                       const std::string& libraryId);
+// The first of the rules (see activeBorrowingRules) whose conditions fit the copy and member;
+// policy records never match.
+std::optional<Json> matchedBorrowingRule(const std::vector<Json>& rules, const Json& copy, const Json& member);
 // The rule laid over the plan rule; the plan's limits, loan length, fines and deposits always win.
 Json mergeBorrowingPolicy(const Json& base, const std::optional<Json>& rule);
 
@@ -30,6 +34,9 @@ struct EffectiveCirculationPolicy {
     Json policy;
 };
 EffectiveCirculationPolicy effectiveCirculationPolicy(sqlite::Connection& executor, const std::string& tenantId,
+                                                      const Json& copy, const Json& member);
+// The same from a plan rule and the copy library's rules already read (a batch reads them once).
+EffectiveCirculationPolicy effectiveCirculationPolicy(const Json& planRule, const std::vector<Json>& rules,
                                                       const Json& copy, const Json& member);
 
 // Refuses (StateError) what the plan does not allow the member for the copy: inactive plan or

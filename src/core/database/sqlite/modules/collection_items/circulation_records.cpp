@@ -365,19 +365,32 @@ Json circulationMemberForPolicy(sqlite::Connection& executor, const std::string&
     return *row;
 }
 
-std::string validatedCirculationMemberId(sqlite::Connection& executor, const std::string& tenantId,
-                                         const std::string& copyLibraryId, const std::string& memberRef) {
-    const std::string memberId = trim(memberRef);
-    if (memberId.empty()) throw StateError("Member is required.");
-    if (!executor.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND id = ? LIMIT 1", {tenantId, memberId})) {
+CirculationMemberLibraries circulationMemberLibraries(sqlite::Connection& executor, const std::string& tenantId,
+                                                      const std::string& memberRef) {
+    CirculationMemberLibraries found{trim(memberRef), {}};
+    if (found.memberId.empty()) throw StateError("Member is required.");
+    if (!executor.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
+                           {tenantId, found.memberId})) {
         throw StateError("Member was not found.");
     }
-    const auto libraries = executor.query("SELECT library_id FROM member_libraries WHERE member_id = ?", {memberId});
-    if (libraries.empty()) return memberId;
-    for (const auto& row : libraries) {
-        if (memberText(row, "library_id") == copyLibraryId) return memberId;
+    for (const auto& row :
+         executor.query("SELECT library_id FROM member_libraries WHERE member_id = ?", {found.memberId})) {
+        found.libraryIds.push_back(memberText(row, "library_id"));
+    }
+    return found;
+}
+
+const std::string& memberAvailableInLibrary(const CirculationMemberLibraries& member, const std::string& libraryId) {
+    if (member.libraryIds.empty()) return member.memberId;
+    for (const auto& id : member.libraryIds) {
+        if (id == libraryId) return member.memberId;
     }
     throw StateError("Member is not available for this library.");
+}
+
+std::string validatedCirculationMemberId(sqlite::Connection& executor, const std::string& tenantId,
+                                         const std::string& copyLibraryId, const std::string& memberRef) {
+    return memberAvailableInLibrary(circulationMemberLibraries(executor, tenantId, memberRef), copyLibraryId);
 }
 
 }  // namespace shelvora::collection

@@ -98,6 +98,16 @@ Json copyForCirculation(const SqliteDatabase& database, sqlite::Connection& exec
 // The member's whole row; kMemberNotAvailableMessage when there is none.
 Json circulationMemberForPolicy(sqlite::Connection& executor, const std::string& tenantId,
                                 const std::string& memberId);
+// A member that exists (trimmed id) and the libraries they are limited to (none: every library).
+struct CirculationMemberLibraries {
+    std::string memberId;
+    std::vector<std::string> libraryIds;
+};
+// Refuses a blank reference and a member the tenant does not have.
+CirculationMemberLibraries circulationMemberLibraries(sqlite::Connection& executor, const std::string& tenantId,
+                                                      const std::string& memberRef);
+// The member id when the member may borrow in the library; refuses otherwise.
+const std::string& memberAvailableInLibrary(const CirculationMemberLibraries& member, const std::string& libraryId);
 // The member id when the member exists and may borrow in the copy's library.
 std::string validatedCirculationMemberId(sqlite::Connection& executor, const std::string& tenantId,
                                          const std::string& copyLibraryId, const std::string& memberRef);

@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
+#include "core/database/sqlite/modules/collection_items/circulation_issue_reads.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
@@ -16,6 +17,41 @@
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
+
+namespace {
+
+// Queues the notifications of committed circulation writes, all in one transaction (a batch
+// commits its notifications once), each in its own savepoint. The circulation is committed: a
+// notification that cannot be queued is logged, never reported as a failed circulation.
+void queueCommittedCirculationNotifications(SqliteDatabase& database, const std::string& tenant,
+                                            const std::vector<std::pair<std::string, Json>>& notifications) {
+    const bool shared = notifications.size() > 1;
+    auto queueEach = [&]() {
+        for (const auto& [eventKey, row] : notifications) {
+            try {
+                database.notifications().queueLocalNotificationEvent(tenant, eventKey, row);
+            } catch (const std::exception& error) {
+                // The shared transaction is gone: nothing more can be queued in it.
+                if (shared && dynamic_cast<const sqlite::TransactionAbortedError*>(&error) != nullptr) throw;
+                SupportLogger::error("CirculationStore", "queue notification " + eventKey, error.what());
+            }
+        }
+    };
+    if (!shared) {
+        queueEach();
+        return;
+    }
+    try {
+        database.executeTransaction([&](sqlite::Connection& db) {
+            const sqlite::StatementCacheScope keptStatements(db);
+            queueEach();
+        });
+    } catch (const std::exception& error) {
+        SupportLogger::error("CirculationStore", "queue notifications", error.what());
+    }
+}
+
+}  // namespace
 
 CirculationStore::CirculationStore(SqliteDatabase& database, CollectionSchema& schema)
     : _database(database), _schema(schema) {}
@@ -40,15 +76,7 @@ Json CirculationStore::runCirculationWrite(
         }
         throw;
     }
-    // The change is committed: a notification that cannot be queued is logged, not reported as a
-    // failed circulation.
-    for (const auto& [eventKey, row] : outcome.notifications) {
-        try {
-            _database.notifications().queueLocalNotificationEvent(tenant, eventKey, row);
-        } catch (const std::exception& error) {
-            SupportLogger::error("CirculationStore", "queue notification " + eventKey, error.what());
-        }
-    }
+    queueCommittedCirculationNotifications(_database, tenant, outcome.notifications);
     _database.markAsDirty();
     return serializeCirculationTransaction(outcome.row.is_object() ? outcome.row : Json::object());
 }
@@ -58,7 +86,8 @@ Json CirculationStore::issueCollectionCopy(const std::string& tenantId, const st
                                            const std::string& libraryId, const std::string& memberRef,
                                            const Json& metadata) {
     return runCirculationWrite(tenantId, true, [&](sqlite::Connection& tx, const std::string& tenant) {
-        return issueInTransaction(tx, tenant, copyRef, requestedDueAt, libraryId, memberRef, metadata);
+        CirculationIssueReads reads(tenant, memberRef);
+        return issueInTransaction(tx, tenant, copyRef, requestedDueAt, libraryId, reads, metadata);
     });
 }
 
@@ -76,12 +105,15 @@ std::vector<CirculationBatchOutcome> CirculationStore::issueCollectionCopies(con
     // leaves no rows behind and the next copy goes on.
     _database.executeTransaction([&](sqlite::Connection& outer) {
         const SessionActorScope actor(outer, _database.currentActorId());
+        // Every copy runs the same statements: each is prepared once for the batch.
+        const sqlite::StatementCacheScope keptStatements(outer);
+        CirculationIssueReads reads(tenant, memberRef);
         for (const auto& copyRef : copyRefs) {
             CirculationBatchOutcome outcome{copyRef, std::nullopt, nullptr};
             try {
                 WriteOutcome written;
                 _database.executeTransaction([&](sqlite::Connection& tx) {
-                    written = issueInTransaction(tx, tenant, copyRef, std::nullopt, libraryId, memberRef, metadata);
+                    written = issueInTransaction(tx, tenant, copyRef, std::nullopt, libraryId, reads, metadata);
                 });
                 outcome.item = serializeCirculationTransaction(written.row);
                 for (auto& notification : written.notifications) notifications.push_back(std::move(notification));
@@ -97,13 +129,7 @@ std::vector<CirculationBatchOutcome> CirculationStore::issueCollectionCopies(con
             outcomes.push_back(std::move(outcome));
         }
     });
-    for (const auto& [eventKey, row] : notifications) {
-        try {
-            _database.notifications().queueLocalNotificationEvent(tenant, eventKey, row);
-        } catch (const std::exception& error) {
-            SupportLogger::error("CirculationStore", "queue notification " + eventKey, error.what());
-        }
-    }
+    queueCommittedCirculationNotifications(_database, tenant, notifications);
     _database.markAsDirty();
     return outcomes;
 }
@@ -112,15 +138,16 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
                                                                     const std::string& copyRef,
                                                                     const std::optional<std::string>& requestedDueAt,
                                                                     const std::string& libraryId,
-                                                                    const std::string& memberRef, const Json& metadata) {
+                                                                    CirculationIssueReads& reads, const Json& metadata) {
     {
         const Json copy = copyForCirculation(_database, tx, tenant, copyRef, libraryId);
         const std::string copyLibrary = memberText(copy, "library_id");
-        const std::string memberId = validatedCirculationMemberId(tx, tenant, copyLibrary, memberRef);
+        const std::string memberId = reads.memberIdFor(tx, copyLibrary);
         const auto approvalReason = lendingRestrictionApprovalReason(metadata, copy);
         assertCopyLendingRestrictionAllowsIssue(copy, approvalReason);
-        const Json memberRow = circulationMemberForPolicy(tx, tenant, memberId);
-        const auto effective = effectiveCirculationPolicy(tx, tenant, copy, memberRow);
+        const Json& memberRow = reads.memberRow(tx);
+        const auto& rules = reads.borrowingRules(tx, copyLibrary);
+        const auto effective = effectiveCirculationPolicy(reads.planRule(tx), rules, copy, memberRow);
         const Json& policy = effective.policy;
         assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "issue");
         // A rule that blocks issue blocks the issue itself, not only its preview.
@@ -134,7 +161,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         const long long depositMinor = circulationMinorUnits(member(member(policy, "deposit"), "amount"));
         const auto& fine = member(policy, "fine");
         const bool fineEnabled = member(fine, "enabled").is_boolean() && member(fine, "enabled").get<bool>();
-        const std::string currency = circulationCurrencyCode(tx, tenant);
+        const std::string& currency = reads.currency(tx);
 
         const auto now = std::chrono::system_clock::now();
         auto due = referenceCopy
@@ -150,7 +177,8 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         due = _database.organizationCalendar().applyLocalCalendarDueDatePolicy(tx, tenant, due);
         const std::string dueText = circulationTimeText(due);
 
-        assertCopyCanBeIssued(tx, copy, memberId);
+        const auto reservation =
+            assertCopyCanBeIssued(tx, copy, memberId, sameTitleActiveCopyLimit(rules, copy, memberRow));
 
         const std::string nowText = circulationTimeText(now);
         const std::string actor = circulationActor(tx);
@@ -173,7 +201,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         loanMetadata["lending_restriction_approved_by"] = approvalReason ? Json(actor) : Json();
         loanMetadata = circulationMetadata(loanMetadata);
 
-        fulfillActiveReservationForIssue(tx, copy, memberId, id, nowText, actor);
+        fulfillReservationForIssue(tx, reservation, memberId, id, nowText, actor);
 
         const std::string copyId = memberText(copy, "id");
         const auto copyUuid = nullableText(copy, "copy_uuid");

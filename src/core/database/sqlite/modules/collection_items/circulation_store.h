@@ -17,6 +17,8 @@ class SqliteDatabase;
 
 namespace shelvora::collection {
 
+class CirculationIssueReads;
+
 // One copy of a batch: its issued loan (serialised), or the error that refused it.
 struct CirculationBatchOutcome {
     std::string copyRef;
@@ -170,10 +172,11 @@ private:
     // commit, the counter, the serialised row.
     Json runCirculationWrite(const std::string& tenantId, bool mapsActiveCopyViolation,
                              const std::function<WriteOutcome(sqlite::Connection&, const std::string& tenant)>& work);
-    // The body of one issue on the caller's transaction.
+    // The body of one issue on the caller's transaction; the member and what the policy reads come
+    // from (and stay in) reads.
     WriteOutcome issueInTransaction(sqlite::Connection& tx, const std::string& tenant, const std::string& copyRef,
                                     const std::optional<std::string>& requestedDueAt, const std::string& libraryId,
-                                    const std::string& memberRef, const Json& metadata);
+                                    CirculationIssueReads& reads, const Json& metadata);
     // The session's actor, else the local actor of the store.
     std::string circulationActor(sqlite::Connection& executor) const;
 

@@ -255,6 +255,40 @@ TEST_F(CirculationIssueTest, ABatchIssueCommitsOnceAndARefusedCopyLeavesNoRows) 
     EXPECT_EQ(store().changeCounter(), counter + 1);
 }
 
+// A batch reads the member, plan and rules once, but each copy still sees the loans the copies
+// before it opened, and each copy's library is checked on its own.
+TEST_F(CirculationIssueTest, ABatchChecksEachCopyAgainstTheLoansBeforeIt) {
+    addPlan("p-2", Json{{"borrow_limit", 2}});
+    addMember("m-3", {.plan = "p-2", .libraries = {"L1"}});
+    addTitle("rec-2", "h-2");
+    addCopy("c-3", "h-2");
+    addTitle("rec-4", "h-4");
+    addCopy("c-4", "h-4");
+    addTitle("rec-5", "h-5", "L2");
+    addCopy("c-l2", "h-5", "L2");
+    const auto outcomes =
+        circulation().issueCollectionCopies(kTenant, {"c-1", "c-2", "c-l2", "c-3", "c-4"}, "", " m-3", Json::object());
+    ASSERT_EQ(outcomes.size(), 5u);
+    std::vector<std::string> results;
+    for (const auto& outcome : outcomes) {
+        results.push_back(outcome.item ? std::string("issued") : refusalOf([&] { std::rethrow_exception(outcome.error); }));
+    }
+    EXPECT_EQ(results, (std::vector<std::string>{
+                           "issued",
+                           "This member already has an active copy of this title. Return it before issuing another copy.",
+                           "Member is not available for this library.", "issued",
+                           "This member has reached the borrowing limit in their Membership Plan."}));
+    EXPECT_EQ(outcomes[0].item->at("metadata")["membership_plan_name"], "Plan p-2");
+    EXPECT_EQ(outcomes[3].item->at("memberId"), "m-3");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE member_id = 'm-3'"), 2);
+
+    EXPECT_EQ(refusalOf([&] {
+                  const auto refused = circulation().issueCollectionCopies(kTenant, {"c-4"}, "", "ghost", Json::object());
+                  std::rethrow_exception(refused.at(0).error);
+              }),
+              "Member was not found.");
+}
+
 TEST_F(CirculationIssueTest, AnIssueThatFailsPartWayLeavesNothing) {
     reserve("c-1", "m-1");
     expectNoPartialRows({"circulation_transactions", "circulation_events", "visitor_visits", "visitor_visit_activities",

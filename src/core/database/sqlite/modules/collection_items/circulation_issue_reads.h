@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+// What an issue reads that no issue changes: the member with the libraries they may borrow in,
+// their plan's rule, each library's borrowing rules and the currency. An issue keeps them for
+// itself; a batch issue to one member keeps them for every copy. Counts of open loans and holds
+// are not kept: each issue of a batch changes them.
+namespace shelvora::collection {
+
+class CirculationIssueReads {
+public:
+    CirculationIssueReads(std::string tenantId, std::string memberRef);
+
+    // The member id when the member exists and may borrow in the library; refuses otherwise.
+    const std::string& memberIdFor(sqlite::Connection& executor, const std::string& libraryId);
+    // The member's whole row (after memberIdFor).
+    const Json& memberRow(sqlite::Connection& executor);
+    // The member's plan as a rule (membershipPlanRuleForMember).
+    const Json& planRule(sqlite::Connection& executor);
+    // The library's active borrowing rules (activeBorrowingRules).
+    const std::vector<Json>& borrowingRules(sqlite::Connection& executor, const std::string& libraryId);
+    // The organization's currency code.
+    const std::string& currency(sqlite::Connection& executor);
+
+private:
+    std::string _tenantId;
+    std::string _memberRef;
+    std::optional<CirculationMemberLibraries> _member;
+    std::optional<Json> _memberRow;
+    std::optional<Json> _planRule;
+    std::map<std::string, std::vector<Json>> _rulesByLibrary;
+    std::optional<std::string> _currency;
+};
+
+}  // namespace shelvora::collection
