@@ -38,6 +38,7 @@
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/circulation_manager/presentation/circulation_manager_page.h"
 
 namespace shelvora {
 
@@ -328,6 +329,18 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     SupportLogger::action("DashboardScreen", "open workspace page: " + target.page);
     QPointer<DashboardScreen> self(this);
     auto page = std::make_shared<QPointer<QWidget>>();
+    if (target.page == "CirculationManagerPage" && target.view == "desk") {
+        CirculationManagerPage::Options desk;
+        desk.onBack = [self, page] {
+            if (self && *page) self->closeWorkspacePage(*page);
+        };
+        desk.library = _options.library;
+        auto* circulation = new CirculationManagerPage(_config, target.view, std::move(desk), _pages);
+        *page = circulation;
+        _pages->addWidget(circulation);
+        _pages->setCurrentWidget(circulation);
+        return;
+    }
     auto* placeholder = new WorkspacePlaceholderPage(_config, title, type, [self, page] {
         if (self && *page) self->closeWorkspacePage(*page);
     }, _pages);
