@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -40,7 +41,6 @@ DeskSummaryTiles::DeskSummaryTiles(QWidget* parent) : QWidget(parent) {
     _grid = new QGridLayout(this);
     _grid->setContentsMargins(0, 0, 0, 0);
     _grid->setSpacing(10);
-    const auto& texts = circulationDeskTexts(LocalizationScope::current());
     for (const SummaryTileSpec& spec : kSummaryTiles) {
         auto* frame = new QFrame(this);
         frame->setObjectName(QStringLiteral("desk-summary-%1").arg(QString::fromLatin1(spec.key)));
@@ -50,16 +50,27 @@ DeskSummaryTiles::DeskSummaryTiles(QWidget* parent) : QWidget(parent) {
                                       desk_widgets::withAlpha(spec.tone, 7).name(QColor::HexArgb),
                                       desk_widgets::withAlpha(spec.tone, 18).name(QColor::HexArgb)));
         auto* column = new QVBoxLayout(frame);
-        auto* label = new QLabel(LocalizationScope::text(texts.*spec.label));
+        auto* label = new QLabel;
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 700; }").arg(QColor::fromRgb(spec.tone).name()));
         auto* value = new QLabel(QStringLiteral("0"));
         value->setStyleSheet(QStringLiteral("QLabel { font-size: 24px; font-weight: 800; }"));
         column->addWidget(label);
         column->addWidget(value);
-        _tiles.push_back({spec.key, spec.money, frame, value});
+        _tiles.push_back({spec.key, spec.money, frame, label, value});
     }
+    retranslate();
     arrange(7);
+}
+
+void DeskSummaryTiles::retranslate() {
+    const auto& texts = circulationDeskTexts(LocalizationScope::current());
+    for (std::size_t i = 0; i < _tiles.size(); ++i) _tiles[i].label->setText(LocalizationScope::text(texts.*kSummaryTiles[i].label));
+}
+
+void DeskSummaryTiles::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void DeskSummaryTiles::setSummary(const nlohmann::ordered_json& summary, const std::string& currencySymbol) {

@@ -25,14 +25,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void arrange(int perLine);
+    void retranslate();
 
     struct Tile {
         std::string key;
         bool money = false;
         QWidget* frame = nullptr;
+        QLabel* label = nullptr;
         QLabel* value = nullptr;
     };
     std::vector<Tile> _tiles;

@@ -15,6 +15,7 @@
 
 #include "core/config/app_config.h"
 #include "core/services/interfaces/member_service.h"
+#include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/fake_circulation_service.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_lookup_selection_dialog.h"
@@ -189,6 +190,16 @@ TEST_F(CirculationManagerPageTest, OpensWithStoredPreferencesAndTheSummaryInTheO
     EXPECT_EQ(page->summaryTiles()->valueOf("overdue"), "0");
     EXPECT_EQ(page->memberBox()->field()->placeholderText(), "Optional: scan or search member...");
     EXPECT_EQ(service->bodiesOf("getDeskPreferences").at(0)["tenant"], "local-organization");
+}
+
+TEST_F(CirculationManagerPageTest, TheDeskFollowsTheInterfaceLanguage) {
+    open();
+    LocalizationScope::setLanguage("ar");
+    processEventsFor(20);
+    EXPECT_EQ(page->memberBox()->field()->placeholderText(), QString::fromUtf8("امسح العضو أو ابحث عنه..."));
+    auto* tile = page->summaryTiles()->findChild<QWidget*>(QStringLiteral("desk-summary-lostItems"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->findChildren<QLabel*>().front()->text(), QString::fromUtf8("المواد المفقودة"));
 }
 
 TEST_F(CirculationManagerPageTest, AScannerBurstEndsWithTheLastCardSelected) {
