@@ -1,6 +1,5 @@
 #include "features/circulation_manager/domain/desk_member_rules.h"
 
-#include <cmath>
 
 #include <nlohmann/json.hpp>
 

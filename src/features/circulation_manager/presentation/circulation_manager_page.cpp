@@ -121,7 +121,7 @@ void CirculationManagerPage::build() {
     _tiles = new DeskSummaryTiles(body);
     column->addWidget(_tiles);
 
-    auto* memberPanel = desk_widgets::surface(14, body);
+    auto* memberPanel = desk_widgets::surface(body);
     auto* memberColumn = new QVBoxLayout(memberPanel);
     memberColumn->setContentsMargins(14, 10, 14, 10);
     memberColumn->setSpacing(8);
@@ -136,7 +136,7 @@ void CirculationManagerPage::build() {
     memberColumn->addWidget(_memberCard);
     column->addWidget(memberPanel);
 
-    auto* itemSurface = desk_widgets::surface(14, body);
+    auto* itemSurface = desk_widgets::surface(body);
     auto* itemColumn = new QVBoxLayout(itemSurface);
     itemColumn->setContentsMargins(14, 10, 14, 10);
     itemColumn->setSpacing(8);

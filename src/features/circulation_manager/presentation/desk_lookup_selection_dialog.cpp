@@ -152,7 +152,20 @@ void DeskLookupSelectionDialog::fill(const DeskRowLook& look, const DeskPreferen
             setText(2, deskSelectionCell(row, {"accessionNumber"}));
             setText(3, deskSelectionCell(row, {"barcode", "rfidUid"}));
             _table->setCellWidget(r, 4, deskSelectionStatusCell(status));
-            setText(5, deskSelectionCell(row, {"borrowerName"}));
+            const Json borrower = desk_status::borrowerMember(row);
+            if (borrower["name"].get<std::string>().empty()) {
+                setText(5, QStringLiteral("-"));
+            } else {
+                auto* cell = new QWidget;
+                auto* line = new QHBoxLayout(cell);
+                line->setContentsMargins(4, 4, 4, 4);
+                line->addWidget(desk_widgets::memberPhoto(borrower, 44));
+                auto* name = new QLabel(QString::fromStdString(borrower["name"].get<std::string>()));
+                name->setWordWrap(true);
+                name->setStyleSheet(QStringLiteral("QLabel { font-weight: 700; }"));
+                line->addWidget(name, 1);
+                _table->setCellWidget(r, 5, cell);
+            }
             setText(6, desk_status::isDigitalItem(row) ? deskSelectionText(texts.digital)
                                                        : deskSelectionCell(row, {"shelfLocation"}));
         }

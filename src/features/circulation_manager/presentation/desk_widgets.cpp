@@ -69,10 +69,9 @@ QColor withAlpha(QRgb rgb, int percent) {
     return colour;
 }
 
-QFrame* surface(int padding, QWidget* parent) {
+QFrame* surface(QWidget* parent) {
     auto* frame = new QFrame(parent);
     AppTheme::setCard(frame);
-    frame->setProperty("deskPadding", padding);
     return frame;
 }
 

@@ -18,8 +18,8 @@ namespace desk_widgets {
 inline constexpr QRgb kDeskAccent = 0xFF14B8A6;
 
 QColor withAlpha(QRgb rgb, int percent);
-// The page's card frame: rounded, bordered, with the given inner spacing.
-QFrame* surface(int padding = 24, QWidget* parent = nullptr);
+// The page's card frame (rounded and bordered).
+QFrame* surface(QWidget* parent = nullptr);
 // A rounded pill with the label in the colour on the colour at 10 %.
 QLabel* statusChip(const QString& label, QColor colour, QWidget* parent = nullptr);
 // The member's photo (an HTTPS address is not fetched here; a file only inside the data folder),
