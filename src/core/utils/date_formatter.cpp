@@ -329,6 +329,17 @@ std::optional<std::string> DateFormatter::normalizeDateOnly(std::string_view val
     return date_pattern::format("yyyy-MM-dd", fields);
 }
 
+std::optional<DateFormatter::IsoReading> DateFormatter::readIsoTimestamp(std::string_view value) {
+    try {
+        const auto timestamp = readIso(trim(value));
+        if (!timestamp) return std::nullopt;
+        const Moment instant = formatterInstantOf(*timestamp);
+        return IsoReading{timestamp->date, std::chrono::time_point_cast<SystemTime::duration>(instant)};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 CalendarDate DateFormatter::today(std::string_view timezone, const Clock& clock) {
     const DateTimeFields fields = fieldsInDisplayZone(toMoment(clock.now()), timezone);
     return {fields.year, fields.month, fields.day};

@@ -52,6 +52,14 @@ public:
                                                         std::string_view pattern,
                                                         const Clock& clock = systemClock());
 
+    // An ISO-8601 date or timestamp as written: its calendar date and the instant it names (a
+    // timestamp without a zone designator is in the machine's zone). Nothing for other text.
+    struct IsoReading {
+        CalendarDate date;
+        SystemTime instant;
+    };
+    static std::optional<IsoReading> readIsoTimestamp(std::string_view value);
+
     // Today's date in the organization's display zone (same zone rules as the formatting).
     static CalendarDate today(std::string_view timezone, const Clock& clock = systemClock());
 

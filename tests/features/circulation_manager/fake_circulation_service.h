@@ -33,6 +33,12 @@ public:
     std::function<std::vector<Json>(const std::string& query, const std::string& libraryId)> onLookupMembers;
     std::function<Json(const Json&)> onResolveLost;
     std::function<Json(const std::string&)> onRecoverLost;
+    // The desk's summary and stored preferences (unset: an empty summary, nothing stored).
+    std::function<Json()> onSummary;
+    std::optional<Json> storedDeskPreferences;
+    // Unset: the preview fails.
+    std::function<Json(const Json&)> onPreviewPolicy;
+    std::function<void(const Json&)> onSaveDeskPreferences;
     std::chrono::milliseconds lookupDelay{0};
 
     std::vector<Call> calls() const {
@@ -103,18 +109,32 @@ public:
     Json cancelReservation(const std::string&, const std::string&) override { unused(); }
     void deleteBorrowingRule(const std::string&, const std::string&) override { unused(); }
     Json getBorrowingRules(const std::string&, const std::string&) override { unused(); }
-    std::optional<Json> getDeskPreferences(const std::string&, const std::string&) override { unused(); }
+    std::optional<Json> getDeskPreferences(const std::string& tenantId, const std::string& userKey) override {
+        record("getDeskPreferences", Json{{"userKey", userKey}}, tenantId);
+        return storedDeskPreferences;
+    }
     Json getEvents(const std::string&, const std::optional<std::string>&, const std::string&, int, int,
                    const std::string&) override { unused(); }
-    Json getSummary(const std::string&, const std::string&) override { unused(); }
+    Json getSummary(const std::string& tenantId, const std::string& libraryId) override {
+        record("getSummary", Json{{"libraryId", libraryId}}, tenantId);
+        return onSummary ? onSummary() : Json::object();
+    }
     Json getTransactions(const std::string&, const std::string&, const std::string&, const std::string&,
                          const std::string&, const std::string&, const std::string&, const std::optional<std::string>&,
                          const std::optional<std::string>&, int, int) override { unused(); }
-    Json previewPolicy(const std::string&, const std::vector<std::string>&, const std::string&, const std::string&,
-                       const std::string&) override { unused(); }
+    Json previewPolicy(const std::string& tenantId, const std::vector<std::string>& copyIds,
+                       const std::string& libraryId, const std::string& memberId, const std::string& action) override {
+        Json body{{"copyIds", copyIds}, {"libraryId", libraryId}, {"memberId", memberId}, {"action", action}};
+        record("previewPolicy", body, tenantId);
+        if (!onPreviewPolicy) throw std::runtime_error("preview unavailable");
+        return onPreviewPolicy(body);
+    }
     Json reportLibraryCondition(const std::string&, const std::string&, const std::string&) override { unused(); }
     Json saveBorrowingRule(const std::string&, const Json&) override { unused(); }
-    void saveDeskPreferences(const Json&, const std::string&, const std::string&) override { unused(); }
+    void saveDeskPreferences(const Json& preferences, const std::string& tenantId, const std::string& userKey) override {
+        record("saveDeskPreferences", Json{{"record", preferences}, {"userKey", userKey}}, tenantId);
+        if (onSaveDeskPreferences) onSaveDeskPreferences(preferences);
+    }
     Json sendOverdueReminders(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&,
                               bool) override { unused(); }
     Json updateChargeDecision(const std::string&, const std::string&, double, const std::string&, const std::string&,

@@ -40,6 +40,7 @@
 #include "features/dashboard/presentation/shell_header.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/members/presentation/members_page.h"
+#include "features/circulation_manager/presentation/circulation_manager_page.h"
 
 namespace shelvora {
 
@@ -351,6 +352,11 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
             if (self) self->openWorkspacePage(next, nextTitle);
         };
         opened = new NavigationHubPage(_config, target.view, std::move(openFromHub), std::move(close), _pages);
+    } else if (target.page == "CirculationManagerPage" && target.view == "desk") {
+        CirculationManagerPage::Options desk;
+        desk.onBack = std::move(close);
+        desk.library = _options.library;
+        opened = new CirculationManagerPage(_config, target.view, std::move(desk), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else {

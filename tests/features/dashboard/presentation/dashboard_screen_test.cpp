@@ -24,6 +24,8 @@
 #include "features/dashboard/presentation/navigation_sidebar_row.h"
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/circulation_manager/presentation/circulation_manager_page.h"
+#include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "support/app_config_fakes.h"
@@ -347,6 +349,20 @@ TEST_F(DashboardScreenTest, SidebarOpensGroupsAndPagesAndRefreshesOnReturn) {
     EXPECT_EQ(dashboard->overviewRefreshToken(), 1u);
     // The group stays open after the page closed.
     EXPECT_TRUE(sidebarLabels(sidebar).contains(QStringLiteral("Collections")));
+}
+
+TEST_F(DashboardScreenTest, TheCirculationDeskEntryOpensTheDeskPage) {
+    signIn("admin");
+    auto* dashboard = open();
+    NavigationSidebar* sidebar = dashboard->navigation();
+    sidebarRow(sidebar, QStringLiteral("Circulation Manager"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Circulation Desk")) != nullptr; }));
+    sidebarRow(sidebar, QStringLiteral("Circulation Desk"))->click();
+    auto* desk = qobject_cast<CirculationManagerPage*>(dashboard->currentPage());
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(desk->currentView(), "desk");
+    desk->header()->scanDeskHeader()->backButton()->click();
+    EXPECT_EQ(qobject_cast<CirculationManagerPage*>(dashboard->currentPage()), nullptr);
 }
 
 TEST_F(DashboardScreenTest, SidebarCollapsesToARailAndIsUsableByKeyboard) {

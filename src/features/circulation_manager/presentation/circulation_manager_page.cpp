@@ -1,0 +1,390 @@
+#include "features/circulation_manager/presentation/circulation_manager_page.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/config/app_config.h"
+#include "core/localization/circulation_desk_texts.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/services/interfaces/circulation_service.h"
+#include "core/services/interfaces/member_service.h"
+#include "core/utils/date_formatter.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/localization_scope.h"
+#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "features/circulation_manager/domain/desk_lookup_status.h"
+#include "features/circulation_manager/domain/return_queue_helpers.h"
+#include "features/circulation_manager/presentation/desk_lookup_box.h"
+#include "features/circulation_manager/presentation/desk_member_card.h"
+#include "features/circulation_manager/presentation/desk_row_look.h"
+#include "features/circulation_manager/presentation/desk_settings_dialog.h"
+#include "features/circulation_manager/presentation/desk_sounds.h"
+#include "features/circulation_manager/presentation/desk_summary_tiles.h"
+#include "features/circulation_manager/presentation/desk_widgets.h"
+#include "features/dashboard/domain/navigation_catalogue.h"
+#include "features/dashboard/presentation/main_page_header.h"
+
+namespace shelvora {
+namespace {
+
+QString deskPageText(std::string_view text) { return LocalizationScope::text(text); }
+const CirculationDeskTexts& deskPageTexts() { return circulationDeskTexts(LocalizationScope::current()); }
+
+constexpr int kDeskFeedbackMilliseconds = 12000;
+
+}  // namespace
+
+CirculationManagerPage::CirculationManagerPage(AppConfig& config, std::string initialView, Options options,
+                                               QWidget* parent)
+    : QWidget(parent), _config(config), _options(std::move(options)), _currentView(std::move(initialView)) {
+    setObjectName(QStringLiteral("circulation-manager-page"));
+    _policy = std::make_shared<CirculationOverduePolicy>(_config.timezone().empty() ? "UTC" : _config.timezone());
+    _sounds = _options.sounds ? _options.sounds : std::make_shared<SystemDeskSounds>();
+    _feedbackTimer = new QTimer(this);
+    _feedbackTimer->setSingleShot(true);
+    connect(_feedbackTimer, &QTimer::timeout, this, [this] {
+        _feedbackMessage.clear();
+        refreshFeedback();
+    });
+    SupportLogger::action(kLogSource, "open", _currentView);
+    build();
+    refreshDesk();
+    QTimer::singleShot(0, this, [this] {
+        loadDeskPreferences();
+        loadSummary();
+    });
+}
+
+CirculationManagerPage::~CirculationManagerPage() = default;
+
+std::string CirculationManagerPage::tenantId() const { return _config.tenantId().value_or("local-organization"); }
+
+std::shared_ptr<CirculationService> CirculationManagerPage::circulation() const {
+    if (_options.circulation) return _options.circulation();
+    auto* manager = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
+    return manager ? manager->circulation() : nullptr;
+}
+
+std::shared_ptr<MemberService> CirculationManagerPage::members() const {
+    if (_options.members) return _options.members();
+    auto* manager = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
+    return manager ? manager->members() : nullptr;
+}
+
+DeskRowLook CirculationManagerPage::rowLook() const {
+    return DeskRowLook(deskPageTexts(), _config.currencySymbol(), _config.dateTimeFormat(), _policy);
+}
+
+void CirculationManagerPage::build() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MainPageHeaderOptions header;
+    header.onBack = [this] {
+        if (_options.onBack) _options.onBack();
+    };
+    header.onLibraryChanged = [this] { handleDeskContextChanged(); };
+    header.scanDeskMode = true;
+    header.deskMode = _preferences.mode();
+    header.onDeskModeChanged = [this](const std::string& mode) { changeDeskMode(mode); };
+    header.onDeskSettings = [this] { showCirculationSettings("common"); };
+    header.showDeskSettings = true;
+    header.onGuide = [this] { openGuide(); };
+    header.library = _options.library;
+    _header = new MainPageHeader(_config, std::move(header), this);
+    layout->addWidget(_header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    _feedback = new QLabel(body);
+    _feedback->setObjectName(QStringLiteral("desk-feedback"));
+    _feedback->setWordWrap(true);
+    _feedback->setStyleSheet(QStringLiteral("QLabel { background: #FFEBEE; border: 1px solid #EF9A9A; color: #C62828; "
+                                            "border-radius: 12px; padding: 10px; font-weight: 700; }"));
+    _feedback->hide();
+    column->addWidget(_feedback);
+
+    _tiles = new DeskSummaryTiles(body);
+    column->addWidget(_tiles);
+
+    auto* memberPanel = desk_widgets::surface(body);
+    auto* memberColumn = new QVBoxLayout(memberPanel);
+    memberColumn->setContentsMargins(14, 10, 14, 10);
+    memberColumn->setSpacing(8);
+    DeskLookupBox::Actions memberActions;
+    memberActions.onSubmit = [this](const QString&) { lookupMember(); };
+    memberActions.onEdited = [this] { _memberBox->setMessage({}); };
+    memberActions.onSettings = [this] { showCirculationSettings("memberScan"); };
+    memberActions.onCamera = [this] { scanWithCamera(true); };
+    _memberBox = new DeskLookupBox(QStringLiteral("desk-member-lookup"), memberActions, memberPanel);
+    memberColumn->addWidget(_memberBox);
+    _memberCard = new DeskMemberCard([this] { clearMember(); }, memberPanel);
+    memberColumn->addWidget(_memberCard);
+    column->addWidget(memberPanel);
+
+    auto* itemSurface = desk_widgets::surface(body);
+    auto* itemColumn = new QVBoxLayout(itemSurface);
+    itemColumn->setContentsMargins(14, 10, 14, 10);
+    itemColumn->setSpacing(8);
+    DeskLookupBox::Actions itemActions;
+    itemActions.onSubmit = [this](const QString&) { lookupCopy(); };
+    itemActions.onEdited = [this] { _itemBox->setMessage({}); };
+    itemActions.onSettings = [this] { showCirculationSettings("itemScan"); };
+    itemActions.onCamera = [this] { scanWithCamera(false); };
+    _itemBox = new DeskLookupBox(QStringLiteral("desk-item-lookup"), itemActions, itemSurface);
+    itemColumn->addWidget(_itemBox);
+    _itemPanel = new QWidget(itemSurface);
+    _itemPanel->setObjectName(QStringLiteral("desk-item-panel"));
+    new QHBoxLayout(_itemPanel);
+    itemColumn->addWidget(_itemPanel);
+    _deskNote = new QLabel(itemSurface);
+    _deskNote->setObjectName(QStringLiteral("desk-success-note"));
+    _deskNote->setStyleSheet(QStringLiteral("QLabel { color: #2E7D32; font-weight: 700; }"));
+    _deskNote->hide();
+    itemColumn->addWidget(_deskNote);
+    column->addWidget(itemSurface);
+    column->addStretch(1);
+
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+    retranslate();
+}
+
+void CirculationManagerPage::retranslate() {
+    const auto& texts = deskPageTexts();
+    const std::string& mode = _preferences.mode();
+    const bool loansMode = mode == "return" || mode == "renew";
+    _memberBox->setTexts(deskPageText(texts.memberLookup), deskPageText(loansMode ? texts.memberHintOptional : texts.memberHint),
+                         deskPageText(texts.lookupSettings), deskPageText(texts.scanWithCamera));
+    _itemBox->setTexts(deskPageText(texts.itemLookup), deskPageText(mode == "return" ? texts.itemHintReturn : texts.itemHint),
+                       deskPageText(texts.lookupSettings), deskPageText(texts.scanWithCamera));
+}
+
+void CirculationManagerPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && _memberBox) {
+        retranslate();
+        refreshDesk();
+    }
+}
+
+// Draws the member card, the shown item and the summary from the state.
+void CirculationManagerPage::refreshDesk() {
+    const DeskRowLook look = rowLook();
+    DeskMemberCard::Context context;
+    context.preferences = &_preferences;
+    context.look = &look;
+    context.currencySymbol = _config.currencySymbol();
+    context.today = DateFormatter::today(_config.timezone());
+    if (_resetMemberTab && _memberCard->tabs()) _memberCard->tabs()->setCurrentIndex(0);
+    _memberCard->show(_selectedMember ? &*_selectedMember : nullptr, context);
+    if (_resetMemberTab && _memberCard->tabs()) _memberCard->tabs()->setCurrentIndex(0);
+    _resetMemberTab = false;
+
+    auto* row = static_cast<QHBoxLayout*>(_itemPanel->layout());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the tree at once (a clicked button of the old content may still be running).
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    _itemPanel->setVisible(_shownItem.has_value());
+    if (_shownItem) {
+        const auto status = look.status(*_shownItem, false);
+        if (_preferences.isOn("showItemCover")) row->addWidget(desk_widgets::itemCover(*_shownItem, false));
+        auto* text = new QLabel;
+        text->setObjectName(QStringLiteral("desk-item-summary"));
+        const std::string title = desk_status::firstText(*_shownItem, {"title", "catalogTitle"});
+        const std::string accession = desk_status::firstText(*_shownItem, {"accessionNumber", "barcode"});
+        text->setText(QStringLiteral("<b>%1</b><br>%2").arg(QString::fromStdString(title.empty() ? "-" : title).toHtmlEscaped(),
+                                                             QString::fromStdString(accession.empty() ? "-" : accession).toHtmlEscaped()));
+        row->addWidget(text, 1);
+        row->addWidget(desk_widgets::statusChip(status.label, status.chip));
+    }
+    _tiles->setSummary(_summary, _config.currencySymbol());
+    refreshFeedback();
+    emit deskChanged();
+}
+
+void CirculationManagerPage::showFeedback(const QString& message, bool error) {
+    _feedbackTimer->stop();
+    _feedbackMessage = message;
+    _feedbackIsError = error;
+    _feedbackTimer->start(kDeskFeedbackMilliseconds);
+    refreshFeedback();
+}
+
+// At the desk only errors reach the banner; a success is shown under the item panel.
+void CirculationManagerPage::refreshFeedback() {
+    const bool shown = !_feedbackMessage.isEmpty();
+    _feedback->setText(_feedbackMessage);
+    _feedback->setVisible(shown && _feedbackIsError);
+    _deskNote->setText(_feedbackMessage);
+    _deskNote->setVisible(shown && !_feedbackIsError);
+}
+
+void CirculationManagerPage::changeDeskMode(const std::string& mode) {
+    _preferences.setMode(mode);
+    _deskQueue.clear();
+    if (_preferences.mode() == "return" && _selectedMember) _deskQueue = activeReturnLoans(*_selectedMember);
+    _renewEligibility.reset();
+    _header->setDeskMode(_preferences.mode());
+    retranslate();
+    saveDeskPreferences();
+    refreshDesk();
+}
+
+void CirculationManagerPage::handleDeskContextChanged() {
+    _selectedMember.reset();
+    _shownItem.reset();
+    _deskQueue.clear();
+    _renewEligibility.reset();
+    _memberRequests.invalidate();
+    _itemRequests.invalidate();
+    _resetMemberTab = true;
+    refreshDesk();
+    loadDeskPreferences();
+    loadSummary();
+}
+
+void CirculationManagerPage::openGuide() {
+    const QUrl guide(QString::fromStdString(navigationHelpUrl("guide")));
+    if (!QDesktopServices::openUrl(guide)) {
+        SupportLogger::error(kLogSource, "open circulation guide", "the browser did not open");
+        showFeedback(deskPageText(deskPageTexts().unableToOpenGuide), true);
+    }
+}
+
+void CirculationManagerPage::loadSummary() {
+    auto service = circulation();
+    const std::string tenant = tenantId();
+    const std::string library = _config.activeLibraryId().value_or("");
+    runInBackground(
+        this,
+        [service, tenant, library] {
+            if (!service) throw std::runtime_error("the circulation service is not available");
+            return service->getSummary(tenant, library);
+        },
+        [this](Json summary) {
+            _summary = std::move(summary);
+            _summaryLoaded = true;
+            _tiles->setSummary(_summary, _config.currencySymbol());
+        },
+        [](std::exception_ptr failure) { SupportLogger::error(kLogSource, "loadSummary", describeFailure(failure)); });
+}
+
+void CirculationManagerPage::loadDeskPreferences() {
+    const std::string userKey = _config.currentUserKey();
+    if (userKey.empty()) return;
+    auto service = circulation();
+    const std::string tenant = tenantId();
+    BackgroundOptions options;
+    options.sequence = &_preferenceLoads;
+    runInBackground(
+        this,
+        [service, tenant, userKey] {
+            if (!service) throw std::runtime_error("the circulation service is not available");
+            return service->getDeskPreferences(tenant, userKey);
+        },
+        [this](std::optional<Json> stored) {
+            if (stored) _preferences.apply(*stored);
+            _preferencesLoaded = true;
+            _header->setDeskMode(_preferences.mode());
+            retranslate();
+            refreshDesk();
+        },
+        [this](std::exception_ptr failure) {
+            _preferencesLoaded = true;
+            SupportLogger::error(kLogSource, "load desk preferences", describeFailure(failure));
+        },
+        options);
+}
+
+void CirculationManagerPage::saveDeskPreferences() {
+    if (_config.currentUserKey().empty()) return;
+    if (auto record = _saves.offer(_preferences.toRecord())) startSave(std::move(*record));
+}
+
+// One save at a time; when it ends, the newest record offered meanwhile is saved next.
+void CirculationManagerPage::startSave(Json record) {
+    auto service = circulation();
+    const std::string tenant = tenantId();
+    const std::string userKey = _config.currentUserKey();
+    const auto next = [this] {
+        if (auto waiting = _saves.finished()) startSave(std::move(*waiting));
+    };
+    runInBackground(
+        this,
+        [service, record = std::move(record), tenant, userKey] {
+            if (!service) throw std::runtime_error("the circulation service is not available");
+            service->saveDeskPreferences(record, tenant, userKey);
+        },
+        [next] {
+            SupportLogger::action(kLogSource, "save desk preferences");
+            next();
+        },
+        [this, next](std::exception_ptr failure) {
+            SupportLogger::error(kLogSource, "save desk preferences", describeFailure(failure));
+            showFeedback(deskPageText(deskPageTexts().unableToSaveSettings), true);
+            next();
+        });
+}
+
+void CirculationManagerPage::updateSetting(const std::string& key, bool on) {
+    _preferences.set(key, on);
+    refreshDesk();
+    saveDeskPreferences();
+}
+
+void CirculationManagerPage::updateTextSetting(const std::string& key, const std::string& value) {
+    if (value.empty()) return;
+    _preferences.setText(key, value);
+    saveDeskPreferences();
+}
+
+void CirculationManagerPage::resetSettings() {
+    _preferences.reset();
+    refreshDesk();
+    saveDeskPreferences();
+}
+
+void CirculationManagerPage::showCirculationSettings(const std::string& group) {
+    DeskSettingsDialog::Actions actions;
+    actions.onSwitch = [this](const std::string& key, bool on) { updateSetting(key, on); };
+    actions.onText = [this](const std::string& key, const std::string& value) { updateTextSetting(key, value); };
+    actions.onReset = [this] { resetSettings(); };
+    auto* dialog = new DeskSettingsDialog(group, _preferences, std::move(actions), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void CirculationManagerPage::playClick(bool wanted) {
+    if (wanted && _sounds) _sounds->click();
+}
+
+void CirculationManagerPage::playAlert(bool wanted) {
+    if (wanted && _sounds) _sounds->alert();
+}
+
+void CirculationManagerPage::focusItemBox() {
+    QTimer::singleShot(0, this, [this] { _itemBox->field()->setFocus(); });
+}
+
+}  // namespace shelvora

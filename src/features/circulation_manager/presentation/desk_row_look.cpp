@@ -1,0 +1,48 @@
+#include "features/circulation_manager/presentation/desk_row_look.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/localization/circulation_desk_texts.h"
+#include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "features/circulation_manager/domain/desk_lookup_status.h"
+#include "features/circulation_manager/domain/return_queue_helpers.h"
+#include "features/circulation_manager/presentation/desk_widgets.h"
+
+namespace shelvora {
+
+namespace {
+QString deskText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+}  // namespace
+
+DeskRowLook::DeskRowLook(const CirculationDeskTexts& texts, std::string currency, std::string datePattern,
+                         std::shared_ptr<const CirculationOverduePolicy> policy)
+    : _texts(texts),
+      _currency(std::move(currency)),
+      _datePattern(std::move(datePattern)),
+      _policy(std::move(policy)),
+      _now(std::chrono::system_clock::now()) {}
+
+DeskRowLook::Status DeskRowLook::status(const nlohmann::ordered_json& row, bool isMember) const {
+    Status look;
+    look.overdue = !isMember && desk_status::isOverdue(row, *_policy, _now);
+    look.issued = !isMember && desk_status::itemStatusGroup(row) == "issued";
+    look.label = QString::fromStdString(desk_status::statusLabel(row, isMember, look.overdue, _currency,
+                                                                 std::string(_texts.fineCaption),
+                                                                 std::string(_texts.ok)));
+    const auto colours = desk_status::toneColours(desk_status::tone(row, isMember, look.overdue));
+    look.chip = QColor::fromRgb(colours.chip);
+    if (colours.tintPercent > 0) look.tint = desk_widgets::withAlpha(colours.tint, colours.tintPercent);
+    if (look.issued) {
+        look.subLabel = deskText(look.overdue ? _texts.overdue : _texts.issued);
+        const std::string due = desk_status::firstText(row, {"activeDueAt"});
+        look.tooltip = due.empty() ? deskText(_texts.returnDateNotSet)
+                                   : deskText(_texts.expectedReturn) + dateOnly(nlohmann::ordered_json(due));
+    }
+    return look;
+}
+
+QString DeskRowLook::dateOnly(const nlohmann::ordered_json& value) const {
+    return QString::fromStdString(circulationDateDisplay(value, _datePattern));
+}
+
+}  // namespace shelvora

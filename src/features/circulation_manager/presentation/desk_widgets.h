@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace shelvora {
+
+// Small views the circulation desk shares: its card frame, status chips, member photos and
+// item covers, and the desk colours.
+namespace desk_widgets {
+
+inline constexpr QRgb kDeskAccent = 0xFF14B8A6;
+
+QColor withAlpha(QRgb rgb, int percent);
+// The page's card frame (rounded and bordered).
+QFrame* surface(QWidget* parent = nullptr);
+// A rounded pill with the label in the colour on the colour at 10 %.
+QLabel* statusChip(const QString& label, QColor colour, QWidget* parent = nullptr);
+// The member's photo (an HTTPS address is not fetched here; a file only inside the data folder),
+// else a placeholder; side 112, 64 or 44.
+QLabel* memberPhoto(const nlohmann::ordered_json& member, int side, QWidget* parent = nullptr);
+// The item's cover or a placeholder, 52 by 68 (compact 34 by 42).
+QLabel* itemCover(const nlohmann::ordered_json& item, bool compact, QWidget* parent = nullptr);
+QString qs(const std::string& text);
+
+}  // namespace desk_widgets
+}  // namespace shelvora
