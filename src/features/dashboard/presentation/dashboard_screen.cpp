@@ -37,6 +37,7 @@
 #include "features/dashboard/presentation/navigation_sidebar.h"
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
+#include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 
 namespace shelvora {
@@ -328,12 +329,18 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     SupportLogger::action("DashboardScreen", "open workspace page: " + target.page);
     QPointer<DashboardScreen> self(this);
     auto page = std::make_shared<QPointer<QWidget>>();
-    auto* placeholder = new WorkspacePlaceholderPage(_config, title, type, [self, page] {
+    auto onBack = [self, page] {
         if (self && *page) self->closeWorkspacePage(*page);
-    }, _pages);
-    *page = placeholder;
-    _pages->addWidget(placeholder);
-    _pages->setCurrentWidget(placeholder);
+    };
+    QWidget* opened = nullptr;
+    if (target.page == "CollectionsPage") {
+        opened = new CollectionsPage(CollectionsPageServices::forAppConfig(_config, onBack), _pages);
+    } else {
+        opened = new WorkspacePlaceholderPage(_config, title, type, onBack, _pages);
+    }
+    *page = opened;
+    _pages->addWidget(opened);
+    _pages->setCurrentWidget(opened);
 }
 
 void DashboardScreen::closeWorkspacePage(QWidget* page) {
