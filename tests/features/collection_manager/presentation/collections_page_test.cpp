@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,13 +17,24 @@
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/utils/background_executor.h"
+#include "core/widgets/app_autocomplete_field.h"
+#include "core/widgets/operational_table_view.h"
+#include "core/widgets/operational_table_viewport.h"
+#include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
+#include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
 #include "features/collection_manager/presentation/collections/collections_batch_bar.h"
 #include "features/collection_manager/presentation/collections/collections_batch_dialogs.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/collection_manager/presentation/collections/collections_search_card.h"
+#include "features/collection_manager/presentation/collections/collections_grid.h"
 #include "features/collection_manager/presentation/collections/collections_table.h"
+#include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
+#include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
+#include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
+#include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -64,6 +76,11 @@ protected:
         backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
         backend.background = std::make_shared<ManualBackgroundExecutor>();
         backend.hasPermission = [](std::string_view) { return true; };
+        AccessionSettingsBackend accessionBackend;
+        accessionBackend.collection = backend;
+        accessionBackend.organizationIds = [] { return std::vector<std::string>{"local-organization"}; };
+        accessionBackend.pickOrganization = [](const std::vector<std::string>&) { return std::string("local-organization"); };
+        accession = std::make_shared<CollectionAccessionSettingsRepository>(std::move(accessionBackend));
         repository = std::make_shared<CollectionItemRepository>(std::move(backend));
     }
 
@@ -102,6 +119,7 @@ protected:
         result.writePreference = [this](const std::string& key, const Json& value) { preferences->write(key, value); };
         result.activeLibraryId = [] { return std::string("L1"); };
         result.hasPermission = [](std::string_view) { return true; };
+        result.accession = accession;
         return result;
     }
 
@@ -129,6 +147,7 @@ protected:
     }
 
     std::shared_ptr<CollectionItemRepository> repository;
+    std::shared_ptr<CollectionAccessionSettingsRepository> accession;
     std::shared_ptr<PreferenceStore> preferences = std::make_shared<PreferenceStore>();
 };
 
@@ -281,6 +300,75 @@ TEST_F(CollectionsPageTest, BatchDeleteOfTwoUnusedRecords) {
     settle(*page);
     EXPECT_EQ(titles(*page), std::vector<std::string>{"Ulysses"});
     EXPECT_TRUE(page->selectedIds().empty());
+}
+
+// "Add Item" opens the add-item dialog over the page; a saved item shows in the list after the
+// silent reload, with the page's notice.
+TEST_F(CollectionsPageTest, AddItemSavesAndTheListShowsTheNewRecord) {
+    setAccessionModeAuto();
+    addBook("Emma");
+    auto page = openPage();
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CollectionAddItemDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (DynamicEntryField* field : dialog->form()->card("basic")->fields()) {
+            if (field->key() != "title") continue;
+            field->focusTarget()->setFocus();
+            QTest::keyClicks(field->focusTarget(), "Dune");
+        }
+        QTest::keyClicks(dialog->copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
+        EXPECT_TRUE(processEventsUntil([&] { return dialog->saveButton()->isEnabled(); }))
+            << dialog->feedbackLabel()->text().toStdString();
+        dialog->saveButton()->click();
+        saved = processEventsUntil([&] { return !dialog->saving() && !dialog->successMessage().isEmpty(); });
+        dialog->cancelButton()->click();
+    });
+    page->addItemButton()->click();
+    ASSERT_TRUE(saved);
+    settle(*page);
+    EXPECT_EQ(titles(*page), (std::vector<std::string>{"Dune", "Emma"}));
+    ASSERT_TRUE(page->message());
+    EXPECT_EQ(page->message()->toStdString(), "Item added successfully.");
+}
+
+// Dragging a header column hands the whole new order to the page, which saves it; "title"
+// cannot move.
+TEST_F(CollectionsPageTest, DraggingAHeaderColumnSavesTheOrder) {
+    addBook("Dune");
+    auto page = openPage();
+    QHeaderView* header = page->table()->viewport()->view()->horizontalHeader();
+    const auto before = page->table()->shownColumnKeys();
+    ASSERT_EQ((std::vector<std::string>{before[0], before[1], before[2], before[3]}),
+              (std::vector<std::string>{"title", "identifiers", "type", "copies"}));
+    header->moveSection(4, 2);  // "copies" onto "identifiers", from the right
+    settle(*page);
+    const auto after = page->table()->shownColumnKeys();
+    EXPECT_EQ((std::vector<std::string>{after[0], after[1], after[2], after[3]}),
+              (std::vector<std::string>{"title", "copies", "identifiers", "type"}));
+    EXPECT_EQ(page->columnOrder(), after);
+    EXPECT_EQ(preferences->read(collectionsColumnOrderKey("local-organization")), Json(after));
+    header->moveSection(1, 3);  // "title" stays first
+    settle(*page);
+    EXPECT_EQ(page->table()->shownColumnKeys(), after);
+    // The body holds one painted row; its right-click menu is the row's actions.
+    EXPECT_EQ(page->table()->viewport()->bodyHeight(), 104);
+}
+
+TEST_F(CollectionsPageTest, TheGridViewIsSavedAndShowsTheRows) {
+    addBook("Dune");
+    addBook("Emma");
+    auto page = openPage();
+    page->saveViewMode("grid");
+    settle(*page);
+    EXPECT_TRUE(page->grid()->isVisible());
+    EXPECT_FALSE(page->table()->isVisible());
+    EXPECT_EQ(page->grid()->count(), 2);
+    EXPECT_EQ(preferences->read(collectionsViewModeKey("local-organization")), Json("grid"));
+    page->grid()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(page->selectedIds().size(), 1u);
+    auto again = openPage();
+    EXPECT_EQ(again->viewMode(), "grid");
 }
 
 TEST_F(CollectionsPageTest, ArabicTextsAndRowActionsWithoutTheMissingDialogs) {
