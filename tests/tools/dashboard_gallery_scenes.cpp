@@ -176,7 +176,7 @@ DashboardGalleryScene showDashboardGalleryScene(const QString& scene, AppConfig&
             };
         }
     } else if (scene == QLatin1String("workspace-placeholder")) {
-        dashboard->openWorkspacePage({"CollectionsPage", "", {}}, QStringLiteral("Collections"));
+        dashboard->openWorkspacePage({"AccessionRegisterPage", "", {}}, QStringLiteral("Accession Register"));
     } else if (scene == QLatin1String("library-wizard")) {
         shown.draw = [dashboard] {
             QWidget* wizard = dashboard->libraryProfileWizard();
