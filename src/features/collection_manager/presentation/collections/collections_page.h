@@ -141,6 +141,10 @@ private:
     void buildLayout();
     void startLoads();
     // Loading.
+    // Runs `load` off the UI thread, applies its answer, then `then` (also after a failure).
+    template <typename Result>
+    void loadThen(std::function<Result()> load, const char* action, std::function<void(Result)> apply,
+                  std::function<void()> then);
     void loadMaterialTypes(std::function<void()> then = {});
     void loadLibraries(std::function<void()> then = {});
     void loadPreferences();

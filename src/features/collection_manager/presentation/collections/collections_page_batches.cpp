@@ -13,6 +13,7 @@
 #include "features/collection_manager/domain/collection_mutation_state.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/presentation/collections/collections_batch_dialogs.h"
+#include "features/collection_manager/presentation/collections/collections_query_requests.h"
 
 namespace shelvora {
 
@@ -38,17 +39,7 @@ void CollectionsPage::selectAllMatching() {
 void CollectionsPage::requestNextSelectAllPage() {
     auto repository = _services.items;
     const CollectionsQuery query = _selectAll->query();
-    CollectionListFilters filters;
-    filters.category = query.category;
-    filters.libraryId = query.libraryId;
-    filters.materialType = query.materialType;
-    filters.materialTypeKeys = periodicalTypeKeys();
-    filters.materialTypeMode = "exclude";
-    filters.search = query.search;
-    filters.searchField = query.searchField;
-    filters.smartList = query.smartList;
-    filters.identifierState = query.identifierState;
-    filters.searchMatch = query.searchMatch;
+    const CollectionListFilters filters = collectionListFiltersOf(query, periodicalTypeKeys());
     const int offset = _selectAll->offset();
     struct IdPage {
         std::vector<std::string> ids;

@@ -15,6 +15,7 @@
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/material_type_merge.h"
 #include "features/collection_manager/presentation/accession_mode_watcher.h"
+#include "features/collection_manager/presentation/collections/collections_query_requests.h"
 
 namespace shelvora {
 
@@ -38,6 +39,27 @@ std::vector<std::string> collectionsOrderFromPreference(const std::optional<Json
 
 }  // namespace
 
+template <typename Result>
+void CollectionsPage::loadThen(std::function<Result()> load, const char* action, std::function<void(Result)> apply,
+                               std::function<void()> then) {
+    if (!load) {
+        if (then) then();
+        return;
+    }
+    // Without a generation: the last answer to arrive wins; a failure keeps what is shown.
+    const std::string failureAction = action;
+    runInBackground(
+        this, [load] { return load(); },
+        [apply, then](Result result) {
+            apply(std::move(result));
+            if (then) then();
+        },
+        [failureAction, then](std::exception_ptr failure) {
+            SupportLogger::error("CollectionsPage", failureAction, describeFailure(failure));
+            if (then) then();
+        });
+}
+
 void CollectionsPage::startLoads() {
     loadMaterialTypes();
     loadItems();
@@ -59,29 +81,8 @@ void CollectionsPage::loadItems(bool silent, bool mutation) {
     if (!repository) return;
     const auto generation = _items.begin(silent);
     const CollectionsQuery query = currentQuery();
-    CollectionListOptions options;
-    options.category = query.category;
-    options.identifierState = query.identifierState;
-    options.materialType = query.materialType;
-    options.materialTypeKeys = periodicalTypeKeys();
-    options.materialTypeMode = "exclude";
-    options.deferTotal = true;
-    options.searchField = query.searchField;
-    options.searchMatch = query.searchMatch;
-    options.smartList = query.smartList;
-    options.sortAsc = query.sortAscending;
-    options.sortKey = query.sortKey;
-    CollectionListFilters filters;
-    filters.category = query.category;
-    filters.libraryId = query.libraryId;
-    filters.materialType = query.materialType;
-    filters.materialTypeKeys = options.materialTypeKeys;
-    filters.materialTypeMode = "exclude";
-    filters.search = query.search;
-    filters.searchField = query.searchField;
-    filters.smartList = query.smartList;
-    filters.identifierState = query.identifierState;
-    filters.searchMatch = query.searchMatch;
+    const CollectionListOptions options = collectionListOptionsOf(query, periodicalTypeKeys());
+    const CollectionListFilters filters = collectionListFiltersOf(query, periodicalTypeKeys());
     const int limit = _perPage;
     const int offset = _perPage * _page;
     rebuild();
@@ -152,21 +153,12 @@ void CollectionsPage::scopeChanged() {
 }
 
 void CollectionsPage::loadMaterialTypes(std::function<void()> then) {
-    auto load = _services.loadMaterialTypes;
-    if (!load) {
-        if (then) then();
-        return;
-    }
-    runInBackground(
-        this, [load] { return load(); },
-        [this, then](CollectionMaterialTypeLoadResult result) {
+    loadThen<CollectionMaterialTypeLoadResult>(
+        _services.loadMaterialTypes, "loadMaterialTypes",
+        [this](CollectionMaterialTypeLoadResult result) {
             applyMaterialTypes(result.customTypes, result.settings.defaultKey, result.settings.visibleKeys);
-            if (then) then();
         },
-        [this, then](std::exception_ptr failure) {
-            SupportLogger::error("CollectionsPage", "loadMaterialTypes", describeFailure(failure));
-            if (then) then();
-        });
+        std::move(then));
 }
 
 void CollectionsPage::applyMaterialTypes(const std::vector<CollectionMaterialTypePreset>& stored, std::string defaultKey,
@@ -192,22 +184,13 @@ void CollectionsPage::applyMaterialTypes(const std::vector<CollectionMaterialTyp
 }
 
 void CollectionsPage::loadLibraries(std::function<void()> then) {
-    auto load = _services.loadLibraries;
-    if (!load) {
-        if (then) then();
-        return;
-    }
-    runInBackground(
-        this, [load] { return load(); },
-        [this, then](std::vector<Library> libraries) {
+    loadThen<std::vector<Library>>(
+        _services.loadLibraries, "loadLibraries",
+        [this](std::vector<Library> libraries) {
             _libraries = std::move(libraries);
             rebuild();
-            if (then) then();
         },
-        [this, then](std::exception_ptr failure) {
-            SupportLogger::error("CollectionsPage", "loadLibraries", describeFailure(failure));
-            if (then) then();
-        });
+        std::move(then));
 }
 
 void CollectionsPage::loadPreferences() {
