@@ -76,6 +76,7 @@ struct CollectionsPageTexts {
     std::string_view editCatalog;
     std::string_view addCopy;
     std::string_view viewHistory;
+    std::string_view auditHistory;
     // Copy statuses.
     std::string_view statusAvailable;
     std::string_view statusIssued;

@@ -61,6 +61,7 @@ const CollectionsPageTexts& collectionsPageTextsArabic() {
         .editCatalog = "تعديل الفهرسة",
         .addCopy = "إضافة نسخة",
         .viewHistory = "عرض السجل",
+        .auditHistory = "سجل التدقيق",
         .statusAvailable = "متاح",
         .statusIssued = "معار",
         .statusLost = "مفقود",

@@ -61,6 +61,7 @@ const CollectionsPageTexts& collectionsPageTextsBengali() {
         .editCatalog = "ক্যাটালগ সম্পাদনা",
         .addCopy = "কপি যোগ করুন",
         .viewHistory = "ইতিহাস দেখুন",
+        .auditHistory = "অডিট ইতিহাস",
         .statusAvailable = "উপলব্ধ",
         .statusIssued = "ইস্যু করা",
         .statusLost = "হারানো",

@@ -63,6 +63,7 @@ const CollectionsPageTexts& collectionsPageTextsEnglish() {
         .editCatalog = "Edit Catalog",
         .addCopy = "Add Copy",
         .viewHistory = "View history",
+        .auditHistory = "Audit History",
         .statusAvailable = "Available",
         .statusIssued = "Issued",
         .statusLost = "Lost",

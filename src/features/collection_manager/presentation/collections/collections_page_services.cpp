@@ -6,10 +6,12 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/library_service.h"
 #include "core/utils/background_executor.h"
+#include "core/widgets/localization_scope.h"
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/audit/presentation/audit_history_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
 
@@ -82,7 +84,8 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
         request.tenantId = app->mode() == AppMode::Cloud ? app->tenantId().value_or("") : kCollectionsLocalOrganization;
         request.entityType = "collection_item";
         request.entityId = row.id;
-        request.title = QStringLiteral("Audit History: ") + QString::fromStdString(row.title);
+        request.title = LocalizationScope::text(collectionsPageTexts(LocalizationScope::current()).auditHistory) +
+                        QStringLiteral(": ") + QString::fromStdString(row.title);
         AuditHistoryDialog dialog(std::move(request), AuditHistoryContext::fromConfig(*app), parent);
         dialog.exec();
     };
