@@ -22,6 +22,7 @@ bool CollectionItemLoadState::applyRows(std::int64_t generation, std::vector<Ses
     _lastLoadMs = elapsedMs;
     const auto received = static_cast<long long>(rows.size());
     _rows = std::move(rows);
+    ++_rowsRevision;
     if (total >= 0) {
         _totalCount = total;
     } else if (_totalCount == 0) {
@@ -56,6 +57,7 @@ bool CollectionItemLoadState::replaceRow(const SessionCollectionRow& saved) {
         if (sameId || sameCatalogue) {
             row = saved;
             replaced = true;
+            ++_rowsRevision;
         }
     }
     return replaced;
@@ -63,6 +65,7 @@ bool CollectionItemLoadState::replaceRow(const SessionCollectionRow& saved) {
 
 void CollectionItemLoadState::removeRows(const std::set<std::string>& ids, long long remainingTotal) {
     std::erase_if(_rows, [&](const SessionCollectionRow& row) { return ids.count(row.id) > 0; });
+    ++_rowsRevision;
     _totalCount = remainingTotal;
 }
 

@@ -41,12 +41,15 @@ public:
     bool loadIndicator() const { return _loadIndicator; }
     std::optional<long long> lastLoadMs() const { return _lastLoadMs; }
     std::int64_t generation() const { return _generation; }
+    // Counts every change of the rows (a view rebuilds its rows only when it moved).
+    std::uint64_t rowsRevision() const { return _rowsRevision; }
 
 private:
     std::vector<SessionCollectionRow> _rows;
     long long _totalCount = 0;
     std::optional<long long> _lastLoadMs;
     std::int64_t _generation = 0;
+    std::uint64_t _rowsRevision = 0;
     bool _loading = false;
     bool _loadIndicator = false;
 };

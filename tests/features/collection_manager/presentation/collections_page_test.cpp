@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -242,7 +243,11 @@ TEST_F(CollectionsPageTest, SelectAllInterruptedByAFilterChangeSelectsNothing) {
     auto page = openPage();
     page->setPerPage(10);
     settle(*page);
+    // Ticking a row redraws its check box only: the table keeps its rows and scroll position.
+    QSignalSpy resets(page->table()->model(), &QAbstractItemModel::modelReset);
     page->setRowSelected(page->items().rows()[0].id, true);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(page->table()->model()->data(page->table()->model()->index(0, 0), Qt::CheckStateRole), Qt::Checked);
     page->selectAllMatching();
     EXPECT_TRUE(page->selectingAll());
     EXPECT_FALSE(page->batchBar()->deleteButton()->isEnabled());

@@ -341,6 +341,7 @@ void CollectionsPage::rebuildRows() {
     contents.materialTypes = _catalogingTypes;
     contents.selectedIds = selected;
     contents.selectionLocked = selectingAll();
+    contents.rowsRevision = _items.rowsRevision();
     _table->setContents(std::move(contents), placeholder, _query.sortKey, _query.sortAscending);
 }
 

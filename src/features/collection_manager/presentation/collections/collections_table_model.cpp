@@ -67,6 +67,20 @@ std::vector<std::string> collectionIdentifierLines(const SessionCollectionRow& r
 CollectionsTableModel::CollectionsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void CollectionsTableModel::setContents(Contents contents) {
+    auto keysOf = [](const std::vector<CollectionTableColumn>& columns) {
+        std::vector<std::string> keys;
+        for (const auto& column : columns) keys.push_back(column.key + '\x1f' + column.label);
+        return keys;
+    };
+    // A change of the selection alone keeps the scroll position and redraws only the check boxes.
+    if (contents.rowsRevision == _contents.rowsRevision && keysOf(contents.columns) == keysOf(_contents.columns) &&
+        contents.rows.size() == _contents.rows.size() && contents.materialTypes.size() == _contents.materialTypes.size()) {
+        _contents.selectedIds = std::move(contents.selectedIds);
+        _contents.selectionLocked = contents.selectionLocked;
+        if (!_contents.rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+        emit headerDataChanged(Qt::Horizontal, 0, 0);
+        return;
+    }
     beginResetModel();
     _contents = std::move(contents);
     endResetModel();

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
         std::vector<CollectionMaterialTypePreset> materialTypes;
         std::set<std::string> selectedIds;
         bool selectionLocked = false;
+        // The revision of the rows; with the same revision and columns only the selection is redrawn.
+        std::uint64_t rowsRevision = 0;
     };
 
     explicit CollectionsTableModel(QObject* parent = nullptr);
