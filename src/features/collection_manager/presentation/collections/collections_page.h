@@ -151,7 +151,8 @@ private:
     void loadAccessionMode();
     void applyMaterialTypes(const std::vector<CollectionMaterialTypePreset>& stored, std::string defaultKey,
                             std::vector<std::string> visibleKeys);
-    void writePreference(const std::string& key, const Json& value, const char* failureAction);
+    // Writes one preference under `keyOf` the organization, off the UI thread; a failure is logged.
+    void writePreference(std::string (*keyOf)(const std::string&), const Json& value, const char* failureAction);
     std::vector<std::string> periodicalTypeKeys() const;
     std::string effectiveLibraryId() const;
     // After any change of the query: first page, no selection, reload.

@@ -232,7 +232,7 @@ void CollectionsPage::loadPreferences() {
             _columnOrder = normalizePersistedCollectionColumnOrder(stored);
             // An order that still names the retired "status" column is written back cleaned, once.
             if (collectionColumnOrderNeedsMigration(stored)) {
-                writePreference(collectionsColumnOrderKey(_preferenceOrganization), Json(_columnOrder), "migrateTableColumnOrder");
+                writePreference(collectionsColumnOrderKey, Json(_columnOrder), "migrateTableColumnOrder");
             }
             _entryPreferences = loaded.entryPreferences && loaded.entryPreferences->is_object() ? *loaded.entryPreferences
                                                                                                 : Json::object();
@@ -241,30 +241,33 @@ void CollectionsPage::loadPreferences() {
         [](std::exception_ptr failure) { SupportLogger::error("CollectionsPage", "loadPreferences", describeFailure(failure)); });
 }
 
-void CollectionsPage::writePreference(const std::string& key, const Json& value, const char* failureAction) {
+void CollectionsPage::writePreference(std::string (*keyOf)(const std::string&), const Json& value, const char* failureAction) {
     auto write = _services.writePreference;
     if (!write) return;
+    // Before the preferences were read the organization of the key is asked for here.
+    const std::string known = _preferenceOrganization;
+    auto organization = _services.preferenceOrganization;
     const std::string action = failureAction;
     runInBackground(
-        this, [write, key, value] { write(key, value); }, [] {},
-        [action](std::exception_ptr failure) { SupportLogger::error("CollectionsPage", action, describeFailure(failure)); });
+        this,
+        [write, keyOf, value, known, organization] {
+            const std::string resolved = !known.empty() ? known : organization ? organization() : std::string("local-organization");
+            write(keyOf(resolved), value);
+        },
+        [] {}, [action](std::exception_ptr failure) { SupportLogger::error("CollectionsPage", action, describeFailure(failure)); });
 }
 
 void CollectionsPage::saveViewMode(const QString& mode) {
     _viewMode = mode == QStringLiteral("grid") ? QStringLiteral("grid") : QStringLiteral("table");
     SupportLogger::action("CollectionsPage", "changeView:" + _viewMode.toStdString());
     rebuild();
-    if (!_preferenceOrganization.empty()) {
-        writePreference(collectionsViewModeKey(_preferenceOrganization), Json(_viewMode.toStdString()), "saveViewMode");
-    }
+    writePreference(collectionsViewModeKey, Json(_viewMode.toStdString()), "saveViewMode");
 }
 
 void CollectionsPage::saveTableColumnOrder(const std::vector<std::string>& order) {
     _columnOrder = normalizePersistedCollectionColumnOrder(order);
     rebuild();
-    if (!_preferenceOrganization.empty()) {
-        writePreference(collectionsColumnOrderKey(_preferenceOrganization), Json(_columnOrder), "saveTableColumnOrder");
-    }
+    writePreference(collectionsColumnOrderKey, Json(_columnOrder), "saveTableColumnOrder");
 }
 
 void CollectionsPage::loadAccessionMode() {
