@@ -188,7 +188,7 @@ DashboardGalleryScene showDashboardGalleryScene(const QString& scene, AppConfig&
             };
         }
     } else if (scene == QLatin1String("workspace-placeholder")) {
-        dashboard->openWorkspacePage({"CollectionsPage", "", {}}, QStringLiteral("Collections"));
+        dashboard->openWorkspacePage({"AccessionRegisterPage", "", {}}, QStringLiteral("Accession Register"));
     } else if (scene == QLatin1String("hub-search") || scene == QLatin1String("hub-reports")) {
         dashboard->openWorkspacePage({"NavigationHubPage", scene == QLatin1String("hub-search") ? "search" : "reports", {}},
                                      QString());

@@ -38,6 +38,7 @@
 #include "features/dashboard/presentation/navigation_sidebar.h"
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
+#include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/members/presentation/members_page.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
@@ -357,6 +358,8 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         desk.onBack = std::move(close);
         desk.library = _options.library;
         opened = new CirculationManagerPage(_config, target.view, std::move(desk), _pages);
+    } else if (target.page == "CollectionsPage") {
+        opened = new CollectionsPage(CollectionsPageServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else {

@@ -16,6 +16,7 @@
 #include "core/widgets/app_routes.h"
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/snack_bar.h"
+#include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
@@ -25,7 +26,6 @@
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
-#include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "support/app_config_fakes.h"
@@ -337,15 +337,16 @@ TEST_F(DashboardScreenTest, SidebarOpensGroupsAndPagesAndRefreshesOnReturn) {
     sidebarRow(sidebar, QStringLiteral("Collection Manager"))->click();
     ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Collections")) != nullptr; }));
     sidebarRow(sidebar, QStringLiteral("Collections"))->click();
-    auto* page = qobject_cast<WorkspacePlaceholderPage*>(dashboard->currentPage());
+    auto* page = qobject_cast<CollectionsPage*>(dashboard->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->pageType(), QStringLiteral("CollectionsPage"));
     auto* header = page->findChild<MainPageHeader*>();
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(dashboard->overviewRefreshToken(), 0u);
+    // The page's first loads finish before it is closed.
+    QThreadPool::globalInstance()->waitForDone();
 
     header->normalHeader()->backButton()->click();
-    EXPECT_NE(qobject_cast<WorkspacePlaceholderPage*>(dashboard->currentPage()), page);
+    EXPECT_NE(dashboard->currentPage(), page);
     EXPECT_EQ(dashboard->overviewRefreshToken(), 1u);
     // The group stays open after the page closed.
     EXPECT_TRUE(sidebarLabels(sidebar).contains(QStringLiteral("Collections")));

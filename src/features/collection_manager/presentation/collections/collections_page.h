@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/models/library.h"
+#include "core/widgets/app_notification_style.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/table_action_menu.h"
+#include "features/collection_manager/domain/collection_item_load_state.h"
+#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "features/collection_manager/domain/collection_row_action.h"
+#include "features/collection_manager/domain/collection_select_all.h"
+#include "features/collection_manager/domain/collections_query.h"
+#include "features/collection_manager/presentation/collections/collections_page_services.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace shelvora {
+
+class AccessionModeWatcher;
+class AppNotificationMessage;
+class CollectionViewToggle;
+class CollectionsBatchBar;
+class CollectionsGrid;
+class CollectionsSearchCard;
+class CollectionsTable;
+class DataPagination;
+struct CollectionsPageTexts;
+
+// The collections workspace: one page of the library's catalogue records as a table or a grid,
+// with search, smart lists, filters, sort, paging, row actions and batch actions over a
+// selection that spans pages. Every repository call runs off the UI thread; only the newest
+// item load may change the rows.
+class CollectionsPage : public QWidget {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit CollectionsPage(CollectionsPageServices services, QWidget* parent = nullptr);
+    ~CollectionsPage() override;
+
+    // Loading (silent: no header indicators; mutation: after a saved change, warns on failure).
+    void loadItems(bool silent = false, bool mutation = false);
+    void refresh();
+    // The active library changed: back to the first page of the new library, no selection, and
+    // its libraries, rows and accession mode loaded again.
+    void scopeChanged();
+
+    // Search, smart lists, filters, sort and pages.
+    void submitSearch();
+    void clearSearch();
+    void setSearchField(const std::string& key);
+    void setSearchMatch(const std::string& key);
+    void chooseSmartList(const std::string& key);
+    void setMaterialTypeFilter(const std::string& key);
+    void setCategoryFilter(const std::string& value);
+    void setLibraryFilter(const std::string& id);
+    void setIdentifierStateFilter(const std::string& value);
+    void clearFilters();
+    void sortBy(const std::string& key);
+    void goToPage(int page);
+    void setPerPage(int perPage);
+    // The query the rows follow now (the search box text as typed, trimmed).
+    CollectionsQuery currentQuery() const;
+
+    // Selection.
+    void setRowSelected(const std::string& id, bool selected);
+    void setPageSelected(bool selected);
+    void clearSelection();
+    const std::vector<std::string>& selectedIds() const { return _selectedIds; }
+
+    // Preferences.
+    void saveViewMode(const QString& mode);
+    void saveTableColumnOrder(const std::vector<std::string>& order);
+    const std::vector<std::string>& columnOrder() const { return _columnOrder; }
+    const QString& viewMode() const { return _viewMode; }
+
+    // Row and batch actions.
+    void handleRowAction(const SessionCollectionRow& row, CollectionRowAction action);
+    TableActionItems rowActions(const SessionCollectionRow& row);
+    void openAddItem();
+    void selectAllMatching();
+    void batchUpdateSelected();
+    void transferCopiesForSelection();
+    void fetchSelectedCovers();
+    void deleteSelected();
+    // The batch update and transfer themselves (after their dialogs), sent in slices of 1,000.
+    void runBatchUpdate(const Json& updates);
+    void runTransfer(const std::string& targetLibraryId);
+
+    // The inline message.
+    void showMessage(const QString& text, AppNotificationType type = AppNotificationType::success);
+    void dismissMessage();
+    const std::optional<QString>& message() const { return _message; }
+    AppNotificationType messageType() const { return _messageType; }
+
+    const CollectionItemLoadState& items() const { return _items; }
+    const std::vector<CollectionMaterialTypePreset>& catalogingMaterialTypes() const { return _catalogingTypes; }
+    const std::vector<Library>& libraries() const { return _libraries; }
+    bool selectingAll() const { return _selectAll != nullptr; }
+    bool batchBusy() const { return _batchBusy; }
+    bool refreshing() const { return _refreshing; }
+    int page() const { return _page; }
+    int perPage() const { return _perPage; }
+    const std::string& smartList() const { return _query.smartList; }
+
+    CollectionsTable* table() const { return _table; }
+    CollectionsGrid* grid() const { return _grid; }
+    CollectionsSearchCard* searchCard() const { return _searchCard; }
+    CollectionsBatchBar* batchBar() const { return _batchBar; }
+    DataPagination* pagination() const { return _pagination; }
+    QLineEdit* searchBox() const;
+    QPushButton* refreshButton() const { return _refreshButton; }
+    QPushButton* addItemButton() const { return _addItemButton; }
+    CollectionViewToggle* viewToggle() const { return _viewToggle; }
+    QLabel* totalLabel() const { return _totalLabel; }
+    QLabel* loadMetricLabel() const { return _loadMetric; }
+    AppNotificationMessage* messageBanner() const { return _banner; }
+
+signals:
+    // The rows, flags or message changed (tests wait on it).
+    void stateChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Start.
+    void buildLayout();
+    void startLoads();
+    // Loading.
+    // Runs `load` off the UI thread, applies its answer, then `then` (also after a failure).
+    template <typename Result>
+    void loadThen(std::function<Result()> load, const char* action, std::function<void(Result)> apply,
+                  std::function<void()> then);
+    void loadMaterialTypes(std::function<void()> then = {});
+    void loadLibraries(std::function<void()> then = {});
+    void loadPreferences();
+    void loadAccessionMode();
+    void applyMaterialTypes(const std::vector<CollectionMaterialTypePreset>& stored, std::string defaultKey,
+                            std::vector<std::string> visibleKeys);
+    // Writes one preference under `keyOf` the organization, off the UI thread; a failure is logged.
+    void writePreference(std::string (*keyOf)(const std::string&), const Json& value, const char* failureAction);
+    std::vector<std::string> periodicalTypeKeys() const;
+    std::string effectiveLibraryId() const;
+    // After any change of the query: first page, no selection, reload.
+    void queryChanged();
+    // Rebuild of the shown state.
+    void rebuild();
+    void rebuildHeader();
+    void rebuildRows();
+    // Batches.
+    void finishSelectAll();
+    void requestNextSelectAllPage();
+    void runSlicedCopyAction(const std::string& action, const Json& updates, const std::string& targetLibraryId,
+                             const std::string& reason, bool transfer);
+    // Dialogs.
+    void saveCatalogRow(const SessionCollectionRow& saved);
+    std::vector<Library> dialogLibraries() const;
+    const CollectionsPageTexts& texts() const;
+
+    CollectionsPageServices _services;
+    CollectionItemLoadState _items;
+    CollectionsQuery _query;
+    std::string _libraryFilter;
+    int _page = 0;
+    int _perPage = 25;
+    std::vector<std::string> _selectedIds;
+    std::unique_ptr<CollectionSelectAllRun> _selectAll;
+    bool _batchBusy = false;
+    bool _refreshing = false;
+    std::vector<CollectionMaterialTypePreset> _allTypes;
+    std::vector<CollectionMaterialTypePreset> _catalogingTypes;
+    std::string _defaultTypeKey = "book";
+    std::vector<Library> _libraries;
+    std::vector<std::string> _columnOrder;
+    QString _viewMode = QStringLiteral("table");
+    std::string _preferenceOrganization;
+    Json _entryPreferences = Json::object();
+    std::string _accessionMode = "manual";
+    std::int64_t _accessionRevision = 0;
+    std::unique_ptr<AccessionModeWatcher> _accessionWatcher;
+    std::optional<QString> _message;
+    AppNotificationType _messageType = AppNotificationType::success;
+
+    QWidget* _topBar = nullptr;
+    QLabel* _titleLabel = nullptr;
+    QLabel* _totalLabel = nullptr;
+    QLabel* _loadMetric = nullptr;
+    QLabel* _spinner = nullptr;
+    QPushButton* _refreshButton = nullptr;
+    QPushButton* _addItemButton = nullptr;
+    CollectionViewToggle* _viewToggle = nullptr;
+    CollectionsSearchCard* _searchCard = nullptr;
+    CollectionsBatchBar* _batchBar = nullptr;
+    QStackedWidget* _views = nullptr;
+    CollectionsTable* _table = nullptr;
+    CollectionsGrid* _grid = nullptr;
+    DataPagination* _pagination = nullptr;
+    AppNotificationMessage* _banner = nullptr;
+};
+
+}  // namespace shelvora

@@ -1,0 +1,175 @@
+#include "features/collection_manager/presentation/collections/collections_page.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+#include "core/widgets/localization_scope.h"
+#include "features/collection_manager/data/collection_accession_settings_repository.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/domain/collection_batch_slices.h"
+#include "features/collection_manager/domain/collections_page_texts.h"
+#include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+
+namespace shelvora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QString actionText(std::string_view text) { return LocalizationScope::text(text); }
+
+// Runs `work` on the UI thread of `page` while it exists (from any thread).
+void onCollectionsPage(QPointer<CollectionsPage> page, std::function<void(CollectionsPage&)> work) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [page, work = std::move(work)] {
+            if (page) work(*page);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+std::vector<Library> CollectionsPage::dialogLibraries() const {
+    if (!_libraries.empty()) return _libraries;
+    // Before the libraries have arrived the active library stands in for them.
+    const std::string active = trim(_services.activeLibraryId ? _services.activeLibraryId() : "");
+    if (active.empty()) return {};
+    Library library;
+    library.id = active;
+    library.name = "Main Library";
+    return {library};
+}
+
+TableActionItems CollectionsPage::rowActions(const SessionCollectionRow& row) {
+    const auto& t = texts();
+    TableActionItems items;
+    auto item = [&](std::string_view label, CollectionRowAction action) {
+        return TableActionItem{actionText(label), {}, [this, row, action] { handleRowAction(row, action); }};
+    };
+    if (_services.openCatalog) {
+        items.push_back(item(t.view360, CollectionRowAction::view360));
+        items.push_back(item(t.editCatalog, CollectionRowAction::editCatalog));
+    }
+    items.push_back(item(t.addCopy, CollectionRowAction::addCopy));
+    if (_services.openAuditHistory && _services.hasPermission && _services.hasPermission("audit_logs.view")) {
+        items.push_back(item(t.viewHistory, CollectionRowAction::auditLog));
+    }
+    return items;
+}
+
+void CollectionsPage::handleRowAction(const SessionCollectionRow& row, CollectionRowAction action) {
+    QPointer<CollectionsPage> self(this);
+    switch (action) {
+        case CollectionRowAction::copies:
+        case CollectionRowAction::addCopy: {
+            if (!_services.openCopies) {
+                showMessage(actionText(texts().copiesUnavailable), AppNotificationType::info);
+                return;
+            }
+            CollectionCopiesRequest request;
+            request.row = row;
+            request.libraries = dialogLibraries();
+            auto repository = _services.items;
+            request.loadCopyRows = [repository](const SessionCollectionRow& record) {
+                if (!repository) throw std::runtime_error(std::string(collectionsPageTextsEnglish().repositoryNotReady));
+                // A record's copies are edited together only up to 1,000.
+                if (record.copies > 1000) throw std::runtime_error(std::string(collectionsPageTextsEnglish().actionFailed));
+                Json rows = Json::array();
+                for (int offset = 0;;) {
+                    const auto page = repository->listCopies(record.id, offset);
+                    if (page.total > 1000) throw std::runtime_error(std::string(collectionsPageTextsEnglish().actionFailed));
+                    for (const auto& copy : page.items) rows.push_back(copy);
+                    offset += static_cast<int>(page.items.size());
+                    if (page.items.empty() || static_cast<long long>(rows.size()) >= page.total) break;
+                }
+                return rows;
+            };
+            const auto saved = _services.openCopies(this, request);
+            if (self && saved) {
+                _items.replaceRow(*saved);
+                rebuild();
+            }
+            return;
+        }
+        case CollectionRowAction::view360:
+            if (_services.openCatalog) _services.openCatalog(this, row, false);
+            return;
+        case CollectionRowAction::editCatalog: {
+            if (!_services.openCatalog) return;
+            const auto saved = _services.openCatalog(this, row, true);
+            // An edit is an update, not an addition, and says so.
+            if (self && saved) saveCatalogRow(*saved);
+            return;
+        }
+        case CollectionRowAction::auditLog:
+            if (_services.openAuditHistory && _services.hasPermission && _services.hasPermission("audit_logs.view")) {
+                _services.openAuditHistory(this, row);
+            }
+            return;
+        case CollectionRowAction::printLabels:
+            return;  // label lists come with the label printing workspace
+    }
+}
+
+void CollectionsPage::saveCatalogRow(const SessionCollectionRow& saved) {
+    _items.replaceRow(saved);
+    showMessage(actionText(texts().catalogUpdated));
+}
+
+void CollectionsPage::openAddItem() {
+    auto repository = _services.items;
+    CollectionAddItemDialog::Options options;
+    options.materialTypes = _catalogingTypes;
+    options.initialMaterialTypeKey = _defaultTypeKey;
+    for (const auto& library : dialogLibraries()) options.libraries.push_back({library.id, library.name});
+    const std::string active = trim(_services.activeLibraryId ? _services.activeLibraryId() : "");
+    if (!active.empty()) options.activeLibraryId = active;
+    options.entryPreferences = _entryPreferences;
+    QPointer<CollectionsPage> self(this);
+    auto write = _services.writePreference;
+    const std::string preferenceKey = collectionsEntryPreferencesKey(_preferenceOrganization.empty() ? "local-organization"
+                                                                                                     : _preferenceOrganization);
+    options.saveEntryPreferences = [self, write, preferenceKey](const Json& preferences) {
+        onCollectionsPage(self, [preferences](CollectionsPage& page) { page._entryPreferences = preferences; });
+        if (write) write(preferenceKey, preferences);
+    };
+    options.globalAccessionMode = _accessionMode;
+    options.globalAccessionRevision = _accessionRevision;
+    if (auto accession = _services.accession) {
+        options.saveAccessionMode = [accession](const std::string& mode, std::int64_t revision) {
+            return std::optional<CollectionAccessionModeState>(accession->saveState(mode, revision));
+        };
+        options.loadAccessionMode = [accession] { return accession->loadState(); };
+    }
+    options.canManageAccessionSettings = _services.hasPermission && _services.hasPermission("organization.update");
+    options.save = [self, repository](const Json& payload) -> Json {
+        if (!repository) throw std::runtime_error(std::string(collectionsPageTextsEnglish().repositoryNotReady));
+        try {
+            Json stored = repository->create(payload);
+            // The new record shows after a silent reload; a failed reload warns.
+            onCollectionsPage(self, [](CollectionsPage& page) {
+                page.showMessage(actionText(page.texts().itemAdded));
+                page.loadItems(true, true);
+            });
+            return stored;
+        } catch (const std::exception& error) {
+            SupportLogger::log(std::string("Collection item save UI failed: ") + error.what());
+            throw;
+        }
+    };
+    if (repository) {
+        options.previewNumbers = [repository](const AddItemCopyRows::PreviewRequest& request) {
+            return repository->previewAccessionNumbers(request.libraryId, request.accessionSettings, request.values);
+        };
+    }
+    options.onAddCopiesToExistingItem = [self](const Json& stored) {
+        if (!self) return;
+        self->handleRowAction(sessionRowFromPersisted(stored), CollectionRowAction::addCopy);
+    };
+    CollectionAddItemDialog dialog(std::move(options), this);
+    dialog.exec();
+}
+
+}  // namespace shelvora

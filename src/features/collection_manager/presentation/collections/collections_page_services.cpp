@@ -1,0 +1,101 @@
+#include "features/collection_manager/presentation/collections/collections_page_services.h"
+
+#include "core/config/app_config.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/modules/user_module.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/services/interfaces/library_service.h"
+#include "core/utils/background_executor.h"
+#include "core/widgets/localization_scope.h"
+#include "features/collection_manager/data/collection_accession_settings_repository.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/data/collection_material_type_settings_repository.h"
+#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "features/collection_manager/domain/collections_page_texts.h"
+#include "features/audit/presentation/audit_history_dialog.h"
+#include "features/dashboard/presentation/main_page_header.h"
+
+namespace shelvora {
+
+namespace {
+
+constexpr const char* kCollectionsLocalOrganization = "local-organization";
+
+// The local store's preferences belong to the signed-in user in both modes.
+std::string collectionsPreferenceUser(AppConfig& config) {
+    const std::string key = config.currentUserKey();
+    return key.empty() ? std::string("local-user") : key;
+}
+
+// The library service of the current mode (refused without the application's services).
+std::shared_ptr<LibraryService> collectionsLibraryService(AppConfig& config) {
+    auto* services = dynamic_cast<ServiceBackendManager*>(&config.backendManager());
+    auto library = services ? services->library() : nullptr;
+    if (!library) throw std::runtime_error("The library service is not available.");
+    return library;
+}
+
+}  // namespace
+
+std::string collectionsViewModeKey(const std::string& organization) { return "collections.view_mode." + organization; }
+std::string collectionsColumnOrderKey(const std::string& organization) {
+    return "collections.table.column_order." + organization;
+}
+std::string collectionsEntryPreferencesKey(const std::string& organization) {
+    return "collections.add_item.entry_preferences." + organization;
+}
+
+CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config, std::function<void()> onBack) {
+    static const auto background = std::make_shared<ThreadBackgroundExecutor>();
+    CollectionsPageServices services;
+    services.items = std::make_shared<CollectionItemRepository>(CollectionRepositoryBackend::forAppConfig(config, background));
+    services.accession =
+        std::make_shared<CollectionAccessionSettingsRepository>(AccessionSettingsBackend::forAppConfig(config));
+    AppConfig* app = &config;
+    services.loadMaterialTypes = [app] {
+        return CollectionMaterialTypeSettingsRepository::forAppConfig(*app).loadAll(defaultCatalogingMaterialTypeKeys());
+    };
+    services.loadLibraries = [app] {
+        auto library = collectionsLibraryService(*app);
+        std::vector<std::string> ids;
+        for (const auto& tenant : library->getTenants()) ids.push_back(tenant.id);
+        return library->getLibraries(app->tenantIdForCurrentMode(ids), app->currentUserKey());
+    };
+    services.preferenceOrganization = [app] {
+        try {
+            std::vector<std::string> ids;
+            for (const auto& tenant : collectionsLibraryService(*app)->getTenants()) ids.push_back(tenant.id);
+            return app->tenantIdForCurrentMode(ids);
+        } catch (...) {
+            if (app->mode() != AppMode::Cloud) return std::string(kCollectionsLocalOrganization);
+            return app->tenantId().value_or(kCollectionsLocalOrganization);
+        }
+    };
+    services.readPreference = [app](const std::string& key) {
+        return SqliteDatabase::instance().users().getUserPreference(collectionsPreferenceUser(*app), key);
+    };
+    services.writePreference = [app](const std::string& key, const Json& value) {
+        SqliteDatabase::instance().users().saveUserPreference(collectionsPreferenceUser(*app), key, value);
+    };
+    services.activeLibraryId = [app] { return app->activeLibraryId().value_or(""); };
+    services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
+    services.openAuditHistory = [app](QWidget* parent, const SessionCollectionRow& row) {
+        AuditHistoryRequest request;
+        request.tenantId = app->mode() == AppMode::Cloud ? app->tenantId().value_or("") : kCollectionsLocalOrganization;
+        request.entityType = "collection_item";
+        request.entityId = row.id;
+        request.title = LocalizationScope::text(collectionsPageTexts(LocalizationScope::current()).auditHistory) +
+                        QStringLiteral(": ") + QString::fromStdString(row.title);
+        AuditHistoryDialog dialog(std::move(request), AuditHistoryContext::fromConfig(*app), parent);
+        dialog.exec();
+    };
+    services.makeHeader = [app, onBack = std::move(onBack)](QWidget* parent, std::function<void()> onLibraryChanged) -> QWidget* {
+        MainPageHeaderOptions options;
+        options.onBack = onBack;
+        options.onLibraryChanged = std::move(onLibraryChanged);
+        return new MainPageHeader(*app, std::move(options), parent);
+    };
+    return services;
+}
+
+}  // namespace shelvora

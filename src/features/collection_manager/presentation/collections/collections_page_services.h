@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/models/library.h"
+#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "features/collection_manager/domain/session_collection_row.h"
+
+class QWidget;
+
+namespace shelvora {
+
+class AppConfig;
+class CollectionAccessionSettingsRepository;
+class CollectionItemRepository;
+struct CollectionMaterialTypeLoadResult;
+
+// What the copies dialog of a record gets from the collections page. The dialog itself belongs
+// to its own screen; the page only opens it through CollectionsPageServices::openCopies.
+struct CollectionCopiesRequest {
+    SessionCollectionRow row;
+    std::vector<Library> libraries;
+    // Every stored copy row of the record (at most 1,000); runs off the UI thread, throws on failure.
+    std::function<nlohmann::ordered_json(const SessionCollectionRow& row)> loadCopyRows;
+};
+
+// Opens the copies dialog modally over `parent` and answers the saved record, or none when it
+// was closed without a save.
+using CollectionCopiesOpener =
+    std::function<std::optional<SessionCollectionRow>(QWidget* parent, const CollectionCopiesRequest& request)>;
+
+// Everything the collections page reaches outside itself. Every call except the header factory,
+// the permission check and the copies opener runs off the UI thread.
+struct CollectionsPageServices {
+    using Json = nlohmann::ordered_json;
+
+    std::shared_ptr<CollectionItemRepository> items;
+    std::shared_ptr<CollectionAccessionSettingsRepository> accession;
+    std::function<CollectionMaterialTypeLoadResult()> loadMaterialTypes;
+    std::function<std::vector<Library>()> loadLibraries;
+    // The organization part of the per-user preference keys.
+    std::function<std::string()> preferenceOrganization;
+    // The signed-in user's preference (none when unset or when the user is unknown).
+    std::function<std::optional<Json>(const std::string& key)> readPreference;
+    std::function<void(const std::string& key, const Json& value)> writePreference;
+    std::function<std::string()> activeLibraryId;
+    std::function<bool(std::string_view key)> hasPermission;
+    // None: the copies dialog is not available yet and the page says so.
+    CollectionCopiesOpener openCopies;
+    // The catalogue dialog of a record (view only or editing); answers the saved record. None:
+    // "View 360" and "Edit Catalog" are not offered.
+    std::function<std::optional<SessionCollectionRow>(QWidget* parent, const SessionCollectionRow& row, bool editable)>
+        openCatalog;
+    // The audit history of a record (shown only with "audit_logs.view").
+    std::function<void(QWidget* parent, const SessionCollectionRow& row)> openAuditHistory;
+    // The page's top bar (none: no top bar); it calls `onLibraryChanged` after the user picked
+    // another library.
+    std::function<QWidget*(QWidget* parent, std::function<void()> onLibraryChanged)> makeHeader;
+
+    // The application's services for the current mode and session.
+    static CollectionsPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
+};
+
+// The preference keys of the page for an organization.
+std::string collectionsViewModeKey(const std::string& organization);
+std::string collectionsColumnOrderKey(const std::string& organization);
+std::string collectionsEntryPreferencesKey(const std::string& organization);
+
+}  // namespace shelvora

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "features/collection_manager/domain/collection_table_columns.h"
+#include "features/collection_manager/domain/session_collection_row.h"
+
+namespace shelvora {
+
+// The rows of the collections table as a model: column 0 is the selection check box, then the
+// ordered columns. Rows are painted by the view only when visible.
+class CollectionsTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kCheckColumnWidth = 58;
+    static constexpr int kRowHeight = 104;
+    // The column key of a cell (for the view's clicks).
+    static constexpr int kColumnKeyRole = Qt::UserRole + 1;
+
+    struct Contents {
+        std::vector<SessionCollectionRow> rows;
+        std::vector<CollectionTableColumn> columns;  // display order
+        std::vector<CollectionMaterialTypePreset> materialTypes;
+        std::set<std::string> selectedIds;
+        bool selectionLocked = false;
+        // The revision of the rows; with the same revision and columns only the selection is redrawn.
+        std::uint64_t rowsRevision = 0;
+    };
+
+    explicit CollectionsTableModel(QObject* parent = nullptr);
+
+    void setContents(Contents contents);
+    const Contents& contents() const { return _contents; }
+    const CollectionTableColumn* columnAt(int section) const;
+    bool allSelected() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QString cellText(const SessionCollectionRow& row, const CollectionTableColumn& column) const;
+
+    Contents _contents;
+};
+
+// The name of a row's material type among the offered types, else its stored name or key.
+std::string collectionRowMaterialTypeLabel(const std::string& typeKey, const std::string& typeName,
+                                           const std::vector<CollectionMaterialTypePreset>& types);
+
+// The ISBN lines of a row ("ISBN-10 ...", "ISBN-13 ..."), else its identifier summary.
+std::vector<std::string> collectionIdentifierLines(const SessionCollectionRow& row);
+
+}  // namespace shelvora

@@ -1,0 +1,393 @@
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/utils/background_executor.h"
+#include "core/widgets/app_autocomplete_field.h"
+#include "core/widgets/operational_table_view.h"
+#include "core/widgets/operational_table_viewport.h"
+#include "features/collection_manager/data/collection_accession_settings_repository.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/data/collection_material_type_settings_repository.h"
+#include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+#include "features/collection_manager/presentation/collections/collections_batch_bar.h"
+#include "features/collection_manager/presentation/collections/collections_batch_dialogs.h"
+#include "features/collection_manager/presentation/collections/collections_page.h"
+#include "features/collection_manager/presentation/collections/collections_search_card.h"
+#include "features/collection_manager/presentation/collections/collections_grid.h"
+#include "features/collection_manager/presentation/collections/collections_table.h"
+#include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
+#include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
+#include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
+#include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::processEventsUntil;
+
+// The signed-in user's preferences, kept in memory; counts the writes.
+struct PreferenceStore {
+    std::mutex mutex;
+    std::map<std::string, Json> values;
+    std::map<std::string, int> writes;
+
+    std::optional<Json> read(const std::string& key) {
+        std::lock_guard lock(mutex);
+        const auto it = values.find(key);
+        return it == values.end() ? std::nullopt : std::optional<Json>(it->second);
+    }
+    void write(const std::string& key, const Json& value) {
+        std::lock_guard lock(mutex);
+        values[key] = value;
+        ++writes[key];
+    }
+    int writesOf(const std::string& key) {
+        std::lock_guard lock(mutex);
+        return writes[key];
+    }
+};
+
+// The collections page over the real local catalogue store of library L1.
+class CollectionsPageTest : public testing::ItemCreationStoreTest {
+protected:
+    CollectionsPageTest() {
+        CollectionRepositoryBackend backend;
+        backend.mode = [] { return AppMode::Local; };
+        backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
+        backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
+        backend.background = std::make_shared<ManualBackgroundExecutor>();
+        backend.hasPermission = [](std::string_view) { return true; };
+        AccessionSettingsBackend accessionBackend;
+        accessionBackend.collection = backend;
+        accessionBackend.organizationIds = [] { return std::vector<std::string>{"local-organization"}; };
+        accessionBackend.pickOrganization = [](const std::vector<std::string>&) { return std::string("local-organization"); };
+        accession = std::make_shared<CollectionAccessionSettingsRepository>(std::move(accessionBackend));
+        repository = std::make_shared<CollectionItemRepository>(std::move(backend));
+    }
+
+    ~CollectionsPageTest() override {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LocalizationScope::setLanguage("en");
+    }
+
+    std::string addBook(const std::string& title, const std::string& barcode = "") {
+        Json rows = copyRows(1, title + "-");
+        if (!barcode.empty()) rows[0]["barcode"] = barcode;
+        return repository->create(payload(title, {"L1"}, rows))["id"].get<std::string>();
+    }
+
+    CollectionsPageServices services() {
+        CollectionsPageServices result;
+        result.items = repository;
+        result.loadMaterialTypes = [] {
+            CollectionMaterialTypeLoadResult loaded;
+            loaded.settings.defaultKey = "book";
+            loaded.settings.visibleKeys = {"book"};
+            return loaded;
+        };
+        result.loadLibraries = [] {
+            Library main;
+            main.id = "L1";
+            main.name = "Main";
+            Library branch;
+            branch.id = "L2";
+            branch.name = "Branch";
+            return std::vector<Library>{main, branch};
+        };
+        result.preferenceOrganization = [] { return std::string("local-organization"); };
+        result.readPreference = [this](const std::string& key) { return preferences->read(key); };
+        result.writePreference = [this](const std::string& key, const Json& value) { preferences->write(key, value); };
+        result.activeLibraryId = [] { return std::string("L1"); };
+        result.hasPermission = [](std::string_view) { return true; };
+        result.accession = accession;
+        return result;
+    }
+
+    std::unique_ptr<CollectionsPage> openPage() {
+        auto page = std::make_unique<CollectionsPage>(services());
+        page->resize(1400, 900);
+        page->show();
+        settle(*page);
+        return page;
+    }
+
+    static void settle(CollectionsPage& page) {
+        EXPECT_TRUE(processEventsUntil([&] {
+            QThreadPool::globalInstance()->waitForDone(5);
+            return !page.items().loading() && !page.items().loadIndicator() && !page.selectingAll() && !page.batchBusy() &&
+                   QThreadPool::globalInstance()->activeThreadCount() == 0;
+        }));
+        testing::processEventsFor(20);
+    }
+
+    static std::vector<std::string> titles(const CollectionsPage& page) {
+        std::vector<std::string> result;
+        for (const auto& row : page.items().rows()) result.push_back(row.title);
+        return result;
+    }
+
+    std::shared_ptr<CollectionItemRepository> repository;
+    std::shared_ptr<CollectionAccessionSettingsRepository> accession;
+    std::shared_ptr<PreferenceStore> preferences = std::make_shared<PreferenceStore>();
+};
+
+}  // namespace
+
+// Search a title with Enter, then scan a copy's barcode into the box with the field "Barcode".
+TEST_F(CollectionsPageTest, SearchByTitleAndByAScannedBarcode) {
+    addBook("Dune", "40001234");
+    addBook("Emma", "40005678");
+    addBook("Ulysses");
+    auto page = openPage();
+    EXPECT_EQ(page->items().rows().size(), 3u);
+    EXPECT_EQ(page->totalLabel()->text(), "3");
+
+    // Ctrl+F reaches the search box from anywhere on the page.
+    page->refreshButton()->setFocus();
+    QTest::keyClick(page.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(page->searchBox()->hasFocus());
+    QTest::keyClicks(page->searchBox(), "dune");
+    QTest::keyClick(page->searchBox(), Qt::Key_Return);
+    settle(*page);
+    EXPECT_EQ(titles(*page), std::vector<std::string>{"Dune"});
+
+    page->setSearchField("barcode");
+    page->searchBox()->clear();
+    QTest::keyClicks(page->searchBox(), "40005678");
+    QTest::keyClick(page->searchBox(), Qt::Key_Return);
+    settle(*page);
+    EXPECT_EQ(titles(*page), std::vector<std::string>{"Emma"});
+}
+
+// A stored order naming "status", a blank-padded "title", a repeat and a blank key loads as
+// ["title"] and is written back once; the table still shows every column.
+TEST_F(CollectionsPageTest, StoredColumnOrderIsCleanedAndWrittenBackOnce) {
+    const std::string key = collectionsColumnOrderKey("local-organization");
+    preferences->write(key, Json{"status", " title", "title", ""});
+    auto page = openPage();
+    EXPECT_EQ(page->columnOrder(), std::vector<std::string>{"title"});
+    EXPECT_EQ(preferences->writesOf(key), 2);  // the fixture's and the migration
+    EXPECT_EQ(preferences->read(key), Json{"title"});
+    const auto shown = page->table()->shownColumnKeys();
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown.front(), "title");
+    EXPECT_EQ(shown.back(), "actions");
+    // Reopening reads the cleaned order and writes nothing more.
+    auto again = openPage();
+    EXPECT_EQ(preferences->writesOf(key), 2);
+}
+
+TEST_F(CollectionsPageTest, ASavedOrderStartingWithActionsShowsItLast) {
+    preferences->write(collectionsColumnOrderKey("local-organization"), Json{"actions", "copies", "title"});
+    addBook("Dune");
+    auto page = openPage();
+    const auto shown = page->table()->shownColumnKeys();
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ((std::vector<std::string>{shown[0], shown[1]}), (std::vector<std::string>{"title", "copies"}));
+    EXPECT_EQ(shown.back(), "actions");
+    // A drag reported by the header is saved whole and the table follows it.
+    page->saveTableColumnOrder({"title", "type", "copies", "identifiers", "actions"});
+    settle(*page);
+    EXPECT_EQ(page->table()->shownColumnKeys()[1], "type");
+    EXPECT_EQ(preferences->read(collectionsColumnOrderKey("local-organization"))->at(1), "type");
+}
+
+TEST_F(CollectionsPageTest, PressingTheActiveSmartListChipAgainReloadsPageOneAndClearsTheSelection) {
+    for (int i = 0; i < 12; ++i) addBook("Book " + std::to_string(i));
+    auto page = openPage();
+    page->setPerPage(10);
+    settle(*page);
+    page->searchCard()->smartListButton()->click();
+    page->searchCard()->smartListChip("no_copies")->click();
+    settle(*page);
+    EXPECT_EQ(page->smartList(), "no_copies");
+    EXPECT_TRUE(page->items().rows().empty());
+    page->searchCard()->smartListChip("all")->click();
+    settle(*page);
+    page->goToPage(1);
+    settle(*page);
+    ASSERT_EQ(page->items().rows().size(), 2u);
+    page->setRowSelected(page->items().rows()[0].id, true);
+    EXPECT_TRUE(page->batchBar()->isVisible());
+    page->searchCard()->smartListChip("all")->click();
+    settle(*page);
+    EXPECT_EQ(page->page(), 0);
+    EXPECT_TRUE(page->selectedIds().empty());
+    EXPECT_EQ(page->items().rows().size(), 10u);
+}
+
+// Select-all is stopped by any change of the query, not only of the category.
+TEST_F(CollectionsPageTest, SelectAllInterruptedByAFilterChangeSelectsNothing) {
+    for (int i = 0; i < 4; ++i) addBook("Book " + std::to_string(i));
+    auto page = openPage();
+    page->setPerPage(10);
+    settle(*page);
+    // Ticking a row redraws its check box only: the table keeps its rows and scroll position.
+    QSignalSpy resets(page->table()->model(), &QAbstractItemModel::modelReset);
+    page->setRowSelected(page->items().rows()[0].id, true);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(page->table()->model()->data(page->table()->model()->index(0, 0), Qt::CheckStateRole), Qt::Checked);
+    page->selectAllMatching();
+    EXPECT_TRUE(page->selectingAll());
+    EXPECT_FALSE(page->batchBar()->deleteButton()->isEnabled());
+    page->setIdentifierStateFilter("missing_catalog_identifier");
+    settle(*page);
+    EXPECT_TRUE(page->selectedIds().empty());
+
+    page->clearFilters();
+    settle(*page);
+    page->setRowSelected(page->items().rows()[0].id, true);
+    page->selectAllMatching();
+    settle(*page);
+    EXPECT_EQ(page->selectedIds().size(), 4u);
+    EXPECT_FALSE(page->batchBar()->selectAllButton()->isVisible());
+}
+
+// The update reports what the store changed, not how many records were selected.
+TEST_F(CollectionsPageTest, BatchUpdateReportsTheStoresCounts) {
+    addBook("Dune");
+    addBook("Emma");
+    auto page = openPage();
+    page->setPageSelected(true);
+    page->runBatchUpdate(Json{{"status", "Damaged"}});
+    settle(*page);
+    ASSERT_TRUE(page->message());
+    EXPECT_EQ(page->message()->toStdString(), "Updated 2 copies of the selected items; 0 skipped.");
+    EXPECT_TRUE(page->selectedIds().empty());
+}
+
+// The typed count must be exact; two unused records go and the rows follow at once.
+TEST_F(CollectionsPageTest, BatchDeleteOfTwoUnusedRecords) {
+    addBook("Dune");
+    addBook("Emma");
+    addBook("Ulysses");
+    auto page = openPage();
+    page->setRowSelected(page->items().rows()[0].id, true);
+    page->setRowSelected(page->items().rows()[1].id, true);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CollectionBatchDeleteDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->promptLabel()->text(), "Type 2 to confirm");
+        QTest::keyClicks(dialog->confirmationField(), "02");
+        EXPECT_FALSE(dialog->deleteButton()->isEnabled());
+        dialog->confirmationField()->setText(" 2 ");
+        EXPECT_TRUE(dialog->deleteButton()->isEnabled());
+        checked = true;
+        dialog->deleteButton()->click();
+    });
+    page->deleteSelected();
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(page->message());
+    EXPECT_EQ(page->message()->toStdString(), "Selected collections deleted successfully.");
+    EXPECT_EQ(page->items().rows().size(), 1u);
+    settle(*page);
+    EXPECT_EQ(titles(*page), std::vector<std::string>{"Ulysses"});
+    EXPECT_TRUE(page->selectedIds().empty());
+}
+
+// "Add Item" opens the add-item dialog over the page; a saved item shows in the list after the
+// silent reload, with the page's notice.
+TEST_F(CollectionsPageTest, AddItemSavesAndTheListShowsTheNewRecord) {
+    setAccessionModeAuto();
+    addBook("Emma");
+    auto page = openPage();
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CollectionAddItemDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (DynamicEntryField* field : dialog->form()->card("basic")->fields()) {
+            if (field->key() != "title") continue;
+            field->focusTarget()->setFocus();
+            QTest::keyClicks(field->focusTarget(), "Dune");
+        }
+        QTest::keyClicks(dialog->copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
+        EXPECT_TRUE(processEventsUntil([&] { return dialog->saveButton()->isEnabled(); }))
+            << dialog->feedbackLabel()->text().toStdString();
+        dialog->saveButton()->click();
+        saved = processEventsUntil([&] { return !dialog->saving() && !dialog->successMessage().isEmpty(); });
+        dialog->cancelButton()->click();
+    });
+    page->addItemButton()->click();
+    ASSERT_TRUE(saved);
+    settle(*page);
+    EXPECT_EQ(titles(*page), (std::vector<std::string>{"Dune", "Emma"}));
+    ASSERT_TRUE(page->message());
+    EXPECT_EQ(page->message()->toStdString(), "Item added successfully.");
+}
+
+// Dragging a header column hands the whole new order to the page, which saves it; "title"
+// cannot move.
+TEST_F(CollectionsPageTest, DraggingAHeaderColumnSavesTheOrder) {
+    addBook("Dune");
+    auto page = openPage();
+    QHeaderView* header = page->table()->viewport()->view()->horizontalHeader();
+    const auto before = page->table()->shownColumnKeys();
+    ASSERT_EQ((std::vector<std::string>{before[0], before[1], before[2], before[3]}),
+              (std::vector<std::string>{"title", "identifiers", "type", "copies"}));
+    header->moveSection(4, 2);  // "copies" onto "identifiers", from the right
+    settle(*page);
+    const auto after = page->table()->shownColumnKeys();
+    EXPECT_EQ((std::vector<std::string>{after[0], after[1], after[2], after[3]}),
+              (std::vector<std::string>{"title", "copies", "identifiers", "type"}));
+    EXPECT_EQ(page->columnOrder(), after);
+    EXPECT_EQ(preferences->read(collectionsColumnOrderKey("local-organization")), Json(after));
+    header->moveSection(1, 3);  // "title" stays first
+    settle(*page);
+    EXPECT_EQ(page->table()->shownColumnKeys(), after);
+    // The body holds one painted row; its right-click menu is the row's actions.
+    EXPECT_EQ(page->table()->viewport()->bodyHeight(), 104);
+}
+
+TEST_F(CollectionsPageTest, TheGridViewIsSavedAndShowsTheRows) {
+    addBook("Dune");
+    addBook("Emma");
+    auto page = openPage();
+    page->saveViewMode("grid");
+    settle(*page);
+    EXPECT_TRUE(page->grid()->isVisible());
+    EXPECT_FALSE(page->table()->isVisible());
+    EXPECT_EQ(page->grid()->count(), 2);
+    EXPECT_EQ(preferences->read(collectionsViewModeKey("local-organization")), Json("grid"));
+    page->grid()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(page->selectedIds().size(), 1u);
+    auto again = openPage();
+    EXPECT_EQ(again->viewMode(), "grid");
+}
+
+TEST_F(CollectionsPageTest, ArabicTextsAndRowActionsWithoutTheMissingDialogs) {
+    LocalizationScope::setLanguage("ar");
+    addBook("Dune");
+    auto page = openPage();
+    EXPECT_EQ(page->addItemButton()->text(), QStringLiteral("إضافة مادة"));
+    // Without the catalogue dialog only the copies action and the history are offered.
+    const auto items = presentTableActions(page->rowActions(page->items().rows()[0]));
+    ASSERT_EQ(items.size(), 1u);  // no audit history opener in this fixture
+    items[0].onSelected();
+    ASSERT_TRUE(page->message());
+    EXPECT_EQ(page->messageType(), AppNotificationType::info);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
