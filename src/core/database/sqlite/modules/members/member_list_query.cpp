@@ -133,8 +133,7 @@ constexpr const char* kMemberRowSelect =
 constexpr const char* kMemberRowJoins =
     " LEFT JOIN users u ON u.id = m.user_id LEFT JOIN member_types mt ON mt.id = m.member_type_id"
     " LEFT JOIN membership_plans mp ON mp.id = m.membership_plan_id";
-// What the type and plan sort orders name (joined only for them: the planner weighs a page with
-// them differently).
+// What the type and plan sort orders name.
 constexpr const char* kMemberSortJoins =
     " LEFT JOIN member_types mt ON mt.id = m.member_type_id LEFT JOIN membership_plans mp ON mp.id = "
     "m.membership_plan_id";
@@ -162,45 +161,18 @@ bool memberSortNamesTypeOrPlan(std::string_view sortKey) {
     return key == "member_type" || key == "membership_plan";
 }
 
-// A page of one library's members walks the members' sort index and meets each member's link in
-// the (tenant, library, member) index; a page in any other order reads the libraries' links and
-// each linked member, and sorts those alone. Searches and several libraries in the creation
-// order keep a probe per member, which stops with the page.
+// A page of one library's members in the creation order walks the members' sort index and meets
+// each member's link in the (tenant, library, member) index. A page in any other order reads the
+// libraries' links once and checks every member of the sort index against them. Searches, one
+// member, and several libraries in the creation order keep a probe per member.
 MemberLinksPlan memberPageLinksPlan(const std::optional<std::vector<std::string>>& libraries,
                                     const MemberListFilters& filters, const MemberListPage& page, bool useFts) {
     if (!libraries || libraries->empty() || useFts || !memberSearchNeedle(filters.search).empty() ||
         !trim(page.memberId).empty()) {
         return MemberLinksPlan::ProbePerMember;
     }
-    if (!memberSortServedByMembersIndex(page.sortKey)) return MemberLinksPlan::FromLinks;
+    if (!memberSortServedByMembersIndex(page.sortKey)) return MemberLinksPlan::ListBesideSortIndex;
     return libraries->size() == 1 ? MemberLinksPlan::InSortOrder : MemberLinksPlan::ProbePerMember;
-}
-
-// "FROM ..." of a plan that joins the links: the members then the link (in sort order), or the
-// links (one library's directly, several libraries' once per member) then the members.
-MemberSql memberLinkedFrom(MemberScope& scope, const std::vector<std::string>& libraries, MemberLinksPlan plan) {
-    if (plan == MemberLinksPlan::InSortOrder) {
-        return {" FROM members m CROSS JOIN member_libraries scoped_ml ON scoped_ml.tenant_id = ? AND "
-                "scoped_ml.library_id = ? AND scoped_ml.member_id = m.id",
-                {scope.organization, libraries.front()}};
-    }
-    MemberSql from{libraries.size() == 1
-                       ? " FROM member_libraries scoped_ml"
-                       : " FROM (SELECT DISTINCT links.member_id FROM member_libraries links WHERE links.tenant_id = "
-                         "? AND links.library_id IN (" + placeholders(libraries.size()) + ")) scoped_ml",
-                   {}};
-    if (libraries.size() > 1) {
-        from.args.emplace_back(scope.organization);
-        for (const auto& id : libraries) from.args.emplace_back(id);
-    }
-    // CROSS JOIN keeps the links outside: each member is then found by its primary key.
-    from.text += " CROSS JOIN members m ON m.id = scoped_ml.member_id";
-    if (libraries.size() == 1) {
-        from.text += " AND scoped_ml.tenant_id = ? AND scoped_ml.library_id = ?";
-        from.args.emplace_back(scope.organization);
-        from.args.emplace_back(libraries.front());
-    }
-    return from;
 }
 
 // FROM, WHERE and (on the full-text path) the MATCH and search-text test; the row statement adds
@@ -208,8 +180,11 @@ MemberSql memberLinkedFrom(MemberScope& scope, const std::vector<std::string>& l
 MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, const std::string& memberId,
                          bool useFts, const char* joins, MemberLinksPlan plan = MemberLinksPlan::ProbePerMember) {
     MemberSql body{useFts ? kMemberFtsFrom : " FROM members m", {}};
-    if (plan == MemberLinksPlan::InSortOrder || plan == MemberLinksPlan::FromLinks) {
-        body = memberLinkedFrom(scope, *memberListLinkLibraries(scope, filters), plan);
+    if (plan == MemberLinksPlan::InSortOrder) {
+        // CROSS JOIN keeps the members outside, in the order of their sort index.
+        body = {" FROM members m CROSS JOIN member_libraries scoped_ml ON scoped_ml.tenant_id = ? AND "
+                "scoped_ml.library_id = ? AND scoped_ml.member_id = m.id",
+                {scope.organization, memberListLinkLibraries(scope, filters)->front()}};
     }
     body.text += joins;
     body.text += " ";
@@ -320,10 +295,7 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
                           MemberLinksPlan plan) {
     std::vector<MemberSql> conditions;
-    // Where the links come first, the unary "+" keeps the planner from finding the members
-    // through the organization index instead of by their primary key.
-    conditions.push_back({plan == MemberLinksPlan::FromLinks ? "+m.tenant_id = ?" : "m.tenant_id = ?",
-                          {scope.organization}});
+    conditions.push_back({"m.tenant_id = ?", {scope.organization}});
 
     const std::string needle = memberSearchNeedle(filters.search);
     if (withSearch && !needle.empty()) {
@@ -350,14 +322,17 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
     const auto libraries = memberListLinkLibraries(scope, filters);
     if (libraries && libraries->empty()) {
         conditions.push_back({"1 = 0", {}});
-    } else if (libraries && (plan == MemberLinksPlan::ProbePerMember || plan == MemberLinksPlan::IdList)) {
+    } else if (libraries && plan != MemberLinksPlan::InSortOrder) {
         const std::string linked = "FROM member_libraries scoped_ml WHERE scoped_ml.tenant_id = ? AND "
                                    "scoped_ml.library_id IN (" + placeholders(libraries->size()) + ")";
-        // A page probes each member's link and stops with its rows. A count visits every member,
-        // so it reads the libraries' links (tenant, library, member index) once and checks each
-        // member against them with the (tenant, id) index, both covering.
-        MemberSql limited{plan == MemberLinksPlan::IdList ? "m.id IN (SELECT scoped_ml.member_id " + linked + ")"
-                                                          : "EXISTS (SELECT 1 " + linked + " AND scoped_ml.member_id = m.id)",
+        // A page probes each member's link and stops with its rows. A whole-list read takes the
+        // libraries' links once (tenant, library, member index) as a list; the unary "+" keeps a
+        // sorted page reading the members' covering sort index and checking each against that
+        // list, rather than finding each listed member's row.
+        MemberSql limited{plan == MemberLinksPlan::ProbePerMember
+                              ? "EXISTS (SELECT 1 " + linked + " AND scoped_ml.member_id = m.id)"
+                              : std::string(plan == MemberLinksPlan::ListBesideSortIndex ? "+" : "") +
+                                    "m.id IN (SELECT scoped_ml.member_id " + linked + ")",
                           {scope.organization}};
         for (const auto& id : *libraries) limited.args.emplace_back(id);
         conditions.push_back(std::move(limited));
@@ -432,8 +407,12 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
     // the login and the rest for those rows only.
     const auto plan = memberPageLinksPlan(memberListLinkLibraries(scope, filters), filters, page, useFts);
     MemberSql pageIds{"SELECT m.id", {}};
+    // The type and plan are joined for their sorts and for a pattern search, where they lead the
+    // planner to read the table once rather than the sort index and a row per member.
+    const bool withSortJoins =
+        memberSortNamesTypeOrPlan(page.sortKey) || (!useFts && !memberSearchNeedle(filters.search).empty());
     appendMemberSql(pageIds, memberListBody(scope, filters, trim(page.memberId), useFts,
-                                            memberSortNamesTypeOrPlan(page.sortKey) ? kMemberSortJoins : "", plan));
+                                            withSortJoins ? kMemberSortJoins : "", plan));
     pageIds.text += orderBy + " LIMIT ? OFFSET ?";
     pageIds.args.emplace_back(page.limit);
     pageIds.args.emplace_back(page.offset > 0 ? page.offset : 0);

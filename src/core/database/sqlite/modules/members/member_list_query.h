@@ -49,15 +49,15 @@ enum class MemberLinksPlan {
     ProbePerMember,
     // The libraries' links read once as a list of ids (a whole-list read such as a count).
     IdList,
+    // The same list, with the members read from their covering sort index (a sorted page).
+    ListBesideSortIndex,
     // One library: the members in sort order joined to their link (FROM names both).
     InSortOrder,
-    // The libraries' links first, each member by its primary key, then a sort (FROM names both).
-    FromLinks,
 };
 
 // "WHERE ..." for the organization, search (unless withSearch is false), status, type, plan, the
-// library filter or the staff member's libraries (worded by the plan; the two joined plans leave
-// it to the FROM) and the smart list. A library filter naming a library the staff member may not
+// library filter or the staff member's libraries (worded by the plan; InSortOrder leaves it to
+// the FROM) and the smart list. A library filter naming a library the staff member may not
 // use is refused ("The current staff account cannot access this library."). Every plan selects
 // the same members.
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,

@@ -326,9 +326,9 @@ TEST_F(MemberListTest, TheDefaultListIsServedByAnIndex) {
     EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << plan;
 }
 
-// One library's page meets its links through the (tenant, library, member) index: beside the
-// members' sort index in the creation order, and read first (each member then by its key) in
-// an order no index serves.
+// One library's page meets its links through the (tenant, library, member) index: one by one
+// beside the members' sort index in the creation order, and read once as a list that the covering
+// name index is checked against when sorted by name.
 TEST_F(MemberListTest, ALibraryLimitedPageReadsTheLibrarysLinks) {
     signInRestricted({"members.view"}, {"lib-2"});
     const auto planOf = [&](const MemberListPage& page) {
@@ -348,9 +348,9 @@ TEST_F(MemberListTest, ALibraryLimitedPageReadsTheLibrarysLinks) {
         << inCreationOrder;
     EXPECT_NE(inCreationOrder.find("idx_members_tenant_created_stable"), std::string::npos) << inCreationOrder;
     const std::string byName = planOf({.sortKey = "full_name", .limit = 25});
-    EXPECT_NE(byName.find(linksIndex + " (tenant_id=? AND library_id=?)\nSEARCH m USING INDEX sqlite_autoindex_members_1"),
-              std::string::npos)
-        << byName;
+    EXPECT_NE(byName.find("SEARCH m USING COVERING INDEX idx_members_tenant_full_name_sort"), std::string::npos) << byName;
+    EXPECT_NE(byName.find("LIST SUBQUERY"), std::string::npos) << byName;
+    EXPECT_NE(byName.find(linksIndex + " (tenant_id=? AND library_id=?)"), std::string::npos) << byName;
     EXPECT_EQ(byName.find("SCAN m\n"), std::string::npos) << byName;
 }
 
