@@ -82,6 +82,21 @@ void runMemberListPage(benchmark::State& state, const shelvora::members::MemberL
     }
 }
 
+// An all-fields search (the full-text path) and a Member ID prefix search (the pattern path).
+shelvora::members::MemberListFilters memberListFullTextSearch() {
+    shelvora::members::MemberListFilters filters;
+    filters.search = "member 1999";
+    return filters;
+}
+
+shelvora::members::MemberListFilters memberListFieldSearch() {
+    shelvora::members::MemberListFilters filters;
+    filters.search = "lib0199";
+    filters.searchField = "library_card_number";
+    filters.searchMatch = "starts_with";
+    return filters;
+}
+
 void BM_MemberListDefaultPage(benchmark::State& state) {
     shelvora::members::MemberListPage page;
     page.sortAsc = false;
@@ -97,18 +112,12 @@ void BM_MemberListSortedByName(benchmark::State& state) {
 BENCHMARK(BM_MemberListSortedByName)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MemberListFullTextSearch(benchmark::State& state) {
-    shelvora::members::MemberListFilters filters;
-    filters.search = "member 1999";
-    runMemberListPage(state, filters, {});
+    runMemberListPage(state, memberListFullTextSearch(), {});
 }
 BENCHMARK(BM_MemberListFullTextSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MemberListFieldSearch(benchmark::State& state) {
-    shelvora::members::MemberListFilters filters;
-    filters.search = "lib0199";
-    filters.searchField = "library_card_number";
-    filters.searchMatch = "starts_with";
-    runMemberListPage(state, filters, {});
+    runMemberListPage(state, memberListFieldSearch(), {});
 }
 BENCHMARK(BM_MemberListFieldSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -133,18 +142,12 @@ void BM_MemberListOneLibraryStaffSortedByName(benchmark::State& state) {
 BENCHMARK(BM_MemberListOneLibraryStaffSortedByName)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MemberListOneLibraryStaffFullTextSearch(benchmark::State& state) {
-    shelvora::members::MemberListFilters filters;
-    filters.search = "member 1999";
-    runOneLibraryStaffPage(state, filters, {});
+    runOneLibraryStaffPage(state, memberListFullTextSearch(), {});
 }
 BENCHMARK(BM_MemberListOneLibraryStaffFullTextSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MemberListOneLibraryStaffFieldSearch(benchmark::State& state) {
-    shelvora::members::MemberListFilters filters;
-    filters.search = "lib0199";
-    filters.searchField = "library_card_number";
-    filters.searchMatch = "starts_with";
-    runOneLibraryStaffPage(state, filters, {});
+    runOneLibraryStaffPage(state, memberListFieldSearch(), {});
 }
 BENCHMARK(BM_MemberListOneLibraryStaffFieldSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -42,6 +42,18 @@ protected:
         EXPECT_EQ(members().countMemberRows(std::nullopt, filters), static_cast<long long>(list.size()));
         return {list.begin(), list.end()};
     }
+    // The query plan of a page's row statement, one step a line.
+    std::string pagePlan(const MemberListPage& page) {
+        return store().withConnection([&](sqlite::Connection& db) {
+            std::string text;
+            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+            const auto statement = members::memberRowsStatement(scope, {}, page, false);
+            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+                text += step.value("detail", std::string()) + "\n";
+            }
+            return text;
+        });
+    }
     bool hasFts() {
         return store().withConnection([](sqlite::Connection& db) { return db.tableExists("member_search_fts"); });
     }
@@ -304,18 +316,7 @@ TEST_F(MemberListTest, FullTextRowsFollowEveryWriteThroughTheirKeys) {
 }
 
 TEST_F(MemberListTest, TheDefaultListIsServedByAnIndex) {
-    MemberListPage page;
-    page.limit = 25;
-    page.sortAsc = false;
-    const auto plan = store().withConnection([&](sqlite::Connection& db) {
-        std::string text;
-        members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
-        const auto statement = members::memberRowsStatement(scope, {}, page, false);
-        for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
-            text += step.value("detail", std::string()) + "\n";
-        }
-        return text;
-    });
+    const auto plan = pagePlan({.sortAsc = false, .limit = 25});
     // Only the 25 rows of the page are sorted; the page's ids come from the index in order.
     std::size_t sorts = 0;
     for (auto at = plan.find("TEMP B-TREE FOR ORDER BY"); at != std::string::npos;
@@ -331,23 +332,12 @@ TEST_F(MemberListTest, TheDefaultListIsServedByAnIndex) {
 // name index is checked against when sorted by name.
 TEST_F(MemberListTest, ALibraryLimitedPageReadsTheLibrarysLinks) {
     signInRestricted({"members.view"}, {"lib-2"});
-    const auto planOf = [&](const MemberListPage& page) {
-        return store().withConnection([&](sqlite::Connection& db) {
-            std::string text;
-            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
-            const auto statement = members::memberRowsStatement(scope, {}, page, false);
-            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
-                text += step.value("detail", std::string()) + "\n";
-            }
-            return text;
-        });
-    };
     const std::string linksIndex = "SEARCH scoped_ml USING COVERING INDEX idx_member_libraries_tenant_library_member";
-    const std::string inCreationOrder = planOf({.sortAsc = false, .limit = 25});
+    const std::string inCreationOrder = pagePlan({.sortAsc = false, .limit = 25});
     EXPECT_NE(inCreationOrder.find(linksIndex + " (tenant_id=? AND library_id=? AND member_id=?)"), std::string::npos)
         << inCreationOrder;
     EXPECT_NE(inCreationOrder.find("idx_members_tenant_created_stable"), std::string::npos) << inCreationOrder;
-    const std::string byName = planOf({.sortKey = "full_name", .limit = 25});
+    const std::string byName = pagePlan({.sortKey = "full_name", .limit = 25});
     EXPECT_NE(byName.find("SEARCH m USING COVERING INDEX idx_members_tenant_full_name_sort"), std::string::npos) << byName;
     EXPECT_NE(byName.find("LIST SUBQUERY"), std::string::npos) << byName;
     EXPECT_NE(byName.find(linksIndex + " (tenant_id=? AND library_id=?)"), std::string::npos) << byName;
