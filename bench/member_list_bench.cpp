@@ -10,12 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_store.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/store_test_support.h"
-#include "support/test_environment.h"
 
 namespace {
 
@@ -53,20 +52,16 @@ void seedMemberListFixture(shelvora::sqlite::Connection& db) {
         "SELECT 'fv' || id, 'org-1', id, 'library_card_number', library_card_number, LOWER(library_card_number) "
         "FROM members");
     shelvora::members::fillMissingMemberSearchFts(db, "org-1");
-    db.execute("ANALYZE");
 }
 
-struct MemberListBenchStore {
-    shelvora::testing::IsolatedDataFolder data;
-    shelvora::SqliteDatabase store;
+// The seeded store is kept in the temporary folder (see bench_store.h) and copied for each run.
+struct MemberListBenchStore : shelvora::bench::BenchStoreCopy {
+    shelvora::SqliteDatabase& store;
 
     MemberListBenchStore()
-        : store(shelvora::testing::storeOptions(
-              data.root() / "bench.sqlite",
-              std::make_shared<shelvora::testing::FixedKeyProvider>(shelvora::testing::kKeyA))) {
-        store.init();
+        : BenchStoreCopy(shelvora::bench::pristineBenchStore("shelvora-member-list-v1.sqlite", seedMemberListFixture)),
+          store(*BenchStoreCopy::store) {
         store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string("org-1"));
-        store.executeTransaction([](shelvora::sqlite::Connection& db) { seedMemberListFixture(db); });
         store.members().markMemberSearchPrepared("org-1");
     }
 };
@@ -87,6 +82,21 @@ void runMemberListPage(benchmark::State& state, const shelvora::members::MemberL
     }
 }
 
+// An all-fields search (the full-text path) and a Member ID prefix search (the pattern path).
+shelvora::members::MemberListFilters memberListFullTextSearch() {
+    shelvora::members::MemberListFilters filters;
+    filters.search = "member 1999";
+    return filters;
+}
+
+shelvora::members::MemberListFilters memberListFieldSearch() {
+    shelvora::members::MemberListFilters filters;
+    filters.search = "lib0199";
+    filters.searchField = "library_card_number";
+    filters.searchMatch = "starts_with";
+    return filters;
+}
+
 void BM_MemberListDefaultPage(benchmark::State& state) {
     shelvora::members::MemberListPage page;
     page.sortAsc = false;
@@ -102,31 +112,44 @@ void BM_MemberListSortedByName(benchmark::State& state) {
 BENCHMARK(BM_MemberListSortedByName)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MemberListFullTextSearch(benchmark::State& state) {
-    shelvora::members::MemberListFilters filters;
-    filters.search = "member 1999";
-    runMemberListPage(state, filters, {});
+    runMemberListPage(state, memberListFullTextSearch(), {});
 }
 BENCHMARK(BM_MemberListFullTextSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MemberListFieldSearch(benchmark::State& state) {
-    shelvora::members::MemberListFilters filters;
-    filters.search = "lib0199";
-    filters.searchField = "library_card_number";
-    filters.searchMatch = "starts_with";
-    runMemberListPage(state, filters, {});
+    runMemberListPage(state, memberListFieldSearch(), {});
 }
 BENCHMARK(BM_MemberListFieldSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_MemberListOneLibraryStaff(benchmark::State& state) {
+// The pages of a staff member limited to one of the two libraries (half the members).
+void runOneLibraryStaffPage(benchmark::State& state, const shelvora::members::MemberListFilters& filters,
+                            const shelvora::members::MemberListPage& page) {
     auto& bench = memberListBenchStore();
     bench.store.setCurrentActorContext(false, {"lib-2"}, std::string("bench-staff"),
                                        std::vector<std::string>{"members.view"}, std::string("org-1"));
-    shelvora::members::MemberListPage page;
-    page.sortAsc = false;
-    runMemberListPage(state, {}, page);
+    runMemberListPage(state, filters, page);
     bench.store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string("org-1"));
 }
+
+void BM_MemberListOneLibraryStaff(benchmark::State& state) {
+    runOneLibraryStaffPage(state, {}, shelvora::members::MemberListPage{.sortAsc = false});
+}
 BENCHMARK(BM_MemberListOneLibraryStaff)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MemberListOneLibraryStaffSortedByName(benchmark::State& state) {
+    runOneLibraryStaffPage(state, {}, shelvora::members::MemberListPage{.sortKey = "full_name"});
+}
+BENCHMARK(BM_MemberListOneLibraryStaffSortedByName)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MemberListOneLibraryStaffFullTextSearch(benchmark::State& state) {
+    runOneLibraryStaffPage(state, memberListFullTextSearch(), {});
+}
+BENCHMARK(BM_MemberListOneLibraryStaffFullTextSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MemberListOneLibraryStaffFieldSearch(benchmark::State& state) {
+    runOneLibraryStaffPage(state, memberListFieldSearch(), {});
+}
+BENCHMARK(BM_MemberListOneLibraryStaffFieldSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One member edit (name changed, so its search text and full-text row are rewritten).
 void BM_MemberUpdateAtTwoHundredThousand(benchmark::State& state) {

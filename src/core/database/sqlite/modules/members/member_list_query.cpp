@@ -133,20 +133,62 @@ constexpr const char* kMemberRowSelect =
 constexpr const char* kMemberRowJoins =
     " LEFT JOIN users u ON u.id = m.user_id LEFT JOIN member_types mt ON mt.id = m.member_type_id"
     " LEFT JOIN membership_plans mp ON mp.id = m.membership_plan_id";
-// What the sort orders may name: the type and plan names.
+// What the type and plan sort orders name.
 constexpr const char* kMemberSortJoins =
     " LEFT JOIN member_types mt ON mt.id = m.member_type_id LEFT JOIN membership_plans mp ON mp.id = "
     "m.membership_plan_id";
 constexpr const char* kMemberFtsFrom = " FROM member_search_fts INNER JOIN members m ON m.id = member_search_fts.member_id";
 
+// The libraries whose links select the list's members: the library filter when given (it is
+// refused unless the staff member may use it, so it lies inside their libraries), else a limited
+// staff member's libraries. Nothing for an unlimited list.
+std::optional<std::vector<std::string>> memberListLinkLibraries(MemberScope& scope, const MemberListFilters& filters) {
+    if (memberListIsActive(filters.libraryId)) {
+        const std::string library = trim(filters.libraryId);
+        scope.database.requireCurrentActorLibraryAccess({library});
+        return std::vector<std::string>{library};
+    }
+    return scope.database.currentActorLibraryIds();
+}
+
+bool memberSortServedByMembersIndex(std::string_view sortKey) {
+    const std::string key = trim(sortKey);
+    return key.empty() || key == "created_at";
+}
+
+bool memberSortNamesTypeOrPlan(std::string_view sortKey) {
+    const std::string key = trim(sortKey);
+    return key == "member_type" || key == "membership_plan";
+}
+
+// A page of one library's members in the creation order walks the members' sort index and meets
+// each member's link in the (tenant, library, member) index. A page in any other order reads the
+// libraries' links once and checks every member of the sort index against them. Searches, one
+// member, and several libraries in the creation order keep a probe per member.
+MemberLinksPlan memberPageLinksPlan(const std::optional<std::vector<std::string>>& libraries,
+                                    const MemberListFilters& filters, const MemberListPage& page, bool useFts) {
+    if (!libraries || libraries->empty() || useFts || !memberSearchNeedle(filters.search).empty() ||
+        !trim(page.memberId).empty()) {
+        return MemberLinksPlan::ProbePerMember;
+    }
+    if (!memberSortServedByMembersIndex(page.sortKey)) return MemberLinksPlan::ListBesideSortIndex;
+    return libraries->size() == 1 ? MemberLinksPlan::InSortOrder : MemberLinksPlan::ProbePerMember;
+}
+
 // FROM, WHERE and (on the full-text path) the MATCH and search-text test; the row statement adds
 // its joins between FROM and WHERE.
 MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, const std::string& memberId,
-                         bool useFts, const char* joins, bool scopeAsIdList = false) {
+                         bool useFts, const char* joins, MemberLinksPlan plan = MemberLinksPlan::ProbePerMember) {
     MemberSql body{useFts ? kMemberFtsFrom : " FROM members m", {}};
+    if (plan == MemberLinksPlan::InSortOrder) {
+        // CROSS JOIN keeps the members outside, in the order of their sort index.
+        body = {" FROM members m CROSS JOIN member_libraries scoped_ml ON scoped_ml.tenant_id = ? AND "
+                "scoped_ml.library_id = ? AND scoped_ml.member_id = m.id",
+                {scope.organization, memberListLinkLibraries(scope, filters)->front()}};
+    }
     body.text += joins;
     body.text += " ";
-    appendMemberSql(body, memberListWhere(scope, filters, !useFts, scopeAsIdList));
+    appendMemberSql(body, memberListWhere(scope, filters, !useFts, plan));
     if (!memberId.empty()) {
         body.text += " AND m.id = ?";
         body.args.emplace_back(memberId);
@@ -251,7 +293,7 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
 }
 
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
-                          bool scopeAsIdList) {
+                          MemberLinksPlan plan) {
     std::vector<MemberSql> conditions;
     conditions.push_back({"m.tenant_id = ?", {scope.organization}});
 
@@ -277,32 +319,23 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
     if (memberListIsActive(filters.membershipPlanId)) {
         conditions.push_back({"m.membership_plan_id = ?", {trim(filters.membershipPlanId)}});
     }
-    const std::string library = memberListIsActive(filters.libraryId) ? trim(filters.libraryId) : std::string();
-    if (!library.empty()) scope.database.requireCurrentActorLibraryAccess({library});
-    if (const auto scoped = scope.database.currentActorLibraryIds()) {
-        if (scoped->empty()) {
-            conditions.push_back({"1 = 0", {}});
-        } else {
-            // A page probes each member's own links (member_id, library_id index) and stops after
-            // its rows. A count visits every member, so it reads the libraries' links instead
-            // (tenant, library, member index) and checks each against the (tenant, id) index:
-            // both covering, half the pages of a probe per member.
-            MemberSql limited{scopeAsIdList
-                                  ? "m.id IN (SELECT scoped_ml.member_id FROM member_libraries scoped_ml WHERE "
-                                    "scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
-                                        placeholders(scoped->size()) + "))"
-                                  : "EXISTS (SELECT 1 FROM member_libraries scoped_ml WHERE scoped_ml.member_id = m.id "
-                                    "AND scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
-                                        placeholders(scoped->size()) + "))",
-                              {scope.organization}};
-            for (const auto& id : *scoped) limited.args.emplace_back(id);
-            conditions.push_back(std::move(limited));
-        }
-    }
-    if (!library.empty()) {
-        conditions.push_back({"m.id IN (SELECT ml.member_id FROM member_libraries ml WHERE ml.tenant_id = ? AND "
-                              "ml.library_id = ?)",
-                              {scope.organization, library}});
+    const auto libraries = memberListLinkLibraries(scope, filters);
+    if (libraries && libraries->empty()) {
+        conditions.push_back({"1 = 0", {}});
+    } else if (libraries && plan != MemberLinksPlan::InSortOrder) {
+        const std::string linked = "FROM member_libraries scoped_ml WHERE scoped_ml.tenant_id = ? AND "
+                                   "scoped_ml.library_id IN (" + placeholders(libraries->size()) + ")";
+        // A page probes each member's link and stops with its rows. A whole-list read takes the
+        // libraries' links once (tenant, library, member index) as a list; the unary "+" keeps a
+        // sorted page reading the members' covering sort index and checking each against that
+        // list, rather than finding each listed member's row.
+        MemberSql limited{plan == MemberLinksPlan::ProbePerMember
+                              ? "EXISTS (SELECT 1 " + linked + " AND scoped_ml.member_id = m.id)"
+                              : std::string(plan == MemberLinksPlan::ListBesideSortIndex ? "+" : "") +
+                                    "m.id IN (SELECT scoped_ml.member_id " + linked + ")",
+                          {scope.organization}};
+        for (const auto& id : *libraries) limited.args.emplace_back(id);
+        conditions.push_back(std::move(limited));
     }
     if (memberListIsActive(filters.smartList)) {
         if (auto smart = memberSmartListClause(scope, trim(filters.smartList))) conditions.push_back(std::move(*smart));
@@ -372,8 +405,14 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
     }
     // A page picks its ids first, from the members alone (the sort indexes cover them), and joins
     // the login and the rest for those rows only.
+    const auto plan = memberPageLinksPlan(memberListLinkLibraries(scope, filters), filters, page, useFts);
     MemberSql pageIds{"SELECT m.id", {}};
-    appendMemberSql(pageIds, memberListBody(scope, filters, trim(page.memberId), useFts, kMemberSortJoins));
+    // The type and plan are joined for their sorts and for a pattern search, where they lead the
+    // planner to read the table once rather than the sort index and a row per member.
+    const bool withSortJoins =
+        memberSortNamesTypeOrPlan(page.sortKey) || (!useFts && !memberSearchNeedle(filters.search).empty());
+    appendMemberSql(pageIds, memberListBody(scope, filters, trim(page.memberId), useFts,
+                                            withSortJoins ? kMemberSortJoins : "", plan));
     pageIds.text += orderBy + " LIMIT ? OFFSET ?";
     pageIds.args.emplace_back(page.limit);
     pageIds.args.emplace_back(page.offset > 0 ? page.offset : 0);
@@ -385,13 +424,13 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
 
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
     MemberSql statement{"SELECT COUNT(*) AS count", {}};
-    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, "", true));
+    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, "", MemberLinksPlan::IdList));
     return statement;
 }
 
 MemberSql memberIdsStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
     MemberSql statement{"SELECT m.id AS id", {}};
-    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, ""));
+    appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, "", MemberLinksPlan::IdList));
     statement.text += " ORDER BY m.created_at ASC, m.id ASC";
     return statement;
 }

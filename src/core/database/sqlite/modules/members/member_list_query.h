@@ -43,13 +43,25 @@ bool memberSearchMatchUsesFts(std::string_view match);
 // Whether a search with these filters may take the full-text path (the table's readiness aside).
 bool memberSearchWantsFts(const MemberListFilters& filters);
 
+// How a read meets the library limit (a library filter, or a limited staff member's libraries).
+enum class MemberLinksPlan {
+    // Each member's link is looked up (EXISTS); a page stops with its rows.
+    ProbePerMember,
+    // The libraries' links read once as a list of ids (a whole-list read such as a count).
+    IdList,
+    // The same list, with the members read from their covering sort index (a sorted page).
+    ListBesideSortIndex,
+    // One library: the members in sort order joined to their link (FROM names both).
+    InSortOrder,
+};
+
 // "WHERE ..." for the organization, search (unless withSearch is false), status, type, plan, the
-// staff member's library scope, the library filter and the smart list. A library filter naming a
-// library the staff member may not use is refused ("The current staff account cannot access this
-// library."). scopeAsIdList words the library scope for a whole-list read (a count) rather than a
-// page; both select the same members.
+// library filter or the staff member's libraries (worded by the plan; InSortOrder leaves it to
+// the FROM) and the smart list. A library filter naming a library the staff member may not
+// use is refused ("The current staff account cannot access this library."). Every plan selects
+// the same members.
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
-                          bool scopeAsIdList = false);
+                          MemberLinksPlan plan = MemberLinksPlan::ProbePerMember);
 
 // The condition on m.search_index for the needle and match mode (a substring, or word-bounded
 // patterns).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/database/sqlite/modules/members/member_list_query.h"
@@ -39,6 +41,18 @@ protected:
         const auto list = names(filters);
         EXPECT_EQ(members().countMemberRows(std::nullopt, filters), static_cast<long long>(list.size()));
         return {list.begin(), list.end()};
+    }
+    // The query plan of a page's row statement, one step a line.
+    std::string pagePlan(const MemberListPage& page) {
+        return store().withConnection([&](sqlite::Connection& db) {
+            std::string text;
+            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+            const auto statement = members::memberRowsStatement(scope, {}, page, false);
+            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+                text += step.value("detail", std::string()) + "\n";
+            }
+            return text;
+        });
     }
     bool hasFts() {
         return store().withConnection([](sqlite::Connection& db) { return db.tableExists("member_search_fts"); });
@@ -157,6 +171,66 @@ TEST_F(MemberListTest, StaffLimitedToLibrariesSeeOnlyTheirMembers) {
               "The current staff role cannot perform this action.");
 }
 
+// A limited staff member's page and a library filter select the members through their library
+// links (joined in sort order, or read first and sorted); either way the rows and their order are
+// the whole list's, with a member of two libraries once.
+TEST_F(MemberListTest, LibraryLimitedPagesKeepTheWholeListsRowsAndOrder) {
+    Json both = memberPayload("Amina Both", "amina@example.org", "L-5");
+    both["library_ids"] = Json::array({"lib-1", "lib-2"});
+    create(both);
+    exec("UPDATE member_field_values SET display_value = CASE field_key WHEN 'birth_date' THEN '2001-0' || "
+         "(LENGTH(member_id) % 9 + 1) ELSE display_value END");
+    const std::map<std::string, std::set<std::string>> librariesOf = {{"John Smith", {"lib-1"}},
+                                                                     {"Karim 50%", {"lib-1"}},
+                                                                     {"Rahim 50", {"lib-2"}},
+                                                                     {"রহিম উদ্দিন", {"lib-2"}},
+                                                                     {"Amina Both", {"lib-1", "lib-2"}}};
+    const std::vector<std::pair<std::string, bool>> sorts = {{"", false},           {"created_at", true},
+                                                             {"full_name", true},   {"email", false},
+                                                             {"member_type", true}, {"libraries", false},
+                                                             {"birth_date", true}};
+    const std::vector<std::vector<std::string>> scopes = {{"lib-2"}, {"lib-1"}, {"lib-1", "lib-2"}};
+    for (const auto& [sortKey, ascending] : sorts) {
+        for (const auto& libraries : scopes) {
+            for (const long long offset : {-1LL, 0LL, 1LL}) {
+                MemberListPage page{.sortKey = sortKey, .sortAsc = ascending};
+                if (offset >= 0) {
+                    page.limit = 2;
+                    page.offset = offset;
+                }
+                signInOrgAdmin();
+                std::vector<std::string> expected;
+                for (const auto& name : names({}, {.sortKey = sortKey, .sortAsc = ascending})) {
+                    const auto& linked = librariesOf.at(name);
+                    if (std::any_of(libraries.begin(), libraries.end(), [&](const auto& id) { return linked.count(id); })) {
+                        expected.push_back(name);
+                    }
+                }
+                if (offset >= 0) {
+                    expected.erase(expected.begin(), expected.begin() + std::min<long long>(offset, expected.size()));
+                    if (expected.size() > 2) expected.resize(2);
+                }
+                const std::string label = sortKey + (ascending ? " asc, " : " desc, ") + libraries.front() + " of " +
+                                          std::to_string(libraries.size()) + ", offset " + std::to_string(offset);
+                if (libraries.size() == 1) {
+                    MemberListFilters filtered;
+                    filtered.libraryId = libraries.front();
+                    EXPECT_EQ(names(filtered, page), expected) << "library filter, " << label;
+                }
+                signInRestricted({"members.view"}, libraries);
+                EXPECT_EQ(names({}, page), expected) << "limited staff, " << label;
+                if (offset < 0) EXPECT_EQ(members().countMemberRows(std::nullopt, {}), static_cast<long long>(expected.size()));
+            }
+        }
+    }
+    signInRestricted({"members.view"}, {"lib-2"});
+    MemberListFilters blocked;
+    blocked.smartList = "blocked";
+    exec("UPDATE members SET status = 'blocked' WHERE id = ?", {rahim});
+    EXPECT_EQ(names(blocked, {.sortKey = "full_name", .limit = 25}), std::vector<std::string>{"Rahim 50"});
+    EXPECT_EQ(names({}, {.limit = 25, .memberId = john}), std::vector<std::string>{});
+}
+
 TEST_F(MemberListTest, FullTextRowsAreFilledOnceAndFollowDeletions) {
     if (!hasFts()) GTEST_SKIP() << "engine without FTS5";
     exec("DELETE FROM member_search_fts");
@@ -242,18 +316,7 @@ TEST_F(MemberListTest, FullTextRowsFollowEveryWriteThroughTheirKeys) {
 }
 
 TEST_F(MemberListTest, TheDefaultListIsServedByAnIndex) {
-    MemberListPage page;
-    page.limit = 25;
-    page.sortAsc = false;
-    const auto plan = store().withConnection([&](sqlite::Connection& db) {
-        std::string text;
-        members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
-        const auto statement = members::memberRowsStatement(scope, {}, page, false);
-        for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
-            text += step.value("detail", std::string()) + "\n";
-        }
-        return text;
-    });
+    const auto plan = pagePlan({.sortAsc = false, .limit = 25});
     // Only the 25 rows of the page are sorted; the page's ids come from the index in order.
     std::size_t sorts = 0;
     for (auto at = plan.find("TEMP B-TREE FOR ORDER BY"); at != std::string::npos;
@@ -262,6 +325,23 @@ TEST_F(MemberListTest, TheDefaultListIsServedByAnIndex) {
     }
     EXPECT_LE(sorts, 1u) << plan;
     EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << plan;
+}
+
+// One library's page meets its links through the (tenant, library, member) index: one by one
+// beside the members' sort index in the creation order, and read once as a list that the covering
+// name index is checked against when sorted by name.
+TEST_F(MemberListTest, ALibraryLimitedPageReadsTheLibrarysLinks) {
+    signInRestricted({"members.view"}, {"lib-2"});
+    const std::string linksIndex = "SEARCH scoped_ml USING COVERING INDEX idx_member_libraries_tenant_library_member";
+    const std::string inCreationOrder = pagePlan({.sortAsc = false, .limit = 25});
+    EXPECT_NE(inCreationOrder.find(linksIndex + " (tenant_id=? AND library_id=? AND member_id=?)"), std::string::npos)
+        << inCreationOrder;
+    EXPECT_NE(inCreationOrder.find("idx_members_tenant_created_stable"), std::string::npos) << inCreationOrder;
+    const std::string byName = pagePlan({.sortKey = "full_name", .limit = 25});
+    EXPECT_NE(byName.find("SEARCH m USING COVERING INDEX idx_members_tenant_full_name_sort"), std::string::npos) << byName;
+    EXPECT_NE(byName.find("LIST SUBQUERY"), std::string::npos) << byName;
+    EXPECT_NE(byName.find(linksIndex + " (tenant_id=? AND library_id=?)"), std::string::npos) << byName;
+    EXPECT_EQ(byName.find("SCAN m\n"), std::string::npos) << byName;
 }
 
 }  // namespace
