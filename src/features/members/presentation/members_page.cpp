@@ -19,6 +19,7 @@
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
+#include "features/dashboard/presentation/main_page_header.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/operational_table_view.h"
 #include "features/members/domain/member_field_vocabulary.h"
@@ -105,23 +106,31 @@ std::shared_ptr<LibraryService> MembersPage::libraryService() const {
 }
 
 void MembersPage::buildLayout() {
-    auto* root = new QVBoxLayout(this);
+    // The standard workspace header (back, organization, library, inbox, profile) over the page.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    MainPageHeaderOptions headerOptions;
+    headerOptions.onBack = [this] {
+        if (_onClose) _onClose();
+    };
+    headerOptions.library = _services.library;
+    auto* pageHeader = new MainPageHeader(_config, std::move(headerOptions), this);
+    // The header never holds the page wider than the window: narrow windows show the list.
+    pageHeader->setSizePolicy(QSizePolicy::Ignored, pageHeader->sizePolicy().verticalPolicy());
+    outer->addWidget(pageHeader);
+    auto* root = new QVBoxLayout;
     root->setContentsMargins(16, 16, 16, 16);
     root->setSpacing(10);
+    outer->addLayout(root, 1);
 
     auto* header = new QHBoxLayout;
-    auto* back = new QPushButton(QStringLiteral("\u2190"), this);
-    back->setObjectName("members-back");
-    connect(back, &QPushButton::clicked, this, [this] {
-        if (_onClose) _onClose();
-    });
     _title = new QLabel(this);
     _title->setObjectName("members-title");
     _totals = new QLabel(this);
     _totals->setObjectName("members-totals");
     _refreshButton = new QPushButton(this);
     connect(_refreshButton, &QPushButton::clicked, this, &MembersPage::refresh);
-    header->addWidget(back);
     header->addWidget(_title);
     header->addWidget(_totals);
     header->addStretch(1);

@@ -279,12 +279,14 @@ TEST_P(CloudBackupObjectsTest, RetriesWaitOneThenThreeSecondsAndStalledOffsetsEn
 TEST_P(CloudBackupObjectsTest, ADroppedAnswerIsRetriedFromTheDrivesOffset) {
     connected();
     CloudBackupProviderEnvironment env = environment();
-    // Long enough for a loaded machine to answer the other chunks, short of the 2 s drop.
-    env.networkTimeout = std::chrono::milliseconds(1000);
+    // The fake drive serves one request at a time, so the offset question waits for the stalled
+    // answer to end: the stall outlasts the timeout (the PUT is given up) by less than a second,
+    // and the timeout leaves a loaded machine room to answer the other chunks.
+    env.networkTimeout = std::chrono::milliseconds(2000);
     provider = std::make_unique<CloudBackupProvider>(brokerConfiguration(), kind(), "/data/dir", env);
     const std::string bytes = bytesOf(7 * kMiB);
     // The drive keeps the first chunk but its answer never comes.
-    drive.switches().chunkDrops = {2000};
+    drive.switches().chunkDrops = {2600};
     const auto object = provider->upload(fileOf(bytes), cancellation, "shelvora-backup-set1-drop.scbk");
     EXPECT_EQ(drive.file(object.id)->bytes, bytes);
     EXPECT_EQ(pauses, (std::vector<int>{1}));

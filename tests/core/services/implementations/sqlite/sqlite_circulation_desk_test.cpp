@@ -151,6 +151,23 @@ TEST_F(SqliteCirculationDeskTest, RulesAndPreviewStayWithinTheStaffMembersLibrar
               kLibraryRefusal);
     EXPECT_EQ(messageOf<StateError>([&] { desk->getBorrowingRules(kTenant, "L2"); }), kLibraryRefusal);
     EXPECT_EQ(desk->getBorrowingRules(kTenant, kLibrary)["items"].size(), 1u);
+    // Another library's rule cannot be rewritten into this library by its id, nor deleted.
+    exec("INSERT INTO circulation_borrowing_rules (id, tenant_id, library_id, name, status, priority) "
+         "VALUES ('far-rule', ?, 'L2', 'Far', 'active', 1)",
+         {kTenant});
+    EXPECT_EQ(messageOf<StateError>([&] {
+                  desk->saveBorrowingRule(kTenant, Json{{"id", "far-rule"}, {"name", "Mine"}, {"libraryId", kLibrary}});
+              }),
+              kLibraryRefusal);
+    EXPECT_EQ(messageOf<StateError>([&] { desk->deleteBorrowingRule(kTenant, "far-rule"); }), kLibraryRefusal);
+    EXPECT_EQ(row("SELECT library_id, deleted_at FROM circulation_borrowing_rules WHERE id = 'far-rule'")->dump(),
+              R"({"library_id":"L2","deleted_at":null})");
+    exec("INSERT INTO circulation_borrowing_rules (id, tenant_id, library_id, name, status, priority) "
+         "VALUES ('their-rule', 'another-organization', NULL, 'Theirs', 'active', 1)");
+    EXPECT_EQ(messageOf<StateError>([&] {
+                  desk->saveBorrowingRule(kTenant, Json{{"id", "their-rule"}, {"libraryId", kLibrary}});
+              }),
+              "The borrowing rule belongs to another organization.");
     desk->deleteBorrowingRule(kTenant, saved["item"]["id"].get<std::string>());
     EXPECT_EQ(desk->getBorrowingRules(kTenant, kLibrary)["items"].size(), 0u);
 

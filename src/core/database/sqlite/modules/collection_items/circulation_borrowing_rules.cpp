@@ -28,6 +28,21 @@ constexpr BorrowingRuleSectionColumn kBorrowingRuleSectionColumns[] = {
     {"deposit", "deposit_rules_json", R"({"enabled":false,"amount":0})"},
 };
 
+// A rule already stored under the id may only be changed from its own organization and by a
+// staff member of its library (an organization-wide rule: any staff member with the key).
+void requireBorrowingRuleOwner(const SqliteDatabase& database, sqlite::Connection& db, const std::string& tenant,
+                               const std::string& id) {
+    const auto existing = db.queryOne("SELECT tenant_id, library_id FROM circulation_borrowing_rules WHERE id = ?", {id});
+    if (!existing) return;
+    if (!(*existing)["tenant_id"].is_string() || (*existing)["tenant_id"].get<std::string>() != tenant) {
+        throw StateError("The borrowing rule belongs to another organization.");
+    }
+    const auto& library = (*existing)["library_id"];
+    if (library.is_string() && !trim(library.get<std::string>()).empty()) {
+        database.requireCurrentActorLibraryAccess({library.get<std::string>()});
+    }
+}
+
 }  // namespace
 
 Json CirculationStore::listCirculationBorrowingRules(const std::string& tenantId, const std::string& libraryId) {
@@ -72,6 +87,7 @@ Json CirculationStore::saveCirculationBorrowingRule(const std::string& tenantId,
     params.emplace_back(nullableText(rule, "createdAt").value_or(now));
     Json saved;
     _database.executeTransaction([&](sqlite::Connection& db) {
+        requireBorrowingRuleOwner(_database, db, tenant, id);
         db.execute(
             "INSERT OR REPLACE INTO circulation_borrowing_rules (id, tenant_id, library_id, name, status, priority, "
             "conditions_json, access_rules_json, borrowing_rules_json, renewal_rules_json, reservation_rules_json, "
@@ -91,6 +107,7 @@ void CirculationStore::deleteCirculationBorrowingRule(const std::string& tenantI
     _schema.ensureTables();
     const std::string now = circulationNow();
     _database.executeTransaction([&](sqlite::Connection& db) {
+        requireBorrowingRuleOwner(_database, db, tenant, id);
         db.execute(
             "UPDATE circulation_borrowing_rules SET deleted_at = ?, updated_at = ? WHERE tenant_id = ? AND id = ? AND deleted_at IS NULL "
             "AND is_system_default = 0",
