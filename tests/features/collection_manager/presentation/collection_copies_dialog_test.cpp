@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/widgets/localization_scope.h"
+#include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 #include "features/collection_manager/presentation/copies/copy_deletion_confirm_dialog.h"

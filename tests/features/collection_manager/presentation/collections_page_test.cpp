@@ -31,6 +31,7 @@
 #include "features/collection_manager/presentation/collections/collections_search_card.h"
 #include "features/collection_manager/presentation/collections/collections_grid.h"
 #include "features/collection_manager/presentation/collections/collections_table.h"
+#include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/presentation/copies/collection_copies_opener.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
