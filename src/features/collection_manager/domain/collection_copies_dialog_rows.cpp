@@ -60,6 +60,7 @@ CollectionCopiesDialogRows::CollectionCopiesDialogRows(Setup setup, const Copies
         given.push_back(copyDefaultsWithCatalogPageNumber(copy, row.dataFields));
     }
     _rows = given.empty() ? Json::array({_copyFields["standard"]}) : given;
+    _placeholderShown = given.empty();
     setBaseline(given);
 }
 
@@ -81,6 +82,7 @@ void CollectionCopiesDialogRows::setBaseline(Json rows) {
 
 void CollectionCopiesDialogRows::applyLoadedRows(const Json& loaded) {
     const Json list = copiesDialogRowList(loaded);
+    _placeholderShown = list.empty();
     if (list.empty()) {
         _rows = Json::array({placeholderRow()});
     } else {
@@ -141,13 +143,16 @@ Json CollectionCopiesDialogRows::newCopyRow() const {
 
 void CollectionCopiesDialogRows::appendCopyRow() {
     Json added = newCopyRow();
-    // A record without copies opens with one unsaved placeholder; the first added copy takes its place.
-    if (_baselineRows.empty() && activeRow().copies == 0 && _rows.size() == 1) _rows = Json::array();
+    // A record without copies opens with one unsaved placeholder; the first added copy takes its
+    // place, and the copies added after it are kept.
+    if (_placeholderShown && _baselineRows.empty() && activeRow().copies == 0 && _rows.size() == 1) _rows = Json::array();
+    _placeholderShown = false;
     _rows.push_back(std::move(added));
 }
 
 void CollectionCopiesDialogRows::cancelEdits() {
     _cellErrors.clear();
+    _placeholderShown = _baselineRows.empty();
     _rows = _baselineRows.empty() ? Json::array({material_json::member(_copyFields, "standard")}) : _baselineRows;
 }
 
@@ -212,6 +217,7 @@ SessionCollectionRow CollectionCopiesDialogRows::applySaved(const Json& sentRows
     _accession = EntryAccessionSettings::fromMap(result.accessionSettings);
     _copyFields = result.copyFields.is_object() ? result.copyFields : Json::object();
     _rows = shown;
+    _placeholderShown = false;
     setBaseline(shown);
     _cellErrors.clear();
     return result;

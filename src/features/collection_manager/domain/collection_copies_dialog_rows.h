@@ -114,6 +114,8 @@ private:
     EntryAccessionSettings _accession;
     std::optional<SessionCollectionRow> _savedRow;
     std::map<std::string, std::string> _cellErrors;
+    // The rows are the one unsaved row shown for a record without copies.
+    bool _placeholderShown = false;
 };
 
 }  // namespace shelvora

@@ -62,9 +62,14 @@ TEST(CollectionCopiesDialogRowsTest, FirstAddedCopyReplacesThePlaceholderOfAReco
     ASSERT_EQ(rows.rows().size(), 1U);
     EXPECT_EQ(rows.rows()[0]["status"], "available");
     EXPECT_EQ(rows.rows()[0]["libraryId"], "lib-1");
+    // Only the placeholder is replaced: the second copy is added beside the first.
     rows.appendCopyRow();
     EXPECT_EQ(rows.rows().size(), 2U);
     EXPECT_TRUE(rows.hasUnsavedChanges());
+    rows.cancelEdits();
+    ASSERT_EQ(rows.rows().size(), 1U);
+    rows.appendCopyRow();
+    EXPECT_EQ(rows.rows().size(), 1U);
 }
 
 TEST(CollectionCopiesDialogRowsTest, AddedCopyInheritsTheLastRowButNoIdentifiers) {
@@ -97,8 +102,16 @@ TEST(CollectionCopiesDialogRowsTest, RepeatedIdentifiersUseTheStoreComparisonAnd
         {R"([{"accessionNumber": "X-1"}, {"barcode": "X-1"}])", nullptr, nullptr},
     };
     for (const auto& c : cases) {
-        CollectionCopiesDialogRows rows(copiesSetup("[]", 0, ""), copiesDialogTextsEnglish());
-        const auto message = rows.validate(Json::parse(c.rows));
+        // Generated accession numbers and filled required fields leave only the identifiers to check.
+        auto setup = copiesSetup("[]", 0, "");
+        setup.globalAccessionMode = "auto";
+        CollectionCopiesDialogRows rows(std::move(setup), copiesDialogTextsEnglish());
+        Json list = Json::parse(c.rows);
+        for (Json& row : list) {
+            row["shelfLocation"] = "R-1";
+            row["status"] = "available";
+        }
+        const auto message = rows.validate(list);
         if (!c.message) {
             EXPECT_FALSE(message) << c.rows;
             EXPECT_TRUE(rows.cellErrors().empty());
@@ -113,8 +126,14 @@ TEST(CollectionCopiesDialogRowsTest, RepeatedIdentifiersUseTheStoreComparisonAnd
 
 TEST(CollectionCopiesDialogRowsTest, EditingTheMarkedCellClearsItsError) {
     CollectionCopiesDialogRows rows(copiesSetup("[]", 3), copiesDialogTextsEnglish());
-    rows.applyLoadedRows(Json::parse(R"([{"copyId": "c-1", "barcode": "B1"}, {"copyId": "c-2", "barcode": "B2"},
-                                         {"copyId": "c-3", "barcode": "B3"}])"));
+    Json loaded = Json::parse(R"([{"copyId": "c-1", "barcode": "B1"}, {"copyId": "c-2", "barcode": "B2"},
+                                  {"copyId": "c-3", "barcode": "B3"}])");
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        loaded[i]["accessionNumber"] = "A" + std::to_string(i);
+        loaded[i]["shelfLocation"] = "R-1";
+        loaded[i]["status"] = "available";
+    }
+    rows.applyLoadedRows(loaded);
     rows.changeCell(2, "barcode", "b1");
     ASSERT_TRUE(rows.validate(rows.rows()));
     ASSERT_EQ(rows.cellErrors().count("2.barcode"), 1U);
