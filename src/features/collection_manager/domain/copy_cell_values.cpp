@@ -13,7 +13,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Trimmed, lower case, each run of "_"/"-" and each run of white space turned into one blank.
+}  // namespace
+
 std::string copySelectToken(std::string_view value) {
     const std::string lowered = toLowerAscii(trim(value));
     std::string token;
@@ -29,8 +30,6 @@ std::string copySelectToken(std::string_view value) {
     }
     return token;
 }
-
-}  // namespace
 
 std::optional<std::string> canonicalCopyDropdownValue(std::string_view value, const std::vector<std::string>& items) {
     const std::string trimmed = trim(value);

@@ -11,6 +11,10 @@
 // names a file field accepts and what a chosen file is recorded as.
 namespace shelvora {
 
+// Trimmed, lower case, each run of "_"/"-" and each run of white space turned into one blank
+// ("Under_Repair" and "under repair" are one token).
+std::string copySelectToken(std::string_view value);
+
 // The item value a stored select value stands for: the first item equal to it trimmed, else the
 // first whose token (lower case, runs of "_" or "-" and of white space each one blank) matches;
 // none for an empty value or no match. So "under_repair" selects "Under Repair".

@@ -31,6 +31,8 @@
 #include "features/collection_manager/presentation/collections/collections_search_card.h"
 #include "features/collection_manager/presentation/collections/collections_grid.h"
 #include "features/collection_manager/presentation/collections/collections_table.h"
+#include "features/collection_manager/domain/collection_copies_dialog_rows.h"
+#include "features/collection_manager/presentation/copies/collection_copies_opener.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
 #include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
@@ -374,6 +376,46 @@ TEST_F(CollectionsPageTest, TheGridViewIsSavedAndShowsTheRows) {
     EXPECT_EQ(page->selectedIds().size(), 1u);
     auto again = openPage();
     EXPECT_EQ(again->viewMode(), "grid");
+}
+
+// "Add Copy" opens the copies dialog over the page's repository; the saved copy is stored with its
+// accession number and the row shows the new copy count.
+TEST_F(CollectionsPageTest, AddCopyFromThePageStoresTheCopyAndTheRowCountsIt) {
+    const std::string id = addBook("Dune");
+    auto pageServices = services();
+    int opened = 0;
+    pageServices.openCopies = [&](QWidget* parent, const CollectionCopiesRequest& request) {
+        ++opened;
+        EXPECT_TRUE(request.canDeleteCopies);
+        CollectionCopiesDialog dialog(collectionCopiesDialogOptions(request), parent);
+        dialog.show();
+        EXPECT_TRUE(processEventsUntil([&] { return !dialog.busy(); }));
+        EXPECT_EQ(dialog.rows().rows().size(), 1u);
+        dialog.startEditing();
+        dialog.changeCell(0, "shelfLocation", "R-1");
+        dialog.addCopies();
+        dialog.changeCell(1, "accessionNumber", "Dune-2");
+        std::optional<bool> saved;
+        QObject::connect(&dialog, &CollectionCopiesDialog::saveFinished, &dialog, [&](bool ok) { saved = ok; });
+        dialog.save();
+        EXPECT_TRUE(processEventsUntil([&] { return saved.has_value(); }));
+        EXPECT_EQ(saved, std::optional<bool>(true)) << dialog.errorMessage().toStdString();
+        dialog.cancelOrClose();
+        return dialog.savedRow();
+    };
+    auto page = std::make_unique<CollectionsPage>(pageServices);
+    page->resize(1400, 900);
+    page->show();
+    settle(*page);
+    ASSERT_EQ(page->items().rows().size(), 1u);
+    EXPECT_EQ(page->items().rows()[0].copies, 1);
+    const auto items = presentTableActions(page->rowActions(page->items().rows()[0]));
+    ASSERT_FALSE(items.empty());
+    items[0].onSelected();
+    EXPECT_EQ(opened, 1);
+    settle(*page);
+    EXPECT_EQ(page->items().rows()[0].copies, 2);
+    EXPECT_EQ(liveCopies(id), 2);
 }
 
 TEST_F(CollectionsPageTest, ArabicTextsAndRowActionsWithoutTheMissingDialogs) {

@@ -11,6 +11,7 @@
 #include "features/collection_manager/domain/collection_batch_slices.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+#include "features/collection_manager/presentation/collections/collections_copy_callbacks.h"
 
 namespace shelvora {
 
@@ -71,21 +72,11 @@ void CollectionsPage::handleRowAction(const SessionCollectionRow& row, Collectio
             CollectionCopiesRequest request;
             request.row = row;
             request.libraries = dialogLibraries();
-            auto repository = _services.items;
-            request.loadCopyRows = [repository](const SessionCollectionRow& record) {
-                if (!repository) throw std::runtime_error(std::string(collectionsPageTextsEnglish().repositoryNotReady));
-                // A record's copies are edited together only up to 1,000.
-                if (record.copies > 1000) throw std::runtime_error(std::string(collectionsPageTextsEnglish().actionFailed));
-                Json rows = Json::array();
-                for (int offset = 0;;) {
-                    const auto page = repository->listCopies(record.id, offset);
-                    if (page.total > 1000) throw std::runtime_error(std::string(collectionsPageTextsEnglish().actionFailed));
-                    for (const auto& copy : page.items) rows.push_back(copy);
-                    offset += static_cast<int>(page.items.size());
-                    if (page.items.empty() || static_cast<long long>(rows.size()) >= page.total) break;
-                }
-                return rows;
-            };
+            request.materialTypes = _catalogingTypes;
+            request.accessionMode = _accessionMode;
+            request.canDeleteCopies = _services.hasPermission && _services.hasPermission("collections.update") &&
+                                      _services.hasPermission("collections.delete");
+            request.callbacks = collectionCopiesCallbacks(_services.items);
             const auto saved = _services.openCopies(this, request);
             if (self && saved) {
                 _items.replaceRow(*saved);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/library.h"
+#include "features/collection_manager/domain/collection_copies_callbacks.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 
@@ -27,8 +28,13 @@ struct CollectionMaterialTypeLoadResult;
 struct CollectionCopiesRequest {
     SessionCollectionRow row;
     std::vector<Library> libraries;
-    // Every stored copy row of the record (at most 1,000); runs off the UI thread, throws on failure.
-    std::function<nlohmann::ordered_json(const SessionCollectionRow& row)> loadCopyRows;
+    std::vector<CollectionMaterialTypePreset> materialTypes;
+    // The organization's accession mode as the page knows it ("auto" or "manual").
+    std::string accessionMode = "manual";
+    // The signed-in staff member may delete copies ("collections.update" and "collections.delete").
+    bool canDeleteCopies = false;
+    // Loading (at most 1,000 rows), saving and deleting through the page's repository.
+    CollectionCopiesCallbacks callbacks;
 };
 
 // Opens the copies dialog modally over `parent` and answers the saved record, or none when it

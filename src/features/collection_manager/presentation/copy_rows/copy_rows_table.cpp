@@ -62,6 +62,10 @@ int CopyRowsTable::columnWidth(const Json& field) const {
     return material_json::trimmedText(field, "key") == "accessionNumber" ? 240 : 180;
 }
 
+bool CopyRowsTable::hasRowActions() const {
+    return _callbacks.onDuplicate || _callbacks.onClear || _callbacks.onDelete;
+}
+
 int CopyRowsTable::rowHeight() const { return _errors.empty() ? 84 : 126; }
 
 QWidget* CopyRowsTable::buildHeader() {
@@ -87,7 +91,7 @@ QWidget* CopyRowsTable::buildHeader() {
         addHeading(QString::fromStdString(collectionFieldLabel(LocalizationScope::current(), field)), columnWidth(field));
     }
     addHeading(tableText(texts.shelfLocationImage), kImageWidth);
-    addHeading(tableText(texts.actions), kActionsWidth);
+    if (hasRowActions()) addHeading(tableText(texts.actions), kActionsWidth);
     row->addStretch(1);
     return header;
 }
@@ -210,6 +214,11 @@ CopyRowsTable::BuiltRow CopyRowsTable::buildRow(std::size_t index) {
     }
     row->addWidget(new RackImageButton(data, _context, built.widget));
     row->itemAt(row->count() - 1)->widget()->setFixedWidth(kImageWidth);
+    if (!hasRowActions()) {
+        row->addStretch(1);
+        updateRow(index, built);
+        return built;
+    }
     const CopyRowsTexts& texts = copyRowsTexts(LocalizationScope::current());
     const QColor muted = palette().color(QPalette::PlaceholderText);
     TableActionItems actions;

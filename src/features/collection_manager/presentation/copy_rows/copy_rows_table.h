@@ -26,6 +26,7 @@ class CopyRowsTable : public QScrollArea {
 public:
     struct Callbacks {
         std::function<void(std::size_t row, const std::string& key, const nlohmann::ordered_json& value)> onCellChanged;
+        // Without any of the three row actions the actions column is left out.
         std::function<void(std::size_t row)> onDuplicate;
         std::function<void(std::size_t row)> onClear;
         std::function<void(std::size_t row)> onDelete;
@@ -61,6 +62,7 @@ private:
         std::map<QString, std::pair<CompactCopyField*, CopyFieldValidation*>> cells;
     };
 
+    bool hasRowActions() const;
     QWidget* buildHeader();
     BuiltRow buildRow(std::size_t index);
     void updateRow(std::size_t index, BuiltRow& built);

@@ -1,0 +1,231 @@
+#include "features/collection_manager/domain/collection_copies_dialog_rows.h"
+
+#include <algorithm>
+
+#include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
+#include "core/utils/text.h"
+#include "features/collection_manager/domain/copies_dialog_texts.h"
+#include "features/collection_manager/domain/copy_cell_values.h"
+#include "features/collection_manager/domain/copy_viewer_fields.h"
+#include "features/collection_manager/domain/entry_required_fields.h"
+#include "features/collection_manager/domain/material_json_values.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Sorted keys (nlohmann::json keeps its maps sorted), trimmed texts, status values as tokens.
+nlohmann::json stableCopyRowValue(const Json& value, bool statusValue) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        return statusValue ? copySelectToken(text) : trim(text);
+    }
+    if (value.is_array()) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const Json& entry : value) list.push_back(stableCopyRowValue(entry, statusValue));
+        return list;
+    }
+    if (value.is_object()) {
+        nlohmann::json map = nlohmann::json::object();
+        for (const auto& [key, entry] : value.items()) map[key] = stableCopyRowValue(entry, key == "status");
+        return map;
+    }
+    return nlohmann::json(value);
+}
+
+Json copiesDialogRowList(const Json& value) { return value.is_array() ? value : Json::array(); }
+
+std::vector<std::string> copiesDialogItemLibraryIds(const SessionCollectionRow& row) { return row.libraryIds; }
+
+}  // namespace
+
+std::string copyRowsFingerprint(const Json& rows) { return stableCopyRowValue(copiesDialogRowList(rows), false).dump(); }
+
+CollectionCopiesDialogRows::CollectionCopiesDialogRows(Setup setup, const CopiesDialogTexts& texts)
+    : _setup(std::move(setup)), _texts(texts) {
+    const SessionCollectionRow& row = _setup.row;
+    _fields = copyDialogFields(row, _setup.materialTypes);
+    _copyFields = row.copyFields.is_object() ? row.copyFields : Json::object();
+    _accession = withGlobalAccessionMode(EntryAccessionSettings::fromMap(row.accessionSettings), _setup.globalAccessionMode);
+
+    Json standard = copyDefaultsWithCatalogPageNumber(
+        copyDefaultsForNewRow(material_json::member(_copyFields, "standard")), row.dataFields);
+    const std::string library =
+        selectCopyLibraryId(standard, _setup.libraries, copiesDialogItemLibraryIds(row), copiesDialogRowList(row.copyRows));
+    _copyFields["standard"] = withCopyLibraryDefault(std::move(standard), library, _setup.libraries);
+
+    Json given = Json::array();
+    for (const Json& copy : copiesDialogRowList(row.copyRows)) {
+        given.push_back(copyDefaultsWithCatalogPageNumber(copy, row.dataFields));
+    }
+    _rows = given.empty() ? Json::array({_copyFields["standard"]}) : given;
+    _placeholderShown = given.empty();
+    setBaseline(given);
+}
+
+bool CollectionCopiesDialogRows::requiresHydration() const {
+    return !_setup.handoffMode && !trim(_setup.row.id).empty();
+}
+
+Json CollectionCopiesDialogRows::placeholderRow() const {
+    const Json& standard = material_json::member(_copyFields, "standard");
+    const std::string library =
+        selectCopyLibraryId(standard, _setup.libraries, copiesDialogItemLibraryIds(_setup.row), Json::array());
+    return withCopyLibraryDefault(standard.is_object() ? standard : Json::object(), library, _setup.libraries);
+}
+
+void CollectionCopiesDialogRows::setBaseline(Json rows) {
+    _baselineRows = std::move(rows);
+    _baselineFingerprint = copyRowsFingerprint(_baselineRows);
+}
+
+void CollectionCopiesDialogRows::applyLoadedRows(const Json& loaded) {
+    const Json list = copiesDialogRowList(loaded);
+    _placeholderShown = list.empty();
+    if (list.empty()) {
+        _rows = Json::array({placeholderRow()});
+    } else {
+        _rows = Json::array();
+        for (const Json& copy : list) _rows.push_back(copyDefaultsWithCatalogPageNumber(copy, _setup.row.dataFields));
+    }
+    // The baseline is the store's rows as they are: a page count filled in above is a change.
+    setBaseline(list);
+}
+
+bool CollectionCopiesDialogRows::hasUnsavedChanges() const {
+    return _setup.handoffMode || copyRowsFingerprint(_rows) != _baselineFingerprint;
+}
+
+std::vector<std::size_t> CollectionCopiesDialogRows::visibleIndexes(std::string_view search,
+                                                                    std::string_view statusFilter,
+                                                                    const std::vector<Json>& columns) const {
+    const std::string query = toLowerUnicode(trim(search));
+    std::vector<std::size_t> indexes;
+    for (std::size_t index = 0; index < _rows.size(); ++index) {
+        const Json& row = _rows[index];
+        if (statusFilter != "all" && material_json::trimmedText(row, "status") != statusFilter) continue;
+        bool matches = query.empty();
+        for (std::size_t c = 0; !matches && c < columns.size(); ++c) {
+            matches = toLowerUnicode(copyCellText(row, columns[c], _texts.notSet)).find(query) != std::string::npos;
+        }
+        if (matches) indexes.push_back(index);
+    }
+    return indexes;
+}
+
+std::vector<std::string> CollectionCopiesDialogRows::statusChoices() const {
+    std::set<std::string> statuses;
+    for (const Json& row : _rows) {
+        std::string status = material_json::trimmedText(row, "status");
+        if (!status.empty()) statuses.insert(std::move(status));
+    }
+    return {statuses.begin(), statuses.end()};
+}
+
+void CollectionCopiesDialogRows::changeCell(std::size_t index, const std::string& key, const Json& value) {
+    _cellErrors.erase(std::to_string(index) + "." + key);
+    if (index >= _rows.size()) return;
+    if (!_rows[index].is_object()) _rows[index] = Json::object();
+    _rows[index][key] = value;
+}
+
+Json CollectionCopiesDialogRows::newCopyRow() const {
+    const Json& shared = material_json::member(_copyFields, "standard");
+    Json row = copyDefaultsForNewRow(shared);
+    const Json last = _rows.empty() ? Json::object() : copyDefaultsForNewRow(_rows.back());
+    for (const auto& [key, value] : last.items()) row[key] = value;
+    row["status"] = "available";
+    row = copyDefaultsWithCatalogPageNumber(row, _setup.row.dataFields);
+    const std::string library = selectCopyLibraryId(shared, _setup.libraries, copiesDialogItemLibraryIds(_setup.row), _rows);
+    return withCopyLibraryDefault(std::move(row), library, _setup.libraries);
+}
+
+void CollectionCopiesDialogRows::appendCopyRow() {
+    Json added = newCopyRow();
+    // A record without copies opens with one unsaved placeholder; the first added copy takes its
+    // place, and the copies added after it are kept.
+    if (_placeholderShown && _baselineRows.empty() && activeRow().copies == 0 && _rows.size() == 1) _rows = Json::array();
+    _placeholderShown = false;
+    _rows.push_back(std::move(added));
+}
+
+void CollectionCopiesDialogRows::cancelEdits() {
+    _cellErrors.clear();
+    _placeholderShown = _baselineRows.empty();
+    _rows = _baselineRows.empty() ? Json::array({material_json::member(_copyFields, "standard")}) : _baselineRows;
+}
+
+std::optional<std::string> CollectionCopiesDialogRows::validate(const Json& rows) {
+    _cellErrors.clear();
+    const Json list = copiesDialogRowList(rows);
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        for (const Json& field : _fields) {
+            const Json& visible = material_json::member(field, "visible");
+            const Json& required = material_json::member(field, "required");
+            const std::string key = material_json::trimmedText(field, "key");
+            if ((visible.is_boolean() && !visible.get<bool>()) || !(required.is_boolean() && required.get<bool>())) continue;
+            if (key == "accessionNumber" && accessionGenerated()) continue;
+            if (!isEmptyEntryValue(material_json::member(list[index], key))) continue;
+            const std::string label = material_json::trimmedText(field, "label");
+            // "Copy" stays English in every language, as the stored messages do.
+            return fillCopiesText(_texts.enterBeforeSaving,
+                                  "Copy " + std::to_string(index + 1) + ": " + (label.empty() ? key : label));
+        }
+    }
+    const std::pair<const char*, std::string_view> identifiers[] = {
+        {"accessionNumber", _texts.accessionLabel}, {"barcode", _texts.barcodeLabel}, {"rfidUid", _texts.rfidLabel}};
+    for (const auto& [key, label] : identifiers) {
+        std::set<std::string> seen;
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            const std::string value = material_json::trimmedText(list[index], key);
+            if (value.empty()) continue;
+            // The store's comparison: white space removed, letter case folded.
+            if (seen.insert(collection::normalizeCopyIdentifier(value)).second) continue;
+            std::string message = fillCopiesText(_texts.duplicateIdentifier, label, value);
+            _cellErrors[std::to_string(index) + "." + key] = message;
+            return message;
+        }
+    }
+    return std::nullopt;
+}
+
+CollectionCopiesDialogRows::SaveRequest CollectionCopiesDialogRows::saveRequest(const Json& rows) const {
+    SaveRequest request;
+    request.rows = Json::array();
+    const Json list = copiesDialogRowList(rows);
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        Json row = list[index];
+        // The store numbers added copies; a provisional number shown meanwhile is not sent.
+        if (accessionGenerated() && index >= _baselineRows.size() && row.is_object()) row["accessionNumber"] = "";
+        request.rows.push_back(std::move(row));
+    }
+    request.copyFields = _copyFields;
+    request.copyFields["standard"] = copyDefaultsForNewRow(
+        request.rows.empty() ? material_json::member(_copyFields, "standard") : request.rows.front());
+    request.record = activeRow();
+    request.record.accessionSettings = _accession.toMap();
+    return request;
+}
+
+SessionCollectionRow CollectionCopiesDialogRows::applySaved(const Json& sentRows, const SessionCollectionRow& saved) {
+    const Json shown = reconcileSavedCopyRows(sentRows, saved.copyRows, copyDateFieldKeys(_fields));
+    SessionCollectionRow result = saved;
+    result.copyRows = shown;
+    result.copies = static_cast<long long>(shown.size());
+    _savedRow = result;
+    _accession = EntryAccessionSettings::fromMap(result.accessionSettings);
+    _copyFields = result.copyFields.is_object() ? result.copyFields : Json::object();
+    _rows = shown;
+    _placeholderShown = false;
+    setBaseline(shown);
+    _cellErrors.clear();
+    return result;
+}
+
+void CollectionCopiesDialogRows::markCellError(int rowIndex, const std::string& field, const std::string& storeMessage) {
+    _cellErrors[std::to_string(rowIndex) + "." + field] =
+        field == "accessionNumber" ? std::string(_texts.accessionInUse) : storeMessage;
+}
+
+}  // namespace shelvora

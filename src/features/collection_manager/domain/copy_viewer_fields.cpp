@@ -1,0 +1,114 @@
+#include "features/collection_manager/domain/copy_viewer_fields.h"
+
+#include <cctype>
+#include <set>
+
+#include "core/utils/text.h"
+#include "features/collection_manager/domain/material_json_values.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool copyViewerBlank(const Json& value) {
+    if (value.is_null()) return true;
+    const auto text = material_json::textForm(value);
+    return !text || trim(*text).empty();
+}
+
+}  // namespace
+
+std::vector<Json> copyViewerFields(const std::vector<Json>& dialogFields, const Json& rows,
+                                   const std::vector<CopyLibraryOption>& libraries, std::string_view libraryLabel) {
+    static const std::set<std::string> kHiddenKeys = {"copyId", "copyUuid", "copyUUID", "copy_uuid", "qrCode"};
+    std::vector<Json> columns;
+    std::set<std::string> taken;
+    const Json& list = rows.is_array() ? rows : Json::array();
+    bool rowLibrary = false;
+    for (const Json& row : list) {
+        rowLibrary = rowLibrary || !material_json::trimmedText(row, "libraryId").empty() ||
+                     !material_json::trimmedText(row, "library_id").empty();
+    }
+    if (!libraries.empty() || rowLibrary) {
+        Json options = Json::array();
+        for (const auto& library : libraries) options.push_back({{"value", library.id}, {"label", library.name}});
+        columns.push_back({{"key", "libraryId"},
+                           {"label", std::string(libraryLabel)},
+                           {"type", "Dropdown"},
+                           {"visible", true},
+                           {"optionItems", options}});
+        taken.insert("libraryId");
+    }
+    for (const Json& field : dialogFields) {
+        const std::string key = material_json::trimmedText(field, "key");
+        const Json& visible = material_json::member(field, "visible");
+        if (key.empty() || (visible.is_boolean() && !visible.get<bool>()) || kHiddenKeys.count(key) || taken.count(key)) {
+            continue;
+        }
+        columns.push_back(field);
+        taken.insert(key);
+    }
+    for (const char* stamp : {"createdAt", "updatedAt"}) {
+        if (taken.count(stamp)) continue;
+        for (const Json& row : list) {
+            if (row.is_object() && !copyViewerBlank(material_json::member(row, stamp))) {
+                columns.push_back({{"key", stamp}, {"type", "Text"}, {"visible", true}});
+                taken.insert(stamp);
+                break;
+            }
+        }
+    }
+    for (const Json& row : list) {
+        if (!row.is_object()) continue;
+        for (const auto& [key, value] : row.items()) {
+            if (key.empty() || kHiddenKeys.count(key) || taken.count(key) || key == "library_id") continue;
+            columns.push_back({{"key", key}, {"label", copyLabelFromKey(key)}, {"type", "Text"}, {"visible", true}});
+            taken.insert(key);
+        }
+    }
+    return columns;
+}
+
+std::string copyLabelFromKey(std::string_view key) {
+    std::string spaced;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const char c = key[i];
+        if (i > 0 && c >= 'A' && c <= 'Z') {
+            const char before = key[i - 1];
+            if ((before >= 'a' && before <= 'z') || (before >= '0' && before <= '9')) spaced += ' ';
+        }
+        spaced += (c == '_' || c == '-') ? ' ' : c;
+    }
+    const std::string trimmed = trim(spaced);
+    if (trimmed.empty()) return std::string(key);
+    std::string label;
+    for (const std::string& word : split(trimmed, ' ')) {
+        if (word.empty()) continue;
+        if (!label.empty()) label += ' ';
+        const std::size_t start = label.size();
+        label += word;
+        label[start] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[start])));
+    }
+    return label;
+}
+
+std::string copyCellText(const Json& row, const Json& field, std::string_view notSet) {
+    const std::string key = material_json::trimmedText(field, "key");
+    std::string text = material_json::trimmedText(row, key);
+    if (key == "libraryId" && text.empty()) text = material_json::trimmedText(row, "library_id");
+    if (text.empty()) return std::string(notSet);
+    if (key == "libraryId") {
+        const Json& options = material_json::member(field, "optionItems");
+        if (options.is_array()) {
+            for (const Json& option : options) {
+                if (material_json::trimmedText(option, "value") != text) continue;
+                const std::string label = material_json::trimmedText(option, "label");
+                return label.empty() ? text : label;
+            }
+        }
+    }
+    return text;
+}
+
+}  // namespace shelvora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "features/collection_manager/domain/copy_row_helpers.h"
+
+// The columns and cell texts of the "Copy Information" table.
+namespace shelvora {
+
+// The columns: "Library" when there are libraries or a row names one; every visible dialog field
+// except the copy ids and "qrCode"; "createdAt"/"updatedAt" when a row holds them; then every other
+// key found in the rows, so values stored outside the material type still show.
+std::vector<nlohmann::ordered_json> copyViewerFields(const std::vector<nlohmann::ordered_json>& dialogFields,
+                                                     const nlohmann::ordered_json& rows,
+                                                     const std::vector<CopyLibraryOption>& libraries,
+                                                     std::string_view libraryLabel);
+
+// "acquisitionDate" -> "Acquisition Date", "shelf_location" -> "Shelf Location".
+std::string copyLabelFromKey(std::string_view key);
+
+// The shown text of a cell: the library's name for "libraryId", `notSet` for an empty value,
+// otherwise the value's text, trimmed.
+std::string copyCellText(const nlohmann::ordered_json& row, const nlohmann::ordered_json& field,
+                         std::string_view notSet);
+
+}  // namespace shelvora

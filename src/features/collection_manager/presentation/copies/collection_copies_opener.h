@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+
+#include "features/collection_manager/presentation/collections/collections_page_services.h"
+#include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
+
+class QWidget;
+
+namespace shelvora {
+
+// The dialog's options for a request of the collections page.
+CollectionCopiesDialog::Options collectionCopiesDialogOptions(const CollectionCopiesRequest& request);
+
+// The collections page's copies opener: shows the copies dialog modally for the request and
+// answers the saved record, or none when nothing was saved.
+std::optional<SessionCollectionRow> openCollectionCopiesDialog(QWidget* parent, const CollectionCopiesRequest& request);
+
+}  // namespace shelvora
