@@ -113,12 +113,6 @@ void CirculationManagerPage::handleItemRows(const std::vector<Json>& rows, const
     showLookupSelection(kept, false);
 }
 
-// Until queue admission exists a found item is only shown.
-void CirculationManagerPage::takeItem(const Json& item) {
-    _shownItem = item;
-    refreshDesk();
-}
-
 void CirculationManagerPage::afterItemLookup() {
     const std::string& mode = _preferences.mode();
     if (mode == "return" || mode == "renew") focusItemBox();
@@ -154,7 +148,14 @@ void CirculationManagerPage::selectMember(const Json& member, const std::string&
         desk_status::firstText(member, {"memberId"}) == desk_status::firstText(*_selectedMember, {"memberId"})) {
         return;
     }
+    const bool otherMember = !_selectedMember || desk_status::firstText(member, {"memberId"}) !=
+                                                     desk_status::firstText(*_selectedMember, {"memberId"});
     _selectedMember = member;
+    if (otherMember) {
+        // An admission asked for the previous member is admitted afresh, and so is the queue.
+        ++_deskGeneration;
+        readmitForMember();
+    }
     if (mode == "return" || mode == "renew") {
         _deskQueue = preserveReturnQueueState(activeReturnLoans(member), _deskQueue, {},
                                               mode == "return" ? selectedReturnCopyId : selectedRenewCopyId);
@@ -205,18 +206,19 @@ void CirculationManagerPage::loadRenewEligibility(const Json& member) {
             auto outcome = desk_renewal::applyRenewEligibility(answer, _deskQueue);
             _renewEligibility = std::move(outcome.eligibility);
             _deskQueue = std::move(outcome.queue);
-            emit deskChanged();
+            refreshQueue();
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error(kLogSource, "load renew eligibility", describeFailure(failure));
             if (_preferences.mode() != "renew") return;
             _deskQueue = desk_renewal::blockAllRenewals(std::move(_deskQueue));
-            emit deskChanged();
+            refreshQueue();
         });
 }
 
 void CirculationManagerPage::clearMember() {
     _selectedMember.reset();
+    ++_deskGeneration;
     _resetMemberTab = true;
     refreshDesk();
 }
