@@ -273,6 +273,8 @@ void CirculationManagerPage::refreshFeedback() {
 void CirculationManagerPage::changeDeskMode(const std::string& mode) {
     _preferences.setMode(mode);
     ++_deskGeneration;
+    _itemScans.clear();
+    ++_itemScanEpoch;
     _deskQueue.clear();
     if (_preferences.mode() == "return" && _selectedMember) _deskQueue = activeReturnLoans(*_selectedMember);
     _renewEligibility.reset();
@@ -290,7 +292,8 @@ void CirculationManagerPage::handleDeskContextChanged() {
     ++_deskGeneration;
     _renewEligibility.reset();
     _memberRequests.invalidate();
-    _itemRequests.invalidate();
+    _itemScans.clear();
+    ++_itemScanEpoch;
     _resetMemberTab = true;
     refreshDesk();
     loadDeskPreferences();

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -153,6 +154,7 @@ private:
     void handleDeskContextChanged();
     void openGuide();
     void handleMemberRows(const std::vector<Json>& rows, const std::string& query);
+    void lookupNextCopy();
     void handleItemRows(const std::vector<Json>& rows, const std::string& query);
     void showLookupSelection(std::vector<Json> rows, bool members);
     void takeItem(const Json& item);
@@ -198,7 +200,10 @@ private:
     std::shared_ptr<const CirculationOverduePolicy> _policy;
     std::shared_ptr<DeskSounds> _sounds;
     RequestSequence _memberRequests;
-    RequestSequence _itemRequests;
+    // Item codes waiting for their lookup; an epoch change (mode, desk context) drops older answers.
+    std::deque<std::string> _itemScans;
+    bool _itemLookupRunning = false;
+    int _itemScanEpoch = 0;
     RequestSequence _preferenceLoads;
     desk_queue::AdmissionLine _admissions;
     // Bumped when the desk's member, mode or context changes: an admission answer from before is dropped.

@@ -71,29 +71,47 @@ void CirculationManagerPage::handleMemberRows(const std::vector<Json>& rows, con
     showLookupSelection(kept, true);
 }
 
+// Every scan counts: the codes are looked up one after another, in the order they were read, and
+// each found item goes on to admission before the next code is looked up.
 void CirculationManagerPage::lookupCopy() {
     const std::string query = _itemBox->field()->text().trimmed().toStdString();
     if (query.empty()) return;
     _itemBox->setMessage({});
+    _itemScans.push_back(query);
+    if (!_itemLookupRunning) lookupNextCopy();
+}
+
+void CirculationManagerPage::lookupNextCopy() {
+    if (_itemScans.empty()) {
+        _itemLookupRunning = false;
+        return;
+    }
+    _itemLookupRunning = true;
+    const std::string query = std::move(_itemScans.front());
+    _itemScans.pop_front();
     auto service = circulation();
     const std::string tenant = tenantId();
     const std::string library = _config.activeLibraryId().value_or("");
     const std::string mode = _preferences.mode();
-    BackgroundOptions options;
-    options.sequence = &_itemRequests;
+    const int epoch = _itemScanEpoch;
     runInBackground(
         this,
         [service, tenant, query, library, mode] {
             if (!service) throw std::runtime_error("the circulation service is not available");
             return service->lookupCopies(tenant, query, library, mode);
         },
-        [this, query](std::vector<Json> rows) { handleItemRows(rows, query); },
-        [this](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "lookup circulation item", describeFailure(failure));
-            _itemBox->setMessage(deskLookupText(deskLookupTexts().unableToFindItem));
-            afterItemLookup();
+        [this, query, epoch](std::vector<Json> rows) {
+            if (epoch == _itemScanEpoch) handleItemRows(rows, query);
+            lookupNextCopy();
         },
-        options);
+        [this, epoch](std::exception_ptr failure) {
+            if (epoch == _itemScanEpoch) {
+                SupportLogger::error(kLogSource, "lookup circulation item", describeFailure(failure));
+                _itemBox->setMessage(deskLookupText(deskLookupTexts().unableToFindItem));
+                afterItemLookup();
+            }
+            lookupNextCopy();
+        });
 }
 
 void CirculationManagerPage::handleItemRows(const std::vector<Json>& rows, const std::string& query) {
