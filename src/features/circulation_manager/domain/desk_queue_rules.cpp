@@ -315,7 +315,16 @@ Outcome batchOutcome(const Json& answer, std::size_t sentCount) {
     return outcome;
 }
 
-std::vector<Json> keepUnfinished(const std::vector<Json>& queue, const Json& answer, const std::string& idKey) {
+std::vector<Json> keepUnfinished(const std::vector<Json>& queue, const Json& answer, const std::string& idKey,
+                                 const std::vector<std::string>& entryIdKeys) {
+    const auto entryId = [&](const Json& entry) {
+        if (entryIdKeys.empty()) return circulationRowText(entry, idKey.c_str());
+        for (const std::string& key : entryIdKeys) {
+            std::string id = circulationRowText(entry, key.c_str());
+            if (!id.empty()) return id;
+        }
+        return std::string();
+    };
     std::set<std::string> done;
     std::vector<std::pair<std::string, std::string>> failures;
     if (answer.is_object() && answer.contains("items") && answer["items"].is_array()) {
@@ -331,7 +340,7 @@ std::vector<Json> keepUnfinished(const std::vector<Json>& queue, const Json& ans
     }
     std::vector<Json> kept;
     for (const Json& entry : queue) {
-        const std::string id = circulationRowText(entry, idKey.c_str());
+        const std::string id = entryId(entry);
         if (done.count(id)) continue;
         Json row = entry;
         for (const auto& [failedId, message] : failures) {
@@ -340,6 +349,20 @@ std::vector<Json> keepUnfinished(const std::vector<Json>& queue, const Json& ans
         kept.push_back(std::move(row));
     }
     return kept;
+}
+
+double amountDue(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (!value.is_string()) return 0;
+    const std::string text = trim(value.get<std::string>());
+    if (const auto whole = wholeNumber(Json(text))) return static_cast<double>(*whole);
+    try {
+        std::size_t used = 0;
+        const double parsed = std::stod(text, &used);
+        return used == text.size() ? parsed : 0;
+    } catch (...) {
+        return 0;
+    }
 }
 
 }  // namespace shelvora::desk_queue

@@ -117,7 +117,12 @@ struct Outcome {
 Outcome batchOutcome(const Json& answer, std::size_t sentCount);
 
 // The queue after a batch answer: entries the service completed leave; failed ones stay with
-// their message in "queueMessage". `idKey` names the entry field the batch sent ("copyId").
-std::vector<Json> keepUnfinished(const std::vector<Json>& queue, const Json& answer, const std::string& idKey);
+// their message in "queueMessage". `idKey` names the id in the answer's items ("copyId",
+// "transactionId"); an entry's id is the first non-empty of `entryIdKeys` (default: `idKey`).
+std::vector<Json> keepUnfinished(const std::vector<Json>& queue, const Json& answer, const std::string& idKey,
+                                 const std::vector<std::string>& entryIdKeys = {});
+
+// An outstanding amount given as a number or as text ("12", "12.50"); anything else is 0.
+double amountDue(const Json& value);
 
 }  // namespace shelvora::desk_queue

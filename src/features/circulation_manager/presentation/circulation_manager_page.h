@@ -170,8 +170,9 @@ private:
     void issueAll();
     void reserveAll();
     void returnQueued();
+    void renewQueued();
     void showBatchOutcome(const std::string& operation, const Json& answer, std::size_t sent);
-    void finishBatch(const Json& answer);
+    void finishBatch(const Json& answer, const std::string& idKey = "copyId");
     void refreshSelectedDeskMember(std::set<std::string> excludedReturnTransactionIds = {});
     void loadRenewEligibility(const Json& member);
     void afterItemLookup();

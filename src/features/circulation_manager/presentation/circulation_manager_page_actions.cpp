@@ -22,6 +22,7 @@
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
+#include "features/circulation_manager/presentation/renewal_fine_resolution_dialog.h"
 #include "features/circulation_manager/presentation/return_resolution_run.h"
 
 namespace shelvora {
@@ -161,6 +162,8 @@ void CirculationManagerPage::runDeskAction() {
         }
     } else if (mode == "return") {
         returnQueued();
+    } else if (mode == "renew") {
+        renewQueued();
     } else if (mode == "reserve") {
         reserveAll();
     }
@@ -260,9 +263,10 @@ void CirculationManagerPage::showBatchOutcome(const std::string& operation, cons
 
 // Done entries leave the queue; failed ones stay with their message. A desk left empty after a
 // success forgets the member when the desk clears itself after a transaction.
-void CirculationManagerPage::finishBatch(const Json& answer) {
+void CirculationManagerPage::finishBatch(const Json& answer, const std::string& idKey) {
     const desk_queue::Outcome outcome = desk_queue::batchOutcome(answer, _deskQueue.size());
-    _deskQueue = desk_queue::keepUnfinished(_deskQueue, answer, "copyId");
+    _deskQueue = idKey == "copyId" ? desk_queue::keepUnfinished(_deskQueue, answer, idKey)
+                                   : desk_queue::keepUnfinished(_deskQueue, answer, idKey, {"activeTransactionId", "id"});
     _renewEligibility.reset();
     if (outcome.success > 0 && _deskQueue.empty() && _preferences.isOn("autoClearAfterTransaction")) {
         _selectedMember.reset();
@@ -339,6 +343,57 @@ void CirculationManagerPage::returnQueued() {
         showFeedback(actionText(actionTexts().unableToReturn), true);
     }
     setBusy(false);
+}
+
+// Renews the ticked loans the policy allows in one batch; each loan that owes a fine first has it
+// settled in the renewal-fine dialog, and cancelling one dialog sends nothing.
+void CirculationManagerPage::renewQueued() {
+    const auto& texts = actionTexts();
+    std::vector<Json> rows;
+    std::vector<std::string> ids;
+    for (const Json& row : _deskQueue) {
+        if (!actionRowFlag(row, "returnSelected") || !actionRowFlag(row, "renewAllowed")) continue;
+        rows.push_back(row);
+        std::string id = desk_status::firstText(row, {"activeTransactionId", "id"});
+        if (!id.empty()) ids.push_back(std::move(id));
+    }
+    if (ids.empty()) {
+        showFeedback(actionText(texts.noActiveLoanInQueue), true);
+        return;
+    }
+    if (!confirmDeskAction("confirmBeforeRenew", actionText(texts.confirmRenew))) return;
+    std::vector<Json> fineResolutions;
+    QPointer<CirculationManagerPage> self(this);
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (desk_queue::amountDue(rows[index].value("fineAmountDue", Json())) <= 0) continue;
+        RenewalFineResolutionDialog dialog(rows[index], static_cast<int>(index + 1), static_cast<int>(rows.size()), this);
+        dialog.exec();
+        if (!self) return;
+        if (!dialog.answer()) return;
+        Json resolution{{"transactionId", desk_status::firstText(rows[index], {"activeTransactionId", "id"})}};
+        for (const auto& [key, value] : dialog.answer()->items()) resolution[key] = value;
+        fineResolutions.push_back(std::move(resolution));
+    }
+    auto service = circulation();
+    const std::string tenant = tenantId();
+    const Json metadata = deskMetadata();
+    setBusy(true);
+    runInBackground(
+        this,
+        [service, tenant, ids, fineResolutions, metadata] {
+            if (!service) throw std::runtime_error("the circulation service is not available");
+            return service->batchRenew(tenant, ids, fineResolutions, metadata);
+        },
+        [this, sent = ids.size()](Json answer) {
+            showBatchOutcome("renew", answer, sent);
+            finishBatch(answer, "transactionId");
+            setBusy(false);
+        },
+        [this](std::exception_ptr failure) {
+            SupportLogger::error(kLogSource, "renew queued items", describeFailure(failure));
+            showFeedback(actionText(actionTexts().unableToRenew), true);
+            setBusy(false);
+        });
 }
 
 // Reloads the chosen member (only an exact id match counts); in return mode the loans are rebuilt

@@ -241,5 +241,22 @@ TEST(DeskQueueRulesTest, BatchAnswersKeepFailedItemsAndCountEveryFailureAsAnErro
     EXPECT_EQ(keepUnfinished({queueCopy("A")}, Json::object(), "copyId").size(), 1u);
 }
 
+TEST(DeskQueueRulesTest, RenewalsMatchTheirLoansAndReadTheFineDue) {
+    const Json answer = Json::parse(R"({"success": 1, "failed": 1, "items": [
+        {"transactionId": "T1", "status": "renewed"}, {"transactionId": "T2", "status": "failed", "message": "On hold"}]})");
+    const std::vector<Json> loans{Json{{"activeTransactionId", "T1"}}, Json{{"id", "T2"}}, Json{{"id", "T3"}}};
+    const auto kept = keepUnfinished(loans, answer, "transactionId", {"activeTransactionId", "id"});
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0]["queueMessage"], "On hold");
+    EXPECT_EQ(kept[1]["id"], "T3");
+    struct Case {
+        Json value;
+        double due;
+    };
+    const Case cases[] = {{Json(12), 12}, {Json(" 12 "), 12}, {Json("12.5"), 12.5}, {Json("12abc"), 0},
+                          {Json(), 0},    {Json("-3"), -3}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(amountDue(c.value), c.due) << c.value.dump();
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
