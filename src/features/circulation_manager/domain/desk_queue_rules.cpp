@@ -12,12 +12,12 @@
 namespace shelvora::desk_queue {
 namespace {
 
-const std::set<std::string> kIssuableStatuses = {"available", "in_stock",       "ready",             "active",
+const std::set<std::string> kQueueIssuableStatuses = {"available", "in_stock",       "ready",             "active",
                                                  "reference", "reference_only", "reading_room_only", "not_for_loan"};
-const std::set<std::string> kOnLoanStatuses = {"issued", "issue", "renewal", "unavailable", "under_repair", "repair"};
+const std::set<std::string> kQueueOnLoanStatuses = {"issued", "issue", "renewal", "unavailable", "under_repair", "repair"};
 
 // Keys admission adds to a lookup record.
-const char* const kAdmissionKeys[] = {"returnDate", "readingRoomOnly", "specialApprovalReason", "reservationOnly",
+const char* const kQueueAdmissionKeys[] = {"returnDate", "readingRoomOnly", "specialApprovalReason", "reservationOnly",
                                       "queueMessage"};
 
 bool queueFlag(const Json& row, const char* key) {
@@ -71,15 +71,17 @@ std::optional<Admission> queueRoomCheck(const Json& item, const std::vector<Json
     return std::nullopt;
 }
 
-Json reservationEntry(const Json& item) {
+Json queueReservationEntry(const Json& item) {
     Json entry = item;
     entry["reservationOnly"] = true;
     return entry;
 }
 
-std::string previewWarningText(const Json& previewItem) {
-    if (circulationRowText(previewItem, "lendingRestriction") == "reference_only") return {};
+}  // namespace
+
+std::string joinedWarnings(const Json& previewItem) {
     std::string joined;
+    if (!previewItem.is_object()) return joined;
     const auto found = previewItem.find("warnings");
     if (found == previewItem.end() || !found->is_array()) return joined;
     for (const Json& warning : *found) {
@@ -91,7 +93,9 @@ std::string previewWarningText(const Json& previewItem) {
     return joined;
 }
 
-std::optional<long long> wholeNumber(const Json& value) {
+namespace {
+
+std::optional<long long> queueWholeNumber(const Json& value) {
     if (value.is_number_integer()) return value.get<long long>();
     if (value.is_number_unsigned()) return static_cast<long long>(value.get<unsigned long long>());
     if (value.is_string()) {
@@ -130,18 +134,18 @@ Admission checkBeforePreview(const Json& item, const std::vector<Json>& queue, c
             ignored.step = Step::ignore;
             return ignored;
         }
-        return queueEntry(reservationEntry(item));
+        return queueEntry(queueReservationEntry(item));
     }
 
     const std::string status = desk_status::normalizedStatus(item);
     const bool hasTransaction = queueHasValue(item, "activeTransactionId") || queueHasValue(item, "activeTransactionType");
-    const bool unavailable = hasTransaction || !kIssuableStatuses.count(status);
+    const bool unavailable = hasTransaction || !kQueueIssuableStatuses.count(status);
     if (!unavailable) {
         Admission ask;
         ask.step = Step::preview;
         return ask;
     }
-    if (queueHasValue(item, "activeLoanTransactionType") || kOnLoanStatuses.count(status)) {
+    if (queueHasValue(item, "activeLoanTransactionType") || kQueueOnLoanStatuses.count(status)) {
         const std::string borrower = circulationRowText(item, "borrowerMemberId");
         if (!borrower.empty() && borrower == circulationRowText(*member, "memberId")) {
             return queueRefusal(Note::alreadyIssuedToMember);
@@ -158,7 +162,7 @@ Admission checkBeforePreview(const Json& item, const std::vector<Json>& queue, c
             noted.note = Note::titleReservationOffered;
             return noted;
         }
-        return queueEntry(reservationEntry(item), Note::titleReservationOffered);
+        return queueEntry(queueReservationEntry(item), Note::titleReservationOffered);
     }
     if (hasTransaction) return queueRefusal(Note::activeCirculation);
     std::string shown = status;
@@ -179,7 +183,7 @@ Admission judgePreview(const Json& item, const Json& previewAnswer, const std::v
             if (circulationRowText(previewItem, "lendingRestriction") == "reference_only") {
                 return queueRefusal(Note::referenceOnly);
             }
-            std::string warning = previewWarningText(previewItem);
+            std::string warning = joinedWarnings(previewItem);
             return warning.empty() ? queueRefusal(Note::cannotIssue) : queueRefusal(Note::policyWarning, warning);
         }
         if (!mayOverride) return queueRefusal(Note::needsSpecialApproval);
@@ -192,7 +196,7 @@ Admission judgePreview(const Json& item, const Json& previewAnswer, const std::v
     if (auto stop = queueRoomCheck(item, queue, false)) return *stop;
     const auto limitValue = previewItem.find("sameTitleActiveCopyLimit");
     if (limitValue != previewItem.end()) {
-        if (const auto limit = wholeNumber(*limitValue)) {
+        if (const auto limit = queueWholeNumber(*limitValue)) {
             const std::string title = titleId(item);
             const auto queued = std::count_if(queue.begin(), queue.end(),
                                               [&](const Json& entry) { return titleId(entry) == title; });
@@ -235,7 +239,7 @@ std::vector<Json> recordsToReadmit(const std::vector<Json>& queue) {
     std::vector<Json> records;
     records.reserve(queue.size());
     for (Json record : queue) {
-        for (const char* key : kAdmissionKeys) record.erase(key);
+        for (const char* key : kQueueAdmissionKeys) record.erase(key);
         records.push_back(std::move(record));
     }
     return records;
@@ -297,7 +301,7 @@ Outcome batchOutcome(const Json& answer, std::size_t sentCount) {
     Outcome outcome;
     const auto count = [&](const char* key) {
         if (!answer.is_object() || !answer.contains(key)) return 0;
-        const auto value = wholeNumber(answer[key]);
+        const auto value = queueWholeNumber(answer[key]);
         return value ? static_cast<int>(*value) : 0;
     };
     outcome.success = count("success");
@@ -355,7 +359,7 @@ double amountDue(const Json& value) {
     if (value.is_number()) return value.get<double>();
     if (!value.is_string()) return 0;
     const std::string text = trim(value.get<std::string>());
-    if (const auto whole = wholeNumber(Json(text))) return static_cast<double>(*whole);
+    if (const auto whole = queueWholeNumber(Json(text))) return static_cast<double>(*whole);
     try {
         std::size_t used = 0;
         const double parsed = std::stod(text, &used);

@@ -65,6 +65,9 @@ Admission checkBeforePreview(const Json& item, const std::vector<Json>& queue, c
 Admission judgePreview(const Json& item, const Json& previewAnswer, const std::vector<Json>& queue,
                        bool mayOverride, const std::optional<std::string>& approvalReason);
 
+// The policy item's non-blank warnings joined with " · ".
+std::string joinedWarnings(const Json& previewItem);
+
 // Scans waiting for admission: one admission at a time, in arrival order.
 class AdmissionLine {
 public:

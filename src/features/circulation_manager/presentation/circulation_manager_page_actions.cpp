@@ -30,28 +30,28 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString actionText(std::string_view text) { return LocalizationScope::text(text); }
-const CirculationDeskTexts& actionTexts() { return circulationDeskTexts(LocalizationScope::current()); }
+QString deskActionText(std::string_view text) { return LocalizationScope::text(text); }
+const CirculationDeskTexts& deskActionTexts() { return circulationDeskTexts(LocalizationScope::current()); }
 
 bool actionRowFlag(const Json& row, const char* key) {
     const auto found = row.find(key);
     return found != row.end() && found->is_boolean() && found->get<bool>();
 }
 
-bool anyReservationRow(const std::vector<Json>& queue) {
+bool deskHasReservationRow(const std::vector<Json>& queue) {
     return std::any_of(queue.begin(), queue.end(), [](const Json& row) { return actionRowFlag(row, "reservationOnly"); });
 }
 
 // "All selected items have been issued successfully." or "<n> completed · <m> failed".
-QString batchSummaryText(const std::string& operation, int success, int failed) {
-    const auto& texts = actionTexts();
+QString deskBatchSummaryText(const std::string& operation, int success, int failed) {
+    const auto& texts = deskActionTexts();
     if (failed == 0 && success >= 2) {
-        if (operation == "issue") return actionText(texts.issuedAll);
-        if (operation == "return") return actionText(texts.returnedAll);
-        if (operation == "renew") return actionText(texts.renewedAll);
-        if (operation == "reserve") return actionText(texts.reservedAll);
+        if (operation == "issue") return deskActionText(texts.issuedAll);
+        if (operation == "return") return deskActionText(texts.returnedAll);
+        if (operation == "renew") return deskActionText(texts.renewedAll);
+        if (operation == "reserve") return deskActionText(texts.reservedAll);
     }
-    return actionText(texts.batchCounts).arg(success).arg(failed);
+    return deskActionText(texts.batchCounts).arg(success).arg(failed);
 }
 
 }  // namespace
@@ -98,19 +98,19 @@ void CirculationManagerPage::setBusy(bool busy) {
 // The queue table and the action bar drawn from the state.
 void CirculationManagerPage::refreshQueue() {
     const std::string& mode = _preferences.mode();
-    const auto& texts = actionTexts();
+    const auto& texts = deskActionTexts();
     _queueTable->showQueue(_deskQueue, mode, rowLook(), _busy);
     const bool loansMode = mode == "return" || mode == "renew";
-    _clearButton->setText(actionText(loansMode ? texts.clearSelection : texts.clearQueue));
+    _clearButton->setText(deskActionText(loansMode ? texts.clearSelection : texts.clearQueue));
     _clearButton->setEnabled(!_busy && (loansMode ? std::any_of(_deskQueue.begin(), _deskQueue.end(),
                                                                 [](const Json& r) { return actionRowFlag(r, "returnSelected"); })
                                                   : !_deskQueue.empty()));
-    const bool reserveFallback = mode == "issue" && anyReservationRow(_deskQueue);
+    const bool reserveFallback = mode == "issue" && deskHasReservationRow(_deskQueue);
     std::string_view label = texts.issueAll;
     if (mode == "return") label = texts.returnSelectedAction;
     if (mode == "renew") label = texts.renewSelectedAction;
     if (mode == "reserve" || reserveFallback) label = texts.reserveTitle;
-    _actionButton->setText(actionText(label));
+    _actionButton->setText(deskActionText(label));
     _actionButton->setEnabled(reserveFallback ? (_selectedMember && !_busy) : canRunDeskAction());
     emit deskChanged();
 }
@@ -143,7 +143,7 @@ void CirculationManagerPage::removeQueueEntry(std::size_t index) {
     _deskQueue = removeCirculationQueueItem(_deskQueue, copyId);
     _renewEligibility.reset();
     refreshQueue();
-    showFeedback(actionText(actionTexts().removedFromQueue).arg(QString::fromStdString(label)));
+    showFeedback(deskActionText(deskActionTexts().removedFromQueue).arg(QString::fromStdString(label)));
     SupportLogger::action(kLogSource, "remove queue item", "mode=" + _preferences.mode() + " copyId=" + copyId);
     if (_preferences.isOn("keepFocus")) focusItemBox();
 }
@@ -152,10 +152,10 @@ void CirculationManagerPage::removeQueueEntry(std::size_t index) {
 void CirculationManagerPage::runDeskAction() {
     if (_busy) return;
     const std::string mode = _preferences.mode();
-    const bool reserveFallback = mode == "issue" && _selectedMember && anyReservationRow(_deskQueue);
+    const bool reserveFallback = mode == "issue" && _selectedMember && deskHasReservationRow(_deskQueue);
     if (!canRunDeskAction() && !reserveFallback) return;
     if (mode == "issue") {
-        if (anyReservationRow(_deskQueue)) {
+        if (deskHasReservationRow(_deskQueue)) {
             reserveAll();
         } else {
             issueAll();
@@ -173,8 +173,8 @@ bool CirculationManagerPage::confirmDeskAction(const std::string& key, const QSt
     if (!_preferences.isOn(key) || !isMounted()) return true;
     QMessageBox box(QMessageBox::Question, title, title, QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("desk-confirm-action"));
-    box.addButton(actionText(actionTexts().cancel), QMessageBox::RejectRole);
-    QPushButton* proceed = box.addButton(actionText(actionTexts().continueAction), QMessageBox::AcceptRole);
+    box.addButton(deskActionText(deskActionTexts().cancel), QMessageBox::RejectRole);
+    QPushButton* proceed = box.addButton(deskActionText(deskActionTexts().continueAction), QMessageBox::AcceptRole);
     box.exec();
     const bool confirmed = box.clickedButton() == proceed;
     SupportLogger::action(kLogSource, "confirmDeskAction",
@@ -184,7 +184,7 @@ bool CirculationManagerPage::confirmDeskAction(const std::string& key, const QSt
 
 void CirculationManagerPage::issueAll() {
     if (!_selectedMember || _deskQueue.empty()) return;
-    if (!confirmDeskAction("confirmBeforeIssue", actionText(actionTexts().confirmIssue))) return;
+    if (!confirmDeskAction("confirmBeforeIssue", deskActionText(deskActionTexts().confirmIssue))) return;
     std::vector<std::string> copyIds;
     for (const Json& row : _deskQueue) copyIds.push_back(circulationRowText(row, "copyId"));
     auto service = circulation();
@@ -206,7 +206,7 @@ void CirculationManagerPage::issueAll() {
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error(kLogSource, "issue queued items", describeFailure(failure));
-            showFeedback(actionText(actionTexts().unableToIssue), true);
+            showFeedback(deskActionText(deskActionTexts().unableToIssue), true);
             setBusy(false);
         });
 }
@@ -218,7 +218,7 @@ void CirculationManagerPage::reserveAll() {
         if (actionRowFlag(row, "reservationOnly")) copyIds.push_back(circulationRowText(row, "copyId"));
     }
     if (copyIds.empty()) return;
-    if (!confirmDeskAction("confirmBeforeReserve", actionText(actionTexts().confirmReserve))) return;
+    if (!confirmDeskAction("confirmBeforeReserve", deskActionText(deskActionTexts().confirmReserve))) return;
     auto service = circulation();
     const std::string tenant = tenantId();
     const std::optional<std::string> library = _config.activeLibraryId();
@@ -238,13 +238,13 @@ void CirculationManagerPage::reserveAll() {
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error(kLogSource, "reserve queued items", describeFailure(failure));
-            showFeedback(actionText(actionTexts().unableToReserve), true);
+            showFeedback(deskActionText(deskActionTexts().unableToReserve), true);
             setBusy(false);
         });
 }
 
 void CirculationManagerPage::showBatchOutcome(const std::string& operation, const Json& answer, std::size_t sent) {
-    const auto& texts = actionTexts();
+    const auto& texts = deskActionTexts();
     const desk_queue::Outcome outcome = desk_queue::batchOutcome(answer, sent);
     if (!outcome.failureMessage.empty()) {
         showFeedback(QString::fromStdString(outcome.failureMessage), true);
@@ -254,11 +254,11 @@ void CirculationManagerPage::showBatchOutcome(const std::string& operation, cons
         std::string_view one = texts.issuedOne;
         if (operation == "renew") one = texts.renewedOne;
         if (operation == "reserve") one = texts.reservedOne;
-        showFeedback(actionText(one));
+        showFeedback(deskActionText(one));
         return;
     }
     // A failure without a message is still an error.
-    showFeedback(batchSummaryText(operation, outcome.success, outcome.failed), outcome.error);
+    showFeedback(deskBatchSummaryText(operation, outcome.success, outcome.failed), outcome.error);
 }
 
 // Done entries leave the queue; failed ones stay with their message. A desk left empty after a
@@ -291,9 +291,9 @@ void CirculationManagerPage::finishBatch(const Json& answer, const std::string& 
 }
 
 void CirculationManagerPage::returnQueued() {
-    const auto& texts = actionTexts();
+    const auto& texts = deskActionTexts();
     if (!_config.hasPermission("circulation.return")) {
-        showFeedback(actionText(texts.noPermission), true);
+        showFeedback(deskActionText(texts.noPermission), true);
         return;
     }
     std::vector<Json> rows;
@@ -301,10 +301,10 @@ void CirculationManagerPage::returnQueued() {
         if (actionRowFlag(row, "returnSelected")) rows.push_back(row);
     }
     if (rows.empty()) {
-        showFeedback(actionText(texts.noActiveLoanInQueue), true);
+        showFeedback(deskActionText(texts.noActiveLoanInQueue), true);
         return;
     }
-    if (!confirmDeskAction("confirmBeforeReturn", actionText(texts.confirmReturn))) return;
+    if (!confirmDeskAction("confirmBeforeReturn", deskActionText(texts.confirmReturn))) return;
     setBusy(true);
     QPointer<CirculationManagerPage> self(this);
     try {
@@ -314,11 +314,11 @@ void CirculationManagerPage::returnQueued() {
         const int failed = result.value("failed", 0);
         const int sent = static_cast<int>(rows.size());
         if (success >= sent) {
-            showFeedback(sent == 1 && success == 1 && failed == 0 ? actionText(actionTexts().returnedOne)
-                                                                  : batchSummaryText("return", success, failed),
+            showFeedback(sent == 1 && success == 1 && failed == 0 ? deskActionText(deskActionTexts().returnedOne)
+                                                                  : deskBatchSummaryText("return", success, failed),
                          failed > 0);
         } else {
-            showFeedback(actionText(actionTexts().returnCounts).arg(success).arg(sent - success), failed > 0);
+            showFeedback(deskActionText(deskActionTexts().returnCounts).arg(success).arg(sent - success), failed > 0);
         }
         std::set<std::string> completed;
         for (const Json& id : result.value("completedTransactionIds", Json::array())) {
@@ -340,7 +340,7 @@ void CirculationManagerPage::returnQueued() {
     } catch (const std::exception& failure) {
         if (!self) return;
         SupportLogger::error(kLogSource, "return queued items", failure.what());
-        showFeedback(actionText(actionTexts().unableToReturn), true);
+        showFeedback(deskActionText(deskActionTexts().unableToReturn), true);
     }
     setBusy(false);
 }
@@ -348,7 +348,7 @@ void CirculationManagerPage::returnQueued() {
 // Renews the ticked loans the policy allows in one batch; each loan that owes a fine first has it
 // settled in the renewal-fine dialog, and cancelling one dialog sends nothing.
 void CirculationManagerPage::renewQueued() {
-    const auto& texts = actionTexts();
+    const auto& texts = deskActionTexts();
     std::vector<Json> rows;
     std::vector<std::string> ids;
     for (const Json& row : _deskQueue) {
@@ -358,10 +358,10 @@ void CirculationManagerPage::renewQueued() {
         if (!id.empty()) ids.push_back(std::move(id));
     }
     if (ids.empty()) {
-        showFeedback(actionText(texts.noActiveLoanInQueue), true);
+        showFeedback(deskActionText(texts.noActiveLoanInQueue), true);
         return;
     }
-    if (!confirmDeskAction("confirmBeforeRenew", actionText(texts.confirmRenew))) return;
+    if (!confirmDeskAction("confirmBeforeRenew", deskActionText(texts.confirmRenew))) return;
     std::vector<Json> fineResolutions;
     QPointer<CirculationManagerPage> self(this);
     for (std::size_t index = 0; index < rows.size(); ++index) {
@@ -391,7 +391,7 @@ void CirculationManagerPage::renewQueued() {
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error(kLogSource, "renew queued items", describeFailure(failure));
-            showFeedback(actionText(actionTexts().unableToRenew), true);
+            showFeedback(deskActionText(deskActionTexts().unableToRenew), true);
             setBusy(false);
         });
 }

@@ -33,7 +33,7 @@ QString admissionText(std::string_view text) { return LocalizationScope::text(te
 const CirculationDeskTexts& admissionTexts() { return circulationDeskTexts(LocalizationScope::current()); }
 
 // The special lending approval: a reason (trimmed, never empty), or nothing when cancelled.
-std::optional<std::string> askApprovalReason(QWidget* parent) {
+std::optional<std::string> askDeskApprovalReason(QWidget* parent) {
     const auto& texts = admissionTexts();
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("desk-special-approval"));
@@ -122,7 +122,7 @@ void CirculationManagerPage::previewForIssue(Json item, std::optional<std::strin
                 desk_queue::Admission answer = desk_queue::judgePreview(item, preview, _deskQueue, mayOverride, reason);
                 if (answer.step == Step::approve) {
                     QPointer<CirculationManagerPage> self(this);
-                    const auto given = askApprovalReason(this);
+                    const auto given = askDeskApprovalReason(this);
                     if (!self) return;
                     if (!given) {
                         endAdmission();
@@ -251,11 +251,7 @@ void CirculationManagerPage::admitForLoans(Json item) {
                 const Json items = answer["preview"].value("items", Json::array());
                 const Json first = items.is_array() && !items.empty() ? items.front() : Json::object();
                 if (!first.value("allowed", false)) {
-                    std::string warnings;
-                    for (const Json& warning : first.value("warnings", Json::array())) {
-                        if (!warning.is_string() || trim(warning.get<std::string>()).empty()) continue;
-                        warnings += (warnings.empty() ? "" : " \u00B7 ") + warning.get<std::string>();
-                    }
+                    const std::string warnings = desk_queue::joinedWarnings(first);
                     _itemBox->setMessage(warnings.empty() ? admissionText(texts.cannotRenew) : QString::fromStdString(warnings));
                     endAdmission();
                     return;
