@@ -169,6 +169,7 @@ private:
     bool confirmDeskAction(const std::string& key, const QString& title);
     void issueAll();
     void reserveAll();
+    void sendCopyBatch(const std::string& operation, std::vector<std::string> copyIds);
     void returnQueued();
     void renewQueued();
     void showBatchOutcome(const std::string& operation, const Json& answer, std::size_t sent);

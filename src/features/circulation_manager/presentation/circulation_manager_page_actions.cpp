@@ -187,28 +187,7 @@ void CirculationManagerPage::issueAll() {
     if (!confirmDeskAction("confirmBeforeIssue", deskActionText(deskActionTexts().confirmIssue))) return;
     std::vector<std::string> copyIds;
     for (const Json& row : _deskQueue) copyIds.push_back(circulationRowText(row, "copyId"));
-    auto service = circulation();
-    const std::string tenant = tenantId();
-    const std::optional<std::string> library = _config.activeLibraryId();
-    const std::string memberId = desk_status::firstText(*_selectedMember, {"memberId"});
-    const Json metadata = deskMetadata();
-    setBusy(true);
-    runInBackground(
-        this,
-        [service, tenant, copyIds, library, memberId, metadata] {
-            if (!service) throw std::runtime_error("the circulation service is not available");
-            return service->batchIssue(tenant, copyIds, library, memberId, metadata);
-        },
-        [this](Json answer) {
-            showBatchOutcome("issue", answer, _deskQueue.size());
-            finishBatch(answer);
-            setBusy(false);
-        },
-        [this](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "issue queued items", describeFailure(failure));
-            showFeedback(deskActionText(deskActionTexts().unableToIssue), true);
-            setBusy(false);
-        });
+    sendCopyBatch("issue", std::move(copyIds));
 }
 
 void CirculationManagerPage::reserveAll() {
@@ -219,26 +198,35 @@ void CirculationManagerPage::reserveAll() {
     }
     if (copyIds.empty()) return;
     if (!confirmDeskAction("confirmBeforeReserve", deskActionText(deskActionTexts().confirmReserve))) return;
+    sendCopyBatch("reserve", std::move(copyIds));
+}
+
+// One batch of copies for the chosen member: "issue" or "reserve".
+void CirculationManagerPage::sendCopyBatch(const std::string& operation, std::vector<std::string> copyIds) {
     auto service = circulation();
     const std::string tenant = tenantId();
     const std::optional<std::string> library = _config.activeLibraryId();
     const std::string memberId = desk_status::firstText(*_selectedMember, {"memberId"});
     const Json metadata = deskMetadata();
+    const std::size_t sent = copyIds.size();
     setBusy(true);
     runInBackground(
         this,
-        [service, tenant, copyIds, library, memberId, metadata] {
+        [service, tenant, copyIds = std::move(copyIds), library, memberId, metadata, operation] {
             if (!service) throw std::runtime_error("the circulation service is not available");
-            return service->batchReserve(tenant, copyIds, library, memberId, metadata);
+            return operation == "issue" ? service->batchIssue(tenant, copyIds, library, memberId, metadata)
+                                        : service->batchReserve(tenant, copyIds, library, memberId, metadata);
         },
-        [this, sent = copyIds.size()](Json answer) {
-            showBatchOutcome("reserve", answer, sent);
+        [this, operation, sent](Json answer) {
+            // An issue counts what is queued when the answer comes.
+            showBatchOutcome(operation, answer, operation == "issue" ? _deskQueue.size() : sent);
             finishBatch(answer);
             setBusy(false);
         },
-        [this](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "reserve queued items", describeFailure(failure));
-            showFeedback(deskActionText(deskActionTexts().unableToReserve), true);
+        [this, operation](std::exception_ptr failure) {
+            SupportLogger::error(kLogSource, operation + " queued items", describeFailure(failure));
+            const auto& texts = deskActionTexts();
+            showFeedback(deskActionText(operation == "issue" ? texts.unableToIssue : texts.unableToReserve), true);
             setBusy(false);
         });
 }

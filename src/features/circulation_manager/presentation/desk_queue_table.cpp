@@ -15,6 +15,7 @@
 #include "features/circulation_manager/domain/desk_queue_rules.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
+#include "features/circulation_manager/presentation/desk_widgets.h"
 
 namespace shelvora {
 namespace {
@@ -22,11 +23,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 QString queueTableText(std::string_view text) { return LocalizationScope::text(text); }
-
-QString queueCellText(const Json& entry, std::initializer_list<const char*> keys) {
-    const std::string text = desk_status::firstText(entry, keys);
-    return QString::fromStdString(text.empty() ? "-" : text);
-}
 
 }  // namespace
 
@@ -78,13 +74,13 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
         if (reason.empty()) reason = state.reason;
         const QString reasonText = reason.empty() ? queueTableText(texts.readyForAction) : QString::fromStdString(reason);
         auto* item = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:%2'>%3</span>")
-                                    .arg(queueCellText(entry, {"title", "catalogTitle"}).toHtmlEscaped(),
+                                    .arg(desk_widgets::cellText(entry, {"title", "catalogTitle"}).toHtmlEscaped(),
                                          state.ready && !failed ? QStringLiteral("#616161") : QStringLiteral("#D32F2F"),
                                          reasonText.toHtmlEscaped()));
         item->setObjectName(QStringLiteral("desk-queue-item"));
         item->setAccessibleName(reasonText);
         setCellWidget(row, itemColumn(), item);
-        setItem(row, itemColumn() + 1, new QTableWidgetItem(queueCellText(entry, {"accessionNumber", "barcode"})));
+        setItem(row, itemColumn() + 1, new QTableWidgetItem(desk_widgets::cellText(entry, {"accessionNumber", "barcode"})));
         setItem(row, itemColumn() + 2, new QTableWidgetItem(look.status(entry, false).label));
         QString date = look.dateOnly(entry.value("returnDate", Json()));
         for (const char* key : {"expectedReturnDate", "dueAt", "dueDate"}) {
