@@ -40,6 +40,7 @@ public:
 class IssueAndReturnRoad : public testing::CirculationStoreTest {
 protected:
     IssueAndReturnRoad() {
+        exec("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Main', 'x')", {kLibrary, kTenant});
         addTitle("rec-1", "h-1");
         addTitle("rec-2", "h-2");
         addTitle("rec-3", "h-3");

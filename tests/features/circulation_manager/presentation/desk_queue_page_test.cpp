@@ -118,6 +118,7 @@ TEST_F(DeskQueuePageTest, FastScansAreQueuedInOrderAndNoneTwice) {
     // Each preview takes longer than the gap between two scans.
     service->previewDelay = std::chrono::milliseconds(80);
     open();
+    page->updateSetting("globalIgnoreDuplicateScans", false);
     chooseMember("100");
     for (const char* code : {"B1", "B2", "B1", "B3", "B2"}) {
         scan(page->itemBox(), code);
