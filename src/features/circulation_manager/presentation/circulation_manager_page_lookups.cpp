@@ -76,6 +76,8 @@ void CirculationManagerPage::handleMemberRows(const std::vector<Json>& rows, con
 void CirculationManagerPage::lookupCopy() {
     const std::string query = _itemBox->field()->text().trimmed().toStdString();
     if (query.empty()) return;
+    // The code is taken at once, so that the next scan starts in an empty box.
+    _itemBox->field()->clear();
     _itemBox->setMessage({});
     _itemScans.push_back(query);
     if (!_itemLookupRunning) lookupNextCopy();

@@ -158,14 +158,12 @@ void CirculationManagerPage::commitAdmission(const desk_queue::Admission& answer
     }
     if (answer.step == Step::ignore) {
         if (answer.note == Note::titleReservationOffered) {
-            _itemBox->field()->clear();
             _itemBox->setMessage(note);
         }
         return;
     }
     _deskQueue.push_back(answer.entry);
     _renewEligibility.reset();
-    _itemBox->field()->clear();
     _itemBox->setMessage(note);
     if (answer.note == Note::none) playClick(_preferences.isOn("globalSuccessSound"));
     refreshQueue();
@@ -248,9 +246,12 @@ void CirculationManagerPage::admitForLoans(Json item) {
                 return;
             }
             if (mode == "renew") {
-                const Json items = answer["preview"].value("items", Json::array());
-                const Json first = items.is_array() && !items.empty() ? items.front() : Json::object();
-                if (!first.value("allowed", false)) {
+                const Json& preview = answer["preview"];
+                const Json items = preview.is_object() ? preview.value("items", Json::array()) : Json::array();
+                const Json first = items.is_array() && !items.empty() && items.front().is_object() ? items.front()
+                                                                                                  : Json::object();
+                const auto allowed = first.find("allowed");
+                if (allowed == first.end() || !allowed->is_boolean() || !allowed->get<bool>()) {
                     const std::string warnings = desk_queue::joinedWarnings(first);
                     _itemBox->setMessage(warnings.empty() ? admissionText(texts.cannotRenew) : QString::fromStdString(warnings));
                     endAdmission();
@@ -260,7 +261,6 @@ void CirculationManagerPage::admitForLoans(Json item) {
             } else {
                 selectMember(mergeReturnLookupContext(member, item), copyId);
             }
-            _itemBox->field()->clear();
             _itemBox->setMessage({});
             focusItemBox();
             endAdmission();

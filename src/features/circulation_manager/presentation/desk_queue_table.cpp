@@ -24,6 +24,11 @@ using Json = nlohmann::ordered_json;
 
 QString queueTableText(std::string_view text) { return LocalizationScope::text(text); }
 
+bool queueTableFlag(const Json& entry, const char* key) {
+    const auto found = entry.find(key);
+    return found != entry.end() && found->is_boolean() && found->get<bool>();
+}
+
 }  // namespace
 
 DeskQueueTable::DeskQueueTable(Actions actions, QWidget* parent) : QTableWidget(parent), _actions(std::move(actions)) {
@@ -61,8 +66,8 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
         if (ticks) {
             auto* tick = new QCheckBox;
             tick->setObjectName(QStringLiteral("desk-queue-tick"));
-            tick->setChecked(entry.value("returnSelected", false));
-            tick->setEnabled(!busy && (mode == "return" || entry.value("renewAllowed", false)));
+            tick->setChecked(queueTableFlag(entry, "returnSelected"));
+            tick->setEnabled(!busy && (mode == "return" || queueTableFlag(entry, "renewAllowed")));
             connect(tick, &QCheckBox::toggled, this, [this, index](bool on) {
                 if (_actions.onTick) _actions.onTick(index, on);
             });

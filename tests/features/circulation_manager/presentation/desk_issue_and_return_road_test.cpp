@@ -155,7 +155,11 @@ TEST_F(IssueAndReturnRoad, ThreeCopiesIssuedAndOneReturned) {
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions t JOIN copies c ON c.id = t.copy_id "
                          "WHERE t.closed_at IS NULL AND c.id = 'c-2'"),
               0);
-    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events WHERE event_type = 'return'"), 1);
+    // One return event, for the loan of the copy the screen returned.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events WHERE event_type LIKE 'return%'"), 1);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events e JOIN circulation_transactions t ON "
+                         "t.id = e.root_transaction_id WHERE e.event_type LIKE 'return%' AND t.copy_id = 'c-2'"),
+              1);
     for (const Json& row : page->deskQueue()) EXPECT_NE(row.value("copyId", ""), "c-2");
 }
 
