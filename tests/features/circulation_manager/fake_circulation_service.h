@@ -41,6 +41,7 @@ public:
     std::function<void(const Json&)> onSaveDeskPreferences;
     // Unset: a batch issue throws.
     std::function<Json(const Json&)> onBatchIssue;
+    std::function<Json(const std::vector<std::string>&)> onBatchRenew;
     std::chrono::milliseconds lookupDelay{0};
     std::chrono::milliseconds previewDelay{0};
 
@@ -112,8 +113,14 @@ public:
         if (!onBatchIssue) unused();
         return onBatchIssue(body);
     }
-    Json batchRenew(const std::string&, const std::vector<std::string>&, const std::vector<Json>&,
-                    const Json&) override { unused(); }
+    Json batchRenew(const std::string& tenantId, const std::vector<std::string>& transactionIds,
+                    const std::vector<Json>& fineResolutions, const Json& metadata) override {
+        record("batchRenew",
+               Json{{"transactionIds", transactionIds}, {"fineResolutions", fineResolutions}, {"metadata", metadata}},
+               tenantId);
+        if (!onBatchRenew) unused();
+        return onBatchRenew(transactionIds);
+    }
     Json batchReserve(const std::string&, const std::vector<std::string>&, const std::optional<std::string>&,
                       const std::string&, const Json&) override { unused(); }
     Json cancelReservation(const std::string&, const std::string&) override { unused(); }

@@ -1,4 +1,7 @@
+#include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -112,6 +115,24 @@ protected:
     std::unique_ptr<CirculationManagerPage> page;
 };
 
+// Once the next modal dialog shows: confirms it with its "confirmButton", or rejects it.
+void answerNextModal(bool confirm) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, confirm] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!confirm) {
+            dialog->reject();
+        } else if (auto* button = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))) {
+            button->click();
+        }
+    });
+    poll->start();
+}
+
 }  // namespace
 
 TEST_F(DeskQueuePageTest, FastScansAreQueuedInOrderAndNoneTwice) {
@@ -197,6 +218,55 @@ TEST_F(DeskQueuePageTest, TheQueueStopsAtOneHundredItems) {
     ASSERT_TRUE(testing::processEventsUntil([&] { return settled(); }, 20000));
     EXPECT_EQ(page->deskQueue().size(), 100u);
     EXPECT_EQ(page->itemBox()->message(), "The queue holds at most 100 items. Complete or clear it before adding more.");
+}
+
+TEST_F(DeskQueuePageTest, ARenewalOwingAFineSendsNothingWhenItsDialogIsCancelled) {
+    Json member = queueMember("300");
+    member["activeLoanItems"] = Json::array({Json{{"id", "t1"}, {"copyId", "c1"}, {"activeTransactionId", "t1"},
+                                                  {"activeTransactionType", "issue"}, {"fineAmountDue", "12.50"}},
+                                             Json{{"id", "t2"}, {"copyId", "c2"}, {"activeTransactionId", "t2"},
+                                                  {"activeTransactionType", "issue"}}});
+    members.push_back(member);
+    service->storedDeskPreferences = Json{{"mode", "renew"}};
+    service->onPreviewPolicy = [](const Json& body) {
+        Json items = Json::array();
+        for (const Json& copy : body["copyIds"]) items.push_back(Json{{"copyId", copy}, {"allowed", true}});
+        return Json{{"items", items}};
+    };
+    service->onBatchRenew = [](const std::vector<std::string>& ids) {
+        Json items = Json::array();
+        for (const std::string& id : ids) items.push_back(Json{{"transactionId", id}, {"status", "renewed"}});
+        return Json{{"success", ids.size()}, {"failed", 0}, {"items", items}};
+    };
+    open();
+    chooseMember("300");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->renewEligibility().has_value(); }));
+    ASSERT_EQ(page->queueTable()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        auto* tick = qobject_cast<QCheckBox*>(page->queueTable()->cellWidget(row, page->queueTable()->tickColumn()));
+        ASSERT_NE(tick, nullptr);
+        tick->setChecked(true);
+        testing::processEventsFor(10);
+    }
+    ASSERT_TRUE(page->actionButton()->isEnabled());
+    EXPECT_EQ(page->actionButton()->text(), "Renew selected");
+
+    answerNextModal(false);
+    page->actionButton()->click();
+    EXPECT_TRUE(service->bodiesOf("batchRenew").empty());
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(page->deskQueue().size(), 2u);
+
+    answerNextModal(true);
+    page->actionButton()->click();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !page->busy() && service->bodiesOf("batchRenew").size() == 1; }));
+    const Json sent = service->bodiesOf("batchRenew")[0];
+    EXPECT_EQ(sent["transactionIds"], Json::array({"t1", "t2"}));
+    ASSERT_EQ(sent["fineResolutions"].size(), 1u);
+    EXPECT_EQ(sent["fineResolutions"][0]["transactionId"], "t1");
+    EXPECT_EQ(sent["fineResolutions"][0]["action"], "collect_fine");
+    EXPECT_EQ(page->feedbackMessage(), "All selected items have been renewed successfully.");
+    EXPECT_TRUE(page->deskQueue().empty());
 }
 
 }  // namespace SHELVORA_UNIT_ID
