@@ -39,7 +39,11 @@ public:
     // Unset: the preview fails.
     std::function<Json(const Json&)> onPreviewPolicy;
     std::function<void(const Json&)> onSaveDeskPreferences;
+    // Unset: a batch issue throws.
+    std::function<Json(const Json&)> onBatchIssue;
+    std::function<Json(const std::vector<std::string>&)> onBatchRenew;
     std::chrono::milliseconds lookupDelay{0};
+    std::chrono::milliseconds previewDelay{0};
 
     std::vector<Call> calls() const {
         std::lock_guard lock(_mutex);
@@ -100,10 +104,23 @@ public:
         return onRecoverLost ? onRecoverLost(transactionId) : Json::object();
     }
 
-    Json batchIssue(const std::string&, const std::vector<std::string>&, const std::optional<std::string>&,
-                    const std::string&, const Json&) override { unused(); }
-    Json batchRenew(const std::string&, const std::vector<std::string>&, const std::vector<Json>&,
-                    const Json&) override { unused(); }
+    Json batchIssue(const std::string& tenantId, const std::vector<std::string>& copyIds,
+                    const std::optional<std::string>& libraryId, const std::string& memberId,
+                    const Json& metadata) override {
+        Json body{{"copyIds", copyIds}, {"libraryId", libraryId.value_or("")}, {"memberId", memberId},
+                  {"metadata", metadata}};
+        record("batchIssue", body, tenantId);
+        if (!onBatchIssue) unused();
+        return onBatchIssue(body);
+    }
+    Json batchRenew(const std::string& tenantId, const std::vector<std::string>& transactionIds,
+                    const std::vector<Json>& fineResolutions, const Json& metadata) override {
+        record("batchRenew",
+               Json{{"transactionIds", transactionIds}, {"fineResolutions", fineResolutions}, {"metadata", metadata}},
+               tenantId);
+        if (!onBatchRenew) unused();
+        return onBatchRenew(transactionIds);
+    }
     Json batchReserve(const std::string&, const std::vector<std::string>&, const std::optional<std::string>&,
                       const std::string&, const Json&) override { unused(); }
     Json cancelReservation(const std::string&, const std::string&) override { unused(); }
@@ -126,6 +143,7 @@ public:
                        const std::string& libraryId, const std::string& memberId, const std::string& action) override {
         Json body{{"copyIds", copyIds}, {"libraryId", libraryId}, {"memberId", memberId}, {"action", action}};
         record("previewPolicy", body, tenantId);
+        if (previewDelay.count() > 0) std::this_thread::sleep_for(previewDelay);
         if (!onPreviewPolicy) throw std::runtime_error("preview unavailable");
         return onPreviewPolicy(body);
     }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "features/circulation_manager/domain/return_queue_helpers.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_member_card.h"
+#include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
 #include "features/circulation_manager/presentation/desk_settings_dialog.h"
 #include "features/circulation_manager/presentation/desk_sounds.h"
@@ -145,12 +147,40 @@ void CirculationManagerPage::build() {
     itemActions.onEdited = [this] { _itemBox->setMessage({}); };
     itemActions.onSettings = [this] { showCirculationSettings("itemScan"); };
     itemActions.onCamera = [this] { scanWithCamera(false); };
+    itemActions.onEmptySubmit = [this] { runDeskAction(); };
     _itemBox = new DeskLookupBox(QStringLiteral("desk-item-lookup"), itemActions, itemSurface);
     itemColumn->addWidget(_itemBox);
     _itemPanel = new QWidget(itemSurface);
     _itemPanel->setObjectName(QStringLiteral("desk-item-panel"));
     new QHBoxLayout(_itemPanel);
     itemColumn->addWidget(_itemPanel);
+    DeskQueueTable::Actions queueActions;
+    queueActions.onTick = [this](std::size_t index, bool on) {
+        if (index >= _deskQueue.size()) return;
+        _deskQueue[index]["returnSelected"] = on;
+        QTimer::singleShot(0, this, [this] { refreshQueue(); });
+    };
+    queueActions.onCondition = [this](std::size_t index, const std::string& condition) {
+        if (index < _deskQueue.size()) _deskQueue[index]["returnCondition"] = condition;
+    };
+    queueActions.onRemove = [this](std::size_t index) {
+        QTimer::singleShot(0, this, [this, index] { removeQueueEntry(index); });
+    };
+    _queueTable = new DeskQueueTable(std::move(queueActions), itemSurface);
+    itemColumn->addWidget(_queueTable);
+    auto* actionBar = new QHBoxLayout;
+    actionBar->addStretch(1);
+    _clearButton = new QPushButton(itemSurface);
+    _clearButton->setObjectName(QStringLiteral("desk-clear-queue"));
+    _clearButton->setFlat(true);
+    connect(_clearButton, &QPushButton::clicked, this, [this] { clearDeskQueue(); });
+    actionBar->addWidget(_clearButton);
+    _actionButton = new QPushButton(itemSurface);
+    _actionButton->setObjectName(QStringLiteral("desk-action"));
+    _actionButton->setDefault(false);
+    connect(_actionButton, &QPushButton::clicked, this, [this] { runDeskAction(); });
+    actionBar->addWidget(_actionButton);
+    itemColumn->addLayout(actionBar);
     _deskNote = new QLabel(itemSurface);
     _deskNote->setObjectName(QStringLiteral("desk-success-note"));
     _deskNote->setStyleSheet(QStringLiteral("QLabel { color: #2E7D32; font-weight: 700; }"));
@@ -220,7 +250,7 @@ void CirculationManagerPage::refreshDesk() {
     }
     _tiles->setSummary(_summary, _config.currencySymbol());
     refreshFeedback();
-    emit deskChanged();
+    refreshQueue();
 }
 
 void CirculationManagerPage::showFeedback(const QString& message, bool error) {
@@ -242,6 +272,9 @@ void CirculationManagerPage::refreshFeedback() {
 
 void CirculationManagerPage::changeDeskMode(const std::string& mode) {
     _preferences.setMode(mode);
+    ++_deskGeneration;
+    _itemScans.clear();
+    ++_itemScanEpoch;
     _deskQueue.clear();
     if (_preferences.mode() == "return" && _selectedMember) _deskQueue = activeReturnLoans(*_selectedMember);
     _renewEligibility.reset();
@@ -255,9 +288,12 @@ void CirculationManagerPage::handleDeskContextChanged() {
     _selectedMember.reset();
     _shownItem.reset();
     _deskQueue.clear();
+    _admissions.clear();
+    ++_deskGeneration;
     _renewEligibility.reset();
     _memberRequests.invalidate();
-    _itemRequests.invalidate();
+    _itemScans.clear();
+    ++_itemScanEpoch;
     _resetMemberTab = true;
     refreshDesk();
     loadDeskPreferences();

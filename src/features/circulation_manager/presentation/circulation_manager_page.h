@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,11 @@
 
 #include "core/widgets/async_task.h"
 #include "features/circulation_manager/domain/desk_preferences.h"
+#include "features/circulation_manager/domain/desk_queue_rules.h"
+#include "features/circulation_manager/presentation/circulation_desk_state.h"
 
 class QLabel;
+class QPushButton;
 class QTimer;
 
 namespace shelvora {
@@ -27,6 +32,7 @@ class CirculationService;
 class DeskLookupBox;
 class DeskMemberCard;
 class DeskMemberRenewalDialog;
+class DeskQueueTable;
 class DeskRowLook;
 class DeskSounds;
 class DeskSummaryTiles;
@@ -35,10 +41,12 @@ class MainPageHeader;
 class MemberService;
 
 // The circulation desk: the scan-desk header, the summary figures, the member lookup with the
-// chosen member's card and the item lookup. Every service call runs through runInBackground; in
-// each lookup box only the answer to the newest lookup counts. The desk preferences of the
-// signed-in user are loaded when the page opens and saved one record at a time on each change.
-class CirculationManagerPage : public QWidget {
+// chosen member's card, the item lookup and the desk queue with its action bar. Every service call
+// runs through runInBackground; in each lookup box only the answer to the newest lookup counts.
+// Found items are admitted to the queue one at a time, in the order they were scanned. The desk
+// preferences of the signed-in user are loaded when the page opens and saved one record at a time
+// on each change. The page is the desk state of the sequential return run.
+class CirculationManagerPage : public QWidget, public CirculationDeskState {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
@@ -60,7 +68,7 @@ public:
     static constexpr const char* kLogSource = "CirculationManagerPage";
 
     // The organization of every call: the session's, else "local-organization".
-    std::string tenantId() const;
+    std::string tenantId() const override;
     const std::string& currentView() const { return _currentView; }
     const std::string& deskMode() const { return _preferences.mode(); }
     const DeskPreferences& preferences() const { return _preferences; }
@@ -81,7 +89,36 @@ public:
     bool feedbackIsError() const { return _feedbackIsError; }
     DeskMemberRenewalDialog* renewalDialog() const;
 
-    void showFeedback(const QString& message, bool error = false);
+    void showFeedback(const QString& message, bool error = false) override;
+
+    // The desk queue (queue_actions): admission of a found item, the action of the desk mode,
+    // clearing, and the readiness counts that enable the action.
+    void admitItem(const Json& item);
+    void runDeskAction();
+    void clearDeskQueue();
+    void removeQueueEntry(std::size_t index);
+    bool canRunDeskAction() const;
+    bool busy() const { return _busy; }
+    bool admitting() const { return _admissions.running(); }
+    DeskQueueTable* queueTable() const { return _queueTable; }
+    QPushButton* actionButton() const { return _actionButton; }
+    QPushButton* clearButton() const { return _clearButton; }
+
+    // CirculationDeskState
+    bool isMounted() const override;
+    QWidget* dialogParent() override { return this; }
+    Json deskMetadata() const override;
+    std::string datePattern() const override;
+    std::string currencyCode() const override;
+    bool hasPermission(std::string_view key) const override;
+    bool isCloudMode() const override;
+    std::optional<std::string> activeLibraryId() const override;
+    std::shared_ptr<CirculationService> circulation() const override;
+    ReplacementResourceContext replacementResourceContext() const override;
+    void setBusy(bool busy) override;
+    void clearSelection() override {}
+    void loadRows() override {}
+    void loadSummary() override;
     void changeDeskMode(const std::string& mode);
     void lookupMember();
     void lookupCopy();
@@ -114,13 +151,30 @@ private:
     void loadDeskPreferences();
     void saveDeskPreferences();
     void startSave(Json record);
-    void loadSummary();
     void handleDeskContextChanged();
     void openGuide();
     void handleMemberRows(const std::vector<Json>& rows, const std::string& query);
+    void lookupNextCopy();
     void handleItemRows(const std::vector<Json>& rows, const std::string& query);
     void showLookupSelection(std::vector<Json> rows, bool members);
     void takeItem(const Json& item);
+    void startAdmission(Json item);
+    void admitForLoans(Json item);
+    void previewForIssue(Json item, std::optional<std::string> reason);
+    void commitAdmission(const desk_queue::Admission& answer);
+    void endAdmission();
+    void readmitForMember();
+    QString queueNoteText(const desk_queue::Admission& answer) const;
+    void refreshQueue();
+    bool confirmDeskAction(const std::string& key, const QString& title);
+    void issueAll();
+    void reserveAll();
+    void sendCopyBatch(const std::string& operation, std::vector<std::string> copyIds);
+    void returnQueued();
+    void renewQueued();
+    void showBatchOutcome(const std::string& operation, const Json& answer, std::size_t sent);
+    void finishBatch(const Json& answer, const std::string& idKey = "copyId");
+    void refreshSelectedDeskMember(std::set<std::string> excludedReturnTransactionIds = {});
     void loadRenewEligibility(const Json& member);
     void afterItemLookup();
     void focusItemBox();
@@ -128,7 +182,6 @@ private:
     void playAlert(bool wanted);
     DeskRowLook rowLook() const;
 
-    std::shared_ptr<CirculationService> circulation() const;
     std::shared_ptr<MemberService> members() const;
 
     AppConfig& _config;
@@ -149,8 +202,15 @@ private:
     std::shared_ptr<const CirculationOverduePolicy> _policy;
     std::shared_ptr<DeskSounds> _sounds;
     RequestSequence _memberRequests;
-    RequestSequence _itemRequests;
+    // Item codes waiting for their lookup; an epoch change (mode, desk context) drops older answers.
+    std::deque<std::string> _itemScans;
+    bool _itemLookupRunning = false;
+    int _itemScanEpoch = 0;
     RequestSequence _preferenceLoads;
+    desk_queue::AdmissionLine _admissions;
+    // Bumped when the desk's member, mode or context changes: an admission answer from before is dropped.
+    int _deskGeneration = 0;
+    bool _busy = false;
 
     MainPageHeader* _header = nullptr;
     QLabel* _feedback = nullptr;
@@ -160,6 +220,9 @@ private:
     DeskLookupBox* _itemBox = nullptr;
     DeskMemberCard* _memberCard = nullptr;
     QWidget* _itemPanel = nullptr;
+    DeskQueueTable* _queueTable = nullptr;
+    QPushButton* _clearButton = nullptr;
+    QPushButton* _actionButton = nullptr;
     QTimer* _feedbackTimer = nullptr;
     QPointer<DeskMemberRenewalDialog> _renewalDialog;
     bool _resetMemberTab = true;

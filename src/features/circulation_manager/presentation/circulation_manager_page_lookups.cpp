@@ -71,29 +71,49 @@ void CirculationManagerPage::handleMemberRows(const std::vector<Json>& rows, con
     showLookupSelection(kept, true);
 }
 
+// Every scan counts: the codes are looked up one after another, in the order they were read, and
+// each found item goes on to admission before the next code is looked up.
 void CirculationManagerPage::lookupCopy() {
     const std::string query = _itemBox->field()->text().trimmed().toStdString();
     if (query.empty()) return;
+    // The code is taken at once, so that the next scan starts in an empty box.
+    _itemBox->field()->clear();
     _itemBox->setMessage({});
+    _itemScans.push_back(query);
+    if (!_itemLookupRunning) lookupNextCopy();
+}
+
+void CirculationManagerPage::lookupNextCopy() {
+    if (_itemScans.empty()) {
+        _itemLookupRunning = false;
+        return;
+    }
+    _itemLookupRunning = true;
+    const std::string query = std::move(_itemScans.front());
+    _itemScans.pop_front();
     auto service = circulation();
     const std::string tenant = tenantId();
     const std::string library = _config.activeLibraryId().value_or("");
     const std::string mode = _preferences.mode();
-    BackgroundOptions options;
-    options.sequence = &_itemRequests;
+    const int epoch = _itemScanEpoch;
     runInBackground(
         this,
         [service, tenant, query, library, mode] {
             if (!service) throw std::runtime_error("the circulation service is not available");
             return service->lookupCopies(tenant, query, library, mode);
         },
-        [this, query](std::vector<Json> rows) { handleItemRows(rows, query); },
-        [this](std::exception_ptr failure) {
-            SupportLogger::error(kLogSource, "lookup circulation item", describeFailure(failure));
-            _itemBox->setMessage(deskLookupText(deskLookupTexts().unableToFindItem));
-            afterItemLookup();
+        [this, query, epoch](std::vector<Json> rows) {
+            if (epoch == _itemScanEpoch) handleItemRows(rows, query);
+            lookupNextCopy();
         },
-        options);
+        [this, epoch](std::exception_ptr failure) {
+            if (epoch == _itemScanEpoch) {
+                SupportLogger::error(kLogSource, "lookup circulation item", describeFailure(failure));
+                _itemBox->setMessage(deskLookupText(deskLookupTexts().unableToFindItem));
+                afterItemLookup();
+            }
+            lookupNextCopy();
+        });
 }
 
 void CirculationManagerPage::handleItemRows(const std::vector<Json>& rows, const std::string& query) {
@@ -111,12 +131,6 @@ void CirculationManagerPage::handleItemRows(const std::vector<Json>& rows, const
         return;
     }
     showLookupSelection(kept, false);
-}
-
-// Until queue admission exists a found item is only shown.
-void CirculationManagerPage::takeItem(const Json& item) {
-    _shownItem = item;
-    refreshDesk();
 }
 
 void CirculationManagerPage::afterItemLookup() {
@@ -154,7 +168,14 @@ void CirculationManagerPage::selectMember(const Json& member, const std::string&
         desk_status::firstText(member, {"memberId"}) == desk_status::firstText(*_selectedMember, {"memberId"})) {
         return;
     }
+    const bool otherMember = !_selectedMember || desk_status::firstText(member, {"memberId"}) !=
+                                                     desk_status::firstText(*_selectedMember, {"memberId"});
     _selectedMember = member;
+    if (otherMember) {
+        // An admission asked for the previous member is admitted afresh, and so is the queue.
+        ++_deskGeneration;
+        readmitForMember();
+    }
     if (mode == "return" || mode == "renew") {
         _deskQueue = preserveReturnQueueState(activeReturnLoans(member), _deskQueue, {},
                                               mode == "return" ? selectedReturnCopyId : selectedRenewCopyId);
@@ -205,18 +226,19 @@ void CirculationManagerPage::loadRenewEligibility(const Json& member) {
             auto outcome = desk_renewal::applyRenewEligibility(answer, _deskQueue);
             _renewEligibility = std::move(outcome.eligibility);
             _deskQueue = std::move(outcome.queue);
-            emit deskChanged();
+            refreshQueue();
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error(kLogSource, "load renew eligibility", describeFailure(failure));
             if (_preferences.mode() != "renew") return;
             _deskQueue = desk_renewal::blockAllRenewals(std::move(_deskQueue));
-            emit deskChanged();
+            refreshQueue();
         });
 }
 
 void CirculationManagerPage::clearMember() {
     _selectedMember.reset();
+    ++_deskGeneration;
     _resetMemberTab = true;
     refreshDesk();
 }

@@ -26,10 +26,7 @@ using Json = nlohmann::ordered_json;
 
 QString deskSelectionText(std::string_view text) { return LocalizationScope::text(text); }
 
-QString deskSelectionCell(const Json& row, std::initializer_list<const char*> keys) {
-    const std::string text = desk_status::firstText(row, keys);
-    return QString::fromStdString(text.empty() ? "-" : text);
-}
+QString deskSelectionCell(const Json& row, std::initializer_list<const char*> keys) { return desk_widgets::cellText(row, keys); }
 
 QWidget* deskSelectionStatusCell(const DeskRowLook::Status& look) {
     auto* cell = new QWidget;

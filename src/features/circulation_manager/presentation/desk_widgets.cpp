@@ -106,4 +106,9 @@ QLabel* itemCover(const nlohmann::ordered_json& item, bool compact, QWidget* par
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+QString cellText(const nlohmann::ordered_json& row, std::initializer_list<const char*> keys) {
+    const std::string text = desk_status::firstText(row, keys);
+    return QString::fromStdString(text.empty() ? "-" : text);
+}
+
 }  // namespace shelvora::desk_widgets

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -28,6 +29,8 @@ QLabel* memberPhoto(const nlohmann::ordered_json& member, int side, QWidget* par
 // The item's cover or a placeholder, 52 by 68 (compact 34 by 42).
 QLabel* itemCover(const nlohmann::ordered_json& item, bool compact, QWidget* parent = nullptr);
 QString qs(const std::string& text);
+// The first of the row's values under `keys` that has text (desk_status::firstText), else "-".
+QString cellText(const nlohmann::ordered_json& row, std::initializer_list<const char*> keys);
 
 }  // namespace desk_widgets
 }  // namespace shelvora

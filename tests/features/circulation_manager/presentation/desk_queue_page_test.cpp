@@ -1,0 +1,273 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include "core/config/app_config.h"
+#include "features/circulation_manager/fake_circulation_service.h"
+#include "features/circulation_manager/presentation/circulation_manager_page.h"
+#include "features/circulation_manager/presentation/desk_lookup_box.h"
+#include "features/circulation_manager/presentation/desk_queue_table.h"
+#include "features/circulation_manager/presentation/desk_sounds.h"
+#include "support/app_config_fakes.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class MutedQueueSounds final : public DeskSounds {
+public:
+    void click() override {}
+    void alert() override {}
+};
+
+Json queueMember(const std::string& card) {
+    return Json{{"id", "id-" + card},       {"memberId", "m-" + card}, {"name", "Reader " + card},
+                {"libraryCardNumber", card}, {"status", "active"},     {"membershipExpiryDate", "2099-12-31"}};
+}
+
+Json queueShelfCopy(const std::string& barcode, const std::string& title) {
+    return Json{{"copyId", "c-" + barcode}, {"barcode", barcode}, {"title", title},
+                {"catalogId", "cat-" + title},  {"status", "available"}};
+}
+
+// The desk queue over a scripted service: scans are admitted in order, a member switch asks the
+// policy again, and a batch answer leaves only what failed.
+class DeskQueuePageTest : public testing::UiStateFixture {
+protected:
+    void SetUp() override {
+        UiStateFixture::SetUp();
+        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config->initialize();
+        config->setLastLoginUserId("desk@city-lib.org");
+        service->onLookupMembers = [this](const std::string& query, const std::string&) {
+            std::vector<Json> rows;
+            for (const Json& member : members) {
+                if (member["libraryCardNumber"] == query) rows.push_back(member);
+            }
+            return rows;
+        };
+        service->onLookupCopies = [this](const std::string& query) {
+            std::vector<Json> rows;
+            for (const Json& copy : shelf) {
+                if (copy["barcode"] == query) rows.push_back(copy);
+            }
+            return rows;
+        };
+        service->onPreviewPolicy = [this](const Json& body) {
+            const std::string copyId = body["copyIds"][0];
+            const bool refused = refusedFor.count(body["memberId"].get<std::string>() + "/" + copyId) > 0;
+            Json item{{"copyId", copyId}, {"allowed", !refused}, {"dueAt", "2027-01-14T00:00:00Z"}};
+            if (refused) item["warnings"] = Json::array({"Borrowing limit reached"});
+            return Json{{"items", Json::array({item})}};
+        };
+    }
+    void TearDown() override {
+        page.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        config.reset();
+        UiStateFixture::TearDown();
+    }
+    void open() {
+        CirculationManagerPage::Options options;
+        options.circulation = [this] { return service; };
+        options.sounds = std::make_shared<MutedQueueSounds>();
+        page = std::make_unique<CirculationManagerPage>(*config, "desk", std::move(options));
+        page->resize(1280, 900);
+        page->show();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return page->preferencesLoaded(); }));
+        page->updateSetting("confirmBeforeIssue", false);
+    }
+    void scan(DeskLookupBox* box, const std::string& code) {
+        box->field()->setFocus();
+        box->field()->clear();
+        QTest::keyClicks(box->field(), QString::fromStdString(code));
+        QTest::keyClick(box->field(), Qt::Key_Return);
+    }
+    void chooseMember(const std::string& card) {
+        scan(page->memberBox(), card);
+        ASSERT_TRUE(testing::processEventsUntil([&] {
+            return page->selectedMember() && (*page->selectedMember())["memberId"] == "m-" + card;
+        }));
+    }
+    bool settled() { return !page->admitting() && !page->busy(); }
+    std::vector<std::string> queuedCopies() {
+        std::vector<std::string> ids;
+        for (const Json& row : page->deskQueue()) ids.push_back(row["copyId"]);
+        return ids;
+    }
+
+    testing::AppConfigFakes fakes;
+    std::unique_ptr<AppConfig> config;
+    std::shared_ptr<testing::FakeCirculationService> service = std::make_shared<testing::FakeCirculationService>();
+    std::vector<Json> members{queueMember("100"), queueMember("200")};
+    std::vector<Json> shelf{queueShelfCopy("B1", "Dune"), queueShelfCopy("B2", "Emma"), queueShelfCopy("B3", "Ulysses")};
+    std::set<std::string> refusedFor;
+    std::unique_ptr<CirculationManagerPage> page;
+};
+
+// Once the next modal dialog shows: confirms it with its "confirmButton", or rejects it.
+void answerNextModal(bool confirm) {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, confirm] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!confirm) {
+            dialog->reject();
+        } else if (auto* button = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))) {
+            button->click();
+        }
+    });
+    poll->start();
+}
+
+}  // namespace
+
+TEST_F(DeskQueuePageTest, FastScansAreQueuedInOrderAndNoneTwice) {
+    // Each preview takes longer than the gap between two scans.
+    service->previewDelay = std::chrono::milliseconds(80);
+    open();
+    page->updateSetting("globalIgnoreDuplicateScans", false);
+    chooseMember("100");
+    for (const char* code : {"B1", "B2", "B1", "B3", "B2"}) {
+        scan(page->itemBox(), code);
+        testing::processEventsFor(20);
+    }
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && page->deskQueue().size() == 3; }));
+    testing::processEventsFor(200);
+    EXPECT_EQ(queuedCopies(), (std::vector<std::string>{"c-B1", "c-B2", "c-B3"}));
+    EXPECT_EQ(service->bodiesOf("previewPolicy").size(), 3u);
+    EXPECT_EQ(page->itemBox()->message(), "This item is already in the queue.");
+    EXPECT_EQ(page->queueTable()->rowCount(), 3);
+    EXPECT_EQ(page->deskQueue()[0]["returnDate"], "2027-01-14T00:00:00Z");
+}
+
+TEST_F(DeskQueuePageTest, AnotherMemberHasTheQueuedItemsPreviewedAgain) {
+    open();
+    chooseMember("100");
+    for (const char* code : {"B1", "B2"}) scan(page->itemBox(), code);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && page->deskQueue().size() == 2; }));
+    refusedFor = {"m-200/c-B2"};
+    chooseMember("200");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && service->bodiesOf("previewPolicy").size() == 4; }));
+    const auto previews = service->bodiesOf("previewPolicy");
+    EXPECT_EQ(previews[2]["memberId"], "m-200");
+    EXPECT_EQ(previews[3]["memberId"], "m-200");
+    EXPECT_EQ(queuedCopies(), std::vector<std::string>{"c-B1"});
+    EXPECT_EQ(page->itemBox()->message(), "Borrowing limit reached");
+}
+
+TEST_F(DeskQueuePageTest, IssueAnswersLeaveOnlyTheFailedItemsWithTheirMessage) {
+    open();
+    page->updateSetting("autoClearAfterTransaction", true);
+    chooseMember("100");
+    for (const char* code : {"B1", "B2", "B3"}) scan(page->itemBox(), code);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && page->deskQueue().size() == 3; }));
+    service->onBatchIssue = [](const Json& body) {
+        return Json{{"success", 1}, {"failed", 2}, {"items", Json::array({
+            Json{{"copyId", body["copyIds"][0]}, {"status", "issued"}, {"item", Json::object()}},
+            Json{{"copyId", body["copyIds"][1]}, {"status", "failed"}},
+            Json{{"copyId", body["copyIds"][2]}, {"status", "failed"},
+                 {"message", "This copy already has an active circulation."}}})}};
+    };
+    // Enter in the empty item box issues the queue.
+    page->itemBox()->field()->clear();
+    QTest::keyClick(page->itemBox()->field(), Qt::Key_Return);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && page->deskQueue().size() == 2; }));
+    const auto sent = service->bodiesOf("batchIssue");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["copyIds"], Json::array({"c-B1", "c-B2", "c-B3"}));
+    EXPECT_EQ(sent[0]["memberId"], "m-100");
+    EXPECT_EQ(page->feedbackMessage(), "This copy already has an active circulation.");
+    EXPECT_TRUE(page->feedbackIsError());
+    EXPECT_EQ(queuedCopies(), (std::vector<std::string>{"c-B2", "c-B3"}));
+    EXPECT_EQ(page->deskQueue()[1]["queueMessage"], "This copy already has an active circulation.");
+    // Items remain, so the member stays at the desk.
+    EXPECT_TRUE(page->selectedMember().has_value());
+
+    // A failure without a message is still an error.
+    service->onBatchIssue = [](const Json& body) {
+        return Json{{"success", 0}, {"failed", 2}, {"items", Json::array({
+            Json{{"copyId", body["copyIds"][0]}, {"status", "failed"}},
+            Json{{"copyId", body["copyIds"][1]}, {"status", "failed"}}})}};
+    };
+    page->actionButton()->click();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && service->bodiesOf("batchIssue").size() == 2; }));
+    EXPECT_EQ(page->feedbackMessage(), "0 completed \u00B7 2 failed");
+    EXPECT_TRUE(page->feedbackIsError());
+    EXPECT_EQ(page->deskQueue().size(), 2u);
+}
+
+TEST_F(DeskQueuePageTest, TheQueueStopsAtOneHundredItems) {
+    for (int i = 0; i < 101; ++i) shelf.push_back(queueShelfCopy("X" + std::to_string(i), "Title " + std::to_string(i)));
+    open();
+    chooseMember("100");
+    for (int i = 0; i < 101; ++i) page->admitItem(queueShelfCopy("X" + std::to_string(i), "Title " + std::to_string(i)));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled(); }, 20000));
+    EXPECT_EQ(page->deskQueue().size(), 100u);
+    EXPECT_EQ(page->itemBox()->message(), "The queue holds at most 100 items. Complete or clear it before adding more.");
+}
+
+TEST_F(DeskQueuePageTest, ARenewalOwingAFineSendsNothingWhenItsDialogIsCancelled) {
+    Json member = queueMember("300");
+    member["activeLoanItems"] = Json::array({Json{{"id", "t1"}, {"copyId", "c1"}, {"activeTransactionId", "t1"},
+                                                  {"activeTransactionType", "issue"}, {"fineAmountDue", "12.50"}},
+                                             Json{{"id", "t2"}, {"copyId", "c2"}, {"activeTransactionId", "t2"},
+                                                  {"activeTransactionType", "issue"}}});
+    members.push_back(member);
+    service->storedDeskPreferences = Json{{"mode", "renew"}};
+    service->onPreviewPolicy = [](const Json& body) {
+        Json items = Json::array();
+        for (const Json& copy : body["copyIds"]) items.push_back(Json{{"copyId", copy}, {"allowed", true}});
+        return Json{{"items", items}};
+    };
+    service->onBatchRenew = [](const std::vector<std::string>& ids) {
+        Json items = Json::array();
+        for (const std::string& id : ids) items.push_back(Json{{"transactionId", id}, {"status", "renewed"}});
+        return Json{{"success", ids.size()}, {"failed", 0}, {"items", items}};
+    };
+    open();
+    chooseMember("300");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->renewEligibility().has_value(); }));
+    ASSERT_EQ(page->queueTable()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        auto* tick = qobject_cast<QCheckBox*>(page->queueTable()->cellWidget(row, page->queueTable()->tickColumn()));
+        ASSERT_NE(tick, nullptr);
+        tick->setChecked(true);
+        testing::processEventsFor(10);
+    }
+    ASSERT_TRUE(page->actionButton()->isEnabled());
+    EXPECT_EQ(page->actionButton()->text(), "Renew selected");
+
+    answerNextModal(false);
+    page->actionButton()->click();
+    EXPECT_TRUE(service->bodiesOf("batchRenew").empty());
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(page->deskQueue().size(), 2u);
+
+    answerNextModal(true);
+    page->actionButton()->click();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !page->busy() && service->bodiesOf("batchRenew").size() == 1; }));
+    const Json sent = service->bodiesOf("batchRenew")[0];
+    EXPECT_EQ(sent["transactionIds"], Json::array({"t1", "t2"}));
+    ASSERT_EQ(sent["fineResolutions"].size(), 1u);
+    EXPECT_EQ(sent["fineResolutions"][0]["transactionId"], "t1");
+    EXPECT_EQ(sent["fineResolutions"][0]["action"], "collect_fine");
+    EXPECT_EQ(page->feedbackMessage(), "All selected items have been renewed successfully.");
+    EXPECT_TRUE(page->deskQueue().empty());
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
