@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,6 +63,11 @@ protected:
         page = new MembersPage(*config, [] {}, services);
         page->resize(width, 800);
         page->show();
+        loaded();
+        // The page header loads the organization on a worker and may repair the stored library,
+        // which restarts the page: tests act once that has settled.
+        QThreadPool::globalInstance()->waitForDone();
+        testing::processEventsFor(50);
         loaded();
         return page;
     }
