@@ -86,7 +86,7 @@ QString hubElided(const QString& text, const QFont& font, int width, int lines) 
 }  // namespace
 
 NavigationHubCard::NavigationHubCard(NavigationHubItem item, int paletteIndex, QWidget* parent)
-    : QAbstractButton(parent), _item(std::move(item)), _paletteIndex(paletteIndex) {
+    : QAbstractButton(parent), _item(std::move(item)), _tile(hubTilePixmap(_item.icon.c_str(), paletteIndex, 44)) {
     setObjectName(QStringLiteral("navigation-hub-card"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -124,7 +124,7 @@ void NavigationHubCard::paintEvent(QPaintEvent*) {
     const QRect content = rect().adjusted(pad, pad, -pad, -pad);
     const int tileSize = 44;
     const QRect tileRect = QStyle::alignedRect(layoutDirection(), Qt::AlignLeft | Qt::AlignTop, {tileSize, tileSize}, content);
-    painter.drawPixmap(tileRect.topLeft(), hubTilePixmap(_item.icon.c_str(), _paletteIndex, tileSize));
+    painter.drawPixmap(tileRect.topLeft(), _tile);
 
     const auto title = AppTheme::textStyle(TextRole::TitleMedium, dark);
     const auto body = AppTheme::textStyle(TextRole::BodyMedium, dark);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -30,7 +31,7 @@ protected:
 
 private:
     NavigationHubItem _item;
-    int _paletteIndex;
+    QPixmap _tile;  // drawn once: the icon tile never changes
     bool _hovered = false;
 };
 

@@ -19,6 +19,8 @@
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
+#include "core/services/backend/unavailable_library_staff_services.h"
+#include "core/services/backend/unavailable_member_services.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/operational_table_view.h"
@@ -95,14 +97,20 @@ void MembersPage::contextChanged() {
 
 MembersPage::~MembersPage() = default;
 
+// Without the application's backend the services refuse on the worker (their failure shows on
+// the page) instead of failing a cast on the UI thread.
 std::shared_ptr<MemberService> MembersPage::memberService() const {
     if (_services.members) return _services.members();
-    return dynamic_cast<ServiceBackendManager&>(_config.backendManager()).members();
+    auto* manager = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
+    auto service = manager ? manager->members() : nullptr;
+    return service ? service : std::make_shared<UnavailableMemberService>();
 }
 
 std::shared_ptr<LibraryService> MembersPage::libraryService() const {
     if (_services.library) return _services.library();
-    return dynamic_cast<ServiceBackendManager&>(_config.backendManager()).library();
+    auto* manager = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
+    auto service = manager ? manager->library() : nullptr;
+    return service ? service : std::make_shared<UnavailableLibraryService>();
 }
 
 void MembersPage::buildLayout() {
