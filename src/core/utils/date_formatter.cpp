@@ -340,6 +340,15 @@ std::optional<DateFormatter::IsoReading> DateFormatter::readIsoTimestamp(std::st
     }
 }
 
+std::optional<DateFormatter::IsoWallClock> DateFormatter::readIsoWallClock(std::string_view value) {
+    const auto timestamp = readIso(trim(value));
+    if (!timestamp) return std::nullopt;
+    IsoWallClock reading{timestamp->date, std::chrono::time_point_cast<SystemTime::duration>(wallClockOf(*timestamp)),
+                         std::nullopt};
+    if (timestamp->offsetSeconds) reading.offset = std::chrono::seconds(*timestamp->offsetSeconds);
+    return reading;
+}
+
 CalendarDate DateFormatter::today(std::string_view timezone, const Clock& clock) {
     const DateTimeFields fields = fieldsInDisplayZone(toMoment(clock.now()), timezone);
     return {fields.year, fields.month, fields.day};

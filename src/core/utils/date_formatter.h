@@ -60,6 +60,16 @@ public:
     };
     static std::optional<IsoReading> readIsoTimestamp(std::string_view value);
 
+    // The same text split for a reader whose timestamps without a zone designator belong to a
+    // zone of its own (the organization's): the wall clock as written, counted as if it were UTC,
+    // and the designator's offset when there is one.
+    struct IsoWallClock {
+        CalendarDate date;
+        SystemTime wallClock;
+        std::optional<std::chrono::seconds> offset;
+    };
+    static std::optional<IsoWallClock> readIsoWallClock(std::string_view value);
+
     // Today's date in the organization's display zone (same zone rules as the formatting).
     static CalendarDate today(std::string_view timezone, const Clock& clock = systemClock());
 

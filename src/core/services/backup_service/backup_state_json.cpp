@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors/errors.h"
+#include "core/utils/date_formatter.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
-#include "core/utils/zone_time.h"
 
 namespace shelvora::backup_state_json {
 namespace {
@@ -101,20 +101,6 @@ OrderedJson recordToJson(const BackupRecord& record) {
     return object;
 }
 
-// Reads "digits" of exactly `count` digits at `pos`.
-bool backupIsoDigits(std::string_view text, std::size_t& pos, std::size_t count, int& out) {
-    if (pos + count > text.size()) return false;
-    int value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char c = text[pos + i];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    pos += count;
-    out = value;
-    return true;
-}
-
 }  // namespace
 
 BackupConfiguration configurationFromJson(std::string_view text) {
@@ -191,68 +177,10 @@ void sortNewestFirst(std::vector<BackupRecord>& records) {
 }
 
 std::optional<TimePoint> parseInstant(std::string_view input) {
-    const std::string_view text = trimView(input);
-    std::size_t pos = 0;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!backupIsoDigits(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-' ||
-        !backupIsoDigits(text, pos, 2, month) || pos >= text.size() || text[pos++] != '-' ||
-        !backupIsoDigits(text, pos, 2, day)) {
-        return std::nullopt;
-    }
-    if (pos < text.size() && (text[pos] == 'T' || text[pos] == 't' || text[pos] == ' ')) {
-        ++pos;
-        if (!backupIsoDigits(text, pos, 2, hour) || pos >= text.size() || text[pos++] != ':' ||
-            !backupIsoDigits(text, pos, 2, minute)) {
-            return std::nullopt;
-        }
-        if (pos < text.size() && text[pos] == ':') {
-            ++pos;
-            if (!backupIsoDigits(text, pos, 2, second)) return std::nullopt;
-        }
-    }
-    long long micros = 0;
-    if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
-        ++pos;
-        int digits = 0;
-        while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-            if (digits < 6) micros = micros * 10 + (text[pos] - '0');
-            ++digits;
-            ++pos;
-        }
-        if (digits == 0) return std::nullopt;
-        for (int i = std::min(digits, 6); i < 6; ++i) micros *= 10;
-    }
-    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
-                                           std::chrono::day{static_cast<unsigned>(day)}};
-    if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-    const zone_time::Moment wallClock = std::chrono::sys_days{date} + std::chrono::hours{hour} +
-                                        std::chrono::minutes{minute} + std::chrono::seconds{second} +
-                                        std::chrono::microseconds{micros};
-    if (pos == text.size()) {
-        // No zone designator: the machine's wall clock.
-        try {
-            const auto local = zone_time::createLocalZone();
-            if (!local) return std::nullopt;
-            return TimePoint{zone_time::instantOfWallClock(*local, wallClock).time_since_epoch()};
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-    long long offsetMinutes = 0;
-    if (text[pos] == 'Z' || text[pos] == 'z') {
-        ++pos;
-    } else if (text[pos] == '+' || text[pos] == '-') {
-        const int sign = text[pos++] == '-' ? -1 : 1;
-        int offsetHours = 0, offsetMins = 0;
-        if (!backupIsoDigits(text, pos, 2, offsetHours)) return std::nullopt;
-        if (pos < text.size() && text[pos] == ':') ++pos;
-        if (pos < text.size() && !backupIsoDigits(text, pos, 2, offsetMins)) return std::nullopt;
-        offsetMinutes = sign * (offsetHours * 60LL + offsetMins);
-    } else {
-        return std::nullopt;
-    }
-    if (pos != text.size()) return std::nullopt;
-    return TimePoint{(wallClock - std::chrono::minutes{offsetMinutes}).time_since_epoch()};
+    // Without a zone designator the time is the machine's wall clock.
+    const auto reading = DateFormatter::readIsoTimestamp(input);
+    if (!reading) return std::nullopt;
+    return reading->instant;
 }
 
 }  // namespace shelvora::backup_state_json

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
 #include "features/circulation_manager/domain/circulation_amounts.h"
@@ -31,17 +32,6 @@ std::unique_ptr<icu::TimeZone> circulationZone(sqlite::Connection& executor) {
     auto zone = zone_time::createZone(organizationTimeZoneId(executor));
     if (!zone) zone = zone_time::createZone("UTC");
     return zone;
-}
-
-// Reads `count` digits at text[pos]; none when any is missing.
-std::optional<int> circulationDigits(std::string_view text, std::size_t pos, std::size_t count) {
-    if (pos + count > text.size()) return std::nullopt;
-    int value = 0;
-    for (std::size_t i = pos; i < pos + count; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return value;
 }
 
 Json circulationText(const Json& row, const char* key) {
@@ -69,62 +59,13 @@ std::string circulationTimeText(TimePoint time) {
 std::string circulationNow() { return circulationTimeText(std::chrono::system_clock::now()); }
 
 std::optional<TimePoint> parseCirculationTime(sqlite::Connection& executor, std::string_view raw) {
-    const std::string text = trim(raw);
-    const auto year = circulationDigits(text, 0, 4);
-    const auto month = circulationDigits(text, 5, 2);
-    const auto day = circulationDigits(text, 8, 2);
-    if (!year || !month || !day || text[4] != '-' || text[7] != '-') return std::nullopt;
-    const std::chrono::year_month_day ymd{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
-                                          std::chrono::day{static_cast<unsigned>(*day)}};
-    if (!ymd.ok()) return std::nullopt;
-    std::chrono::microseconds wall = std::chrono::sys_days{ymd}.time_since_epoch();
-    std::size_t pos = 10;
-    std::optional<std::chrono::minutes> offset;
-    if (pos < text.size()) {
-        if (text[pos] != 'T' && text[pos] != 't' && text[pos] != ' ') return std::nullopt;
-        const auto hour = circulationDigits(text, pos + 1, 2);
-        const auto minute = circulationDigits(text, pos + 4, 2);
-        if (!hour || !minute || text[pos + 3] != ':' || *hour > 23 || *minute > 59) return std::nullopt;
-        wall += std::chrono::hours(*hour) + std::chrono::minutes(*minute);
-        pos += 6;
-        if (pos < text.size() && text[pos] == ':') {
-            const auto second = circulationDigits(text, pos + 1, 2);
-            if (!second || *second > 59) return std::nullopt;
-            wall += std::chrono::seconds(*second);
-            pos += 3;
-            if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
-                ++pos;
-                long long micros = 0;
-                int digits = 0;
-                while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-                    if (digits < 6) micros = micros * 10 + (text[pos] - '0');
-                    ++digits;
-                    ++pos;
-                }
-                if (digits == 0) return std::nullopt;
-                for (int i = digits; i < 6; ++i) micros *= 10;
-                wall += std::chrono::microseconds(micros);
-            }
-        }
-        if (pos < text.size()) {
-            if ((text[pos] == 'Z' || text[pos] == 'z') && pos + 1 == text.size()) {
-                offset = std::chrono::minutes(0);
-            } else if (text[pos] == '+' || text[pos] == '-') {
-                const int sign = text[pos] == '-' ? -1 : 1;
-                const auto hours = circulationDigits(text, pos + 1, 2);
-                std::size_t minutePos = pos + 3;
-                if (minutePos < text.size() && text[minutePos] == ':') ++minutePos;
-                const auto minutes = minutePos < text.size() ? circulationDigits(text, minutePos, 2) : std::optional<int>(0);
-                if (!hours || !minutes || (minutePos < text.size() && minutePos + 2 != text.size())) return std::nullopt;
-                offset = std::chrono::minutes(sign * (*hours * 60 + *minutes));
-            } else {
-                return std::nullopt;
-            }
-        }
-    }
-    if (offset) return TimePoint(std::chrono::duration_cast<TimePoint::duration>(wall - *offset));
+    const auto reading = DateFormatter::readIsoWallClock(raw);
+    if (!reading) return std::nullopt;
+    if (reading->offset) return reading->wallClock - *reading->offset;
+    // Without a zone designator the time is a wall clock of the organization's zone.
     try {
-        const auto instant = zone_time::instantOfWallClock(*circulationZone(executor), date_pattern::Moment{wall});
+        const auto instant = zone_time::instantOfWallClock(
+            *circulationZone(executor), std::chrono::floor<std::chrono::microseconds>(reading->wallClock));
         return TimePoint(std::chrono::duration_cast<TimePoint::duration>(instant.time_since_epoch()));
     } catch (const std::runtime_error&) {
         return std::nullopt;
