@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/backup_service/backup_archive.h"
@@ -198,7 +199,21 @@ private:
                              *failed.message);
         removeLeftovers();
         if (cancelled) return failed;
+        offerFailureToNotificationQueue(*failed.message);
         throw StateError(*failed.message);
+    }
+
+    // The queue keeps only member-facing events, so today this stores nothing; staff learn of the
+    // failure from the page and its history. Its own failure must not hide the run's.
+    void offerFailureToNotificationQueue(const std::string& message) {
+        try {
+            const nlohmann::json context{{"message", message},
+                                         {"occurred_at", formatUtcIsoTime(_service._clock->now())}};
+            _service._database.notifications().queueLocalNotificationEvent(
+                _service._host->tenantId().value_or("local-organization"), "database_backup_failed", context);
+        } catch (const std::exception& error) {
+            SupportLogger::log(std::string("DatabaseBackup: failure notification not queued: ") + error.what());
+        }
     }
 
     std::string manifestJson(const std::vector<backup_archive::PackedEntry>& entries, std::int64_t assetCount,

@@ -307,11 +307,17 @@ TEST(LocalBackupService, DeletionKeepsTheOnlyValidBackup) {
     // A run that fails (the folder became a file) leaves a failed entry without a path.
     fs::remove_all(world.backups / "Database");
     writeText(world.backups / "Database", "a file");
-    EXPECT_NE(refusal([&] { engine->backupNow("manual"); }), "");
+    const std::string message = refusal([&] { engine->backupNow("manual"); });
+    EXPECT_NE(message, "");
     ASSERT_EQ(engine->history().size(), 2u);
     const BackupRecord failed = engine->history().front();
     EXPECT_EQ(failed.status, BackupStatus::Failed);
+    EXPECT_EQ(failed.message, message);
     EXPECT_FALSE(failed.path);
+    // The failure is offered to the member notification queue, which keeps no staff events.
+    world.store->executeTransaction([](sqlite::Connection& db) {
+        EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM local_notification_deliveries")->toJson(), 0);
+    });
     EXPECT_NO_THROW(engine->deleteBackup(failed));
     EXPECT_EQ(engine->history().size(), 1u);
 
