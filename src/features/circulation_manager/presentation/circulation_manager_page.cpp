@@ -33,6 +33,7 @@
 #include "features/circulation_manager/presentation/desk_widgets.h"
 #include "features/dashboard/domain/navigation_catalogue.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "platform/qt_document_printer.h"
 
 namespace shelvora {
 namespace {
@@ -50,6 +51,7 @@ CirculationManagerPage::CirculationManagerPage(AppConfig& config, std::string in
     setObjectName(QStringLiteral("circulation-manager-page"));
     _policy = std::make_shared<CirculationOverduePolicy>(_config.timezone().empty() ? "UTC" : _config.timezone());
     _sounds = _options.sounds ? _options.sounds : std::make_shared<SystemDeskSounds>();
+    if (!_options.printer) _options.printer = std::make_shared<QtDocumentPrinter>(this);
     _feedbackTimer = new QTimer(this);
     _feedbackTimer->setSingleShot(true);
     connect(_feedbackTimer, &QTimer::timeout, this, [this] {

@@ -36,6 +36,7 @@ class DeskQueueTable;
 class DeskRowLook;
 class DeskSounds;
 class DeskSummaryTiles;
+class DocumentPrinter;
 class LibraryService;
 class MainPageHeader;
 class MemberService;
@@ -59,6 +60,8 @@ public:
         std::shared_ptr<DeskSounds> sounds;
         std::shared_ptr<CameraProvider> cameras;
         std::shared_ptr<BarcodeDecoder> decoder;
+        // Unset: the system's printing.
+        std::shared_ptr<DocumentPrinter> printer;
         std::function<void()> onBack;
     };
 
@@ -174,6 +177,9 @@ private:
     void renewQueued();
     void showBatchOutcome(const std::string& operation, const Json& answer, std::size_t sent);
     void finishBatch(const Json& answer, const std::string& idKey = "copyId");
+    // The transaction memo of a batch answer (receipt): printed when the desk switches ask for
+    // it and something succeeded; a printing failure replaces the outcome message.
+    void printDeskReceipt(const std::string& kind, const Json& result, const std::vector<Json>& rows);
     void refreshSelectedDeskMember(std::set<std::string> excludedReturnTransactionIds = {});
     void loadRenewEligibility(const Json& member);
     void afterItemLookup();

@@ -220,6 +220,11 @@ void CirculationManagerPage::sendCopyBatch(const std::string& operation, std::ve
         [this, operation, sent](Json answer) {
             // An issue counts what is queued when the answer comes.
             showBatchOutcome(operation, answer, operation == "issue" ? _deskQueue.size() : sent);
+            std::vector<Json> rows;
+            for (const Json& row : _deskQueue) {
+                if (operation == "issue" || actionRowFlag(row, "reservationOnly")) rows.push_back(row);
+            }
+            printDeskReceipt(operation, answer, rows);
             finishBatch(answer);
             setBusy(false);
         },
@@ -308,6 +313,7 @@ void CirculationManagerPage::returnQueued() {
         } else {
             showFeedback(deskActionText(deskActionTexts().returnCounts).arg(success).arg(sent - success), failed > 0);
         }
+        printDeskReceipt("return", successfulReturnReceiptResult(result), rows);
         std::set<std::string> completed;
         for (const Json& id : result.value("completedTransactionIds", Json::array())) {
             completed.insert(id.is_string() ? id.get<std::string>() : id.dump());
@@ -372,8 +378,9 @@ void CirculationManagerPage::renewQueued() {
             if (!service) throw std::runtime_error("the circulation service is not available");
             return service->batchRenew(tenant, ids, fineResolutions, metadata);
         },
-        [this, sent = ids.size()](Json answer) {
+        [this, rows, sent = ids.size()](Json answer) {
             showBatchOutcome("renew", answer, sent);
+            printDeskReceipt("renew", answer, rows);
             finishBatch(answer, "transactionId");
             setBusy(false);
         },

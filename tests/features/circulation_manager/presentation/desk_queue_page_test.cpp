@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/config/app_config.h"
+#include "core/printing/recording_document_printer.h"
 #include "features/circulation_manager/fake_circulation_service.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
@@ -81,6 +82,7 @@ protected:
         CirculationManagerPage::Options options;
         options.circulation = [this] { return service; };
         options.sounds = std::make_shared<MutedQueueSounds>();
+        options.printer = printer;
         page = std::make_unique<CirculationManagerPage>(*config, "desk", std::move(options));
         page->resize(1280, 900);
         page->show();
@@ -112,6 +114,7 @@ protected:
     std::vector<Json> members{queueMember("100"), queueMember("200")};
     std::vector<Json> shelf{queueShelfCopy("B1", "Dune"), queueShelfCopy("B2", "Emma"), queueShelfCopy("B3", "Ulysses")};
     std::set<std::string> refusedFor;
+    std::shared_ptr<testing::RecordingDocumentPrinter> printer = std::make_shared<testing::RecordingDocumentPrinter>();
     std::unique_ptr<CirculationManagerPage> page;
 };
 
@@ -208,6 +211,56 @@ TEST_F(DeskQueuePageTest, IssueAnswersLeaveOnlyTheFailedItemsWithTheirMessage) {
     EXPECT_EQ(page->feedbackMessage(), "0 completed \u00B7 2 failed");
     EXPECT_TRUE(page->feedbackIsError());
     EXPECT_EQ(page->deskQueue().size(), 2u);
+}
+
+TEST_F(DeskQueuePageTest, TheMemoIsPrintedOnlyWhenSomethingSucceeded) {
+    // Issues the queued copies against a scripted answer: the first copy issued as loan "loan-<n>"
+    // when `issued`, every other copy failed.
+    int round = 0;
+    const auto issueQueued = [&](bool issued) {
+        ++round;
+        for (const char* code : {"B1", "B2"}) scan(page->itemBox(), code);
+        ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && page->deskQueue().size() == 2; }));
+        service->onBatchIssue = [issued, round](const Json& body) {
+            Json first{{"copyId", body["copyIds"][0]}, {"status", issued ? "issued" : "failed"},
+                       {"item", Json{{"id", "loan-" + std::to_string(round)}, {"dueAt", "2027-01-14T00:00:00Z"}}}};
+            Json second{{"copyId", body["copyIds"][1]}, {"status", "failed"}, {"message", "On hold for another member."}};
+            return Json{{"success", issued ? 1 : 0}, {"failed", issued ? 1 : 2}, {"items", Json::array({first, second})}};
+        };
+        page->runDeskAction();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && service->bodiesOf("batchIssue").size() == std::size_t(round); }));
+        page->clearDeskQueue();
+    };
+    open();
+    chooseMember("100");
+    page->updateSetting("printTransactionMemo", true);
+
+    issueQueued(false);
+    EXPECT_TRUE(printer->dialogJobs.empty());
+
+    issueQueued(true);
+    ASSERT_EQ(printer->dialogJobs.size(), 1u);
+    EXPECT_EQ(printer->dialogJobs[0].name, "issue-loan-2.pdf");
+    EXPECT_TRUE(printer->dialogJobs[0].pdf.startsWith("%PDF"));
+    EXPECT_EQ(page->feedbackMessage(), "On hold for another member.");
+
+    // Automatic printing goes straight to the default printer only with the "system_default" target.
+    page->updateSetting("printTransactionMemo", false);
+    page->updateSetting("autoPrintReceipt", true);
+    printer->systemPrinters = {{"Office", false}, {"Desk roll", true}};
+    issueQueued(true);
+    ASSERT_EQ(printer->directJobs.size(), 1u);
+    EXPECT_EQ(printer->directJobs[0].printer, "Desk roll");
+    page->updateTextSetting("printerTarget", "system_dialog");
+    issueQueued(true);
+    EXPECT_EQ(printer->directJobs.size(), 1u);
+    EXPECT_EQ(printer->dialogJobs.size(), 2u);
+
+    // A printer failure keeps the transaction and says the memo was not printed.
+    printer->failNextPrint = true;
+    issueQueued(true);
+    EXPECT_EQ(page->feedbackMessage(), "Transaction completed, but the memo could not be printed.");
+    EXPECT_TRUE(page->feedbackIsError());
 }
 
 TEST_F(DeskQueuePageTest, TheQueueStopsAtOneHundredItems) {
