@@ -219,6 +219,11 @@ struct CirculationDeskTexts {
     std::string_view alreadyQueued;
     std::string_view queueFull;
     std::string_view notLinkedToTitle;
+    // Why a queued entry is not ready; %1 is the item's status as stored.
+    std::string_view noActiveLoanForItem;
+    std::string_view itemAlreadyOnLoan;
+    std::string_view itemStatusRefused;
+    std::string_view checkItemStatus;
     std::string_view alreadyIssuedToMember;
     std::string_view completeIssueQueueFirst;
     std::string_view titleReservationOffered;

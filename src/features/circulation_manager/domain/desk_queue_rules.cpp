@@ -246,35 +246,45 @@ std::vector<Json> recordsToReadmit(const std::vector<Json>& queue) {
 }
 
 EntryState entryState(const Json& entry, const std::string& mode) {
-    const auto blocked = [](std::string reason) {
+    const auto blocked = [](EntryReason kind, std::string reason, std::string detail = {}) {
         EntryState state;
         state.ready = false;
         state.tone = "danger";
         state.label = "Blocked";
         state.reason = std::move(reason);
+        state.reasonKind = kind;
+        state.reasonDetail = std::move(detail);
         return state;
     };
     if (mode == "reserve") {
-        return titleId(entry).empty() ? blocked("This item is not linked to a catalogue title.") : EntryState{};
+        return titleId(entry).empty()
+                   ? blocked(EntryReason::NotLinkedToTitle, "This item is not linked to a catalogue title.")
+                   : EntryState{};
     }
     if (mode == "renew" && !queueFlag(entry, "renewAllowed")) {
         const std::string reason = circulationRowText(entry, "renewReason");
-        return blocked(reason.empty() ? "Blocked" : reason);
+        return blocked(EntryReason::RenewalRefused, reason.empty() ? "Blocked" : reason, reason);
     }
     const bool onLoan = circulationItemHasActiveLoan(entry);
-    if ((mode == "return" || mode == "renew") && !onLoan) return blocked("No active loan found for this item.");
-    if (mode == "issue" && onLoan) return blocked("This item is already on loan.");
+    if ((mode == "return" || mode == "renew") && !onLoan) {
+        return blocked(EntryReason::NoActiveLoan, "No active loan found for this item.");
+    }
+    if (mode == "issue" && onLoan) return blocked(EntryReason::AlreadyOnLoan, "This item is already on loan.");
     std::string status = circulationRowText(entry, "activeStatus");
     if (status.empty()) status = circulationRowText(entry, "status");
     const std::string lowered = toLowerAscii(status);
     static const std::regex refused("(repair|lost|damaged|withdrawn|blocked|unavailable|reference[_ -]?only)");
     static const std::regex usual("(available|ready|active|issued|loan|reserved)");
-    if (std::regex_search(lowered, refused)) return blocked("Item status is " + status + ".");
+    if (std::regex_search(lowered, refused)) {
+        return blocked(EntryReason::StatusRefused, "Item status is " + status + ".", status);
+    }
     if (!status.empty() && !std::regex_search(lowered, usual)) {
         EntryState state;
         state.tone = "warning";
         state.label = "Warning";
         state.reason = "Check item status: " + status + ".";
+        state.reasonKind = EntryReason::CheckStatus;
+        state.reasonDetail = status;
         return state;
     }
     return {};

@@ -89,11 +89,17 @@ private:
 std::vector<Json> recordsToReadmit(const std::vector<Json>& queue);
 
 // Readiness of one entry in a desk mode.
+// Why an entry is not ready, for the screen's own wording; `reason` keeps the English sentence.
+enum class EntryReason { None, NotLinkedToTitle, RenewalRefused, NoActiveLoan, AlreadyOnLoan, StatusRefused, CheckStatus };
+
 struct EntryState {
     bool ready = true;
     std::string tone = "normal";  // "normal", "warning", "danger"
     std::string label = "Ready";  // "Ready", "Warning", "Blocked"
     std::string reason;
+    EntryReason reasonKind = EntryReason::None;
+    // The item's status for the status reasons; the service's words for a refused renewal.
+    std::string reasonDetail;
 };
 EntryState entryState(const Json& entry, const std::string& mode);
 

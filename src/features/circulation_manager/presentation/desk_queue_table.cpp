@@ -24,6 +24,22 @@ using Json = nlohmann::ordered_json;
 
 QString queueTableText(std::string_view text) { return LocalizationScope::text(text); }
 
+// The readiness of an entry in the interface language; a refused renewal keeps the service's words.
+QString readinessText(const desk_queue::EntryState& state, const CirculationDeskTexts& texts) {
+    const QString detail = QString::fromStdString(state.reasonDetail);
+    switch (state.reasonKind) {
+        case desk_queue::EntryReason::None: return queueTableText(texts.readyForAction);
+        case desk_queue::EntryReason::NotLinkedToTitle: return queueTableText(texts.notLinkedToTitle);
+        case desk_queue::EntryReason::RenewalRefused:
+            return detail.isEmpty() ? queueTableText(texts.stateBlocked) : detail;
+        case desk_queue::EntryReason::NoActiveLoan: return queueTableText(texts.noActiveLoanForItem);
+        case desk_queue::EntryReason::AlreadyOnLoan: return queueTableText(texts.itemAlreadyOnLoan);
+        case desk_queue::EntryReason::StatusRefused: return queueTableText(texts.itemStatusRefused).arg(detail);
+        case desk_queue::EntryReason::CheckStatus: return queueTableText(texts.checkItemStatus).arg(detail);
+    }
+    return QString::fromStdString(state.reason);
+}
+
 bool queueTableFlag(const Json& entry, const char* key) {
     const auto found = entry.find(key);
     return found != entry.end() && found->is_boolean() && found->get<bool>();
@@ -74,10 +90,9 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
             setCellWidget(row, _tickColumn, tick);
         }
         // A failure the service reported for the entry comes before the readiness reason.
-        std::string reason = circulationRowText(entry, "queueMessage");
-        const bool failed = !reason.empty();
-        if (reason.empty()) reason = state.reason;
-        const QString reasonText = reason.empty() ? queueTableText(texts.readyForAction) : QString::fromStdString(reason);
+        const std::string message = circulationRowText(entry, "queueMessage");
+        const bool failed = !message.empty();
+        const QString reasonText = failed ? QString::fromStdString(message) : readinessText(state, texts);
         auto* item = new QLabel(QStringLiteral("<b>%1</b><br><span style='color:%2'>%3</span>")
                                     .arg(desk_widgets::cellText(entry, {"title", "catalogTitle"}).toHtmlEscaped(),
                                          state.ready && !failed ? QStringLiteral("#616161") : QStringLiteral("#D32F2F"),
