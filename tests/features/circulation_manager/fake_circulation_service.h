@@ -41,6 +41,7 @@ public:
     std::function<void(const Json&)> onSaveDeskPreferences;
     // Unset: a batch issue throws.
     std::function<Json(const Json&)> onBatchIssue;
+    std::function<Json(const Json&)> onBatchReserve;
     std::function<Json(const std::vector<std::string>&)> onBatchRenew;
     std::chrono::milliseconds lookupDelay{0};
     std::chrono::milliseconds previewDelay{0};
@@ -121,8 +122,15 @@ public:
         if (!onBatchRenew) unused();
         return onBatchRenew(transactionIds);
     }
-    Json batchReserve(const std::string&, const std::vector<std::string>&, const std::optional<std::string>&,
-                      const std::string&, const Json&) override { unused(); }
+    Json batchReserve(const std::string& tenantId, const std::vector<std::string>& copyIds,
+                      const std::optional<std::string>& libraryId, const std::string& memberId,
+                      const Json& metadata) override {
+        Json body{{"copyIds", copyIds}, {"libraryId", libraryId.value_or("")}, {"memberId", memberId},
+                  {"metadata", metadata}};
+        record("batchReserve", body, tenantId);
+        if (!onBatchReserve) unused();
+        return onBatchReserve(body);
+    }
     Json cancelReservation(const std::string&, const std::string&) override { unused(); }
     void deleteBorrowingRule(const std::string&, const std::string&) override { unused(); }
     Json getBorrowingRules(const std::string&, const std::string&) override { unused(); }

@@ -263,6 +263,54 @@ TEST_F(DeskQueuePageTest, TheMemoIsPrintedOnlyWhenSomethingSucceeded) {
     EXPECT_TRUE(page->feedbackIsError());
 }
 
+TEST_F(DeskQueuePageTest, ACopyOnLoanElsewhereQueuesOneReservationOfItsTitle) {
+    for (const char* barcode : {"L1", "L2"}) {
+        Json lent = queueShelfCopy(barcode, "Middlemarch");
+        lent["status"] = "issued";
+        lent["activeLoanTransactionType"] = "issue";
+        lent["borrowerMemberId"] = "m-900";
+        shelf.push_back(lent);
+    }
+    service->onBatchReserve = [](const Json& body) {
+        return Json{{"success", 1}, {"failed", 0},
+                    {"items", Json::array({Json{{"copyId", body["copyIds"][0]}, {"status", "reserved"}}})}};
+    };
+    open();
+    chooseMember("100");
+    // Two copies of one lent title make one reservation entry, and no policy is asked for it.
+    std::size_t lookups = 0;
+    const auto scanAndSettle = [&](const char* code) {
+        scan(page->itemBox(), code);
+        ++lookups;
+        ASSERT_TRUE(testing::processEventsUntil(
+            [&] { return settled() && service->bodiesOf("lookupCopies").size() == lookups; }));
+        testing::processEventsFor(30);
+    };
+    for (const char* code : {"L1", "L2"}) scanAndSettle(code);
+    ASSERT_EQ(queuedCopies(), std::vector<std::string>{"c-L1"});
+    EXPECT_TRUE(page->deskQueue()[0].value("reservationOnly", false));
+    EXPECT_TRUE(service->bodiesOf("previewPolicy").empty());
+
+    // The issue desk's action reserves the title for the member at the desk.
+    page->runDeskAction();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && !service->bodiesOf("batchReserve").empty(); }));
+    const auto sent = service->bodiesOf("batchReserve");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["copyIds"], Json::array({"c-L1"}));
+    EXPECT_EQ(sent[0]["memberId"], "m-100");
+    EXPECT_EQ(page->feedbackMessage(), "Item has been reserved successfully.");
+    EXPECT_TRUE(page->deskQueue().empty());
+    EXPECT_TRUE(service->bodiesOf("batchIssue").empty());
+    // The desk cleared itself after the transaction.
+    EXPECT_FALSE(page->selectedMember().has_value());
+
+    // In reserve mode any copy of a title queues its reservation once.
+    page->changeDeskMode("reserve");
+    chooseMember("200");
+    for (const char* code : {"B1", "B1"}) scanAndSettle(code);
+    EXPECT_EQ(queuedCopies(), std::vector<std::string>{"c-B1"});
+}
+
 TEST_F(DeskQueuePageTest, TheQueueStopsAtOneHundredItems) {
     for (int i = 0; i < 101; ++i) shelf.push_back(queueShelfCopy("X" + std::to_string(i), "Title " + std::to_string(i)));
     open();
