@@ -284,6 +284,8 @@ void CirculationManagerPage::changeDeskMode(const std::string& mode) {
     retranslate();
     saveDeskPreferences();
     refreshDesk();
+    // The card and the return rows show the member's loans as they are now.
+    if (_selectedMember) refreshSelectedDeskMember();
 }
 
 void CirculationManagerPage::handleDeskContextChanged() {

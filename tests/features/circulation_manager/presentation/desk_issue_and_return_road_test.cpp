@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,8 +90,11 @@ protected:
         page->show();
         ASSERT_TRUE(testing::processEventsUntil([&] { return page->preferencesLoaded(); }));
         // The road runs without the confirmation dialogs.
-        for (const char* key : {"confirmBeforeIssue", "confirmBeforeReturn"}) page->updateSetting(key, false);
+        for (const char* key : {"confirmBeforeIssue", "confirmBeforeReturn", "confirmBeforeRenew"}) page->updateSetting(key, false);
     }
+
+    // The first column of the query's first row, as text.
+    std::string textWhere(const std::string& sql) { return row(sql)->begin()->get<std::string>(); }
 
     int openLoans() { return countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE closed_at IS NULL"); }
 
@@ -161,6 +165,33 @@ TEST_F(IssueAndReturnRoad, ThreeCopiesIssuedAndOneReturned) {
                          "t.id = e.root_transaction_id WHERE e.event_type LIKE 'return%' AND t.copy_id = 'c-2'"),
               1);
     for (const Json& row : page->deskQueue()) EXPECT_NE(row.value("copyId", ""), "c-2");
+
+    // The renewal desk: the scanned copy's loan comes up ticked among the member's two loans.
+    const std::string dueBefore = textWhere("SELECT due_at FROM circulation_transactions WHERE copy_id = 'c-1' AND "
+                                            "closed_at IS NULL");
+    page->changeDeskMode("renew");
+    scan(page->itemBox(), QStringLiteral("B-001"));
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        return page->renewEligibility().has_value() && page->deskQueue().size() == 2 && !page->admitting();
+    })) << page->itemBox()->message().toStdString();
+    ticked.clear();
+    for (const Json& row : page->deskQueue()) {
+        if (row.value("returnSelected", false)) ticked.insert(row.value("copyId", ""));
+    }
+    EXPECT_EQ(ticked, std::set<std::string>{"c-1"});
+    ASSERT_TRUE(page->actionButton()->isEnabled());
+    EXPECT_EQ(page->actionButton()->text(), "Renew selected");
+    page->actionButton()->click();
+    ASSERT_TRUE(testing::processEventsUntil(
+        [&] { return !page->busy() && page->feedbackMessage() == "Item has been renewed successfully."; }))
+        << page->feedbackMessage().toStdString();
+    EXPECT_EQ(openLoans(), 2);
+    const std::string dueAfter = textWhere("SELECT due_at FROM circulation_transactions WHERE copy_id = 'c-1' AND "
+                                           "closed_at IS NULL");
+    EXPECT_GT(dueAfter, dueBefore);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events e JOIN circulation_transactions t ON "
+                         "t.id = e.transaction_id WHERE e.event_type LIKE 'renew%' AND t.copy_id = 'c-1'"),
+              1);
 }
 
 }  // namespace SHELVORA_UNIT_ID
