@@ -248,6 +248,9 @@ struct CirculationDeskTexts {
     std::string_view removeFromQueue;
     std::string_view removedFromQueue;
     std::string_view returnDateColumn;
+    std::string_view newDueDateColumn;
+    std::string_view currentDueLine;  // %1: the loan's current due date
+    std::string_view selectAllQueued;
     std::string_view dispositionColumn;
     std::string_view readyForAction;
     std::string_view stateReady;

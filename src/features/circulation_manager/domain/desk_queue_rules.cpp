@@ -290,6 +290,12 @@ EntryState entryState(const Json& entry, const std::string& mode) {
     return {};
 }
 
+std::vector<Json> tickAll(std::vector<Json> queue, const std::string& mode, bool on) {
+    if (mode != "return" && mode != "renew") return queue;
+    for (Json& entry : queue) entry["returnSelected"] = on && (mode == "return" || queueFlag(entry, "renewAllowed"));
+    return queue;
+}
+
 Stats queueStats(const std::vector<Json>& queue, const std::string& mode) {
     const bool ticked = mode == "return" || mode == "renew";
     Stats stats;

@@ -103,6 +103,10 @@ struct EntryState {
 };
 EntryState entryState(const Json& entry, const std::string& mode);
 
+// The queue after the select-all box: on ticks every entry in return mode and, in renew mode,
+// exactly the entries the policy lets renew; off unticks all. Other modes have no ticks.
+std::vector<Json> tickAll(std::vector<Json> queue, const std::string& mode, bool on);
+
 struct Stats {
     int total = 0;
     int ready = 0;

@@ -22,6 +22,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
+#include "features/circulation_manager/domain/desk_queue_rules.h"
 #include "features/circulation_manager/domain/return_queue_helpers.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_member_card.h"
@@ -160,6 +161,10 @@ void CirculationManagerPage::build() {
     queueActions.onTick = [this](std::size_t index, bool on) {
         if (index >= _deskQueue.size()) return;
         _deskQueue[index]["returnSelected"] = on;
+        QTimer::singleShot(0, this, [this] { refreshQueue(); });
+    };
+    queueActions.onSelectAll = [this](bool on) {
+        _deskQueue = desk_queue::tickAll(std::move(_deskQueue), _preferences.mode(), on);
         QTimer::singleShot(0, this, [this] { refreshQueue(); });
     };
     queueActions.onCondition = [this](std::size_t index, const std::string& condition) {

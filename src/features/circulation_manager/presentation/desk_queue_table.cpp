@@ -64,8 +64,9 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
     _tickColumn = ticks ? 0 : -1;
     QStringList headings;
     if (ticks) headings << QString();
-    headings << queueTableText(texts.item) << queueTableText(texts.accession) << queueTableText(texts.status)
-             << queueTableText(mode == "renew" ? texts.dueDate : texts.returnDateColumn);
+    headings << queueTableText(texts.item) << queueTableText(texts.accession) << queueTableText(texts.shelfLocation)
+             << queueTableText(texts.status)
+             << queueTableText(mode == "renew" ? texts.newDueDateColumn : texts.returnDateColumn);
     _dispositionColumn = mode == "return" ? static_cast<int>(headings.size()) : -1;
     if (mode == "return") headings << queueTableText(texts.dispositionColumn);
     headings << QString();
@@ -101,13 +102,33 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
         item->setAccessibleName(reasonText);
         setCellWidget(row, itemColumn(), item);
         setItem(row, itemColumn() + 1, new QTableWidgetItem(desk_widgets::cellText(entry, {"accessionNumber", "barcode"})));
-        setItem(row, itemColumn() + 2, new QTableWidgetItem(look.status(entry, false).label));
+        setItem(row, itemColumn() + 2,
+                new QTableWidgetItem(desk_status::isDigitalItem(entry) ? queueTableText(texts.digital)
+                                                                       : desk_widgets::cellText(entry, {"shelfLocation"})));
+        setItem(row, itemColumn() + 3, new QTableWidgetItem(look.status(entry, false).label));
         QString date = look.dateOnly(entry.value("returnDate", Json()));
         for (const char* key : {"expectedReturnDate", "dueAt", "dueDate"}) {
             if (!date.isEmpty() && date != QStringLiteral("-")) break;
             date = look.dateOnly(entry.value(key, Json()));
         }
-        setItem(row, itemColumn() + 3, new QTableWidgetItem(date.isEmpty() ? QStringLiteral("-") : date));
+        if (date.isEmpty()) date = QStringLiteral("-");
+        setItem(row, itemColumn() + 4, new QTableWidgetItem(mode == "renew" ? QString() : date));
+        if (mode == "renew") {
+            // The loan's current due date above the date the renewal would give.
+            QString current;
+            for (const char* key : {"currentDueAt", "activeLoanDueAt", "activeDueAt"}) {
+                current = look.dateOnly(entry.value(key, Json()));
+                if (!current.isEmpty() && current != QStringLiteral("-")) break;
+                current.clear();
+            }
+            QString html = QStringLiteral("<b>%1</b>").arg(date.toHtmlEscaped());
+            if (!current.isEmpty()) {
+                html.prepend(queueTableText(texts.currentDueLine).arg(current).toHtmlEscaped() + QStringLiteral("<br>"));
+            }
+            auto* dates = new QLabel(html);
+            dates->setObjectName(QStringLiteral("desk-queue-dates"));
+            setCellWidget(row, itemColumn() + 4, dates);
+        }
         if (_dispositionColumn >= 0) {
             auto* disposition = new QComboBox;
             disposition->setObjectName(QStringLiteral("desk-queue-disposition"));
@@ -141,6 +162,39 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
         setRowHeight(row, 60);
     }
     setVisible(!queue.empty());
+
+    // The select-all box sits in the tick column's heading.
+    if (!_selectAll) {
+        _selectAll = new QCheckBox(horizontalHeader());
+        _selectAll->setObjectName(QStringLiteral("desk-queue-select-all"));
+        connect(_selectAll, &QCheckBox::clicked, this, [this](bool on) {
+            if (_actions.onSelectAll) _actions.onSelectAll(on);
+        });
+    }
+    bool allTicked = ticks && !queue.empty();
+    for (const Json& entry : queue) {
+        const bool tickable = mode == "return" || queueTableFlag(entry, "renewAllowed");
+        if (tickable && !queueTableFlag(entry, "returnSelected")) allTicked = false;
+    }
+    _selectAll->setAccessibleName(queueTableText(texts.selectAllQueued));
+    _selectAll->setToolTip(queueTableText(texts.selectAllQueued));
+    _selectAll->setChecked(allTicked);
+    _selectAll->setEnabled(!busy);
+    _selectAll->setVisible(ticks && !queue.empty());
+    placeSelectAll();
+}
+
+void DeskQueueTable::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    placeSelectAll();
+}
+
+void DeskQueueTable::placeSelectAll() {
+    if (!_selectAll || _tickColumn < 0) return;
+    QHeaderView* header = horizontalHeader();
+    const QSize size = _selectAll->sizeHint();
+    const int left = header->sectionViewportPosition(_tickColumn) + (header->sectionSize(_tickColumn) - size.width()) / 2;
+    _selectAll->setGeometry(left, (header->height() - size.height()) / 2, size.width(), size.height());
 }
 
 }  // namespace shelvora

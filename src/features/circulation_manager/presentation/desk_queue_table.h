@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+class QCheckBox;
+
 namespace shelvora {
 
 class DeskRowLook;
@@ -22,6 +24,8 @@ public:
         std::function<void(std::size_t index, bool ticked)> onTick;
         std::function<void(std::size_t index, const std::string& condition)> onCondition;
         std::function<void(std::size_t index)> onRemove;
+        // The select-all box of the tick column: true ticks every entry that may be ticked.
+        std::function<void(bool all)> onSelectAll;
     };
 
     DeskQueueTable(Actions actions, QWidget* parent = nullptr);
@@ -34,11 +38,18 @@ public:
     int itemColumn() const { return _tickColumn + 1; }
     int dispositionColumn() const { return _dispositionColumn; }
     int removeColumn() const { return columnCount() - 1; }
+    QCheckBox* selectAllBox() const { return _selectAll; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Actions _actions;
+    void placeSelectAll();
+
     int _tickColumn = -1;
     int _dispositionColumn = -1;
+    QCheckBox* _selectAll = nullptr;
 };
 
 }  // namespace shelvora

@@ -203,6 +203,21 @@ TEST(DeskQueueRulesTest, ReadinessAndCounts) {
     EXPECT_EQ(issueStats.warnings, 1);
 }
 
+TEST(DeskQueueRulesTest, SelectAllTicksOnlyWhatTheModeAllows) {
+    const std::vector<Json> queue{Json{{"copyId", "a"}, {"renewAllowed", true}},
+                                  Json{{"copyId", "b"}, {"renewAllowed", false}, {"returnSelected", true}},
+                                  Json{{"copyId", "c"}}};
+    const auto ticks = [](const std::vector<Json>& rows) {
+        std::vector<bool> on;
+        for (const Json& row : rows) on.push_back(row.value("returnSelected", false));
+        return on;
+    };
+    EXPECT_EQ(ticks(tickAll(queue, "return", true)), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(ticks(tickAll(queue, "renew", true)), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(ticks(tickAll(queue, "renew", false)), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(tickAll(queue, "issue", true), queue);
+}
+
 TEST(DeskQueueRulesTest, BatchAnswersKeepFailedItemsAndCountEveryFailureAsAnError) {
     const Json mixed = Json::parse(R"({"success": 1, "failed": 2, "items": [
         {"copyId": "A", "status": "issued", "item": {}},
