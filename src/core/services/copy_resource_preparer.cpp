@@ -35,12 +35,12 @@ constexpr const char* kNotPrepared = "The replacement copy file could not be pre
 constexpr const char* kCleanupFailed = "Replacement resource cleanup failed.";
 constexpr const char* kCleanupPath = "/collection/items/digital-resources/cleanup";
 
-std::string valueText(const Json& value) { return trim(model_values::textOf(value)); }
+std::string preparerValueText(const Json& value) { return trim(model_values::textOf(value)); }
 
 std::string mapEntryText(const Json& map, const char* key) {
     if (!map.is_object()) return "";
     const auto found = map.find(key);
-    return found == map.end() ? "" : valueText(*found);
+    return found == map.end() ? "" : preparerValueText(*found);
 }
 
 // A map's "extension", else "name", else "path"; any other value as text. Lower case.
@@ -69,7 +69,7 @@ std::set<std::string> extensionSet(const Json& definition, const char* key) {
     std::set<std::string> set;
     if (!definition.is_object() || !definition.contains(key) || !definition[key].is_array()) return set;
     for (const Json& entry : definition[key]) {
-        std::string text = toLowerAscii(valueText(entry));
+        std::string text = toLowerAscii(preparerValueText(entry));
         if (!text.empty() && text.front() == '.') text.erase(0, 1);
         if (!text.empty()) set.insert(text);
     }
@@ -229,7 +229,7 @@ std::vector<std::string> CopyResourcePreparer::acceptedReplacementFileExtensions
         return list;
     }
     for (const Json& entry : definition["acceptedExtensions"]) {
-        std::string text = toLowerAscii(valueText(entry));
+        std::string text = toLowerAscii(preparerValueText(entry));
         if (!text.empty() && text.front() == '.') text.erase(0, 1);
         if (!text.empty() && std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
     }
@@ -262,7 +262,7 @@ void CopyResourcePreparer::rotateReplacementSourceAttempts(Json& replacementCopy
     std::function<void(Json&)> walk = [&](Json& value) {
         if (value.is_object()) {
             const auto source = value.find("sourcePath");
-            if (source != value.end() && !valueText(*source).empty()) {
+            if (source != value.end() && !preparerValueText(*source).empty()) {
                 value["resourceKey"] = "replacement-" + stamp + "-" + std::to_string(++counter);
             }
             for (auto& [key, entry] : value.items()) walk(entry);

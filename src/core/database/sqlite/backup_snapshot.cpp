@@ -54,7 +54,7 @@ bool isNonEmptyFile(const fs::path& path) {
     return !ec && size > 0;
 }
 
-std::string valueText(const sqlite::Value& value) {
+std::string snapshotValueText(const sqlite::Value& value) {
     const auto json = value.toJson();
     if (json.is_string()) return json.get<std::string>();
     return json.dump();
@@ -151,7 +151,7 @@ void verify(const fs::path& path, const std::optional<std::string>& key) {
 std::optional<std::string> recordedSchemaVersion(sqlite::Connection& connection) {
     const auto value = connection.queryValue("SELECT value FROM sys_metadata WHERE key = ?", {"schema_version"});
     if (!value || value->isNull()) return std::nullopt;
-    return valueText(*value);
+    return snapshotValueText(*value);
 }
 
 std::string newestMigrationId(const MigrationList& migrations) {

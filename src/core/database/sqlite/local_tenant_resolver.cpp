@@ -9,7 +9,7 @@ namespace shelvora {
 namespace {
 
 // A column value as text; integers and reals as their digits, NULL as nothing.
-std::optional<std::string> valueText(const sqlite::Value& value) {
+std::optional<std::string> tenantResolverValueText(const sqlite::Value& value) {
     const auto& storage = value.storage();
     if (const auto* text = std::get_if<std::string>(&storage)) return *text;
     if (const auto* number = std::get_if<std::int64_t>(&storage)) return std::to_string(*number);
@@ -20,7 +20,7 @@ std::optional<std::string> valueText(const sqlite::Value& value) {
 
 long long parseCount(const std::optional<sqlite::Value>& value) {
     if (!value) return 0;
-    const auto text = valueText(*value);
+    const auto text = tenantResolverValueText(*value);
     if (!text) return 0;
     const std::string trimmed = trim(*text);
     long long count = 0;
@@ -49,7 +49,7 @@ std::optional<std::string> dominantTenant(sqlite::Connection& connection,
                                 " ORDER BY COUNT(*) DESC, MIN(created_at) ASC LIMIT 1";
         const auto value = connection.queryValue(sql);
         if (!value) continue;
-        const auto text = valueText(*value);
+        const auto text = tenantResolverValueText(*value);
         if (!text) continue;
         std::string id = trim(*text);
         if (!id.empty()) return id;
@@ -72,7 +72,7 @@ std::string resolveLocalTenantId(sqlite::Connection& connection,
     if (connection.tableExists("tenants")) {
         if (connection.queryValue("SELECT 1 FROM tenants WHERE id = ? LIMIT 1", {local})) return local;
         if (const auto first = connection.queryValue("SELECT id FROM tenants LIMIT 1")) {
-            if (const auto text = valueText(*first)) {
+            if (const auto text = tenantResolverValueText(*first)) {
                 std::string id = trim(*text);
                 if (!id.empty()) return id;
             }

@@ -13,7 +13,7 @@
 namespace shelvora::account_document {
 namespace {
 
-std::string valueText(const Json& map, std::string_view key) { return jsonText(map, key); }
+std::string documentValueText(const Json& map, std::string_view key) { return jsonText(map, key); }
 
 const Json& memberOf(const Json& map, std::string_view key) {
     static const Json none;
@@ -77,7 +77,7 @@ std::string formatMinor(const Json& value, std::string_view currencyCode, std::s
 
 QColor primaryColour(const Json& settings) {
     static const std::regex shape("^#[0-9a-fA-F]{6}$");
-    const std::string colour = trim(valueText(settings, "primary_color"));
+    const std::string colour = trim(documentValueText(settings, "primary_color"));
     if (std::regex_match(colour, shape)) return QColor(QString::fromStdString(colour));
     return QColor(8, 127, 114);
 }
@@ -108,7 +108,7 @@ Json resolveAccountDocumentSettings(const Json& document, const Json& settings) 
 }
 
 std::string documentTitle(const Json& document, const Labels& labels) {
-    const std::string type = valueText(document, "document_type");
+    const std::string type = documentValueText(document, "document_type");
     if (const auto it = labels.find(type); !type.empty() && it != labels.end()) return it->second;
     return labelOr(labels, "document", type);
 }
@@ -122,7 +122,7 @@ DocumentKind kindOf(std::string_view type) {
 }
 
 std::string methodLabel(const Json& snapshot, const Labels& labels) {
-    const std::string method = valueText(snapshot, "method");
+    const std::string method = documentValueText(snapshot, "method");
     return method.empty() ? "" : labelOr(labels, "method_" + method, method);
 }
 
@@ -140,20 +140,20 @@ std::vector<MetadataEntry> summaryEntries(const Json& document, const Json& snap
     auto add = [&](std::string_view key, std::string_view fallback, const std::string& value) {
         if (!trim(value).empty()) entries.push_back({labelOr(labels, key, fallback), value});
     };
-    if (valueText(snapshot, "donation_kind") == "item") {
-        const std::string title = valueText(snapshot, "item_title");
+    if (documentValueText(snapshot, "donation_kind") == "item") {
+        const std::string title = documentValueText(snapshot, "item_title");
         add("materialTitle", "Title", title.empty() ? "\xE2\x80\x94" : title);
     }
-    add("number", "Number", valueText(document, "document_number"));
+    add("number", "Number", documentValueText(document, "document_number"));
     const std::string date =
-        first({valueText(snapshot, "invoice_date"), valueText(snapshot, "payment_date"), valueText(snapshot, "transaction_date")});
+        first({documentValueText(snapshot, "invoice_date"), documentValueText(snapshot, "payment_date"), documentValueText(snapshot, "transaction_date")});
     add("date", "Date", date.empty() ? "" : DateFormatter::formatDateOnly(date, datePattern.empty() ? "d/m/Y" : datePattern));
     add("party", "Member / party",
-        first({valueText(snapshot, "party_name"), valueText(snapshot, "party_name_snapshot"), valueText(invoice, "party_name")}));
-    add("description", "Description", first({valueText(snapshot, "description"), valueText(invoice, "description")}));
+        first({documentValueText(snapshot, "party_name"), documentValueText(snapshot, "party_name_snapshot"), documentValueText(invoice, "party_name")}));
+    add("description", "Description", first({documentValueText(snapshot, "description"), documentValueText(invoice, "description")}));
     add("method", "Payment method", methodLabel(snapshot, labels));
     add("reference", "Reference",
-        first({valueText(snapshot, "reference"), valueText(invoice, "invoice_number"), valueText(invoice, "reference")}));
+        first({documentValueText(snapshot, "reference"), documentValueText(invoice, "invoice_number"), documentValueText(invoice, "reference")}));
     add("amount", "Amount", amountText);
     add("status", "Status", statusText(document, labels));
     return entries;
@@ -167,20 +167,20 @@ DocumentView buildDocumentView(const ViewInput& input) {
     const Json snapshot = snapshotOf(document);
     const Json& invoiceMember = memberOf(snapshot, "invoice");
     const Json invoice = invoiceMember.is_object() ? invoiceMember : Json::object();
-    const std::string type = valueText(document, "document_type");
+    const std::string type = documentValueText(document, "document_type");
 
     DocumentView view;
     view.kind = kindOf(type);
     view.title = q(documentTitle(document, labels));
-    view.documentNumber = q(valueText(document, "document_number"));
-    view.state = valueText(document, "financial_state");
-    if (view.state.empty()) view.state = valueText(snapshot, "status");
+    view.documentNumber = q(documentValueText(document, "document_number"));
+    view.state = documentValueText(document, "financial_state");
+    if (view.state.empty()) view.state = documentValueText(snapshot, "status");
     view.statusLabel = q(labelOr(labels, "status", "Status"));
     view.statusColour = statusColour(view.state);
     view.primary = primaryColour(input.settings);
 
-    std::string currency = valueText(snapshot, "currency_code");
-    if (currency.empty()) currency = valueText(invoice, "currency_code");
+    std::string currency = documentValueText(snapshot, "currency_code");
+    if (currency.empty()) currency = documentValueText(invoice, "currency_code");
     currency = toUpperAscii(trim(currency));
     view.currencyCode = q(currency);
     const Json amount = snapshot.contains("total_minor") ? snapshot["total_minor"] : memberOf(snapshot, "amount_minor");
@@ -218,9 +218,9 @@ DocumentView buildDocumentView(const ViewInput& input) {
                         {q(labelOr(labels, "unitAmount", "Unit amount")), 2},
                         {amountHeader, 2}};
         for (const Json* item : items) {
-            std::string description = valueText(*item, "description");
-            if (description.empty()) description = valueText(*item, "category_name_snapshot");
-            view.rows.push_back({q(description), q(valueText(*item, "quantity")),
+            std::string description = documentValueText(*item, "description");
+            if (description.empty()) description = documentValueText(*item, "category_name_snapshot");
+            view.rows.push_back({q(description), q(documentValueText(*item, "quantity")),
                                  q(formatMinor(memberOf(*item, "unit_amount_minor"), currency, input.locale)),
                                  q(formatMinor(memberOf(*item, "total_minor"), currency, input.locale))});
         }
@@ -228,13 +228,13 @@ DocumentView buildDocumentView(const ViewInput& input) {
         view.columns = {{descriptionHeader, 3}, {q(labelOr(labels, "method", "Payment method")), 1.5}, {amountHeader, 1.5}};
         const QString method = q(methodLabel(snapshot, labels));
         if (items.empty()) {
-            std::string description = valueText(snapshot, "description");
-            if (description.empty()) description = valueText(invoice, "description");
+            std::string description = documentValueText(snapshot, "description");
+            if (description.empty()) description = documentValueText(invoice, "description");
             view.rows.push_back({q(itemTableDescription(description)), method, view.amountText});
         } else {
             for (const Json* item : items) {
-                std::string description = valueText(*item, "description");
-                if (description.empty()) description = valueText(*item, "category_name_snapshot");
+                std::string description = documentValueText(*item, "description");
+                if (description.empty()) description = documentValueText(*item, "category_name_snapshot");
                 view.rows.push_back(
                     {q(description), method, q(formatMinor(memberOf(*item, "total_minor"), currency, input.locale))});
             }

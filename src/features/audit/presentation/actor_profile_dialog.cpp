@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-#include "core/api/http_client.h"
+#include "core/api/remote_image_bytes.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/text.h"
@@ -28,7 +28,6 @@ namespace shelvora {
 namespace {
 
 constexpr int kActorAvatarRadius = 34;
-constexpr std::uint64_t kActorPictureMaxBytes = 8ull << 20;
 
 QString actorText(std::string_view text) { return LocalizationScope::text(text); }
 
@@ -54,17 +53,6 @@ QPixmap actorAvatar(const QString& initials, const QPixmap& picture) {
 }
 
 // Reads an https picture with a size cap; an empty answer on any failure.
-QByteArray fetchActorPicture(const std::string& url) {
-    HttpClient client;
-    HttpRequest request;
-    request.url = url;
-    request.timeout = std::chrono::milliseconds(15000);
-    request.maxBodyBytes = kActorPictureMaxBytes;
-    HttpResult result = client.send(request);
-    if (!result.ok() || !result.response().isSuccess()) return {};
-    const std::string& body = result.response().body;
-    return QByteArray(body.data(), static_cast<qsizetype>(body.size()));
-}
 
 }  // namespace
 
@@ -153,10 +141,15 @@ ActorProfileDialog::ActorProfileDialog(const AuditActor& actor, const std::vecto
     if (source.kind == ActorImageSource::Kind::File) {
         setPicture(QPixmap(QString::fromStdString(source.location)));
     } else if (source.kind == ActorImageSource::Kind::Web) {
-        runInBackground(this, [url = source.location] { return fetchActorPicture(url); }, [this](QByteArray bytes) {
-            QPixmap picture;
-            if (!bytes.isEmpty() && picture.loadFromData(bytes)) setPicture(picture);
-        });
+        runInBackground(
+            this, [url = source.location] { return RemoteImageBytes::shared().fetch(url).value_or(std::string()); },
+            [this](const std::string& bytes) {
+                QPixmap picture;
+                if (!bytes.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                                                           static_cast<uint>(bytes.size()))) {
+                    setPicture(picture);
+                }
+            });
     }
 }
 

@@ -1,30 +1,34 @@
 #include "features/circulation_manager/presentation/desk_widgets.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <nlohmann/json.hpp>
 
+#include "core/api/remote_image_bytes.h"
 #include "core/config/paths.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/async_task.h"
 #include "features/audit/domain/audit_actor_image.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 
 namespace shelvora::desk_widgets {
 namespace {
 
-// A picture from a file inside the data folder, cropped to cover the box with rounded corners.
-QPixmap deskPicture(const std::string& source, QSize box, int radius) {
+// Where a desk picture comes from: an https address, or a file inside the data folder.
+ActorImageSource deskPictureSource(const std::string& source) {
     std::vector<std::filesystem::path> folders;
     try {
         folders.push_back(PathHelper::getDataDirectorySync());
     } catch (const std::exception&) {
-        return {};
     }
-    const ActorImageSource resolved = resolveActorImage(source, folders);
-    if (resolved.kind != ActorImageSource::Kind::File) return {};
-    QPixmap image(QString::fromStdString(resolved.location));
+    return resolveActorImage(source, folders);
+}
+
+// The picture cropped to cover the box, with rounded corners.
+QPixmap deskRoundedPicture(QPixmap image, QSize box, int radius) {
     if (image.isNull()) return {};
     image = image.scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QPixmap rounded(box);
@@ -38,6 +42,12 @@ QPixmap deskPicture(const std::string& source, QSize box, int radius) {
     return rounded;
 }
 
+void showDeskPicture(QLabel* label, const QPixmap& picture) {
+    label->setText(QString());
+    label->setPixmap(picture);
+    label->setProperty("hasImage", true);
+}
+
 QLabel* deskImageBox(const std::string& source, QSize box, int radius, int fillPercent, const QString& placeholder,
                      int glyphSize, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -49,14 +59,28 @@ QLabel* deskImageBox(const std::string& source, QSize box, int radius, int fillP
                              .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb))
                              .arg(radius)
                              .arg(QColor(kDeskAccent).name()));
-    const QPixmap picture = deskPicture(source, box, radius);
-    if (!picture.isNull()) {
-        label->setPixmap(picture);
-        label->setProperty("hasImage", true);
-    } else {
-        label->setText(placeholder);
-        label->setFont(AppTheme::textFont(glyphSize));
-        label->setProperty("hasImage", false);
+    label->setText(placeholder);
+    label->setFont(AppTheme::textFont(glyphSize));
+    label->setProperty("hasImage", false);
+    const ActorImageSource resolved = deskPictureSource(source);
+    if (resolved.kind == ActorImageSource::Kind::File) {
+        const QPixmap picture = deskRoundedPicture(QPixmap(QString::fromStdString(resolved.location)), box, radius);
+        if (!picture.isNull()) showDeskPicture(label, picture);
+    } else if (resolved.kind == ActorImageSource::Kind::Web) {
+        // The placeholder stays until the picture has arrived; a picture that fails keeps it.
+        runInBackground(
+            label,
+            [url = resolved.location] {
+                QImage image;
+                if (const auto bytes = RemoteImageBytes::shared().fetch(url)) {
+                    image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+                }
+                return image;
+            },
+            [label, box, radius](const QImage& image) {
+                const QPixmap picture = deskRoundedPicture(QPixmap::fromImage(image), box, radius);
+                if (!picture.isNull()) showDeskPicture(label, picture);
+            });
     }
     return label;
 }

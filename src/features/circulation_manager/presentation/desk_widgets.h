@@ -23,8 +23,8 @@ QColor withAlpha(QRgb rgb, int percent);
 QFrame* surface(QWidget* parent = nullptr);
 // A rounded pill with the label in the colour on the colour at 10 %.
 QLabel* statusChip(const QString& label, QColor colour, QWidget* parent = nullptr);
-// The member's photo (an HTTPS address is not fetched here; a file only inside the data folder),
-// else a placeholder; side 112, 64 or 44.
+// The member's photo from an https address (fetched off the UI thread, the placeholder shown
+// until it arrives) or a file inside the data folder, else a placeholder; side 112, 64 or 44.
 QLabel* memberPhoto(const nlohmann::ordered_json& member, int side, QWidget* parent = nullptr);
 // The item's cover or a placeholder, 52 by 68 (compact 34 by 42).
 QLabel* itemCover(const nlohmann::ordered_json& item, bool compact, QWidget* parent = nullptr);

@@ -38,7 +38,7 @@ bool isExcludedFromTenantRecord(const std::string& folded) {
            folded == "storagepath";
 }
 
-std::string valueText(const Json& value) {
+std::string recordLayerValueText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return {};
     return value.dump();
@@ -162,7 +162,7 @@ std::string findOrCreateTenantCatalog(sqlite::Connection& executor, const std::s
     const Json& payloadKey = member(payload, "materialTypeKey");
 
     if (existing) {
-        const std::string id = valueText((*existing)["id"]);
+        const std::string id = recordLayerValueText((*existing)["id"]);
         if (member(payload, "marcSource").is_object()) {
             // A MARC import only re-attaches the record; its data stays as catalogued.
             executor.execute("UPDATE tenant_catalogs SET detached_at = NULL, updated_at = ? WHERE id = ? AND detached_at IS NOT NULL",
@@ -179,7 +179,7 @@ std::string findOrCreateTenantCatalog(sqlite::Connection& executor, const std::s
         }
         const Json merged = tenantCatalogMetadata(member(stored, "dataFields"), member(stored, "materialTypeName"));
         std::string materialTypeKey = nullableText((*existing)["material_type_key"])
-                                          .value_or(payloadKey.is_null() ? std::string("book") : valueText(payloadKey));
+                                          .value_or(payloadKey.is_null() ? std::string("book") : recordLayerValueText(payloadKey));
         executor.execute(
             "UPDATE tenant_catalogs SET tenant_catalog_uuid = COALESCE(tenant_catalog_uuid, id), material_type_key = ?, "
             "local_metadata_json = ?, detached_at = NULL, updated_at = ? WHERE id = ?",
@@ -194,7 +194,7 @@ std::string findOrCreateTenantCatalog(sqlite::Connection& executor, const std::s
             "INSERT INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, material_type_key, "
             "local_overrides_json, local_metadata_json, detached_at, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, ?, NULL, ?, NULL, ?, ?)",
-            {id, id, tenantId, catalogId, payloadKey.is_null() ? std::string("book") : valueText(payloadKey),
+            {id, id, tenantId, catalogId, payloadKey.is_null() ? std::string("book") : recordLayerValueText(payloadKey),
              newMetadata.dump(), now, now});
     } catch (const sqlite::SqliteError& error) {
         // Another writer created the record first: merge into theirs.
@@ -207,10 +207,10 @@ std::string findOrCreateTenantCatalog(sqlite::Connection& executor, const std::s
 }
 
 std::string ensureTenantCatalogForLibraryCatalog(sqlite::Connection& executor, const Json& libraryCatalogRow) {
-    const auto tenantId = valueText(member(libraryCatalogRow, "tenant_id"));
-    const auto catalogId = valueText(member(libraryCatalogRow, "catalog_id"));
+    const auto tenantId = recordLayerValueText(member(libraryCatalogRow, "tenant_id"));
+    const auto catalogId = recordLayerValueText(member(libraryCatalogRow, "catalog_id"));
     if (tenantId.empty() || catalogId.empty()) return {};
-    const auto linked = valueText(member(libraryCatalogRow, "tenant_catalog_id"));
+    const auto linked = recordLayerValueText(member(libraryCatalogRow, "tenant_catalog_id"));
     if (!linked.empty()) return linked;
 
     const Json payload = {{"materialTypeKey", member(libraryCatalogRow, "material_type_key")},
@@ -218,7 +218,7 @@ std::string ensureTenantCatalogForLibraryCatalog(sqlite::Connection& executor, c
                           {"dataFields", nullptr}};
     const auto tenantCatalogId = findOrCreateTenantCatalog(executor, tenantId, catalogId, payload, true);
     executor.execute("UPDATE library_catalogs SET tenant_catalog_id = ?, updated_at = ? WHERE id = ?",
-                     {tenantCatalogId, utcNow(), valueText(member(libraryCatalogRow, "id"))});
+                     {tenantCatalogId, utcNow(), recordLayerValueText(member(libraryCatalogRow, "id"))});
     return tenantCatalogId;
 }
 
@@ -227,7 +227,7 @@ std::string ensureTenantCatalogForLibraryCatalog(sqlite::Connection& executor, c
 bool mapHasOnlyBlankValues(const Json& map) {
     if (!map.is_object()) return true;
     for (const auto& [key, value] : map.items()) {
-        if (!trimmedText(valueText(value)).empty()) return false;
+        if (!trimmedText(recordLayerValueText(value)).empty()) return false;
     }
     return true;
 }
@@ -270,10 +270,10 @@ void upsertLocalCatalogContributors(sqlite::Connection& executor, const std::str
     auto addNames = [&](const Json& value) {
         if (value.is_null()) return;
         if (value.is_array()) {
-            for (const auto& element : value) addName(valueText(element));
+            for (const auto& element : value) addName(recordLayerValueText(element));
             return;
         }
-        const auto text = valueText(value);
+        const auto text = recordLayerValueText(value);
         std::size_t start = 0;
         while (true) {
             const auto comma = text.find(',', start);

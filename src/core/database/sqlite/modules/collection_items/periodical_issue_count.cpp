@@ -22,7 +22,7 @@ struct PeriodicalCurrentIssueGroup {
     std::size_t firstPosition = 0;
 };
 
-std::string valueText(const Json& value) {
+std::string issueCountValueText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number() || value.is_boolean()) return value.dump();
     return {};
@@ -32,14 +32,14 @@ std::string valueText(const Json& value) {
 std::string loweredField(const Json& copy, const char* key) {
     if (!copy.is_object()) return {};
     const auto it = copy.find(key);
-    return it == copy.end() ? std::string() : toLowerAscii(trim(valueText(*it)));
+    return it == copy.end() ? std::string() : toLowerAscii(trim(issueCountValueText(*it)));
 }
 
 // The first member that is present (not null), as text; empty when none is.
 std::string firstPresent(const Json& copy, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         const auto it = copy.find(key);
-        if (it != copy.end() && !it->is_null()) return valueText(*it);
+        if (it != copy.end() && !it->is_null()) return issueCountValueText(*it);
     }
     return {};
 }
@@ -160,7 +160,7 @@ std::optional<TimePoint> periodicalIssueCountSortDate(const Json& copy) {
     for (const char* key : {"issueDate", "coverDate", "publicationDate", "publishedDate", "createdAt"}) {
         const auto it = copy.find(key);
         if (it == copy.end()) continue;
-        const auto text = trim(valueText(*it));
+        const auto text = trim(issueCountValueText(*it));
         if (text.empty()) continue;
         try {
             if (auto parsed = parseIsoDateTime(text)) return parsed;
@@ -176,7 +176,7 @@ bool periodicalIssueCountIsArchived(const Json& copy) {
     const auto archived = copy.find("archived");
     if (archived != copy.end() && archived->is_boolean() && archived->get<bool>()) return true;
     const auto status = copy.find("status");
-    return status != copy.end() && toLowerAscii(valueText(*status)).find("archive") != std::string::npos;
+    return status != copy.end() && toLowerAscii(issueCountValueText(*status)).find("archive") != std::string::npos;
 }
 
 bool isPeriodicalNoArrivalCopy(const Json& copy) { return periodicals::hasPeriodicalNoArrivalMarking(copy); }
