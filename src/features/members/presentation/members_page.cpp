@@ -142,6 +142,10 @@ void MembersPage::buildLayout() {
     header->addWidget(_title);
     header->addWidget(_totals);
     header->addStretch(1);
+    _addButton = new QPushButton(this);
+    _addButton->setObjectName("members-add");
+    connect(_addButton, &QPushButton::clicked, this, [this] { openForm(); });
+    header->addWidget(_addButton);
     _viewToggle = new QPushButton(this);
     _viewToggle->setObjectName("members-view-toggle");
     connect(_viewToggle, &QPushButton::clicked, this, [this] { saveViewMode(_viewMode == "grid" ? "table" : "grid"); });
@@ -238,10 +242,17 @@ void MembersPage::buildLayout() {
     _table->horizontalHeader()->setSectionsClickable(true);
     _table->verticalHeader()->hide();
     connect(_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() != 0) return;
         const auto& members = _model->members();
-        if (index.row() < static_cast<int>(members.size())) toggleMember(members[static_cast<std::size_t>(index.row())].id);
+        if (index.row() >= static_cast<int>(members.size())) return;
+        const Member& member = members[static_cast<std::size_t>(index.row())];
+        // The tick column selects; a click elsewhere on the row opens the member.
+        if (index.column() == 0) {
+            toggleMember(member.id);
+        } else if (_config.hasPermission("members.update")) {
+            openForm(member);
+        }
     });
+    new TableRowContextMenu(_table, [this](int row) { return rowMenu(row); });
     connect(_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section <= 0) return;
         const auto& columns = _model->columns();
@@ -282,6 +293,7 @@ void MembersPage::buildLayout() {
 
 void MembersPage::retranslate() {
     _title->setText(membersText(&MemberPageTexts::title));
+    _addButton->setText(membersText(&MemberPageTexts::addMember));
     _refreshButton->setText(membersText(&MemberPageTexts::refresh));
     _searchBox->setPlaceholderText(membersText(&MemberPageTexts::searchHint));
     _searchButton->setText(membersText(&MemberPageTexts::search));
@@ -520,6 +532,7 @@ void MembersPage::renderSelection() {
     _exportButton->setEnabled(!_exporting);
     _batchEditButton->setVisible(_config.hasPermission("members.batch_update") || _config.hasPermission("members.promote"));
     _deleteButton->setVisible(_config.hasPermission("members.batch_delete"));
+    _addButton->setVisible(_config.hasPermission("members.create"));
     _batchBar->setVisible(!_selection.isEmpty());
 }
 
