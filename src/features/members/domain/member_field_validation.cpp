@@ -24,7 +24,7 @@ std::string fieldPartText(const FieldJson& map, const char* key) {
     return found == map.end() || found->is_null() ? std::string() : trim(model_values::textOf(*found));
 }
 
-std::string digitsOnly(std::string_view text) {
+std::string memberPhoneDigits(std::string_view text) {
     std::string digits;
     for (const char c : text) {
         if (c >= '0' && c <= '9') digits.push_back(c);
@@ -39,7 +39,7 @@ bool readsAsRealNumber(const std::string& text) {
     return error == std::errc() && stop == end;
 }
 
-bool isOneOf(const std::vector<std::string>& options, const std::string& text) {
+bool isMemberFieldOption(const std::vector<std::string>& options, const std::string& text) {
     return std::find(options.begin(), options.end(), text) != options.end();
 }
 
@@ -65,8 +65,8 @@ std::optional<std::string> validateMemberFieldValue(const MemberTypeField& field
         // A phone map with only a dialing code shows as empty, so the required check above
         // already caught it; a plain text number is checked as typed.
         const auto parts = memberPhoneParts(value);
-        const std::string number = digitsOnly(parts ? parts->phone : text);
-        const std::string code = digitsOnly(parts ? parts->dialingCode : std::string());
+        const std::string number = memberPhoneDigits(parts ? parts->phone : text);
+        const std::string code = memberPhoneDigits(parts ? parts->dialingCode : std::string());
         if (number.empty()) return field.required ? std::optional(label + " is required.") : std::nullopt;
         if (!code.empty() && number.size() > code.size() && number.compare(0, code.size(), code) == 0) {
             return "Do not include the country code inside " + label + ".";
@@ -83,10 +83,10 @@ std::optional<std::string> validateMemberFieldValue(const MemberTypeField& field
         static const std::regex pattern(R"(^\d{4}-\d{2}-\d{2}$)");
         if (!std::regex_match(normalizeMemberDate(text), pattern)) return label + " must be a valid date.";
     } else if (type == "single_select") {
-        if (!field.options.empty() && !isOneOf(field.options, text)) return "Select a valid " + label + ".";
+        if (!field.options.empty() && !isMemberFieldOption(field.options, text)) return "Select a valid " + label + ".";
     } else if (type == "multi_select" && value.is_array()) {
         for (const auto& item : value) {
-            if (!isOneOf(field.options, trim(model_values::textOf(item)))) return "Select valid options for " + label + ".";
+            if (!isMemberFieldOption(field.options, trim(model_values::textOf(item)))) return "Select valid options for " + label + ".";
         }
     }
     return std::nullopt;

@@ -30,14 +30,14 @@ const MemberType& blankMemberType() {
     return blank;
 }
 
-bool containsId(const std::vector<std::string>& ids, const std::string& id) {
+bool memberFormHasId(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-std::vector<std::string> withoutRepeats(const std::vector<std::string>& ids) {
+std::vector<std::string> memberFormUniqueIds(const std::vector<std::string>& ids) {
     std::vector<std::string> unique;
     for (const auto& id : ids) {
-        if (!containsId(unique, id)) unique.push_back(id);
+        if (!memberFormHasId(unique, id)) unique.push_back(id);
     }
     return unique;
 }
@@ -47,7 +47,7 @@ std::string trimmedOr(const std::optional<std::string>& text) { return text ? tr
 bool isCommonDataKey(const std::string& key) {
     static const std::vector<std::string> keys{"library_card_number", "gender", "full_name", "email", "phone",
                                                "date_of_birth"};
-    return containsId(keys, key);
+    return memberFormHasId(keys, key);
 }
 
 // A whole number of days from a rule value; nothing when it does not read as one.
@@ -215,7 +215,7 @@ int MemberFormState::tabCount() const { return showPaymentTab() ? 6 : 5; }
 std::vector<Library> MemberFormState::memberLibraries() const {
     std::vector<Library> chosen;
     for (const auto& library : _inputs.libraries) {
-        if (containsId(libraryIds, library.id)) chosen.push_back(library);
+        if (memberFormHasId(libraryIds, library.id)) chosen.push_back(library);
     }
     return chosen;
 }
@@ -283,7 +283,7 @@ void MemberFormState::changePlan(const std::string& id) {
 
 void MemberFormState::setLibraryIds(std::vector<std::string> ids) {
     libraryIds = std::move(ids);
-    if (!paymentLibraryId || !containsId(libraryIds, *paymentLibraryId)) paymentLibraryId = preferredPaymentLibraryId();
+    if (!paymentLibraryId || !memberFormHasId(libraryIds, *paymentLibraryId)) paymentLibraryId = preferredPaymentLibraryId();
 }
 
 void MemberFormState::moveTab(int step) { tabIndex = std::clamp(tabIndex + step, 0, tabCount() - 1); }
@@ -324,7 +324,7 @@ std::optional<MemberFormState::SaveProblem> MemberFormState::saveProblem() const
     if (!planId || trim(*planId).empty()) return SaveProblem{"Select a membership plan.", std::nullopt};
     if (libraryIds.empty()) return SaveProblem{"Select at least one library.", std::nullopt};
     if (showPaymentTab() && collectMembershipFee &&
-        (!paymentLibraryId || !containsId(libraryIds, *paymentLibraryId))) {
+        (!paymentLibraryId || !memberFormHasId(libraryIds, *paymentLibraryId))) {
         return SaveProblem{"Select the library receiving the membership payment.", PaymentTab};
     }
     const std::string memberId = effectiveMemberId();
@@ -437,7 +437,7 @@ void MemberFormState::applyMemberEmailSettings(const MemberEmailSettingsPreview&
 // --- Helpers -------------------------------------------------------------------------------------
 
 std::optional<std::string> MemberFormState::preferredPaymentLibraryId() const {
-    if (_context.activeLibraryId && containsId(libraryIds, *_context.activeLibraryId)) return _context.activeLibraryId;
+    if (_context.activeLibraryId && memberFormHasId(libraryIds, *_context.activeLibraryId)) return _context.activeLibraryId;
     if (!libraryIds.empty()) return libraryIds.front();
     return std::nullopt;
 }
@@ -448,7 +448,7 @@ std::vector<std::string> MemberFormState::defaultLibraries(const std::optional<s
     if (!isEditing() && _inputs.initialLibraryIds && !_inputs.initialLibraryIds->empty()) {
         std::vector<std::string> kept;
         for (const auto& id : *_inputs.initialLibraryIds) {
-            if (containsId(known, id) && !containsId(kept, id)) kept.push_back(id);
+            if (memberFormHasId(known, id) && !memberFormHasId(kept, id)) kept.push_back(id);
         }
         if (!kept.empty()) return kept;
     }
@@ -456,15 +456,23 @@ std::vector<std::string> MemberFormState::defaultLibraries(const std::optional<s
     for (const auto& plan : _inputs.membershipPlans) {
         if (forPlan && plan.id == *forPlan && !plan.libraryIds.empty()) candidates = plan.libraryIds;
     }
-    if (_context.activeLibraryId && containsId(candidates, *_context.activeLibraryId)) return {*_context.activeLibraryId};
-    return withoutRepeats(candidates);
+    if (_context.activeLibraryId && memberFormHasId(candidates, *_context.activeLibraryId)) return {*_context.activeLibraryId};
+    return memberFormUniqueIds(candidates);
 }
 
 FormJson MemberFormState::phonePayload(const std::string& phone, const std::string& dialingCode, const std::string& iso,
                                        const std::string& country) const {
-    const Country& resolved = CountryService::getByCodeOrDialingCode(
-        dialingCode.empty() ? _context.adminDialingCode : dialingCode, iso.empty() ? _context.adminCountryIso : iso,
-        country.empty() ? _context.adminCountry : country);
+    // The member's own country when the record names any of it (a stored dialing code alone must
+    // not give way to the administrator's country code); else the administrator's country.
+    const bool own = !dialingCode.empty() || !iso.empty() || !country.empty();
+    const auto part = [own](const std::string& mine, const std::string& admin) -> std::optional<std::string_view> {
+        const std::string& chosen = own ? mine : admin;
+        if (chosen.empty()) return std::nullopt;
+        return std::string_view(chosen);
+    };
+    const Country& resolved = CountryService::getByCodeOrDialingCode(part(dialingCode, _context.adminDialingCode),
+                                                                     part(iso, _context.adminCountryIso),
+                                                                     part(country, _context.adminCountry));
     FormJson map = FormJson::object();
     map["phone"] = trim(phone);
     map["dialing_code"] = resolved.dialingCode;

@@ -49,14 +49,6 @@ QPushButton* memberFormButton(const QString& text, QWidget* parent) {
     return button;
 }
 
-QString paymentMethodLabel(const std::string& key) {
-    if (key == "cash") return memberFormText(&MemberFormTexts::methodCash);
-    if (key == "card") return memberFormText(&MemberFormTexts::methodCard);
-    if (key == "bank_transfer") return memberFormText(&MemberFormTexts::methodBankTransfer);
-    if (key == "cheque") return memberFormText(&MemberFormTexts::methodCheque);
-    if (key == "upi") return QStringLiteral("UPI");
-    return memberFormText(&MemberFormTexts::methodOther);
-}
 
 // The rows of a tab: two inputs to a row, a multi-line one across the row.
 QWidget* memberFieldGrid(QWidget* parent, const std::vector<std::pair<QWidget*, bool>>& inputs) {
@@ -422,7 +414,7 @@ QWidget* MemberFormDialog::paymentPage() {
     details->addWidget(library);
     details->addWidget(new QLabel(memberFormText(&MemberFormTexts::paymentMethod), _paymentDetails));
     auto* method = new QComboBox(_paymentDetails);
-    for (const auto& key : memberPaymentMethods()) method->addItem(paymentMethodLabel(key), QString::fromStdString(key));
+    for (const auto& key : memberPaymentMethods()) method->addItem(memberPaymentMethodLabel(key), QString::fromStdString(key));
     method->setCurrentIndex(std::max(0, method->findData(QString::fromStdString(_state->paymentMethod))));
     connect(method, &QComboBox::activated, this, [this, method] {
         const std::string key = method->currentData().toString().toStdString();

@@ -33,14 +33,14 @@ namespace {
 
 using InputJson = nlohmann::ordered_json;
 
-QString inputText(const InputJson& value) { return QString::fromStdString(memberDisplayValue(value)); }
+QString memberInputText(const InputJson& value) { return QString::fromStdString(memberDisplayValue(value)); }
 
 QString memberInputLabel(const MemberTypeField& field) {
     return QString::fromStdString(memberFieldLabel(field, LocalizationScope::current().language()));
 }
 
 // The label above an input, with the required mark.
-QWidget* labelled(const MemberTypeField& field, QWidget* input, QWidget* parent) {
+QWidget* memberLabelledInput(const MemberTypeField& field, QWidget* input, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,11 +52,11 @@ QWidget* labelled(const MemberTypeField& field, QWidget* input, QWidget* parent)
     return box;
 }
 
-QWidget* selectInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
+QWidget* memberSelectInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
     auto* box = new QComboBox;
     box->addItem(QString(), QString());
     for (const auto& option : field.options) box->addItem(QString::fromStdString(option), QString::fromStdString(option));
-    const QString current = inputText(value);
+    const QString current = memberInputText(value);
     if (!current.isEmpty()) {
         int index = box->findData(current);
         if (index < 0) {
@@ -71,7 +71,7 @@ QWidget* selectInput(const MemberTypeField& field, const InputJson& value, Membe
     return box;
 }
 
-QWidget* chipsInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
+QWidget* memberChipsInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
     auto* box = new QWidget;
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -95,7 +95,7 @@ QWidget* chipsInput(const MemberTypeField& field, const InputJson& value, Member
     return box;
 }
 
-QWidget* checkboxInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
+QWidget* memberCheckboxInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
     auto* box = new QCheckBox(memberInputLabel(field));
     const std::string text = value.is_boolean() ? (value.get<bool>() ? "true" : "false") : memberDisplayValue(value);
     box->setChecked(text == "true" || text == "1");
@@ -104,7 +104,7 @@ QWidget* checkboxInput(const MemberTypeField& field, const InputJson& value, Mem
     return box;
 }
 
-QWidget* phoneInput(const MemberTypeField& field, const InputJson& value, const Country& defaultCountry,
+QWidget* memberPhoneInput(const MemberTypeField& field, const InputJson& value, const Country& defaultCountry,
                     MemberValueChanged onChanged) {
     auto* box = new QWidget;
     auto* layout = new QHBoxLayout(box);
@@ -144,7 +144,7 @@ QWidget* phoneInput(const MemberTypeField& field, const InputJson& value, const 
 }
 
 // Shows the date in the user's pattern; a click opens a calendar from 1900-01-01 to 2100-01-01.
-QWidget* dateInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
+QWidget* memberDateInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
     auto* button = new QPushButton;
     button->setAutoDefault(false);
     const std::string iso = normalizeMemberDate(memberDisplayValue(value));
@@ -169,10 +169,10 @@ QWidget* dateInput(const MemberTypeField& field, const InputJson& value, MemberV
     return button;
 }
 
-QWidget* textInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
+QWidget* memberTextInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
     if (field.inputType == "multiline") {
         auto* edit = new QPlainTextEdit;
-        edit->setPlainText(inputText(value));
+        edit->setPlainText(memberInputText(value));
         edit->setTabChangesFocus(true);
         edit->setMinimumHeight(3 * edit->fontMetrics().lineSpacing() + 12);
         edit->setMaximumHeight(5 * edit->fontMetrics().lineSpacing() + 12);
@@ -181,7 +181,7 @@ QWidget* textInput(const MemberTypeField& field, const InputJson& value, MemberV
         return edit;
     }
     auto* edit = new QLineEdit;
-    edit->setText(value.is_string() ? QString::fromStdString(value.get<std::string>()) : inputText(value));
+    edit->setText(value.is_string() ? QString::fromStdString(value.get<std::string>()) : memberInputText(value));
     edit->setPlaceholderText(memberInputLabel(field));
     if (field.inputType == "number") {
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
@@ -198,23 +198,23 @@ QWidget* createMemberDynamicField(const MemberTypeField& field, const InputJson&
                                   MemberValueChanged onChanged, QWidget* parent) {
     const std::string& type = field.inputType;
     if (type == "checkbox") {
-        QWidget* box = checkboxInput(field, value, std::move(onChanged));
+        QWidget* box = memberCheckboxInput(field, value, std::move(onChanged));
         box->setParent(parent);
         return box;
     }
     QWidget* input = nullptr;
     if (type == "single_select") {
-        input = selectInput(field, value, std::move(onChanged));
+        input = memberSelectInput(field, value, std::move(onChanged));
     } else if (type == "multi_select") {
-        input = chipsInput(field, value, std::move(onChanged));
+        input = memberChipsInput(field, value, std::move(onChanged));
     } else if (type == "phone") {
-        input = phoneInput(field, value, defaultCountry, std::move(onChanged));
+        input = memberPhoneInput(field, value, defaultCountry, std::move(onChanged));
     } else if (type == "date") {
-        input = dateInput(field, value, std::move(onChanged));
+        input = memberDateInput(field, value, std::move(onChanged));
     } else {
-        input = textInput(field, value, std::move(onChanged));
+        input = memberTextInput(field, value, std::move(onChanged));
     }
-    return labelled(field, input, parent);
+    return memberLabelledInput(field, input, parent);
 }
 
 MemberLibraryPicker::MemberLibraryPicker(const std::vector<Library>& libraries, std::vector<std::string> selected,

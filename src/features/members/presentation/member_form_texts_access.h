@@ -19,4 +19,14 @@ inline QString memberFormFormat(std::string_view MemberFormTexts::*text, const Q
     return memberFormText(text).arg(value);
 }
 
+// The label of a payment-method key; "UPI" is the same in every language.
+inline QString memberPaymentMethodLabel(std::string_view key) {
+    if (key == "cash") return memberFormText(&MemberFormTexts::methodCash);
+    if (key == "card") return memberFormText(&MemberFormTexts::methodCard);
+    if (key == "bank_transfer") return memberFormText(&MemberFormTexts::methodBankTransfer);
+    if (key == "cheque") return memberFormText(&MemberFormTexts::methodCheque);
+    if (key == "upi") return QStringLiteral("UPI");
+    return memberFormText(&MemberFormTexts::methodOther);
+}
+
 }  // namespace shelvora

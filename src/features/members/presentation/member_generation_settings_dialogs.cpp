@@ -20,7 +20,7 @@ namespace shelvora {
 namespace {
 
 // The two mode buttons; `onAuto` gets true for "Auto generate".
-QWidget* generationModeButtons(QWidget* parent, bool isAuto, std::function<void(bool)> onAuto) {
+QWidget* memberGenerationModeButtons(QWidget* parent, bool isAuto, std::function<void(bool)> onAuto) {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -48,7 +48,7 @@ QWidget* generationModeButtons(QWidget* parent, bool isAuto, std::function<void(
     return box;
 }
 
-QLineEdit* settingsTextInput(QWidget* parent, const QString& text, std::function<void(const QString&)> onChanged,
+QLineEdit* memberSettingsTextInput(QWidget* parent, const QString& text, std::function<void(const QString&)> onChanged,
                              bool digitsOnly = false) {
     auto* edit = new QLineEdit(text, parent);
     edit->setLayoutDirection(Qt::LeftToRight);
@@ -57,14 +57,14 @@ QLineEdit* settingsTextInput(QWidget* parent, const QString& text, std::function
     return edit;
 }
 
-long long settingsNumber(const QString& text) {
+long long memberSettingsNumber(const QString& text) {
     bool ok = false;
     const long long value = text.left(15).toLongLong(&ok);
     return ok ? value : 0;
 }
 
 // Cancel and Save at the bottom of a settings dialog; Save runs `onSave`.
-void addSettingsButtons(QDialog* dialog, QVBoxLayout* layout, std::function<void()> onSave) {
+void addMemberSettingsButtons(QDialog* dialog, QVBoxLayout* layout, std::function<void()> onSave) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* cancel = new QPushButton(memberFormText(&MemberFormTexts::cancel), dialog);
@@ -88,7 +88,7 @@ MemberIdSettingsDialog::MemberIdSettingsDialog(MemberIdSettings settings, std::o
     setWindowTitle(memberFormText(&MemberFormTexts::memberIdSettings));
     setMaximumWidth(720);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(generationModeButtons(this, _settings.mode == "auto", [this](bool on) {
+    layout->addWidget(memberGenerationModeButtons(this, _settings.mode == "auto", [this](bool on) {
         _settings.mode = on ? "auto" : "manual";
         refresh();
     }));
@@ -107,16 +107,16 @@ MemberIdSettingsDialog::MemberIdSettingsDialog(MemberIdSettings settings, std::o
         };
     };
     form->addRow(memberFormText(&MemberFormTexts::startingNumber),
-                 settingsTextInput(_autoFields, QString::number(_settings.startingNumber),
-                                   edit([this](const QString& t) { _settings.startingNumber = settingsNumber(t); }), true));
+                 memberSettingsTextInput(_autoFields, QString::number(_settings.startingNumber),
+                                   edit([this](const QString& t) { _settings.startingNumber = memberSettingsNumber(t); }), true));
     form->addRow(memberFormText(&MemberFormTexts::totalDigits),
-                 settingsTextInput(_autoFields, QString::number(_settings.totalDigits),
-                                   edit([this](const QString& t) { _settings.totalDigits = settingsNumber(t); }), true));
+                 memberSettingsTextInput(_autoFields, QString::number(_settings.totalDigits),
+                                   edit([this](const QString& t) { _settings.totalDigits = memberSettingsNumber(t); }), true));
     form->addRow(memberFormText(&MemberFormTexts::prefix),
-                 settingsTextInput(_autoFields, QString::fromStdString(_settings.prefix),
+                 memberSettingsTextInput(_autoFields, QString::fromStdString(_settings.prefix),
                                    edit([this](const QString& t) { _settings.prefix = t.toStdString(); })));
     form->addRow(memberFormText(&MemberFormTexts::postfix),
-                 settingsTextInput(_autoFields, QString::fromStdString(_settings.postfix),
+                 memberSettingsTextInput(_autoFields, QString::fromStdString(_settings.postfix),
                                    edit([this](const QString& t) { _settings.postfix = t.toStdString(); })));
     auto* useCode = new QCheckBox(memberFormText(&MemberFormTexts::useMemberTypeCode), _autoFields);
     useCode->setChecked(_settings.useMemberTypeCode);
@@ -129,15 +129,15 @@ MemberIdSettingsDialog::MemberIdSettingsDialog(MemberIdSettings settings, std::o
     auto* codeForm = new QFormLayout(_typeCodeFields);
     codeForm->setContentsMargins(0, 0, 0, 0);
     codeForm->addRow(memberFormText(&MemberFormTexts::typeCodeCharacters),
-                     settingsTextInput(_typeCodeFields, QString::number(_settings.memberTypeChars),
-                                       edit([this](const QString& t) { _settings.memberTypeChars = settingsNumber(t); }), true));
+                     memberSettingsTextInput(_typeCodeFields, QString::number(_settings.memberTypeChars),
+                                       edit([this](const QString& t) { _settings.memberTypeChars = memberSettingsNumber(t); }), true));
     form->addRow(_typeCodeFields);
     // The separator joins every part, with or without the type code.
     form->addRow(memberFormText(&MemberFormTexts::separator),
-                 settingsTextInput(_autoFields, QString::fromStdString(_settings.separator),
+                 memberSettingsTextInput(_autoFields, QString::fromStdString(_settings.separator),
                                    edit([this](const QString& t) { _settings.separator = t.toStdString(); })));
     layout->addWidget(_autoFields);
-    addSettingsButtons(this, layout, [this] {
+    addMemberSettingsButtons(this, layout, [this] {
         _result = cleanMemberIdSettings(_settings);
         accept();
     });
@@ -159,7 +159,7 @@ MemberEmailSettingsDialog::MemberEmailSettingsDialog(const MemberEmailSettings& 
     setWindowTitle(memberFormText(&MemberFormTexts::memberEmailSettings));
     setMaximumWidth(720);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(generationModeButtons(this, _settings.mode == "auto", [this](bool on) {
+    layout->addWidget(memberGenerationModeButtons(this, _settings.mode == "auto", [this](bool on) {
         _settings.mode = on ? "auto" : "manual";
         refresh();
     }));
@@ -178,7 +178,7 @@ MemberEmailSettingsDialog::MemberEmailSettingsDialog(const MemberEmailSettings& 
         };
     };
     form->addRow(memberFormText(&MemberFormTexts::emailDomain),
-                 settingsTextInput(_autoFields, QString::fromStdString(_settings.domainBase),
+                 memberSettingsTextInput(_autoFields, QString::fromStdString(_settings.domainBase),
                                    edit([this](const QString& t) { _settings.domainBase = t.toStdString(); })));
     auto* suffix = new QComboBox(_autoFields);
     suffix->addItem(QStringLiteral(".local"), QStringLiteral("local"));
@@ -200,13 +200,13 @@ MemberEmailSettingsDialog::MemberEmailSettingsDialog(const MemberEmailSettings& 
     });
     form->addRow(memberFormText(&MemberFormTexts::generateFrom), source);
     form->addRow(memberFormText(&MemberFormTexts::separator),
-                 settingsTextInput(_autoFields, QString::fromStdString(_settings.separator),
+                 memberSettingsTextInput(_autoFields, QString::fromStdString(_settings.separator),
                                    edit([this](const QString& t) { _settings.separator = t.toStdString(); })));
     form->addRow(memberFormText(&MemberFormTexts::duplicateSerialDigits),
-                 settingsTextInput(_autoFields, QString::number(_settings.serialDigits),
-                                   edit([this](const QString& t) { _settings.serialDigits = settingsNumber(t); }), true));
+                 memberSettingsTextInput(_autoFields, QString::number(_settings.serialDigits),
+                                   edit([this](const QString& t) { _settings.serialDigits = memberSettingsNumber(t); }), true));
     layout->addWidget(_autoFields);
-    addSettingsButtons(this, layout, [this] {
+    addMemberSettingsButtons(this, layout, [this] {
         _result = normalizeMemberEmailSettings(_settings);
         accept();
     });

@@ -18,15 +18,6 @@ namespace shelvora {
 
 namespace {
 
-QString renewMethodLabel(const std::string& key) {
-    if (key == "cash") return memberFormText(&MemberFormTexts::methodCash);
-    if (key == "card") return memberFormText(&MemberFormTexts::methodCard);
-    if (key == "bank_transfer") return memberFormText(&MemberFormTexts::methodBankTransfer);
-    if (key == "cheque") return memberFormText(&MemberFormTexts::methodCheque);
-    if (key == "upi") return QStringLiteral("UPI");
-    return memberFormText(&MemberFormTexts::methodOther);
-}
-
 // A caption above a value, as the two information cards show them.
 QWidget* renewInfoCard(std::string_view MemberFormTexts::*caption, const QString& value, QWidget* parent) {
     auto* card = new QFrame(parent);
@@ -96,7 +87,7 @@ MemberRenewDialog::MemberRenewDialog(MemberRenewalOffer offer, QString currencyC
         details->addWidget(_library);
         details->addWidget(new QLabel(memberFormText(&MemberFormTexts::paymentMethod), _details));
         _method = new QComboBox(_details);
-        for (const auto& key : memberPaymentMethods()) _method->addItem(renewMethodLabel(key), QString::fromStdString(key));
+        for (const auto& key : memberPaymentMethods()) _method->addItem(memberPaymentMethodLabel(key), QString::fromStdString(key));
         connect(_method, &QComboBox::activated, this, [this] {
             const std::string key = _method->currentData().toString().toStdString();
             _choice.method = key.empty() ? "cash" : key;
