@@ -106,6 +106,13 @@ struct MemberFormTexts {
     std::string_view renewalNeedsLibrary;
     std::string_view renewalNoMemberLibrary;
     std::string_view renewed;
+
+    // Card list from the selection
+    std::string_view createCardList;
+    std::string_view cardListName;
+    std::string_view cardListDescription;
+    std::string_view create;
+    std::string_view cardListCreated;  // "%1 created successfully."
 };
 
 const MemberFormTexts& memberFormTextsEnglish();

@@ -89,6 +89,11 @@ const MemberFormTexts& memberFormTextsArabic() {
         .renewalNeedsLibrary = "اختر المكتبة التي تستلم رسوم التجديد، أو أوقف تحصيل الرسوم.",
         .renewalNoMemberLibrary = "هذا العضو غير مرتبط بأي مكتبة تراها، لذا لا يمكن لأي مكتبة استلام الرسوم. اربط مكتبة أو أوقف تحصيل الرسوم.",
         .renewed = "تم تجديد العضوية بنجاح.",
+        .createCardList = "إنشاء قائمة بطاقات",
+        .cardListName = "اسم القائمة",
+        .cardListDescription = "الوصف (اختياري)",
+        .create = "إنشاء",
+        .cardListCreated = "تم إنشاء %1 بنجاح.",
     };
     return kTexts;
 }

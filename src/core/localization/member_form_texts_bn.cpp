@@ -89,6 +89,11 @@ const MemberFormTexts& memberFormTextsBengali() {
         .renewalNeedsLibrary = "নবায়ন ফি গ্রহণকারী লাইব্রেরি বাছুন, অথবা ফি নেওয়া বন্ধ করুন।",
         .renewalNoMemberLibrary = "এই সদস্য আপনার দেখা কোনো লাইব্রেরিতে নেই, তাই কোনো লাইব্রেরি ফি নিতে পারবে না। একটি লাইব্রেরি যুক্ত করুন, অথবা ফি নেওয়া বন্ধ করুন।",
         .renewed = "সদস্যপদ সফলভাবে নবায়ন হয়েছে।",
+        .createCardList = "কার্ড তালিকা তৈরি",
+        .cardListName = "তালিকার নাম",
+        .cardListDescription = "বিবরণ (ঐচ্ছিক)",
+        .create = "তৈরি করুন",
+        .cardListCreated = "%1 সফলভাবে তৈরি হয়েছে।",
     };
     return kTexts;
 }

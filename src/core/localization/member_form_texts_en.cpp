@@ -91,6 +91,11 @@ const MemberFormTexts& memberFormTextsEnglish() {
         .renewalNeedsLibrary = "Choose the library that receives the renewal fee, or switch fee collection off.",
         .renewalNoMemberLibrary = "This member is not assigned to any library you can see, so no library can receive the fee. Assign a library, or switch fee collection off.",
         .renewed = "Membership renewed successfully.",
+        .createCardList = "Create Card List",
+        .cardListName = "List name",
+        .cardListDescription = "Description (optional)",
+        .create = "Create",
+        .cardListCreated = "%1 created successfully.",
     };
     return kTexts;
 }

@@ -92,4 +92,8 @@ MemberRenewalAnswer confirmMemberRenewal(const MemberRenewalChoice& choice, cons
     return answer;
 }
 
+std::string defaultMemberCardListName(int year, int month, int day) {
+    return "Card List - " + std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
+}
+
 }  // namespace shelvora

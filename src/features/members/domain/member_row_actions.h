@@ -9,7 +9,7 @@
 
 // The rules of the actions on one member row: the label a delete is confirmed with, the status
 // switch, the payment document a save or renewal produced, and the renewal dialog's start and
-// confirmation.
+// confirmation, and the name a card list of the selection starts with.
 namespace shelvora {
 
 // The stored member id (display value, else stored value, of the first non-empty
@@ -60,5 +60,8 @@ struct MemberRenewalAnswer {
 };
 
 MemberRenewalAnswer confirmMemberRenewal(const MemberRenewalChoice& choice, const std::string& today);
+
+// The name a card list of the selected members starts with: "Card List - 5/3/2026".
+std::string defaultMemberCardListName(int year, int month, int day);
 
 }  // namespace shelvora

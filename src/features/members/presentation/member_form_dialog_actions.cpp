@@ -295,7 +295,8 @@ void MemberFormDialog::applyImageBytes(const QByteArray& bytes) {
     const std::string stem = _state->isEditing()
                                  ? _state->inputs().member->id
                                  : "member_" + std::to_string(QDateTime::currentMSecsSinceEpoch());
-    auto store = _services.storePicture ? _services.storePicture : storeMemberPhoto;
+    std::function<std::optional<std::string>(const QByteArray&, bool, const std::string&)> store = storeMemberPhoto;
+    if (_services.storePicture) store = _services.storePicture;
     // Compressing and writing the picture runs on a worker.
     runInBackground(this, [store, picture = *crop, cloud = _services.cloud, stem] { return store(picture, cloud, stem); },
                     [this](std::optional<std::string> path) {

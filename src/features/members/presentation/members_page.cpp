@@ -26,6 +26,7 @@
 #include "core/widgets/operational_table_view.h"
 #include "features/members/domain/member_field_vocabulary.h"
 #include "features/members/domain/member_table_columns.h"
+#include "core/localization/member_form_texts.h"
 #include "features/members/presentation/members_page_texts.h"
 #include "features/members/presentation/members_table_model.h"
 
@@ -216,9 +217,13 @@ void MembersPage::buildLayout() {
     connect(_exportButton, &QPushButton::clicked, this, &MembersPage::exportSelection);
     _deleteButton = new QPushButton(_batchBar);
     connect(_deleteButton, &QPushButton::clicked, this, &MembersPage::openBatchDelete);
+    _cardListButton = new QPushButton(_batchBar);
+    _cardListButton->setObjectName("members-card-list");
+    connect(_cardListButton, &QPushButton::clicked, this, &MembersPage::openCreateCardList);
     batch->addWidget(_batchCount);
     batch->addStretch(1);
-    for (QPushButton* button : {_selectAllButton, _clearSelectionButton, _batchEditButton, _exportButton, _deleteButton}) {
+    for (QPushButton* button :
+         {_selectAllButton, _clearSelectionButton, _batchEditButton, _exportButton, _cardListButton, _deleteButton}) {
         batch->addWidget(button);
     }
     _batchBar->hide();
@@ -294,6 +299,7 @@ void MembersPage::buildLayout() {
 void MembersPage::retranslate() {
     _title->setText(membersText(&MemberPageTexts::title));
     _addButton->setText(membersText(&MemberPageTexts::addMember));
+    _cardListButton->setText(LocalizationScope::text(memberFormTexts(LocalizationScope::current()).createCardList));
     _refreshButton->setText(membersText(&MemberPageTexts::refresh));
     _searchBox->setPlaceholderText(membersText(&MemberPageTexts::searchHint));
     _searchButton->setText(membersText(&MemberPageTexts::search));
@@ -533,6 +539,7 @@ void MembersPage::renderSelection() {
     _batchEditButton->setVisible(_config.hasPermission("members.batch_update") || _config.hasPermission("members.promote"));
     _deleteButton->setVisible(_config.hasPermission("members.batch_delete"));
     _addButton->setVisible(_config.hasPermission("members.create"));
+    _cardListButton->setVisible(_config.hasPermission("library_cards.create"));
     _batchBar->setVisible(!_selection.isEmpty());
 }
 

@@ -31,6 +31,7 @@ namespace shelvora {
 
 class AppConfig;
 class DataPagination;
+class LibraryCardService;
 class LibraryService;
 class MemberService;
 class MembersTableModel;
@@ -41,6 +42,7 @@ struct MemberFormServices;
 struct MembersPageServices {
     std::function<std::shared_ptr<MemberService>()> members;
     std::function<std::shared_ptr<LibraryService>()> library;
+    std::function<std::shared_ptr<LibraryCardService>()> libraryCards;
     // The chosen export extension, or none when cancelled.
     std::function<std::optional<std::string>()> chooseExportFormat;
     // The chosen file for the suggested name, or none when cancelled.
@@ -54,6 +56,9 @@ struct MembersPageServices {
     std::function<bool(QWidget*, const TypedConfirmationTexts&)> confirmDelete;
     std::function<std::optional<MemberRenewalAnswer>(QWidget*, const MemberRenewalOffer&)> confirmRenewal;
     std::function<bool(QWidget*, const QString& memberName)> confirmPasswordReset;
+    // The name and description of a new card list, or none when cancelled; unset: the dialog.
+    std::function<std::optional<std::pair<QString, QString>>(QWidget*, long long count, const QString& name)>
+        askCardList;
 };
 
 // The workspace for member records: search and filters, the members of one page as a table (a
@@ -80,6 +85,8 @@ public:
     void exportSelection();
     void openBatchEdit();
     void openBatchDelete();
+    // A library card list of exactly the selected members.
+    void openCreateCardList();
     // The member form: adds members (none given) or edits one.
     void openForm(const std::optional<Member>& member = std::nullopt);
     // The actions of one member row; each changes only that row and the banner.
@@ -209,6 +216,7 @@ private:
     QPushButton* _batchEditButton = nullptr;
     QPushButton* _exportButton = nullptr;
     QPushButton* _deleteButton = nullptr;
+    QPushButton* _cardListButton = nullptr;
     QString _bannerText;
     bool _bannerIsError = false;
 };

@@ -43,6 +43,7 @@ TEST_F(MemberFormLocalFlowTest, AnAutoIdAddWithItsFeeAndALaterRenewalReachTheLed
     context.mayRecordPayment = true;
     MemberFormState form(formInputs(), context);
     EXPECT_EQ(form.effectiveMemberId(), "LIB-STU-00001");
+    form.changePlan("plan-1");
     ASSERT_TRUE(form.showPaymentTab());
     EXPECT_EQ(form.fees().totalMinor(), 15000);
     form.setValue("full_name", "Ada Lovelace");

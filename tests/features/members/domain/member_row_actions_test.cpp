@@ -55,6 +55,7 @@ TEST(MemberRowActionsTest, DeleteIsConfirmedByTheStoredCardNumberFirst) {
     EXPECT_EQ(nextMemberStatus("active"), "inactive");
     EXPECT_EQ(nextMemberStatus("suspended"), "active");
     EXPECT_EQ(nextMemberStatus("blocked"), "active");
+    EXPECT_EQ(defaultMemberCardListName(2026, 3, 5), "Card List - 5/3/2026");
 }
 
 TEST(MemberRowActionsTest, PaymentSlipNumberIsTheFirstWithANumber) {

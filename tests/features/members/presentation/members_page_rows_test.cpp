@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/config/app_config.h"
+#include "core/services/interfaces/library_card_service.h"
 #include "features/members/domain/member_row_actions.h"
 #include "features/members/fake_member_service.h"
 #include "support/app_config_fakes.h"
@@ -20,6 +21,36 @@ namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsUntil;
+
+// Records the card lists created; nothing else is used by the members page.
+class RecordingCardService final : public LibraryCardService {
+public:
+    Json createCardList(const std::string& tenantId, const std::string& name, const std::string&,
+                        const std::vector<std::string>& memberIds, const std::string&) override {
+        lists.push_back({tenantId, name, memberIds});
+        return Json{{"id", "list-1"}, {"name", name}};
+    }
+    struct Created {
+        std::string tenantId;
+        std::string name;
+        std::vector<std::string> memberIds;
+    };
+    std::vector<Created> lists;
+
+    Json archiveTemplate(const std::string&) override { return {}; }
+    void deleteCardList(const std::string&, bool, const std::string&) override {}
+    void deletePrinterCalibrationProfile(const std::string&) override {}
+    Json getCardListDetail(const std::string&, bool, const std::string&) override { return {}; }
+    std::vector<Json> getCardLists(const std::string&, bool, const std::string&) override { return {}; }
+    std::vector<Json> getPrinterCalibrationProfiles(const std::string&, const std::string&) override { return {}; }
+    Json getSettings(const std::string&) override { return {}; }
+    std::vector<Json> getTemplates(const std::string&) override { return {}; }
+    Json refreshPreviewSampleData(const std::vector<std::string>&, const std::string&) override { return {}; }
+    Json savePrinterCalibrationProfile(const Json&, const std::string&, const std::string&) override { return {}; }
+    Json saveSettings(const Json&, const std::string&) override { return {}; }
+    Json saveTemplate(const Json&, const std::optional<std::string>&, const std::string&) override { return {}; }
+    Json setDefaultTemplate(const std::string&, const std::string&) override { return {}; }
+};
 
 class MembersPageRowsTest : public testing::UiStateFixture {
 protected:
@@ -58,6 +89,12 @@ protected:
         MembersPageServices services;
         services.members = [this] { return service; };
         services.library = [this] { return library; };
+        services.libraryCards = [this] { return cards; };
+        services.askCardList = [this](QWidget*, long long count, const QString& name) {
+            cardListCount = count;
+            suggestedCardListName = name;
+            return std::optional<std::pair<QString, QString>>(std::pair{QStringLiteral("Class 5"), QString()});
+        };
         services.confirmDelete = [this](QWidget*, const TypedConfirmationTexts& texts) {
             deleteTexts = texts;
             return confirm;
@@ -90,6 +127,9 @@ protected:
     std::shared_ptr<testing::StubLibraryService> library = std::make_shared<testing::StubLibraryService>();
     std::shared_ptr<testing::FakeMemberService> service;
     QPointer<MembersPage> page;
+    std::shared_ptr<RecordingCardService> cards = std::make_shared<RecordingCardService>();
+    long long cardListCount = 0;
+    QString suggestedCardListName;
     bool confirm = true;
     TypedConfirmationTexts deleteTexts;
     std::optional<MemberRenewalOffer> renewalOffer;
@@ -159,6 +199,20 @@ TEST_F(MembersPageRowsTest, TheStatusSwitchReplacesTheRowInPlace) {
     EXPECT_EQ(page->bannerText(), "Member status updated.");
     EXPECT_FALSE(page->isBusy("m3"));
     ASSERT_TRUE(page->rowMenu(0));
+}
+
+TEST_F(MembersPageRowsTest, ACardListHoldsExactlyTheSelectedMembers) {
+    open();
+    page->toggleMember("m1");
+    page->toggleMember("m3");
+    page->openCreateCardList();
+    settle();
+    EXPECT_EQ(cardListCount, 2);
+    EXPECT_TRUE(suggestedCardListName.startsWith("Card List - "));
+    ASSERT_EQ(cards->lists.size(), 1u);
+    EXPECT_EQ(cards->lists.front().memberIds, (std::vector<std::string>{"m1", "m3"}));
+    EXPECT_EQ(page->bannerText(), "Class 5 created successfully.");
+    EXPECT_TRUE(page->selection().isEmpty());
 }
 
 }  // namespace SHELVORA_UNIT_ID
