@@ -102,7 +102,7 @@ void MemberFormDialog::buildFrame() {
     auto* title = new QLabel(_state->isEditing() ? QStringLiteral("Edit Member") : QStringLiteral("Add Member"), this);
     QFont font = title->font();
     font.setBold(true);
-    font.setPointSize(font.pointSize() + 3);
+    font.setPixelSize(20);
     title->setFont(font);
     header->addWidget(title, 1);
     auto* close = new QToolButton(this);
@@ -305,6 +305,7 @@ QWidget* MemberFormDialog::commonDataPage() {
     _avatar->setObjectName(QStringLiteral("member-form-avatar"));
     _avatar->setFixedSize(96, 96);
     _avatar->setAlignment(Qt::AlignCenter);
+    _avatar->setFrameShape(QFrame::Box);
     _gallery = memberFormButton(QString(), page);
     _gallery->setObjectName(QStringLiteral("member-form-gallery"));
     _camera = memberFormButton(memberFormText(&MemberFormTexts::camera), page);
@@ -478,7 +479,6 @@ void MemberFormDialog::refresh() {
         const QPixmap picture = path.empty() || startsWith(path, "http") ? QPixmap() : QPixmap(QString::fromStdString(path));
         if (picture.isNull()) {
             _avatar->setPixmap(QPixmap());
-            _avatar->setText(QStringLiteral("👤"));
         } else {
             _avatar->setPixmap(picture.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
