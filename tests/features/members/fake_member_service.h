@@ -1,11 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/services/interfaces/member_service.h"
 
@@ -90,6 +93,8 @@ public:
                 student.fields.push_back(field);
             }
             result.memberTypes.push_back(student);
+            result.membershipPlans = plans;
+            result.libraries = libraries;
         }
         return result;
     }
@@ -126,18 +131,47 @@ public:
     std::string getMemberViewMode(const std::string&, const std::string&) override { return "table"; }
 
     MemberBatchResult applyMemberBatch(const MemberBatchUpdate&) override { throw unused(); }
-    Member createMember(const Member&, const std::optional<nlohmann::ordered_json>&,
-                        const std::optional<std::string>&) override {
-        throw unused();
+    // Answers the member with the id "new-<n>"; a collected fee adds a payment slip "PS-<n>".
+    Member createMember(const Member& member, const std::optional<nlohmann::ordered_json>& collection,
+                        const std::optional<std::string>& upload) override {
+        std::lock_guard lock(_mutex);
+        if (!failure.empty()) throw std::runtime_error(failure);
+        created.push_back({member, collection, upload});
+        Member answer = member;
+        answer.id = "new-" + std::to_string(created.size());
+        if (collection) answer.accounts = paymentSlip("PS-" + std::to_string(created.size()));
+        return answer;
     }
-    void deleteMember(const std::string&) override { throw unused(); }
+    void deleteMember(const std::string& memberId) override {
+        std::lock_guard lock(_mutex);
+        if (!failure.empty()) throw std::runtime_error(failure);
+        deleted.push_back(memberId);
+    }
     Member getMember(const std::string&, const std::string&) override { throw unused(); }
-    MemberIdSettingsPreview getMemberIdSettings(const std::string&, const std::optional<std::string>&) override {
-        throw unused();
+    // Answers idSettings with the preview "<prefix><type id>"; a type id "slow" waits 300 ms.
+    MemberIdSettingsPreview getMemberIdSettings(const std::string&, const std::optional<std::string>& typeId) override {
+        if (typeId == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::lock_guard lock(_mutex);
+        MemberIdSettingsPreview preview = idSettings;
+        if (!preview.preview.empty()) preview.preview += typeId.value_or("");
+        return preview;
     }
     MemberImportBatchResult importMembers(const MemberImport&) override { throw unused(); }
-    Member renewMember(const std::string&, const std::optional<nlohmann::ordered_json>&) override { throw unused(); }
-    Member resetMemberPasswordToDefault(const std::string&) override { throw unused(); }
+    Member renewMember(const std::string& memberId, const std::optional<nlohmann::ordered_json>& collection) override {
+        std::lock_guard lock(_mutex);
+        if (!failure.empty()) throw std::runtime_error(failure);
+        renewals.emplace_back(memberId, collection);
+        Member answer = memberById(memberId);
+        answer.membershipExpiryDate = "2027-12-31";
+        if (collection) answer.accounts = paymentSlip("PS-R" + std::to_string(renewals.size()));
+        return answer;
+    }
+    Member resetMemberPasswordToDefault(const std::string& memberId) override {
+        std::lock_guard lock(_mutex);
+        if (!failure.empty()) throw std::runtime_error(failure);
+        passwordResets.push_back(memberId);
+        return memberById(memberId);
+    }
     MemberEmailSettingsPreview saveMemberEmailSettings(const std::string&, const MemberEmailSettings&,
                                                        const std::string&) override {
         throw unused();
@@ -153,7 +187,12 @@ public:
     std::string saveMemberViewMode(const std::string&, const std::string&, const std::string& mode) override {
         return mode;
     }
-    Member updateMember(const Member&, const std::optional<std::string>&) override { throw unused(); }
+    Member updateMember(const Member& member, const std::optional<std::string>& upload) override {
+        std::lock_guard lock(_mutex);
+        if (!failure.empty()) throw std::runtime_error(failure);
+        updated.emplace_back(member, upload);
+        return member;
+    }
     // Refuses the photo of "m2"; records the others.
     Member updateMemberProfileImage(const std::string& memberId, const std::string& imagePath) override {
         if (memberId == "m2") throw std::runtime_error("Upload refused.");
@@ -164,9 +203,49 @@ public:
         return member;
     }
     std::vector<std::pair<std::string, std::string>> photos;
-    Member updateMemberStatus(const std::string&, const std::string&) override { throw unused(); }
+    Member updateMemberStatus(const std::string& memberId, const std::string& status) override {
+        std::lock_guard lock(_mutex);
+        if (!failure.empty()) throw std::runtime_error(failure);
+        Member answer = memberById(memberId);
+        answer.status = status;
+        return answer;
+    }
+
+    // Changes one of the fake's members before the page loads it.
+    void editMember(const std::string& memberId, const std::function<void(Member&)>& change) {
+        std::lock_guard lock(_mutex);
+        for (auto& member : _members) {
+            if (member.id == memberId) change(member);
+        }
+    }
+    std::vector<MembershipPlan> plans;
+    std::vector<Library> libraries;
+
+    // What the single-member operations received. Read after the page's workers are done.
+    struct Created {
+        Member member;
+        std::optional<nlohmann::ordered_json> collection;
+        std::optional<std::string> upload;
+    };
+    std::vector<Created> created;
+    std::vector<std::pair<Member, std::optional<std::string>>> updated;
+    std::vector<std::string> deleted;
+    std::vector<std::string> passwordResets;
+    std::vector<std::pair<std::string, std::optional<nlohmann::ordered_json>>> renewals;
+    MemberIdSettingsPreview idSettings;
+    std::string failure;  // when set, every single-member write fails with it
 
 private:
+    Member memberById(const std::string& memberId) const {
+        for (const auto& member : _members) {
+            if (member.id == memberId) return member;
+        }
+        throw std::runtime_error("Member not found.");
+    }
+    static nlohmann::ordered_json paymentSlip(const std::string& number) {
+        return nlohmann::ordered_json{
+            {"documents", nlohmann::ordered_json::array({{{"document_type", "payment_slip"}, {"document_number", number}}})}};
+    }
     static std::logic_error unused() { return std::logic_error("not used by the members page tests"); }
 
     mutable std::mutex _mutex;

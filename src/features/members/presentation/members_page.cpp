@@ -26,6 +26,7 @@
 #include "core/widgets/operational_table_view.h"
 #include "features/members/domain/member_field_vocabulary.h"
 #include "features/members/domain/member_table_columns.h"
+#include "core/localization/member_form_texts.h"
 #include "features/members/presentation/members_page_texts.h"
 #include "features/members/presentation/members_table_model.h"
 
@@ -142,6 +143,10 @@ void MembersPage::buildLayout() {
     header->addWidget(_title);
     header->addWidget(_totals);
     header->addStretch(1);
+    _addButton = new QPushButton(this);
+    _addButton->setObjectName("members-add");
+    connect(_addButton, &QPushButton::clicked, this, [this] { openForm(); });
+    header->addWidget(_addButton);
     _viewToggle = new QPushButton(this);
     _viewToggle->setObjectName("members-view-toggle");
     connect(_viewToggle, &QPushButton::clicked, this, [this] { saveViewMode(_viewMode == "grid" ? "table" : "grid"); });
@@ -212,9 +217,13 @@ void MembersPage::buildLayout() {
     connect(_exportButton, &QPushButton::clicked, this, &MembersPage::exportSelection);
     _deleteButton = new QPushButton(_batchBar);
     connect(_deleteButton, &QPushButton::clicked, this, &MembersPage::openBatchDelete);
+    _cardListButton = new QPushButton(_batchBar);
+    _cardListButton->setObjectName("members-card-list");
+    connect(_cardListButton, &QPushButton::clicked, this, &MembersPage::openCreateCardList);
     batch->addWidget(_batchCount);
     batch->addStretch(1);
-    for (QPushButton* button : {_selectAllButton, _clearSelectionButton, _batchEditButton, _exportButton, _deleteButton}) {
+    for (QPushButton* button :
+         {_selectAllButton, _clearSelectionButton, _batchEditButton, _exportButton, _cardListButton, _deleteButton}) {
         batch->addWidget(button);
     }
     _batchBar->hide();
@@ -238,10 +247,17 @@ void MembersPage::buildLayout() {
     _table->horizontalHeader()->setSectionsClickable(true);
     _table->verticalHeader()->hide();
     connect(_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() != 0) return;
         const auto& members = _model->members();
-        if (index.row() < static_cast<int>(members.size())) toggleMember(members[static_cast<std::size_t>(index.row())].id);
+        if (index.row() >= static_cast<int>(members.size())) return;
+        const Member& member = members[static_cast<std::size_t>(index.row())];
+        // The tick column selects; a click elsewhere on the row opens the member.
+        if (index.column() == 0) {
+            toggleMember(member.id);
+        } else if (_config.hasPermission("members.update")) {
+            openForm(member);
+        }
     });
+    new TableRowContextMenu(_table, [this](int row) { return rowMenu(row); });
     connect(_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section <= 0) return;
         const auto& columns = _model->columns();
@@ -282,6 +298,8 @@ void MembersPage::buildLayout() {
 
 void MembersPage::retranslate() {
     _title->setText(membersText(&MemberPageTexts::title));
+    _addButton->setText(membersText(&MemberPageTexts::addMember));
+    _cardListButton->setText(LocalizationScope::text(memberFormTexts(LocalizationScope::current()).createCardList));
     _refreshButton->setText(membersText(&MemberPageTexts::refresh));
     _searchBox->setPlaceholderText(membersText(&MemberPageTexts::searchHint));
     _searchButton->setText(membersText(&MemberPageTexts::search));
@@ -520,6 +538,8 @@ void MembersPage::renderSelection() {
     _exportButton->setEnabled(!_exporting);
     _batchEditButton->setVisible(_config.hasPermission("members.batch_update") || _config.hasPermission("members.promote"));
     _deleteButton->setVisible(_config.hasPermission("members.batch_delete"));
+    _addButton->setVisible(_config.hasPermission("members.create"));
+    _cardListButton->setVisible(_config.hasPermission("library_cards.create"));
     _batchBar->setVisible(!_selection.isEmpty());
 }
 

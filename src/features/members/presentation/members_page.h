@@ -5,13 +5,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/models/member.h"
 #include "core/models/organization_settings.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/table_row_context_menu.h"
+#include "core/widgets/typed_confirmation_dialog.h"
 #include "features/members/domain/member_list_query.h"
+#include "features/members/domain/member_row_actions.h"
 #include "features/members/domain/member_selection.h"
 
 class QCheckBox;
@@ -27,15 +31,18 @@ namespace shelvora {
 
 class AppConfig;
 class DataPagination;
+class LibraryCardService;
 class LibraryService;
 class MemberService;
 class MembersTableModel;
+struct MemberFormServices;
 
 // Where the members page reaches its services and the file dialogs; every unset entry falls
 // back to the application's (the backend manager, the platform dialogs).
 struct MembersPageServices {
     std::function<std::shared_ptr<MemberService>()> members;
     std::function<std::shared_ptr<LibraryService>()> library;
+    std::function<std::shared_ptr<LibraryCardService>()> libraryCards;
     // The chosen export extension, or none when cancelled.
     std::function<std::optional<std::string>()> chooseExportFormat;
     // The chosen file for the suggested name, or none when cancelled.
@@ -43,6 +50,15 @@ struct MembersPageServices {
         chooseExportPath;
     // The photo archive for a batch image update, or none; unset: the platform's file dialog.
     std::function<std::optional<std::string>()> choosePhotoZip;
+    // Adjusts what the member form reaches (tests give it a fake camera and picture store).
+    std::function<void(MemberFormServices&)> memberForm;
+    // The row actions' questions; unset: the dialogs.
+    std::function<bool(QWidget*, const TypedConfirmationTexts&)> confirmDelete;
+    std::function<std::optional<MemberRenewalAnswer>(QWidget*, const MemberRenewalOffer&)> confirmRenewal;
+    std::function<bool(QWidget*, const QString& memberName)> confirmPasswordReset;
+    // The name and description of a new card list, or none when cancelled; unset: the dialog.
+    std::function<std::optional<std::pair<QString, QString>>(QWidget*, long long count, const QString& name)>
+        askCardList;
 };
 
 // The workspace for member records: search and filters, the members of one page as a table (a
@@ -69,6 +85,16 @@ public:
     void exportSelection();
     void openBatchEdit();
     void openBatchDelete();
+    // A library card list of exactly the selected members.
+    void openCreateCardList();
+    // The member form: adds members (none given) or edits one.
+    void openForm(const std::optional<Member>& member = std::nullopt);
+    // The actions of one member row; each changes only that row and the banner.
+    void deleteMember(const Member& member);
+    void renewMember(const Member& member);
+    void changeMemberStatus(const Member& member);
+    void resetMemberPassword(const Member& member);
+    std::optional<TableRowMenu> rowMenu(int row);
     // The table's column order (unknown keys dropped, missing ones appended) and the view mode,
     // applied at once and stored for the user.
     void saveColumnOrder(const std::vector<std::string>& keys);
@@ -85,6 +111,9 @@ public:
     bool isExporting() const { return _exporting; }
     bool showsList() const;
     QString bannerText() const;
+    bool bannerIsError() const { return _bannerIsError; }
+    bool isBusy(const std::string& memberId) const { return _busyMemberIds.count(memberId) > 0; }
+    QPushButton* addButton() const { return _addButton; }
 
     QLineEdit* searchBox() const { return _searchBox; }
     QComboBox* searchFieldBox() const { return _searchField; }
@@ -113,6 +142,8 @@ private:
     void showError(const QString& text);
     void showStatus(const QString& text);
     void fillFilterChoices();
+    // A member answered by a save or a row action replaces its row, or joins the page.
+    void putMember(const Member& member);
     void fillSearchFields();
     void filterChanged();
     void renderMembers();
@@ -139,6 +170,9 @@ private:
     std::vector<MembershipPlan> _membershipPlans;
     std::vector<Library> _libraries;
     std::optional<OrganizationSettings> _organizationSettings;
+    MemberIdSettingsPreview _memberIdSettingsPreview;
+    MemberEmailSettingsPreview _memberEmailSettingsPreview;
+    std::set<std::string> _busyMemberIds;
     std::string _lookupTenantId;
     std::string _contextKey;
     std::vector<std::string> _columnOrder;
@@ -154,6 +188,7 @@ private:
     QLabel* _title = nullptr;
     QLabel* _totals = nullptr;
     QPushButton* _refreshButton = nullptr;
+    QPushButton* _addButton = nullptr;
     QLineEdit* _searchBox = nullptr;
     QComboBox* _searchField = nullptr;
     QComboBox* _searchMatch = nullptr;
@@ -181,6 +216,7 @@ private:
     QPushButton* _batchEditButton = nullptr;
     QPushButton* _exportButton = nullptr;
     QPushButton* _deleteButton = nullptr;
+    QPushButton* _cardListButton = nullptr;
     QString _bannerText;
     bool _bannerIsError = false;
 };

@@ -99,6 +99,8 @@ void MembersPage::applyLoad(LoadAnswer answer, bool lookups) {
         }
         _libraries = std::move(answer.list.libraries);
         _organizationSettings = std::move(answer.settings);
+        _memberIdSettingsPreview = answer.list.memberIdSettings;
+        _memberEmailSettingsPreview = answer.list.memberEmailSettings;
         _lookupTenantId = answer.tenantId;
         if (answer.viewMode) _viewMode = *answer.viewMode == "grid" ? "grid" : "table";
         fillSearchFields();

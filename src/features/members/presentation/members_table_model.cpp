@@ -16,6 +16,32 @@ void MembersTableModel::setPage(std::vector<Member> members, std::vector<MemberE
     endResetModel();
 }
 
+void MembersTableModel::putMember(const Member& member) {
+    bool found = false;
+    for (std::size_t row = 0; row < _members.size(); ++row) {
+        if (_members[row].id != member.id) continue;
+        _members[row] = member;
+        found = true;
+        const int at = static_cast<int>(row);
+        emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+    }
+    if (found) return;
+    const int at = static_cast<int>(_members.size());
+    beginInsertRows({}, at, at);
+    _members.push_back(member);
+    endInsertRows();
+}
+
+void MembersTableModel::removeMember(const std::string& memberId) {
+    for (std::size_t row = _members.size(); row-- > 0;) {
+        if (_members[row].id != memberId) continue;
+        const int at = static_cast<int>(row);
+        beginRemoveRows({}, at, at);
+        _members.erase(_members.begin() + static_cast<std::ptrdiff_t>(row));
+        endRemoveRows();
+    }
+}
+
 void MembersTableModel::setSelection(const MemberSelection* selection) { _selection = selection; }
 
 void MembersTableModel::selectionChanged() {

@@ -24,6 +24,10 @@ public:
     void setSelection(const MemberSelection* selection);
     // Repaints the ticks after the selection changed.
     void selectionChanged();
+    // A saved member replaces every row with its id in place, or joins at the end.
+    void putMember(const Member& member);
+    // Rows with the id leave the page.
+    void removeMember(const std::string& memberId);
 
     const std::vector<Member>& members() const { return _members; }
     const std::vector<MemberExportColumn>& columns() const { return _columns; }

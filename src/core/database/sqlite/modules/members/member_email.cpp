@@ -29,7 +29,8 @@ std::string cleanEmailSeparator(const Json& value) {
 }
 
 std::string cleanLocalDomainBase(const Json& value) {
-    std::string text = value.is_null() ? "library" : toLowerAscii(value.is_string() ? value.get<std::string>() : value.dump());
+    std::string text =
+        value.is_null() ? "library" : toLowerAscii(trim(value.is_string() ? value.get<std::string>() : value.dump()));
     for (const char* suffix : {".local", ".auto"}) {
         if (endsWith(text, suffix)) {
             text.resize(text.size() - std::string_view(suffix).size());
