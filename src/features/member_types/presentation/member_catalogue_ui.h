@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "core/localization/member_catalogue_texts.h"
+#include "core/widgets/localization_scope.h"
+
+class QLabel;
+class QWidget;
+
+namespace shelvora {
+
+// The member catalogue texts of the interface language.
+inline const MemberCatalogueTexts& catalogueTexts() {
+    return memberCatalogueTexts(LocalizationScope::current().language());
+}
+inline QString catalogueText(std::string_view MemberCatalogueTexts::*text) {
+    return LocalizationScope::text(catalogueTexts().*text);
+}
+
+// A failure's own text without its first "Exception: ", trimmed; the fallback when it is empty or
+// names the database layer.
+QString cleanCatalogueError(const std::exception_ptr& failure, std::string_view fallback);
+
+// The page's message line: red for an error, teal otherwise; hidden when empty.
+void showCatalogueMessage(QLabel* label, const QString& success, const QString& error);
+
+}  // namespace shelvora
