@@ -1,6 +1,11 @@
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 
 #include "core/widgets/async_task.h"
 
@@ -24,6 +29,48 @@ void showCatalogueMessage(QLabel* label, const QString& success, const QString& 
     label->setVisible(!shown.isEmpty());
     label->setText(shown);
     label->setStyleSheet(error.isEmpty() ? QStringLiteral("color:#0f766e;") : QStringLiteral("color:#b91c1c;"));
+}
+
+CataloguePageHeader makeCataloguePageHeader(QWidget* page, const QString& title, const QString& addLabel,
+                                            std::function<void()> onClose) {
+    CataloguePageHeader header;
+    header.layout = new QHBoxLayout;
+    auto* back = new QPushButton(QStringLiteral("←"), page);
+    QObject::connect(back, &QPushButton::clicked, page, [onClose = std::move(onClose)] {
+        if (onClose) onClose();
+    });
+    header.layout->addWidget(back);
+    auto* heading = new QLabel(title, page);
+    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
+    header.layout->addWidget(heading);
+    header.count = new QLabel(QStringLiteral("0"), page);
+    header.count->setObjectName(QStringLiteral("catalogue-count"));
+    header.layout->addWidget(header.count);
+    header.layout->addStretch(1);
+    header.refresh = new QPushButton(catalogueText(&MemberCatalogueTexts::refresh), page);
+    header.layout->addWidget(header.refresh);
+    if (!addLabel.isEmpty()) {
+        header.add = new QPushButton(QStringLiteral("+ ") + addLabel, page);
+        header.layout->addWidget(header.add);
+    }
+    return header;
+}
+
+QComboBox* makeCatalogueStatusFilter(QWidget* parent) {
+    auto* filter = new QComboBox(parent);
+    filter->addItem(catalogueText(&MemberCatalogueTexts::allStatuses), QStringLiteral("all"));
+    filter->addItem(catalogueText(&MemberCatalogueTexts::active), QStringLiteral("active"));
+    filter->addItem(catalogueText(&MemberCatalogueTexts::inactive), QStringLiteral("inactive"));
+    return filter;
+}
+
+QToolButton* makeCatalogueActionButton(QMenu** menu) {
+    auto* button = new QToolButton;
+    button->setText(catalogueText(&MemberCatalogueTexts::actions));
+    button->setPopupMode(QToolButton::InstantPopup);
+    *menu = new QMenu(button);
+    button->setMenu(*menu);
+    return button;
 }
 
 }  // namespace shelvora

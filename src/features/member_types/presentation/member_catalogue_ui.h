@@ -9,8 +9,16 @@
 #include "core/localization/member_catalogue_texts.h"
 #include "core/widgets/localization_scope.h"
 
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
 class QWidget;
+
+#include <functional>
 
 namespace shelvora {
 
@@ -28,5 +36,21 @@ QString cleanCatalogueError(const std::exception_ptr& failure, std::string_view 
 
 // The page's message line: red for an error, teal otherwise; hidden when empty.
 void showCatalogueMessage(QLabel* label, const QString& success, const QString& error);
+
+// The top of a catalogue page: back button, title, count pill, "Refresh" and the add button.
+struct CataloguePageHeader {
+    QHBoxLayout* layout = nullptr;
+    QLabel* count = nullptr;
+    QPushButton* refresh = nullptr;
+    QPushButton* add = nullptr;  // none when no add label is given
+};
+CataloguePageHeader makeCataloguePageHeader(QWidget* page, const QString& title, const QString& addLabel,
+                                            std::function<void()> onClose);
+
+// The filter row's search field and status select ("all", "active", "inactive").
+QComboBox* makeCatalogueStatusFilter(QWidget* parent);
+
+// A row's "Actions" button with its menu.
+QToolButton* makeCatalogueActionButton(QMenu** menu);
 
 }  // namespace shelvora

@@ -65,37 +65,21 @@ MemberTypesPage::MemberTypesPage(AppConfig& config, std::function<void()> onClos
     : QWidget(parent), _config(config) {
     setObjectName(QStringLiteral("member-types-page"));
     auto* column = new QVBoxLayout(this);
-    auto* header = new QHBoxLayout;
-    auto* back = new QPushButton(QStringLiteral("←"));
-    connect(back, &QPushButton::clicked, this, [onClose] {
-        if (onClose) onClose();
-    });
-    header->addWidget(back);
-    auto* title = new QLabel(catalogueText(&T::typesTitle));
-    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    header->addWidget(title);
-    _count = new QLabel(QStringLiteral("0"));
-    header->addWidget(_count);
-    header->addStretch(1);
-    _refresh = new QPushButton(catalogueText(&T::refresh));
+    auto header = makeCataloguePageHeader(this, catalogueText(&T::typesTitle), catalogueText(&T::addType), std::move(onClose));
+    _count = header.count;
+    _refresh = header.refresh;
     connect(_refresh, &QPushButton::clicked, this, [this] {
         if (!_busy) load();
     });
-    header->addWidget(_refresh);
-    auto* add = new QPushButton(QStringLiteral("+ ") + catalogueText(&T::addType));
-    add->setObjectName(QStringLiteral("member-types-add"));
-    connect(add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
-    header->addWidget(add);
-    column->addLayout(header);
+    header.add->setObjectName(QStringLiteral("member-types-add"));
+    connect(header.add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    column->addLayout(header.layout);
 
     auto* filters = new QHBoxLayout;
     _search = new QLineEdit;
     _search->setPlaceholderText(catalogueText(&T::typesSearchHint));
     connect(_search, &QLineEdit::textChanged, this, [this] { rebuildTable(); });
-    _statusFilter = new QComboBox;
-    _statusFilter->addItem(catalogueText(&T::allStatuses), QStringLiteral("all"));
-    _statusFilter->addItem(catalogueText(&T::active), QStringLiteral("active"));
-    _statusFilter->addItem(catalogueText(&T::inactive), QStringLiteral("inactive"));
+    _statusFilter = makeCatalogueStatusFilter(this);
     connect(_statusFilter, &QComboBox::currentIndexChanged, this, [this] { rebuildTable(); });
     filters->addWidget(_search, 1);
     filters->addWidget(_statusFilter);
@@ -207,11 +191,9 @@ void MemberTypesPage::rebuildTable() {
         _table->setItem(row, 2, new QTableWidgetItem(QString::number(enabled)));
         _table->setItem(row, 3, new QTableWidgetItem(required.join(QStringLiteral(", "))));
         _table->setItem(row, 4, new QTableWidgetItem(catalogueText(type.isActive() ? &T::active : &T::inactive)));
-        auto* menuButton = new QToolButton;
-        menuButton->setText(catalogueText(&T::actions));
-        menuButton->setPopupMode(QToolButton::InstantPopup);
+        QMenu* menu = nullptr;
+        auto* menuButton = makeCatalogueActionButton(&menu);
         menuButton->setEnabled(!_busy);
-        auto* menu = new QMenu(menuButton);
         const auto offer = [&](std::string_view T::*label, const char* permission, auto handler) {
             QAction* action = menu->addAction(catalogueText(label));
             action->setEnabled(_config.hasPermission(permission));
@@ -223,7 +205,6 @@ void MemberTypesPage::rebuildTable() {
         edit->setEnabled(_config.hasPermission("member_types.update"));
         connect(edit, &QAction::triggered, this, [this, type] { openEditor(type); });
         offer(&T::del, "member_types.delete", &MemberTypesPage::deleteType);
-        menuButton->setMenu(menu);
         _table->setCellWidget(row, 5, menuButton);
     }
     if (shown.empty()) {
