@@ -8,8 +8,8 @@ namespace shelvora {
 
 QWidget* openMemberCataloguePage(const std::string& page, AppConfig& config, std::function<void()> onClose,
                                  QWidget* parent) {
-    if (page == "MemberTypesPage") return new MemberTypesPage(config, std::move(onClose), parent);
-    if (page == "MembershipPlansPage") return new MembershipPlansPage(config, std::move(onClose), parent);
+    if (page == "MemberTypesPage") return new MemberTypesPage(config, std::move(onClose), {}, parent);
+    if (page == "MembershipPlansPage") return new MembershipPlansPage(config, std::move(onClose), {}, parent);
     if (page == "PendingRegistrationsPage") return new PendingRegistrationsPage(config, std::move(onClose), parent);
     if (page == "MemberServiceRequestsPage") return new MemberServiceRequestsPage(config, std::move(onClose), parent);
     return nullptr;

@@ -7,9 +7,36 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "core/config/app_config.h"
+#include "core/services/backend/backend_manager.h"
 #include "core/widgets/async_task.h"
 
 namespace shelvora {
+
+MemberCatalogueServices MemberCatalogueServices::withDefaults(AppConfig& config) const {
+    MemberCatalogueServices out = *this;
+    AppConfig* owner = &config;
+    const auto manager = [owner] { return dynamic_cast<ServiceBackendManager*>(&owner->backendManager()); };
+    if (!out.library) {
+        out.library = [manager]() -> std::shared_ptr<LibraryService> {
+            auto* backend = manager();
+            return backend ? backend->library() : nullptr;
+        };
+    }
+    if (!out.memberTypes) {
+        out.memberTypes = [manager]() -> std::shared_ptr<MemberTypeService> {
+            auto* backend = manager();
+            return backend ? backend->memberTypes() : nullptr;
+        };
+    }
+    if (!out.membershipPlans) {
+        out.membershipPlans = [manager]() -> std::shared_ptr<MembershipPlanService> {
+            auto* backend = manager();
+            return backend ? backend->membershipPlans() : nullptr;
+        };
+    }
+    return out;
+}
 
 QString cleanCatalogueError(const std::exception_ptr& failure, std::string_view fallback) {
     QString text = QString::fromStdString(describeFailure(failure));

@@ -19,8 +19,24 @@ class QToolButton;
 class QWidget;
 
 #include <functional>
+#include <memory>
 
 namespace shelvora {
+
+class AppConfig;
+class LibraryService;
+class MemberTypeService;
+class MembershipPlanService;
+
+// Where the member types and plans pages get their services; an unset one comes from the
+// application's backend (none when the application has no backend).
+struct MemberCatalogueServices {
+    std::function<std::shared_ptr<LibraryService>()> library;
+    std::function<std::shared_ptr<MemberTypeService>()> memberTypes;
+    std::function<std::shared_ptr<MembershipPlanService>()> membershipPlans;
+
+    MemberCatalogueServices withDefaults(AppConfig& config) const;
+};
 
 // The member catalogue texts of the interface language.
 inline const MemberCatalogueTexts& catalogueTexts() {

@@ -34,11 +34,6 @@ namespace {
 
 using T = MemberCatalogueTexts;
 
-// The member type service of the application's backend; none when the application has no backend.
-std::shared_ptr<MemberTypeService> catalogueMemberTypes(AppConfig& config) {
-    auto* manager = dynamic_cast<ServiceBackendManager*>(&config.backendManager());
-    return manager ? manager->memberTypes() : nullptr;
-}
 
 std::string memberTypesLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -61,8 +56,9 @@ struct MemberTypesLoad {
 
 }  // namespace
 
-MemberTypesPage::MemberTypesPage(AppConfig& config, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), _config(config) {
+MemberTypesPage::MemberTypesPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
+                                 QWidget* parent)
+    : QWidget(parent), _config(config), _services(services.withDefaults(config)) {
     setObjectName(QStringLiteral("member-types-page"));
     auto* column = new QVBoxLayout(this);
     auto header = makeCataloguePageHeader(this, catalogueText(&T::typesTitle), catalogueText(&T::addType), std::move(onClose));
@@ -124,9 +120,8 @@ void MemberTypesPage::load() {
     _error.clear();
     showCatalogueMessage(_message, _success, _error);
     SupportLogger::action("MemberTypesPage", "load", "showLoading=true");
-    auto* manager = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
-    auto library = manager ? manager->library() : nullptr;
-    auto service = catalogueMemberTypes(_config);
+    auto library = _services.library();
+    auto service = _services.memberTypes();
     AppConfig* config = &_config;
     _refresh->setEnabled(false);
     runInBackground(
@@ -232,7 +227,7 @@ void MemberTypesPage::replaceType(const MemberType& type) {
 void MemberTypesPage::openEditor(const std::optional<MemberType>& type) {
     const bool isNew = !type;
     const std::string tenant = editorTenantId();
-    auto service = catalogueMemberTypes(_config);
+    auto service = _services.memberTypes();
     auto* dialog = new MemberTypeDialog(MemberTypeEditorState(type, tenant, _organizationType, _templates), {}, this);
     QPointer<MemberTypeDialog> guard(dialog);
     const std::string action = isNew ? "createType" : "updateType";
@@ -267,7 +262,7 @@ void MemberTypesPage::toggleStatus(const MemberType& type) {
     rebuildTable();
     const std::string status = type.isActive() ? "inactive" : "active";
     SupportLogger::action("MemberTypesPage", "toggleStatus", "type=" + type.id + "; status=" + status);
-    auto service = catalogueMemberTypes(_config);
+    auto service = _services.memberTypes();
     const std::string id = type.id;
     runInBackground(
         this,
@@ -302,7 +297,7 @@ void MemberTypesPage::deleteType(const MemberType& type) {
     _busy = true;
     rebuildTable();
     SupportLogger::action("MemberTypesPage", "deleteType", "type=" + type.id);
-    auto service = catalogueMemberTypes(_config);
+    auto service = _services.memberTypes();
     const std::string id = type.id;
     runInBackground(
         this,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "features/member_types/presentation/member_catalogue_ui.h"
 #include "core/models/member_type.h"
 
 class QComboBox;
@@ -25,7 +26,8 @@ class AppConfig;
 class MemberTypesPage : public QWidget {
     Q_OBJECT
 public:
-    MemberTypesPage(AppConfig& config, std::function<void()> onClose, QWidget* parent = nullptr);
+    MemberTypesPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services = {},
+                   QWidget* parent = nullptr);
 
     const std::vector<MemberType>& memberTypes() const { return _types; }
     std::vector<MemberType> filteredTypes() const;
@@ -49,6 +51,7 @@ private:
     std::string editorTenantId() const;
 
     AppConfig& _config;
+    MemberCatalogueServices _services;
     std::vector<MemberType> _types;
     std::vector<MemberTypeTemplate> _templates;
     std::optional<std::string> _tenantId;

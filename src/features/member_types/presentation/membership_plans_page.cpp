@@ -44,10 +44,6 @@ void sortPlans(std::vector<MembershipPlan>& plans) {
                      [](const MembershipPlan& a, const MembershipPlan& b) { return plansLower(a.name) < plansLower(b.name); });
 }
 
-std::shared_ptr<MembershipPlanService> cataloguePlans(AppConfig& config) {
-    auto* manager = dynamic_cast<ServiceBackendManager*>(&config.backendManager());
-    return manager ? manager->membershipPlans() : nullptr;
-}
 
 QString planRuleCell(const MembershipPlan& plan, const char* key) {
     const auto value = plan.ruleValue(key);
@@ -63,8 +59,9 @@ struct MembershipPlansLoad {
 
 }  // namespace
 
-MembershipPlansPage::MembershipPlansPage(AppConfig& config, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), _config(config) {
+MembershipPlansPage::MembershipPlansPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
+                                         QWidget* parent)
+    : QWidget(parent), _config(config), _services(services.withDefaults(config)) {
     setObjectName(QStringLiteral("membership-plans-page"));
     auto* column = new QVBoxLayout(this);
     auto header =
@@ -129,9 +126,8 @@ void MembershipPlansPage::load() {
     _error.clear();
     showCatalogueMessage(_message, _success, _error);
     SupportLogger::action("MembershipPlansPage", "load", "showLoading=true");
-    auto* manager = dynamic_cast<ServiceBackendManager*>(&_config.backendManager());
-    auto library = manager ? manager->library() : nullptr;
-    auto service = cataloguePlans(_config);
+    auto library = _services.library();
+    auto service = _services.membershipPlans();
     AppConfig* config = &_config;
     const std::string userKey = _config.currentUserKey();
     _refresh->setEnabled(false);
@@ -225,7 +221,7 @@ void MembershipPlansPage::replacePlan(const MembershipPlan& plan) {
 void MembershipPlansPage::openEditor(const std::optional<MembershipPlan>& plan) {
     const bool isNew = !plan;
     const std::string tenant = editorTenantId();
-    auto service = cataloguePlans(_config);
+    auto service = _services.membershipPlans();
     MembershipPlanDialog dialog(MembershipPlanEditorState(plan, tenant, _libraries, _config.activeLibraryId()),
                                 QString::fromStdString(_config.currencySymbol()), this);
     QPointer<MembershipPlanDialog> guard(&dialog);
@@ -277,7 +273,7 @@ void MembershipPlansPage::runPlanChange(const std::string& action, std::function
 void MembershipPlansPage::toggleStatus(const MembershipPlan& plan) {
     const std::string status = plan.isActive() ? "inactive" : "active";
     SupportLogger::action("MembershipPlansPage", "togglePlanStatus", "plan=" + plan.id + "; status=" + status);
-    auto service = cataloguePlans(_config);
+    auto service = _services.membershipPlans();
     const std::string id = plan.id;
     runPlanChange(
         "togglePlanStatus",
@@ -290,7 +286,7 @@ void MembershipPlansPage::toggleStatus(const MembershipPlan& plan) {
 
 void MembershipPlansPage::clonePlan(const MembershipPlan& plan) {
     SupportLogger::action("MembershipPlansPage", "clonePlan", "plan=" + plan.id);
-    auto service = cataloguePlans(_config);
+    auto service = _services.membershipPlans();
     const std::string id = plan.id;
     runPlanChange(
         "clonePlan",
@@ -314,7 +310,7 @@ void MembershipPlansPage::deletePlan(const MembershipPlan& plan) {
     _busy = true;
     rebuildTable();
     SupportLogger::action("MembershipPlansPage", "deletePlan", "plan=" + plan.id);
-    auto service = cataloguePlans(_config);
+    auto service = _services.membershipPlans();
     const std::string id = plan.id;
     runInBackground(
         this,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "features/member_types/presentation/member_catalogue_ui.h"
 #include "core/models/library.h"
 #include "core/models/membership_plan.h"
 
@@ -25,7 +26,8 @@ class AppConfig;
 class MembershipPlansPage : public QWidget {
     Q_OBJECT
 public:
-    MembershipPlansPage(AppConfig& config, std::function<void()> onClose, QWidget* parent = nullptr);
+    MembershipPlansPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services = {},
+                   QWidget* parent = nullptr);
 
     const std::vector<MembershipPlan>& plans() const { return _plans; }
     std::vector<MembershipPlan> filteredPlans() const;
@@ -52,6 +54,7 @@ private:
     std::string editorTenantId() const;
 
     AppConfig& _config;
+    MemberCatalogueServices _services;
     std::vector<MembershipPlan> _plans;
     std::vector<Library> _libraries;
     std::optional<std::string> _tenantId;
