@@ -124,6 +124,32 @@ std::optional<std::string> askRejection(QWidget* parent) {
     return Registrations::rejectionReason(reason->toPlainText().toStdString());
 }
 
+// The registration's details, read only.
+void showRegistration(QWidget* parent, const Json& record) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(catalogueText(&T::view));
+    auto* form = new QFormLayout(&dialog);
+    const std::pair<std::string_view T::*, QString> rows[] = {
+        {&T::fullName, registrationCell(record, "name")},
+        {&T::email, registrationCell(record, "email")},
+        {&T::phone, QString::fromStdString(Registrations::displayPhone(record))},
+        {&T::gender, registrationCell(record, "gender")},
+        {&T::dateOfBirth, registrationCell(record, "dob")},
+        {&T::library, registrationCell(record, "requested_library_name")},
+        {&T::address, registrationCell(record, "address")},
+        {&T::message, registrationCell(record, "message")},
+    };
+    for (const auto& [label, value] : rows) {
+        auto* shown = new QLabel(value);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(catalogueText(label), shown);
+    }
+    auto* close = new QPushButton(catalogueText(&T::close));
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    form->addRow(close);
+    dialog.exec();
+}
+
 }  // namespace
 
 std::shared_ptr<MemberRequestActions> memberRequestActionsFor(AppConfig& config) {
@@ -341,6 +367,11 @@ void PendingRegistrationsPage::rebuild() {
         QMenu* menu = nullptr;
         auto* button = makeCatalogueActionButton(&menu);
         button->setEnabled(!_acting);
+        connect(menu->addAction(catalogueText(&T::view)), &QAction::triggered, this, [this, record] {
+            SupportLogger::action("PendingRegistrationsPage", "openRegistrationDetailsDialog",
+                                  "registrationId=" + Registrations::displayText(record, "id"));
+            showRegistration(this, record);
+        });
         connect(menu->addAction(catalogueText(&T::approve)), &QAction::triggered, this, [this, record] { approve(record); });
         connect(menu->addAction(catalogueText(&T::reject)), &QAction::triggered, this, [this, record] { reject(record); });
         _table->setCellWidget(row, 4, button);
