@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
-#include "core/services/backend/backend_manager.h"
 #include "core/utils/support_logger.h"
 #include "features/member_types/data/member_request_actions.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
@@ -151,25 +150,6 @@ void showRegistration(QWidget* parent, const Json& record) {
 }
 
 }  // namespace
-
-std::shared_ptr<MemberRequestActions> memberRequestActionsFor(AppConfig& config) {
-    auto* manager = dynamic_cast<ServiceBackendManager*>(&config.backendManager());
-    auto registrations = manager ? manager->pendingRegistrations() : nullptr;
-    auto requests = manager ? manager->memberServiceRequests() : nullptr;
-    MemberRequestActions::Context context;
-    context.cloudMode = config.mode() == AppMode::Cloud;
-    context.tenantId = config.tenantId().value_or("");
-    context.libraryId = config.activeLibraryId().value_or("");
-    // The services live as long as the actions that call them.
-    struct Holder {
-        std::shared_ptr<PendingRegistrationService> registrations;
-        std::shared_ptr<MemberServiceRequestService> requests;
-        MemberRequestActions actions;
-    };
-    auto holder = std::make_shared<Holder>(Holder{registrations, requests,
-                                                  MemberRequestActions(context, registrations.get(), requests.get())});
-    return std::shared_ptr<MemberRequestActions>(holder, &holder->actions);
-}
 
 PendingRegistrationsPage::PendingRegistrationsPage(AppConfig& config, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), _config(config), _cloud(config.mode() == AppMode::Cloud) {
