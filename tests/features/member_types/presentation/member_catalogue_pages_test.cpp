@@ -46,7 +46,7 @@ public:
         throw std::runtime_error("Member type not found.");
     }
     void deleteMemberType(const std::string&) override {
-        throw std::runtime_error("This member type is assigned to 2 members and cannot be deleted.");
+        throw std::runtime_error("not used");
     }
 };
 
@@ -109,7 +109,7 @@ protected:
     MemberCatalogueServices services;
 };
 
-TEST_F(MemberCataloguePagesTest, TypesAreSortedFilteredAndARefusedDeletionShowsTheCount) {
+TEST_F(MemberCataloguePagesTest, TypesAreSortedFilteredAndSwitchedInPlace) {
     types->types = {catalogueType("t2", "Zeta", "staff_employee", 0), catalogueType("t1", "Pupil", "student", 0),
                     catalogueType("t3", "Alpha", "public_member", 5)};
     MemberTypesPage page(*config, [] {}, services);
