@@ -3,16 +3,11 @@
 #include "core/services/interfaces/member_service_request_service.h"
 #include "core/services/interfaces/pending_registration_service.h"
 
+#include "core/utils/text.h"
+
 namespace shelvora {
 
 namespace {
-
-std::string requestActionTrim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 std::string registrationIdOf(const nlohmann::ordered_json& record) {
     const std::string id = PendingRegistrationRules::displayText(record, "id");
@@ -30,7 +25,7 @@ bool MemberRequestActions::available() const { return _context.cloudMode; }
 std::optional<PendingRegistrationListResult> MemberRequestActions::loadRegistrations(std::string_view search) {
     if (!_context.cloudMode || !_registrations) return std::nullopt;
     const std::string tenant = _context.tenantId.empty() ? "local-organization" : _context.tenantId;
-    return _registrations->getPendingRegistrations(requestActionTrim(search), tenant);
+    return _registrations->getPendingRegistrations(trim(search), tenant);
 }
 
 std::optional<nlohmann::ordered_json> MemberRequestActions::saveRegistrationSwitch(const nlohmann::ordered_json& settings,

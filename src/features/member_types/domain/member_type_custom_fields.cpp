@@ -4,18 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utils/text.h"
+
 namespace shelvora::MemberTypeCustomFields {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string customFieldTrim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 std::string jsonAsText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
@@ -35,7 +30,7 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 }
 
 void endOption(std::string& buffer, std::vector<std::string>& out) {
-    std::string option = customFieldTrim(buffer);
+    std::string option = trim(buffer);
     buffer.clear();
     if (option.size() > 1 && (option.front() == '"' || option.front() == '\'') && option.back() == option.front()) {
         option = option.substr(1, option.size() - 2);
@@ -112,7 +107,7 @@ std::string formatOptions(const std::vector<std::string>& options) {
         for (const char c : option) {
             if (c != '"') bare += c;
         }
-        bare = customFieldTrim(bare);
+        bare = trim(bare);
         if (bare.empty()) continue;
         if (!out.empty()) out += ", ";
         out += "\"" + bare + "\"";
@@ -136,7 +131,7 @@ Json patchValidation(const Json& validation, const Json& patch) {
     if (!patch.is_object()) return out;
     for (auto entry = patch.begin(); entry != patch.end(); ++entry) {
         const Json& value = entry.value();
-        const bool removes = value.is_null() || (value.is_string() && customFieldTrim(value.get<std::string>()).empty()) ||
+        const bool removes = value.is_null() || (value.is_string() && trim(value.get<std::string>()).empty()) ||
                              (value.is_array() && value.empty());
         if (removes) {
             out.erase(entry.key());

@@ -8,23 +8,13 @@
 #include "features/member_types/domain/member_type_custom_fields.h"
 #include "features/member_types/domain/member_type_field_rules.h"
 
+#include "core/utils/text.h"
+
 namespace shelvora {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string editorTrim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::string editorUpper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 }  // namespace
 
@@ -164,10 +154,10 @@ void MemberTypeEditorState::removeField(std::string_view key) {
 
 std::string MemberTypeEditorState::fingerprint() const {
     Json print = Json::object();
-    print["name"] = editorTrim(name);
-    print["code"] = editorUpper(editorTrim(code));
-    print["description"] = editorTrim(description);
-    print["default_password"] = editorTrim(defaultPassword);
+    print["name"] = trim(name);
+    print["code"] = toUpperAscii(trim(code));
+    print["description"] = trim(description);
+    print["default_password"] = trim(defaultPassword);
     print["template_key"] = templateKey;
     print["status"] = status;
     Json fields = Json::array();
@@ -177,8 +167,8 @@ std::string MemberTypeEditorState::fingerprint() const {
 }
 
 MemberTypeSubmitError MemberTypeEditorState::check() const {
-    if (editorTrim(name).empty()) return MemberTypeSubmitError::NameRequired;
-    if (editorTrim(defaultPassword).empty() && passwordRequired()) return MemberTypeSubmitError::PasswordRequired;
+    if (trim(name).empty()) return MemberTypeSubmitError::NameRequired;
+    if (trim(defaultPassword).empty() && passwordRequired()) return MemberTypeSubmitError::PasswordRequired;
     return MemberTypeSubmitError::None;
 }
 
@@ -186,12 +176,12 @@ MemberType MemberTypeEditorState::build() const {
     MemberType type;
     type.id = _edited ? _edited->id : "";
     type.tenantId = _tenantId;
-    type.name = editorTrim(name);
-    const std::string typedCode = editorUpper(editorTrim(code));
+    type.name = trim(name);
+    const std::string typedCode = toUpperAscii(trim(code));
     type.code = typedCode.empty() ? MemberTypeFieldRules::codeFromName(type.name) : typedCode;
-    type.description = editorTrim(description);
+    type.description = trim(description);
     type.templateKey = templateKey;
-    const std::string password = editorTrim(defaultPassword);
+    const std::string password = trim(defaultPassword);
     if (!password.empty()) type.defaultPassword = password;
     type.defaultPasswordConfigured = false;
     type.status = status;

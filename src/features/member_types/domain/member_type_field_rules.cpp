@@ -8,6 +8,8 @@
 
 #include "features/members/domain/member_field_vocabulary.h"
 
+#include "core/utils/text.h"
+
 namespace shelvora::MemberTypeFieldRules {
 
 namespace {
@@ -112,19 +114,6 @@ void forceUniqueIdentity(MemberTypeField& field, const char* label, long long or
     if (field.displayOrder == 0) field.displayOrder = orderWhenZero;
 }
 
-std::string memberTypeLower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string memberTypeTrim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 std::size_t fixedRank(std::string_view key) {
     const auto it = std::find(kMemberTypeFixedFields.begin(), kMemberTypeFixedFields.end(), key);
     return it == kMemberTypeFixedFields.end() ? kMemberTypeFixedFields.size()
@@ -181,7 +170,7 @@ std::vector<MemberTypeField> normalize(const std::vector<MemberTypeField>& field
             bool keep = false;
             if (found != field.validation.end() && !found->is_null()) {
                 const std::string text = found->is_string() ? found->get<std::string>() : found->dump();
-                keep = text != "Prefer not to say" && !memberTypeTrim(text).empty();
+                keep = text != "Prefer not to say" && !trim(text).empty();
             }
             if (!keep) field.validation["default_value"] = "Rather Not Say";
         } else if (field.fieldKey == "profile_image") {
@@ -202,7 +191,7 @@ std::vector<MemberTypeField> ordered(const std::vector<MemberTypeField>& fields)
         if (rankA != rankB) return rankA < rankB;
         if (rankA < kMemberTypeFixedFields.size()) return false;
         if (a.displayOrder != b.displayOrder) return a.displayOrder < b.displayOrder;
-        return memberTypeLower(a.label) < memberTypeLower(b.label);
+        return toLowerAscii(a.label) < toLowerAscii(b.label);
     });
     return out;
 }
@@ -234,7 +223,7 @@ std::string defaultTemplateKey(const std::optional<std::string>& organizationTyp
                                const std::vector<MemberTypeTemplate>& templates) {
     std::string normalized;
     bool pendingUnderscore = false;
-    for (const char raw : memberTypeLower(memberTypeTrim(organizationType.value_or("")))) {
+    for (const char raw : toLowerAscii(trim(organizationType.value_or("")))) {
         if (std::isspace(static_cast<unsigned char>(raw)) || raw == '-') {
             pendingUnderscore = true;
             continue;

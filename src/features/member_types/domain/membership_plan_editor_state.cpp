@@ -5,16 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/utils/text.h"
+
 namespace shelvora {
 
 namespace {
-
-std::string planEditorTrim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 }  // namespace
 
@@ -30,7 +25,7 @@ MembershipPlanEditorState::MembershipPlanEditorState(std::optional<MembershipPla
         libraryIds.insert(_edited->libraryIds.begin(), _edited->libraryIds.end());
     }
     if (libraryIds.empty()) {
-        const std::string active = planEditorTrim(activeLibraryId.value_or(""));
+        const std::string active = trim(activeLibraryId.value_or(""));
         if (!active.empty()) {
             libraryIds.insert(active);
         } else if (!_libraries.empty()) {
@@ -61,8 +56,8 @@ std::vector<Library> MembershipPlanEditorState::libraryChips() const {
 }
 
 MembershipPlanSubmitError MembershipPlanEditorState::check() const {
-    if (planEditorTrim(name).empty()) return MembershipPlanSubmitError::NameRequired;
-    if (planEditorTrim(code).empty()) return MembershipPlanSubmitError::CodeRequired;
+    if (trim(name).empty()) return MembershipPlanSubmitError::NameRequired;
+    if (trim(code).empty()) return MembershipPlanSubmitError::CodeRequired;
     if (libraryIds.empty()) return MembershipPlanSubmitError::LibraryRequired;
     return MembershipPlanSubmitError::None;
 }
@@ -80,11 +75,11 @@ MembershipPlan MembershipPlanEditorState::draft() const {
         plan.ruleGroups = MembershipPlanRules::ruleGroups(rules);
     }
     plan.tenantId = _tenantId;
-    plan.name = planEditorTrim(name);
-    std::string upper = planEditorTrim(code);
+    plan.name = trim(name);
+    std::string upper = trim(code);
     for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     plan.code = upper;
-    const std::string trimmedDescription = planEditorTrim(description);
+    const std::string trimmedDescription = trim(description);
     plan.description = trimmedDescription.empty() ? std::nullopt : std::optional<std::string>(trimmedDescription);
     plan.status = status;
     plan.libraryIds.assign(libraryIds.begin(), libraryIds.end());

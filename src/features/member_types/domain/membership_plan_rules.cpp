@@ -6,19 +6,14 @@
 #include <cmath>
 #include <regex>
 
+#include "core/utils/text.h"
+
 namespace shelvora::MembershipPlanRules {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 using K = RuleKind;
-
-std::string planRuleTrim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 bool planRuleAllDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -28,7 +23,7 @@ bool planRuleAllDigits(std::string_view text) {
 std::optional<std::string> numberTextOf(const Json& value) {
     if (value.is_number()) return numberText(value);
     if (value.is_string()) {
-        const std::string text = planRuleTrim(value.get<std::string>());
+        const std::string text = trim(value.get<std::string>());
         if (!text.empty() && acceptsNumberInput(text) && text != ".") return text;
     }
     return std::nullopt;
@@ -139,7 +134,7 @@ RuleValues startingValues(const std::optional<MembershipPlan>& plan) {
             const auto* spec = find(rule.ruleKey);
             if (!spec || rule.value.is_null()) continue;
             if (rule.value.is_string()) {
-                std::string lowered = planRuleTrim(rule.value.get<std::string>());
+                std::string lowered = trim(rule.value.get<std::string>());
                 std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                                [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
                 if (lowered == "null") continue;
@@ -155,7 +150,7 @@ RuleValues startingValues(const std::optional<MembershipPlan>& plan) {
 }
 
 Json numberValue(std::string_view text) {
-    const std::string trimmed = planRuleTrim(text);
+    const std::string trimmed = trim(text);
     if (planRuleAllDigits(trimmed)) {
         long long whole = 0;
         const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), whole);

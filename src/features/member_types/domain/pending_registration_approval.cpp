@@ -3,25 +3,20 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/utils/text.h"
+
 namespace shelvora {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string registrationTrim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // The value's trimmed text; empty when missing or null.
 std::string registrationValue(const Json& record, std::string_view key) {
     if (!record.is_object()) return "";
     const auto found = record.find(std::string(key));
     if (found == record.end() || found->is_null()) return "";
-    return registrationTrim(found->is_string() ? found->get<std::string>() : found->dump());
+    return trim(found->is_string() ? found->get<std::string>() : found->dump());
 }
 
 bool registrationFlagBool(const Json& object, const char* key) {
@@ -71,7 +66,7 @@ bool publicRegistrationAllowed(const Json& settings) {
     if (found->is_boolean()) return found->get<bool>();
     if (found->is_number()) return found->get<double>() == 1.0;
     if (found->is_string()) {
-        std::string text = registrationTrim(found->get<std::string>());
+        std::string text = trim(found->get<std::string>());
         std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
         return text == "true" || text == "1";
     }
@@ -85,7 +80,7 @@ Json withPublicRegistration(const Json& settings, bool allow) {
 }
 
 std::optional<std::string> rejectionReason(std::string_view typed) {
-    std::string reason = registrationTrim(typed);
+    std::string reason = trim(typed);
     if (reason.empty()) return std::nullopt;
     return reason;
 }
@@ -110,25 +105,25 @@ ApprovalForm ApprovalForm::from(const Json& record, const PendingRegistrationLis
 }
 
 bool ApprovalForm::canApprove() const {
-    const std::string trimmedName = registrationTrim(name);
-    const std::string trimmedEmail = registrationTrim(email);
+    const std::string trimmedName = trim(name);
+    const std::string trimmedEmail = trim(email);
     return !trimmedName.empty() && trimmedName != "-" && plausibleEmail(trimmedEmail) && memberTypeId &&
            !memberTypeId->empty() && membershipPlanId && !membershipPlanId->empty();
 }
 
 Json ApprovalForm::payload() const {
     Json out = Json::object();
-    out["library_card_number"] = registrationTrim(memberId);
-    out["name"] = registrationTrim(name);
-    out["email"] = registrationTrim(email);
-    out["phone"] = registrationTrim(phone);
-    out["gender"] = registrationTrim(gender);
-    out["dob"] = registrationTrim(dob);
-    out["address"] = registrationTrim(address);
+    out["library_card_number"] = trim(memberId);
+    out["name"] = trim(name);
+    out["email"] = trim(email);
+    out["phone"] = trim(phone);
+    out["gender"] = trim(gender);
+    out["dob"] = trim(dob);
+    out["address"] = trim(address);
     out["member_type_id"] = memberTypeId ? Json(*memberTypeId) : Json(nullptr);
     out["membership_plan_id"] = membershipPlanId ? Json(*membershipPlanId) : Json(nullptr);
     out["library_ids"] = libraryId && !libraryId->empty() ? Json::array({*libraryId}) : Json::array();
-    out["internal_notes"] = registrationTrim(notes);
+    out["internal_notes"] = trim(notes);
     return out;
 }
 
@@ -173,24 +168,24 @@ ReviewState ReviewState::from(const Json& request) {
 }
 
 bool ReviewState::changed() const {
-    return status != initialStatus || registrationTrim(reply) != registrationTrim(storedReply);
+    return status != initialStatus || trim(reply) != trim(storedReply);
 }
 
-bool ReviewState::canSave() const { return editable && changed() && !registrationTrim(reply).empty(); }
+bool ReviewState::canSave() const { return editable && changed() && !trim(reply).empty(); }
 
 std::string deleteChallenge(const Json& request) {
     if (!request.is_object()) return "";
     for (const char* key : {"subject", "memberName", "id"}) {
         const auto found = request.find(key);
         if (found == request.end() || found->is_null()) continue;
-        return registrationTrim(found->is_string() ? found->get<std::string>() : found->dump());
+        return trim(found->is_string() ? found->get<std::string>() : found->dump());
     }
     return "";
 }
 
 bool deletionAllowed(std::string_view challenge, std::string_view reason, std::string_view confirmation) {
-    const std::string wanted = registrationTrim(challenge);
-    return !wanted.empty() && registrationTrim(reason).size() >= 3 && registrationTrim(confirmation) == wanted;
+    const std::string wanted = trim(challenge);
+    return !wanted.empty() && trim(reason).size() >= 3 && trim(confirmation) == wanted;
 }
 
 }  // namespace ServiceRequestRules
