@@ -41,6 +41,7 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/members/presentation/members_page.h"
+#include "features/member_types/presentation/member_catalogue_pages.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 
 namespace shelvora {
@@ -362,6 +363,8 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new CollectionsPage(CollectionsPageServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
+    } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages)) {
+        opened = catalogue;
     } else {
         opened = new WorkspacePlaceholderPage(_config, title, type, std::move(close), _pages);
     }

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/local_tenant_resolver.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/members/member_type_fields.h"
+#include "core/database/sqlite/modules/members/member_usage.h"
 #include "core/database/sqlite/modules/members/member_values.h"
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/database/sqlite/modules/store_access.h"
@@ -259,10 +260,8 @@ void MemberTypeModule::deleteMemberTypeRow(std::string_view id) {
     inMemberTypeTransaction(Json(nullptr), [&](sqlite::Connection& db, const std::string& organization, const std::string&) {
         const auto stored = storedMemberType(db, organization, id);
         if (!stored) return 0;
-        if (db.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND member_type_id = ? LIMIT 1",
-                        {organization, std::string(id)})) {
-            throw StateError("This member type is assigned to members and cannot be deleted.");
-        }
+        const auto users = members::membersUsing(db, organization, members::MemberReference::MemberType, std::string(id));
+        if (users > 0) throw StateError(members::inUseDeletionRefusal(members::MemberReference::MemberType, users));
         const Json before = serializeMemberType(db, *stored);
         db.execute("DELETE FROM member_types WHERE id = ?", {std::string(id)});
         auditMemberType(_database, db, before, "DELETE", before, std::nullopt);

@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/members/member_values.h"
 #include "core/database/sqlite/modules/members/membership_plan_rows.h"
+#include "core/database/sqlite/modules/members/member_usage.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_schema.h"
@@ -226,11 +227,9 @@ void MembershipPlanModule::deleteMembershipPlanRow(std::string_view id) {
                          {std::string(id), organization})) {
             return 0;
         }
-        if (db.tableExists("members") &&
-            db.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND membership_plan_id = ? LIMIT 1",
-                        {organization, std::string(id)})) {
-            throw StateError("This membership plan is assigned to members and cannot be deleted.");
-        }
+        const auto users =
+            members::membersUsing(db, organization, members::MemberReference::MembershipPlan, std::string(id));
+        if (users > 0) throw StateError(members::inUseDeletionRefusal(members::MemberReference::MembershipPlan, users));
         const auto [stored, before] = accessiblePlan(_database, db, organization, id);
         const std::string planId(id);
         // Nothing reads a deleted plan's links and rules, so they go with it.

@@ -60,6 +60,17 @@ TEST_F(SqliteMemberCatalogueServicesTest, PlansAreSeededOnceAndADeletedOneStaysD
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM membership_plans WHERE tenant_id = 'org-1'"), 11);
 }
 
+TEST_F(SqliteMemberCatalogueServicesTest, ATypeOrPlanMembersUseIsNotDeletedAndTheRefusalCountsThem) {
+    create(memberPayload("First", "first@example.org", "U-1"));
+    create(memberPayload("Second", "second@example.org", "U-2"));
+    EXPECT_EQ(refusal([&] { types.deleteMemberType("type-stu"); }),
+              "This member type is assigned to 2 members and cannot be deleted.");
+    EXPECT_EQ(refusal([&] { plans.deleteMembershipPlan("plan-1"); }),
+              "This membership plan is assigned to 2 members and cannot be deleted.");
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_types WHERE id = 'type-stu'"), 1);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM membership_plans WHERE id = 'plan-1'"), 1);
+}
+
 TEST_F(SqliteMemberCatalogueServicesTest, ATakenNameBlocksItsTemplateAndOnlyPlanMakersSeed) {
     signInRestricted({"membership_plans.view"}, {"lib-1", "lib-2"});
     EXPECT_TRUE(planCodes().empty());

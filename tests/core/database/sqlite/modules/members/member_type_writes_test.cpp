@@ -90,7 +90,7 @@ TEST_F(MemberTypeWritesTest, NamesCodesPasswordsAndDeletionRules) {
     // The fixture's type has a member: it cannot go until the member does.
     const std::string memberId = create(memberPayload("Typed", "typed@example.org", "T-1"))["id"].get<std::string>();
     EXPECT_EQ(refusal([&] { types().deleteMemberTypeRow("type-stu"); }),
-              "This member type is assigned to members and cannot be deleted.");
+              "This member type is assigned to 1 member and cannot be deleted.");
     members().deleteMemberRow(memberId);
     types().deleteMemberTypeRow("type-stu");
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_types WHERE id = 'type-stu'"), 0);

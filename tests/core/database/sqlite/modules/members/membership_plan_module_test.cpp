@@ -81,7 +81,7 @@ TEST_F(MembershipPlanModuleTest, RefusalsAndLibraryScope) {
     signInOrgAdmin();
     create(memberPayload("Planned", "planned@example.org", "P-1"));
     EXPECT_EQ(refusal([&] { plans().deleteMembershipPlanRow("plan-1"); }),
-              "This membership plan is assigned to members and cannot be deleted.");
+              "This membership plan is assigned to 1 member and cannot be deleted.");
     plans().deleteMembershipPlanRow(branchPlan);
     plans().deleteMembershipPlanRow(branchPlan);  // already gone: no error
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM membership_plans WHERE id = ?", {branchPlan}), 0);

@@ -1,0 +1,376 @@
+#include "features/member_types/presentation/member_type_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include "features/member_types/domain/member_type_custom_fields.h"
+#include "features/member_types/domain/member_type_field_rules.h"
+#include "features/member_types/presentation/member_catalogue_ui.h"
+
+namespace shelvora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using T = MemberCatalogueTexts;
+
+constexpr const char* kMemberTypeInputTypes[] = {"text",  "number",        "date",         "email",    "phone",
+                                                 "image", "single_select", "multi_select", "checkbox", "multiline"};
+
+QString typeDialogText(std::string_view T::*text) { return catalogueText(text); }
+
+void clearLayoutOf(QWidget* host) {
+    auto* layout = host->layout();
+    while (auto* item = layout->takeAt(0)) {
+        if (auto* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+}
+
+}  // namespace
+
+MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save, QWidget* parent)
+    : QDialog(parent), _state(std::move(state)), _save(std::move(save)) {
+    const AppLanguage language = LocalizationScope::current().language();
+    setObjectName(QStringLiteral("member-type-dialog"));
+    setWindowTitle(typeDialogText(_state.isNew() ? &T::addType : &T::editType));
+    resize(860, 680);
+    auto* column = new QVBoxLayout(this);
+
+    if (_state.isNew()) {
+        _template = new QComboBox(this);
+        for (const auto& item : MemberTypeFieldRules::orderedTemplates(_state.templates())) {
+            _template->addItem(QString::fromStdString(MemberTypeFieldRules::templateLabel(item.key, language)),
+                               QString::fromStdString(item.key));
+        }
+        _template->setCurrentIndex(_template->findData(QString::fromStdString(_state.templateKey)));
+        connect(_template, &QComboBox::activated, this, [this, language](int index) {
+            _state.selectTemplate(_template->itemData(index).toString().toStdString(), language);
+            _name->setText(QString::fromStdString(_state.name));
+            _code->setText(QString::fromStdString(_state.code));
+            rebuildFields();
+        });
+        auto* row = new QFormLayout;
+        row->addRow(typeDialogText(&T::typeTemplate), _template);
+        column->addLayout(row);
+    }
+
+    auto* tabs = new QTabWidget(this);
+    auto* general = new QWidget;
+    auto* form = new QFormLayout(general);
+    _name = new QLineEdit(QString::fromStdString(_state.name));
+    _code = new QLineEdit(QString::fromStdString(_state.code));
+    _description = new QLineEdit(QString::fromStdString(_state.description));
+    _password = new QLineEdit;
+    _password->setEchoMode(QLineEdit::Password);
+    _status = new QComboBox;
+    _status->addItem(typeDialogText(&T::active), QStringLiteral("active"));
+    _status->addItem(typeDialogText(&T::inactive), QStringLiteral("inactive"));
+    _status->setCurrentIndex(_state.status == "inactive" ? 1 : 0);
+    form->addRow(typeDialogText(&T::typeName) + QStringLiteral(" *"), _name);
+    form->addRow(typeDialogText(&T::typeCode) + QStringLiteral(" *"), _code);
+    form->addRow(typeDialogText(&T::status), _status);
+    form->addRow(typeDialogText(&T::description), _description);
+    // The password labels read the same in every language.
+    form->addRow(_state.passwordRequired() ? QStringLiteral("Default Password *")
+                                           : QStringLiteral("Default Password (enter to change)"),
+                 _password);
+    tabs->addTab(general, typeDialogText(&T::tabGeneral));
+
+    const auto scrolled = [](QWidget* inner) {
+        auto* area = new QScrollArea;
+        area->setWidgetResizable(true);
+        area->setWidget(inner);
+        return area;
+    };
+    _dataTab = new QWidget;
+    new QVBoxLayout(_dataTab);
+    tabs->addTab(scrolled(_dataTab), typeDialogText(&T::tabDataFields));
+    _customTab = new QWidget;
+    new QVBoxLayout(_customTab);
+    tabs->addTab(scrolled(_customTab), typeDialogText(&T::tabCustom));
+    column->addWidget(tabs, 1);
+
+    _error = new QLabel(this);
+    _error->setObjectName(QStringLiteral("member-type-error"));
+    _error->setStyleSheet(QStringLiteral("color:#b91c1c;"));
+    _error->hide();
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(_error, 1);
+    _cancelButton = new QPushButton(typeDialogText(&T::cancel));
+    _saveButton = new QPushButton(typeDialogText(&T::save));
+    _saveButton->setDefault(true);
+    footer->addWidget(_cancelButton);
+    footer->addWidget(_saveButton);
+    column->addLayout(footer);
+
+    const auto follow = [this](QLineEdit* edit, std::string MemberTypeEditorState::*member) {
+        connect(edit, &QLineEdit::textChanged, this, [this, member](const QString& text) {
+            _state.*member = text.toStdString();
+            refreshButtons();
+        });
+    };
+    follow(_name, &MemberTypeEditorState::name);
+    follow(_code, &MemberTypeEditorState::code);
+    follow(_description, &MemberTypeEditorState::description);
+    follow(_password, &MemberTypeEditorState::defaultPassword);
+    connect(_status, &QComboBox::activated, this, [this](int index) {
+        _state.status = _status->itemData(index).toString().toStdString();
+        refreshButtons();
+    });
+    connect(_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_saveButton, &QPushButton::clicked, this, &MemberTypeDialog::submit);
+    rebuildFields();
+}
+
+void MemberTypeDialog::refreshButtons() {
+    _saveButton->setEnabled(!_saving && _state.dirty());
+    _cancelButton->setEnabled(!_saving);
+}
+
+void MemberTypeDialog::rebuildFields() {
+    clearLayoutOf(_dataTab);
+    for (const auto& field : _state.dataFields()) _dataTab->layout()->addWidget(dataFieldRow(field));
+    static_cast<QVBoxLayout*>(_dataTab->layout())->addStretch(1);
+
+    clearLayoutOf(_customTab);
+    auto* add = new QPushButton(QStringLiteral("+ ") + typeDialogText(&T::addCustomField));
+    add->setObjectName(QStringLiteral("member-type-add-custom"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        _state.addCustomField(catalogueTexts().customFieldPrefix);
+        rebuildFields();
+    });
+    _customTab->layout()->addWidget(add);
+    const auto custom = _state.customFields();
+    for (std::size_t i = 0; i < custom.size(); ++i) {
+        _customTab->layout()->addWidget(customFieldRow(custom[i], i == 0, i + 1 == custom.size()));
+    }
+    static_cast<QVBoxLayout*>(_customTab->layout())->addStretch(1);
+    refreshButtons();
+}
+
+QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
+    const AppLanguage language = LocalizationScope::current().language();
+    const std::string key = field.fieldKey;
+    auto* row = new QWidget;
+    row->setObjectName(QString::fromStdString("field-" + key));
+    auto* line = new QHBoxLayout(row);
+    auto* on = new QCheckBox(QString::fromStdString(MemberTypeFieldRules::fieldLabel(field, language)));
+    on->setChecked(field.enabled);
+    on->setEnabled(!field.locked);
+    connect(on, &QCheckBox::toggled, this, [this, key](bool checked) {
+        _state.toggleField(key, checked);
+        rebuildFields();
+    });
+    line->addWidget(on, 1);
+    line->addWidget(new QLabel(QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(field.inputType, language))));
+    auto* required = new QCheckBox(typeDialogText(&T::required));
+    required->setChecked(field.required);
+    required->setEnabled(field.enabled && MemberTypeFieldRules::canToggleRequired(field));
+    connect(required, &QCheckBox::toggled, this, [this, key](bool checked) {
+        _state.setRequired(key, checked);
+        refreshButtons();
+    });
+    line->addWidget(required);
+    if (MemberTypeFieldRules::canToggleUnique(field)) {
+        auto* unique = new QCheckBox(typeDialogText(&T::unique));
+        unique->setObjectName(QString::fromStdString("unique-" + key));
+        unique->setChecked(MemberTypeCustomFields::isUnique(field));
+        // The member id and the e-mail are always unique: shown fixed.
+        unique->setEnabled(field.enabled && !MemberTypeEditorState::uniqueIsFixed(field));
+        connect(unique, &QCheckBox::toggled, this, [this, key](bool checked) {
+            _state.setValidation(key, Json{{"unique", checked}});
+            refreshButtons();
+        });
+        line->addWidget(unique);
+    }
+    if (field.enabled && MemberTypeCustomFields::showsDefaultValueControl(field)) {
+        auto* value = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::defaultValueText(field)));
+        value->setPlaceholderText(typeDialogText(&T::defaultValue));
+        const bool multi = field.inputType == "multi_select";
+        connect(value, &QLineEdit::textChanged, this, [this, key, multi](const QString& text) {
+            const std::string typed = text.toStdString();
+            const Json next = multi ? Json(MemberTypeCustomFields::parseSelectionOptions(typed)) : Json(typed);
+            _state.setValidation(key, Json{{"default_value", next}});
+            refreshButtons();
+        });
+        line->addWidget(value);
+    }
+    for (const int step : {-1, 1}) {
+        auto* move = new QPushButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
+        move->setToolTip(typeDialogText(step < 0 ? &T::moveUp : &T::moveDown));
+        move->setEnabled(_state.canMove(key, step));
+        connect(move, &QPushButton::clicked, this, [this, key, step] {
+            _state.moveField(key, step);
+            rebuildFields();
+        });
+        line->addWidget(move);
+    }
+    return row;
+}
+
+QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool first, bool last) {
+    const std::string key = field.fieldKey;
+    auto* row = new QWidget;
+    row->setObjectName(QString::fromStdString("custom-" + key));
+    auto* form = new QFormLayout(row);
+    auto* header = new QHBoxLayout;
+    auto* label = new QLineEdit(QString::fromStdString(field.label));
+    auto* type = new QComboBox;
+    const AppLanguage language = LocalizationScope::current().language();
+    for (const char* inputType : kMemberTypeInputTypes) {
+        type->addItem(QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(inputType, language)),
+                      QString::fromLatin1(inputType));
+    }
+    const std::string shownType = field.inputType == "dropdown" ? "single_select" : field.inputType;
+    type->setCurrentIndex(type->findData(QString::fromStdString(shownType)));
+    header->addWidget(label, 1);
+    header->addWidget(type);
+    for (const int step : {-1, 1}) {
+        auto* move = new QPushButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
+        move->setToolTip(typeDialogText(step < 0 ? &T::moveUp : &T::moveDown));
+        move->setEnabled(step < 0 ? !first : !last);
+        connect(move, &QPushButton::clicked, this, [this, key, step] {
+            _state.moveField(key, step);
+            rebuildFields();
+        });
+        header->addWidget(move);
+    }
+    auto* remove = new QPushButton(QStringLiteral("✕"));
+    connect(remove, &QPushButton::clicked, this, [this, key] {
+        _state.removeField(key);
+        rebuildFields();
+    });
+    header->addWidget(remove);
+    form->addRow(typeDialogText(&T::fieldLabel) + QStringLiteral(" *"), header);
+
+    const auto current = [this, key]() -> MemberTypeField {
+        for (const auto& f : _state.fields()) {
+            if (f.fieldKey == key) return f;
+        }
+        return {};
+    };
+    connect(label, &QLineEdit::textChanged, this, [this, current](const QString& text) {
+        MemberTypeField next = current();
+        next.label = text.toStdString();
+        _state.replaceField(next);
+        refreshButtons();
+    });
+    connect(type, &QComboBox::activated, this, [this, current, type](int index) {
+        MemberTypeField next = current();
+        next.inputType = type->itemData(index).toString().toStdString();
+        _state.replaceField(next);
+        // Rebuilt after this handler returns, since the combo box belongs to the row.
+        QTimer::singleShot(0, this, [this] { rebuildFields(); });
+    });
+
+    auto* flags = new QHBoxLayout;
+    auto* required = new QCheckBox(typeDialogText(&T::required));
+    required->setChecked(field.required);
+    connect(required, &QCheckBox::toggled, this, [this, current](bool checked) {
+        MemberTypeField next = current();
+        next.required = checked;
+        _state.replaceField(next);
+        refreshButtons();
+    });
+    auto* unique = new QCheckBox(typeDialogText(&T::unique));
+    unique->setChecked(MemberTypeCustomFields::isUnique(field));
+    connect(unique, &QCheckBox::toggled, this, [this, key](bool checked) {
+        _state.setValidation(key, Json{{"unique", checked}});
+        refreshButtons();
+    });
+    flags->addWidget(required);
+    flags->addWidget(unique);
+    flags->addStretch(1);
+    form->addRow(flags);
+
+    auto* help = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::helpText(field)));
+    help->setPlaceholderText(typeDialogText(&T::helpHint));
+    connect(help, &QLineEdit::textChanged, this, [this, key](const QString& text) {
+        _state.setValidation(key, Json{{"help_text", text.trimmed().toStdString()}});
+        refreshButtons();
+    });
+    form->addRow(typeDialogText(&T::helpText), help);
+
+    if (MemberTypeCustomFields::isSelectionInputType(field.inputType)) {
+        auto* options = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::formatOptions(field.options)));
+        options->setPlaceholderText(QStringLiteral("\"Option A\", \"Option B\""));
+        options->setToolTip(typeDialogText(&T::optionsNote));
+        connect(options, &QLineEdit::textChanged, this, [this, current](const QString& text) {
+            MemberTypeField next = current();
+            next.options = MemberTypeCustomFields::parseSelectionOptions(text.toStdString());
+            _state.replaceField(next);
+            refreshButtons();
+        });
+        form->addRow(typeDialogText(&T::selectionOptions), options);
+    }
+    if (MemberTypeCustomFields::showsDefaultValueControl(field)) {
+        if (field.inputType == "checkbox") {
+            auto* checked = new QCheckBox(typeDialogText(&T::checkedByDefault));
+            const Json* stored = MemberTypeCustomFields::defaultValue(field);
+            checked->setChecked(stored && stored->is_boolean() && stored->get<bool>());
+            connect(checked, &QCheckBox::toggled, this, [this, key](bool on) {
+                _state.setValidation(key, Json{{"default_value", on}});
+                refreshButtons();
+            });
+            form->addRow(checked);
+        } else {
+            auto* value = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::defaultValueText(field)));
+            const bool multi = field.inputType == "multi_select";
+            if (multi) value->setPlaceholderText(QStringLiteral("\"Option A\", \"Option B\""));
+            connect(value, &QLineEdit::textChanged, this, [this, key, multi](const QString& text) {
+                const std::string typed = text.toStdString();
+                const Json next = multi ? Json(MemberTypeCustomFields::parseSelectionOptions(typed))
+                                        : Json(text.trimmed().toStdString());
+                _state.setValidation(key, Json{{"default_value", next}});
+                refreshButtons();
+            });
+            form->addRow(typeDialogText(&T::defaultValue), value);
+        }
+    }
+    return row;
+}
+
+void MemberTypeDialog::submit() {
+    if (_saving) return;
+    switch (_state.check()) {
+        case MemberTypeSubmitError::NameRequired:
+            _error->setText(typeDialogText(&T::typeNameRequired));
+            _error->show();
+            return;
+        case MemberTypeSubmitError::PasswordRequired:
+            _error->setText(typeDialogText(&T::typePasswordRequired));
+            _error->show();
+            return;
+        case MemberTypeSubmitError::None: break;
+    }
+    _saving = true;
+    _error->hide();
+    refreshButtons();
+    _save(_state.build());
+}
+
+void MemberTypeDialog::saveFinished(const std::optional<MemberType>& saved, const QString& error) {
+    if (saved && error.isEmpty()) {
+        _saved = saved;
+        accept();
+        return;
+    }
+    _saving = false;
+    _error->setText(error.isEmpty() ? typeDialogText(&T::typeSaveFailed) : error);
+    _error->show();
+    refreshButtons();
+}
+
+}  // namespace shelvora

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "features/member_types/domain/member_type_editor_state.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QComboBox;
+class QTabWidget;
+class QWidget;
+
+namespace shelvora {
+
+// The member type editor: general details, the data fields and the custom fields. It calls no
+// service: "Save" hands the built type to `save`, which answers the stored type or an error text
+// later through `saveFinished`.
+class MemberTypeDialog : public QDialog {
+    Q_OBJECT
+public:
+    using SaveAction = std::function<void(const MemberType&)>;
+
+    MemberTypeDialog(MemberTypeEditorState state, SaveAction save, QWidget* parent = nullptr);
+
+    void setSaveAction(SaveAction save) { _save = std::move(save); }
+    // The page's answer to the save action.
+    void saveFinished(const std::optional<MemberType>& saved, const QString& error);
+    const std::optional<MemberType>& savedType() const { return _saved; }
+    const MemberTypeEditorState& state() const { return _state; }
+
+    QPushButton* saveButton() const { return _saveButton; }
+    QLineEdit* nameField() const { return _name; }
+    QLineEdit* codeField() const { return _code; }
+    QLineEdit* passwordField() const { return _password; }
+    QLabel* errorLabel() const { return _error; }
+
+private:
+    void submit();
+    void refreshButtons();
+    void rebuildFields();
+    QWidget* dataFieldRow(const MemberTypeField& field);
+    QWidget* customFieldRow(const MemberTypeField& field, bool first, bool last);
+
+    MemberTypeEditorState _state;
+    SaveAction _save;
+    bool _saving = false;
+    std::optional<MemberType> _saved;
+    QLineEdit* _name = nullptr;
+    QLineEdit* _code = nullptr;
+    QLineEdit* _description = nullptr;
+    QLineEdit* _password = nullptr;
+    QComboBox* _status = nullptr;
+    QComboBox* _template = nullptr;
+    QWidget* _dataTab = nullptr;
+    QWidget* _customTab = nullptr;
+    QLabel* _error = nullptr;
+    QPushButton* _saveButton = nullptr;
+    QPushButton* _cancelButton = nullptr;
+};
+
+}  // namespace shelvora

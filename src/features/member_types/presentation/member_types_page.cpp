@@ -1,0 +1,333 @@
+#include "features/member_types/presentation/member_types_page.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/config/app_config.h"
+#include "core/localization/preset_names.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/services/interfaces/library_service.h"
+#include "core/services/interfaces/member_type_service.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/typed_confirmation_dialog.h"
+#include "features/audit/presentation/audit_history_dialog.h"
+#include "features/member_types/domain/member_type_field_rules.h"
+#include "features/member_types/presentation/member_catalogue_ui.h"
+#include "features/member_types/presentation/member_type_dialog.h"
+
+namespace shelvora {
+
+namespace {
+
+using T = MemberCatalogueTexts;
+
+
+std::string memberTypesLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+void sortMemberTypes(std::vector<MemberType>& types) {
+    std::stable_sort(types.begin(), types.end(), [](const MemberType& a, const MemberType& b) {
+        if (a.displayOrder != b.displayOrder) return a.displayOrder < b.displayOrder;
+        return memberTypesLower(a.name) < memberTypesLower(b.name);
+    });
+}
+
+struct MemberTypesLoad {
+    std::string tenantId;
+    std::optional<std::string> organizationType;
+    std::vector<MemberTypeTemplate> templates;
+    std::vector<MemberType> types;
+};
+
+}  // namespace
+
+MemberTypesPage::MemberTypesPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
+                                 QWidget* parent)
+    : QWidget(parent), _config(config), _services(services.withDefaults(config)) {
+    setObjectName(QStringLiteral("member-types-page"));
+    auto* column = new QVBoxLayout(this);
+    auto header = makeCataloguePageHeader(this, catalogueText(&T::typesTitle), catalogueText(&T::addType), std::move(onClose));
+    _count = header.count;
+    _refresh = header.refresh;
+    connect(_refresh, &QPushButton::clicked, this, [this] {
+        if (!_busy) load();
+    });
+    header.add->setObjectName(QStringLiteral("member-types-add"));
+    connect(header.add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    column->addLayout(header.layout);
+
+    auto* filters = new QHBoxLayout;
+    _search = new QLineEdit;
+    _search->setPlaceholderText(catalogueText(&T::typesSearchHint));
+    connect(_search, &QLineEdit::textChanged, this, [this] { rebuildTable(); });
+    _statusFilter = makeCatalogueStatusFilter(this);
+    connect(_statusFilter, &QComboBox::currentIndexChanged, this, [this] { rebuildTable(); });
+    filters->addWidget(_search, 1);
+    filters->addWidget(_statusFilter);
+    column->addLayout(filters);
+
+    _message = new QLabel;
+    _message->setObjectName(QStringLiteral("member-types-message"));
+    _message->hide();
+    column->addWidget(_message);
+
+    _table = new QTableWidget(0, 6);
+    _table->setHorizontalHeaderLabels({catalogueText(&T::typeColumn), catalogueText(&T::templateColumn),
+                                       catalogueText(&T::fieldsColumn), catalogueText(&T::requiredColumn),
+                                       catalogueText(&T::status), catalogueText(&T::actions)});
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->horizontalHeader()->setStretchLastSection(true);
+    _table->verticalHeader()->hide();
+    column->addWidget(_table, 1);
+    load();
+}
+
+void MemberTypesPage::setMessages(const QString& success, const QString& error) {
+    _success = success;
+    _error = error;
+    showCatalogueMessage(_message, _success, _error);
+}
+
+std::vector<MemberType> MemberTypesPage::filteredTypes() const {
+    const std::string status = _statusFilter->currentData().toString().toStdString();
+    const std::string search = memberTypesLower(_search->text().trimmed().toStdString());
+    std::vector<MemberType> out;
+    for (const auto& type : _types) {
+        if (status != "all" && type.status != status) continue;
+        const std::string haystack = memberTypesLower(type.name + " " + type.code + " " + type.templateKey);
+        if (!search.empty() && haystack.find(search) == std::string::npos) continue;
+        out.push_back(type);
+    }
+    return out;
+}
+
+void MemberTypesPage::load() {
+    _error.clear();
+    showCatalogueMessage(_message, _success, _error);
+    SupportLogger::action("MemberTypesPage", "load", "showLoading=true");
+    auto library = _services.library();
+    auto service = _services.memberTypes();
+    AppConfig* config = &_config;
+    _refresh->setEnabled(false);
+    runInBackground(
+        this,
+        [library, service, config] {
+            if (!library || !service) throw std::runtime_error("Unable to load member types.");
+            MemberTypesLoad result;
+            std::vector<std::string> ids;
+            for (const auto& tenant : library->getTenants()) ids.push_back(tenant.id);
+            result.tenantId = config->tenantIdForCurrentMode(ids);
+            try {
+                if (const auto settings = library->getOrganizationSettings(result.tenantId)) {
+                    result.organizationType = settings->organizationTypeId ? settings->organizationTypeId
+                                                                           : settings->organizationType;
+                }
+            } catch (const std::exception& error) {
+                SupportLogger::error("MemberTypesPage", "loadOrganizationType", error.what());
+            }
+            result.templates = service->getTemplates(result.tenantId).templates;
+            result.types = service->getMemberTypes(result.tenantId).memberTypes;
+            return result;
+        },
+        [this](MemberTypesLoad result) {
+            _tenantId = result.tenantId;
+            _organizationType = result.organizationType;
+            _templates = std::move(result.templates);
+            _types = std::move(result.types);
+            sortMemberTypes(_types);
+            _loading = false;
+            _refresh->setEnabled(true);
+            SupportLogger::log("MemberTypesPage: load SUCCESS tenant=" + result.tenantId +
+                               " types=" + std::to_string(_types.size()));
+            rebuildTable();
+        },
+        [this](std::exception_ptr failure) {
+            SupportLogger::error("MemberTypesPage", "load", describeFailure(failure));
+            _loading = false;
+            _refresh->setEnabled(true);
+            setMessages(_success, catalogueText(&T::typeLoadFailed));
+        });
+}
+
+void MemberTypesPage::rebuildTable() {
+    const AppLanguage language = LocalizationScope::current().language();
+    _count->setText(QString::number(_types.size()));
+    const auto shown = filteredTypes();
+    _table->setRowCount(static_cast<int>(shown.size()));
+    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
+        const MemberType& type = shown[static_cast<std::size_t>(row)];
+        QString identity = QString::fromStdString(localizedMemberTypeName(type.name, type.templateKey, language));
+        if (!isPresetMemberTypeCode(type.code, type.templateKey)) identity += QStringLiteral("\n") + QString::fromStdString(type.code);
+        _table->setItem(row, 0, new QTableWidgetItem(identity));
+        _table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(
+                                    MemberTypeFieldRules::templateLabel(type.templateKey, language))));
+        int enabled = 0;
+        QStringList required;
+        for (const auto& field : type.fields) {
+            if (!field.enabled) continue;
+            ++enabled;
+            if (field.required) required << QString::fromStdString(field.label);
+        }
+        _table->setItem(row, 2, new QTableWidgetItem(QString::number(enabled)));
+        _table->setItem(row, 3, new QTableWidgetItem(required.join(QStringLiteral(", "))));
+        _table->setItem(row, 4, new QTableWidgetItem(catalogueText(type.isActive() ? &T::active : &T::inactive)));
+        QMenu* menu = nullptr;
+        auto* menuButton = makeCatalogueActionButton(&menu);
+        menuButton->setEnabled(!_busy);
+        const auto offer = [&](std::string_view T::*label, const char* permission, auto handler) {
+            QAction* action = menu->addAction(catalogueText(label));
+            action->setEnabled(_config.hasPermission(permission));
+            connect(action, &QAction::triggered, this, [this, type, handler] { (this->*handler)(type); });
+        };
+        offer(&T::auditHistory, "audit_logs.view", &MemberTypesPage::showAudit);
+        offer(type.isActive() ? &T::deactivate : &T::activate, "member_types.update", &MemberTypesPage::toggleStatus);
+        QAction* edit = menu->addAction(catalogueText(&T::edit));
+        edit->setEnabled(_config.hasPermission("member_types.update"));
+        connect(edit, &QAction::triggered, this, [this, type] { openEditor(type); });
+        offer(&T::del, "member_types.delete", &MemberTypesPage::deleteType);
+        _table->setCellWidget(row, 5, menuButton);
+    }
+    if (shown.empty()) {
+        _table->setRowCount(1);
+        _table->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::typesEmpty)));
+    }
+}
+
+std::string MemberTypesPage::editorTenantId() const {
+    if (_tenantId && !_tenantId->empty()) return *_tenantId;
+    if (const auto configured = _config.tenantId(); configured && !configured->empty()) return *configured;
+    return "local-organization";
+}
+
+void MemberTypesPage::replaceType(const MemberType& type) {
+    auto found = std::find_if(_types.begin(), _types.end(), [&](const MemberType& t) { return t.id == type.id; });
+    if (found == _types.end()) {
+        _types.push_back(type);
+    } else {
+        *found = type;
+    }
+    sortMemberTypes(_types);
+}
+
+void MemberTypesPage::openEditor(const std::optional<MemberType>& type) {
+    const bool isNew = !type;
+    const std::string tenant = editorTenantId();
+    auto service = _services.memberTypes();
+    auto* dialog = new MemberTypeDialog(MemberTypeEditorState(type, tenant, _organizationType, _templates), {}, this);
+    QPointer<MemberTypeDialog> guard(dialog);
+    const std::string action = isNew ? "createType" : "updateType";
+    MemberTypeDialog::SaveAction save = [this, guard, service, isNew, tenant, action](const MemberType& draft) {
+        SupportLogger::action("MemberTypesPage", action, "tenant=" + tenant + "; type=" + (isNew ? "new" : draft.id));
+        runInBackground(
+            guard.data(),
+            [service, draft, isNew] {
+                if (!service) throw std::runtime_error("");
+                return isNew ? service->createMemberType(draft) : service->updateMemberType(draft);
+            },
+            [guard, action](MemberType saved) {
+                SupportLogger::log("MemberTypesPage: " + action + " SUCCESS type=" + saved.id);
+                if (guard) guard->saveFinished(saved, {});
+            },
+            [guard, action](std::exception_ptr failure) {
+                SupportLogger::error("MemberTypesPage", action, describeFailure(failure));
+                if (guard) guard->saveFinished(std::nullopt, cleanCatalogueError(failure, catalogueTexts().typeSaveFailed));
+            });
+    };
+    dialog->setSaveAction(std::move(save));
+    if (dialog->exec() == QDialog::Accepted && dialog->savedType()) {
+        replaceType(*dialog->savedType());
+        setMessages(catalogueText(isNew ? &T::typeCreated : &T::typeUpdated), {});
+        rebuildTable();
+    }
+    delete dialog;
+}
+
+void MemberTypesPage::toggleStatus(const MemberType& type) {
+    _busy = true;
+    rebuildTable();
+    const std::string status = type.isActive() ? "inactive" : "active";
+    SupportLogger::action("MemberTypesPage", "toggleStatus", "type=" + type.id + "; status=" + status);
+    auto service = _services.memberTypes();
+    const std::string id = type.id;
+    runInBackground(
+        this,
+        [service, status, id] {
+            if (!service) throw std::runtime_error("");
+            return service->updateMemberTypeStatus(status, id);
+        },
+        [this](MemberType updated) {
+            replaceType(updated);
+            _busy = false;
+            setMessages(catalogueText(&T::typeStatusUpdated), {});
+            rebuildTable();
+        },
+        [this](std::exception_ptr failure) {
+            SupportLogger::error("MemberTypesPage", "toggleStatus", describeFailure(failure));
+            _busy = false;
+            setMessages({}, cleanCatalogueError(failure, catalogueTexts().typeSaveFailed));
+            rebuildTable();
+        });
+}
+
+void MemberTypesPage::deleteType(const MemberType& type) {
+    TypedConfirmationTexts texts;
+    texts.title = catalogueText(&T::del);
+    // The message reads the same in every language.
+    texts.message = QStringLiteral("This can affect members using \"") + QString::fromStdString(type.name) +
+                    QStringLiteral("\". Type the member type name to continue.");
+    texts.confirmationText = QString::fromStdString(type.name);
+    texts.confirmLabel = catalogueText(&T::del);
+    texts.cancelLabel = catalogueText(&T::cancel);
+    if (!TypedConfirmationDialog::ask(this, texts)) return;
+    _busy = true;
+    rebuildTable();
+    SupportLogger::action("MemberTypesPage", "deleteType", "type=" + type.id);
+    auto service = _services.memberTypes();
+    const std::string id = type.id;
+    runInBackground(
+        this,
+        [service, id] {
+            if (!service) throw std::runtime_error("");
+            service->deleteMemberType(id);
+        },
+        [this, id] {
+            std::erase_if(_types, [&](const MemberType& t) { return t.id == id; });
+            _busy = false;
+            setMessages(catalogueText(&T::typeDeleted), {});
+            rebuildTable();
+        },
+        [this](std::exception_ptr failure) {
+            SupportLogger::error("MemberTypesPage", "deleteType", describeFailure(failure));
+            _busy = false;
+            setMessages({}, cleanCatalogueError(failure, catalogueTexts().typeSaveFailed));
+            rebuildTable();
+        });
+}
+
+void MemberTypesPage::showAudit(const MemberType& type) {
+    AuditHistoryRequest request;
+    request.tenantId = _tenantId;
+    request.entityType = "member_type";
+    request.entityId = type.id;
+    request.title = QString::fromStdString(type.name);
+    request.allowDelete = false;
+    AuditHistoryDialog dialog(request, AuditHistoryContext::fromConfig(_config), this);
+    dialog.exec();
+}
+
+}  // namespace shelvora

@@ -1,0 +1,208 @@
+#include "features/member_types/presentation/membership_plan_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "features/member_types/presentation/member_catalogue_ui.h"
+
+namespace shelvora {
+
+namespace {
+
+using T = MemberCatalogueTexts;
+namespace PlanRules = MembershipPlanRules;
+
+}  // namespace
+
+MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QString currencySymbol, QWidget* parent)
+    : QDialog(parent), _state(std::move(state)), _currency(std::move(currencySymbol)) {
+    setObjectName(QStringLiteral("membership-plan-dialog"));
+    setWindowTitle(catalogueText(_state.isNew() ? &T::addPlan : &T::editPlan));
+    resize(900, 680);
+    auto* column = new QVBoxLayout(this);
+    _tabs = new QTabWidget(this);
+    _tabs->addTab(basicTab(), catalogueText(&T::tabBasic));
+    _tabs->addTab(rulesTab("validity"), catalogueText(&T::tabValidity));
+    _tabs->addTab(rulesTab("pricing"), catalogueText(&T::tabPricing));
+    _tabs->addTab(rulesTab("borrowing"), catalogueText(&T::tabBorrowing));
+    _tabs->addTab(rulesTab("collection_access"), catalogueText(&T::tabCollection));
+    _tabs->addTab(rulesTab("facility_access"), catalogueText(&T::tabFacility));
+    column->addWidget(_tabs, 1);
+
+    auto* footer = new QHBoxLayout;
+    _error = new QLabel;
+    _error->setObjectName(QStringLiteral("membership-plan-error"));
+    _error->setStyleSheet(QStringLiteral("color:#b91c1c;"));
+    footer->addWidget(_error, 1);
+    _cancelButton = new QPushButton(catalogueText(&T::cancel));
+    _saveButton = new QPushButton(catalogueText(&T::save));
+    _saveButton->setAutoDefault(false);
+    _cancelButton->setAutoDefault(false);
+    footer->addWidget(_cancelButton);
+    footer->addWidget(_saveButton);
+    column->addLayout(footer);
+    connect(_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_saveButton, &QPushButton::clicked, this, &MembershipPlanDialog::submit);
+    refresh();
+}
+
+QWidget* MembershipPlanDialog::basicTab() {
+    auto* tab = new QWidget;
+    auto* form = new QFormLayout(tab);
+    _name = new QLineEdit(QString::fromStdString(_state.name));
+    _code = new QLineEdit(QString::fromStdString(_state.code));
+    _description = new QLineEdit(QString::fromStdString(_state.description));
+    _status = new QComboBox;
+    _status->addItem(catalogueText(&T::active), QStringLiteral("active"));
+    _status->addItem(catalogueText(&T::inactive), QStringLiteral("inactive"));
+    _status->setCurrentIndex(_state.status == "inactive" ? 1 : 0);
+    form->addRow(catalogueText(&T::planName) + QStringLiteral(" *"), _name);
+    form->addRow(catalogueText(&T::planCode) + QStringLiteral(" *"), _code);
+    form->addRow(catalogueText(&T::status) + QStringLiteral(" *"), _status);
+    form->addRow(catalogueText(&T::description), _description);
+    auto* chips = new QWidget;
+    auto* chipRow = new QHBoxLayout(chips);
+    for (const auto& library : _state.libraryChips()) {
+        auto* chip = new QCheckBox(QString::fromStdString(library.name));
+        chip->setChecked(_state.libraryIds.count(library.id) > 0);
+        const std::string id = library.id;
+        connect(chip, &QCheckBox::toggled, this, [this, id](bool on) {
+            if (on) {
+                _state.libraryIds.insert(id);
+            } else {
+                _state.libraryIds.erase(id);
+            }
+            refresh();
+        });
+        _chips[id] = chip;
+        chipRow->addWidget(chip);
+    }
+    chipRow->addStretch(1);
+    form->addRow(catalogueText(&T::libraries), chips);
+    const auto follow = [this](QLineEdit* edit, std::string MembershipPlanEditorState::*member) {
+        connect(edit, &QLineEdit::textChanged, this, [this, member](const QString& text) {
+            _state.*member = text.toStdString();
+            refresh();
+        });
+    };
+    follow(_name, &MembershipPlanEditorState::name);
+    follow(_code, &MembershipPlanEditorState::code);
+    follow(_description, &MembershipPlanEditorState::description);
+    connect(_status, &QComboBox::activated, this, [this](int index) {
+        _state.status = _status->itemData(index).toString().toStdString();
+        refresh();
+    });
+    return tab;
+}
+
+QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
+    auto* tab = new QWidget;
+    auto* grid = new QGridLayout(tab);
+    int position = 0;
+    static const QRegularExpression numberPattern(QStringLiteral("^\\d*\\.?\\d*$"));
+    for (const auto& spec : PlanRules::table()) {
+        if (spec.groupKey != groupKey || spec.label.empty()) continue;
+        const std::string key(spec.ruleKey);
+        const QString label = QString::fromUtf8(spec.label.data(), static_cast<qsizetype>(spec.label.size()));
+        QWidget* control = nullptr;
+        if (spec.kind == PlanRules::RuleKind::Toggle) {
+            auto* toggle = new QCheckBox(label);
+            toggle->setObjectName(QString::fromStdString("rule-" + key));
+            toggle->setChecked(_state.rules.toggles[key]);
+            connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
+                _state.rules.toggles[key] = on;
+                refresh();
+            });
+            _toggles[key] = toggle;
+            control = toggle;
+        } else {
+            auto* box = new QWidget;
+            auto* line = new QFormLayout(box);
+            auto* field = new QLineEdit(QString::fromStdString(_state.rules.texts[key]));
+            field->setObjectName(QString::fromStdString("rule-" + key));
+            field->setValidator(new QRegularExpressionValidator(numberPattern, field));
+            if (spec.kind == PlanRules::RuleKind::Money) field->setPlaceholderText(_currency);
+            connect(field, &QLineEdit::textChanged, this, [this, key](const QString& text) {
+                _state.rules.texts[key] = text.toStdString();
+                refresh();
+            });
+            const QString shown = spec.kind == PlanRules::RuleKind::Money ? label + QStringLiteral(" (") + _currency +
+                                                                                QStringLiteral(")")
+                                                                          : label;
+            line->addRow(shown, field);
+            _fields[key] = field;
+            control = box;
+        }
+        grid->addWidget(control, position / 2, position % 2);
+        ++position;
+    }
+    grid->setRowStretch(position / 2 + 1, 1);
+    return tab;
+}
+
+QLineEdit* MembershipPlanDialog::ruleField(const std::string& key) const {
+    const auto found = _fields.find(key);
+    return found == _fields.end() ? nullptr : found->second;
+}
+
+QCheckBox* MembershipPlanDialog::ruleToggle(const std::string& key) const {
+    const auto found = _toggles.find(key);
+    return found == _toggles.end() ? nullptr : found->second;
+}
+
+QCheckBox* MembershipPlanDialog::libraryChip(const std::string& id) const {
+    const auto found = _chips.find(id);
+    return found == _chips.end() ? nullptr : found->second;
+}
+
+void MembershipPlanDialog::refresh() {
+    for (const auto& [key, field] : _fields) field->setReadOnly(!_state.rules.editable(key));
+    _saveButton->setEnabled(!_saving && _state.dirty());
+    _cancelButton->setEnabled(!_saving);
+}
+
+void MembershipPlanDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter does not save the plan; Esc closes it like "Cancel" unless a save runs.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    if (event->key() == Qt::Key_Escape && _saving) return;
+    QDialog::keyPressEvent(event);
+}
+
+void MembershipPlanDialog::submit() {
+    if (_saving) return;
+    switch (_state.check()) {
+        case MembershipPlanSubmitError::NameRequired: _error->setText(catalogueText(&T::planNameRequired)); return;
+        case MembershipPlanSubmitError::CodeRequired: _error->setText(catalogueText(&T::planCodeRequired)); return;
+        case MembershipPlanSubmitError::LibraryRequired:
+            _error->setText(catalogueText(&T::planLibraryRequired));
+            return;
+        case MembershipPlanSubmitError::None: break;
+    }
+    _saving = true;
+    _error->clear();
+    refresh();
+    if (_save) _save(_state.draft());
+}
+
+void MembershipPlanDialog::saveFinished(const std::optional<MembershipPlan>& saved, const QString& error) {
+    if (saved && error.isEmpty()) {
+        _saved = saved;
+        accept();
+        return;
+    }
+    _saving = false;
+    _error->setText(error.isEmpty() ? catalogueText(&T::planSaveFailed) : error);
+    refresh();
+}
+
+}  // namespace shelvora

@@ -1,0 +1,347 @@
+#include "features/member_types/presentation/membership_plans_page.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/config/app_config.h"
+#include "core/localization/preset_names.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/services/interfaces/library_service.h"
+#include "core/services/interfaces/membership_plan_service.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/typed_confirmation_dialog.h"
+#include "features/audit/presentation/audit_history_dialog.h"
+#include "features/member_types/domain/membership_plan_rules.h"
+#include "features/member_types/presentation/member_catalogue_ui.h"
+#include "features/member_types/presentation/membership_plan_dialog.h"
+
+namespace shelvora {
+
+namespace {
+
+using T = MemberCatalogueTexts;
+
+std::string plansLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+void sortPlans(std::vector<MembershipPlan>& plans) {
+    std::stable_sort(plans.begin(), plans.end(),
+                     [](const MembershipPlan& a, const MembershipPlan& b) { return plansLower(a.name) < plansLower(b.name); });
+}
+
+
+QString planRuleCell(const MembershipPlan& plan, const char* key) {
+    const auto value = plan.ruleValue(key);
+    if (!value || value->is_null()) return QStringLiteral("-");
+    return QString::fromStdString(value->is_string() ? value->get<std::string>() : MembershipPlanRules::numberText(*value));
+}
+
+struct MembershipPlansLoad {
+    std::string tenantId;
+    std::vector<Library> libraries;
+    std::vector<MembershipPlan> plans;
+};
+
+}  // namespace
+
+MembershipPlansPage::MembershipPlansPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
+                                         QWidget* parent)
+    : QWidget(parent), _config(config), _services(services.withDefaults(config)) {
+    setObjectName(QStringLiteral("membership-plans-page"));
+    auto* column = new QVBoxLayout(this);
+    auto header =
+        makeCataloguePageHeader(this, catalogueText(&T::plansTitle), catalogueText(&T::addPlan), std::move(onClose));
+    _count = header.count;
+    _refresh = header.refresh;
+    _add = header.add;
+    connect(_refresh, &QPushButton::clicked, this, [this] {
+        if (!_busy) load();
+    });
+    connect(_add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
+    column->addLayout(header.layout);
+
+    auto* filters = new QHBoxLayout;
+    _search = new QLineEdit;
+    _search->setPlaceholderText(catalogueText(&T::plansSearchHint));
+    connect(_search, &QLineEdit::textChanged, this, [this] { rebuildTable(); });
+    _statusFilter = makeCatalogueStatusFilter(this);
+    connect(_statusFilter, &QComboBox::currentIndexChanged, this, [this] { rebuildTable(); });
+    filters->addWidget(_search, 2);
+    filters->addWidget(_statusFilter, 1);
+    column->addLayout(filters);
+
+    _message = new QLabel;
+    _message->setObjectName(QStringLiteral("membership-plans-message"));
+    _message->hide();
+    column->addWidget(_message);
+
+    _table = new QTableWidget(0, 6);
+    _table->setHorizontalHeaderLabels({catalogueText(&T::planColumn), catalogueText(&T::librariesColumn),
+                                       catalogueText(&T::borrowLimitColumn), catalogueText(&T::validityColumn),
+                                       catalogueText(&T::status), catalogueText(&T::actions)});
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->horizontalHeader()->setStretchLastSection(true);
+    _table->verticalHeader()->hide();
+    column->addWidget(_table, 1);
+    load();
+}
+
+void MembershipPlansPage::setMessages(const QString& success, const QString& error) {
+    _success = success;
+    _error = error;
+    showCatalogueMessage(_message, _success, _error);
+}
+
+std::vector<MembershipPlan> MembershipPlansPage::filteredPlans() const {
+    const std::string status = _statusFilter->currentData().toString().toStdString();
+    const std::string search = plansLower(_search->text().trimmed().toStdString());
+    std::vector<MembershipPlan> out;
+    for (const auto& plan : _plans) {
+        if (status != "all" && plan.status != status) continue;
+        if (!search.empty() && plansLower(plan.name).find(search) == std::string::npos &&
+            plansLower(plan.code).find(search) == std::string::npos) {
+            continue;
+        }
+        out.push_back(plan);
+    }
+    return out;
+}
+
+void MembershipPlansPage::load() {
+    _error.clear();
+    showCatalogueMessage(_message, _success, _error);
+    SupportLogger::action("MembershipPlansPage", "load", "showLoading=true");
+    auto library = _services.library();
+    auto service = _services.membershipPlans();
+    AppConfig* config = &_config;
+    const std::string userKey = _config.currentUserKey();
+    _refresh->setEnabled(false);
+    runInBackground(
+        this,
+        [library, service, config, userKey] {
+            if (!library || !service) throw std::runtime_error("Unable to load membership plans.");
+            MembershipPlansLoad result;
+            std::vector<std::string> ids;
+            for (const auto& tenant : library->getTenants()) ids.push_back(tenant.id);
+            result.tenantId = config->tenantIdForCurrentMode(ids);
+            result.libraries = library->getLibraries(result.tenantId, userKey);
+            result.plans = service->getMembershipPlans(result.tenantId).plans;
+            return result;
+        },
+        [this](MembershipPlansLoad result) {
+            _tenantId = result.tenantId;
+            _libraries = std::move(result.libraries);
+            _plans = std::move(result.plans);
+            sortPlans(_plans);
+            _loading = false;
+            _refresh->setEnabled(true);
+            SupportLogger::log("MembershipPlansPage: load SUCCESS tenant=" + result.tenantId +
+                               " plans=" + std::to_string(_plans.size()));
+            rebuildTable();
+        },
+        [this](std::exception_ptr failure) {
+            SupportLogger::error("MembershipPlansPage", "load", describeFailure(failure));
+            _loading = false;
+            _refresh->setEnabled(true);
+            setMessages(_success, catalogueText(&T::planLoadFailed));
+        });
+}
+
+void MembershipPlansPage::rebuildTable() {
+    const AppLanguage language = LocalizationScope::current().language();
+    _count->setText(QString::number(_plans.size()));
+    _add->setEnabled(!_busy && _config.hasPermission("membership_plans.create"));
+    const auto shown = filteredPlans();
+    _table->setRowCount(static_cast<int>(shown.size()));
+    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
+        const MembershipPlan& plan = shown[static_cast<std::size_t>(row)];
+        const QString name = QString::fromStdString(
+            localizedMembershipPlanName(plan.name, plan.templateKey, language));
+        _table->setItem(row, 0, new QTableWidgetItem(name + QStringLiteral("\n") + QString::fromStdString(plan.code)));
+        QStringList libraries;
+        for (const auto& library : plan.libraries) libraries << QString::fromStdString(library.name);
+        _table->setItem(row, 1, new QTableWidgetItem(libraries.join(QStringLiteral(", "))));
+        _table->setItem(row, 2, new QTableWidgetItem(planRuleCell(plan, "borrow_limit")));
+        _table->setItem(row, 3, new QTableWidgetItem(planRuleCell(plan, "duration_days") + QStringLiteral(" days")));
+        _table->setItem(row, 4, new QTableWidgetItem(catalogueText(plan.isActive() ? &T::active : &T::inactive)));
+        QMenu* menu = nullptr;
+        auto* button = makeCatalogueActionButton(&menu);
+        const auto offer = [&](std::string_view T::*label, const char* permission, auto handler) {
+            QAction* action = menu->addAction(catalogueText(label));
+            action->setEnabled(!_busy && _config.hasPermission(permission));
+            connect(action, &QAction::triggered, this, [this, plan, handler] { (this->*handler)(plan); });
+        };
+        offer(&T::auditHistory, "audit_logs.view", &MembershipPlansPage::showAudit);
+        offer(&T::clone, "membership_plans.create", &MembershipPlansPage::clonePlan);
+        offer(plan.isActive() ? &T::deactivate : &T::activate, "membership_plans.activate",
+              &MembershipPlansPage::toggleStatus);
+        QAction* edit = menu->addAction(catalogueText(&T::editPlan));
+        edit->setEnabled(!_busy && _config.hasPermission("membership_plans.update"));
+        connect(edit, &QAction::triggered, this, [this, plan] { openEditor(plan); });
+        offer(&T::del, "membership_plans.delete", &MembershipPlansPage::deletePlan);
+        _table->setCellWidget(row, 5, button);
+    }
+    if (shown.empty()) {
+        _table->setRowCount(1);
+        _table->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::plansEmpty)));
+    }
+}
+
+std::string MembershipPlansPage::editorTenantId() const {
+    if (_tenantId && !_tenantId->empty()) return *_tenantId;
+    if (const auto configured = _config.tenantId(); configured && !configured->empty()) return *configured;
+    return "local-organization";
+}
+
+void MembershipPlansPage::replacePlan(const MembershipPlan& plan) {
+    auto found = std::find_if(_plans.begin(), _plans.end(), [&](const MembershipPlan& p) { return p.id == plan.id; });
+    if (found == _plans.end()) {
+        _plans.push_back(plan);
+    } else {
+        *found = plan;
+    }
+    sortPlans(_plans);
+}
+
+void MembershipPlansPage::openEditor(const std::optional<MembershipPlan>& plan) {
+    const bool isNew = !plan;
+    const std::string tenant = editorTenantId();
+    auto service = _services.membershipPlans();
+    MembershipPlanDialog dialog(MembershipPlanEditorState(plan, tenant, _libraries, _config.activeLibraryId()),
+                                QString::fromStdString(_config.currencySymbol()), this);
+    QPointer<MembershipPlanDialog> guard(&dialog);
+    const std::string action = isNew ? "createPlan" : "updatePlan";
+    dialog.setSaveAction([guard, service, isNew, tenant, action](const MembershipPlan& draft) {
+        SupportLogger::action("MembershipPlansPage", action, "tenant=" + tenant + "; plan=" + (isNew ? "new" : draft.id));
+        runInBackground(
+            guard.data(),
+            [service, draft, isNew] {
+                if (!service) throw std::runtime_error("");
+                return isNew ? service->createMembershipPlan(draft) : service->updateMembershipPlan(draft);
+            },
+            [guard, action](MembershipPlan saved) {
+                SupportLogger::log("MembershipPlansPage: " + action + " SUCCESS plan=" + saved.id);
+                if (guard) guard->saveFinished(saved, {});
+            },
+            [guard, action](std::exception_ptr failure) {
+                SupportLogger::error("MembershipPlansPage", action, describeFailure(failure));
+                if (guard) guard->saveFinished(std::nullopt, cleanCatalogueError(failure, catalogueTexts().planSaveFailed));
+            });
+    });
+    if (dialog.exec() == QDialog::Accepted && dialog.savedPlan()) {
+        replacePlan(*dialog.savedPlan());
+        setMessages(catalogueText(isNew ? &T::planCreated : &T::planUpdated), {});
+        rebuildTable();
+    }
+}
+
+void MembershipPlansPage::runPlanChange(const std::string& action, std::function<MembershipPlan()> call,
+                                        QString success) {
+    _busy = true;
+    rebuildTable();
+    runInBackground(
+        this, std::move(call),
+        [this, success](MembershipPlan answer) {
+            replacePlan(answer);
+            _busy = false;
+            setMessages(success, {});
+            rebuildTable();
+        },
+        [this, action](std::exception_ptr failure) {
+            SupportLogger::error("MembershipPlansPage", action, describeFailure(failure));
+            _busy = false;
+            setMessages({}, cleanCatalogueError(failure, catalogueTexts().planSaveFailed));
+            rebuildTable();
+        });
+}
+
+void MembershipPlansPage::toggleStatus(const MembershipPlan& plan) {
+    const std::string status = plan.isActive() ? "inactive" : "active";
+    SupportLogger::action("MembershipPlansPage", "togglePlanStatus", "plan=" + plan.id + "; status=" + status);
+    auto service = _services.membershipPlans();
+    const std::string id = plan.id;
+    runPlanChange(
+        "togglePlanStatus",
+        [service, id, status] {
+            if (!service) throw std::runtime_error("");
+            return service->updateMembershipPlanStatus(id, status);
+        },
+        catalogueText(&T::planStatusUpdated));
+}
+
+void MembershipPlansPage::clonePlan(const MembershipPlan& plan) {
+    SupportLogger::action("MembershipPlansPage", "clonePlan", "plan=" + plan.id);
+    auto service = _services.membershipPlans();
+    const std::string id = plan.id;
+    runPlanChange(
+        "clonePlan",
+        [service, id] {
+            if (!service) throw std::runtime_error("");
+            return service->cloneMembershipPlan(id);
+        },
+        catalogueText(&T::planCloned));
+}
+
+void MembershipPlansPage::deletePlan(const MembershipPlan& plan) {
+    TypedConfirmationTexts texts;
+    texts.title = catalogueText(&T::del);
+    // The message reads the same in every language.
+    texts.message = QStringLiteral("This can affect members using \"") + QString::fromStdString(plan.name) +
+                    QStringLiteral("\". Type the plan name to continue.");
+    texts.confirmationText = QString::fromStdString(plan.name);
+    texts.confirmLabel = catalogueText(&T::del);
+    texts.cancelLabel = catalogueText(&T::cancel);
+    if (!TypedConfirmationDialog::ask(this, texts)) return;
+    _busy = true;
+    rebuildTable();
+    SupportLogger::action("MembershipPlansPage", "deletePlan", "plan=" + plan.id);
+    auto service = _services.membershipPlans();
+    const std::string id = plan.id;
+    runInBackground(
+        this,
+        [service, id] {
+            if (!service) throw std::runtime_error("");
+            service->deleteMembershipPlan(id);
+        },
+        [this, id] {
+            std::erase_if(_plans, [&](const MembershipPlan& p) { return p.id == id; });
+            _busy = false;
+            SupportLogger::log("MembershipPlansPage: deletePlan SUCCESS plan=" + id);
+            setMessages(catalogueText(&T::planDeleted), {});
+            rebuildTable();
+        },
+        [this](std::exception_ptr failure) {
+            SupportLogger::error("MembershipPlansPage", "deletePlan", describeFailure(failure));
+            _busy = false;
+            setMessages({}, cleanCatalogueError(failure, catalogueTexts().planSaveFailed));
+            rebuildTable();
+        });
+}
+
+void MembershipPlansPage::showAudit(const MembershipPlan& plan) {
+    AuditHistoryRequest request;
+    request.tenantId = !plan.tenantId.empty() ? plan.tenantId : editorTenantId();
+    request.entityType = "membership_plan";
+    request.entityId = plan.id;
+    request.title = QStringLiteral("Audit History: ") + QString::fromStdString(plan.name);
+    request.allowDelete = true;
+    AuditHistoryDialog dialog(request, AuditHistoryContext::fromConfig(_config), this);
+    dialog.exec();
+}
+
+}  // namespace shelvora
