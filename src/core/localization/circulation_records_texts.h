@@ -148,7 +148,7 @@ struct CirculationRecordsTexts {
     std::string_view materialPart;
     std::string_view allMaterials;
     std::string_view edit;
-    std::string_view delete;
+    std::string_view delete_;
     std::string_view ruleEditor;
     std::string_view ruleName;
     std::string_view sameTitleLimit;

@@ -143,7 +143,7 @@ const CirculationRecordsTexts& circulationRecordsTextsArabic() {
         .materialPart = " | المادة: ",
         .allMaterials = "الكل",
         .edit = "تعديل",
-        .delete = "حذف",
+        .delete_ = "حذف",
         .ruleEditor = "محرر القواعد",
         .ruleName = "اسم القاعدة",
         .sameTitleLimit = "حد النسخ النشطة من العنوان نفسه",

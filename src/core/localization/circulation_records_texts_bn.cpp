@@ -143,7 +143,7 @@ const CirculationRecordsTexts& circulationRecordsTextsBengali() {
         .materialPart = " | উপকরণ: ",
         .allMaterials = "সব",
         .edit = "সম্পাদনা",
-        .delete = "মুছুন",
+        .delete_ = "মুছুন",
         .ruleEditor = "নিয়ম সম্পাদক",
         .ruleName = "নিয়মের নাম",
         .sameTitleLimit = "একই শিরোনামের সক্রিয় কপির সীমা",

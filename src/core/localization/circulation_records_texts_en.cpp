@@ -145,7 +145,7 @@ const CirculationRecordsTexts& circulationRecordsTextsEnglish() {
         .materialPart = " | Material: ",
         .allMaterials = "All",
         .edit = "Edit",
-        .delete = "Delete",
+        .delete_ = "Delete",
         .ruleEditor = "Rule editor",
         .ruleName = "Rule name",
         .sameTitleLimit = "Same-title active copy limit",

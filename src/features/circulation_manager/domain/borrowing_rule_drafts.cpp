@@ -38,6 +38,8 @@ RuleSummary ruleSummary(const Json& rule) {
     return summary;
 }
 
+std::string ruleId(const Json& rule) { return circulationRowText(rule, "id"); }
+
 LimitEntry readRuleLimit(const std::string& text, bool emptyMeansUnlimited) {
     const std::string typed = trim(text);
     if (typed.empty()) return {emptyMeansUnlimited, std::nullopt};

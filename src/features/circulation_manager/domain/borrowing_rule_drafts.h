@@ -26,6 +26,9 @@ struct RuleSummary {
 };
 RuleSummary ruleSummary(const Json& rule);
 
+// The rule's id as text (the key of deletion).
+std::string ruleId(const Json& rule);
+
 // A typed limit: a whole number of 0 or more; for the policy an empty text is "no limit".
 struct LimitEntry {
     bool valid = false;

@@ -99,6 +99,19 @@ std::optional<long long> recordChargeAmountMinor(const Json& row, const std::str
     return circulation_amounts::minorUnitsOf(*amount);
 }
 
+std::vector<std::string> offeredReminderChannels(bool cloud) {
+    if (cloud) return {"app", "email", "sms", "whatsapp"};
+    return {"email", "sms", "whatsapp"};
+}
+
+bool reminderConsentShown(bool cloud, const std::vector<std::string>& chosen) {
+    return !cloud && std::find(chosen.begin(), chosen.end(), "whatsapp") != chosen.end();
+}
+
+bool reminderSendEnabled(bool cloud, const std::vector<std::string>& chosen, bool consentTicked) {
+    return !chosen.empty() && (!reminderConsentShown(cloud, chosen) || consentTicked);
+}
+
 std::vector<std::vector<std::string>> recordBatchSlices(const std::vector<std::string>& ids) {
     return sliceCollectionIds(ids, kRecordsBatchLimit);
 }

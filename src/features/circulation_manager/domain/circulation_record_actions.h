@@ -52,6 +52,12 @@ bool maySendRecordNotifications(const HoldsPermission& holds);
 // amount is missing or not a number, so a collection is refused until it is known.
 std::optional<long long> recordChargeAmountMinor(const Json& row, const std::string& chargeType);
 
+// The notification dialog's channels: "app" is offered only in cloud mode; every offered channel
+// starts ticked. In local mode WhatsApp needs the consent box ticked before anything is sent.
+std::vector<std::string> offeredReminderChannels(bool cloud);
+bool reminderConsentShown(bool cloud, const std::vector<std::string>& chosen);
+bool reminderSendEnabled(bool cloud, const std::vector<std::string>& chosen, bool consentTicked);
+
 inline constexpr std::size_t kRecordsBatchLimit = 100;
 
 // The ids in selection order, 100 a call.

@@ -65,6 +65,42 @@ RecordsPage readRecordsAnswer(const Json& answer) {
     return page;
 }
 
+std::string recordsFilterLabel(const std::string& value) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    const auto flush = [&] {
+        if (piece.empty()) return;
+        std::string word = toLowerAscii(piece);
+        word[0] = static_cast<char>(toUpperAscii(std::string_view(&word[0], 1))[0]);
+        pieces.push_back(std::move(word));
+        piece.clear();
+    };
+    for (const char c : value) {
+        if (c == '_' || c == '-' || isAsciiSpace(c)) {
+            flush();
+        } else {
+            piece.push_back(c);
+        }
+    }
+    flush();
+    return join(pieces, " ");
+}
+
+std::vector<FilterChoice> recordsFilterChoices(std::vector<FilterChoice> builtIns, const std::vector<Json>& rows,
+                                               const char* key, bool lowerCase) {
+    for (const Json& row : rows) {
+        std::string value = circulationRowText(row, key);
+        if (lowerCase) value = toLowerAscii(value);
+        if (value.empty() || value == "all") continue;
+        const bool known = std::any_of(builtIns.begin(), builtIns.end(),
+                                       [&value](const FilterChoice& choice) { return choice.value == value; });
+        if (!known) builtIns.push_back({value, recordsFilterLabel(value)});
+    }
+    std::stable_sort(builtIns.begin(), builtIns.end(),
+                     [](const FilterChoice& a, const FilterChoice& b) { return a.label < b.label; });
+    return builtIns;
+}
+
 std::string recordRowId(const Json& row) { return circulationRowText(row, "id"); }
 
 std::uint64_t RecordsLoadState::begin() {

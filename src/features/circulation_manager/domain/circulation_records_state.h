@@ -104,6 +104,20 @@ private:
     std::vector<std::string> _selected;
 };
 
+// A display label made from a key: pieces between underscores, hyphens and blanks, each with its
+// first letter in upper case and the rest in lower case ("ready_for_pickup" -> "Ready For Pickup").
+std::string recordsFilterLabel(const std::string& value);
+
+// A filter's choices: the built-in ones, then the values seen in the rows under `key` (trimmed;
+// lower-cased when `lowerCase`) that are new, labelled by recordsFilterLabel; all sorted by label
+// in plain character order. The "all" choice is the caller's.
+struct FilterChoice {
+    std::string value;
+    std::string label;
+};
+std::vector<FilterChoice> recordsFilterChoices(std::vector<FilterChoice> builtIns, const std::vector<Json>& rows,
+                                               const char* key, bool lowerCase);
+
 // The id of a row as text (the selection key).
 std::string recordRowId(const Json& row);
 

@@ -62,6 +62,7 @@ CirculationManagerPage::CirculationManagerPage(AppConfig& config, std::string in
     QTimer::singleShot(0, this, [this] {
         loadDeskPreferences();
         loadSummary();
+        showView(_currentView);
     });
 }
 
@@ -190,7 +191,7 @@ void CirculationManagerPage::build() {
     column->addStretch(1);
 
     scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(buildViews(scroll), 1);
     retranslate();
 }
 
@@ -208,6 +209,7 @@ void CirculationManagerPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange && _memberBox) {
         retranslate();
+        retranslateViews();
         refreshDesk();
     }
 }
@@ -298,6 +300,7 @@ void CirculationManagerPage::handleDeskContextChanged() {
     refreshDesk();
     loadDeskPreferences();
     loadSummary();
+    if (_currentView != "desk") showView(_currentView);
 }
 
 void CirculationManagerPage::openGuide() {
@@ -322,6 +325,7 @@ void CirculationManagerPage::loadSummary() {
             _summary = std::move(summary);
             _summaryLoaded = true;
             _tiles->setSummary(_summary, _config.currencySymbol());
+            if (_historyView) _historyView->setSummary(_summary, _config.currencySymbol());
         },
         [](std::exception_ptr failure) { SupportLogger::error(kLogSource, "loadSummary", describeFailure(failure)); });
 }

@@ -126,6 +126,23 @@ TEST(CirculationRecordsStateTest, OnlyTheNewestLoadIsShownAndEveryLoadEmptiesThe
     EXPECT_FALSE(state.allRowsSelected());
 }
 
+TEST(CirculationRecordsStateTest, FilterChoicesGainTheRowsValuesSortedByLabel) {
+    EXPECT_EQ(recordsFilterLabel("ready_for_pickup"), "Ready For Pickup");
+    EXPECT_EQ(recordsFilterLabel("e-BOOK"), "E Book");
+    EXPECT_EQ(recordsFilterLabel("__"), "");
+    const std::vector<Json> rows = {Json{{"status", "overdue"}, {"materialType", "Book"}},
+                                    Json{{"status", "ISSUED "}, {"materialType", "book"}},
+                                    Json{{"status", "ready_for_pickup"}}, Json{{"status", "all"}}};
+    const auto statuses = recordsFilterChoices({{"issued", "Issued"}, {"lost", "Lost"}}, rows, "status", true);
+    std::vector<std::string> labels;
+    for (const auto& choice : statuses) labels.push_back(choice.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Issued", "Lost", "Overdue", "Ready For Pickup"}));
+    const auto types = recordsFilterChoices({{"book", "Book"}}, rows, "materialType", false);
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[1].value, "Book");
+    EXPECT_EQ(types[1].label, "Book");
+}
+
 TEST(CirculationRecordActionsTest, RowMenusFollowTheRowAndThePermissions) {
     using A = RecordAction;
     const auto holdsAll = [](std::string_view) { return true; };
@@ -159,6 +176,19 @@ TEST(CirculationRecordActionsTest, RowMenusFollowTheRowAndThePermissions) {
               (std::vector<A>{A::details, A::checkInFound, A::collectCost, A::settleExternally}));
     EXPECT_EQ(recordRowActions(lost, "active_loans", holdsOnly({"circulation.return", "circulation.override"})),
               (std::vector<A>{A::details, A::checkInFound, A::waiveWriteOff}));
+}
+
+TEST(CirculationRecordActionsTest, ReminderChannelsDifferBetweenLocalAndCloudMode) {
+    EXPECT_EQ(offeredReminderChannels(true), (std::vector<std::string>{"app", "email", "sms", "whatsapp"}));
+    EXPECT_EQ(offeredReminderChannels(false), (std::vector<std::string>{"email", "sms", "whatsapp"}));
+    const auto local = offeredReminderChannels(false);
+    EXPECT_TRUE(reminderConsentShown(false, local));
+    EXPECT_FALSE(reminderSendEnabled(false, local, false));
+    EXPECT_TRUE(reminderSendEnabled(false, local, true));
+    EXPECT_TRUE(reminderSendEnabled(false, {"email"}, false));
+    EXPECT_FALSE(reminderConsentShown(true, offeredReminderChannels(true)));
+    EXPECT_TRUE(reminderSendEnabled(true, offeredReminderChannels(true), false));
+    EXPECT_FALSE(reminderSendEnabled(true, {}, true));
 }
 
 TEST(CirculationRecordActionsTest, ACollectionNeedsAKnownAmount) {
