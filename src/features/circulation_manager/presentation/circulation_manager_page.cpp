@@ -23,6 +23,7 @@
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/return_queue_helpers.h"
+#include "features/circulation_manager/presentation/circulation_history_view.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_member_card.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"

@@ -280,7 +280,6 @@ TEST_F(CirculationRecordsViewsTest, RulesCountListedRowsAskBeforeDeletingAndRefu
     editor.limitField()->setText("2.5");
     editor.save();
     EXPECT_FALSE(editor.result().has_value());
-    EXPECT_EQ(editor.result(), std::nullopt);
     EXPECT_FALSE(editor.limitMessage()->isHidden());
     editor.limitField()->setText("3");
     editor.save();
