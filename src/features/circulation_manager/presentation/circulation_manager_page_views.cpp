@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/config/app_config.h"
 #include "core/localization/circulation_records_texts.h"
 #include "core/services/interfaces/circulation_service.h"
