@@ -12,9 +12,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
-#include "features/circulation_manager/fake_circulation_service.h"
+#include "features/circulation_manager/fake_records_desk.h"
 #include "features/circulation_manager/presentation/borrowing_rules_view.h"
-#include "features/circulation_manager/presentation/circulation_desk_state.h"
 #include "features/circulation_manager/presentation/circulation_history_view.h"
 #include "features/circulation_manager/presentation/circulation_records_view.h"
 
@@ -22,27 +21,6 @@ using namespace shelvora;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-class GalleryDesk final : public CirculationDeskState {
-public:
-    bool isMounted() const override { return true; }
-    QWidget* dialogParent() override { return nullptr; }
-    std::string tenantId() const override { return "org-gallery"; }
-    Json deskMetadata() const override { return Json::object(); }
-    void showFeedback(const QString&, bool) override {}
-    std::string datePattern() const override { return "d/m/Y"; }
-    std::string currencyCode() const override { return "BDT"; }
-    bool hasPermission(std::string_view) const override { return true; }
-    bool isCloudMode() const override { return false; }
-    std::optional<std::string> activeLibraryId() const override { return "L1"; }
-    std::shared_ptr<CirculationService> circulation() const override { return service; }
-    ReplacementResourceContext replacementResourceContext() const override { return {}; }
-    void setBusy(bool) override {}
-    void clearSelection() override {}
-    void loadRows() override {}
-    void loadSummary() override {}
-    std::shared_ptr<testing::FakeCirculationService> service = std::make_shared<testing::FakeCirculationService>();
-};
 
 Json galleryLoans() {
     const char* names[] = {"Asha Rahman", "Karim Uddin", "Nadia Islam", "Tanvir Ahmed", "Farhana Akter", "Rafiq Hasan"};
@@ -90,7 +68,7 @@ int main(int argc, char** argv) {
     AppTheme::apply(app, parser.value("theme") == QLatin1String("dark") ? ThemeMode::Dark : ThemeMode::Light, language);
     LocalizationScope::setLanguage(language);
 
-    GalleryDesk desk;
+    testing::FakeRecordsDesk desk;
     desk.service->onGetTransactions = [](const Json&) { return galleryLoans(); };
     desk.service->onGetEvents = [](const Json&) { return galleryEvents(); };
     desk.service->onGetBorrowingRules = [] {

@@ -41,11 +41,11 @@ using circulation_records::RecordsRequest;
 const std::vector<int> kHistoryColumnWidths = {180, 170, 220, 260, 150, 140, 220, 240, 72};
 constexpr int kHistoryActionsColumn = 8;
 
-const CirculationRecordsTexts& historyTexts() { return circulationRecordsTexts(LocalizationScope::current()); }
-QString historyText(std::string_view text) { return LocalizationScope::text(text); }
-QString historyQs(const std::string& text) { return QString::fromStdString(text); }
+const CirculationRecordsTexts& circHistoryTexts() { return circulationRecordsTexts(LocalizationScope::current()); }
+QString circHistoryText(std::string_view text) { return LocalizationScope::text(text); }
+QString circHistoryQs(const std::string& text) { return QString::fromStdString(text); }
 
-std::string_view historyFilterLabel(const CirculationRecordsTexts& t, const std::string& type) {
+std::string_view circHistoryFilterLabel(const CirculationRecordsTexts& t, const std::string& type) {
     static const std::pair<const char*, std::string_view CirculationRecordsTexts::*> kLabels[] = {
         {"all", &CirculationRecordsTexts::eventAll},
         {"issue", &CirculationRecordsTexts::eventIssue},
@@ -75,14 +75,14 @@ std::string_view historyFilterLabel(const CirculationRecordsTexts& t, const std:
     return {};
 }
 
-QStandardItem* historyCell(const QString& primary, const QString& secondary = {}) {
+QStandardItem* circHistoryCell(const QString& primary, const QString& secondary = {}) {
     auto* item = new QStandardItem(secondary.isEmpty() ? primary : primary + QLatin1Char('\n') + secondary);
     item->setFlags(Qt::ItemIsEnabled);
     return item;
 }
 
-QStandardItem* historyPillCell(const QString& label, const std::string& tone) {
-    auto* item = historyCell(label);
+QStandardItem* circHistoryPillCell(const QString& label, const std::string& tone) {
+    auto* item = circHistoryCell(label);
     const PillColours colours = historyPillColours(historyPillTone(tone));
     item->setBackground(QColor::fromRgb(colours.background));
     item->setForeground(QColor::fromRgb(colours.text));
@@ -105,8 +105,8 @@ CirculationHistoryView::CirculationHistoryView(CirculationDeskState& desk, std::
 
 QString CirculationHistoryView::eventLabel(const std::string& type) const {
     const EventLabel label = historyEventLabel(type);
-    if (!label.named) return historyQs(label.text);
-    return historyText(historyFilterLabel(historyTexts(), type));
+    if (!label.named) return circHistoryQs(label.text);
+    return circHistoryText(circHistoryFilterLabel(circHistoryTexts(), type));
 }
 
 void CirculationHistoryView::build() {
@@ -139,7 +139,10 @@ void CirculationHistoryView::build() {
     connect(_search, &QLineEdit::returnPressed, this, [this] { search(); });
     header->addWidget(_search);
     _filter = new AppSelectField<std::string>(AppSelectFieldOptions{}, {}, _query.statusFilter,
-                                              [this](std::optional<std::string> value) { chooseEventType(value.value_or("")); },
+                                              [this](std::optional<std::string> value) {
+                                                  _filter->setValue(value);
+                                                  chooseEventType(value.value_or(""));
+                                              },
                                               card);
     _filter->setFixedWidth(210);
     header->addWidget(_filter);
@@ -160,7 +163,7 @@ void CirculationHistoryView::build() {
         if (row < 0 || row >= static_cast<int>(_state.rows().size())) return std::nullopt;
         const Json event = _state.rows()[static_cast<std::size_t>(row)];
         TableRowMenu menu;
-        menu.items.push_back(TableActionItem{historyText(historyTexts().viewDetails), {}, [this, event] { showDetails(event); }});
+        menu.items.push_back(TableActionItem{circHistoryText(circHistoryTexts().viewDetails), {}, [this, event] { showDetails(event); }});
         return menu;
     };
     _table = new StickyDataTableViewport(_model, std::move(options), card);
@@ -188,18 +191,18 @@ void CirculationHistoryView::build() {
 }
 
 void CirculationHistoryView::retranslate() {
-    const auto& t = historyTexts();
-    _title->setText(historyText(t.circulationHistory));
-    _note->setText(historyText(t.latestFirst));
-    _search->setPlaceholderText(historyText(t.historySearchHint));
-    _search->setToolTip(historyText(t.searchHistory));
+    const auto& t = circHistoryTexts();
+    _title->setText(circHistoryText(t.circulationHistory));
+    _note->setText(circHistoryText(t.latestFirst));
+    _search->setPlaceholderText(circHistoryText(t.historySearchHint));
+    _search->setToolTip(circHistoryText(t.searchHistory));
     std::vector<AppSelectItem<std::string>> items;
-    for (const std::string& type : historyEventTypes()) items.push_back({type, historyText(historyFilterLabel(t, type))});
+    for (const std::string& type : historyEventTypes()) items.push_back({type, circHistoryText(circHistoryFilterLabel(t, type))});
     _filter->setItems(std::move(items));
-    _model->setHorizontalHeaderLabels({historyText(t.dateAndTime), historyText(t.transaction), historyText(t.member),
-                                       historyText(t.itemLibrary), historyText(t.accession), historyText(t.status),
-                                       historyText(t.dueDateChange), historyText(t.processedBy), historyText(t.actions)});
-    _empty->setText(historyText(t.noHistory));
+    _model->setHorizontalHeaderLabels({circHistoryText(t.dateAndTime), circHistoryText(t.transaction), circHistoryText(t.member),
+                                       circHistoryText(t.itemLibrary), circHistoryText(t.accession), circHistoryText(t.status),
+                                       circHistoryText(t.dueDateChange), circHistoryText(t.processedBy), circHistoryText(t.actions)});
+    _empty->setText(circHistoryText(t.noHistory));
 }
 
 void CirculationHistoryView::changeEvent(QEvent* event) {
@@ -259,7 +262,7 @@ void CirculationHistoryView::loadRows() {
         [this, load](std::exception_ptr failure) {
             if (!_state.fail(load)) return;
             SupportLogger::error("CirculationManagerPage", "loadRows", describeFailure(failure));
-            _desk.showFeedback(historyText(historyTexts().unableToLoadData), true);
+            _desk.showFeedback(circHistoryText(circHistoryTexts().unableToLoadData), true);
             refresh();
         });
 }
@@ -278,15 +281,15 @@ void CirculationHistoryView::refresh() {
             const TwoLines staff = historyTwoLines(historyFirstText(event, {"performedByName", "performedByEmail"}),
                                                    circulationRowText(event, "transactionId"));
             QList<QStandardItem*> cells;
-            cells << historyCell(historyQs(historyDateTime(event.value("occurredAt", Json()), _timezone)))
-                  << historyPillCell(eventLabel(type), type)
-                  << historyCell(historyQs(member.primary), historyQs(member.secondary))
-                  << historyCell(historyQs(item.primary), historyQs(item.secondary))
-                  << historyCell(historyQs(historyFirstText(event, {"accessionNumber", "barcode", "copyId"})))
-                  << historyPillCell(historyQs(historyPillLabel(status.empty() ? "-" : status)), status)
-                  << historyCell(historyQs(historyDateOnly(event.value("dueBefore", Json())) + "  →  " +
+            cells << circHistoryCell(circHistoryQs(historyDateTime(event.value("occurredAt", Json()), _timezone)))
+                  << circHistoryPillCell(eventLabel(type), type)
+                  << circHistoryCell(circHistoryQs(member.primary), circHistoryQs(member.secondary))
+                  << circHistoryCell(circHistoryQs(item.primary), circHistoryQs(item.secondary))
+                  << circHistoryCell(circHistoryQs(historyFirstText(event, {"accessionNumber", "barcode", "copyId"})))
+                  << circHistoryPillCell(circHistoryQs(historyPillLabel(status.empty() ? "-" : status)), status)
+                  << circHistoryCell(circHistoryQs(historyDateOnly(event.value("dueBefore", Json())) + "  →  " +
                                            historyDateOnly(event.value("dueAfter", Json()))))
-                  << historyCell(historyQs(staff.primary), historyQs(staff.secondary)) << historyCell(QStringLiteral("⋮"));
+                  << circHistoryCell(circHistoryQs(staff.primary), circHistoryQs(staff.secondary)) << circHistoryCell(QStringLiteral("⋮"));
             QFont mono = cells[4]->font();
             mono.setFamily(QStringLiteral("monospace"));
             cells[4]->setFont(mono);
@@ -295,8 +298,8 @@ void CirculationHistoryView::refresh() {
     }
     _table->setVisible(!busy && !_state.rows().empty());
     _empty->setVisible(busy || _state.rows().empty());
-    _empty->setText(busy ? QStringLiteral("…") : historyText(historyTexts().noHistory));
-    _count->setText(historyText(historyTexts().recordsCount).arg(_state.total()));
+    _empty->setText(busy ? QStringLiteral("…") : circHistoryText(circHistoryTexts().noHistory));
+    _count->setText(circHistoryText(circHistoryTexts().recordsCount).arg(_state.total()));
     DataPaginationState pager;
     pager.page = _query.page;
     pager.perPage = _query.pageSize;
@@ -332,18 +335,18 @@ bool CirculationHistoryView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::vector<std::pair<QString, QString>> CirculationHistoryView::detailEntries(const Json& event) const {
-    const auto& t = historyTexts();
+    const auto& t = circHistoryTexts();
     const std::string status = historyFirstText(event, {"status"});
     std::vector<std::pair<QString, QString>> entries = {
-        {historyText(t.dateAndTime), historyQs(historyDateTime(event.value("occurredAt", Json()), _timezone))},
-        {historyText(t.transaction), eventLabel(circulationRowText(event, "eventType"))},
-        {historyText(t.member), historyQs(historyFirstText(event, {"memberName", "visibleMemberId"}))},
-        {historyText(t.itemLibrary), historyQs(historyFirstText(event, {"title", "libraryName"}))},
-        {historyText(t.accession), historyQs(historyFirstText(event, {"accessionNumber", "barcode", "copyId"}))},
-        {historyText(t.status), historyQs(historyPillLabel(status))},
-        {historyText(t.processedBy), historyQs(historyFirstText(event, {"performedByName", "performedByEmail"}))}};
+        {circHistoryText(t.dateAndTime), circHistoryQs(historyDateTime(event.value("occurredAt", Json()), _timezone))},
+        {circHistoryText(t.transaction), eventLabel(circulationRowText(event, "eventType"))},
+        {circHistoryText(t.member), circHistoryQs(historyFirstText(event, {"memberName", "visibleMemberId"}))},
+        {circHistoryText(t.itemLibrary), circHistoryQs(historyFirstText(event, {"title", "libraryName"}))},
+        {circHistoryText(t.accession), circHistoryQs(historyFirstText(event, {"accessionNumber", "barcode", "copyId"}))},
+        {circHistoryText(t.status), circHistoryQs(historyPillLabel(status))},
+        {circHistoryText(t.processedBy), circHistoryQs(historyFirstText(event, {"performedByName", "performedByEmail"}))}};
     const std::string reason = circulationRowText(event, "lendingRestrictionApprovalReason");
-    if (!reason.empty()) entries.push_back({historyText(t.approvalReason), historyQs(reason)});
+    if (!reason.empty()) entries.push_back({circHistoryText(t.approvalReason), circHistoryQs(reason)});
     return entries;
 }
 
@@ -352,7 +355,7 @@ void CirculationHistoryView::showDetails(const Json& event) {
     if (!showDialogs) return;
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("circulation-history-details"));
-    dialog.setWindowTitle(historyText(historyTexts().transactionDetails));
+    dialog.setWindowTitle(circHistoryText(circHistoryTexts().transactionDetails));
     dialog.setMaximumWidth(560);
     auto* layout = new QVBoxLayout(&dialog);
     auto* grid = new QGridLayout;
@@ -367,7 +370,7 @@ void CirculationHistoryView::showDetails(const Json& event) {
     }
     layout->addLayout(grid);
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(historyText(historyTexts().close), QDialogButtonBox::RejectRole);
+    buttons->addButton(circHistoryText(circHistoryTexts().close), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog.exec();

@@ -41,8 +41,8 @@ using namespace circulation_records;
 
 constexpr const char* kRecordActionSource = "CirculationManagerPage";
 
-const CirculationRecordsTexts& actionTexts() { return circulationRecordsTexts(LocalizationScope::current()); }
-QString actionText(std::string_view text) { return LocalizationScope::text(text); }
+const CirculationRecordsTexts& recordActionTexts() { return circulationRecordsTexts(LocalizationScope::current()); }
+QString recordActionText(std::string_view text) { return LocalizationScope::text(text); }
 
 std::vector<std::string> recordIdsOf(const std::vector<Json>& rows) {
     std::vector<std::string> ids;
@@ -94,6 +94,30 @@ void CirculationRecordsView::afterChange(const QString& message, bool error) {
     _desk.loadSummary();
 }
 
+// One service call on a row: busy while it runs; success reloads with its message, a failure is
+// logged under `logName` and shown as `failure` (the service's own words are not shown).
+void CirculationRecordsView::runRecordCall(RecordCall call, const std::string& rowId, const char* logName,
+                                           const QString& success, const QString& failure, bool clearsSelection) {
+    setActionBusy(true);
+    auto service = _desk.circulation();
+    const std::string tenant = _desk.tenantId();
+    runInBackground(
+        this,
+        [service, tenant, rowId, call = std::move(call)] {
+            if (!service) throw std::runtime_error("the circulation service is not available");
+            return call(*service, tenant, rowId);
+        },
+        [this, success, clearsSelection](Json) {
+            if (clearsSelection) _state.clearSelection();
+            afterChange(success);
+        },
+        [this, failure, logName](std::exception_ptr error) {
+            SupportLogger::error(kRecordActionSource, logName, describeFailure(error));
+            _desk.showFeedback(failure, true);
+            finishAction();
+        });
+}
+
 // --- Batch return and renewal ----------------------------------------------------------------
 
 void CirculationRecordsView::runSelectedAction(const std::string& action) {
@@ -123,7 +147,7 @@ void CirculationRecordsView::runSelectedAction(const std::string& action) {
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error(kRecordActionSource, "runSelectedAction", describeFailure(failure));
-            _desk.showFeedback(actionText(actionTexts().unableToCompleteAction), true);
+            _desk.showFeedback(recordActionText(recordActionTexts().unableToCompleteAction), true);
             finishAction();
         });
 }
@@ -151,7 +175,7 @@ void CirculationRecordsView::sendRenewSlices(std::vector<std::vector<std::string
             SupportLogger::error(kRecordActionSource, "runSelectedAction", describeFailure(failure));
             // Slices already renewed still count: they are reported before the failure message.
             if (!answers.empty()) reportBatch("renew", selected, handled, mergeRecordBatchAnswers(answers));
-            _desk.showFeedback(actionText(actionTexts().unableToCompleteAction), true);
+            _desk.showFeedback(recordActionText(recordActionTexts().unableToCompleteAction), true);
             finishAction();
         });
 }
@@ -165,13 +189,13 @@ void CirculationRecordsView::reportBatch(const std::string& action, std::size_t 
     switch (feedback.kind) {
         case Kind::failureMessage: message = QString::fromStdString(feedback.message); break;
         case Kind::partialReturn:
-            message = actionText(actionTexts().completedRemaining).arg(feedback.success).arg(feedback.remaining);
+            message = recordActionText(recordActionTexts().completedRemaining).arg(feedback.success).arg(feedback.remaining);
             break;
-        case Kind::renewedOne: message = actionText(desk.renewedOne); break;
-        case Kind::returnedOne: message = actionText(desk.returnedOne); break;
-        case Kind::returnedAll: message = actionText(desk.returnedAll); break;
-        case Kind::renewedAll: message = actionText(desk.renewedAll); break;
-        case Kind::counts: message = actionText(desk.batchCounts).arg(feedback.success).arg(feedback.failed); break;
+        case Kind::renewedOne: message = recordActionText(desk.renewedOne); break;
+        case Kind::returnedOne: message = recordActionText(desk.returnedOne); break;
+        case Kind::returnedAll: message = recordActionText(desk.returnedAll); break;
+        case Kind::renewedAll: message = recordActionText(desk.renewedAll); break;
+        case Kind::counts: message = recordActionText(desk.batchCounts).arg(feedback.success).arg(feedback.failed); break;
     }
     afterChange(message, feedback.error);
 }
@@ -190,22 +214,22 @@ void CirculationRecordsView::sendReminders(const Json* row) {
     if (askReminderChannels) {
         choice = askReminderChannels(row != nullptr, static_cast<int>(ids.size()));
     } else {
-        const auto& t = actionTexts();
+        const auto& t = recordActionTexts();
         const bool cloud = _desk.isCloudMode();
         QDialog dialog(this);
         dialog.setObjectName(QStringLiteral("records-reminder-dialog"));
-        const QString title = actionText(row ? t.sendNotification : t.sendBulkNotification);
+        const QString title = recordActionText(row ? t.sendNotification : t.sendBulkNotification);
         dialog.setWindowTitle(title);
         auto* layout = new QVBoxLayout(&dialog);
         const QString body =
-            row ? actionText(t.singleNotificationBody)
+            row ? recordActionText(t.singleNotificationBody)
                       .arg(desk_widgets::cellText(*row, {"memberName", "memberVisibleId"}),
                            desk_widgets::cellText(*row, {"title", "accessionNumber"}))
-                : actionText(t.bulkNotificationBody).arg(ids.size());
+                : recordActionText(t.bulkNotificationBody).arg(ids.size());
         auto* message = new QLabel(body, &dialog);
         message->setWordWrap(true);
         layout->addWidget(message);
-        layout->addWidget(new QLabel(actionText(t.notificationChannels), &dialog));
+        layout->addWidget(new QLabel(recordActionText(t.notificationChannels), &dialog));
         std::vector<std::string> chosen = offeredReminderChannels(cloud);
         QCheckBox* consent = nullptr;
         QPushButton* send = nullptr;
@@ -218,10 +242,10 @@ void CirculationRecordsView::sendReminders(const Json* row) {
             if (send) send->setEnabled(reminderSendEnabled(cloud, chosen, consent && consent->isChecked()));
         };
         const std::pair<const char*, QString> channels[] = {
-            {"app", actionText(t.appNotification) + (cloud ? QString() : QStringLiteral(" (") + actionText(t.notAvailable) + QStringLiteral(")"))},
-            {"email", actionText(t.email)},
-            {"sms", actionText(t.sms)},
-            {"whatsapp", actionText(t.whatsapp)}};
+            {"app", recordActionText(t.appNotification) + (cloud ? QString() : QStringLiteral(" (") + recordActionText(t.notAvailable) + QStringLiteral(")"))},
+            {"email", recordActionText(t.email)},
+            {"sms", recordActionText(t.sms)},
+            {"whatsapp", recordActionText(t.whatsapp)}};
         const std::vector<std::string> offered = chosen;
         for (const auto& [key, label] : channels) {
             auto* box = new QCheckBox(label, &dialog);
@@ -237,12 +261,12 @@ void CirculationRecordsView::sendReminders(const Json* row) {
             layout->addWidget(box);
         }
         if (!cloud) {
-            consent = new QCheckBox(actionText(t.whatsappConsent), &dialog);
+            consent = new QCheckBox(recordActionText(t.whatsappConsent), &dialog);
             QObject::connect(consent, &QCheckBox::toggled, &dialog, [&] { refresh(); });
             layout->addWidget(consent);
         }
         auto* buttons = new QDialogButtonBox(&dialog);
-        buttons->addButton(actionText(t.cancel), QDialogButtonBox::RejectRole);
+        buttons->addButton(recordActionText(t.cancel), QDialogButtonBox::RejectRole);
         send = buttons->addButton(title, QDialogButtonBox::AcceptRole);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -266,16 +290,16 @@ void CirculationRecordsView::sendReminders(const Json* row) {
             const long long members = model_values::readWholeNumber(answer, "members", 0);
             const long long queued = model_values::readWholeNumber(answer, "queued", 0);
             if (queued != 0) {
-                _desk.showFeedback(actionText(actionTexts().notificationQueued).arg(members).arg(queued), false);
+                _desk.showFeedback(recordActionText(recordActionTexts().notificationQueued).arg(members).arg(queued), false);
                 _state.removeSelected(ids);
             } else {
-                _desk.showFeedback(actionText(actionTexts().nothingQueued), true);
+                _desk.showFeedback(recordActionText(recordActionTexts().nothingQueued), true);
             }
             finishAction();
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error(kRecordActionSource, "sendOverdueReminders", describeFailure(failure));
-            _desk.showFeedback(actionText(actionTexts().unableToSendNotification), true);
+            _desk.showFeedback(recordActionText(recordActionTexts().unableToSendNotification), true);
             finishAction();
         });
 }
@@ -284,21 +308,21 @@ void CirculationRecordsView::sendReminders(const Json* row) {
 
 void CirculationRecordsView::waiveCharge(const Json& row, const std::string& chargeType) {
     SupportLogger::action(kRecordActionSource, "openWaiveCharge", "type=" + chargeType);
-    const auto& t = actionTexts();
+    const auto& t = recordActionTexts();
     std::optional<QString> reason;
     if (askWaiverReason) {
         reason = askWaiverReason();
     } else {
         QDialog dialog(this);
-        dialog.setWindowTitle(actionText(t.waiveChargeTitle));
+        dialog.setWindowTitle(recordActionText(t.waiveChargeTitle));
         auto* layout = new QVBoxLayout(&dialog);
-        layout->addWidget(new QLabel(actionText(t.reasonForWaiver), &dialog));
+        layout->addWidget(new QLabel(recordActionText(t.reasonForWaiver), &dialog));
         auto* field = new QPlainTextEdit(&dialog);
         field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
         layout->addWidget(field);
         auto* buttons = new QDialogButtonBox(&dialog);
-        buttons->addButton(actionText(t.cancel), QDialogButtonBox::RejectRole);
-        QPushButton* waive = buttons->addButton(actionText(t.waive), QDialogButtonBox::AcceptRole);
+        buttons->addButton(recordActionText(t.cancel), QDialogButtonBox::RejectRole);
+        QPushButton* waive = buttons->addButton(recordActionText(t.waive), QDialogButtonBox::AcceptRole);
         waive->setEnabled(false);
         QObject::connect(field, &QPlainTextEdit::textChanged, &dialog,
                          [field, waive] { waive->setEnabled(!field->toPlainText().trimmed().isEmpty()); });
@@ -310,88 +334,52 @@ void CirculationRecordsView::waiveCharge(const Json& row, const std::string& cha
     }
     if (!reason || reason->trimmed().isEmpty() || !_desk.isMounted()) return;
     const double amount = circulation_amounts::majorUnits(recordChargeAmountMinor(row, chargeType).value_or(0));
-    setActionBusy(true);
-    auto service = _desk.circulation();
-    const std::string tenant = _desk.tenantId();
-    const std::string id = recordRowId(row);
-    runInBackground(
-        this,
-        [service, tenant, id, amount, chargeType, text = reason->trimmed().toStdString()] {
-            if (!service) throw std::runtime_error("the circulation service is not available");
-            return service->updateChargeDecision(tenant, id, amount, chargeType, "waived", text);
+    const std::string text = reason->trimmed().toStdString();
+    runRecordCall(
+        [amount, chargeType, text](CirculationService& service, const std::string& tenant, const std::string& id) {
+            return service.updateChargeDecision(tenant, id, amount, chargeType, "waived", text);
         },
-        [this](Json) { afterChange(actionText(actionTexts().chargeWaived)); },
-        [this](std::exception_ptr failure) {
-            SupportLogger::error(kRecordActionSource, "waiveCharge", describeFailure(failure));
-            _desk.showFeedback(actionText(actionTexts().unableToWaiveCharge), true);
-            finishAction();
-        });
+        recordRowId(row), "waiveCharge", recordActionText(t.chargeWaived), recordActionText(t.unableToWaiveCharge));
 }
 
 void CirculationRecordsView::collectCharge(const Json& row, const std::string& chargeType) {
     SupportLogger::action(kRecordActionSource, "openCollectCharge", "type=" + chargeType);
-    const auto& t = actionTexts();
+    const auto& t = recordActionTexts();
     // A collection of an unknown amount would record that nothing was collected.
     const auto amountMinor = recordChargeAmountMinor(row, chargeType);
     if (!amountMinor) {
-        _desk.showFeedback(actionText(t.chargeAmountUnknown), true);
+        _desk.showFeedback(recordActionText(t.chargeAmountUnknown), true);
         return;
     }
     const QString amountText = QString::fromStdString(circulation_amounts::formatMinorUnitsShort(*amountMinor));
-    if (!ask(actionText(t.confirmCollectionTitle),
-             actionText(t.confirmCollectionBody).arg(QString::fromStdString(chargeType), amountText),
-             actionText(t.markCollected), actionText(t.cancel)) ||
+    if (!ask(recordActionText(t.confirmCollectionTitle),
+             recordActionText(t.confirmCollectionBody).arg(QString::fromStdString(chargeType), amountText),
+             recordActionText(t.markCollected), recordActionText(t.cancel)) ||
         !_desk.isMounted()) {
         return;
     }
-    setActionBusy(true);
-    auto service = _desk.circulation();
-    const std::string tenant = _desk.tenantId();
-    const std::string id = recordRowId(row);
     const double amount = circulation_amounts::majorUnits(*amountMinor);
-    runInBackground(
-        this,
-        [service, tenant, id, amount, chargeType] {
-            if (!service) throw std::runtime_error("the circulation service is not available");
-            return service->updateChargeDecision(tenant, id, amount, chargeType, "collected");
+    runRecordCall(
+        [amount, chargeType](CirculationService& service, const std::string& tenant, const std::string& id) {
+            return service.updateChargeDecision(tenant, id, amount, chargeType, "collected");
         },
-        [this](Json) { afterChange(actionText(actionTexts().chargeCollected)); },
-        [this](std::exception_ptr failure) {
-            SupportLogger::error(kRecordActionSource, "collectCharge", describeFailure(failure));
-            _desk.showFeedback(actionText(actionTexts().unableToUpdateCharge), true);
-            finishAction();
-        });
+        recordRowId(row), "collectCharge", recordActionText(t.chargeCollected), recordActionText(t.unableToUpdateCharge));
 }
 
 // --- Reservations ----------------------------------------------------------------------------
 
 void CirculationRecordsView::cancelReservation(const Json& row) {
     SupportLogger::action(kRecordActionSource, "openCancelReservation");
-    const auto& t = actionTexts();
-    if (!ask(actionText(t.cancelReservationTitle), actionText(t.cancelReservationBody), actionText(t.cancelReservation),
-             actionText(t.keepReservation)) ||
+    const auto& t = recordActionTexts();
+    if (!ask(recordActionText(t.cancelReservationTitle), recordActionText(t.cancelReservationBody), recordActionText(t.cancelReservation),
+             recordActionText(t.keepReservation)) ||
         !_desk.isMounted()) {
         return;
     }
-    setActionBusy(true);
-    auto service = _desk.circulation();
-    const std::string tenant = _desk.tenantId();
-    const std::string id = recordRowId(row);
-    runInBackground(
-        this,
-        [service, tenant, id] {
-            if (!service) throw std::runtime_error("the circulation service is not available");
-            return service->cancelReservation(tenant, id);
-        },
-        [this](Json) {
-            _state.clearSelection();
-            afterChange(actionText(actionTexts().reservationCancelled));
-        },
-        [this](std::exception_ptr failure) {
-            SupportLogger::error(kRecordActionSource, "cancelReservation", describeFailure(failure));
-            _desk.showFeedback(actionText(actionTexts().unableToCancelReservation), true);
-            finishAction();
-        });
+    runRecordCall([](CirculationService& service, const std::string& tenant,
+                     const std::string& id) { return service.cancelReservation(tenant, id); },
+                  recordRowId(row), "cancelReservation", recordActionText(t.reservationCancelled),
+                  recordActionText(t.unableToCancelReservation), /*clearsSelection=*/true);
 }
 
 void CirculationRecordsView::issueReservedItem(const Json& row) {
@@ -439,8 +427,8 @@ void CirculationRecordsView::issueReservedItem(const Json& row) {
                 bool given = false;
                 const QString reason = askApprovalReason
                                            ? askApprovalReason().value_or(QString())
-                                           : QInputDialog::getText(this, actionText(desk.specialApprovalTitle),
-                                                                   actionText(desk.approvalReason), QLineEdit::Normal,
+                                           : QInputDialog::getText(this, recordActionText(desk.specialApprovalTitle),
+                                                                   recordActionText(desk.approvalReason), QLineEdit::Normal,
                                                                    {}, &given);
                 if (askApprovalReason) given = !reason.trimmed().isEmpty();
                 if (!given || reason.trimmed().isEmpty() || !_desk.isMounted()) {
@@ -450,8 +438,8 @@ void CirculationRecordsView::issueReservedItem(const Json& row) {
                 approval = reason.trimmed().toStdString();
             }
             if (!allowed && !approval) {
-                const auto& t = actionTexts();
-                QString refusal = actionText(special ? t.needsSpecialApproval : t.cannotBeIssued);
+                const auto& t = recordActionTexts();
+                QString refusal = recordActionText(special ? t.needsSpecialApproval : t.cannotBeIssued);
                 if (!special) {
                     const std::string warning = desk_widgets::cellText(preview, {"lendingRestriction"}).toStdString();
                     if (warning != "-") refusal = QString::fromStdString(warning);
@@ -470,17 +458,17 @@ void CirculationRecordsView::issueReservedItem(const Json& row) {
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error(kRecordActionSource, "issueReservedItem", describeFailure(failure));
-            QString message = actionText(actionTexts().unableToPrepareReservation);
+            QString message = recordActionText(recordActionTexts().unableToPrepareReservation);
             try {
                 std::rethrow_exception(failure);
             } catch (const StateError& refusal) {
                 // The refusal was worded in English on the worker; show it in the current language.
                 const auto& english = circulationRecordsTextsEnglish();
-                const auto& t = actionTexts();
+                const auto& t = recordActionTexts();
                 const std::string what = refusal.what();
-                if (what == english.reservedNotLoaded) message = actionText(t.reservedNotLoaded);
-                if (what == english.reservedUnavailable) message = actionText(t.reservedUnavailable);
-                if (what == english.cannotBeIssued) message = actionText(t.cannotBeIssued);
+                if (what == english.reservedNotLoaded) message = recordActionText(t.reservedNotLoaded);
+                if (what == english.reservedUnavailable) message = recordActionText(t.reservedUnavailable);
+                if (what == english.cannotBeIssued) message = recordActionText(t.cannotBeIssued);
             } catch (const std::exception& error) {
                 message = QString::fromStdString(error.what());
             } catch (...) {
@@ -493,10 +481,10 @@ void CirculationRecordsView::issueReservedItem(const Json& row) {
 // --- Details ---------------------------------------------------------------------------------
 
 void CirculationRecordsView::showRowDetails(const Json& row) {
-    const auto& t = actionTexts();
+    const auto& t = recordActionTexts();
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("records-row-details"));
-    dialog.setWindowTitle(actionText(t.circulation360));
+    dialog.setWindowTitle(recordActionText(t.circulation360));
     dialog.setMinimumWidth(520);
     auto* layout = new QVBoxLayout(&dialog);
     const std::pair<std::string_view, QString> lines[] = {
@@ -506,9 +494,9 @@ void CirculationRecordsView::showRowDetails(const Json& row) {
         {t.statusLabel, desk_widgets::cellText(row, {"status"})},
         {t.openedLabel, desk_widgets::cellText(row, {"openedAt"})},
         {t.dueLabel, desk_widgets::cellText(row, {"dueAt"})}};
-    for (const auto& [label, value] : lines) layout->addWidget(new QLabel(actionText(label) + value, &dialog));
+    for (const auto& [label, value] : lines) layout->addWidget(new QLabel(recordActionText(label) + value, &dialog));
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(actionText(t.close), QDialogButtonBox::RejectRole);
+    buttons->addButton(recordActionText(t.close), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     if (confirm) return;  // tests do not open the dialog

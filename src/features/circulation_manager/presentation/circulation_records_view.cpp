@@ -195,6 +195,7 @@ QWidget* CirculationRecordsView::buildSearchCard() {
                                                          [this](std::optional<std::string> value) {
                                                              if (!value) return;
                                                              _query.searchField = *value;
+                                                             _searchFieldSelect->setValue(value);
                                                              restartFromFirstPage();
                                                          },
                                                          card);
@@ -204,6 +205,7 @@ QWidget* CirculationRecordsView::buildSearchCard() {
                                                    [this](std::optional<std::string> value) {
                                                        if (!value) return;
                                                        _query.matchMode = *value;
+                                                       _matchSelect->setValue(value);
                                                        restartFromFirstPage();
                                                    },
                                                    card);
@@ -332,7 +334,11 @@ void CirculationRecordsView::refreshPanels() {
     auto* status = new AppSelectField<std::string>(
         AppSelectFieldOptions{.label = recordsText(t.status), .labelAbove = true},
         recordsChoiceItems(recordsText(t.allStatuses), recordsFilterChoices(statuses, _state.rows(), "status", true)),
-        _pendingStatus, [this](std::optional<std::string> value) { _pendingStatus = value.value_or("all"); }, _filterPanel);
+        _pendingStatus, {}, _filterPanel);
+    status->setOnChanged([this, status](std::optional<std::string> value) {
+        _pendingStatus = value.value_or("all");
+        status->setValue(_pendingStatus);
+    });
     status->setFixedWidth(220);
     line->addWidget(status);
     std::vector<FilterChoice> types;
@@ -340,8 +346,11 @@ void CirculationRecordsView::refreshPanels() {
     auto* material = new AppSelectField<std::string>(
         AppSelectFieldOptions{.label = recordsText(t.materialType), .labelAbove = true, .searchable = true},
         recordsChoiceItems(recordsText(t.allTypes), recordsFilterChoices(types, _state.rows(), "materialType", false)),
-        _pendingMaterial, [this](std::optional<std::string> value) { _pendingMaterial = value.value_or("all"); },
-        _filterPanel);
+        _pendingMaterial, {}, _filterPanel);
+    material->setOnChanged([this, material](std::optional<std::string> value) {
+        _pendingMaterial = value.value_or("all");
+        material->setValue(_pendingMaterial);
+    });
     material->setFixedWidth(220);
     line->addWidget(material);
     auto* done = new QPushButton(recordsText(t.done), _filterPanel);

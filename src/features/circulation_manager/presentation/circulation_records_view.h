@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace shelvora {
 
 class CirculationDeskState;
+class CirculationService;
 class ContextualBulkActionOverlay;
 class DataPagination;
 class StickyDataTableViewport;
@@ -110,6 +111,10 @@ private:
     bool ask(const QString& title, const QString& body, const QString& yes, const QString& no);
     void finishAction();
     void afterChange(const QString& message, bool error = false);
+    using RecordCall = std::function<nlohmann::ordered_json(CirculationService& service, const std::string& tenant,
+                                                            const std::string& rowId)>;
+    void runRecordCall(RecordCall call, const std::string& rowId, const char* logName, const QString& success,
+                       const QString& failure, bool clearsSelection = false);
     void sendRenewSlices(std::vector<std::vector<std::string>> slices, std::vector<Json> answers, std::size_t selected,
                          std::size_t handled);
     void reportBatch(const std::string& action, std::size_t selected, std::size_t handled, const Json& answer);

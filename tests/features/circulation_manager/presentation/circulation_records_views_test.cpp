@@ -14,9 +14,8 @@
 
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
-#include "features/circulation_manager/fake_circulation_service.h"
+#include "features/circulation_manager/fake_records_desk.h"
 #include "features/circulation_manager/presentation/borrowing_rules_view.h"
-#include "features/circulation_manager/presentation/circulation_desk_state.h"
 #include "features/circulation_manager/presentation/circulation_history_view.h"
 #include "features/circulation_manager/presentation/circulation_records_view.h"
 #include "features/circulation_manager/presentation/lost_item_resolution_dialog.h"
@@ -30,36 +29,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using circulation_records::RecordAction;
 
-class RecordsDesk final : public CirculationDeskState {
-public:
-    bool isMounted() const override { return true; }
-    QWidget* dialogParent() override { return &window; }
-    std::string tenantId() const override { return "org-rec"; }
-    Json deskMetadata() const override { return Json::object(); }
-    void showFeedback(const QString& message, bool error) override { feedback.push_back({message, error}); }
-    std::string datePattern() const override { return "d/m/Y"; }
-    std::string currencyCode() const override { return "INR"; }
-    bool hasPermission(std::string_view key) const override {
-        return std::find(keys.begin(), keys.end(), key) != keys.end();
-    }
-    bool isCloudMode() const override { return false; }
-    std::optional<std::string> activeLibraryId() const override { return "L1"; }
-    std::shared_ptr<CirculationService> circulation() const override { return service; }
-    ReplacementResourceContext replacementResourceContext() const override { return {}; }
-    void setBusy(bool) override {}
-    void clearSelection() override {}
-    void loadRows() override { ++reloads; }
-    void loadSummary() override {}
-
-    QString lastFeedback() const { return feedback.empty() ? QString() : feedback.back().first; }
-
-    QWidget window;
-    std::vector<std::string> keys = {"circulation.return", "circulation.override", "collections.update",
-                                     "accounts.invoice.create", "accounts.payment.record", "circulation.rules.update"};
-    std::shared_ptr<testing::FakeCirculationService> service = std::make_shared<testing::FakeCirculationService>();
-    std::vector<std::pair<QString, bool>> feedback;
-    int reloads = 0;
-};
+using RecordsDesk = testing::FakeRecordsDesk;
 
 Json loanRow(int index, bool withMember = true) {
     Json row{{"id", "T" + std::to_string(index)}, {"title", "Title " + std::to_string(index)},
