@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
     QDialog* dialog = nullptr;
     QTimer::singleShot(400, [&] {
         if (records) {
-            for (const char* id : {"T0", "T1", "T4"}) records->state().setSelected(id, true);
-            records->setActionBusy(false);
+            for (const char* id : {"T0", "T1", "T4"}) records->setSelected(id, true);
         }
         if (rules) {
             dialog = new CirculationPolicyDialog(rules->rules(), "L1", &window);

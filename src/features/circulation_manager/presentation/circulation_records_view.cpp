@@ -107,10 +107,7 @@ void CirculationRecordsView::build() {
     options.maxRowHeight = 104;
     options.maxBodyHeight = 104 * 6;
     options.showCheckboxColumn = true;
-    options.onSelectAll = [this](bool all) {
-        _state.selectAllRows(all);
-        refreshTable();
-    };
+    options.onSelectAll = [this](bool all) { selectAll(all); };
     options.enableRowContextMenus = true;
     options.rowActions = [this](int row) -> std::optional<TableRowMenu> {
         if (row < 0 || row >= static_cast<int>(_state.rows().size())) return std::nullopt;
@@ -504,6 +501,16 @@ void CirculationRecordsView::refreshBatchBar() {
     _bulkNotify->setVisible(notifiable && maySendRecordNotifications([this](std::string_view key) { return holds(key); }));
     for (QPushButton* button : {_clearSelection, _returnSelected, _renewSelected, _bulkNotify}) button->setEnabled(!busy);
     _overlay->setVisibleBar(anySelected);
+}
+
+void CirculationRecordsView::selectAll(bool all) {
+    _state.selectAllRows(all);
+    refreshTable();
+}
+
+void CirculationRecordsView::setSelected(const std::string& id, bool on) {
+    _state.setSelected(id, on);
+    refreshTable();
 }
 
 void CirculationRecordsView::clearSelection() {

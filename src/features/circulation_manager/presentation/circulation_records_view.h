@@ -52,11 +52,13 @@ public:
     void setView(const std::string& view);
     void loadRows();
     void clearSelection();
+    // The header box: every row of the page, or none.
+    void selectAll(bool all);
+    void setSelected(const std::string& id, bool on);
     void setActionBusy(bool busy);
 
     const circulation_records::RecordsQuery& query() const { return _query; }
     const circulation_records::RecordsLoadState& state() const { return _state; }
-    circulation_records::RecordsLoadState& state() { return _state; }
 
     // The controls, for tests.
     QLineEdit* searchField() const { return _search; }

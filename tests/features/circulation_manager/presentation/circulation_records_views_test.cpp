@@ -30,6 +30,7 @@ using Json = nlohmann::ordered_json;
 using circulation_records::RecordAction;
 
 using RecordsDesk = testing::FakeRecordsDesk;
+using testing::processEventsUntil;
 
 Json loanRow(int index, bool withMember = true) {
     Json row{{"id", "T" + std::to_string(index)}, {"title", "Title " + std::to_string(index)},
@@ -125,7 +126,7 @@ TEST_F(CirculationRecordsViewsTest, TwoHundredFiftySelectedLoansAreRenewedInCall
     view.show();
     view.changePageSize(250);
     ASSERT_TRUE(loaded(view));
-    view.state().selectAllRows(true);
+    view.selectAll(true);
     ASSERT_EQ(view.state().selectedIds().size(), 250u);
     view.runSelectedAction("renew");
     ASSERT_TRUE(processEventsUntil([&] { return desk.service->bodiesOf("batchRenew").size() == 3 && !view.state().anyBusy(); }));
@@ -170,7 +171,7 @@ TEST_F(CirculationRecordsViewsTest, ABulkNotificationGoesToTheRowsWithABorrowerA
     view.show();
     view.loadRows();
     ASSERT_TRUE(loaded(view));
-    view.state().selectAllRows(true);
+    view.selectAll(true);
     int askedCount = -1;
     view.askReminderChannels = [&](bool single, int count) {
         EXPECT_FALSE(single);
