@@ -43,6 +43,15 @@ public:
     std::function<Json(const Json&)> onBatchIssue;
     std::function<Json(const Json&)> onBatchReserve;
     std::function<Json(const std::vector<std::string>&)> onBatchRenew;
+    // The records views (unset: the call throws).
+    std::function<Json(const Json&)> onGetTransactions;
+    std::function<Json(const Json&)> onGetEvents;
+    std::function<Json()> onGetBorrowingRules;
+    std::function<Json(const Json&)> onSaveBorrowingRule;
+    std::function<void(const std::string&)> onDeleteBorrowingRule;
+    std::function<Json(const Json&)> onSendReminders;
+    std::function<Json(const Json&)> onChargeDecision;
+    std::function<Json(const std::string&)> onCancelReservation;
     std::chrono::milliseconds lookupDelay{0};
     std::chrono::milliseconds previewDelay{0};
 
@@ -131,22 +140,49 @@ public:
         if (!onBatchReserve) unused();
         return onBatchReserve(body);
     }
-    Json cancelReservation(const std::string&, const std::string&) override { unused(); }
-    void deleteBorrowingRule(const std::string&, const std::string&) override { unused(); }
-    Json getBorrowingRules(const std::string&, const std::string&) override { unused(); }
+    Json cancelReservation(const std::string& tenantId, const std::string& transactionId) override {
+        record("cancelReservation", Json{{"transactionId", transactionId}}, tenantId);
+        if (!onCancelReservation) unused();
+        return onCancelReservation(transactionId);
+    }
+    void deleteBorrowingRule(const std::string& tenantId, const std::string& ruleId) override {
+        record("deleteBorrowingRule", Json{{"ruleId", ruleId}}, tenantId);
+        if (!onDeleteBorrowingRule) unused();
+        onDeleteBorrowingRule(ruleId);
+    }
+    Json getBorrowingRules(const std::string& tenantId, const std::string& libraryId) override {
+        record("getBorrowingRules", Json{{"libraryId", libraryId}}, tenantId);
+        if (!onGetBorrowingRules) unused();
+        return onGetBorrowingRules();
+    }
     std::optional<Json> getDeskPreferences(const std::string& tenantId, const std::string& userKey) override {
         record("getDeskPreferences", Json{{"userKey", userKey}}, tenantId);
         return storedDeskPreferences;
     }
-    Json getEvents(const std::string&, const std::optional<std::string>&, const std::string&, int, int,
-                   const std::string&) override { unused(); }
+    Json getEvents(const std::string& tenantId, const std::optional<std::string>& eventType,
+                   const std::string& libraryId, int limit, int offset, const std::string& search) override {
+        Json body{{"eventType", eventType ? Json(*eventType) : Json()}, {"libraryId", libraryId}, {"limit", limit},
+                  {"offset", offset}, {"search", search}};
+        record("getEvents", body, tenantId);
+        if (!onGetEvents) unused();
+        return onGetEvents(body);
+    }
     Json getSummary(const std::string& tenantId, const std::string& libraryId) override {
         record("getSummary", Json{{"libraryId", libraryId}}, tenantId);
         return onSummary ? onSummary() : Json::object();
     }
-    Json getTransactions(const std::string&, const std::string&, const std::string&, const std::string&,
-                         const std::string&, const std::string&, const std::string&, const std::optional<std::string>&,
-                         const std::optional<std::string>&, int, int) override { unused(); }
+    Json getTransactions(const std::string& tenantId, const std::string& libraryId, const std::string& view,
+                         const std::string& search, const std::string& searchField, const std::string& searchMatch,
+                         const std::string& smartList, const std::optional<std::string>& status,
+                         const std::optional<std::string>& materialType, int limit, int offset) override {
+        Json body{{"libraryId", libraryId}, {"view", view}, {"search", search}, {"searchField", searchField},
+                  {"searchMatch", searchMatch}, {"smartList", smartList}, {"limit", limit}, {"offset", offset}};
+        if (status) body["status"] = *status;
+        if (materialType) body["materialType"] = *materialType;
+        record("getTransactions", body, tenantId);
+        if (!onGetTransactions) unused();
+        return onGetTransactions(body);
+    }
     Json previewPolicy(const std::string& tenantId, const std::vector<std::string>& copyIds,
                        const std::string& libraryId, const std::string& memberId, const std::string& action) override {
         Json body{{"copyIds", copyIds}, {"libraryId", libraryId}, {"memberId", memberId}, {"action", action}};
@@ -156,15 +192,31 @@ public:
         return onPreviewPolicy(body);
     }
     Json reportLibraryCondition(const std::string&, const std::string&, const std::string&) override { unused(); }
-    Json saveBorrowingRule(const std::string&, const Json&) override { unused(); }
+    Json saveBorrowingRule(const std::string& tenantId, const Json& rule) override {
+        record("saveBorrowingRule", rule, tenantId);
+        if (!onSaveBorrowingRule) unused();
+        return onSaveBorrowingRule(rule);
+    }
     void saveDeskPreferences(const Json& preferences, const std::string& tenantId, const std::string& userKey) override {
         record("saveDeskPreferences", Json{{"record", preferences}, {"userKey", userKey}}, tenantId);
         if (onSaveDeskPreferences) onSaveDeskPreferences(preferences);
     }
-    Json sendOverdueReminders(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&,
-                              bool) override { unused(); }
-    Json updateChargeDecision(const std::string&, const std::string&, double, const std::string&, const std::string&,
-                              const std::optional<std::string>&) override { unused(); }
+    Json sendOverdueReminders(const std::string& tenantId, const std::vector<std::string>& channels,
+                              const std::vector<std::string>& transactionIds, bool whatsappConsentConfirmed) override {
+        Json body{{"channels", channels}, {"transactionIds", transactionIds}, {"consent", whatsappConsentConfirmed}};
+        record("sendOverdueReminders", body, tenantId);
+        if (!onSendReminders) unused();
+        return onSendReminders(body);
+    }
+    Json updateChargeDecision(const std::string& tenantId, const std::string& transactionId, double amount,
+                              const std::string& chargeType, const std::string& decision,
+                              const std::optional<std::string>& reason) override {
+        Json body{{"transactionId", transactionId}, {"amount", amount}, {"chargeType", chargeType},
+                  {"decision", decision}, {"reason", reason ? Json(*reason) : Json()}};
+        record("updateChargeDecision", body, tenantId);
+        if (!onChargeDecision) unused();
+        return onChargeDecision(body);
+    }
 
 private:
     [[noreturn]] static void unused() { throw std::logic_error("not used by the return flows"); }

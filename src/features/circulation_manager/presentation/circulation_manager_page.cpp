@@ -24,6 +24,7 @@
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/desk_queue_rules.h"
 #include "features/circulation_manager/domain/return_queue_helpers.h"
+#include "features/circulation_manager/presentation/circulation_history_view.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_member_card.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
@@ -65,6 +66,7 @@ CirculationManagerPage::CirculationManagerPage(AppConfig& config, std::string in
     QTimer::singleShot(0, this, [this] {
         loadDeskPreferences();
         loadSummary();
+        showView(_currentView);
     });
 }
 
@@ -197,7 +199,7 @@ void CirculationManagerPage::build() {
     column->addStretch(1);
 
     scroll->setWidget(body);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(buildViews(scroll), 1);
     retranslate();
 }
 
@@ -215,6 +217,7 @@ void CirculationManagerPage::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange && _memberBox) {
         retranslate();
+        retranslateViews();
         refreshDesk();
     }
 }
@@ -307,6 +310,7 @@ void CirculationManagerPage::handleDeskContextChanged() {
     refreshDesk();
     loadDeskPreferences();
     loadSummary();
+    if (_currentView != "desk") showView(_currentView);
 }
 
 void CirculationManagerPage::openGuide() {
@@ -331,6 +335,7 @@ void CirculationManagerPage::loadSummary() {
             _summary = std::move(summary);
             _summaryLoaded = true;
             _tiles->setSummary(_summary, _config.currencySymbol());
+            if (_historyView) _historyView->setSummary(_summary, _config.currencySymbol());
         },
         [](std::exception_ptr failure) { SupportLogger::error(kLogSource, "loadSummary", describeFailure(failure)); });
 }

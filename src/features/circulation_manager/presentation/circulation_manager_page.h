@@ -18,14 +18,19 @@
 #include "features/circulation_manager/domain/desk_queue_rules.h"
 #include "features/circulation_manager/presentation/circulation_desk_state.h"
 
+class QButtonGroup;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTimer;
 
 namespace shelvora {
 
 class AppConfig;
 class BarcodeDecoder;
+class BorrowingRulesView;
+class CirculationHistoryView;
+class CirculationRecordsView;
 class CameraProvider;
 class CirculationOverduePolicy;
 class CirculationService;
@@ -119,9 +124,16 @@ public:
     std::shared_ptr<CirculationService> circulation() const override;
     ReplacementResourceContext replacementResourceContext() const override;
     void setBusy(bool busy) override;
-    void clearSelection() override {}
-    void loadRows() override {}
+    void clearSelection() override;
+    void loadRows() override;
     void loadSummary() override;
+
+    // The page's views (page_views): "desk", the records views "active_loans", "reservations",
+    // "exceptions", "history", and "borrowing_rules". Switching loads the view.
+    void showView(const std::string& view);
+    CirculationRecordsView* recordsView() const { return _recordsView; }
+    CirculationHistoryView* historyView() const { return _historyView; }
+    BorrowingRulesView* rulesView() const { return _rulesView; }
     void changeDeskMode(const std::string& mode);
     void lookupMember();
     void lookupCopy();
@@ -148,6 +160,10 @@ protected:
 
 private:
     void build();
+    QWidget* buildViews(QWidget* deskBody);
+    void retranslateViews();
+    void openDeskAction(const std::string& action, const Json& row);
+    void prepareReservedIssue(const Json& member, const Json& queueEntry);
     void retranslate();
     void refreshDesk();
     void refreshFeedback();
@@ -232,6 +248,11 @@ private:
     QTimer* _feedbackTimer = nullptr;
     QPointer<DeskMemberRenewalDialog> _renewalDialog;
     bool _resetMemberTab = true;
+    QStackedWidget* _views = nullptr;
+    QButtonGroup* _viewButtons = nullptr;
+    CirculationRecordsView* _recordsView = nullptr;
+    CirculationHistoryView* _historyView = nullptr;
+    BorrowingRulesView* _rulesView = nullptr;
 };
 
 }  // namespace shelvora

@@ -19,6 +19,7 @@
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/return_queue_helpers.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
+#include "features/circulation_manager/presentation/circulation_records_view.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
@@ -92,6 +93,7 @@ ReplacementResourceContext CirculationManagerPage::replacementResourceContext() 
 
 void CirculationManagerPage::setBusy(bool busy) {
     _busy = busy;
+    if (_recordsView) _recordsView->setActionBusy(busy);
     refreshQueue();
 }
 

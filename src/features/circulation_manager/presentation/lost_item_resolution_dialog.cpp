@@ -18,6 +18,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/required_field_label.h"
 #include "features/circulation_manager/domain/circulation_amounts.h"
+#include "features/circulation_manager/domain/lost_item_rules.h"
 #include "features/circulation_manager/presentation/circulation_dialog_parts.h"
 #include "features/circulation_manager/presentation/circulation_dialog_texts.h"
 
@@ -36,7 +37,7 @@ QLabel* lostMessageLabel(QWidget* parent) { return circulationFieldMessage(paren
 void setLostMessage(QLabel* label, const QString& text) { setCirculationFieldMessage(label, text); }
 
 std::optional<long long> lostAmount(const QLineEdit* field) {
-    return amounts::parseMinorUnits(field->text().trimmed().toStdString());
+    return lost_item_rules::lostAmountMinor(field->text().toStdString());
 }
 
 QLineEdit* amountEdit(QWidget* parent, const QString& text) {
@@ -189,16 +190,14 @@ std::optional<long long> LostItemResolutionDialog::totalMinor() const {
 }
 
 bool LostItemResolutionDialog::isValid() const {
-    const auto replacement = lostAmount(_replacement);
-    const auto fine = lostAmount(_fine);
-    if (!replacement || !fine) return false;
-    if (*replacement < 0 || *fine < 0) return false;
-    if (*replacement > kMaxAmountMinor || *fine > kMaxAmountMinor) return false;
-    if (_inputs.resolution != "waived" && *totalMinor() <= 0) return false;
-    if (_inputs.resolution == "collected" && !_paymentMethod) return false;
-    if (_inputs.resolution == "settled_externally" && _reference->text().trimmed().isEmpty()) return false;
-    if (_inputs.resolution != "collected" && _reason->toPlainText().trimmed().isEmpty()) return false;
-    return true;
+    lost_item_rules::LostItemEntry entry;
+    entry.resolution = _inputs.resolution;
+    entry.replacementText = _replacement->text().toStdString();
+    entry.fineText = _fine->text().toStdString();
+    entry.paymentMethod = _paymentMethod;
+    entry.reference = _reference->text().toStdString();
+    entry.reason = _reason->toPlainText().toStdString();
+    return lost_item_rules::lostEntryValid(entry);
 }
 
 bool LostItemResolutionDialog::isDirty() const {
@@ -222,8 +221,9 @@ void LostItemResolutionDialog::selectPaymentMethod(const std::string& method) {
 void LostItemResolutionDialog::refresh() {
     const QString positive = circulationText(Text::enterPositiveAmount);
     for (auto [field, label] : {std::pair{_replacement, _replacementMessage}, std::pair{_fine, _fineMessage}}) {
-        const auto value = lostAmount(field);
-        setLostMessage(label, _attempted && (!value || *value < 0) ? positive : QString());
+        setLostMessage(label, _attempted && lost_item_rules::lostAmountFieldRefused(field->text().toStdString())
+                                  ? positive
+                                  : QString());
     }
     setLostMessage(_amountsMessage,
                    _attempted && _inputs.resolution != "waived" && totalMinor().value_or(0) <= 0 ? positive : QString());

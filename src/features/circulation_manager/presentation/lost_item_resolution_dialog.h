@@ -36,8 +36,6 @@ using LostItemSubmitOperation = std::function<void(const nlohmann::ordered_json&
 class LostItemResolutionDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr long long kMaxAmountMinor = 99999999999;  // 999,999,999.99
-
     LostItemResolutionDialog(LostItemResolutionInputs inputs, LostItemSubmitOperation submit,
                              QWidget* parent = nullptr);
 

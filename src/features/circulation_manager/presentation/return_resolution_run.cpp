@@ -23,6 +23,7 @@
 #include "core/widgets/async_task.h"
 #include "features/circulation_manager/domain/circulation_amounts.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
+#include "features/circulation_manager/domain/lost_item_rules.h"
 #include "features/circulation_manager/domain/replacement_copy_fields.h"
 #include "features/circulation_manager/domain/return_queue_helpers.h"
 #include "features/circulation_manager/domain/return_resolution_rules.h"
@@ -64,8 +65,9 @@ Result awaitOffUiThread(std::function<Result()> work) {
 
 std::string runRowText(const Json& row, const char* key) { return circulationRowText(row, key); }
 
-std::string microsecondsNowText() {
-    return std::to_string(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch() * 1000);
+long long microsecondsNow() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
@@ -225,6 +227,8 @@ void resolveLostItem(const Json& row, const std::string& resolution, Circulation
     const std::string tenantId = desk.tenantId();
     const std::string currency = desk.currencyCode();
     const std::string detail = "transaction=" + transactionId + " resolution=" + resolution;
+    // One key for this settlement while its entered values stay the same (see LostItemRetryKeys).
+    auto retryKeys = std::make_shared<lost_item_rules::LostItemRetryKeys>(transactionId);
     LostItemResolutionDialog dialog(
         inputs,
         [=](const Json& values) {
@@ -239,11 +243,12 @@ void resolveLostItem(const Json& row, const std::string& resolution, Circulation
                     circulation_amounts::majorUnits(values["overdueFineMinor"].get<long long>()), currency,
                     optionalText("paymentMethod"), optionalText("reference"), optionalText("reason"),
                     formatUtcIsoTime(std::chrono::system_clock::now()),
-                    "lost-" + transactionId + "-" + microsecondsNowText());
+                    retryKeys->keyFor(values, microsecondsNow()));
             } catch (const std::exception& error) {
                 SupportLogger::error(kPageSource, "resolveLostItem", error.what());
                 throw;
             }
+            retryKeys->succeeded();
             SupportLogger::action(kPageSource, "resolveLostItemSuccess", detail);
         },
         desk.dialogParent());

@@ -354,7 +354,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
             if (self) self->openWorkspacePage(next, nextTitle);
         };
         opened = new NavigationHubPage(_config, target.view, std::move(openFromHub), std::move(close), _pages);
-    } else if (target.page == "CirculationManagerPage" && target.view == "desk") {
+    } else if (target.page == "CirculationManagerPage") {
         CirculationManagerPage::Options desk;
         desk.onBack = std::move(close);
         desk.library = _options.library;

@@ -121,6 +121,10 @@ Json SqliteCirculationService::sendOverdueReminders(const std::string& tenantId,
                                                     const std::vector<std::string>& transactionIds,
                                                     bool whatsappConsentConfirmed) {
     require("circulation.view");
+    // The records views offer notifications to staff who return items or keep the collection.
+    if (!_database.currentActorHolds("circulation.return") && !_database.currentActorHolds("collections.update")) {
+        require("circulation.return");
+    }
     SupportLogger::action(kLogSource, "sendOverdueReminders");
     const bool whatsapp = std::find(channels.begin(), channels.end(), "whatsapp") != channels.end();
     if (whatsapp && !whatsappConsentConfirmed) {

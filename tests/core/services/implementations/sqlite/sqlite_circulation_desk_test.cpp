@@ -223,6 +223,10 @@ TEST_F(SqliteCirculationDeskTest, EachOperationIsRefusedWithoutEachKeyItNames) {
          lostItem("settled_externally")},
         {"updateChargeDecision collected", {"accounts.invoice.create", "accounts.payment.record"}, charge("collected")},
         {"updateChargeDecision waived", {"circulation.override"}, charge("waived")},
+        {"sendOverdueReminders by return staff", {"circulation.view", "circulation.return"},
+         [&] { desk->sendOverdueReminders(kTenant, {"email"}, {"t-1"}, false); }},
+        {"sendOverdueReminders by collection staff", {"circulation.view", "collections.update"},
+         [&] { desk->sendOverdueReminders(kTenant, {"email"}, {"t-1"}, false); }},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

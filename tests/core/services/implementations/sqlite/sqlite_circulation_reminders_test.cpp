@@ -136,7 +136,7 @@ TEST_F(CirculationRemindersTest, UnknownDuplicateAndInaccessibleIdsAreSkipped) {
     addTransaction("t-2", "m-1", "Emma", "issue", "2026-08-19T10:00:00.000Z");
     addTransaction("t-3", "m-1", "Faust", "issue", "2026-08-19T10:00:00.000Z");
     addTransaction("t-other-library", "m-1", "Gilgamesh", "issue", "2026-08-19T10:00:00.000Z", std::nullopt, "lib-2");
-    signInStaff({"circulation.view"}, {"lib-1"});
+    signInStaff({"circulation.view", "circulation.return"}, {"lib-1"});
 
     const Json answer = circulation->sendOverdueReminders(
         kTenant, {"email"}, {"t-1", "t-2", "t-3", "missing-1", "missing-2", "t-1", "t-other-library"}, false);

@@ -1,0 +1,67 @@
+#include "features/circulation_manager/domain/circulation_history_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace circulation_history;
+
+}  // namespace
+
+TEST(CirculationHistoryRulesTest, EventLabelsAndPillTonesFollowTheVocabulary) {
+    EXPECT_EQ(historyEventLabel("reservation_ready").text, "reservation ready");
+    EXPECT_FALSE(historyEventLabel("reservation_ready").named);
+    EXPECT_EQ(historyEventLabel("lost_item_waived").text, "Lost item cost waived");
+    EXPECT_TRUE(historyEventLabel("lost_item_waived").named);
+    EXPECT_EQ(historyEventLabel("").text, "-");
+    EXPECT_EQ(historyEventLabel("Lost_Item_Waived").text, "Lost Item Waived");
+    EXPECT_EQ(historyPillTone("expire"), PillTone::neutral);
+    EXPECT_EQ(historyPillTone("EXPIRED"), PillTone::red);
+    EXPECT_EQ(historyPillTone(""), PillTone::neutral);
+    EXPECT_EQ(historyPillTone("ready_for_pickup"), PillTone::amber);
+    EXPECT_EQ(historyPillColours(PillTone::green).background, 0xD1FAE5u);
+    EXPECT_EQ(historyEventTypes().size(), 22u);
+    EXPECT_EQ(historyEventTypes().front(), "all");
+    EXPECT_EQ(historyTiles().size(), 9u);
+    EXPECT_TRUE(historyTiles()[6].money);
+}
+
+TEST(CirculationHistoryRulesTest, CellsFallBackAndTimesAreShownInTheOrganizationsZone) {
+    const Json row = Json::parse(R"({"memberName": " ", "visibleMemberId": "V-9", "barcode": "B-1",
+                                     "occurredAt": "2026-03-16T22:30:00.000Z"})");
+    EXPECT_EQ(historyFirstText(row, {"accessionNumber", "barcode", "copyId"}), "B-1");
+    EXPECT_EQ(historyFirstText(row, {"title"}), "-");
+    const TwoLines member = historyTwoLines(historyFirstText(row, {"memberName"}), "V-9");
+    EXPECT_EQ(member.primary, "-");
+    EXPECT_EQ(member.secondary, "V-9");
+    EXPECT_EQ(historyTwoLines("", "-").secondary, "");
+
+    EXPECT_EQ(historyDateTime(row["occurredAt"], "Asia/Dhaka"), "2026-03-17 04:30");
+    EXPECT_EQ(historyDateTime(row["occurredAt"], "UTC"), "2026-03-16 22:30");
+    EXPECT_EQ(historyDateTime(Json("yesterday"), "UTC"), "yesterday");
+    EXPECT_EQ(historyDateTime(Json(), "UTC"), "-");
+    EXPECT_EQ(historyDateOnly(Json("2026-03-16T22:30:00Z")), "2026-03-16");
+}
+
+TEST(CirculationHistoryRulesTest, KeysScrollByAStepThatTurnsRightToLeft) {
+    using K = ScrollKey;
+    EXPECT_EQ(historyScrollTarget(K::right, 0, 1000, 1000, false), 420);
+    EXPECT_EQ(historyScrollTarget(K::right, 0, 1000, 100, false), 160);
+    EXPECT_EQ(historyScrollTarget(K::right, 900, 1000, 1000, false), 1000);
+    EXPECT_EQ(historyScrollTarget(K::left, 100, 1000, 1000, false), 0);
+    EXPECT_EQ(historyScrollTarget(K::right, 500, 1000, 1000, true), 80);
+    EXPECT_EQ(historyScrollTarget(K::left, 500, 1000, 1000, true), 920);
+    EXPECT_EQ(historyScrollTarget(K::end, 5, 1000, 1000, false), 1000);
+    EXPECT_EQ(historyScrollTarget(K::home, 500, 1000, 1000, true), 0);
+    EXPECT_EQ(historyTilesPerLine(1200), 7);
+    EXPECT_EQ(historyTilesPerLine(800), 4);
+    EXPECT_EQ(historyTilesPerLine(479), 1);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
