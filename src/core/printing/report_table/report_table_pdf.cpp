@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QRectF>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/printing/pdf/pdf_fonts.h"

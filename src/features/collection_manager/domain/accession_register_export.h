@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 // The accession register's export: which rows, which columns, the payload handed to the report
 // export builder, and the file's extension and suggested name.

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -278,7 +282,7 @@ TEST_F(AccessionRegisterPageTest, GapFinderIgnoresASecondPressShowsFailuresAndDr
     main.id = "L1";
     main.name = "Main";
     auto dialog = std::make_unique<AccessionGapDialog>(std::vector<Library>{main}, "L1", find);
-    dialog->startField()->setText("12a345678901");
+    QTest::keyClicks(dialog->startField(), "12a345678901");
     EXPECT_EQ(dialog->startField()->text(), "123456789");
     dialog->startField()->clear();
     dialog->runButton()->click();
@@ -376,11 +380,17 @@ TEST_F(AccessionRegisterLocalRoadTest, DeletedCopyShowsAsAGapAndThePageExportsAs
         return items->accessionRegisterGaps(library, prefix, start, end);
     };
     services.activeLibraryId = [] { return std::string("L1"); };
+    services.loadLibraries = [] {
+        Library main;
+        main.id = "L1";
+        main.name = "Main";
+        return std::vector<Library>{main};
+    };
     services.chooseSavePath = [&](QWidget*, const QString&, const std::string&, const std::string&) {
         return std::optional<std::string>((folder / "register").string());
     };
     AccessionRegisterPage page(services);
-    ASSERT_TRUE(processEventsUntil([&] { return !page.loading() && page.total() == 3; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading() && page.total() == 3 && !page.libraries().empty(); }));
 
     page.openGaps();
     auto* dialog = page.findChild<AccessionGapDialog*>();

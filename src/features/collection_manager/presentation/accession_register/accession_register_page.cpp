@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/utils/support_logger.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
@@ -150,28 +152,29 @@ void AccessionRegisterPage::buildLayout() {
     table.rowActions = [this](const Json& row) {
         const auto& t = texts();
         QPointer<AccessionRegisterPage> self(this);
-        auto action = [self, row](void (AccessionRegisterPage::*run)(const Json&)) {
-            return [self, row, run] {
-                if (self) (self->*run)(row);
+        const auto item = [&](std::string_view label, std::function<void(AccessionRegisterPage&)> run,
+                              bool destructive = false) {
+            TableActionItem action;
+            action.label = registerText(label);
+            action.onSelected = [self, run] {
+                if (self) run(*self);
             };
+            action.destructive = destructive;
+            return action;
         };
         TableActionItems items{
-            TableActionItem{registerText(t.actionViewCatalog), {}, action(&AccessionRegisterPage::openDetail)},
-            TableActionItem{registerText(t.actionTimeline), {}, action(&AccessionRegisterPage::openTimeline)},
-            TableActionItem{registerText(t.actionCopyAccession), {}, action(&AccessionRegisterPage::copyAccession)},
-            TableActionItem{registerText(t.actionCopyInformation), {}, action(&AccessionRegisterPage::openDetail)}};
+            item(t.actionViewCatalog, [row](AccessionRegisterPage& page) { page.openDetail(row); }),
+            item(t.actionTimeline, [row](AccessionRegisterPage& page) { page.openTimeline(row); }),
+            item(t.actionCopyAccession, [row](AccessionRegisterPage& page) { page.copyAccession(row); }),
+            item(t.actionCopyInformation, [row](AccessionRegisterPage& page) { page.openDetail(row); })};
         // The condition reports change the copy's record: offered only with the catalogue's update key.
         if (canReportCondition()) {
-            items.push_back(TableActionItem{registerText(t.actionReportLost), {},
-                                            [self, row] {
-                                                if (self) self->reportLibraryCondition(row, "lost");
-                                            },
-                                            true});
-            items.push_back(TableActionItem{registerText(t.actionReportDamaged), {},
-                                            [self, row] {
-                                                if (self) self->reportLibraryCondition(row, "damaged");
-                                            },
-                                            true});
+            items.push_back(item(
+                t.actionReportLost, [row](AccessionRegisterPage& page) { page.reportLibraryCondition(row, "lost"); },
+                true));
+            items.push_back(item(
+                t.actionReportDamaged,
+                [row](AccessionRegisterPage& page) { page.reportLibraryCondition(row, "damaged"); }, true));
         }
         return items;
     };

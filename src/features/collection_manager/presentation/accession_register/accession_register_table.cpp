@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/accession_register_query.h"
@@ -67,7 +69,7 @@ QLabel* registerRichLabel(const QString& html, Qt::Alignment alignment) {
 }  // namespace
 
 QString accessionHighlightedHtml(const std::string& text, const std::string& query) {
-    const std::string shown = text.empty() ? std::string("-") : text;
+    const std::string shown = QString::fromStdString(text).trimmed().isEmpty() ? std::string("-") : text;
     QString html;
     for (const auto& run : accessionHighlightRuns(shown, query)) {
         const QString part = QString::fromStdString(run.text).toHtmlEscaped();
