@@ -4,6 +4,7 @@
 //                              [--lang en|bn|ar] [--width 1400] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
