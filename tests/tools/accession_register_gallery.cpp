@@ -5,13 +5,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
-#include <QTimer>
 
 #include <memory>
 
 #include <nlohmann/json.hpp>
+
+#include "gallery_grab.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
@@ -109,16 +108,6 @@ int main(int argc, char** argv) {
     shown->resize(parser.value("width").toInt(), scene == QLatin1String("register") ? 1000 : 640);
     shown->show();
     if (!parser.isSet("grab")) return app.exec();
-    const QString out = parser.value("grab");
-    QTimer::singleShot(800, [&] {
-        QApplication::processEvents();
-        QPixmap shot(shown->size());
-        shot.fill(shown->palette().color(QPalette::Window));
-        QPainter painter(&shot);
-        shown->render(&painter, {}, {}, QWidget::DrawChildren);
-        painter.end();
-        shot.save(out);
-        app.quit();
-    });
+    gallery::grabAndQuit(app, shown.get(), parser.value("grab"), 800);
     return app.exec();
 }
