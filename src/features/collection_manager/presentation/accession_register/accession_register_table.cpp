@@ -11,6 +11,7 @@
 
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/table_row_context_menu.h"
 #include "features/collection_manager/domain/accession_register_query.h"
 #include "features/collection_manager/domain/accession_register_selection.h"
 #include "features/collection_manager/domain/accession_register_texts.h"
@@ -112,6 +113,8 @@ AccessionRegisterTable::AccessionRegisterTable(Callbacks callbacks, QWidget* par
     connect(_headerTick, &QCheckBox::toggled, this, [this](bool ticked) {
         if (!_filling && _callbacks.tickAll) _callbacks.tickAll(ticked);
     });
+    // The row's action menu also opens on a right-click of the row.
+    new TableRowContextMenu(_view);
     layout->addWidget(_view);
     retranslate();
 }
