@@ -139,8 +139,24 @@ void AccessionRegisterTable::retranslate() {
 int AccessionRegisterTable::sortArrowColumn() const { return accessionSortColumn(_state.sortKey).value_or(-1); }
 
 void AccessionRegisterTable::setState(State state) {
+    const bool sameRows = state.rows == _state.rows && state.query == _state.query &&
+                          state.sortKey == _state.sortKey && state.sortAscending == _state.sortAscending &&
+                          _view->rowCount() == static_cast<int>(state.rows.size());
     _state = std::move(state);
-    retranslate();
+    if (!sameRows) {
+        retranslate();
+        return;
+    }
+    // Only the ticks changed: the cells stay.
+    _filling = true;
+    bool allTicked = _view->rowCount() > 0;
+    for (int index = 0; index < _view->rowCount(); ++index) {
+        const bool ticked = _state.ticked.contains(accessionRowId(_state.rows[index]));
+        if (QCheckBox* tick = rowTick(index)) tick->setChecked(ticked);
+        allTicked = allTicked && ticked;
+    }
+    _headerTick->setChecked(allTicked);
+    _filling = false;
 }
 
 QCheckBox* AccessionRegisterTable::rowTick(int row) const {
