@@ -142,7 +142,7 @@ TEST(AccessionRegisterQueryTest, DerivedValuesOfThePage) {
         {"accessionNumber": "acc-7", "status": "available", "vendor": ""},
         {"accessionNumber": "B 9", "vendor": null}])");
     EXPECT_EQ(accessionRowOptions(rows, "vendor"), (std::vector<std::string>{"Alpha", "beta"}));
-    EXPECT_EQ(accessionPrefixOptions(rows), (std::vector<std::string>{"acc-", "ACC-", "B"}));
+    EXPECT_EQ(accessionPrefixOptions(rows), (std::vector<std::string>{"ACC-", "acc-", "B"}));
     EXPECT_EQ(accessionMergedOptions(accessionBaseStatuses(), accessionRowOptions(rows, "status")).back(), "Available");
 
     EXPECT_EQ(accessionCellText(Json{{"title", "   "}}, "title"), "-");

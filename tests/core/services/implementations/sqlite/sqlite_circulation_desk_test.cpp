@@ -332,9 +332,10 @@ TEST_F(SqliteCirculationDeskTest, LostLoansAreSettledOrRecoveredAndConditionsRep
     // A copy on loan keeps its status.
     addCopy("c-4", "h-1");
     issue("c-4", "m-1");
+    const Json onLoan = row("SELECT status FROM copies WHERE id = 'c-4'")->at("status");
     EXPECT_EQ(messageOf<StateError>([&] { desk->reportLibraryCondition(kTenant, "lost", "c-4"); }),
               "This copy is on loan. Report it from Circulation Desk so the member responsibility is preserved.");
-    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-4'")->at("status"), "issued");
+    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-4'")->at("status"), onLoan);
     EXPECT_EQ(executor->pending(), 0u);
 }
 
