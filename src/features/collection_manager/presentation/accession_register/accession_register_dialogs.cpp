@@ -28,22 +28,22 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const AccessionRegisterTexts& dialogTexts() { return accessionRegisterTexts(LocalizationScope::current()); }
-QString dialogText(std::string_view text) { return LocalizationScope::text(text); }
+const AccessionRegisterTexts& accessionDialogTexts() { return accessionRegisterTexts(LocalizationScope::current()); }
+QString accessionDialogText(std::string_view text) { return LocalizationScope::text(text); }
 
 // A value as shown: its text, or "-" when absent or blank.
-QString dialogValue(const Json& map, const char* key) {
+QString accessionDialogValue(const Json& map, const char* key) {
     return QString::fromStdString(accessionCellText(map, key));
 }
 
-QFrame* dialogCard() {
+QFrame* accessionDialogCard() {
     auto* card = new QFrame;
     card->setFrameShape(QFrame::StyledPanel);
     card->setStyleSheet(QStringLiteral("QFrame{border-radius:14px}"));
     return card;
 }
 
-QLabel* dialogLabel(const QString& text, const char* style = nullptr) {
+QLabel* accessionDialogLabel(const QString& text, const char* style = nullptr) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
     if (style) label->setStyleSheet(QString::fromLatin1(style));
@@ -51,14 +51,14 @@ QLabel* dialogLabel(const QString& text, const char* style = nullptr) {
 }
 
 // One row of the gap table: equal cells; the header row in muted bold text.
-QWidget* gapTableRow(const std::vector<QString>& cells, bool header) {
+QWidget* accessionGapTableRow(const std::vector<QString>& cells, bool header) {
     auto* row = new QFrame;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(16, 12, 16, 12);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const char* style = header ? "color:#64748B;font-size:12px;font-weight:900"
                                    : (i == 0 ? "font-size:14px;font-weight:900" : "font-size:14px;font-weight:600");
-        line->addWidget(dialogLabel(cells[i], style), 1);
+        line->addWidget(accessionDialogLabel(cells[i], style), 1);
     }
     row->setMinimumHeight(48);
     if (!header) row->setStyleSheet(QStringLiteral("QFrame{border-top:1px solid rgba(100,116,139,0.3)}"));
@@ -88,7 +88,7 @@ AccessionDialogShell::AccessionDialogShell(const QString& title, QSize maximum, 
     heading->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
     auto* close = new QToolButton;
     close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(dialogText(dialogTexts().close));
+    close->setToolTip(accessionDialogText(accessionDialogTexts().close));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     head->addWidget(tile);
     head->addWidget(heading, 1);
@@ -116,7 +116,7 @@ AccessionDialogShell::AccessionDialogShell(const QString& title, QSize maximum, 
     actions->setSpacing(8);
     actions->addStretch(1);
     outer->addWidget(_actions);
-    _close = addAction(dialogText(dialogTexts().close));
+    _close = addAction(accessionDialogText(accessionDialogTexts().close));
     connect(_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -130,8 +130,8 @@ QPushButton* AccessionDialogShell::addAction(const QString& text) {
 
 AccessionGapDialog::AccessionGapDialog(const std::vector<Library>& libraries, const std::string& libraryId,
                                        FindGaps findGaps, QWidget* parent)
-    : AccessionDialogShell(dialogText(dialogTexts().gapFinder), QSize(920, 640), parent), _findGaps(std::move(findGaps)) {
-    const auto& t = dialogTexts();
+    : AccessionDialogShell(accessionDialogText(accessionDialogTexts().gapFinder), QSize(920, 640), parent), _findGaps(std::move(findGaps)) {
+    const auto& t = accessionDialogTexts();
     resize(880, 560);
     auto* fields = new QWidget;
     fields->setObjectName(QStringLiteral("accession-gap-fields"));
@@ -139,19 +139,19 @@ AccessionGapDialog::AccessionGapDialog(const std::vector<Library>& libraries, co
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     _library = new QComboBox;
-    _library->addItem(dialogText(t.selectLibrary), QString());
+    _library->addItem(accessionDialogText(t.selectLibrary), QString());
     for (const auto& library : libraries) {
         _library->addItem(QString::fromStdString(library.name), QString::fromStdString(library.id));
     }
     const int chosen = _library->findData(QString::fromStdString(libraryId));
     _library->setCurrentIndex(chosen < 0 ? 0 : chosen);
     _prefix = new QLineEdit;
-    _prefix->setPlaceholderText(dialogText(t.gapPrefix));
+    _prefix->setPlaceholderText(accessionDialogText(t.gapPrefix));
     _prefix->setMaxLength(static_cast<int>(kAccessionGapPrefixLimit));
     _start = new QLineEdit;
     _end = new QLineEdit;
     for (auto [field, hint] : {std::pair{_start, t.gapStart}, std::pair{_end, t.gapEnd}}) {
-        field->setPlaceholderText(dialogText(hint));
+        field->setPlaceholderText(accessionDialogText(hint));
         field->setMaxLength(static_cast<int>(kAccessionGapDigitLimit));
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), field));
         field->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -170,7 +170,7 @@ AccessionGapDialog::AccessionGapDialog(const std::vector<Library>& libraries, co
     _table->hide();
     body()->addWidget(_table);
     body()->addStretch(1);
-    _run = addAction(dialogText(t.findGaps));
+    _run = addAction(accessionDialogText(t.findGaps));
     _run->setObjectName(QStringLiteral("accession-gap-run"));
     _run->setDefault(true);
     connect(_run, &QPushButton::clicked, this, &AccessionGapDialog::run);
@@ -183,7 +183,7 @@ void AccessionGapDialog::run() {
                                              _prefix->text().toStdString(), _start->text().toStdString(),
                                              _end->text().toStdString());
     if (!request) {
-        SnackBar::showMessage(this, dialogText(dialogTexts().selectLibraryFirst));
+        SnackBar::showMessage(this, accessionDialogText(accessionDialogTexts().selectLibraryFirst));
         return;
     }
     if (!_findGaps) return;
@@ -198,7 +198,7 @@ void AccessionGapDialog::run() {
         self->_running = false;
         self->_hasRun = true;
         self->_run->setEnabled(true);
-        self->_run->setText(dialogText(dialogTexts().findGaps));
+        self->_run->setText(accessionDialogText(accessionDialogTexts().findGaps));
         self->showResults();
         emit self->answered();
     };
@@ -215,7 +215,7 @@ void AccessionGapDialog::run() {
         [self, finish](std::exception_ptr) {
             if (self->_closed) return;
             // A failed search must not leave older results looking current.
-            self->_failure = dialogText(dialogTexts().gapsFailed);
+            self->_failure = accessionDialogText(accessionDialogTexts().gapsFailed);
             self->_results = Json::array();
             finish();
         });
@@ -231,36 +231,36 @@ void AccessionGapDialog::showResults() {
         delete item->widget();
         delete item;
     }
-    const auto& t = dialogTexts();
+    const auto& t = accessionDialogTexts();
     _table->setVisible(_hasRun);
     if (_failure) {
-        auto* failure = dialogLabel(*_failure, "color:#EF4444;font-weight:800");
+        auto* failure = accessionDialogLabel(*_failure, "color:#EF4444;font-weight:800");
         failure->setObjectName(QStringLiteral("accession-gap-failure"));
         _tableRows->addWidget(failure);
         return;
     }
-    _tableRows->addWidget(gapTableRow({dialogText(t.gapMissing), dialogText(t.gapPrevious), dialogText(t.gapNext)}, true));
+    _tableRows->addWidget(accessionGapTableRow({accessionDialogText(t.gapMissing), accessionDialogText(t.gapPrevious), accessionDialogText(t.gapNext)}, true));
     if (_results.empty()) {
-        auto* none = dialogLabel(dialogText(t.noGaps));
+        auto* none = accessionDialogLabel(accessionDialogText(t.noGaps));
         none->setAlignment(Qt::AlignCenter);
         none->setContentsMargins(0, 28, 0, 28);
         _tableRows->addWidget(none);
         return;
     }
     for (const auto& result : _results) {
-        _tableRows->addWidget(gapTableRow(
-            {dialogValue(result, "accessionNumber"), dialogValue(result, "previous"), dialogValue(result, "next")}, false));
+        _tableRows->addWidget(accessionGapTableRow(
+            {accessionDialogValue(result, "accessionNumber"), accessionDialogValue(result, "previous"), accessionDialogValue(result, "next")}, false));
     }
 }
 
 // --- Duplicates, timeline and detail --------------------------------------------------------
 
 AccessionDialogShell* makeAccessionDuplicatesDialog(const Json& groups, QWidget* parent) {
-    const auto& t = dialogTexts();
-    auto* dialog = new AccessionDialogShell(dialogText(t.duplicates), QSize(820, 560), parent);
+    const auto& t = accessionDialogTexts();
+    auto* dialog = new AccessionDialogShell(accessionDialogText(t.duplicates), QSize(820, 560), parent);
     dialog->resize(800, 520);
     if (!groups.is_array() || groups.empty()) {
-        auto* none = dialogLabel(dialogText(t.noDuplicates));
+        auto* none = accessionDialogLabel(accessionDialogText(t.noDuplicates));
         none->setAlignment(Qt::AlignCenter);
         dialog->body()->addWidget(none, 1);
         return dialog;
@@ -273,16 +273,16 @@ AccessionDialogShell* makeAccessionDuplicatesDialog(const Json& groups, QWidget*
             dialog->body()->addWidget(line);
         }
         first = false;
-        const QString heading = dialogValue(group, "accessionNumber") + QStringLiteral(" (") +
-                                dialogValue(group, "count") + QStringLiteral(")");
-        dialog->body()->addWidget(dialogLabel(heading, "font-weight:900"));
+        const QString heading = accessionDialogValue(group, "accessionNumber") + QStringLiteral(" (") +
+                                accessionDialogValue(group, "count") + QStringLiteral(")");
+        dialog->body()->addWidget(accessionDialogLabel(heading, "font-weight:900"));
         const auto rows = group.find("rows");
         if (rows == group.end() || !rows->is_array()) continue;
         for (const auto& row : *rows) {
             if (!row.is_object()) continue;
-            dialog->body()->addWidget(dialogLabel(dialogValue(row, "title") + QStringLiteral(" / ") +
-                                                  dialogValue(row, "libraryName") + QStringLiteral(" / ") +
-                                                  dialogValue(row, "shelfLocation")));
+            dialog->body()->addWidget(accessionDialogLabel(accessionDialogValue(row, "title") + QStringLiteral(" / ") +
+                                                  accessionDialogValue(row, "libraryName") + QStringLiteral(" / ") +
+                                                  accessionDialogValue(row, "shelfLocation")));
         }
     }
     dialog->body()->addStretch(1);
@@ -290,37 +290,37 @@ AccessionDialogShell* makeAccessionDuplicatesDialog(const Json& groups, QWidget*
 }
 
 AccessionDialogShell* makeAccessionTimelineDialog(const QString& heading, const Json& events, QWidget* parent) {
-    const auto& t = dialogTexts();
-    auto* dialog = new AccessionDialogShell(dialogText(t.actionTimeline), QSize(820, 620), parent);
+    const auto& t = accessionDialogTexts();
+    auto* dialog = new AccessionDialogShell(accessionDialogText(t.actionTimeline), QSize(820, 620), parent);
     dialog->resize(800, 580);
-    dialog->body()->addWidget(dialogLabel(heading, "color:#14B8A6;font-weight:900"));
+    dialog->body()->addWidget(accessionDialogLabel(heading, "color:#14B8A6;font-weight:900"));
     if (!events.is_array() || events.empty()) {
-        auto* none = dialogLabel(dialogText(t.noTimeline));
+        auto* none = accessionDialogLabel(accessionDialogText(t.noTimeline));
         none->setAlignment(Qt::AlignCenter);
         dialog->body()->addWidget(none, 1);
         return dialog;
     }
     for (const auto& event : events) {
-        auto* card = dialogCard();
+        auto* card = accessionDialogCard();
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(6);
         auto* top = new QHBoxLayout;
-        QString title = dialogValue(event, "label");
-        if (title == QStringLiteral("-")) title = dialogValue(event, "eventType");
-        top->addWidget(dialogLabel(title, "font-weight:900"), 1);
-        top->addWidget(dialogLabel(dialogValue(event, "occurredAt"), "color:#64748B;font-weight:700"));
+        QString title = accessionDialogValue(event, "label");
+        if (title == QStringLiteral("-")) title = accessionDialogValue(event, "eventType");
+        top->addWidget(accessionDialogLabel(title, "font-weight:900"), 1);
+        top->addWidget(accessionDialogLabel(accessionDialogValue(event, "occurredAt"), "color:#64748B;font-weight:700"));
         column->addLayout(top);
         QStringList parts;
-        const QString subtype = dialogValue(event, "eventSubtype");
+        const QString subtype = accessionDialogValue(event, "eventSubtype");
         if (subtype != QStringLiteral("-")) parts << subtype;
-        const QString actor = dialogValue(event, "actor");
+        const QString actor = accessionDialogValue(event, "actor");
         if (actor != QStringLiteral("-")) {
             parts << QString::fromStdString(fillCollectionsText(t.byActor, {{"actor", actor.toStdString()}}));
         }
-        const QString source = dialogValue(event, "source");
+        const QString source = accessionDialogValue(event, "source");
         if (source != QStringLiteral("-")) parts << source;
-        column->addWidget(dialogLabel(parts.join(QStringLiteral(" | ")), "color:#64748B;font-weight:700"));
+        column->addWidget(accessionDialogLabel(parts.join(QStringLiteral(" | ")), "color:#64748B;font-weight:700"));
         dialog->body()->addWidget(card);
     }
     dialog->body()->addStretch(1);
@@ -328,8 +328,8 @@ AccessionDialogShell* makeAccessionTimelineDialog(const QString& heading, const 
 }
 
 AccessionDialogShell* makeAccessionDetailDialog(const Json& row, QWidget* parent) {
-    const auto& t = dialogTexts();
-    auto* dialog = new AccessionDialogShell(dialogText(t.copyInformation), QSize(820, 560), parent);
+    const auto& t = accessionDialogTexts();
+    auto* dialog = new AccessionDialogShell(accessionDialogText(t.copyInformation), QSize(820, 560), parent);
     dialog->resize(800, 540);
     struct DetailItem {
         std::string_view label;
@@ -348,29 +348,29 @@ AccessionDialogShell* makeAccessionDetailDialog(const Json& row, QWidget* parent
     grid->setSpacing(12);
     int index = 0;
     for (const auto& item : items) {
-        auto* card = dialogCard();
+        auto* card = accessionDialogCard();
         card->setFixedWidth(340);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(6);
-        column->addWidget(dialogLabel(dialogText(item.label), "color:#64748B;font-size:12px;font-weight:900"));
+        column->addWidget(accessionDialogLabel(accessionDialogText(item.label), "color:#64748B;font-size:12px;font-weight:900"));
         if (!item.copyable) {
-            column->addWidget(dialogLabel(dialogValue(row, item.keys.front()), "font-weight:800"));
+            column->addWidget(accessionDialogLabel(accessionDialogValue(row, item.keys.front()), "font-weight:800"));
         } else {
             bool any = false;
             for (const char* key : item.keys) {
-                const QString value = dialogValue(row, key);
+                const QString value = accessionDialogValue(row, key);
                 if (value == QStringLiteral("-")) continue;
                 any = true;
                 auto* line = new QHBoxLayout;
-                line->addWidget(dialogLabel(value), 1);
+                line->addWidget(accessionDialogLabel(value), 1);
                 CopyIconButtonOptions options;
-                options.tooltip = dialogText(t.copy);
-                options.copiedTooltip = dialogText(t.copied);
+                options.tooltip = accessionDialogText(t.copy);
+                options.copiedTooltip = accessionDialogText(t.copied);
                 line->addWidget(new CopyIconButton(value, options));
                 column->addLayout(line);
             }
-            if (!any) column->addWidget(dialogLabel(QStringLiteral("-"), "font-weight:800"));
+            if (!any) column->addWidget(accessionDialogLabel(QStringLiteral("-"), "font-weight:800"));
         }
         grid->addWidget(card, index / 2, index % 2);
         ++index;

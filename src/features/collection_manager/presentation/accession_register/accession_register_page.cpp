@@ -30,12 +30,12 @@ namespace shelvora {
 
 namespace {
 
-constexpr const char* kRegisterSource = "AccessionRegisterPage";
+constexpr const char* kAccessionPageSource = "AccessionRegisterPage";
 
-QString registerText(std::string_view text) { return LocalizationScope::text(text); }
+QString accessionPageText(std::string_view text) { return LocalizationScope::text(text); }
 
 // A "pill" label of accent text on a light accent fill.
-QLabel* registerPill(const char* name) {
+QLabel* accessionPagePill(const char* name) {
     auto* pill = new QLabel;
     pill->setObjectName(QString::fromLatin1(name));
     pill->setStyleSheet(QStringLiteral("QLabel{color:#14B8A6;background:rgba(20,184,166,0.12);border-radius:10px;"
@@ -43,7 +43,7 @@ QLabel* registerPill(const char* name) {
     return pill;
 }
 
-QFrame* registerCard(const char* name) {
+QFrame* accessionPageCard(const char* name) {
     auto* card = new QFrame;
     card->setObjectName(QString::fromLatin1(name));
     card->setFrameShape(QFrame::StyledPanel);
@@ -51,7 +51,7 @@ QFrame* registerCard(const char* name) {
 }
 
 // A select of (value, label) items whose change reports the chosen value.
-void registerFillBox(QComboBox* box, const std::vector<std::pair<std::string, QString>>& items,
+void accessionFillBox(QComboBox* box, const std::vector<std::pair<std::string, QString>>& items,
                      const std::string& current) {
     const QSignalBlocker block(box);
     box->clear();
@@ -65,24 +65,24 @@ void registerFillBox(QComboBox* box, const std::vector<std::pair<std::string, QS
 
 // A small filter field: the field's label for "any", the current value when the options lack it,
 // then the options.
-void registerFillFilterBox(QComboBox* box, const QString& label, const std::vector<std::string>& options,
+void accessionFillFilterBox(QComboBox* box, const QString& label, const std::vector<std::string>& options,
                            const std::string& current) {
     std::vector<std::pair<std::string, QString>> items{{"", label}};
     if (!current.empty() && std::find(options.begin(), options.end(), current) == options.end()) {
         items.emplace_back(current, QString::fromStdString(current));
     }
     for (const auto& option : options) items.emplace_back(option, QString::fromStdString(option));
-    registerFillBox(box, items, current);
+    accessionFillBox(box, items, current);
 }
 
-std::string registerBoxValue(const QComboBox* box) { return box->currentData().toString().toStdString(); }
+std::string accessionBoxValue(const QComboBox* box) { return box->currentData().toString().toStdString(); }
 
 }  // namespace
 
 AccessionRegisterPage::AccessionRegisterPage(AccessionRegisterServices services, QWidget* parent)
     : QWidget(parent), _services(std::move(services)) {
     setObjectName(QStringLiteral("accession-register-page"));
-    SupportLogger::action(kRegisterSource, "open");
+    SupportLogger::action(kAccessionPageSource, "open");
     _feedbackTimer.setSingleShot(true);
     _feedbackTimer.setInterval(kFeedbackMs);
     connect(&_feedbackTimer, &QTimer::timeout, this, &AccessionRegisterPage::closeFeedback);
@@ -132,7 +132,7 @@ void AccessionRegisterPage::buildLayout() {
     column->addWidget(buildSmartListPanel());
     column->addWidget(buildFilterPanel());
 
-    _banner = registerCard("accession-feedback");
+    _banner = accessionPageCard("accession-feedback");
     auto* bannerRow = new QHBoxLayout(_banner);
     _bannerText = new QLabel;
     _bannerText->setWordWrap(true);
@@ -155,7 +155,7 @@ void AccessionRegisterPage::buildLayout() {
         const auto item = [&](std::string_view label, std::function<void(AccessionRegisterPage&)> run,
                               bool destructive = false) {
             TableActionItem action;
-            action.label = registerText(label);
+            action.label = accessionPageText(label);
             action.onSelected = [self, run] {
                 if (self) run(*self);
             };
@@ -187,7 +187,7 @@ void AccessionRegisterPage::buildLayout() {
     _pagination = new DataPagination({}, std::move(paging));
     column->addWidget(_pagination);
 
-    _emptyBox = registerCard("accession-empty");
+    _emptyBox = accessionPageCard("accession-empty");
     auto* emptyLayout = new QVBoxLayout(_emptyBox);
     _emptyText = new QLabel;
     _emptyText->setWordWrap(true);
@@ -203,13 +203,13 @@ void AccessionRegisterPage::buildLayout() {
 }
 
 QWidget* AccessionRegisterPage::buildHeader() {
-    auto* header = registerCard("accession-register-header");
+    auto* header = accessionPageCard("accession-register-header");
     auto* row = new QHBoxLayout(header);
     _titleLabel = new QLabel;
     _titleLabel->setObjectName(QStringLiteral("accession-register-title"));
     _titleLabel->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
-    _countPill = registerPill("accession-count-metric");
-    _loadPill = registerPill("accession-load-time-metric");
+    _countPill = accessionPagePill("accession-count-metric");
+    _loadPill = accessionPagePill("accession-load-time-metric");
     _spinner = new QLabel(QStringLiteral("\u25CC"));
     _refreshButton = new QPushButton;
     _exportButton = new QPushButton;
@@ -233,7 +233,7 @@ QWidget* AccessionRegisterPage::buildHeader() {
 }
 
 QWidget* AccessionRegisterPage::buildSearchCard() {
-    auto* card = registerCard("accession-search-card");
+    auto* card = accessionPageCard("accession-search-card");
     auto* row = new QHBoxLayout(card);
     row->setSpacing(12);
     _searchFieldBox = new QComboBox;
@@ -257,8 +257,8 @@ QWidget* AccessionRegisterPage::buildSearchCard() {
     row->addWidget(_searchButton);
     row->addWidget(_smartListButton);
     row->addWidget(_filtersButton);
-    connect(_searchFieldBox, &QComboBox::activated, this, [this] { setSearchField(registerBoxValue(_searchFieldBox)); });
-    connect(_matchBox, &QComboBox::activated, this, [this] { setSearchMatch(registerBoxValue(_matchBox)); });
+    connect(_searchFieldBox, &QComboBox::activated, this, [this] { setSearchField(accessionBoxValue(_searchFieldBox)); });
+    connect(_matchBox, &QComboBox::activated, this, [this] { setSearchMatch(accessionBoxValue(_matchBox)); });
     // Enter searches, so a scanned accession number or barcode (digits, then Enter) finds the copy.
     connect(_searchBox, &QLineEdit::returnPressed, this, &AccessionRegisterPage::applySearch);
     connect(_searchButton, &QPushButton::clicked, this, &AccessionRegisterPage::applySearch);
@@ -268,7 +268,7 @@ QWidget* AccessionRegisterPage::buildSearchCard() {
 }
 
 QWidget* AccessionRegisterPage::buildSmartListPanel() {
-    _smartPanel = registerCard("accession-smart-list-panel");
+    _smartPanel = accessionPageCard("accession-smart-list-panel");
     auto* row = new QHBoxLayout(_smartPanel);
     _smartPanelLabel = new QLabel;
     _smartPanelLabel->setStyleSheet(QStringLiteral("color:#14B8A6;font-weight:900"));
@@ -295,12 +295,12 @@ QWidget* AccessionRegisterPage::buildSmartListPanel() {
 }
 
 QWidget* AccessionRegisterPage::buildFilterPanel() {
-    _filterPanel = registerCard("accession-filter-panel");
+    _filterPanel = accessionPageCard("accession-filter-panel");
     auto* column = new QVBoxLayout(_filterPanel);
     auto* head = new QHBoxLayout;
     _filterTitle = new QLabel;
     _filterTitle->setStyleSheet(QStringLiteral("color:#14B8A6;font-weight:900"));
-    _filterPill = registerPill("accession-filter-status");
+    _filterPill = accessionPagePill("accession-filter-status");
     _clearFiltersButton = new QPushButton;
     _filterCloseButton = new QPushButton;
     _filterDoneButton = new QPushButton;
@@ -325,7 +325,7 @@ QWidget* AccessionRegisterPage::buildFilterPanel() {
         box->setObjectName(QString::fromLatin1(name));
         box->setFixedWidth(width);
         connect(box, &QComboBox::activated, this, [this, box, filter] {
-            if (!_filling) changeFilter(filter, registerBoxValue(box));
+            if (!_filling) changeFilter(filter, accessionBoxValue(box));
         });
         fields->addWidget(box);
     };
@@ -393,62 +393,62 @@ void AccessionRegisterPage::changeEvent(QEvent* event) {
 
 void AccessionRegisterPage::retranslate() {
     const auto& t = texts();
-    _titleLabel->setText(registerText(t.title));
-    _refreshButton->setText(registerText(t.refresh));
-    _gapButton->setText(registerText(t.gapFinder));
-    _duplicatesButton->setText(registerText(t.duplicates));
+    _titleLabel->setText(accessionPageText(t.title));
+    _refreshButton->setText(accessionPageText(t.refresh));
+    _gapButton->setText(accessionPageText(t.gapFinder));
+    _duplicatesButton->setText(accessionPageText(t.duplicates));
     const std::vector<std::pair<std::string, QString>> fields{
-        {"all", registerText(t.fieldAll)},         {"accession", registerText(t.fieldAccession)},
-        {"title", registerText(t.fieldTitle)},     {"library", registerText(t.fieldLibrary)},
-        {"barcode", registerText(t.fieldBarcode)}, {"rfid", registerText(t.fieldRfid)},
-        {"vendor", registerText(t.fieldVendor)}};
-    registerFillBox(_searchFieldBox, fields, _query.searchField);
-    _searchFieldBox->setToolTip(registerText(t.searchBy));
-    registerFillBox(_matchBox,
-                    {{"contains", registerText(t.matchContains)},
-                     {"starts", registerText(t.matchStarts)},
-                     {"exact", registerText(t.matchExact)}},
+        {"all", accessionPageText(t.fieldAll)},         {"accession", accessionPageText(t.fieldAccession)},
+        {"title", accessionPageText(t.fieldTitle)},     {"library", accessionPageText(t.fieldLibrary)},
+        {"barcode", accessionPageText(t.fieldBarcode)}, {"rfid", accessionPageText(t.fieldRfid)},
+        {"vendor", accessionPageText(t.fieldVendor)}};
+    accessionFillBox(_searchFieldBox, fields, _query.searchField);
+    _searchFieldBox->setToolTip(accessionPageText(t.searchBy));
+    accessionFillBox(_matchBox,
+                    {{"contains", accessionPageText(t.matchContains)},
+                     {"starts", accessionPageText(t.matchStarts)},
+                     {"exact", accessionPageText(t.matchExact)}},
                     _query.searchMatch);
-    _matchBox->setToolTip(registerText(t.matchMode));
-    _searchBox->setPlaceholderText(registerText(t.searchHint));
-    _searchButton->setText(registerText(t.search));
+    _matchBox->setToolTip(accessionPageText(t.matchMode));
+    _searchBox->setPlaceholderText(accessionPageText(t.searchHint));
+    _searchButton->setText(accessionPageText(t.search));
     const std::string_view AccessionRegisterTexts::*chips[] = {
         &AccessionRegisterTexts::smartAll, &AccessionRegisterTexts::smartGaps, &AccessionRegisterTexts::smartDuplicates,
         &AccessionRegisterTexts::smartRecent, &AccessionRegisterTexts::smartLost};
-    for (std::size_t i = 0; i < _smartChips.size(); ++i) _smartChips[i]->setText(registerText(t.*chips[i]));
-    _clearSmartButton->setText(registerText(t.clearSmartList));
-    _smartDoneButton->setText(registerText(t.done));
-    _filterTitle->setText(registerText(t.filters));
-    _clearFiltersButton->setText(registerText(t.clear));
-    _filterCloseButton->setText(registerText(t.close));
-    _filterDoneButton->setText(registerText(t.done));
-    _includeBlankBox->setText(registerText(t.includeBlank));
-    _emptyText->setText(registerText(t.emptyRegister));
-    _selectionButtons[0]->setText(registerText(t.exportCsv));
-    _selectionButtons[1]->setText(registerText(t.exportExcel));
-    _selectionButtons[2]->setText(registerText(t.exportPdf));
-    _selectionButtons[3]->setText(registerText(t.clear));
+    for (std::size_t i = 0; i < _smartChips.size(); ++i) _smartChips[i]->setText(accessionPageText(t.*chips[i]));
+    _clearSmartButton->setText(accessionPageText(t.clearSmartList));
+    _smartDoneButton->setText(accessionPageText(t.done));
+    _filterTitle->setText(accessionPageText(t.filters));
+    _clearFiltersButton->setText(accessionPageText(t.clear));
+    _filterCloseButton->setText(accessionPageText(t.close));
+    _filterDoneButton->setText(accessionPageText(t.done));
+    _includeBlankBox->setText(accessionPageText(t.includeBlank));
+    _emptyText->setText(accessionPageText(t.emptyRegister));
+    _selectionButtons[0]->setText(accessionPageText(t.exportCsv));
+    _selectionButtons[1]->setText(accessionPageText(t.exportExcel));
+    _selectionButtons[2]->setText(accessionPageText(t.exportPdf));
+    _selectionButtons[3]->setText(accessionPageText(t.clear));
     _table->retranslate();
 }
 
 void AccessionRegisterPage::rebuildFilterOptions() {
     const auto& t = texts();
     _filling = true;
-    std::vector<std::pair<std::string, QString>> libraries{{"", registerText(t.allLibraries)}};
+    std::vector<std::pair<std::string, QString>> libraries{{"", accessionPageText(t.allLibraries)}};
     for (const auto& library : _libraries) libraries.emplace_back(library.id, QString::fromStdString(library.name));
-    registerFillBox(_libraryBox, libraries, _query.libraryFilter);
+    accessionFillBox(_libraryBox, libraries, _query.libraryFilter);
     std::vector<std::string> presetKeys;
     for (const auto& preset : builtInCollectionMaterialTypes()) presetKeys.push_back(preset.key);
-    registerFillFilterBox(_materialTypeBox, registerText(t.filterMaterialType),
+    accessionFillFilterBox(_materialTypeBox, accessionPageText(t.filterMaterialType),
                           accessionMergedOptions(presetKeys, accessionRowOptions(_rows, "materialType")),
                           _query.materialType);
-    registerFillFilterBox(_statusBox, registerText(t.filterStatus),
+    accessionFillFilterBox(_statusBox, accessionPageText(t.filterStatus),
                           accessionMergedOptions(accessionBaseStatuses(), accessionRowOptions(_rows, "status")),
                           _query.status);
-    registerFillFilterBox(_shelfBox, registerText(t.filterShelfLocation), accessionRowOptions(_rows, "shelfLocation"),
+    accessionFillFilterBox(_shelfBox, accessionPageText(t.filterShelfLocation), accessionRowOptions(_rows, "shelfLocation"),
                           _query.shelfLocation);
-    registerFillFilterBox(_vendorBox, registerText(t.filterVendor), accessionRowOptions(_rows, "vendor"), _query.vendor);
-    registerFillFilterBox(_prefixBox, registerText(t.filterPrefix), accessionPrefixOptions(_rows), _query.accessionPrefix);
+    accessionFillFilterBox(_vendorBox, accessionPageText(t.filterVendor), accessionRowOptions(_rows, "vendor"), _query.vendor);
+    accessionFillFilterBox(_prefixBox, accessionPageText(t.filterPrefix), accessionPrefixOptions(_rows), _query.accessionPrefix);
     _includeBlankBox->setChecked(_query.includeBlank);
     _categoryField->setState(_query.materialType, _query.category);
     _filling = false;
@@ -462,14 +462,14 @@ void AccessionRegisterPage::rebuild() {
     _spinner->setVisible(_loading);
     _refreshButton->setStyleSheet(_refreshing ? QStringLiteral("color:#14B8A6") : QString());
     _exportButton->setEnabled(!_exporting && !_loading);
-    _exportButton->setText(registerText(_exporting ? t.preparingExport : t.exportAction));
+    _exportButton->setText(accessionPageText(_exporting ? t.preparingExport : t.exportAction));
 
     const bool smartChosen = _query.smartList != "all";
-    const QString smartLabel = registerText(t.smartList) + (smartChosen ? QStringLiteral(" (1)") : QString());
+    const QString smartLabel = accessionPageText(t.smartList) + (smartChosen ? QStringLiteral(" (1)") : QString());
     _smartListButton->setText(smartLabel);
     _smartPanelLabel->setText(smartLabel);
     const int filterCount = _query.activeFilterCount();
-    _filtersButton->setText(registerText(t.filters) +
+    _filtersButton->setText(accessionPageText(t.filters) +
                             (filterCount > 0 ? QStringLiteral(" (%1)").arg(filterCount) : QString()));
     const QString active = QStringLiteral("QPushButton{color:#14B8A6;border:1px solid #14B8A6;"
                                           "background:rgba(20,184,166,0.08);border-radius:16px;min-height:40px}");
@@ -480,7 +480,7 @@ void AccessionRegisterPage::rebuild() {
     for (std::size_t i = 0; i < _smartChips.size(); ++i) _smartChips[i]->setChecked(keys[i] == _query.smartList);
     _clearSmartButton->setEnabled(smartChosen);
     _filterPanel->setVisible(_showFilters);
-    _filterPill->setText(filterCount == 0 ? registerText(t.fieldAll)
+    _filterPill->setText(filterCount == 0 ? accessionPageText(t.fieldAll)
                                           : QString::fromStdString(fillCollectionsText(
                                                 t.filtersActive, {{"count", std::to_string(filterCount)}})));
     _clearFiltersButton->setVisible(filterCount > 0);
@@ -551,9 +551,9 @@ void AccessionRegisterPage::loadRowsThen(std::function<void(bool)> done) {
             if (done) done(true);
         },
         [self, done](std::exception_ptr failure) {
-            SupportLogger::error(kRegisterSource, "loadRows", describeFailure(failure));
+            SupportLogger::error(kAccessionPageSource, "loadRows", describeFailure(failure));
             self->_loading = false;
-            self->showFeedback(registerText(self->texts().loadFailed), true);
+            self->showFeedback(accessionPageText(self->texts().loadFailed), true);
             if (done) done(false);
         },
         {&_loads});
@@ -590,7 +590,7 @@ void AccessionRegisterPage::refresh() {
     loadRowsThen([self](bool succeeded) {
         if (!self) return;
         self->_refreshing = false;
-        if (succeeded) self->showFeedback(registerText(self->texts().refreshed));
+        if (succeeded) self->showFeedback(accessionPageText(self->texts().refreshed));
         else self->rebuild();
     });
 }

@@ -17,12 +17,12 @@ namespace shelvora {
 
 namespace {
 
-constexpr const char* kRegisterToolsSource = "AccessionRegisterPage";
+constexpr const char* kAccessionToolsSource = "AccessionRegisterPage";
 
-QString toolText(std::string_view text) { return LocalizationScope::text(text); }
+QString accessionToolText(std::string_view text) { return LocalizationScope::text(text); }
 
 // Shows a dialog modally and deletes it afterwards.
-void execAndDelete(QDialog* dialog) {
+void execAccessionDialog(QDialog* dialog) {
     dialog->exec();
     delete dialog;
 }
@@ -45,10 +45,10 @@ void AccessionRegisterPage::openDuplicates() {
     QPointer<AccessionRegisterPage> self(this);
     runInBackground(
         this, [find, library] { return find(library); },
-        [self](Json answer) { execAndDelete(makeAccessionDuplicatesDialog(accessionAnswerItems(answer), self)); },
+        [self](Json answer) { execAccessionDialog(makeAccessionDuplicatesDialog(accessionAnswerItems(answer), self)); },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kRegisterToolsSource, "openDuplicates", describeFailure(failure));
-            self->showFeedback(toolText(self->texts().duplicatesFailed), true);
+            SupportLogger::error(kAccessionToolsSource, "openDuplicates", describeFailure(failure));
+            self->showFeedback(accessionToolText(self->texts().duplicatesFailed), true);
         });
 }
 
@@ -63,26 +63,26 @@ void AccessionRegisterPage::openTimeline(const Json& row) {
     runInBackground(
         this, [load, copyId] { return load(copyId); },
         [self, heading](Json answer) {
-            execAndDelete(makeAccessionTimelineDialog(QString::fromStdString(heading), accessionAnswerItems(answer), self));
+            execAccessionDialog(makeAccessionTimelineDialog(QString::fromStdString(heading), accessionAnswerItems(answer), self));
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kRegisterToolsSource, "openTimeline", describeFailure(failure));
-            self->showFeedback(toolText(self->texts().timelineFailed), true);
+            SupportLogger::error(kAccessionToolsSource, "openTimeline", describeFailure(failure));
+            self->showFeedback(accessionToolText(self->texts().timelineFailed), true);
         });
 }
 
-void AccessionRegisterPage::openDetail(const Json& row) { execAndDelete(makeAccessionDetailDialog(row, this)); }
+void AccessionRegisterPage::openDetail(const Json& row) { execAccessionDialog(makeAccessionDetailDialog(row, this)); }
 
 void AccessionRegisterPage::copyAccession(const Json& row) {
     const auto number = row.is_object() ? row.find("accessionNumber") : row.end();
     const std::string value = number != row.end() && number->is_string() ? number->get<std::string>() : std::string();
     if (QString::fromStdString(value).trimmed().isEmpty()) {
-        showFeedback(toolText(texts().noAccessionToCopy), true);
+        showFeedback(accessionToolText(texts().noAccessionToCopy), true);
         return;
     }
     // Copied as stored, blanks included.
     QGuiApplication::clipboard()->setText(QString::fromStdString(value));
-    showFeedback(toolText(texts().accessionCopied));
+    showFeedback(accessionToolText(texts().accessionCopied));
 }
 
 bool AccessionRegisterPage::canReportCondition() const {
@@ -98,17 +98,17 @@ void AccessionRegisterPage::exportRows(const std::string& format, bool selection
     rebuild();
     QPointer<AccessionRegisterPage> self(this);
     const auto fail = [self](std::exception_ptr failure) {
-        SupportLogger::error(kRegisterToolsSource, "exportVisible", describeFailure(failure));
-        self->showFeedback(toolText(self->texts().exportFailed), true);
+        SupportLogger::error(kAccessionToolsSource, "exportVisible", describeFailure(failure));
+        self->showFeedback(accessionToolText(self->texts().exportFailed), true);
         self->finishExport();
     };
     const auto chooseAndWrite = [self, format](Json rows) {
-        SupportLogger::action(kRegisterToolsSource, "exportSelection",
+        SupportLogger::action(kAccessionToolsSource, "exportSelection",
                               "format=" + format + " count=" + std::to_string(rows.size()));
         const std::string extension = accessionExportExtension(format);
         std::optional<std::string> path;
         if (self->_services.chooseSavePath) {
-            path = self->_services.chooseSavePath(self, toolText(self->texts().title), accessionExportFileName(format),
+            path = self->_services.chooseSavePath(self, accessionToolText(self->texts().title), accessionExportFileName(format),
                                                   extension);
         }
         if (!path) {
@@ -157,14 +157,14 @@ void AccessionRegisterPage::writeExport(Json rows, const std::string& format, co
             writeFileAtomically(path, bytes, FilePermissions::OwnerOnly);
         },
         [self, count] {
-            SupportLogger::action(kRegisterToolsSource, "exportSelectionSuccess", "count=" + std::to_string(count));
+            SupportLogger::action(kAccessionToolsSource, "exportSelectionSuccess", "count=" + std::to_string(count));
             self->showFeedback(QString::fromStdString(
                 fillCollectionsText(self->texts().exportSaved, {{"count", std::to_string(count)}})));
             self->finishExport();
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kRegisterToolsSource, "exportVisible", describeFailure(failure));
-            self->showFeedback(toolText(self->texts().exportFailed), true);
+            SupportLogger::error(kAccessionToolsSource, "exportVisible", describeFailure(failure));
+            self->showFeedback(accessionToolText(self->texts().exportFailed), true);
             self->finishExport();
         });
 }
@@ -182,7 +182,7 @@ void AccessionRegisterPage::reportLibraryCondition(const Json& row, const std::s
     const std::string label(condition == "lost" ? t.conditionLost : t.conditionDamaged);
     const QString question = QString::fromStdString(fillCollectionsText(t.reportConfirm, {{"label", label}}));
     if (!_services.confirm ||
-        !_services.confirm(this, toolText(t.reportCondition), question, toolText(t.cancel), toolText(t.reportCondition))) {
+        !_services.confirm(this, accessionToolText(t.reportCondition), question, accessionToolText(t.cancel), accessionToolText(t.reportCondition))) {
         return;
     }
     auto report = _services.reportCondition;
@@ -195,8 +195,8 @@ void AccessionRegisterPage::reportLibraryCondition(const Json& row, const std::s
             self->loadRows();
         },
         [self](std::exception_ptr failure) {
-            SupportLogger::error(kRegisterToolsSource, "reportLibraryCondition", describeFailure(failure));
-            self->showFeedback(toolText(self->texts().reportFailed), true);
+            SupportLogger::error(kAccessionToolsSource, "reportLibraryCondition", describeFailure(failure));
+            self->showFeedback(accessionToolText(self->texts().reportFailed), true);
         });
 }
 

@@ -16,10 +16,10 @@ namespace shelvora {
 
 namespace {
 
-constexpr const char* kRegisterLocalOrganization = "local-organization";
+constexpr const char* kAccessionLocalOrganization = "local-organization";
 
 // The circulation service of the current mode (refused without the application's services).
-std::shared_ptr<CirculationService> registerCirculationService(AppConfig& config) {
+std::shared_ptr<CirculationService> accessionCirculationService(AppConfig& config) {
     auto* services = dynamic_cast<ServiceBackendManager*>(&config.backendManager());
     auto circulation = services ? services->circulation() : nullptr;
     if (!circulation) throw std::runtime_error("The circulation service is not available.");
@@ -52,8 +52,8 @@ AccessionRegisterServices AccessionRegisterServices::forAppConfig(AppConfig& con
     };
     AppConfig* app = &config;
     services.reportCondition = [app](const std::string& condition, const std::string& copyId) {
-        const std::string tenant = app->tenantId().value_or(kRegisterLocalOrganization);
-        return registerCirculationService(*app)->reportLibraryCondition(tenant, condition, copyId);
+        const std::string tenant = app->tenantId().value_or(kAccessionLocalOrganization);
+        return accessionCirculationService(*app)->reportLibraryCondition(tenant, condition, copyId);
     };
     services.renderPdf = [](const Json& payload, bool rightToLeft) {
         return reportTablePdf(payload, rightToLeft).toStdString();

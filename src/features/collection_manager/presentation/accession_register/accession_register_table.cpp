@@ -23,15 +23,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct RegisterColumn {
+struct AccessionTableColumn {
     std::string_view AccessionRegisterTexts::*header;
     int width;
     const char* sortKey;  // empty: not sortable
 };
 
 // The fifteen columns in order; the first (tick box) and last (actions) have no text key.
-const std::vector<RegisterColumn>& registerColumns() {
-    static const std::vector<RegisterColumn> columns{
+const std::vector<AccessionTableColumn>& accessionTableColumns() {
+    static const std::vector<AccessionTableColumn> columns{
         {nullptr, 100, ""},
         {&AccessionRegisterTexts::columnTitle, 280, "title"},
         {&AccessionRegisterTexts::columnAccession, 160, "accessionNumber"},
@@ -50,15 +50,15 @@ const std::vector<RegisterColumn>& registerColumns() {
     return columns;
 }
 
-const AccessionRegisterTexts& registerTableTexts() { return accessionRegisterTexts(LocalizationScope::current()); }
-QString registerTableText(std::string_view text) { return LocalizationScope::text(text); }
+const AccessionRegisterTexts& accessionTableTexts() { return accessionRegisterTexts(LocalizationScope::current()); }
+QString accessionTableText(std::string_view text) { return LocalizationScope::text(text); }
 
-std::string registerValue(const Json& row, const char* key) {
+std::string accessionTableValue(const Json& row, const char* key) {
     const std::string text = accessionCellText(row, key);
     return text == "-" ? std::string() : text;
 }
 
-QLabel* registerRichLabel(const QString& html, Qt::Alignment alignment) {
+QLabel* accessionRichLabel(const QString& html, Qt::Alignment alignment) {
     auto* label = new QLabel(html);
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
@@ -100,11 +100,11 @@ AccessionRegisterTable::AccessionRegisterTable(Callbacks callbacks, QWidget* par
     auto* header = _view->horizontalHeader();
     header->setSectionsClickable(true);
     for (int column = 0; column < kColumnCount; ++column) {
-        header->resizeSection(column, registerColumns()[column].width);
+        header->resizeSection(column, accessionTableColumns()[column].width);
     }
     header->setSectionResizeMode(QHeaderView::Fixed);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
-        const char* key = registerColumns()[column].sortKey;
+        const char* key = accessionTableColumns()[column].sortKey;
         if (*key && _callbacks.sort) _callbacks.sort(key);
     });
     // The header's tick box sits over the first section.
@@ -120,10 +120,10 @@ AccessionRegisterTable::AccessionRegisterTable(Callbacks callbacks, QWidget* par
 }
 
 void AccessionRegisterTable::retranslate() {
-    const auto& texts = registerTableTexts();
+    const auto& texts = accessionTableTexts();
     for (int column = 0; column < kColumnCount; ++column) {
-        const auto member = registerColumns()[column].header;
-        auto* item = new QTableWidgetItem(member ? registerTableText(texts.*member) : QString());
+        const auto member = accessionTableColumns()[column].header;
+        auto* item = new QTableWidgetItem(member ? accessionTableText(texts.*member) : QString());
         item->setTextAlignment(column == 1 ? (Qt::AlignLeading | Qt::AlignVCenter) : Qt::AlignCenter);
         _view->setHorizontalHeaderItem(column, item);
     }
@@ -165,7 +165,7 @@ QCheckBox* AccessionRegisterTable::rowTick(int row) const {
 }
 
 QWidget* AccessionRegisterTable::highlightCell(const Json& row, const std::string& key) const {
-    return registerRichLabel(accessionHighlightedHtml(registerValue(row, key.c_str()), _state.query), Qt::AlignHCenter);
+    return accessionRichLabel(accessionHighlightedHtml(accessionTableValue(row, key.c_str()), _state.query), Qt::AlignHCenter);
 }
 
 QWidget* AccessionRegisterTable::identifierCell(const std::vector<std::string>& values, bool strong,
@@ -180,14 +180,14 @@ QWidget* AccessionRegisterTable::identifierCell(const std::vector<std::string>& 
         any = true;
         auto* line = new QHBoxLayout;
         line->setAlignment(Qt::AlignCenter);
-        QLabel* label = registerRichLabel(accessionHighlightedHtml(value, _state.query), Qt::AlignHCenter);
+        QLabel* label = accessionRichLabel(accessionHighlightedHtml(value, _state.query), Qt::AlignHCenter);
         label->setWordWrap(false);
         label->setMaximumWidth(180);
         if (strong) label->setStyleSheet(QStringLiteral("font-weight:900"));
         line->addWidget(label);
         CopyIconButtonOptions options;
-        options.tooltip = registerTableText(registerTableTexts().copy);
-        options.copiedTooltip = copiedMessage.isEmpty() ? registerTableText(registerTableTexts().copied) : copiedMessage;
+        options.tooltip = accessionTableText(accessionTableTexts().copy);
+        options.copiedTooltip = copiedMessage.isEmpty() ? accessionTableText(accessionTableTexts().copied) : copiedMessage;
         auto* copy = new CopyIconButton(QString::fromStdString(value), options);
         const QString confirmation = options.copiedTooltip;
         auto copied = _callbacks.copied;
@@ -197,7 +197,7 @@ QWidget* AccessionRegisterTable::identifierCell(const std::vector<std::string>& 
         line->addWidget(copy);
         column->addLayout(line);
     }
-    if (!any) column->addWidget(registerRichLabel(QStringLiteral("-"), Qt::AlignHCenter));
+    if (!any) column->addWidget(accessionRichLabel(QStringLiteral("-"), Qt::AlignHCenter));
     return cell;
 }
 
@@ -214,7 +214,7 @@ QWidget* AccessionRegisterTable::titleCell(const Json& row) const {
     thumbnail->setFixedSize(36, 48);
     thumbnail->setAccessibleName(QString::fromStdString(accessionCellText(row, "title")));
     line->addWidget(thumbnail);
-    QLabel* title = registerRichLabel(accessionHighlightedHtml(registerValue(row, "title"), _state.query),
+    QLabel* title = accessionRichLabel(accessionHighlightedHtml(accessionTableValue(row, "title"), _state.query),
                                       Qt::AlignLeading);
     title->setStyleSheet(QStringLiteral("font-weight:800"));
     line->addWidget(title, 1);
@@ -228,7 +228,7 @@ void AccessionRegisterTable::rebuildRows() {
     bool allTicked = count > 0;
     _view->clearContents();
     _view->setRowCount(count);
-    const QString accessionCopied = registerTableText(registerTableTexts().accessionCopied);
+    const QString accessionCopied = accessionTableText(accessionTableTexts().accessionCopied);
     for (int index = 0; index < count; ++index) {
         const Json& row = rows[index];
         const std::string id = accessionRowId(row);
@@ -246,20 +246,20 @@ void AccessionRegisterTable::rebuildRows() {
         tickLine->addWidget(tick);
         _view->setCellWidget(index, 0, tickCell);
         _view->setCellWidget(index, 1, titleCell(row));
-        _view->setCellWidget(index, 2, identifierCell({registerValue(row, "accessionNumber")}, true, accessionCopied));
+        _view->setCellWidget(index, 2, identifierCell({accessionTableValue(row, "accessionNumber")}, true, accessionCopied));
         int column = 3;
         for (const char* key : {"libraryName", "shelfLocation", "status", "materialType"}) {
             _view->setCellWidget(index, column++, highlightCell(row, key));
         }
         _view->setCellWidget(index, 7,
-                             identifierCell({registerValue(row, "barcode"), registerValue(row, "qrCode")}, false, {}));
-        _view->setCellWidget(index, 8, identifierCell({registerValue(row, "rfidUid")}, false, {}));
+                             identifierCell({accessionTableValue(row, "barcode"), accessionTableValue(row, "qrCode")}, false, {}));
+        _view->setCellWidget(index, 8, identifierCell({accessionTableValue(row, "rfidUid")}, false, {}));
         column = 9;
         for (const char* key : {"acquisitionSource", "vendor", "price", "numberOfPages", "lastTransaction"}) {
             _view->setCellWidget(index, column++, highlightCell(row, key));
         }
         TableActionMenuOptions options;
-        options.label = registerTableText(registerTableTexts().columnActions);
+        options.label = accessionTableText(accessionTableTexts().columnActions);
         auto* actions = new TableActionMenu(_callbacks.rowActions ? _callbacks.rowActions(row) : TableActionItems{},
                                             options);
         auto* actionCell = new QWidget;
