@@ -53,6 +53,7 @@ QLabel* accessionDialogLabel(const QString& text, const char* style = nullptr) {
 // One row of the gap table: equal cells; the header row in muted bold text.
 QWidget* accessionGapTableRow(const std::vector<QString>& cells, bool header) {
     auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("accession-gap-row"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(16, 12, 16, 12);
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -61,7 +62,7 @@ QWidget* accessionGapTableRow(const std::vector<QString>& cells, bool header) {
         line->addWidget(accessionDialogLabel(cells[i], style), 1);
     }
     row->setMinimumHeight(48);
-    if (!header) row->setStyleSheet(QStringLiteral("QFrame{border-top:1px solid rgba(100,116,139,0.3)}"));
+    if (!header) row->setStyleSheet(QStringLiteral("QFrame#accession-gap-row{border-top:1px solid rgba(100,116,139,0.3)}"));
     return row;
 }
 
