@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThreadPool>
 
@@ -431,7 +432,8 @@ TEST(ReportTablePdfTest, TitleAndRowsReadBackAsText) {
     const auto text = testing::popplerOutput(QStringLiteral("pdftotext"), pdf);
     if (!text) GTEST_SKIP() << "poppler-utils not installed";
     EXPECT_TRUE(text->contains(QStringLiteral("Accession Register")));
-    EXPECT_TRUE(text->contains(QStringLiteral("ACC-1")));
+    // The PDF may map the hyphen back to another dash.
+    EXPECT_TRUE(text->contains(QRegularExpression(QStringLiteral("ACC\\W1\\b"))));
     EXPECT_TRUE(text->contains(QStringLiteral("Road Atlas 60")));
     EXPECT_GE(text->count(QStringLiteral("Catalog Title")), 2);
 
@@ -439,7 +441,7 @@ TEST(ReportTablePdfTest, TitleAndRowsReadBackAsText) {
     Json arabic = payload;
     arabic["title"] = "سجل القيد";
     EXPECT_TRUE(testing::popplerOutput(QStringLiteral("pdftotext"), reportTablePdf(arabic, true))
-                    ->contains(QStringLiteral("ACC-60")));
+                    ->contains(QRegularExpression(QStringLiteral("ACC\\W60\\b"))));
 }
 
 }  // namespace
