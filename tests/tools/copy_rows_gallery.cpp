@@ -4,14 +4,13 @@
 //                     [--width 1100] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QPainter>
-#include <QPixmap>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
 
 #include <nlohmann/json.hpp>
+
+#include "gallery_grab.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
@@ -97,16 +96,6 @@ int main(int argc, char** argv) {
     shown->resize(parser.value("width").toInt(), scene == QLatin1String("card") ? 900 : 600);
     shown->show();
     if (!parser.isSet("grab")) return app.exec();
-    const QString out = parser.value("grab");
-    QTimer::singleShot(400, [&] {
-        QApplication::processEvents();
-        QPixmap shot(shown->size());
-        shot.fill(shown->palette().color(QPalette::Window));
-        QPainter painter(&shot);
-        shown->render(&painter, {}, {}, QWidget::DrawChildren);
-        painter.end();
-        shot.save(out);
-        app.quit();
-    });
+    gallery::grabAndQuit(app, shown.get(), parser.value("grab"), 400);
     return app.exec();
 }

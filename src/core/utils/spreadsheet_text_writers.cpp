@@ -16,13 +16,13 @@ std::string spreadsheetColumnLetters(std::size_t column) {
     return letters;
 }
 
-std::string spreadsheetCsvCell(std::string_view text) {
+std::string spreadsheetCsvCell(std::string_view text, CsvQuoting quoting) {
     std::string cell(text);
     // A lone "-" (the empty-field mark) cannot start a formula and stays as it is.
     if (cell.size() > 1 && std::string_view("=+-@").find(cell.front()) != std::string_view::npos) {
         cell.insert(cell.begin(), '\'');
     }
-    if (cell.find_first_of("\",\r\n") == std::string::npos) return cell;
+    if (quoting == CsvQuoting::WhenNeeded && cell.find_first_of("\",\r\n") == std::string::npos) return cell;
     std::string quoted = "\"";
     for (const char c : cell) {
         if (c == '"') quoted += '"';
@@ -32,13 +32,13 @@ std::string spreadsheetCsvCell(std::string_view text) {
     return quoted;
 }
 
-std::string spreadsheetCsv(const SpreadsheetTable& table) {
+std::string spreadsheetCsv(const SpreadsheetTable& table, CsvQuoting quoting) {
     std::string text = "\xEF\xBB\xBF";
     for (std::size_t row = 0; row < table.size(); ++row) {
         if (row > 0) text += "\r\n";
         for (std::size_t column = 0; column < table[row].size(); ++column) {
             if (column > 0) text += ',';
-            text += spreadsheetCsvCell(table[row][column]);
+            text += spreadsheetCsvCell(table[row][column], quoting);
         }
     }
     return text;

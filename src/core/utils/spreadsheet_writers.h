@@ -17,11 +17,14 @@ using SpreadsheetTable = std::vector<std::vector<std::string>>;
 // "A" for 1, "Z" for 26, "AA" for 27, "AB" for 28, "BA" for 53 (bijective base 26).
 std::string spreadsheetColumnLetters(std::size_t column);
 
+// Whether a CSV cell is quoted only when it must be or always.
+enum class CsvQuoting { WhenNeeded, Always };
+
 // A CSV cell: a leading "'" when the text would start a formula (=, +, -, @ followed by more),
-// then quoted when it holds a double quote, a comma, CR or LF.
-std::string spreadsheetCsvCell(std::string_view text);
+// then quoted (inner quotes doubled) when it holds a double quote, a comma, CR or LF, or always.
+std::string spreadsheetCsvCell(std::string_view text, CsvQuoting quoting = CsvQuoting::WhenNeeded);
 // UTF-8 with a byte-order mark, cells joined by ",", rows by CR LF, no break after the last row.
-std::string spreadsheetCsv(const SpreadsheetTable& table);
+std::string spreadsheetCsv(const SpreadsheetTable& table, CsvQuoting quoting = CsvQuoting::WhenNeeded);
 
 // XML Spreadsheet 2003 (the legacy ".xls" text form), UTF-8 without byte-order mark.
 std::string spreadsheetXml2003(const SpreadsheetTable& table, std::string_view sheetName);

@@ -38,6 +38,7 @@
 #include "features/dashboard/presentation/navigation_sidebar.h"
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
+#include "features/collection_manager/presentation/accession_register/accession_register_page.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/members/presentation/members_page.h"
@@ -361,6 +362,8 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new CirculationManagerPage(_config, target.view, std::move(desk), _pages);
     } else if (target.page == "CollectionsPage") {
         opened = new CollectionsPage(CollectionsPageServices::forAppConfig(_config, std::move(close)), _pages);
+    } else if (target.page == "AccessionRegisterPage") {
+        opened = new AccessionRegisterPage(AccessionRegisterServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages)) {

@@ -163,7 +163,9 @@ Json SqliteCirculationService::recoverLostItem(const std::string& tenantId, cons
 
 Json SqliteCirculationService::reportLibraryCondition(const std::string& tenantId, const std::string& condition,
                                                       const std::string& copyId) {
-    require("circulation.return");
+    // A change of the copy's own record rather than a loan's, so it needs the catalogue's update
+    // key; the store refuses a copy of a library the staff member may not use.
+    require("collections.update");
     SupportLogger::action(kLogSource, "reportLibraryCondition");
     return circulationStore().reportLibraryCopyCondition(tenantId, copyId, condition);
 }

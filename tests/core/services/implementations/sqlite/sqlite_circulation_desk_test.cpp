@@ -215,7 +215,7 @@ TEST_F(SqliteCirculationDeskTest, EachOperationIsRefusedWithoutEachKeyItNames) {
         {"lookupCopies", {"circulation.view"}, [&] { desk->lookupCopies(kTenant, "c-1", kLibrary); }},
         {"lookupMembers", {"circulation.view"}, [&] { desk->lookupMembers(kTenant, "m-1", kLibrary); }},
         {"recoverLostItem", {"circulation.return"}, [&] { desk->recoverLostItem(kTenant, "t-1"); }},
-        {"reportLibraryCondition", {"circulation.return"}, [&] { desk->reportLibraryCondition(kTenant, "lost", "c-1"); }},
+        {"reportLibraryCondition", {"collections.update"}, [&] { desk->reportLibraryCondition(kTenant, "lost", "c-1"); }},
         {"resolveLostItem collected", {"circulation.return", "accounts.invoice.create", "accounts.payment.record"},
          lostItem(" Collected ")},
         {"resolveLostItem waived", {"circulation.return", "circulation.override"}, lostItem("waived")},
@@ -327,8 +327,19 @@ TEST_F(SqliteCirculationDeskTest, LostLoansAreSettledOrRecoveredAndConditionsRep
     EXPECT_EQ(recovered["status"], "returned");
     EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-2'")->at("status"), "available");
 
+    // A condition report needs the catalogue's update key, not the desk's return key.
+    EXPECT_EQ(messageOf<StateError>([&] { desk->reportLibraryCondition(kTenant, "damaged", "c-2"); }), kRoleRefusal);
+    signInDesk({"collections.update"});
     EXPECT_EQ(desk->reportLibraryCondition(kTenant, "damaged", "c-2")["status"], "damaged");
     EXPECT_EQ(messageOf<StateError>([&] { desk->reportLibraryCondition(kTenant, "lost", "c-3"); }), kLibraryRefusal);
+    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-3'")->at("status"), "available");
+    // A copy on loan keeps its status.
+    addCopy("c-4", "h-1");
+    issue("c-4", "m-1");
+    const Json onLoan = row("SELECT status FROM copies WHERE id = 'c-4'")->at("status");
+    EXPECT_EQ(messageOf<StateError>([&] { desk->reportLibraryCondition(kTenant, "lost", "c-4"); }),
+              "This copy is on loan. Report it from Circulation Desk so the member responsibility is preserved.");
+    EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-4'")->at("status"), onLoan);
     EXPECT_EQ(executor->pending(), 0u);
 }
 

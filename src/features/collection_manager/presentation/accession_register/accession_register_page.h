@@ -1,0 +1,216 @@
+#pragma once
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/models/library.h"
+#include "core/widgets/async_task.h"
+#include "features/collection_manager/domain/accession_register_query.h"
+#include "features/collection_manager/domain/accession_register_selection.h"
+#include "features/collection_manager/presentation/accession_register/accession_register_services.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace shelvora {
+
+class AccessionRegisterTable;
+class CategoryFilterField;
+class ContextualBulkActionOverlay;
+class DataPagination;
+struct AccessionRegisterTexts;
+
+// The accession register: one page of copies by accession number, read from the register query
+// with search, smart lists, filters and sort; a selection that spans pages; and the register's
+// tools (gap finder, duplicates, Accession 360, copy information, export, condition reports).
+// Every service call runs off the UI thread and only the newest page load is shown.
+class AccessionRegisterPage : public QWidget {
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+    static constexpr int kFeedbackMs = 12000;
+
+    explicit AccessionRegisterPage(AccessionRegisterServices services, QWidget* parent = nullptr);
+    ~AccessionRegisterPage() override;
+
+    // Loading.
+    void loadRows();
+    void loadLibraries();
+    void refresh();
+    // The mode, organization or active library may have changed.
+    void scopeChanged();
+    std::string effectiveLibraryId() const;
+
+    // Search, smart lists, filters, sort and pages.
+    void applySearch();
+    void setSearchField(const std::string& key);
+    void setSearchMatch(const std::string& key);
+    void chooseSmartList(const std::string& key);
+    void clearSmartList();
+    void toggleSmartLists();
+    void toggleFilters();
+    // One filter of the panel: "libraryId", "materialType", "status", "shelfLocation", "vendor",
+    // "accessionPrefix" (text) or "includeBlank" ("true"/"false").
+    void changeFilter(const std::string& name, const std::string& value);
+    void setCategoryFilter(const std::string& value);
+    void clearFilters();
+    void toggleSort(const std::string& key);
+    void goToPage(int page);
+    void setPageSize(int size);
+
+    // Selection.
+    void tickRow(const Json& row, bool ticked);
+    void tickAll(bool ticked);
+    void clearSelection();
+    std::int64_t selectedCount() const;
+
+    // Tools.
+    void openGaps();
+    void openDuplicates();
+    void openTimeline(const Json& row);
+    void openDetail(const Json& row);
+    void copyAccession(const Json& row);
+    void exportRows(const std::string& format, bool selectionOnly);
+    void reportLibraryCondition(const Json& row, const std::string& condition);
+    // Whether the row actions offer the condition reports ("collections.update").
+    bool canReportCondition() const;
+
+    void showFeedback(const QString& message, bool error = false);
+    void closeFeedback();
+
+    // State as shown.
+    const Json& rows() const { return _rows; }
+    std::int64_t total() const { return _total; }
+    const AccessionRegisterQuery& query() const { return _query; }
+    const AccessionRegisterSelection& selection() const { return _selection; }
+    const std::vector<Library>& libraries() const { return _libraries; }
+    bool loading() const { return _loading; }
+    bool exporting() const { return _exporting; }
+    bool refreshing() const { return _refreshing; }
+    bool smartListsShown() const { return _showSmartLists; }
+    bool filtersShown() const { return _showFilters; }
+    int pageIndex() const { return _pageIndex; }
+    int pageSize() const { return _pageSize; }
+    std::optional<std::int64_t> loadTimeMs() const { return _loadTimeMs; }
+    const std::optional<QString>& feedbackMessage() const { return _feedbackMessage; }
+    bool feedbackIsError() const { return _feedbackIsError; }
+    const QTimer& feedbackTimer() const { return _feedbackTimer; }
+
+    // Parts (tests reach in).
+    QLineEdit* searchBox() const { return _searchBox; }
+    AccessionRegisterTable* table() const { return _table; }
+    DataPagination* pagination() const { return _pagination; }
+    QPushButton* exportButton() const { return _exportButton; }
+    QPushButton* smartListButton() const { return _smartListButton; }
+    QPushButton* filtersButton() const { return _filtersButton; }
+    QLabel* countPill() const { return _countPill; }
+    QLabel* selectionLabel() const { return _selectionLabel; }
+    QWidget* emptyBox() const { return _emptyBox; }
+
+signals:
+    // The rows, flags or banner changed (tests wait on it).
+    void stateChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildLayout();
+    QWidget* buildHeader();
+    QWidget* buildSearchCard();
+    QWidget* buildSmartListPanel();
+    QWidget* buildFilterPanel();
+    QWidget* buildSelectionBar();
+    void retranslate();
+    void rebuild();
+    void rebuildFilterOptions();
+    // After a change of what is asked: back to page 0, optionally no selection, and a load.
+    void requestChanged(bool clearsSelection);
+    // Loads rows; `done(succeeded)` runs on the UI thread after the newest load ended.
+    void loadRowsThen(std::function<void(bool)> done);
+    const AccessionRegisterTexts& texts() const;
+    // Writes the export to `path` on a worker and reports the outcome.
+    void writeExport(Json rows, const std::string& format, const std::string& path);
+    void finishExport();
+
+    AccessionRegisterServices _services;
+    AccessionRegisterQuery _query;
+    AccessionRegisterSelection _selection;
+    RequestSequence _loads;
+    RequestSequence _libraryLoads;
+    Json _rows = Json::array();
+    std::vector<Library> _libraries;
+    std::int64_t _total = 0;
+    int _pageIndex = 0;
+    int _pageSize = 25;
+    bool _ready = false;
+    bool _loading = false;
+    bool _exporting = false;
+    bool _refreshing = false;
+    bool _showSmartLists = false;
+    bool _showFilters = false;
+    std::optional<std::string> _scopeKey;
+    std::optional<std::int64_t> _loadTimeMs;
+    std::optional<QString> _feedbackMessage;
+    bool _feedbackIsError = false;
+    QTimer _feedbackTimer;
+
+    QWidget* _topBar = nullptr;
+    ContextualBulkActionOverlay* _overlay = nullptr;
+    QLabel* _titleLabel = nullptr;
+    QLabel* _countPill = nullptr;
+    QLabel* _loadPill = nullptr;
+    QLabel* _spinner = nullptr;
+    QPushButton* _refreshButton = nullptr;
+    QPushButton* _exportButton = nullptr;
+    QPushButton* _gapButton = nullptr;
+    QPushButton* _duplicatesButton = nullptr;
+    QComboBox* _searchFieldBox = nullptr;
+    QComboBox* _matchBox = nullptr;
+    QLineEdit* _searchBox = nullptr;
+    QPushButton* _searchButton = nullptr;
+    QPushButton* _smartListButton = nullptr;
+    QPushButton* _filtersButton = nullptr;
+    QFrame* _smartPanel = nullptr;
+    QLabel* _smartPanelLabel = nullptr;
+    std::vector<QPushButton*> _smartChips;
+    QPushButton* _clearSmartButton = nullptr;
+    QPushButton* _smartDoneButton = nullptr;
+    QFrame* _filterPanel = nullptr;
+    QLabel* _filterTitle = nullptr;
+    QLabel* _filterPill = nullptr;
+    QPushButton* _clearFiltersButton = nullptr;
+    QPushButton* _filterCloseButton = nullptr;
+    QPushButton* _filterDoneButton = nullptr;
+    QComboBox* _libraryBox = nullptr;
+    QComboBox* _materialTypeBox = nullptr;
+    QComboBox* _statusBox = nullptr;
+    QComboBox* _shelfBox = nullptr;
+    QComboBox* _vendorBox = nullptr;
+    QComboBox* _prefixBox = nullptr;
+    QCheckBox* _includeBlankBox = nullptr;
+    CategoryFilterField* _categoryField = nullptr;
+    QFrame* _banner = nullptr;
+    QLabel* _bannerText = nullptr;
+    AccessionRegisterTable* _table = nullptr;
+    DataPagination* _pagination = nullptr;
+    QWidget* _emptyBox = nullptr;
+    QLabel* _emptyText = nullptr;
+    QLabel* _selectionLabel = nullptr;
+    std::vector<QPushButton*> _selectionButtons;
+    bool _filling = false;
+};
+
+}  // namespace shelvora
