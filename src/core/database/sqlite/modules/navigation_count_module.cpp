@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -204,14 +205,6 @@ std::string periodicalCondition(const PeriodicalKeys& keys, sqlite::Params& para
            "COALESCE(lc.material_type_key, '') NOT IN (" + placeholders(keys.decided.size()) + ")))";
 }
 
-// The placeholder copies the periodicals workspace records for an issue that did not arrive. The
-// metadata is read with the JSON functions, so a remark cannot pose as the arrival state.
-constexpr std::string_view kIsNoArrivalCopy =
-    "(CASE WHEN json_valid(cp.copy_metadata_json) THEN LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
-    "'$.periodicalArrivalState'), '')) = 'no_arrival' OR (LOWER(COALESCE(cp.shelf_location, '')) = 'not received' "
-    "AND LOWER(COALESCE(cp.status, '')) = 'missing' AND LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
-    "'$.remarks'), '')) LIKE '%no arrival recorded%') ELSE 0 END)";
-
 // " AND <column> IN (...)" for a library list (nothing for every library), adding its parameters.
 std::string libraryFilter(const std::string& column, const LibraryScope& libraries, sqlite::Params& params) {
     if (!libraries) return {};
@@ -232,7 +225,7 @@ std::int64_t catalogueCount(sqlite::Connection& db, const std::string& tenantId,
     if (key == "periodical_register") {
         condition += " AND EXISTS (SELECT 1 FROM copies cp INDEXED BY idx_copies_library_catalog_active_lookup WHERE "
                      "cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL AND cp.tenant_id = lc.tenant_id AND "
-                     "cp.library_id = lc.library_id AND NOT " + std::string(kIsNoArrivalCopy) + ")";
+                     "cp.library_id = lc.library_id AND NOT " + std::string(collection::kIsNoArrivalCopySql) + ")";
     }
     const std::string filter = libraryFilter("lc.library_id", libraries, params);
     return countOf(db,
