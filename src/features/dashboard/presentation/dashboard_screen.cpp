@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@
 #include "core/localization/navigation_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dashboard/presentation/about_screen.h"
+#include "features/dashboard/presentation/dashboard_overview.h"
 #include "core/services/navigation_preference_service.h"
 #include "features/dashboard/presentation/navigation_hub_page.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
@@ -213,7 +215,14 @@ void DashboardScreen::build() {
     }
     _header = new ShellHeader(_config, ShellHeaderForm::Dashboard, std::move(actions), _shell);
     column->addWidget(_header);
-    column->addWidget(dashboardPlaceholder("dashboard-overview", shellTexts().overviewPlaceholder), 1);
+    auto* scroll = new QScrollArea(_shell);
+    scroll->setObjectName(QStringLiteral("dashboard-overview-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _overview = new DashboardOverview(scroll);
+    scroll->setWidget(_overview);
+    _overviewScroll = scroll;
+    column->addWidget(scroll, 1);
     row->addLayout(column, 1);
     _pages->addWidget(_shell);
 
@@ -247,6 +256,7 @@ void DashboardScreen::configChanged() {
     updateTitle();
     refreshHeader();
     rebuildNavigation();
+    updateOverview();
 }
 
 void DashboardScreen::rebuildNavigation() {
@@ -379,6 +389,7 @@ void DashboardScreen::closeWorkspacePage(QWidget* page) {
     _pages->setCurrentWidget(_pages->widget(_pages->count() - 1));
     SupportLogger::action("DashboardScreen", "return from workspace page: " + type);
     ++_overviewRefreshToken;
+    updateOverview();
     updateTitle();
     loadNotificationInbox(false);
     loadNavigationCounts();
@@ -523,15 +534,14 @@ void DashboardScreen::arrange() {
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange();
+    updateOverview();
     if (_drawer->isVisible()) openDrawer();
 }
 
 void DashboardScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
-        if (auto* overview = findChild<QLabel*>(QStringLiteral("dashboard-overview-label"))) {
-            overview->setText(LocalizationScope::text(shellTexts().overviewPlaceholder));
-        }
+        updateOverview();
         updateTitle();
         refreshHeader();
         rebuildNavigation();
