@@ -167,7 +167,7 @@ void DashboardOverview::load(bool refresh) {
         },
         [this, token](std::optional<Json> snapshot) {
             if (!_requests.isNewest(token)) return;
-            if (snapshot) show(std::move(*snapshot));
+            if (snapshot) showOverview(std::move(*snapshot));
             fetchFresh(token, false);
         },
         // A snapshot that cannot be read is no reason to skip the fresh figures.
@@ -188,7 +188,7 @@ void DashboardOverview::fetchFresh(std::uint64_t token, bool refresh) {
             if (!_requests.isNewest(token)) return;
             _loading = false;
             _active = false;
-            show(std::move(overview));
+            showOverview(std::move(overview));
             if (refresh) SupportLogger::log("DashboardOverview: refresh succeeded");
         },
         [this, token, refresh](std::exception_ptr failure) { fail(token, refresh, failure); });
@@ -204,7 +204,7 @@ void DashboardOverview::fail(std::uint64_t token, bool refresh, const std::excep
     render();
 }
 
-void DashboardOverview::show(Json overview) {
+void DashboardOverview::showOverview(Json overview) {
     _overview = std::move(overview);
     render();
 }
@@ -417,7 +417,7 @@ void DashboardOverview::render() {
             auto* tileLayout = new QVBoxLayout(tile);
             tileLayout->setContentsMargins(0, 4, 0, 4);
             tileLayout->addWidget(ovLabel(ovText(label), TextRole::LabelSmall, tile));
-            auto* amount = ovLabel(QString::fromStdString(formatMinor(Json(minor), figures.currencyCode, "en_US")),
+            auto* amount = ovLabel(QString::fromStdString(account_document::formatMinor(Json(minor), figures.currencyCode, "en_US")),
                                    TextRole::TitleMedium, tile);
             amount->setObjectName(QStringLiteral("dashboard-account-amount"));
             amount->setStyleSheet(QStringLiteral("color:%1;").arg(colour.name()));

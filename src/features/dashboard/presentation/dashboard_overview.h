@@ -62,7 +62,7 @@ protected:
 
 private:
     void render();
-    void show(nlohmann::ordered_json overview);
+    void showOverview(nlohmann::ordered_json overview);
     void fetchFresh(std::uint64_t token, bool refresh);
     void fail(std::uint64_t token, bool refresh, const std::exception_ptr& failure);
     int widthBand() const;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ protected:
              {"C" + id, "uuid-C" + id, "Title " + id});
         exec("INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, "
              "catalog_id, material_type_key, created_at, updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'x', 'x', ?)",
-             {id, id, kOrg, library, "T" + id, "C" + id, type, deleted ? Json("2026-01-01") : Json(nullptr)});
+             {id, id, kOrg, library, "T" + id, "C" + id, type, deleted ? std::optional<std::string>("2026-01-01") : std::nullopt});
     }
     void addCopy(const std::string& id, const std::string& holding, const std::string& metadata = "{}",
                  const std::string& createdAt = "2025-06-01T00:00:00.000Z", const std::string& shelf = "",
@@ -62,8 +63,9 @@ protected:
              "copy_metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'x')",
              {id, "uuid-" + id, kOrg, library, holding, status, shelf, metadata, createdAt});
     }
-    void addMember(const std::string& id, const std::string& plan = "P1", const Json& expiry = nullptr,
-                   const Json& status = "active", const std::string& createdAt = "2025-01-01T00:00:00.000Z",
+    void addMember(const std::string& id, const std::string& plan = "P1",
+                   const std::optional<std::string>& expiry = std::nullopt,
+                   const std::optional<std::string>& status = "active", const std::string& createdAt = "2025-01-01T00:00:00.000Z",
                    const std::string& library = "A") {
         exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, status, "
              "membership_expiry_date, created_at, updated_at) VALUES (?, ?, ?, 'MT', ?, ?, ?, ?, ?, 'x')",
@@ -79,7 +81,8 @@ protected:
              "(id, event_uuid, tenant_id, library_id, event_type, occurred_at) SELECT ? || i, ? || i, ?, ?, ?, ? FROM n",
              {count, prefix, prefix, kOrg, library, type, occurredAt});
     }
-    void addLoan(const std::string& id, const std::string& type, const std::string& dueAt, const Json& closedAt = nullptr) {
+    void addLoan(const std::string& id, const std::string& type, const std::string& dueAt,
+                 const std::optional<std::string>& closedAt = std::nullopt) {
         exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, member_id, "
              "transaction_type, status, due_at, closed_at, created_at, updated_at) VALUES (?, ?, ?, 'A', ?, 'M', ?, "
              "'active', ?, ?, 'x', 'x')",
@@ -234,9 +237,9 @@ TEST_F(DashboardModuleTest, MemberFiguresUseTheLibraryDayAndSkipRecoveredPlaceho
     addMember("M1", "P1", "2026-01-01");                 // expired yesterday (library day)
     addMember("M2", "P1", "2026-01-02");                 // expiring today: expiring soon
     addMember("M3", "P2", "2026-01-09", "inactive");     // seven days ahead: expiring soon
-    addMember("M4", "P2", "2026-01-10", nullptr);        // no status reads as active
-    addMember("M5", "missing-plan", nullptr, "active", "2026-01-01 19:00:00");  // created today (Kolkata)
-    addMember("M6", "P1", nullptr, "active", "2025-01-01T00:00:00.000Z", "B");
+    addMember("M4", "P2", "2026-01-10", std::nullopt);       // no status reads as active
+    addMember("M5", "missing-plan", std::nullopt, "active", "2026-01-01 19:00:00");  // created today (Kolkata)
+    addMember("M6", "P1", std::nullopt, "active", "2025-01-01T00:00:00.000Z", "B");
     addMember("M7", "P1");                               // a placeholder recovered from loans
     exec("INSERT INTO legacy_migration_mappings (id, migration_run_id, tenant_id, source_table, source_key, "
          "target_table, target_id, outcome, metadata_json, created_at) VALUES ('lm1', 'run', ?, 'borrowers', '7', "

@@ -8,6 +8,7 @@
 
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
+#include "core/services/interfaces/notification_management_service.h"
 #include "core/services/preferences_store.h"
 #include "core/utils/background_executor.h"
 
