@@ -60,21 +60,6 @@ public:
     }
 };
 
-// A label that stands where a later part of the shell will go.
-QWidget* dashboardPlaceholder(const char* name, std::string_view text, int width = 0) {
-    auto* frame = new QFrame;
-    frame->setObjectName(QString::fromLatin1(name));
-    if (width > 0) frame->setFixedWidth(width);
-    auto* layout = new QVBoxLayout(frame);
-    auto* label = new QLabel(LocalizationScope::text(text));
-    label->setObjectName(QString::fromLatin1(name) + QStringLiteral("-label"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    AppTheme::setTextRole(label, TextRole::TitleMedium);
-    layout->addWidget(label);
-    return frame;
-}
-
 // Runs a step after the next frame: queued behind the paint the current change causes.
 void dashboardAfterFrame(QObject* owner, std::function<void()> step) {
     QTimer::singleShot(0, owner, std::move(step));
