@@ -210,7 +210,7 @@ void DashboardOverview::showOverview(Json overview) {
 }
 
 int DashboardOverview::widthBand() const {
-    const int w = width();
+    const int w = contentsRect().width();
     return (w >= 900) + (w >= 880) + (w >= 720) + (w >= 600);
 }
 
@@ -227,11 +227,14 @@ void DashboardOverview::changeEvent(QEvent* event) {
 void DashboardOverview::render() {
     const QString focused = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget()->objectName() : QString();
     if (_body) {
+        // Out of the tree at once (a button of the old body may be emitting right now), deleted
+        // when control returns to the event loop.
         _body->hide();
+        _body->setParent(nullptr);
         _body->deleteLater();
     }
     _band = widthBand();
-    const int w = width();
+    const int w = contentsRect().width();
     const auto& texts = overviewTexts();
     const Figures figures = Figures::read(_overview ? *_overview : Json());
     _body = new QWidget(this);

@@ -13,7 +13,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const std::string kDashboardCountedCopy = "NOT " + std::string(collection::kIsNoArrivalCopySql);
+// A live copy whose metadata mentions an arrival: the only copies that can be not-arrived
+// placeholders. Their own partial index finds them, so the many ordinary copies are counted from
+// indexes alone and the placeholders taken off.
+constexpr const char* kDashboardMarkedCopy = "instr(lower(cp.copy_metadata_json), 'arrival') > 0";
+const std::string kDashboardNoArrivalCopy =
+    std::string(kDashboardMarkedCopy) + " AND " + std::string(collection::kIsNoArrivalCopySql);
 
 // A member placeholder that a legacy migration made from circulation history alone.
 constexpr const char* kDashboardRecoveredMembers =
@@ -30,6 +35,12 @@ void ensureDashboardIndexes(sqlite::Connection& db) {
         db.execute(
             "CREATE INDEX IF NOT EXISTS idx_copies_dashboard_created ON copies(tenant_id, library_id, created_at) "
             "WHERE deleted_at IS NULL");
+        db.execute(
+            "CREATE INDEX IF NOT EXISTS idx_copies_dashboard_holding ON copies(library_catalog_id, tenant_id, "
+            "library_id) WHERE deleted_at IS NULL");
+        db.execute(
+            "CREATE INDEX IF NOT EXISTS idx_copies_dashboard_marked ON copies(tenant_id, library_id, created_at) "
+            "WHERE deleted_at IS NULL AND instr(lower(copy_metadata_json), 'arrival') > 0");
     }
     if (db.tableExists("circulation_events")) {
         // Covers the window counts, so no event row is read.
@@ -70,35 +81,50 @@ CollectionFigures collectionFigures(sqlite::Connection& db, const DashboardScope
             if (!name.empty()) names.emplace(dashboardText(row["material_key"]), name);
         }
     }
-    CollectionFigures figures;
-    std::vector<Json> segments;
+    // Live copies under the library's live catalogue rows, less the not-arrived placeholders among them.
+    std::map<std::string, std::int64_t> copiesByKey;
+    for (const auto& row : db.query(
+             "SELECT COALESCE(lc.material_type_key, '') AS material_key, COUNT(*) AS copies FROM library_catalogs lc "
+             "INNER JOIN copies cp ON cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL AND cp.tenant_id = "
+             "lc.tenant_id AND cp.library_id = lc.library_id WHERE lc.tenant_id = ? AND lc.library_id = ? AND "
+             "lc.deleted_at IS NULL GROUP BY COALESCE(lc.material_type_key, '')",
+             {scope.tenantId, scope.libraryId})) {
+        copiesByKey[dashboardText(row["material_key"])] += dashboardInteger(row["copies"]);
+    }
     for (const auto& row : db.query(
              "SELECT COALESCE(lc.material_type_key, '') AS material_key, COUNT(*) AS copies FROM copies cp INNER JOIN "
-             "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL WHERE cp.tenant_id = ? "
-             "AND cp.library_id = ? AND cp.deleted_at IS NULL AND " + kDashboardCountedCopy +
-                 " GROUP BY COALESCE(lc.material_type_key, '')",
+             "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL AND lc.tenant_id = "
+             "cp.tenant_id AND lc.library_id = cp.library_id WHERE cp.tenant_id = ? AND cp.library_id = ? AND "
+             "cp.deleted_at IS NULL AND " + kDashboardNoArrivalCopy + " GROUP BY COALESCE(lc.material_type_key, '')",
              {scope.tenantId, scope.libraryId})) {
-        const std::string key = dashboardText(row["material_key"]);
-        const std::int64_t copies = dashboardInteger(row["copies"]);
+        copiesByKey[dashboardText(row["material_key"])] -= dashboardInteger(row["copies"]);
+    }
+    CollectionFigures figures;
+    std::vector<Json> segments;
+    for (const auto& [key, copies] : copiesByKey) {
+        if (copies <= 0) continue;
         const auto name = names.find(key);
         const std::string label = name != names.end() ? name->second : key.empty() ? "Other" : key;
         segments.push_back(Json{{"key", key.empty() ? "other" : key}, {"label", label}, {"value", copies}});
         figures.total += copies;
     }
-    std::stable_sort(segments.begin(), segments.end(), [](const Json& a, const Json& b) {
-        return a["value"].get<std::int64_t>() > b["value"].get<std::int64_t>();
+    // Largest first; equal counts by key, so the order does not change between loads.
+    std::sort(segments.begin(), segments.end(), [](const Json& a, const Json& b) {
+        const auto left = a["value"].get<std::int64_t>(), right = b["value"].get<std::int64_t>();
+        return left != right ? left > right : a["key"].get<std::string>() < b["key"].get<std::string>();
     });
     for (auto& segment : segments) figures.segments.push_back(std::move(segment));
     return figures;
 }
 
 std::int64_t itemsAdded(sqlite::Connection& db, const DashboardScope& scope, const DashboardWindow& window) {
-    const auto value = db.queryValue(
-        "SELECT COUNT(*) FROM copies cp WHERE cp.tenant_id = ? AND "
-        "cp.library_id = ? AND cp.deleted_at IS NULL AND cp.created_at >= ? AND cp.created_at < ? AND " +
-            kDashboardCountedCopy,
-        {scope.tenantId, scope.libraryId, window.startUtc, window.endUtc});
-    return value ? dashboardInteger(value->toJson()) : 0;
+    const sqlite::Params params{scope.tenantId, scope.libraryId, window.startUtc, window.endUtc};
+    const std::string added =
+        "SELECT COUNT(*) FROM copies cp WHERE cp.tenant_id = ? AND cp.library_id = ? AND cp.deleted_at IS NULL AND "
+        "cp.created_at >= ? AND cp.created_at < ?";
+    const auto all = db.queryValue(added, params);
+    const auto placeholders = db.queryValue(added + " AND " + kDashboardNoArrivalCopy, params);
+    return (all ? dashboardInteger(all->toJson()) : 0) - (placeholders ? dashboardInteger(placeholders->toJson()) : 0);
 }
 
 MemberFigures memberFigures(sqlite::Connection& db, const DashboardScope& scope, const DashboardWindow& window) {
