@@ -53,6 +53,12 @@ void ensureDashboardIndexes(sqlite::Connection& db) {
             "CREATE INDEX IF NOT EXISTS idx_circulation_transactions_dashboard_open ON circulation_transactions("
             "tenant_id, library_id, transaction_type, due_at) WHERE closed_at IS NULL");
     }
+    if (db.tableExists("members")) {
+        // Every member figure from the index alone, without reading the member rows.
+        db.execute(
+            "CREATE INDEX IF NOT EXISTS idx_members_dashboard ON members(id, tenant_id, membership_plan_id, status, "
+            "membership_expiry_date, created_at)");
+    }
     if (db.tableExists("member_libraries")) {
         db.execute(
             "CREATE INDEX IF NOT EXISTS idx_member_libraries_dashboard ON member_libraries(tenant_id, library_id, "
@@ -135,22 +141,33 @@ MemberFigures memberFigures(sqlite::Connection& db, const DashboardScope& scope,
     const std::string recovered = db.tableExists("legacy_migration_mappings")
                                       ? " AND m.id NOT IN (" + std::string(kDashboardRecoveredMembers) + ")"
                                       : std::string();
-    const std::string plans = db.tableExists("membership_plans")
-                                  ? "LEFT JOIN membership_plans mp ON mp.id = m.membership_plan_id"
-                                  : "LEFT JOIN (SELECT NULL AS id, NULL AS name) mp ON 0";
-    // One pass over the library's members, grouped by plan name; the totals are the groups' sums.
-    // Creation times are compared in the stored form (a blank between date and time reads as "T").
+    // One pass over the library's members, grouped by plan; the totals are the groups' sums. The
+    // few plan names are read afterwards instead of once per member. Creation times are compared
+    // in the stored form (a blank between date and time reads as "T").
     const auto rows = db.query(
-        "SELECT COALESCE(NULLIF(TRIM(mp.name), ''), 'Unassigned') AS label, COUNT(*) AS total, "
+        "SELECT m.membership_plan_id AS plan_id, COUNT(*) AS total, "
         "SUM(LOWER(COALESCE(m.status, 'active')) = 'active') AS active, "
         "SUM(LOWER(COALESCE(m.status, 'active')) = 'inactive') AS inactive, "
         "SUM(REPLACE(m.created_at, ' ', 'T') >= ?3 AND REPLACE(m.created_at, ' ', 'T') < ?4) AS added, "
         "SUM(SUBSTR(m.membership_expiry_date, 1, 10) < ?5) AS expired, "
         "SUM(SUBSTR(m.membership_expiry_date, 1, 10) BETWEEN ?5 AND ?6) AS expiring "
-        "FROM member_libraries ml INNER JOIN members m ON m.id = ml.member_id AND m.tenant_id = ?1 " + plans +
-            " WHERE ml.tenant_id = ?1 AND ml.library_id = ?2" + recovered + " GROUP BY label",
+        "FROM member_libraries ml INNER JOIN members m ON m.id = ml.member_id AND m.tenant_id = ?1 "
+        "WHERE ml.tenant_id = ?1 AND ml.library_id = ?2" + recovered + " GROUP BY m.membership_plan_id",
         {scope.tenantId, scope.libraryId, window.startUtc, window.endUtc, today, weekAhead});
-    std::vector<Json> distribution;
+    std::map<std::string, std::string> planNames;
+    if (db.tableExists("membership_plans") && !rows.empty()) {
+        sqlite::Params planIds;
+        std::string marks;
+        for (const auto& row : rows) {
+            planIds.emplace_back(dashboardText(row["plan_id"]));
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        for (const auto& row : db.query("SELECT id, name FROM membership_plans WHERE id IN (" + marks + ")", planIds)) {
+            const std::string name = trim(dashboardText(row["name"]));
+            if (!name.empty()) planNames.emplace(dashboardText(row["id"]), name);
+        }
+    }
+    std::map<std::string, std::int64_t> byLabel;
     for (const auto& row : rows) {
         const std::int64_t total = dashboardInteger(row["total"]);
         figures.total += total;
@@ -159,8 +176,11 @@ MemberFigures memberFigures(sqlite::Connection& db, const DashboardScope& scope,
         figures.added += dashboardInteger(row["added"]);
         figures.expired += dashboardInteger(row["expired"]);
         figures.expiringSoon += dashboardInteger(row["expiring"]);
-        distribution.push_back(Json{{"label", dashboardText(row["label"])}, {"value", total}});
+        const auto name = planNames.find(dashboardText(row["plan_id"]));
+        byLabel[name == planNames.end() ? "Unassigned" : name->second] += total;
     }
+    std::vector<Json> distribution;
+    for (const auto& [label, total] : byLabel) distribution.push_back(Json{{"label", label}, {"value", total}});
     // Largest first; equal counts by name, so the list does not change between loads.
     std::sort(distribution.begin(), distribution.end(), [](const Json& a, const Json& b) {
         const auto left = a["value"].get<std::int64_t>(), right = b["value"].get<std::int64_t>();
