@@ -75,6 +75,7 @@ protected:
     }
     // `count` events of one type at one time.
     void addEvents(const std::string& type, int count, const std::string& occurredAt, const std::string& library = "A") {
+        if (count == 0) return;
         static int serial = 0;
         const std::string prefix = "ev-" + std::to_string(++serial) + "-";
         exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO circulation_events "
