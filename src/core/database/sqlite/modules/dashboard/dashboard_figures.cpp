@@ -59,11 +59,6 @@ void ensureDashboardIndexes(sqlite::Connection& db) {
             "CREATE INDEX IF NOT EXISTS idx_members_dashboard ON members(id, tenant_id, membership_plan_id, status, "
             "membership_expiry_date, created_at)");
     }
-    if (db.tableExists("member_libraries")) {
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_member_libraries_dashboard ON member_libraries(tenant_id, library_id, "
-            "member_id)");
-    }
 }
 
 std::int64_t dashboardInteger(const Json& value) {
