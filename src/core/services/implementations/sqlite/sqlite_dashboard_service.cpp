@@ -24,7 +24,6 @@ SqliteDashboardService::SqliteDashboardService(SqliteDatabase& database,
       _preferences(std::move(preferences)),
       _executor(std::move(executor)),
       _userKey(std::move(userKey)) {
-    if (!_executor) throw std::invalid_argument("SqliteDashboardService needs the executor");
     if (!_userKey) throw std::invalid_argument("SqliteDashboardService needs the user key");
 }
 
@@ -32,7 +31,7 @@ nlohmann::ordered_json SqliteDashboardService::getOverview(const std::string& or
                                                            const std::string& libraryId, const std::string& period) {
     SupportLogger::action(kLocalDashboardSource, "getOverview");
     if (_notifications) {
-        _executor->post([notifications = _notifications, organizationId] {
+        runAside([notifications = _notifications, organizationId] {
             try {
                 notifications->processPending(organizationId);
             } catch (const std::exception& error) {
@@ -48,7 +47,7 @@ nlohmann::ordered_json SqliteDashboardService::getOverview(const std::string& or
         throw;
     }
     if (_preferences) {
-        _executor->post([preferences = _preferences, overview, organizationId, libraryId, period,
+        runAside([preferences = _preferences, overview, organizationId, libraryId, period,
                          userKey = _userKey()] {
             try {
                 DashboardSnapshotCache::write(*preferences, organizationId, overview, libraryId, period, userKey);
@@ -59,6 +58,14 @@ nlohmann::ordered_json SqliteDashboardService::getOverview(const std::string& or
         });
     }
     return overview;
+}
+
+void SqliteDashboardService::runAside(std::function<void()> task) const {
+    if (_executor) {
+        _executor->post(std::move(task));
+    } else {
+        task();
+    }
 }
 
 std::optional<nlohmann::ordered_json> SqliteDashboardService::getCachedOverview(const std::string& organizationId,

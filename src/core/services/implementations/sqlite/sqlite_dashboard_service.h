@@ -22,6 +22,7 @@ public:
     using UserKeyProvider = std::function<std::string()>;
 
     // `preferences` null: no snapshot is kept or read. `notifications` null: no queue run.
+    // `executor` null: both side tasks run before the call returns.
     SqliteDashboardService(SqliteDatabase& database, std::shared_ptr<NotificationManagementService> notifications,
                            std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<BackgroundExecutor> executor,
                            UserKeyProvider userKey);
@@ -33,6 +34,8 @@ public:
                                                             const std::string& period) override;
 
 private:
+    void runAside(std::function<void()> task) const;
+
     SqliteDatabase& _database;
     std::shared_ptr<NotificationManagementService> _notifications;
     std::shared_ptr<PreferencesStore> _preferences;
