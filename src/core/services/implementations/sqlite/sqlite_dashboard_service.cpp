@@ -46,17 +46,8 @@ nlohmann::ordered_json SqliteDashboardService::getOverview(const std::string& or
         SupportLogger::error(kLocalDashboardSource, "getOverview", error.what());
         throw;
     }
-    if (_preferences) {
-        runAside([preferences = _preferences, overview, organizationId, libraryId, period,
-                         userKey = _userKey()] {
-            try {
-                DashboardSnapshotCache::write(*preferences, organizationId, overview, libraryId, period, userKey);
-            } catch (const std::exception& error) {
-                // The snapshot only speeds up the next start of the dashboard.
-                SupportLogger::error(kLocalDashboardSource, "cache overview", error.what());
-            }
-        });
-    }
+    DashboardSnapshotCache::writeAside(_executor, _preferences, kLocalDashboardSource, organizationId, overview,
+                                       libraryId, period, _userKey());
     return overview;
 }
 
