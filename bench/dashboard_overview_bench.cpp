@@ -24,9 +24,6 @@ std::filesystem::path overviewPristineStore() {
         db.execute("UPDATE copies SET library_id = 'L1', created_at = strftime('%Y-%m-%dT%H:%M:%S.000Z', "
                    "1735689600 + rowid * 105, 'unixepoch'), copy_metadata_json = CASE WHEN rowid % 100 = 0 THEN "
                    "'{\"periodicalArrivalState\":\"no_arrival\"}' ELSE '{\"remarks\":\"ok\"}' END");
-        db.execute("INSERT INTO collection_material_types (id, tenant_id, material_key, name) VALUES "
-                   "('mt-book', ?1, 'book', 'Book'), ('mt-journal', ?1, 'journal', 'Journal')",
-                   {kOverviewTenant});
         db.execute("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('mt', ?, 'Student', 'ST')", {kOverviewTenant});
         db.execute(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8) INSERT INTO membership_plans "
