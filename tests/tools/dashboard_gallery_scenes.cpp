@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
+#include "core/services/interfaces/dashboard_service.h"
 #include "core/services/interfaces/navigation_count_service.h"
 #include "core/services/user_preference_backend.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
@@ -95,6 +96,47 @@ public:
     }
 };
 
+// The overview of a busy branch in the middle of the year.
+class GalleryDashboard final : public DashboardService {
+public:
+    nlohmann::ordered_json getOverview(const std::string&, const std::string&, const std::string& period) override {
+        auto overview = nlohmann::ordered_json::parse(R"({
+          "kpis": {"totalItems": 48213, "itemsAdded": 126, "activeMembers": 1874, "totalMembers": 2140,
+                   "circulated": 642, "issues": 251, "renewals": 88, "returns": 263, "reservations": 40,
+                   "currentlyBorrowed": 1312, "overdue": 37, "circulationChangePercent": 8.4},
+          "collection": {"total": 48213, "segments": [
+              {"key": "book", "label": "Book", "value": 39120}, {"key": "journal", "label": "Journal", "value": 3904},
+              {"key": "thesis", "label": "Thesis", "value": 2210}, {"key": "dvd", "label": "DVD", "value": 1402},
+              {"key": "map", "label": "Map", "value": 911}, {"key": "ebook", "label": "E-book", "value": 666}]},
+          "membership": {"total": 2140, "active": 1874, "new": 42, "expired": 188, "inactive": 78, "expiringSoon": 12,
+              "pending": 0, "distribution": [{"label": "Student", "value": 1320}, {"label": "Staff", "value": 410},
+              {"label": "Public annual", "value": 290}, {"label": "Unassigned", "value": 120}]},
+          "circulation": {"issues": 251, "returns": 263, "renewals": 88, "reservations": 40, "activeReservations": 9,
+              "overdue": 37, "series": []},
+          "accounts": {"enabled": true, "currencyCode": "USD", "collectedMinor": 184250, "expenseMinor": 62000,
+              "outstandingMinor": 23575},
+          "insights": [{"key": "overdue", "severity": "critical", "value": 37},
+                       {"key": "expiring_members", "severity": "warning", "value": 12},
+                       {"key": "reservations", "severity": "info", "value": 9},
+                       {"key": "circulation_change", "severity": "positive", "value": 8.4}]})");
+        static const char* kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+        static const int kIssues[] = {42, 51, 38, 47, 55, 12, 6};
+        auto& series = overview["circulation"]["series"];
+        for (int i = 0; i < 7; ++i) {
+            series.push_back({{"label", period == "daily" ? std::to_string(i * 4 / 10) + std::to_string(i * 4 % 10) + ":00"
+                                                          : std::string(kDays[i])},
+                              {"issues", kIssues[i]}, {"returns", kIssues[(i + 2) % 7]}, {"renewals", kIssues[i] / 3},
+                              {"reservations", kIssues[(i + 4) % 7] / 5}});
+        }
+        if (period == "daily") series.erase(series.end() - 1);
+        return overview;
+    }
+    std::optional<nlohmann::ordered_json> getCachedOverview(const std::string&, const std::string&,
+                                                            const std::string&) override {
+        return std::nullopt;
+    }
+};
+
 }  // namespace
 
 bool isDashboardGalleryScene(const QString& scene) {
@@ -105,7 +147,8 @@ bool isDashboardGalleryScene(const QString& scene) {
                                      QStringLiteral("sidebar"),      QStringLiteral("sidebar-rail"),
                                      QStringLiteral("sidebar-quick"), QStringLiteral("sidebar-drawer"),
                                      QStringLiteral("workspace-placeholder"), QStringLiteral("quick-editor"),
-                                     QStringLiteral("hub-search"),   QStringLiteral("hub-reports")};
+                                     QStringLiteral("hub-search"),   QStringLiteral("hub-reports"),
+                                     QStringLiteral("overview")};
     return kScenes.contains(scene);
 }
 
@@ -149,9 +192,11 @@ DashboardGalleryScene showDashboardGalleryScene(const QString& scene, AppConfig&
     options.inbox = galleryInbox;
     options.clearActor = [] {};
     options.navigationCounts = [] { return std::make_shared<GalleryNavigationCounts>(); };
+    options.dashboard = [] { return std::make_shared<GalleryDashboard>(); };
     auto* dashboard = new DashboardScreen(config, options);
     const bool narrow = scene == QLatin1String("dashboard-narrow") || scene == QLatin1String("sidebar-drawer");
-    dashboard->resize(narrow ? 900 : 1366, 760);
+    // The overview scene is tall enough to show the whole panel.
+    dashboard->resize(narrow ? 900 : 1366, scene == QLatin1String("overview") ? 1320 : 760);
     shown.window = dashboard;
     ShellHeader* header = dashboard->header();
     if (scene == QLatin1String("profile-menu")) {

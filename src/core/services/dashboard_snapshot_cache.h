@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 namespace shelvora {
 
+class BackgroundExecutor;
 class PreferencesStore;
 
 // The last dashboard overview shown on this machine, per organization, user, library and period,
@@ -31,6 +33,13 @@ public:
     static void write(PreferencesStore& store, std::string_view organizationId,
                       const nlohmann::ordered_json& overview, std::string_view libraryId, std::string_view period,
                       std::string_view userKey);
+    // The same on `executor` (inline when there is none), after the caller has its answer; a
+    // failure is only logged under `logSource` ("cache overview"): the snapshot only speeds up the
+    // next start of the dashboard.
+    static void writeAside(const std::shared_ptr<BackgroundExecutor>& executor,
+                           std::shared_ptr<PreferencesStore> store, const char* logSource, std::string organizationId,
+                           nlohmann::ordered_json overview, std::string libraryId, std::string period,
+                           std::string userKey);
 };
 
 }  // namespace shelvora

@@ -19,6 +19,7 @@
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/membership_plan_module.h"
+#include "core/database/sqlite/modules/dashboard_module.h"
 #include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
@@ -861,6 +862,11 @@ NavigationCountModule& SqliteDatabase::navigationCounts() {
     std::call_once(_navigationCountsOnce,
                    [this] { _navigationCounts = std::make_unique<NavigationCountModule>(*this, _options.clock); });
     return *_navigationCounts;
+}
+
+DashboardModule& SqliteDatabase::dashboard() {
+    std::call_once(_dashboardOnce, [this] { _dashboard = std::make_unique<DashboardModule>(*this, _options.clock); });
+    return *_dashboard;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

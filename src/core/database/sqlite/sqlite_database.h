@@ -24,6 +24,7 @@ namespace shelvora {
 
 class AccountsModule;
 class AuditModule;
+class DashboardModule;
 class LibraryModule;
 class MemberModule;
 class MemberTypeModule;
@@ -178,6 +179,7 @@ public:
     MemberTypeModule& memberTypes();
     MembershipPlanModule& membershipPlans();
     NavigationCountModule& navigationCounts();
+    DashboardModule& dashboard();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -315,6 +317,8 @@ private:
     std::unique_ptr<MembershipPlanModule> _membershipPlans;
     std::once_flag _navigationCountsOnce;
     std::unique_ptr<NavigationCountModule> _navigationCounts;
+    std::once_flag _dashboardOnce;
+    std::unique_ptr<DashboardModule> _dashboard;
 };
 
 }  // namespace shelvora

@@ -39,6 +39,7 @@
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_type_service.h"
+#include "core/services/implementations/sqlite/sqlite_dashboard_service.h"
 #include "core/services/implementations/sqlite/sqlite_navigation_count_service.h"
 #include "core/services/implementations/sqlite/sqlite_membership_plan_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
@@ -268,6 +269,9 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
         set->pendingRegistrations = std::make_shared<SqlitePendingRegistrationService>(database);
         set->publicPage = std::make_shared<SqlitePublicPageService>();
         set->navigationCounts = std::make_shared<SqliteNavigationCountService>(database);
+        set->dashboard = std::make_shared<SqliteDashboardService>(
+            database, set->notifications, std::make_shared<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFile()),
+            _dependencies.executor, [&owner = _owner] { return owner.currentUserKey(); });
         set->memberServiceRequests = nullptr;
     }
     return set;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@
 #include "core/localization/navigation_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dashboard/presentation/about_screen.h"
+#include "features/dashboard/presentation/dashboard_overview.h"
 #include "core/services/navigation_preference_service.h"
 #include "features/dashboard/presentation/navigation_hub_page.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
@@ -59,21 +61,6 @@ public:
         return {false, std::nullopt, std::nullopt};
     }
 };
-
-// A label that stands where a later part of the shell will go.
-QWidget* dashboardPlaceholder(const char* name, std::string_view text, int width = 0) {
-    auto* frame = new QFrame;
-    frame->setObjectName(QString::fromLatin1(name));
-    if (width > 0) frame->setFixedWidth(width);
-    auto* layout = new QVBoxLayout(frame);
-    auto* label = new QLabel(LocalizationScope::text(text));
-    label->setObjectName(QString::fromLatin1(name) + QStringLiteral("-label"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    AppTheme::setTextRole(label, TextRole::TitleMedium);
-    layout->addWidget(label);
-    return frame;
-}
 
 // Runs a step after the next frame: queued behind the paint the current change causes.
 void dashboardAfterFrame(QObject* owner, std::function<void()> step) {
@@ -215,7 +202,14 @@ void DashboardScreen::build() {
     }
     _header = new ShellHeader(_config, ShellHeaderForm::Dashboard, std::move(actions), _shell);
     column->addWidget(_header);
-    column->addWidget(dashboardPlaceholder("dashboard-overview", shellTexts().overviewPlaceholder), 1);
+    auto* scroll = new QScrollArea(_shell);
+    scroll->setObjectName(QStringLiteral("dashboard-overview-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _overview = new DashboardOverview(scroll);
+    scroll->setWidget(_overview);
+    _overviewScroll = scroll;
+    column->addWidget(scroll, 1);
     row->addLayout(column, 1);
     _pages->addWidget(_shell);
 
@@ -249,6 +243,7 @@ void DashboardScreen::configChanged() {
     updateTitle();
     refreshHeader();
     rebuildNavigation();
+    updateOverview();
 }
 
 void DashboardScreen::rebuildNavigation() {
@@ -385,6 +380,7 @@ void DashboardScreen::closeWorkspacePage(QWidget* page) {
     _pages->setCurrentWidget(_pages->widget(_pages->count() - 1));
     SupportLogger::action("DashboardScreen", "return from workspace page: " + type);
     ++_overviewRefreshToken;
+    updateOverview();
     updateTitle();
     loadNotificationInbox(false);
     loadNavigationCounts();
@@ -529,15 +525,14 @@ void DashboardScreen::arrange() {
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange();
+    updateOverview();
     if (_drawer->isVisible()) openDrawer();
 }
 
 void DashboardScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
-        if (auto* overview = findChild<QLabel*>(QStringLiteral("dashboard-overview-label"))) {
-            overview->setText(LocalizationScope::text(shellTexts().overviewPlaceholder));
-        }
+        updateOverview();
         updateTitle();
         refreshHeader();
         rebuildNavigation();

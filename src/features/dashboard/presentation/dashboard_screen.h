@@ -32,6 +32,8 @@ namespace shelvora {
 class AppConfig;
 class AppConfigNotifier;
 class AuthService;
+class DashboardOverview;
+class DashboardService;
 class CloudSessionGuard;
 class CloudSessionService;
 class LibraryService;
@@ -64,6 +66,8 @@ struct DashboardScreenOptions {
     int inboxRefreshMs = 30000;
     // The sidebar counts of the mode; unset: the backend manager's.
     std::function<std::shared_ptr<NavigationCountService>()> navigationCounts;
+    // The overview of the mode; unset: the backend manager's.
+    std::function<std::shared_ptr<DashboardService>()> dashboard;
     // How often the sidebar counts refresh while the dashboard is on top.
     int navigationCountRefreshMs = 30000;
     // Opens a help link in the system browser; unset: the desktop's URL handler.
@@ -126,6 +130,9 @@ public:
     bool loadingNavigationCounts() const { return _loadingNavigationCounts; }
     // Bumped whenever a workspace page closes, so the overview reloads its figures.
     std::uint64_t overviewRefreshToken() const { return _overviewRefreshToken; }
+    DashboardOverview* overview() const { return _overview; }
+    // Opens the workspace page of a "Needs attention" entry.
+    void openDashboardInsight(const std::string& key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -152,6 +159,9 @@ private:
     void loadNavigationCounts();
     std::string currentNavigationCountScope() const;
     bool dashboardOnTop() const;
+    // Overview (dashboard_screen_overview.cpp): hands the overview the shell's current settings.
+    void updateOverview();
+    std::shared_ptr<DashboardService> dashboardService() const;
     bool isShown() const;
     void goToLogin();
 
@@ -174,6 +184,9 @@ private:
     bool _sidebarExpanded = true;
     NavigationPreferenceState _navigationPreference;
     std::uint64_t _overviewRefreshToken = 0;
+    DashboardOverview* _overview = nullptr;
+    QWidget* _overviewScroll = nullptr;
+    bool _overviewReady = false;
     QPointer<LibraryProfileWizardDialog> _wizard;
 
     std::vector<Tenant> _tenants;

@@ -70,7 +70,9 @@ void DashboardScreen::loadOrganizationContext() {
             _logoFile = answer.context->logoFile;
             _settled = true;
             _loaded = true;
+            _overviewReady = true;
             refreshHeader();
+            updateOverview();
             loadNavigationCounts();
             if (_config.isAdmin()) offerLibraryProfile(answer.context->tenantId);
         },
@@ -78,7 +80,9 @@ void DashboardScreen::loadOrganizationContext() {
             SupportLogger::log("DashboardScreen: Organization load error: " + describeFailure(failure));
             if (!isShown()) return;
             _settled = true;
+            _overviewReady = true;
             refreshHeader();
+            updateOverview();
         });
 }
 

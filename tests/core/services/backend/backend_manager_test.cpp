@@ -24,6 +24,7 @@
 #include "core/services/implementations/sqlite/sqlite_registration_public_page_services.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_type_service.h"
+#include "core/services/implementations/sqlite/sqlite_dashboard_service.h"
 #include "core/services/implementations/sqlite/sqlite_navigation_count_service.h"
 #include "core/services/implementations/sqlite/sqlite_membership_plan_service.h"
 #include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
@@ -131,7 +132,7 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<CloudOrganizationCalendarService*>(service.get())) return "CloudOrganizationCalendarService";
     if (dynamic_cast<SqliteOrganizationCalendarService*>(service.get())) return "SqliteOrganizationCalendarService";
     if (dynamic_cast<CloudDashboardService*>(service.get())) return "CloudDashboardService";
-    if (dynamic_cast<UnavailableDashboardService*>(service.get())) return "SqliteDashboardService";
+    if (dynamic_cast<SqliteDashboardService*>(service.get())) return "SqliteDashboardService";
     if (dynamic_cast<CloudNavigationCountService*>(service.get())) return "CloudNavigationCountService";
     if (dynamic_cast<SqliteNavigationCountService*>(service.get())) return "SqliteNavigationCountService";
     if (dynamic_cast<CloudNotificationManagementService*>(service.get())) return "CloudNotificationManagementService";

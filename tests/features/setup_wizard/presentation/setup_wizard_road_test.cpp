@@ -26,6 +26,9 @@
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "features/auth/presentation/login_screen.h"
+#include "core/services/implementations/sqlite/sqlite_dashboard_service.h"
+#include "core/utils/background_executor.h"
+#include "features/dashboard/presentation/dashboard_overview.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
@@ -107,6 +110,11 @@ protected:
                 return port;
             };
             dashboard.clearActor = [db] { db->setCurrentActorContext(false, {}, std::nullopt, std::vector<std::string>{}); };
+            auto executor = overviewExecutor;
+            dashboard.dashboard = [db, executor] {
+                return std::make_shared<SqliteDashboardService>(*db, nullptr, nullptr, executor,
+                                                                [] { return std::string("admin"); });
+            };
             return new DashboardScreen(*config, dashboard);
         });
         stack->setRoute(QStringLiteral("/wizard"), [this]() -> QWidget* { return new SetupWizardScreen(*config, options); });
@@ -158,6 +166,7 @@ protected:
     std::unique_ptr<ScreenStack> stack;
     SetupWizardScreen* wizard = nullptr;
     int maximized = 0;
+    std::shared_ptr<ManualBackgroundExecutor> overviewExecutor = std::make_shared<ManualBackgroundExecutor>();
 };
 
 }  // namespace
@@ -254,6 +263,18 @@ TEST_F(SetupWizardRoad, LocalSetupStoresEverythingThenTheAdministratorSignsInToT
                                    "Accounts Manager", "Visitor Manager", "Acquisition Manager", "Interlibrary Loans",
                                    "Advanced Manager", "Settings", "Help", "About"}));
     EXPECT_TRUE(dashboard->navigation()->isVisible());
+    // The overview of the fresh database: every figure 0, nothing needing attention.
+    ASSERT_TRUE(processEventsUntil([&] { return dashboard->overview()->overview().has_value() && !dashboard->overview()->loading(); }));
+    EXPECT_FALSE(dashboard->overview()->failed());
+    const auto& figures = *dashboard->overview()->overview();
+    EXPECT_EQ(figures["kpis"]["totalItems"], 0);
+    EXPECT_EQ(figures["membership"]["total"], 0);
+    EXPECT_EQ(figures["insights"], nlohmann::ordered_json::array());
+    EXPECT_EQ(figures["circulation"]["series"].size(), 6u);
+    auto* totalItems = dashboard->findChild<QWidget*>(QStringLiteral("dashboard-metric-Total items"));
+    ASSERT_NE(totalItems, nullptr);
+    EXPECT_EQ(totalItems->findChild<QLabel*>(QStringLiteral("dashboard-metric-figure"))->text(), QStringLiteral("0"));
+    EXPECT_NE(dashboard->findChild<QWidget*>(QStringLiteral("dashboard-insights")), nullptr);
     auto* questions = dashboard->libraryProfileWizard();
     EXPECT_EQ(questions->state().step(), 0);
     questions->chooseAnswer("public");

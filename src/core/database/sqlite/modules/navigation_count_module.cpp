@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <chrono>
 #include <set>
 #include <string_view>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -204,14 +206,6 @@ std::string periodicalCondition(const PeriodicalKeys& keys, sqlite::Params& para
            "COALESCE(lc.material_type_key, '') NOT IN (" + placeholders(keys.decided.size()) + ")))";
 }
 
-// The placeholder copies the periodicals workspace records for an issue that did not arrive. The
-// metadata is read with the JSON functions, so a remark cannot pose as the arrival state.
-constexpr std::string_view kIsNoArrivalCopy =
-    "(CASE WHEN json_valid(cp.copy_metadata_json) THEN LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
-    "'$.periodicalArrivalState'), '')) = 'no_arrival' OR (LOWER(COALESCE(cp.shelf_location, '')) = 'not received' "
-    "AND LOWER(COALESCE(cp.status, '')) = 'missing' AND LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
-    "'$.remarks'), '')) LIKE '%no arrival recorded%') ELSE 0 END)";
-
 // " AND <column> IN (...)" for a library list (nothing for every library), adding its parameters.
 std::string libraryFilter(const std::string& column, const LibraryScope& libraries, sqlite::Params& params) {
     if (!libraries) return {};
@@ -224,25 +218,57 @@ std::int64_t countOf(sqlite::Connection& db, const std::string& sql, const sqlit
     return value ? value->toJson().get<std::int64_t>() : 0;
 }
 
-std::int64_t catalogueCount(sqlite::Connection& db, const std::string& tenantId, std::string_view key,
-                            const LibraryScope& libraries, const PeriodicalKeys& keys) {
-    sqlite::Params params{tenantId};
-    std::string condition = periodicalCondition(keys, params);
-    if (key == "collections") condition = "NOT " + condition;
-    if (key == "periodical_register") {
-        condition += " AND EXISTS (SELECT 1 FROM copies cp INDEXED BY idx_copies_library_catalog_active_lookup WHERE "
-                     "cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL AND cp.tenant_id = lc.tenant_id AND "
-                     "cp.library_id = lc.library_id AND NOT " + std::string(kIsNoArrivalCopy) + ")";
+bool isCatalogueCount(std::string_view key) {
+    return key == "collections" || key == "periodicals" || key == "periodical_register";
+}
+
+// The catalogue counts in as few scans as their scopes allow: one pass over the catalogue rows per
+// distinct library scope, with one COUNT(DISTINCT ...) column per count key.
+std::map<std::string_view, std::int64_t> catalogueCounts(
+    sqlite::Connection& db, const std::string& tenantId,
+    const std::vector<std::pair<std::string_view, LibraryScope>>& scope, const PeriodicalKeys& keys) {
+    std::map<std::string_view, std::int64_t> counts;
+    if (!db.tableExists("library_catalogs")) return counts;
+    std::vector<bool> taken(scope.size(), false);
+    for (std::size_t first = 0; first < scope.size(); ++first) {
+        if (taken[first] || !isCatalogueCount(scope[first].first)) continue;
+        std::vector<std::string_view> group;
+        for (std::size_t other = first; other < scope.size(); ++other) {
+            if (taken[other] || !isCatalogueCount(scope[other].first) || scope[other].second != scope[first].second) continue;
+            taken[other] = true;
+            group.push_back(scope[other].first);
+        }
+        sqlite::Params params;
+        std::string columns;
+        for (const auto key : group) {
+            std::string condition = periodicalCondition(keys, params);
+            if (key == "collections") condition = "NOT " + condition;
+            if (key == "periodical_register") {
+                condition += " AND EXISTS (SELECT 1 FROM copies cp INDEXED BY idx_copies_library_catalog_active_lookup "
+                             "WHERE cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL AND cp.tenant_id = "
+                             "lc.tenant_id AND cp.library_id = lc.library_id AND NOT " +
+                             std::string(collection::kIsNoArrivalCopySql) + ")";
+            }
+            columns += std::string(columns.empty() ? "" : ", ") + "COUNT(DISTINCT CASE WHEN " + condition +
+                       " THEN lc.catalog_id END) AS " + std::string(key);
+        }
+        params.emplace_back(tenantId);
+        const std::string filter = libraryFilter("lc.library_id", scope[first].second, params);
+        const auto row = db.queryOne("SELECT " + columns + " FROM library_catalogs lc WHERE lc.tenant_id = ? AND "
+                                     "lc.deleted_at IS NULL" + filter,
+                                     params);
+        for (const auto key : group) {
+            const Json value = row ? (*row)[std::string(key)] : Json();
+            counts[key] = value.is_number_integer() ? value.get<std::int64_t>() : 0;
+        }
     }
-    const std::string filter = libraryFilter("lc.library_id", libraries, params);
-    return countOf(db,
-                   "SELECT COUNT(DISTINCT lc.catalog_id) FROM library_catalogs lc WHERE lc.tenant_id = ? AND "
-                   "lc.deleted_at IS NULL AND " + condition + filter,
-                   params);
+    return counts;
 }
 
 // Live copies with an accession number whose catalogue row is live: those of the library index
-// less the few under deleted catalogue rows, instead of a catalogue lookup per copy.
+// less the few under deleted catalogue rows, instead of a catalogue lookup per copy. The few
+// deleted catalogue rows are found through their own partial index (the unary plus keeps the
+// planner off the organization's index, which would visit every catalogue row).
 std::int64_t accessionCount(sqlite::Connection& db, const std::string& tenantId, const LibraryScope& libraries) {
     constexpr std::string_view kNumbered = "cp.accession_number IS NOT NULL AND cp.accession_number <> ''";
     sqlite::Params params{tenantId};
@@ -254,7 +280,7 @@ std::int64_t accessionCount(sqlite::Connection& db, const std::string& tenantId,
     filter = libraryFilter("cp.library_id", libraries, deletedParams);
     const std::int64_t underDeleted = countOf(
         db, "SELECT COUNT(*) FROM library_catalogs lc INNER JOIN copies cp ON cp.library_catalog_id = lc.id AND "
-            "cp.deleted_at IS NULL WHERE lc.tenant_id = ? AND lc.deleted_at IS NOT NULL AND cp.tenant_id = lc.tenant_id AND " +
+            "cp.deleted_at IS NULL WHERE +lc.tenant_id = ? AND lc.deleted_at IS NOT NULL AND cp.tenant_id = lc.tenant_id AND " +
             std::string(kNumbered) + filter,
         deletedParams);
     return live - underDeleted;
@@ -278,9 +304,6 @@ constexpr std::array<TableCount, 6> kTableCounts{{
 
 std::int64_t computeCount(sqlite::Connection& db, const std::string& tenantId, std::string_view key,
                           const LibraryScope& libraries, const PeriodicalKeys& keys) {
-    if (key == "collections" || key == "periodicals" || key == "periodical_register") {
-        return db.tableExists("library_catalogs") ? catalogueCount(db, tenantId, key, libraries, keys) : 0;
-    }
     if (key == "accessions") {
         return db.tableExists("copies") && db.tableExists("library_catalogs") ? accessionCount(db, tenantId, libraries) : 0;
     }
@@ -358,7 +381,12 @@ Json NavigationCountModule::getNavigationCounts(const std::optional<std::string>
         }
         Json counts = Json::object();
         const PeriodicalKeys keys = periodicalKeys(db, tenant);
-        for (const auto& [key, libraries] : scope) counts[std::string(key)] = computeCount(db, tenant, key, libraries, keys);
+        const auto catalogue = catalogueCounts(db, tenant, scope, keys);
+        for (const auto& [key, libraries] : scope) {
+            const auto found = catalogue.find(key);
+            counts[std::string(key)] = isCatalogueCount(key) ? (found == catalogue.end() ? 0 : found->second)
+                                                              : computeCount(db, tenant, key, libraries, keys);
+        }
         const std::string generatedAt = formatUtcIsoTime(now);
         payload = Json{{"counts", std::move(counts)}, {"generated_at", generatedAt}};
         db.execute(

@@ -62,17 +62,8 @@ Json CloudDashboardService::getOverview(const std::string& organizationId, const
                                       result.errorCode, result.statusCode);
     }
     Json overview = std::move(**result.data);
-    if (_preferences) {
-        _executor->post([preferences = _preferences, overview, organizationId, libraryId, period,
-                         userKey = _userKey()] {
-            try {
-                DashboardSnapshotCache::write(*preferences, organizationId, overview, libraryId, period, userKey);
-            } catch (const std::exception& error) {
-                // The snapshot only speeds up the next start of the dashboard.
-                SupportLogger::error(kDashboardSource, "cache overview", error.what());
-            }
-        });
-    }
+    DashboardSnapshotCache::writeAside(_executor, _preferences, kDashboardSource, organizationId, overview, libraryId,
+                                       period, _userKey());
     return overview;
 }
 

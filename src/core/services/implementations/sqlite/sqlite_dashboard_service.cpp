@@ -1,0 +1,69 @@
+#include "core/services/implementations/sqlite/sqlite_dashboard_service.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/services/dashboard_snapshot_cache.h"
+#include "core/services/interfaces/notification_management_service.h"
+#include "core/utils/background_executor.h"
+#include "core/utils/support_logger.h"
+
+namespace shelvora {
+namespace {
+constexpr const char* kLocalDashboardSource = "SqliteDashboardService";
+}  // namespace
+
+SqliteDashboardService::SqliteDashboardService(SqliteDatabase& database,
+                                               std::shared_ptr<NotificationManagementService> notifications,
+                                               std::shared_ptr<PreferencesStore> preferences,
+                                               std::shared_ptr<BackgroundExecutor> executor, UserKeyProvider userKey)
+    : _database(database),
+      _notifications(std::move(notifications)),
+      _preferences(std::move(preferences)),
+      _executor(std::move(executor)),
+      _userKey(std::move(userKey)) {
+    if (!_userKey) throw std::invalid_argument("SqliteDashboardService needs the user key");
+}
+
+nlohmann::ordered_json SqliteDashboardService::getOverview(const std::string& organizationId,
+                                                           const std::string& libraryId, const std::string& period) {
+    SupportLogger::action(kLocalDashboardSource, "getOverview");
+    if (_notifications) {
+        runAside([notifications = _notifications, organizationId] {
+            try {
+                notifications->processPending(organizationId);
+            } catch (const std::exception& error) {
+                SupportLogger::error(kLocalDashboardSource, "process notification queue", error.what());
+            }
+        });
+    }
+    nlohmann::ordered_json overview;
+    try {
+        overview = _database.dashboard().getDashboardOverviewData(organizationId, libraryId, period);
+    } catch (const std::exception& error) {
+        SupportLogger::error(kLocalDashboardSource, "getOverview", error.what());
+        throw;
+    }
+    DashboardSnapshotCache::writeAside(_executor, _preferences, kLocalDashboardSource, organizationId, overview,
+                                       libraryId, period, _userKey());
+    return overview;
+}
+
+void SqliteDashboardService::runAside(std::function<void()> task) const {
+    if (_executor) {
+        _executor->post(std::move(task));
+    } else {
+        task();
+    }
+}
+
+std::optional<nlohmann::ordered_json> SqliteDashboardService::getCachedOverview(const std::string& organizationId,
+                                                                               const std::string& libraryId,
+                                                                               const std::string& period) {
+    if (!_preferences) return std::nullopt;
+    return DashboardSnapshotCache::read(*_preferences, organizationId, libraryId, period, _userKey());
+}
+
+}  // namespace shelvora

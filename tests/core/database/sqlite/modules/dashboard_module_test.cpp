@@ -1,0 +1,356 @@
+#include "core/database/sqlite/modules/dashboard_module.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_material_type_module.h"
+#include "core/database/sqlite/modules/staff_store_fixture.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "support/fake_clock.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr const char* kOrg = "org-1";
+
+std::chrono::system_clock::time_point at(int year, int month, int day, int hour = 0, int minute = 0) {
+    return std::chrono::sys_days{std::chrono::year{year} / month / day} + std::chrono::hours{hour} +
+           std::chrono::minutes{minute};
+}
+
+// One organization with libraries A (main) and B, seeded per test with copies, members, events,
+// loans and ledger rows of library A unless a test says otherwise.
+class DashboardModuleTest : public testing::StaffStoreTest {
+protected:
+    DashboardModuleTest() : StaffStoreTest(clock()) {
+        clock()->set(at(2026, 1, 1, 10));
+        store().withConnection([&](sqlite::Connection& db) { store().collectionItems().schema().ensureTables(db); });
+        store().materialTypes().ensureMaterialTypeSchemaForLegacyMigration();
+        addLibrary("A", kOrg, "Main", "2026-01-01T00:00:00Z", 1);
+        addLibrary("B", kOrg, "Branch", "2026-01-02T00:00:00Z");
+        exec("INSERT INTO membership_plans (id, tenant_id, name, code) VALUES ('P1', ?, 'Gold', 'P1'), "
+             "('P2', ?, 'Silver', 'P2')",
+             {kOrg, kOrg});
+        signInAdministrator(kOrg);
+    }
+
+    static std::shared_ptr<testing::FakeClock> clock() {
+        static auto shared = std::make_shared<testing::FakeClock>();
+        return shared;
+    }
+
+    void addHolding(const std::string& id, const std::string& type, const std::string& library = "A",
+                    bool deleted = false) {
+        exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) VALUES (?, ?, ?, 'x', 'x')",
+             {"C" + id, "uuid-C" + id, "Title " + id});
+        exec("INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, "
+             "catalog_id, material_type_key, created_at, updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'x', 'x', ?)",
+             {id, id, kOrg, library, "T" + id, "C" + id, type, deleted ? std::optional<std::string>("2026-01-01") : std::nullopt});
+    }
+    void addCopy(const std::string& id, const std::string& holding, const std::string& metadata = "{}",
+                 const std::string& createdAt = "2025-06-01T00:00:00.000Z", const std::string& shelf = "",
+                 const std::string& status = "available", const std::string& library = "A") {
+        exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, status, shelf_location, "
+             "copy_metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'x')",
+             {id, "uuid-" + id, kOrg, library, holding, status, shelf, metadata, createdAt});
+    }
+    void addMember(const std::string& id, const std::string& plan = "P1",
+                   const std::optional<std::string>& expiry = std::nullopt,
+                   const std::optional<std::string>& status = "active", const std::string& createdAt = "2025-01-01T00:00:00.000Z",
+                   const std::string& library = "A") {
+        exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, status, "
+             "membership_expiry_date, created_at, updated_at) VALUES (?, ?, ?, 'MT', ?, ?, ?, ?, ?, 'x')",
+             {id, kOrg, "user-" + id, plan, "Member " + id, status, expiry, createdAt});
+        exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES (?, ?, ?, ?)",
+             {id + "-" + library, kOrg, id, library});
+    }
+    // `count` events of one type at one time.
+    void addEvents(const std::string& type, int count, const std::string& occurredAt, const std::string& library = "A") {
+        if (count == 0) return;
+        static int serial = 0;
+        const std::string prefix = "ev-" + std::to_string(++serial) + "-";
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO circulation_events "
+             "(id, event_uuid, tenant_id, library_id, event_type, occurred_at) SELECT ? || i, ? || i, ?, ?, ?, ? FROM n",
+             {count, prefix, prefix, kOrg, library, type, occurredAt});
+    }
+    void addLoan(const std::string& id, const std::string& type, const std::string& dueAt,
+                 const std::optional<std::string>& closedAt = std::nullopt) {
+        exec("INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, member_id, "
+             "transaction_type, status, due_at, closed_at, created_at, updated_at) VALUES (?, ?, ?, 'A', ?, 'M', ?, "
+             "'active', ?, ?, 'x', 'x')",
+             {id, "uuid-" + id, kOrg, "copy-" + id, type, dueAt, closedAt});
+    }
+    void setZone(const std::string& library, const std::string& zone) {
+        exec("UPDATE libraries SET timezone = ? WHERE id = ?", {zone, library});
+    }
+
+    Json overview(const std::string& period = "daily", const std::string& library = "A") {
+        return store().dashboard().getDashboardOverviewData(std::string(kOrg), library, period);
+    }
+};
+
+TEST_F(DashboardModuleTest, AnEmptyLibraryGivesZeroesAFullLabelledSeriesAndNoInsights) {
+    const Json map = overview();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : map.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"scope", "kpis", "collection", "membership", "circulation", "accounts",
+                                              "insights", "generatedAt"}));
+    EXPECT_EQ(map["scope"], Json::parse(R"({"tenantId":"org-1","libraryIds":["A"],"period":"daily",
+        "startDate":"2026-01-01","endDate":"2026-01-01","timezone":"UTC"})"));
+    for (const auto& [key, value] : map["kpis"].items()) {
+        if (key == "circulationChangePercent") {
+            EXPECT_TRUE(value.is_null());
+        } else {
+            EXPECT_EQ(value, 0) << key;
+        }
+    }
+    EXPECT_EQ(map["collection"], Json::parse(R"({"total":0,"segments":[]})"));
+    EXPECT_EQ(map["membership"]["distribution"], Json::array());
+    EXPECT_EQ(map["insights"], Json::array());
+    const auto& series = map["circulation"]["series"];
+    ASSERT_EQ(series.size(), 6u);
+    EXPECT_EQ(series[0], Json::parse(R"({"label":"00:00","issues":0,"returns":0,"renewals":0,"reservations":0})"));
+    EXPECT_EQ(series[5]["label"], "20:00");
+    // No ledger rows: the block is off, named in the organization's currency (the profile's
+    // default), never a currency picked from the rows.
+    EXPECT_EQ(map["accounts"]["enabled"], false);
+    EXPECT_EQ(map["accounts"]["currencyCode"], "USD");
+    EXPECT_EQ(map["generatedAt"], "2026-01-01T10:00:00.000Z");
+}
+
+TEST_F(DashboardModuleTest, TheChangeAgainstThePreviousWindowDecidesTheTrendInsight) {
+    struct Case {
+        int previous, current;
+        Json change;
+        Json insight;  // null: none
+    };
+    const std::vector<Case> cases{
+        {0, 5, nullptr, nullptr},
+        {20, 21, 5.0, Json::parse(R"({"key":"circulation_change","severity":"positive","value":5.0})")},
+        {20, 19, -5.0, Json::parse(R"({"key":"circulation_change","severity":"warning","value":5.0})")},
+        {100, 104, 4.0, nullptr},
+    };
+    for (const auto& c : cases) {
+        exec("DELETE FROM circulation_events");
+        addEvents("issue", c.previous, "2025-12-31T10:00:00.000Z");
+        addEvents("issue", c.current, "2026-01-01T05:00:00.000Z");
+        const Json map = overview();
+        const auto& change = map["kpis"]["circulationChangePercent"];
+        if (c.change.is_null()) {
+            EXPECT_TRUE(change.is_null()) << c.previous << " -> " << c.current;
+        } else {
+            EXPECT_NEAR(change.get<double>(), c.change.get<double>(), 1e-9) << c.previous << " -> " << c.current;
+        }
+        EXPECT_EQ(map["insights"], c.insight.is_null() ? Json::array() : Json::array({c.insight}))
+            << c.previous << " -> " << c.current;
+        EXPECT_EQ(map["kpis"]["circulated"], c.current);
+    }
+}
+
+TEST_F(DashboardModuleTest, EventsCountFromTheStartInclusiveToTheEndExclusiveInTheirBuckets) {
+    addEvents("issue", 1, "2026-01-01T00:00:00.000Z");   // at the start: bucket 0
+    addEvents("return", 2, "2026-01-01T09:59:59.999Z");  // 08:00-12:00
+    addEvents("renew", 1, "2026-01-01T20:00:00.000Z");   // last bucket
+    addEvents("reserve", 1, "2026-01-01T23:59:59.999Z");
+    addEvents("issue", 4, "2026-01-02T00:00:00.000Z");   // at the end: not counted
+    addEvents("issue", 3, "2026-01-01T12:00:00.000Z", "B");  // another library
+    addEvents("lost", 2, "2026-01-01T12:00:00.000Z");    // not a circulation type
+    const Json map = overview();
+    EXPECT_EQ(map["kpis"]["issues"], 1);
+    EXPECT_EQ(map["kpis"]["returns"], 2);
+    EXPECT_EQ(map["kpis"]["renewals"], 1);
+    EXPECT_EQ(map["kpis"]["reservations"], 1);
+    EXPECT_EQ(map["kpis"]["circulated"], 5);
+    const auto& series = map["circulation"]["series"];
+    EXPECT_EQ(series[0]["issues"], 1);
+    EXPECT_EQ(series[2]["returns"], 2);
+    EXPECT_EQ(series[5], Json::parse(R"({"label":"20:00","issues":0,"returns":0,"renewals":1,"reservations":1})"));
+}
+
+TEST_F(DashboardModuleTest, WeeklyAndYearlyWindowsFollowTheCalendar) {
+    clock()->set(at(2026, 1, 4, 12));  // a Sunday
+    addEvents("issue", 1, "2025-12-29T00:00:00.000Z");  // Monday six days before
+    addEvents("issue", 1, "2025-12-28T23:59:59.999Z");  // the Sunday before: previous week
+    Json map = overview("weekly");
+    EXPECT_EQ(map["scope"]["startDate"], "2025-12-29");
+    EXPECT_EQ(map["scope"]["endDate"], "2026-01-04");
+    EXPECT_EQ(map["kpis"]["issues"], 1);
+    std::vector<std::string> labels;
+    for (const auto& bucket : map["circulation"]["series"]) labels.push_back(bucket["label"]);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
+    EXPECT_EQ(map["circulation"]["series"][0]["issues"], 1);
+
+    // One bucket per calendar month: the last day of January is January's, the 1st of February
+    // February's.
+    addEvents("return", 1, "2026-01-31T23:00:00.000Z");
+    addEvents("return", 2, "2026-02-01T00:00:00.000Z");
+    map = overview("yearly");
+    labels.clear();
+    for (const auto& bucket : map["circulation"]["series"]) labels.push_back(bucket["label"]);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+                                                "Nov", "Dec"}));
+    EXPECT_EQ(map["circulation"]["series"][0]["returns"], 1);
+    EXPECT_EQ(map["circulation"]["series"][1]["returns"], 2);
+    EXPECT_EQ(map["scope"]["endDate"], "2026-12-31");
+
+    map = overview("monthly");
+    EXPECT_EQ(map["circulation"]["series"].size(), 5u);
+    EXPECT_EQ(map["circulation"]["series"][4]["label"], "W5");
+    EXPECT_EQ(map["scope"]["endDate"], "2026-01-31");
+}
+
+TEST_F(DashboardModuleTest, NotArrivedPeriodicalCopiesAreNeverCounted) {
+    exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name) VALUES ('t1', ?, 'book', 'Book')",
+         {kOrg});
+    addHolding("H1", "book");
+    addHolding("H2", "journal");
+    addHolding("H3", "");
+    addHolding("H4", "book", "A", true);  // deleted record: its copies are not holdings
+    addCopy("K1", "H1");
+    addCopy("K2", "H1", "{}", "2026-01-01T08:00:00.000Z");  // added today
+    addCopy("K3", "H2", R"({"periodicalArrivalState":"no_arrival"})", "2026-01-01T08:00:00.000Z");
+    addCopy("K4", "H2", R"({"periodicalArrivalState":"received","remarks":"no_arrival was feared"})");
+    addCopy("K5", "H2", R"({"remarks":"No arrival recorded for March"})", "2026-01-01T09:00:00.000Z",
+            "Not received", "Missing");
+    addCopy("K6", "H3");
+    addCopy("K7", "H4");
+    addCopy("K8", "H1", "{}", "2025-06-01T00:00:00.000Z", "", "available", "B");
+    const Json map = overview();
+    EXPECT_EQ(map["collection"], Json::parse(R"({"total":4,"segments":[{"key":"book","label":"Book","value":2},
+        {"key":"journal","label":"journal","value":1},{"key":"other","label":"Other","value":1}]})"));
+    EXPECT_EQ(map["kpis"]["totalItems"], 4);
+    EXPECT_EQ(map["kpis"]["itemsAdded"], 1);
+}
+
+TEST_F(DashboardModuleTest, MemberFiguresUseTheLibraryDayAndSkipRecoveredPlaceholders) {
+    // 20:00 UTC is already 2 January in Kolkata.
+    clock()->set(at(2026, 1, 1, 20));
+    setZone("A", "Asia/Kolkata");
+    addMember("M1", "P1", "2026-01-01");                 // expired yesterday (library day)
+    addMember("M2", "P1", "2026-01-02");                 // expiring today: expiring soon
+    addMember("M3", "P2", "2026-01-09", "inactive");     // seven days ahead: expiring soon
+    addMember("M4", "P2", "2026-01-10", std::nullopt);       // no status reads as active
+    addMember("M5", "missing-plan", std::nullopt, "active", "2026-01-01 19:00:00");  // created today (Kolkata)
+    addMember("M6", "P1", std::nullopt, "active", "2025-01-01T00:00:00.000Z", "B");
+    addMember("M7", "P1");                               // a placeholder recovered from loans
+    exec("INSERT INTO legacy_migration_mappings (id, migration_run_id, tenant_id, source_table, source_key, "
+         "target_table, target_id, outcome, metadata_json, created_at) VALUES ('lm1', 'run', ?, 'borrowers', '7', "
+         "'members', 'M7', 'preserved_with_fallback', '{\"recovered_from_circulation_history\": true}', 'x'), "
+         "('lm2', 'run', ?, 'borrowers', '1', 'members', 'M1', 'preserved_with_fallback', "
+         "'{\"note\":\"\\\"recovered_from_circulation_history\\\":true\"}', 'x')",
+         {kOrg, kOrg});
+    const Json map = overview();
+    EXPECT_EQ(map["scope"]["startDate"], "2026-01-02");
+    EXPECT_EQ(map["scope"]["timezone"], "Asia/Kolkata");
+    const auto& members = map["membership"];
+    EXPECT_EQ(members["total"], 5);
+    EXPECT_EQ(members["active"], 4);
+    EXPECT_EQ(members["inactive"], 1);
+    EXPECT_EQ(members["expired"], 1);
+    EXPECT_EQ(members["expiringSoon"], 2);
+    EXPECT_EQ(members["new"], 1);
+    EXPECT_EQ(members["distribution"], Json::parse(R"([{"label":"Gold","value":2},{"label":"Silver","value":2},
+        {"label":"Unassigned","value":1}])"));
+    EXPECT_EQ(map["insights"], Json::parse(R"([{"key":"expiring_members","severity":"warning","value":2}])"));
+}
+
+TEST_F(DashboardModuleTest, OpenLoansGiveBorrowedOverdueAndReservationInsightsInOrder) {
+    addLoan("L1", "issue", "2025-12-31T00:00:00.000Z");
+    addLoan("L2", "Renewal", "2026-01-01T09:59:59.999Z");
+    addLoan("L3", "issue", "2025-12-01T00:00:00.000Z");
+    addLoan("L4", "issue", "2026-01-05T00:00:00.000Z");
+    addLoan("L5", "issue", "2025-12-01T00:00:00.000Z", "2025-12-02T00:00:00.000Z");  // closed
+    addLoan("R1", "reservation", "2026-01-03T00:00:00.000Z");
+    addLoan("R2", "reservation", "2025-12-03T00:00:00.000Z");
+    const Json map = overview();
+    EXPECT_EQ(map["kpis"]["currentlyBorrowed"], 4);
+    EXPECT_EQ(map["kpis"]["overdue"], 3);
+    EXPECT_EQ(map["circulation"]["activeReservations"], 2);
+    EXPECT_EQ(map["insights"], Json::parse(R"([{"key":"overdue","severity":"critical","value":3},
+        {"key":"reservations","severity":"info","value":2}])"));
+}
+
+TEST_F(DashboardModuleTest, TheAccountsBlockAddsOnlyTheOrganizationsCurrency) {
+    exec("INSERT INTO library_info (name, currency_code) VALUES ('Org', 'BDT')");
+    const auto post = [&](const std::string& id, const std::string& direction, int amount, const std::string& currency,
+                          const std::string& date, const std::string& status = "posted") {
+        exec("INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, amount_minor, "
+             "currency_code, transaction_date, source_type, source_id, description, status, responsible_by, "
+             "occurred_at, created_at, updated_at) VALUES (?, ?, 'A', 'payment', ?, ?, ?, ?, 'manual', ?, 'd', ?, "
+             "'admin', 'x', 'x', 'x')",
+             {id, kOrg, direction, amount, currency, date, id, status});
+    };
+    post("T1", "income", 1500, "BDT", "2026-01-01");
+    post("T2", "income", 99900, "USD", "2026-01-01");  // another currency: not added
+    post("T3", "expense", 700, "bdt", "2026-01-01");
+    post("T4", "expense", 300, "BDT", "2025-12-31");   // before the window
+    post("T5", "income", 200, "BDT", "2026-01-01", "cancelled");
+    exec("INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, party_name, invoice_date, "
+         "currency_code, subtotal_minor, total_minor, balance_minor, status, description, created_by, updated_by, "
+         "created_at, updated_at) VALUES ('I1', ?, 'A', 'INV-1', 'P', '2026-01-01', 'BDT', 900, 900, 400, 'partial', "
+         "'d', 'a', 'a', 'x', 'x'), ('I2', ?, 'A', 'INV-2', 'P', '2026-01-01', 'BDT', 900, 900, 900, 'paid', 'd', 'a', "
+         "'a', 'x', 'x')",
+         {kOrg, kOrg});
+    EXPECT_EQ(overview()["accounts"], Json::parse(R"({"enabled":true,"currencyCode":"BDT","collectedMinor":1500,
+        "expenseMinor":700,"outstandingMinor":400})"));
+
+    // Without the accounts permission the block is off and carries no amounts.
+    store().setCurrentActorContext(false, {"A"}, std::string("staff-uuid"),
+                                   std::vector<std::string>{"menu.dashboard.view"}, std::string(kOrg));
+    EXPECT_EQ(overview()["accounts"], Json::parse(R"({"enabled":false,"currencyCode":"BDT"})"));
+
+    // A store without the ledger keeps the block off.
+    signInAdministrator(kOrg);
+    exec("DROP TABLE account_transactions");
+    EXPECT_EQ(overview()["accounts"], Json::parse(R"({"enabled":false,"currencyCode":"BDT"})"));
+}
+
+TEST_F(DashboardModuleTest, TheActorNeedsTheDashboardPermissionAndTheLibrary) {
+    struct Case {
+        std::vector<std::string> libraries;
+        std::vector<std::string> permissions;
+        bool allowed;
+    };
+    for (const auto& c : std::vector<Case>{{{"A"}, {"menu.dashboard.view"}, true},
+                                           {{"A"}, {"menu.members.view"}, false},
+                                           {{"B"}, {"menu.dashboard.view"}, false},
+                                           {{}, {}, false}}) {
+        store().setCurrentActorContext(false, c.libraries, std::string("staff-uuid"), c.permissions, std::string(kOrg));
+        if (c.allowed) {
+            EXPECT_NO_THROW(overview());
+        } else {
+            EXPECT_THROW(overview(), StateError);
+        }
+    }
+    signInAdministrator(kOrg);
+    EXPECT_THROW(store().dashboard().getDashboardOverviewData(std::string("org-2"), "A", "daily"), StateError);
+    EXPECT_THROW(overview("daily", "  "), StateError);
+}
+
+TEST_F(DashboardModuleTest, TheZoneFallsBackToTheMainLibraryThenTheProfileThenUtc) {
+    clock()->set(at(2026, 1, 1, 20));
+    setZone("A", "Asia/Kolkata");
+    EXPECT_EQ(overview("daily", "B")["scope"]["timezone"], "Asia/Kolkata");
+    EXPECT_EQ(overview("daily", "B")["scope"]["startDate"], "2026-01-02");
+    setZone("A", "");
+    exec("INSERT INTO library_info (name, timezone) VALUES ('Org', 'America/New_York')");
+    EXPECT_EQ(overview("daily", "B")["scope"]["timezone"], "America/New_York");
+    // A misspelt zone counts in UTC but still shows the stored name.
+    setZone("B", "Mars/Olympus_Mons");
+    const Json map = overview("daily", "B");
+    EXPECT_EQ(map["scope"]["timezone"], "Mars/Olympus_Mons");
+    EXPECT_EQ(map["scope"]["startDate"], "2026-01-01");
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

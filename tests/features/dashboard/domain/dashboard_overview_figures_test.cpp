@@ -1,0 +1,74 @@
+#include "features/dashboard/domain/dashboard_overview_figures.h"
+
+#include <gtest/gtest.h>
+
+#include "core/localization/dashboard_overview_texts.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+TEST(DashboardOverviewFiguresTest, MissingOrWronglyTypedPartsReadAsEmptyAndZero) {
+    const auto none = DashboardOverviewFigures::read(Json());
+    EXPECT_EQ(none.totalItems, 0);
+    EXPECT_TRUE(none.segments.empty());
+    EXPECT_TRUE(none.series.empty());
+    EXPECT_FALSE(none.accountsEnabled);
+
+    const auto figures = DashboardOverviewFigures::read(Json::parse(R"({
+        "kpis": {"totalItems": 12.6, "itemsAdded": "7", "overdue": "three", "circulated": null},
+        "collection": [1, 2],
+        "membership": {"total": 4, "distribution": [{"label": "Gold", "value": 3}, 5, {"value": "1"}]},
+        "insights": {"key": "overdue"},
+        "circulation": {"series": [{"label": "Mon", "issues": 3, "returns": 1}]},
+        "accounts": {"enabled": "yes", "currencyCode": ""}})"));
+    EXPECT_EQ(figures.totalItems, 13);
+    EXPECT_EQ(figures.itemsAdded, 7);
+    EXPECT_EQ(figures.overdue, 0);
+    EXPECT_EQ(figures.circulated, 0);
+    EXPECT_TRUE(figures.segments.empty());
+    ASSERT_EQ(figures.distribution.size(), 2u);
+    EXPECT_EQ(figures.distribution[1].label, "");
+    EXPECT_EQ(figures.distribution[1].value, 1);
+    EXPECT_TRUE(figures.insights.empty());
+    ASSERT_EQ(figures.series.size(), 1u);
+    EXPECT_EQ(figures.series[0].issues, 3);
+    EXPECT_EQ(figures.series[0].reservations, 0);
+    EXPECT_FALSE(figures.accountsEnabled);
+    EXPECT_EQ(figures.currencyCode, "INR");
+}
+
+TEST(DashboardOverviewFiguresTest, InsightLinesByKey) {
+    const auto& texts = dashboardOverviewTexts(AppLanguage::English);
+    struct Case {
+        const char* key;
+        Json value;
+        const char* line;
+    };
+    for (const auto& c : std::vector<Case>{{"overdue", 3, "3 overdue"},
+                                           {"expiring_members", "4", "Expiring soon: 4"},
+                                           {"pending_members", 2.4, "Pending Registrations: 2"},
+                                           {"reservations", 1, "Reservations: 1"},
+                                           {"circulation_change", 12.345, "Circulation trend: 12.3%"},
+                                           {"circulation_change", "n/a", "Circulation trend: n/a"},
+                                           {"weeding", 9, "weeding: 9"}}) {
+        EXPECT_EQ(overviewInsightLabel({c.key, "info", c.value}, texts), c.line) << c.key;
+    }
+    EXPECT_EQ(overviewPeriodLabel("weekly", texts), "This week");
+    EXPECT_EQ(overviewPeriodLabel("hourly", texts), "Today");
+    EXPECT_EQ(overviewText(texts.circulatedCaption, {"1", "2", "3", "4"}),
+              "1 issues · 2 renewals · 3 returns · 4 reservations");
+}
+
+TEST(DashboardOverviewFiguresTest, NumbersInCompactAndDecimalForm) {
+    EXPECT_EQ(overviewCompactNumber(1234, "en_US"), "1.2K");
+    EXPECT_EQ(overviewCompactNumber(999, "en_US"), "999");
+    EXPECT_EQ(overviewDecimalNumber(1234567, "en_US"), "1,234,567");
+    EXPECT_NE(overviewCompactNumber(1234, "bn"), "1.2K");  // Bengali digits
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
