@@ -130,6 +130,9 @@ public:
     Json updateCatalog(const std::string& itemId, const std::string& materialTypeKey,
                        const std::optional<std::string>& materialTypeName, const Json& dataFields);
     Json fetchExactCatalog(const std::string& libraryCatalogId, const std::string& libraryId);
+    // The cover an ISBN lookup finds (the shared catalogue, then the outside services); none when
+    // no record has one.
+    std::optional<DiscoveredCover> discoverCover(const std::string& isbn) const;
 
     // Counts, ids, category options, register analysis, accession preview.
     long long count(const CollectionListFilters& filters);
@@ -181,7 +184,6 @@ private:
                                   const Json& dataFields);
     // The server's record of one uploaded image value; null when the value carries no bytes.
     Json uploadCatalogImage(const std::string& itemId, const std::string& materialTypeKey, const Json& image);
-    std::optional<DiscoveredCover> discoverCover(const std::string& isbn) const;
 
     // Cloud calls answering the JSON object (an empty map without body); failures throw
     // CloudServiceError with the server's message or `fallback`.

@@ -161,10 +161,7 @@ Json buildAddItemPayload(const AddItemSaveRequest& request) {
     return payload;
 }
 
-std::string collectionSaveFailureMessage(std::string_view errorText, const AddItemDialogTexts& texts) {
-    if (classifyCollectionSaveFailure(errorText) == CollectionSaveFailureKind::duplicateAccession) {
-        return std::string(texts.accessionInUse);
-    }
+std::optional<std::string> plainCollectionFailureText(std::string_view errorText) {
     static const std::regex kLeading(R"(^(Bad state|Exception):\s*)");
     static const std::regex kTechnical(R"(SQLSTATE|SELECT\s+.+FROM|INSERT\s+INTO|stack trace|#\d+\s+)",
                                        std::regex::icase);
@@ -172,9 +169,16 @@ std::string collectionSaveFailureMessage(std::string_view errorText, const AddIt
     text = trim(text);
     if (text.empty() || std::regex_search(text, kTechnical) || text == "Unable to save collection item." ||
         text == "Unable to save the collection item.") {
-        return std::string(texts.saveFailedUnexpectedly);
+        return std::nullopt;
     }
     return text;
+}
+
+std::string collectionSaveFailureMessage(std::string_view errorText, const AddItemDialogTexts& texts) {
+    if (classifyCollectionSaveFailure(errorText) == CollectionSaveFailureKind::duplicateAccession) {
+        return std::string(texts.accessionInUse);
+    }
+    return plainCollectionFailureText(errorText).value_or(std::string(texts.saveFailedUnexpectedly));
 }
 
 }  // namespace shelvora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,5 +47,8 @@ std::string entryImageMimeType(std::string_view extension);
 // when it is plain, the duplicate-accession sentence, else the generic one (never SQL, statements
 // or stack traces).
 std::string collectionSaveFailureMessage(std::string_view errorText, const AddItemDialogTexts& texts);
+// A store failure's own sentence without its "Exception:" or "Bad state:" prefix; none when it is
+// blank, technical (SQL, statements, stack traces) or the store's generic save failure.
+std::optional<std::string> plainCollectionFailureText(std::string_view errorText);
 
 }  // namespace shelvora

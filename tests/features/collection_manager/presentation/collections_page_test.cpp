@@ -418,6 +418,47 @@ TEST_F(CollectionsPageTest, AddCopyFromThePageStoresTheCopyAndTheRowCountsIt) {
     EXPECT_EQ(liveCopies(id), 2);
 }
 
+TEST_F(CollectionsPageTest, EditCatalogNeedsTheUpdatePermissionAndItsSaveReplacesTheRow) {
+    addBook("Dune");
+    auto pageServices = services();
+    auto mayUpdate = std::make_shared<bool>(false);
+    pageServices.hasPermission = [mayUpdate](std::string_view key) { return key != "collections.update" || *mayUpdate; };
+    std::vector<bool> opened;
+    pageServices.openCatalog = [&](QWidget*, const CollectionCatalogRequest& request) -> std::optional<SessionCollectionRow> {
+        opened.push_back(request.editable);
+        EXPECT_EQ(request.items, repository);
+        EXPECT_FALSE(request.materialTypes.empty());
+        if (!request.editable) return std::nullopt;
+        SessionCollectionRow saved = request.row;
+        saved.title = "Dune Messiah";
+        return saved;
+    };
+    auto page = std::make_unique<CollectionsPage>(pageServices);
+    page->resize(1400, 900);
+    page->show();
+    settle(*page);
+    ASSERT_EQ(page->items().rows().size(), 1u);
+    const auto row = page->items().rows()[0];
+    auto labels = [&] {
+        std::vector<std::string> result;
+        for (const auto& item : presentTableActions(page->rowActions(row))) result.push_back(item.label.toStdString());
+        return result;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"View 360", "Add Copy"}));
+    page->handleRowAction(row, CollectionRowAction::editCatalog);  // refused without the permission
+    page->handleRowAction(row, CollectionRowAction::view360);
+    EXPECT_EQ(opened, (std::vector<bool>{false}));
+    EXPECT_EQ(page->items().rows()[0].title, "Dune");
+
+    *mayUpdate = true;
+    EXPECT_EQ(labels(), (std::vector<std::string>{"View 360", "Edit Catalog", "Add Copy"}));
+    presentTableActions(page->rowActions(row))[1].onSelected();
+    EXPECT_EQ(opened, (std::vector<bool>{false, true}));
+    EXPECT_EQ(page->items().rows()[0].title, "Dune Messiah");
+    ASSERT_TRUE(page->message());
+    EXPECT_EQ(page->message()->toStdString(), "Catalog record updated successfully.");
+}
+
 TEST_F(CollectionsPageTest, ArabicTextsAndRowActionsWithoutTheMissingDialogs) {
     LocalizationScope::setLanguage("ar");
     addBook("Dune");

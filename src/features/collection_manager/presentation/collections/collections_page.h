@@ -168,6 +168,9 @@ private:
                              const std::string& reason, bool transfer);
     // Dialogs.
     void saveCatalogRow(const SessionCollectionRow& saved);
+    // Editing a catalogue record takes "collections.update"; viewing it takes nothing.
+    bool canEditCatalog() const;
+    CollectionCatalogRequest catalogRequest(const SessionCollectionRow& row, bool editable) const;
     std::vector<Library> dialogLibraries() const;
     const CollectionsPageTexts& texts() const;
 

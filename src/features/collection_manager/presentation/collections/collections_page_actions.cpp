@@ -51,7 +51,7 @@ TableActionItems CollectionsPage::rowActions(const SessionCollectionRow& row) {
     };
     if (_services.openCatalog) {
         items.push_back(item(t.view360, CollectionRowAction::view360));
-        items.push_back(item(t.editCatalog, CollectionRowAction::editCatalog));
+        if (canEditCatalog()) items.push_back(item(t.editCatalog, CollectionRowAction::editCatalog));
     }
     items.push_back(item(t.addCopy, CollectionRowAction::addCopy));
     if (_services.openAuditHistory && _services.hasPermission && _services.hasPermission("audit_logs.view")) {
@@ -85,11 +85,11 @@ void CollectionsPage::handleRowAction(const SessionCollectionRow& row, Collectio
             return;
         }
         case CollectionRowAction::view360:
-            if (_services.openCatalog) _services.openCatalog(this, row, false);
+            if (_services.openCatalog) _services.openCatalog(this, catalogRequest(row, false));
             return;
         case CollectionRowAction::editCatalog: {
-            if (!_services.openCatalog) return;
-            const auto saved = _services.openCatalog(this, row, true);
+            if (!_services.openCatalog || !canEditCatalog()) return;
+            const auto saved = _services.openCatalog(this, catalogRequest(row, true));
             // An edit is an update, not an addition, and says so.
             if (self && saved) saveCatalogRow(*saved);
             return;
@@ -102,6 +102,14 @@ void CollectionsPage::handleRowAction(const SessionCollectionRow& row, Collectio
         case CollectionRowAction::printLabels:
             return;  // label lists come with the label printing workspace
     }
+}
+
+bool CollectionsPage::canEditCatalog() const {
+    return _services.hasPermission && _services.hasPermission("collections.update");
+}
+
+CollectionCatalogRequest CollectionsPage::catalogRequest(const SessionCollectionRow& row, bool editable) const {
+    return CollectionCatalogRequest{row, _catalogingTypes, editable, _services.items};
 }
 
 void CollectionsPage::saveCatalogRow(const SessionCollectionRow& saved) {

@@ -12,6 +12,7 @@
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
+#include "features/collection_manager/presentation/catalog_edit/catalog_edit_opener.h"
 #include "features/collection_manager/presentation/copies/collection_copies_opener.h"
 #include "features/audit/presentation/audit_history_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
@@ -81,6 +82,7 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
     services.activeLibraryId = [app] { return app->activeLibraryId().value_or(""); };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
     services.openCopies = openCollectionCopiesDialog;
+    services.openCatalog = openCatalogEditDialog;
     services.openAuditHistory = [app](QWidget* parent, const SessionCollectionRow& row) {
         AuditHistoryRequest request;
         request.tenantId = app->mode() == AppMode::Cloud ? app->tenantId().value_or("") : kCollectionsLocalOrganization;

@@ -42,6 +42,21 @@ struct CollectionCopiesRequest {
 using CollectionCopiesOpener =
     std::function<std::optional<SessionCollectionRow>(QWidget* parent, const CollectionCopiesRequest& request)>;
 
+// What the catalogue dialog of a record gets from the collections page: the record, the material
+// types whose entry form shows it, whether it may be edited, and the page's repository (saving
+// through updateCatalog, covers looked up by ISBN).
+struct CollectionCatalogRequest {
+    SessionCollectionRow row;
+    std::vector<CollectionMaterialTypePreset> materialTypes;
+    bool editable = false;
+    std::shared_ptr<CollectionItemRepository> items;
+};
+
+// Opens the catalogue dialog modally over `parent` and answers the saved record, or none when it
+// was closed without a save.
+using CollectionCatalogOpener =
+    std::function<std::optional<SessionCollectionRow>(QWidget* parent, const CollectionCatalogRequest& request)>;
+
 // Everything the collections page reaches outside itself. Every call except the header factory,
 // the permission check and the copies opener runs off the UI thread.
 struct CollectionsPageServices {
@@ -60,10 +75,9 @@ struct CollectionsPageServices {
     std::function<bool(std::string_view key)> hasPermission;
     // None: the copies dialog is not available yet and the page says so.
     CollectionCopiesOpener openCopies;
-    // The catalogue dialog of a record (view only or editing); answers the saved record. None:
-    // "View 360" and "Edit Catalog" are not offered.
-    std::function<std::optional<SessionCollectionRow>(QWidget* parent, const SessionCollectionRow& row, bool editable)>
-        openCatalog;
+    // The catalogue dialog of a record (view only or editing). None: "View 360" and "Edit
+    // Catalog" are not offered.
+    CollectionCatalogOpener openCatalog;
     // The audit history of a record (shown only with "audit_logs.view").
     std::function<void(QWidget* parent, const SessionCollectionRow& row)> openAuditHistory;
     // The page's top bar (none: no top bar); it calls `onLibraryChanged` after the user picked

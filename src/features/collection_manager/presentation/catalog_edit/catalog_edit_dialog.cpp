@@ -1,0 +1,299 @@
+#include "features/collection_manager/presentation/catalog_edit/catalog_edit_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+#include "core/theme/app_colors.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/localization_scope.h"
+#include "features/collection_manager/domain/add_item_save.h"
+#include "features/collection_manager/domain/catalog_edit_dialog_texts.h"
+#include "features/collection_manager/domain/catalog_edit_values.h"
+#include "features/collection_manager/domain/entry_helpers.h"
+#include "features/collection_manager/domain/isbn_value.h"
+#include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
+
+namespace shelvora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kCatalogEditLogSource = "CatalogEditDialog";
+
+const CatalogEditDialogTexts& catalogEditTexts() { return catalogEditDialogTexts(LocalizationScope::current()); }
+
+QString catalogEditText(std::string_view text) { return LocalizationScope::text(text); }
+
+QFrame* catalogEditDivider() {
+    auto* line = new QFrame();
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+bool askReplaceCover(QWidget* parent) {
+    const auto& texts = catalogEditTexts();
+    QMessageBox box(QMessageBox::Question, catalogEditText(texts.replaceCoverTitle),
+                    catalogEditText(texts.replaceCoverText), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(catalogEditText(texts.cancel), QMessageBox::RejectRole);
+    auto* replace = box.addButton(catalogEditText(texts.replaceCover), QMessageBox::AcceptRole);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+}  // namespace
+
+CatalogEditDialog::CatalogEditDialog(Options options, QWidget* parent) : QDialog(parent), _options(std::move(options)) {
+    setObjectName(QStringLiteral("catalogEditDialog"));
+    setModal(true);
+    const auto& texts = catalogEditTexts();
+    const QString title = catalogEditText(_options.readOnly ? texts.view360 : texts.editCatalog);
+    setWindowTitle(title);
+    _type = catalogEditMaterialType(_options.row, _options.materialTypes);
+    _sections = buildEntrySections(_type);
+    _values = catalogEditValues(_options.row, _sections);
+    _baselineFingerprint = catalogEditFingerprint(_values);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Title bar: the mode's icon and title, then the close button.
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(16, 12, 12, 12);
+    header->setSpacing(12);
+    auto* icon = new QLabel();
+    icon->setFixedSize(42, 42);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(style()
+                        ->standardIcon(_options.readOnly ? QStyle::SP_FileDialogInfoView : QStyle::SP_FileDialogDetailedView)
+                        .pixmap(21, 21));
+    icon->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
+                            .arg(QColor::fromRgba(AppColors::brandTeal).lighter(190).name()));
+    header->addWidget(icon);
+    auto* titleLabel = new QLabel(title);
+    titleLabel->setObjectName(QStringLiteral("catalogEditTitle"));
+    QFont heavy = titleLabel->font();
+    heavy.setWeight(QFont::Black);
+    heavy.setPointSizeF(heavy.pointSizeF() * 1.3);
+    titleLabel->setFont(heavy);
+    header->addWidget(titleLabel, 1);
+    auto* close = new QToolButton();
+    close->setObjectName(QStringLiteral("catalogEditClose"));
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(catalogEditText(texts.close));
+    connect(close, &QToolButton::clicked, this, &CatalogEditDialog::reject);
+    header->addWidget(close);
+    outer->addLayout(header);
+    outer->addWidget(catalogEditDivider());
+
+    // The record's identity: its title (outside input, shown as plain text) and material type.
+    auto* identity = new QVBoxLayout();
+    identity->setContentsMargins(16, 10, 16, 0);
+    auto* recordTitle = new QLabel(QString::fromStdString(trim(_options.row.title).empty() ? std::string(texts.untitled)
+                                                                                           : _options.row.title));
+    recordTitle->setObjectName(QStringLiteral("catalogEditRecordTitle"));
+    recordTitle->setTextFormat(Qt::PlainText);
+    recordTitle->setWordWrap(true);
+    QFont bold = recordTitle->font();
+    bold.setBold(true);
+    recordTitle->setFont(bold);
+    auto* typeLabel = new QLabel(QString::fromStdString(materialTypeNameLabel(LocalizationScope::current(), _type)));
+    typeLabel->setTextFormat(Qt::PlainText);
+    identity->addWidget(recordTitle);
+    identity->addWidget(typeLabel);
+    outer->addLayout(identity);
+
+    _form = new EntryFormView();
+    EntryFieldContext context;
+    context.materialKey = QString::fromStdString(_type.key);
+    context.materialName = typeLabel->text();
+    context.readOnly = _options.readOnly;
+    context.discoveryEnabled = materialTypeSupportsCatalogDiscovery(_type) && static_cast<bool>(_options.findCover);
+    // The cover fetch is the only lookup here: the other search buttons do nothing.
+    context.onIsbnSearch = [](const QString&) {};
+    context.onTitleSearch = [](const Json&) {};
+    context.onAuthorSearch = [](const QString&) {};
+    context.onFetchCover = [this] { fetchCoverByIsbn(); };
+    _form->setSchema(_sections, _values, context);
+    _form->setOnFieldChanged(
+        [this](const QString& section, const QString& key, const Json& value) { updateField(section, key, value); });
+    outer->addWidget(_form, 1);
+    outer->addWidget(catalogEditDivider());
+
+    auto* footer = new QVBoxLayout();
+    footer->setContentsMargins(16, 10, 16, 12);
+    _message = new QLabel();
+    _message->setObjectName(QStringLiteral("catalogEditMessage"));
+    _message->setWordWrap(true);
+    _message->setTextFormat(Qt::PlainText);
+    footer->addWidget(_message);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    _cancelButton = new QPushButton(catalogEditText(_options.readOnly ? texts.close : texts.cancel));
+    _cancelButton->setObjectName(QStringLiteral("catalogEditCancel"));
+    _cancelButton->setAutoDefault(false);
+    connect(_cancelButton, &QPushButton::clicked, this, &CatalogEditDialog::reject);
+    buttons->addWidget(_cancelButton);
+    if (!_options.readOnly) {
+        _saveButton = new QPushButton(catalogEditText(texts.save));
+        _saveButton->setObjectName(QStringLiteral("catalogEditSave"));
+        _saveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+        _saveButton->setAutoDefault(false);
+        connect(_saveButton, &QPushButton::clicked, this, &CatalogEditDialog::save);
+        buttons->addWidget(_saveButton);
+    }
+    footer->addLayout(buttons);
+    outer->addLayout(footer);
+
+    resize(1040, 720);
+    refreshFooter();
+}
+
+CatalogEditDialog::~CatalogEditDialog() = default;
+
+bool CatalogEditDialog::isDirty() const { return catalogEditFingerprint(_values) != _baselineFingerprint; }
+
+void CatalogEditDialog::reject() {
+    // A running save closes the dialog itself with its row.
+    if (_saving) return;
+    QDialog::reject();
+}
+
+void CatalogEditDialog::updateField(const QString& sectionKey, const QString& fieldKey, const Json& value) {
+    if (_options.readOnly) return;
+    Json& dataFields = _values["dataFields"];
+    if (!dataFields.is_object()) dataFields = Json::object();
+    Json& group = dataFields[sectionKey.toStdString()];
+    if (!group.is_object()) group = Json::object();
+    group[fieldKey.toStdString()] = value;
+    _errorMessage.clear();
+    _noticeMessage.clear();
+    refreshFooter();
+}
+
+void CatalogEditDialog::save() {
+    if (!isDirty() || _saving || _options.readOnly) return;
+    const auto& texts = catalogEditTexts();
+    const std::vector<std::string> missing = missingRequiredCatalogFields(_sections, _values);
+    if (!missing.empty()) {
+        _errorMessage = catalogEditText(texts.enterBeforeSaving).arg(QString::fromStdString(missing.front()));
+        refreshFooter();
+        return;
+    }
+    _saving = true;
+    _errorMessage.clear();
+    _noticeMessage.clear();
+    refreshFooter();
+    const Json dataFields = _values.value("dataFields", Json::object());
+    runInBackground(
+        this,
+        [save = _options.save, row = _options.row, type = _type, dataFields] {
+            if (!save) throw std::runtime_error("Collection repository is not ready.");
+            return save(row, type, dataFields);
+        },
+        [this](const SessionCollectionRow& saved) { saveFinished(saved); },
+        [this](std::exception_ptr failure) { saveFailed(describeFailure(failure)); });
+}
+
+void CatalogEditDialog::saveFinished(const SessionCollectionRow& row) {
+    _baselineFingerprint = catalogEditFingerprint(_values);
+    _saving = false;
+    _savedRow = row;
+    accept();
+}
+
+void CatalogEditDialog::saveFailed(const std::string& message) {
+    _saving = false;
+    SupportLogger::error(kCatalogEditLogSource, "save", message);
+    // The store's own sentence when it is plain; never SQL or a stack trace.
+    _errorMessage = QString::fromStdString(
+        plainCollectionFailureText(message).value_or(std::string(catalogEditTexts().saveFailed)));
+    refreshFooter();
+}
+
+void CatalogEditDialog::fetchCoverByIsbn() {
+    if (_fetchingCover || _options.readOnly || !_options.findCover) return;
+    const auto& texts = catalogEditTexts();
+    const Json basic = _values["dataFields"].value("basic", Json::object());
+    const IsbnValue isbn = normalizeIsbnValue(basic.value("isbn", Json()));
+    if (!isbn.isValid()) {
+        _errorMessage = catalogEditText(texts.checkIsbn);
+        refreshFooter();
+        return;
+    }
+    const auto imageKey = catalogEditImageFieldKey(basic);
+    if (!imageKey) return;
+    if (catalogEditHasImage(basic.value(*imageKey, Json()))) {
+        QPointer<CatalogEditDialog> self(this);
+        const bool replace =
+            _options.confirmReplaceCover ? _options.confirmReplaceCover(this) : askReplaceCover(this);
+        if (!self || !replace || !isVisible()) return;
+    }
+    _fetchingCover = true;
+    _errorMessage.clear();
+    _noticeMessage = catalogEditText(texts.fetchingCover);
+    _form->setSearching(true);
+    refreshFooter();
+    SupportLogger::action(kCatalogEditLogSource, "fetchCoverByIsbn", "isbn=" + isbn.searchKey());
+    runInBackground(
+        this, [find = _options.findCover, key = isbn.searchKey()] { return find(key); },
+        [this](const std::optional<std::string>& url) { applyCover(url); },
+        [this](std::exception_ptr failure) {
+            SupportLogger::error(kCatalogEditLogSource, "fetchCoverByIsbn", describeFailure(failure));
+            _fetchingCover = false;
+            _form->setSearching(false);
+            _noticeMessage.clear();
+            _errorMessage = catalogEditText(catalogEditTexts().coverFailed);
+            refreshFooter();
+        });
+}
+
+void CatalogEditDialog::applyCover(const std::optional<std::string>& url) {
+    _fetchingCover = false;
+    _form->setSearching(false);
+    const auto& texts = catalogEditTexts();
+    // Only an https address is taken as the cover.
+    const Json cover = catalogEditCoverValue(url.value_or(std::string()));
+    const auto imageKey = catalogEditImageFieldKey(_values["dataFields"].value("basic", Json::object()));
+    if (cover.is_null() || !imageKey) {
+        _noticeMessage.clear();
+        _errorMessage = catalogEditText(texts.coverNotFound);
+        refreshFooter();
+        return;
+    }
+    updateField(QStringLiteral("basic"), QString::fromStdString(*imageKey), cover);
+    _form->setValues(_values);
+    _noticeMessage = catalogEditText(texts.coverApplied);
+    SupportLogger::log("CatalogEditDialog: fetchCoverByIsbn SUCCESS");
+    refreshFooter();
+}
+
+void CatalogEditDialog::refreshFooter() {
+    const auto& texts = catalogEditTexts();
+    const bool error = !_errorMessage.isEmpty();
+    _message->setText(error ? _errorMessage : _noticeMessage);
+    _message->setVisible(error || !_noticeMessage.isEmpty());
+    _message->setStyleSheet(QStringLiteral("font-weight:700;color:%1;")
+                                .arg(QColor::fromRgba(error ? AppColors::error : AppColors::brandTeal).name()));
+    _cancelButton->setEnabled(!_saving);
+    if (_saveButton) {
+        _saveButton->setText(catalogEditText(texts.save) + (_saving ? QStringLiteral("...") : QString()));
+        _saveButton->setEnabled(isDirty() && !_saving);
+    }
+}
+
+}  // namespace shelvora
