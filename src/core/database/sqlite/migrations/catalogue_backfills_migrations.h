@@ -4,4 +4,5 @@
 // beside this one and ends with SHELVORA_SQLITE_MIGRATION_FACTORY(ClassName).
 #define SHELVORA_CATALOGUE_BACKFILLS_MIGRATIONS(MIGRATION) \
     MIGRATION(PeriodicalCurrentIssueCountMigration) \
-    MIGRATION(LegacyCollectionMappingBackfillMigration)
+    MIGRATION(LegacyCollectionMappingBackfillMigration) \
+    MIGRATION(CirculationEventTypeTimelineMigration)

@@ -13,13 +13,18 @@ namespace shelvora::collection {
 
 namespace {
 
-constexpr const char* kEventHistoryJoins =
-    " FROM circulation_events ce LEFT JOIN libraries l ON l.id = ce.library_id "
+// The names an event row shows. The staff member is found by uuid, else by the id written as
+// text, each through its index (an OR of the two would read every user for every event).
+constexpr const char* kEventHistoryNameJoins =
+    " LEFT JOIN libraries l ON l.id = ce.library_id "
     "LEFT JOIN copies cp ON cp.id = ce.copy_id "
     "LEFT JOIN library_catalogs lc ON lc.id = ce.library_catalog_id "
     "LEFT JOIN catalogs c ON c.id = lc.catalog_id "
     "LEFT JOIN members m ON m.id = ce.member_id "
-    "LEFT JOIN users u ON u.uuid = ce.performed_by OR CAST(u.id AS TEXT) = ce.performed_by";
+    "LEFT JOIN users u ON u.id = (SELECT x.id FROM users x WHERE x.uuid = ce.performed_by UNION ALL "
+    "SELECT x.id FROM users x WHERE x.id = ce.performed_by AND CAST(x.id AS TEXT) = ce.performed_by LIMIT 1)";
+
+constexpr const char* kEventHistoryOrder = " ORDER BY ce.occurred_at DESC, ce.created_at DESC";
 
 Json eventHistoryItem(const sqlite::Row& row) {
     const Json metadata = mapFromJson(member(row, "metadata_json"));
@@ -86,17 +91,24 @@ Json CirculationStore::listCollectionCirculationEvents(const std::string& tenant
     const int pageLimit = clampCirculationPageLimit(limit);
     const int pageOffset = std::max(offset, 0);
     return _database.withConnection([&](sqlite::Connection& db) {
-        const long long total = countCirculationRows(db, "SELECT COUNT(*) AS n" + std::string(kEventHistoryJoins) + where, params);
+        // Without a search every condition is on the event itself: the count reads the events
+        // alone and the names are joined for the page's rows only.
+        const std::string joins = std::string(" FROM circulation_events ce") + kEventHistoryNameJoins;
+        const long long total = countCirculationRows(
+            db, "SELECT COUNT(*) AS n" + (text.empty() ? std::string(" FROM circulation_events ce") : joins) + where, params);
         sqlite::Params pageParams = params;
         pageParams.emplace_back(pageLimit);
         pageParams.emplace_back(pageOffset);
+        const std::string from =
+            text.empty() ? " FROM (SELECT ce.* FROM circulation_events ce" + where + kEventHistoryOrder +
+                               " LIMIT ? OFFSET ?) ce" + kEventHistoryNameJoins + kEventHistoryOrder
+                         : joins + where + kEventHistoryOrder + " LIMIT ? OFFSET ?";
         Json items = Json::array();
         for (const auto& row : db.query(
                  "SELECT ce.*, l.name AS library_name, cp.accession_number, cp.barcode, " + ScopedCatalogSql::title() +
                      " AS primary_title, " + ScopedCatalogSql::subtitle() +
                      " AS subtitle, m.library_card_number AS member_visible_id, m.full_name AS member_name, "
-                     "u.name AS actor_name, u.email AS actor_email" +
-                     kEventHistoryJoins + where + " ORDER BY ce.occurred_at DESC, ce.created_at DESC LIMIT ? OFFSET ?",
+                     "u.name AS actor_name, u.email AS actor_email" + from,
                  pageParams)) {
             items.push_back(eventHistoryItem(row));
         }

@@ -148,6 +148,7 @@ void circImportEnsureEventsTable(sqlite::Connection& db) {
                   {{"idx_circulation_events_uuid", "event_uuid", true},
                    {"idx_circulation_events_legacy_key", "legacy_event_key", true},
                    {"idx_circulation_events_library_timeline", "tenant_id, library_id, occurred_at"},
+                   {"idx_circulation_events_type_timeline", "tenant_id, event_type, library_id, occurred_at"},
                    {"idx_circulation_events_member_timeline", "tenant_id, member_id, occurred_at"},
                    {"idx_circulation_events_copy_timeline", "tenant_id, copy_id, occurred_at"},
                    {"idx_circulation_events_root_timeline", "root_transaction_id, occurred_at"},

@@ -64,6 +64,14 @@ TEST_F(CirculationEventHistoryTest, EventsAreNamedForTheDeskNewestFirst) {
     // A staff member referred to by numeric id is named as well.
     exec("UPDATE circulation_events SET performed_by = (SELECT CAST(id AS TEXT) FROM users WHERE uuid = 'desk-uuid')");
     EXPECT_EQ(events()["items"][0]["performedByEmail"], "desk@example.org");
+
+    // A text that is one user's uuid and another's id names the uuid's owner, once per event.
+    exec("INSERT INTO users (uuid, name) VALUES ('900', 'Id Owner')");
+    exec("INSERT INTO users (id, uuid, name) VALUES (900, 'x-900', 'Number Owner')");
+    exec("UPDATE circulation_events SET performed_by = '900'");
+    const Json named = events();
+    ASSERT_EQ(named["items"].size(), 2u);
+    EXPECT_EQ(named["items"][0]["performedByName"], "Id Owner");
 }
 
 TEST_F(CirculationEventHistoryTest, FiltersSearchAndPaging) {
