@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/services/country_service.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
 #include "features/members/domain/member_field_vocabulary.h"
@@ -100,10 +101,7 @@ void MemberFormDialog::buildFrame() {
     auto* header = new QHBoxLayout;
     // The title stays English in every language.
     auto* title = new QLabel(_state->isEditing() ? QStringLiteral("Edit Member") : QStringLiteral("Add Member"), this);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPixelSize(20);
-    title->setFont(font);
+    title->setFont(AppTheme::textFont(20, QFont::Bold));
     header->addWidget(title, 1);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("member-form-close"));
@@ -149,10 +147,10 @@ void MemberFormDialog::buildFrame() {
 }
 
 void MemberFormDialog::rebuildTabs() {
-    // The tab names stay English in every language.
-    static const QStringList names{QStringLiteral("Setup"),       QStringLiteral("Common Data"),
-                                   QStringLiteral("More Details"), QStringLiteral("Custom Data"),
-                                   QStringLiteral("Library Access"), QStringLiteral("Membership Payment")};
+    // The five fixed tab names stay English in every language; the payment tab follows it.
+    const QStringList names{QStringLiteral("Setup"),          QStringLiteral("Common Data"),
+                            QStringLiteral("More Details"),   QStringLiteral("Custom Data"),
+                            QStringLiteral("Library Access"), memberFormText(&MemberFormTexts::membershipPayment)};
     const QSignalBlocker block(_tabs);
     while (_tabs->count() > 0) _tabs->removeTab(0);
     _shownTabCount = _state->tabCount();
