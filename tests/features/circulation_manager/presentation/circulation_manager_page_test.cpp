@@ -289,12 +289,13 @@ TEST_F(CirculationManagerPageTest, AFailedRenewalKeepsTheDialogOpenWithItsButton
 }
 
 TEST_F(CirculationManagerPageTest, SettingsApplyAtOnceAndSaveOneRecordAtATime) {
-    std::atomic<int> running{0};
-    std::atomic<int> overlapped{0};
-    service->onSaveDeskPreferences = [&](const Json&) {
-        if (++running > 1) ++overlapped;
+    // Shared with the save worker, which may still run when the test body has ended.
+    auto running = std::make_shared<std::atomic<int>>(0);
+    auto overlapped = std::make_shared<std::atomic<int>>(0);
+    service->onSaveDeskPreferences = [running, overlapped](const Json&) {
+        if (++*running > 1) ++*overlapped;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        --running;
+        --*running;
     };
     open();
     page->showCirculationSettings("itemScan");
@@ -309,7 +310,7 @@ TEST_F(CirculationManagerPageTest, SettingsApplyAtOnceAndSaveOneRecordAtATime) {
         const auto saves = service->bodiesOf("saveDeskPreferences");
         return saves.size() == 2 && saves.back()["record"]["searchItemByTitle"] == true;
     }));
-    EXPECT_EQ(overlapped.load(), 0);
+    EXPECT_EQ(overlapped->load(), 0);
     EXPECT_EQ(service->bodiesOf("saveDeskPreferences").back()["record"].size(), 98U);
     dialog->close();
 
