@@ -50,8 +50,12 @@ void DashboardScreen::loadNavigationCounts() {
         },
         [this, scope](NavigationCounts answer) {
             _loadingNavigationCounts = false;
-            // An answer for a scope that is no longer current is dropped.
-            if (currentNavigationCountScope() != scope) return;
+            // An answer for a scope that is no longer current is dropped, and the current scope,
+            // whose load was refused while this one ran, is asked now.
+            if (currentNavigationCountScope() != scope) {
+                loadNavigationCounts();
+                return;
+            }
             _navigationCounts = std::move(answer.counts);
             rebuildNavigation();
         },

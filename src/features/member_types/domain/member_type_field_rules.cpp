@@ -205,8 +205,7 @@ bool canToggleUnique(const MemberTypeField& field) { return field.inputType != "
 std::string codeFromName(std::string_view name) {
     std::string code;
     bool pendingUnderscore = false;
-    for (const char raw : name) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
+    for (const char c : toUpperAscii(name)) {
         const bool kept = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!kept) {
             pendingUnderscore = true;

@@ -76,9 +76,7 @@ MembershipPlan MembershipPlanEditorState::draft() const {
     }
     plan.tenantId = _tenantId;
     plan.name = trim(name);
-    std::string upper = trim(code);
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    plan.code = upper;
+    plan.code = toUpperAscii(trim(code));
     const std::string trimmedDescription = trim(description);
     plan.description = trimmedDescription.empty() ? std::nullopt : std::optional<std::string>(trimmedDescription);
     plan.status = status;

@@ -134,10 +134,7 @@ RuleValues startingValues(const std::optional<MembershipPlan>& plan) {
             const auto* spec = find(rule.ruleKey);
             if (!spec || rule.value.is_null()) continue;
             if (rule.value.is_string()) {
-                std::string lowered = trim(rule.value.get<std::string>());
-                std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                if (lowered == "null") continue;
+                if (toLowerAscii(trim(rule.value.get<std::string>())) == "null") continue;
             }
             if (spec->kind == K::Toggle) {
                 if (rule.value.is_boolean()) values.toggles[rule.ruleKey] = rule.value.get<bool>();

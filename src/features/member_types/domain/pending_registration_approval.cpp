@@ -66,8 +66,7 @@ bool publicRegistrationAllowed(const Json& settings) {
     if (found->is_boolean()) return found->get<bool>();
     if (found->is_number()) return found->get<double>() == 1.0;
     if (found->is_string()) {
-        std::string text = trim(found->get<std::string>());
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string text = toLowerAscii(trim(found->get<std::string>()));
         return text == "true" || text == "1";
     }
     return false;

@@ -231,7 +231,7 @@ void MemberTypesPage::openEditor(const std::optional<MemberType>& type) {
     auto* dialog = new MemberTypeDialog(MemberTypeEditorState(type, tenant, _organizationType, _templates), {}, this);
     QPointer<MemberTypeDialog> guard(dialog);
     const std::string action = isNew ? "createType" : "updateType";
-    MemberTypeDialog::SaveAction save = [this, guard, service, isNew, tenant, action](const MemberType& draft) {
+    MemberTypeDialog::SaveAction save = [guard, service, isNew, tenant, action](const MemberType& draft) {
         SupportLogger::action("MemberTypesPage", action, "tenant=" + tenant + "; type=" + (isNew ? "new" : draft.id));
         runInBackground(
             guard.data(),
@@ -249,7 +249,10 @@ void MemberTypesPage::openEditor(const std::optional<MemberType>& type) {
             });
     };
     dialog->setSaveAction(std::move(save));
-    if (dialog->exec() == QDialog::Accepted && dialog->savedType()) {
+    const int result = dialog->exec();
+    // Closing the page during the dialog deletes the dialog with it.
+    if (!guard) return;
+    if (result == QDialog::Accepted && dialog->savedType()) {
         replaceType(*dialog->savedType());
         setMessages(catalogueText(isNew ? &T::typeCreated : &T::typeUpdated), {});
         rebuildTable();

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -109,6 +110,7 @@ void MembersPage::exportSelection() {
             const std::string suggested = memberExportFileName(day.year(), day.month(), day.day(), now.time().hour(),
                                                                now.time().minute(), format);
             std::optional<std::string> path;
+            QPointer<MembersPage> self(this);
             if (_services.chooseExportPath) {
                 path = _services.chooseExportPath(suggested, format);
             } else {
@@ -117,6 +119,8 @@ void MembersPage::exportSelection() {
                     QStringLiteral("*.") + QString::fromStdString(format));
                 if (!chosen.isEmpty()) path = chosen.toStdString();
             }
+            // The page may have closed while the save dialog was open.
+            if (!self) return;
             if (!path) {
                 finish(true, {});
                 return;

@@ -110,8 +110,12 @@ std::set<std::string> rolePermissions(const sqlite::Row& row) {
 
 std::vector<LibraryAccess> actorLibraryAccesses(sqlite::Connection& db, const std::string& tenantId,
                                                 const std::string& actorId) {
+    // By uuid, else by the id written as text, each through its index (an OR of the two reads
+    // every user).
     const auto user = db.queryOne(
-        "SELECT CAST(id AS TEXT) AS id FROM users WHERE uuid = ?1 OR CAST(id AS TEXT) = ?1 LIMIT 1", {actorId});
+        "SELECT CAST(id AS TEXT) AS id FROM users WHERE uuid = ?1 UNION ALL "
+        "SELECT CAST(id AS TEXT) AS id FROM users WHERE id = ?1 AND CAST(id AS TEXT) = ?1 LIMIT 1",
+        {actorId});
     if (!user) throw StateError(kUserUnavailable);
     std::vector<LibraryAccess> accesses;
     for (const auto& row : db.query(

@@ -111,6 +111,8 @@ void AccessionRegisterPage::exportRows(const std::string& format, bool selection
             path = self->_services.chooseSavePath(self, accessionToolText(self->texts().title), accessionExportFileName(format),
                                                   extension);
         }
+        // The page may have closed while the save dialog was open.
+        if (!self) return;
         if (!path) {
             self->finishExport();
             return;

@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
-#include "core/api/http_client.h"
+#include "core/api/remote_image_bytes.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/async_task.h"
@@ -28,16 +28,8 @@ CoverPreviewFrame::RemoteLoader& coverRemoteLoader() {
         const std::string address = url.toStdString();
         runInBackground(
             owner,
-            [address] {
-                HttpClient client;
-                HttpRequest request;
-                request.url = address;
-                request.timeout = std::chrono::seconds(8);
-                request.maxBodyBytes = kMaxEntryImageBytes;
-                const HttpResult result = client.send(request);
-                if (!result.ok() || !result.response().isSuccess()) return std::string();
-                return result.response().body;
-            },
+            // The session's picture cache: a table redrawn on each page does not fetch again.
+            [address] { return RemoteImageBytes::shared().fetch(address).value_or(std::string()); },
             [done](const std::string& body) { done(QByteArray::fromStdString(body)); },
             [done](std::exception_ptr) { done({}); });
     };
