@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "features/cloud_backup/crypto/background_chunk_writer.h"
 #include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
 #include "features/cloud_backup/crypto/container_cipher.h"
 
@@ -132,11 +133,6 @@ private:
     std::size_t _pending = 0;
 };
 
-struct Buffer {
-    std::unique_ptr<unsigned char[]> bytes{new unsigned char[kChunkSize + kTagSize]};
-    ~Buffer() { OPENSSL_cleanse(bytes.get(), kChunkSize + kTagSize); }
-};
-
 }  // namespace
 
 void transform(const fs::path& source, const fs::path& target, const SecureBytes& key, bool decrypt,
@@ -189,27 +185,30 @@ void transform(const fs::path& source, const fs::path& target, const SecureBytes
     }
     if (progress) progress(0, plaintextLength);
 
-    Buffer buffer;
-    unsigned char* data = buffer.bytes.get();
+    // Two buffers: one being read and sealed or opened while the other is written.
+    BackgroundChunkWriter writer(kChunkSize + kTagSize, 2, [&](const unsigned char* bytes, std::size_t size) {
+        writeAll(out.get(), bytes, size);
+        writeback.wrote(size);
+    });
     std::uint64_t done = 0;
     for (std::uint64_t index = 0; index <= chunks; ++index) {
         checkpoint();
         const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(kChunkSize, plaintextLength - done));
+        unsigned char* data = writer.acquire();
         unsigned char* tag = data + length;
         if (decrypt) {
             readExactly(in.get(), data, length + kTagSize);
             cipher.open(index, data, length, tag);
-            writeAll(out.get(), data, length);
-            writeback.wrote(length);
+            writer.submit(data, length);
         } else {
             readExactly(in.get(), data, length);
             cipher.seal(index, data, length, tag);
-            writeAll(out.get(), data, length + kTagSize);
-            writeback.wrote(length + kTagSize);
+            writer.submit(data, length + kTagSize);
         }
         done += length;
         if (progress) progress(done, plaintextLength);
     }
+    writer.finish();
     if (hasMoreBytes(in.get())) failTransform("cloud_backup_source_changed");
 
     checkpoint();
