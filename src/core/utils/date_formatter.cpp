@@ -329,12 +329,24 @@ std::optional<std::string> DateFormatter::normalizeDateOnly(std::string_view val
     return date_pattern::format("yyyy-MM-dd", fields);
 }
 
+namespace {
+// The system clock counts nanoseconds and so ends in 2262; a later instant (an expiry written as
+// "9999-12-31") is held at the clock's last instant rather than wrapping into the past.
+SystemTime systemTimeSaturated(Moment moment) {
+    constexpr auto latest = std::chrono::floor<std::chrono::microseconds>(SystemTime::max());
+    constexpr auto earliest = std::chrono::ceil<std::chrono::microseconds>(SystemTime::min());
+    if (moment > Moment(latest.time_since_epoch())) return SystemTime::max();
+    if (moment < Moment(earliest.time_since_epoch())) return SystemTime::min();
+    return std::chrono::time_point_cast<SystemTime::duration>(moment);
+}
+}  // namespace
+
 std::optional<DateFormatter::IsoReading> DateFormatter::readIsoTimestamp(std::string_view value) {
     try {
         const auto timestamp = readIso(trim(value));
         if (!timestamp) return std::nullopt;
         const Moment instant = formatterInstantOf(*timestamp);
-        return IsoReading{timestamp->date, std::chrono::time_point_cast<SystemTime::duration>(instant)};
+        return IsoReading{timestamp->date, systemTimeSaturated(instant)};
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -343,8 +355,7 @@ std::optional<DateFormatter::IsoReading> DateFormatter::readIsoTimestamp(std::st
 std::optional<DateFormatter::IsoWallClock> DateFormatter::readIsoWallClock(std::string_view value) {
     const auto timestamp = readIso(trim(value));
     if (!timestamp) return std::nullopt;
-    IsoWallClock reading{timestamp->date, std::chrono::time_point_cast<SystemTime::duration>(wallClockOf(*timestamp)),
-                         std::nullopt};
+    IsoWallClock reading{timestamp->date, systemTimeSaturated(wallClockOf(*timestamp)), std::nullopt};
     if (timestamp->offsetSeconds) reading.offset = std::chrono::seconds(*timestamp->offsetSeconds);
     return reading;
 }

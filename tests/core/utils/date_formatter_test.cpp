@@ -279,6 +279,25 @@ TEST(DateFormatterToday, IsTheDayInTheOrganizationsZone) {
     EXPECT_EQ(DateFormatter::today("", earlyMorning), (CalendarDate{2026, 3, 16}));
 }
 
+TEST(DateFormatterIso, FarFutureDatesStayInTheFuture) {
+    // Expiry and due dates of "9999-12-31" mean "never"; read as instants they must not wrap
+    // around the nanosecond clock into the past.
+    const auto year2200 = std::chrono::sys_days(std::chrono::year(2200) / 1 / 1);
+    for (const char* text : {"9999-12-31", "9999-12-31T23:59:59Z", "2300-01-01T00:00:00+06:00"}) {
+        SCOPED_TRACE(text);
+        const auto reading = DateFormatter::readIsoTimestamp(text);
+        ASSERT_TRUE(reading.has_value());
+        EXPECT_GT(reading->instant, year2200);
+        const auto wall = DateFormatter::readIsoWallClock(text);
+        ASSERT_TRUE(wall.has_value());
+        EXPECT_GT(wall->wallClock, year2200);
+    }
+    const auto reading = DateFormatter::readIsoTimestamp("9999-12-31");
+    EXPECT_EQ(reading->date.year, 9999);
+    EXPECT_EQ(reading->date.month, 12);
+    EXPECT_EQ(reading->date.day, 31);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -61,6 +61,8 @@ std::string circulationNow() { return circulationTimeText(std::chrono::system_cl
 std::optional<TimePoint> parseCirculationTime(sqlite::Connection& executor, std::string_view raw) {
     const auto reading = DateFormatter::readIsoWallClock(raw);
     if (!reading) return std::nullopt;
+    // Past the clock's range (a "9999-12-31" due date): the latest instant, whatever the zone.
+    if (reading->wallClock == TimePoint::max()) return TimePoint::max();
     if (reading->offset) return reading->wallClock - *reading->offset;
     // Without a zone designator the time is a wall clock of the organization's zone.
     try {
