@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/widgets/app_select_field.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/printing/pdf_test_support.h"
 #include "core/printing/report_table/report_table_pdf.h"
@@ -307,7 +307,7 @@ TEST_F(AccessionRegisterPageTest, GapFinderIgnoresASecondPressShowsFailuresAndDr
     EXPECT_NE(dialog->findChild<QLabel*>(QStringLiteral("accession-gap-failure")), nullptr);
 
     // No library: nothing is asked.
-    dialog->libraryBox()->setCurrentIndex(0);
+    dialog->libraryBox()->setValue(std::string());
     dialog->run();
     EXPECT_EQ(calls.load(), 2);
 

@@ -1,8 +1,8 @@
 #include "features/collection_manager/presentation/accession_register/accession_register_dialogs.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/localization_scope.h"
@@ -46,6 +47,10 @@ QFrame* accessionDialogCard() {
 QLabel* accessionDialogLabel(const QString& text, const char* style = nullptr) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
+    // A label aligns by its own text's direction, so an accession number in an Arabic dialog
+    // would start at the left; every text starts on the interface's reading side instead.
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                        (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
     if (style) label->setStyleSheet(QString::fromLatin1(style));
     return label;
 }
@@ -139,13 +144,18 @@ AccessionGapDialog::AccessionGapDialog(const std::vector<Library>& libraries, co
     auto* row = new QHBoxLayout(fields);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    _library = new QComboBox;
-    _library->addItem(accessionDialogText(t.selectLibrary), QString());
+    std::vector<AppSelectItem<std::string>> choices{{std::string(), accessionDialogText(t.selectLibrary)}};
+    bool known = false;
     for (const auto& library : libraries) {
-        _library->addItem(QString::fromStdString(library.name), QString::fromStdString(library.id));
+        choices.push_back({library.id, QString::fromStdString(library.name)});
+        known = known || library.id == libraryId;
     }
-    const int chosen = _library->findData(QString::fromStdString(libraryId));
-    _library->setCurrentIndex(chosen < 0 ? 0 : chosen);
+    AppSelectFieldOptions options;
+    options.label = accessionDialogText(t.selectLibrary);
+    _library = new AppSelectField<std::string>(std::move(options), std::move(choices),
+                                               known ? libraryId : std::string(), {});
+    _library->setObjectName(QStringLiteral("accession-gap-library"));
+    _library->setOnChanged([this](const std::optional<std::string>& chosen) { _library->setValue(chosen.value_or("")); });
     _prefix = new QLineEdit;
     _prefix->setPlaceholderText(accessionDialogText(t.gapPrefix));
     _prefix->setMaxLength(static_cast<int>(kAccessionGapPrefixLimit));
@@ -180,7 +190,7 @@ AccessionGapDialog::AccessionGapDialog(const std::vector<Library>& libraries, co
 void AccessionGapDialog::run() {
     // One search at a time: a second press while one runs is ignored.
     if (_running) return;
-    const auto request = accessionGapRequest(_library->currentData().toString().toStdString(),
+    const auto request = accessionGapRequest(_library->value().value_or(""),
                                              _prefix->text().toStdString(), _start->text().toStdString(),
                                              _end->text().toStdString());
     if (!request) {

@@ -11,13 +11,15 @@
 
 #include "core/models/library.h"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace shelvora {
+
+template <typename T>
+class AppSelectField;
 
 // The frame the register's dialogs share: a teal icon tile, the title and a close button, the
 // scrolling body between two dividers, and the actions at the end. Esc closes it.
@@ -56,7 +58,7 @@ public:
     const Json& results() const { return _results; }
     const std::optional<QString>& failure() const { return _failure; }
 
-    QComboBox* libraryBox() const { return _library; }
+    AppSelectField<std::string>* libraryBox() const { return _library; }
     QLineEdit* prefixField() const { return _prefix; }
     QLineEdit* startField() const { return _start; }
     QLineEdit* endField() const { return _end; }
@@ -77,7 +79,7 @@ private:
     bool _hasRun = false;
     Json _results = Json::array();
     std::optional<QString> _failure;
-    QComboBox* _library = nullptr;
+    AppSelectField<std::string>* _library = nullptr;
     QLineEdit* _prefix = nullptr;
     QLineEdit* _start = nullptr;
     QLineEdit* _end = nullptr;

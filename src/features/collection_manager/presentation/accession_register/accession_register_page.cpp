@@ -1,7 +1,6 @@
 #include "features/collection_manager/presentation/accession_register/accession_register_page.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
@@ -17,6 +16,7 @@
 #include <algorithm>
 
 #include "core/utils/support_logger.h"
+#include "core/widgets/app_select_field.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/localization_scope.h"
@@ -50,22 +50,19 @@ QFrame* accessionPageCard(const char* name) {
     return card;
 }
 
-// A select of (value, label) items whose change reports the chosen value.
-void accessionFillBox(QComboBox* box, const std::vector<std::pair<std::string, QString>>& items,
+// A select of (value, label) items showing the current value.
+void accessionFillBox(AccessionSelect* box, const std::vector<std::pair<std::string, QString>>& items,
                      const std::string& current) {
-    const QSignalBlocker block(box);
-    box->clear();
-    int selected = 0;
-    for (const auto& [value, label] : items) {
-        if (value == current) selected = box->count();
-        box->addItem(label, QString::fromStdString(value));
-    }
-    box->setCurrentIndex(selected);
+    std::vector<AppSelectItem<std::string>> choices;
+    choices.reserve(items.size());
+    for (const auto& [value, label] : items) choices.push_back({value, label});
+    box->setItems(std::move(choices));
+    box->setValue(current);
 }
 
 // A small filter field: the field's label for "any", the current value when the options lack it,
 // then the options.
-void accessionFillFilterBox(QComboBox* box, const QString& label, const std::vector<std::string>& options,
+void accessionFillFilterBox(AccessionSelect* box, const QString& label, const std::vector<std::string>& options,
                            const std::string& current) {
     std::vector<std::pair<std::string, QString>> items{{"", label}};
     if (!current.empty() && std::find(options.begin(), options.end(), current) == options.end()) {
@@ -75,7 +72,13 @@ void accessionFillFilterBox(QComboBox* box, const QString& label, const std::vec
     accessionFillBox(box, items, current);
 }
 
-std::string accessionBoxValue(const QComboBox* box) { return box->currentData().toString().toStdString(); }
+// A select field without a caption of its own (the page's texts name it in its tooltip and first item).
+AccessionSelect* accessionSelect() {
+    AppSelectFieldOptions options;
+    options.hideLabel = true;
+    options.dense = true;
+    return new AccessionSelect(std::move(options), {}, std::nullopt, {});
+}
 
 }  // namespace
 
@@ -236,9 +239,11 @@ QWidget* AccessionRegisterPage::buildSearchCard() {
     auto* card = accessionPageCard("accession-search-card");
     auto* row = new QHBoxLayout(card);
     row->setSpacing(12);
-    _searchFieldBox = new QComboBox;
+    _searchFieldBox = accessionSelect();
+    _searchFieldBox->setObjectName(QStringLiteral("accession-search-field"));
     _searchFieldBox->setFixedWidth(190);
-    _matchBox = new QComboBox;
+    _matchBox = accessionSelect();
+    _matchBox->setObjectName(QStringLiteral("accession-search-match"));
     _matchBox->setFixedWidth(170);
     _searchBox = new QLineEdit;
     _searchBox->setObjectName(QStringLiteral("accession-search"));
@@ -257,8 +262,8 @@ QWidget* AccessionRegisterPage::buildSearchCard() {
     row->addWidget(_searchButton);
     row->addWidget(_smartListButton);
     row->addWidget(_filtersButton);
-    connect(_searchFieldBox, &QComboBox::activated, this, [this] { setSearchField(accessionBoxValue(_searchFieldBox)); });
-    connect(_matchBox, &QComboBox::activated, this, [this] { setSearchMatch(accessionBoxValue(_matchBox)); });
+    _searchFieldBox->setOnChanged([this](const std::optional<std::string>& value) { setSearchField(value.value_or("")); });
+    _matchBox->setOnChanged([this](const std::optional<std::string>& value) { setSearchMatch(value.value_or("")); });
     // Enter searches, so a scanned accession number or barcode (digits, then Enter) finds the copy.
     connect(_searchBox, &QLineEdit::returnPressed, this, &AccessionRegisterPage::applySearch);
     connect(_searchButton, &QPushButton::clicked, this, &AccessionRegisterPage::applySearch);
@@ -320,12 +325,12 @@ QWidget* AccessionRegisterPage::buildFilterPanel() {
     }
     auto* fields = new QHBoxLayout;
     fields->setSpacing(12);
-    const auto addBox = [&](QComboBox*& box, const char* name, int width, const std::string& filter) {
-        box = new QComboBox;
+    const auto addBox = [&](AccessionSelect*& box, const char* name, int width, const std::string& filter) {
+        box = accessionSelect();
         box->setObjectName(QString::fromLatin1(name));
         box->setFixedWidth(width);
-        connect(box, &QComboBox::activated, this, [this, box, filter] {
-            if (!_filling) changeFilter(filter, accessionBoxValue(box));
+        box->setOnChanged([this, filter](const std::optional<std::string>& value) {
+            if (!_filling) changeFilter(filter, value.value_or(""));
         });
         fields->addWidget(box);
     };
@@ -404,12 +409,14 @@ void AccessionRegisterPage::retranslate() {
         {"vendor", accessionPageText(t.fieldVendor)}};
     accessionFillBox(_searchFieldBox, fields, _query.searchField);
     _searchFieldBox->setToolTip(accessionPageText(t.searchBy));
+    _searchFieldBox->setAccessibleName(accessionPageText(t.searchBy));
     accessionFillBox(_matchBox,
                     {{"contains", accessionPageText(t.matchContains)},
                      {"starts", accessionPageText(t.matchStarts)},
                      {"exact", accessionPageText(t.matchExact)}},
                     _query.searchMatch);
     _matchBox->setToolTip(accessionPageText(t.matchMode));
+    _matchBox->setAccessibleName(accessionPageText(t.matchMode));
     _searchBox->setPlaceholderText(accessionPageText(t.searchHint));
     _searchButton->setText(accessionPageText(t.search));
     const std::string_view AccessionRegisterTexts::*chips[] = {

@@ -18,7 +18,6 @@
 #include "features/collection_manager/presentation/accession_register/accession_register_services.h"
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -27,6 +26,9 @@ class QPushButton;
 namespace shelvora {
 
 class AccessionRegisterTable;
+template <typename T>
+class AppSelectField;
+using AccessionSelect = AppSelectField<std::string>;
 class CategoryFilterField;
 class ContextualBulkActionOverlay;
 class DataPagination;
@@ -177,8 +179,8 @@ private:
     QPushButton* _exportButton = nullptr;
     QPushButton* _gapButton = nullptr;
     QPushButton* _duplicatesButton = nullptr;
-    QComboBox* _searchFieldBox = nullptr;
-    QComboBox* _matchBox = nullptr;
+    AccessionSelect* _searchFieldBox = nullptr;
+    AccessionSelect* _matchBox = nullptr;
     QLineEdit* _searchBox = nullptr;
     QPushButton* _searchButton = nullptr;
     QPushButton* _smartListButton = nullptr;
@@ -194,12 +196,12 @@ private:
     QPushButton* _clearFiltersButton = nullptr;
     QPushButton* _filterCloseButton = nullptr;
     QPushButton* _filterDoneButton = nullptr;
-    QComboBox* _libraryBox = nullptr;
-    QComboBox* _materialTypeBox = nullptr;
-    QComboBox* _statusBox = nullptr;
-    QComboBox* _shelfBox = nullptr;
-    QComboBox* _vendorBox = nullptr;
-    QComboBox* _prefixBox = nullptr;
+    AccessionSelect* _libraryBox = nullptr;
+    AccessionSelect* _materialTypeBox = nullptr;
+    AccessionSelect* _statusBox = nullptr;
+    AccessionSelect* _shelfBox = nullptr;
+    AccessionSelect* _vendorBox = nullptr;
+    AccessionSelect* _prefixBox = nullptr;
     QCheckBox* _includeBlankBox = nullptr;
     CategoryFilterField* _categoryField = nullptr;
     QFrame* _banner = nullptr;

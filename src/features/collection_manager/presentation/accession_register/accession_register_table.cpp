@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/widgets/header_section_overlay.h"
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/table_row_context_menu.h"
@@ -113,6 +114,7 @@ AccessionRegisterTable::AccessionRegisterTable(Callbacks callbacks, QWidget* par
     connect(_headerTick, &QCheckBox::toggled, this, [this](bool ticked) {
         if (!_filling && _callbacks.tickAll) _callbacks.tickAll(ticked);
     });
+    HeaderSectionOverlay::keep(header, 0, _headerTick);
     // The row's action menu also opens on a right-click of the row.
     new TableRowContextMenu(_view);
     layout->addWidget(_view);
@@ -131,8 +133,6 @@ void AccessionRegisterTable::retranslate() {
     auto* header = _view->horizontalHeader();
     header->setSortIndicatorShown(arrow >= 0);
     if (arrow >= 0) header->setSortIndicator(arrow, _state.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    _headerTick->move(header->sectionPosition(0) + (header->sectionSize(0) - _headerTick->sizeHint().width()) / 2,
-                      (header->height() - _headerTick->sizeHint().height()) / 2);
     rebuildRows();
 }
 
