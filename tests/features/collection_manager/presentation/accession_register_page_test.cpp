@@ -196,6 +196,45 @@ TEST_F(AccessionRegisterPageTest, OnlyTheNewestLoadIsShownAndEnterSearchesTheSca
     EXPECT_FALSE(page->loading());
 }
 
+TEST_F(AccessionRegisterPageTest, NarrowWindowsStackTheControlsAndTheHeaderTickFollowsTheReadingSide) {
+    auto page = openPage();
+    const auto control = [&](const char* name) { return page->findChild<QWidget*>(QString::fromLatin1(name)); };
+    QWidget* smartList = control("accession-smart-list-control");
+    QWidget* filters = control("accession-filters-control");
+    QWidget* searchField = control("accession-search-field");
+    QWidget* gapFinder = control("accession-gap-finder");
+    QWidget* duplicates = control("accession-duplicates");
+    ASSERT_TRUE(smartList && filters && searchField && gapFinder && duplicates);
+
+    page->resize(1400, 900);
+    page->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(searchField->width(), 190);
+    EXPECT_EQ(smartList->y(), searchField->y() + (searchField->height() - smartList->height()) / 2);
+
+    // Under 600 wide: the selects take the whole line, the two panel buttons share one, and the
+    // header's buttons stand two by two under the title.
+    page->resize(560, 900);
+    QCoreApplication::processEvents();
+    QWidget* card = control("accession-search-card");
+    EXPECT_GT(searchField->width(), card->width() - 60);
+    EXPECT_EQ(smartList->y(), filters->y());
+    EXPECT_EQ(smartList->width(), filters->width());
+    EXPECT_GT(smartList->y(), searchField->y());
+    EXPECT_EQ(gapFinder->y(), duplicates->y());
+    EXPECT_GT(gapFinder->y(), control("accession-export")->y());
+
+    // Right to left: the select-all box stands over the tick column, on the right.
+    page->resize(1400, 900);
+    page->setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    QWidget* tick = page->table()->headerTick();
+    EXPECT_GT(tick->x(), tick->parentWidget()->width() / 2);
+    page->setLayoutDirection(Qt::LeftToRight);
+    QCoreApplication::processEvents();
+    EXPECT_LT(tick->x(), tick->parentWidget()->width() / 2);
+}
+
 TEST_F(AccessionRegisterPageTest, ConditionReportNeedsTheUpdateKeyAndAFailureKeepsTheRegistersSentence) {
     canUpdate = false;
     auto page = openPage();

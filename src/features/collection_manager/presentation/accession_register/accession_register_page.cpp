@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,9 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/width_watch.h"
 #include "features/collection_manager/domain/accession_register_texts.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
@@ -207,10 +210,18 @@ void AccessionRegisterPage::buildLayout() {
 
 QWidget* AccessionRegisterPage::buildHeader() {
     auto* header = accessionPageCard("accession-register-header");
-    auto* row = new QHBoxLayout(header);
+    auto* grid = new QGridLayout(header);
+    // The header narrows past its wide arrangement's minimum, so it can reach the narrow one.
+    header->setMinimumWidth(1);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    auto* titleGroup = new QWidget;
+    auto* titleRow = new QHBoxLayout(titleGroup);
+    titleRow->setContentsMargins(0, 0, 0, 0);
     _titleLabel = new QLabel;
     _titleLabel->setObjectName(QStringLiteral("accession-register-title"));
     _titleLabel->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
+    _titleLabel->setMinimumWidth(0);
     _countPill = accessionPagePill("accession-count-metric");
     _loadPill = accessionPagePill("accession-load-time-metric");
     _spinner = new QLabel(QStringLiteral("\u25CC"));
@@ -222,12 +233,43 @@ QWidget* AccessionRegisterPage::buildHeader() {
     _duplicatesButton = new QPushButton;
     _duplicatesButton->setObjectName(QStringLiteral("accession-duplicates"));
     for (QWidget* widget : std::initializer_list<QWidget*>{_titleLabel, _countPill, _loadPill, _spinner}) {
-        row->addWidget(widget);
+        titleRow->addWidget(widget);
     }
-    row->addStretch(1);
-    for (QWidget* widget : std::initializer_list<QWidget*>{_refreshButton, _exportButton, _gapButton, _duplicatesButton}) {
-        row->addWidget(widget);
-    }
+    titleRow->addStretch(1);
+    const std::vector<QPushButton*> buttons{_refreshButton, _exportButton, _gapButton, _duplicatesButton};
+    // Wide: the buttons stand at the end of the title's line. Narrow (under 600): under the title
+    // in two columns of equal buttons, or one column when a label does not fit half the width.
+    WidthWatch::follow(header, [grid, titleGroup, buttons, header](int width) {
+        const bool narrow = width < 600;
+        const QMargins margins = header->contentsMargins() + grid->contentsMargins();
+        const int half = (width - margins.left() - margins.right() - 8) / 2;
+        bool twoColumns = true;
+        for (QPushButton* button : buttons) {
+            twoColumns = twoColumns && button->fontMetrics().horizontalAdvance(button->text()) + 48 <= half;
+        }
+        while (grid->count() > 0) grid->takeAt(0);
+        for (int column = 0; column < 6; ++column) grid->setColumnStretch(column, 0);
+        if (!narrow) {
+            grid->addWidget(titleGroup, 0, 0);
+            grid->setColumnStretch(0, 1);
+            for (std::size_t i = 0; i < buttons.size(); ++i) grid->addWidget(buttons[i], 0, static_cast<int>(i) + 1);
+            return;
+        }
+        grid->addWidget(titleGroup, 0, 0, 1, 2);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, twoColumns ? 1 : 0);
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const int index = static_cast<int>(i);
+            if (twoColumns) {
+                grid->addWidget(buttons[i], 1 + index / 2, index % 2);
+            } else {
+                grid->addWidget(buttons[i], 1 + index, 0, 1, 2);
+            }
+        }
+    });
+    grid->addWidget(titleGroup, 0, 0);
+    grid->setColumnStretch(0, 1);
+    for (std::size_t i = 0; i < buttons.size(); ++i) grid->addWidget(buttons[i], 0, static_cast<int>(i) + 1);
     connect(_refreshButton, &QPushButton::clicked, this, &AccessionRegisterPage::refresh);
     connect(_exportButton, &QPushButton::clicked, this, [this] { exportRows("csv", false); });
     connect(_gapButton, &QPushButton::clicked, this, &AccessionRegisterPage::openGaps);
@@ -237,31 +279,43 @@ QWidget* AccessionRegisterPage::buildHeader() {
 
 QWidget* AccessionRegisterPage::buildSearchCard() {
     auto* card = accessionPageCard("accession-search-card");
-    auto* row = new QHBoxLayout(card);
-    row->setSpacing(12);
+    auto* flow = new FlowLayout(card);
     _searchFieldBox = accessionSelect();
     _searchFieldBox->setObjectName(QStringLiteral("accession-search-field"));
-    _searchFieldBox->setFixedWidth(190);
     _matchBox = accessionSelect();
     _matchBox->setObjectName(QStringLiteral("accession-search-match"));
-    _matchBox->setFixedWidth(170);
+    auto* searchGroup = new QWidget;
+    auto* searchRow = new QHBoxLayout(searchGroup);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->setSpacing(8);
     _searchBox = new QLineEdit;
     _searchBox->setObjectName(QStringLiteral("accession-search"));
-    _searchBox->setMinimumWidth(240);
     _searchButton = new QPushButton;
     _searchButton->setObjectName(QStringLiteral("accession-search-button"));
+    searchRow->addWidget(_searchBox, 1);
+    searchRow->addWidget(_searchButton);
     _smartListButton = new QPushButton;
     _smartListButton->setObjectName(QStringLiteral("accession-smart-list-control"));
-    _smartListButton->setMinimumWidth(148);
     _filtersButton = new QPushButton;
     _filtersButton->setObjectName(QStringLiteral("accession-filters-control"));
-    _filtersButton->setMinimumWidth(132);
-    row->addWidget(_searchFieldBox);
-    row->addWidget(_matchBox);
-    row->addWidget(_searchBox, 1);
-    row->addWidget(_searchButton);
-    row->addWidget(_smartListButton);
-    row->addWidget(_filtersButton);
+    for (QWidget* widget : std::initializer_list<QWidget*>{_searchFieldBox, _matchBox, searchGroup, _smartListButton, _filtersButton}) {
+        flow->addWidget(widget);
+    }
+    // The controls wrap; under 600 wide the selects and the search take the whole width and the
+    // two panel buttons share a line.
+    const auto applyWidths = [this, searchGroup, card, flow](int width) {
+        const QMargins margins = card->contentsMargins() + flow->contentsMargins();
+        const int inner = std::max(0, width - margins.left() - margins.right());
+        const bool narrow = width < 600;
+        _searchFieldBox->setFixedWidth(narrow ? inner : 190);
+        _matchBox->setFixedWidth(narrow ? inner : 170);
+        searchGroup->setFixedWidth(narrow ? inner : std::min(420, inner));
+        const int half = std::max(0, (inner - 12) / 2);
+        _smartListButton->setFixedWidth(narrow ? half : 148);
+        _filtersButton->setFixedWidth(narrow ? half : 132);
+    };
+    applyWidths(1200);
+    WidthWatch::follow(card, applyWidths);
     _searchFieldBox->setOnChanged([this](const std::optional<std::string>& value) { setSearchField(value.value_or("")); });
     _matchBox->setOnChanged([this](const std::optional<std::string>& value) { setSearchMatch(value.value_or("")); });
     // Enter searches, so a scanned accession number or barcode (digits, then Enter) finds the copy.
@@ -323,12 +377,13 @@ QWidget* AccessionRegisterPage::buildFilterPanel() {
             rebuild();
         });
     }
-    auto* fields = new QHBoxLayout;
-    fields->setSpacing(12);
+    auto* fields = new FlowLayout;
+    std::vector<std::pair<QWidget*, int>> fieldWidths;
     const auto addBox = [&](AccessionSelect*& box, const char* name, int width, const std::string& filter) {
         box = accessionSelect();
         box->setObjectName(QString::fromLatin1(name));
         box->setFixedWidth(width);
+        fieldWidths.emplace_back(box, width);
         box->setOnChanged([this, filter](const std::optional<std::string>& value) {
             if (!_filling) changeFilter(filter, value.value_or(""));
         });
@@ -349,6 +404,7 @@ QWidget* AccessionRegisterPage::buildFilterPanel() {
         [this](const std::string& value) { setCategoryFilter(value); });
     _categoryField->setObjectName(QStringLiteral("accession-filter-category"));
     _categoryField->setFixedWidth(220);
+    fieldWidths.emplace_back(_categoryField, 220);
     fields->addWidget(_categoryField);
     addBox(_statusBox, "accession-filter-status", 180, "status");
     addBox(_shelfBox, "accession-filter-shelf-location", 180, "shelfLocation");
@@ -359,8 +415,14 @@ QWidget* AccessionRegisterPage::buildFilterPanel() {
         if (!_filling) changeFilter("includeBlank", on ? "true" : "false");
     });
     fields->addWidget(_includeBlankBox);
-    fields->addStretch(1);
     column->addLayout(fields);
+    // Under 600 wide every field takes the whole width.
+    QWidget* panel = _filterPanel;
+    WidthWatch::follow(panel, [panel, column, fieldWidths](int width) {
+        const QMargins margins = panel->contentsMargins() + column->contentsMargins();
+        const int inner = std::max(0, width - margins.left() - margins.right());
+        for (const auto& [field, wide] : fieldWidths) field->setFixedWidth(width < 600 ? inner : wide);
+    });
     return _filterPanel;
 }
 
@@ -478,10 +540,13 @@ void AccessionRegisterPage::rebuild() {
     const int filterCount = _query.activeFilterCount();
     _filtersButton->setText(accessionPageText(t.filters) +
                             (filterCount > 0 ? QStringLiteral(" (%1)").arg(filterCount) : QString()));
+    // Outlined pills: accent text, border and a light accent fill while active, a neutral border otherwise.
     const QString active = QStringLiteral("QPushButton{color:#14B8A6;border:1px solid #14B8A6;"
                                           "background:rgba(20,184,166,0.08);border-radius:16px;min-height:40px}");
-    _smartListButton->setStyleSheet(_showSmartLists || smartChosen ? active : QString());
-    _filtersButton->setStyleSheet(_showFilters || filterCount > 0 ? active : QString());
+    const QString inactive = QStringLiteral("QPushButton{color:palette(text);border:1px solid rgba(100,116,139,0.45);"
+                                            "background:transparent;border-radius:16px;min-height:40px}");
+    _smartListButton->setStyleSheet(_showSmartLists || smartChosen ? active : inactive);
+    _filtersButton->setStyleSheet(_showFilters || filterCount > 0 ? active : inactive);
     _smartPanel->setVisible(_showSmartLists);
     const auto& keys = accessionSmartListKeys();
     for (std::size_t i = 0; i < _smartChips.size(); ++i) _smartChips[i]->setChecked(keys[i] == _query.smartList);
