@@ -44,8 +44,8 @@ void layoutReportTable(pdf::Surface& surface, const pdf::PageFormat& format, con
         }
         return height + 2 * kReportCellPadding;
     };
-    const auto drawRow = [&](double y, const std::vector<std::string>& row, const pdf::TextStyle& style, bool header) {
-        const double height = rowHeight(row, style);
+    const auto drawRow = [&](double y, const std::vector<std::string>& row, const pdf::TextStyle& style, bool header,
+                             double height) {
         if (header) surface.fill(QRectF(left, y, width, height), QColor(0xF1, 0xF5, 0xF9));
         for (std::size_t column = 0; column < columns && column < row.size(); ++column) {
             const QRectF box(columnX(column) + kReportCellPadding, y + kReportCellPadding,
@@ -62,15 +62,16 @@ void layoutReportTable(pdf::Surface& surface, const pdf::PageFormat& format, con
     surface.text(QRectF(left, y, width, titleHeight), title, titleStyle,
                  surface.rightToLeft() ? pdf::TextAlign::Right : pdf::TextAlign::Left);
     y += titleHeight + pdf::mm(4);
-    y += drawRow(y, table.front(), headStyle, true);
+    const double headHeight = rowHeight(table.front(), headStyle);
+    y += drawRow(y, table.front(), headStyle, true, headHeight);
     for (std::size_t index = 1; index < table.size(); ++index) {
         const double height = rowHeight(table[index], cellStyle);
         if (y + height > bottom) {
             surface.newPage();
             y = top;
-            y += drawRow(y, table.front(), headStyle, true);
+            y += drawRow(y, table.front(), headStyle, true, headHeight);
         }
-        y += drawRow(y, table[index], cellStyle, false);
+        y += drawRow(y, table[index], cellStyle, false, height);
     }
 }
 
