@@ -14,6 +14,13 @@ std::optional<std::string> PreferencesStore::getString(const std::string& key) {
 
 JsonFilePreferencesStore::JsonFilePreferencesStore(std::filesystem::path file) : _file(std::move(file)) {}
 
+// Every change reads the whole file, edits it and writes it back, and several services keep a
+// store on the same file: one lock for all of them keeps two changes from losing one another.
+std::mutex& JsonFilePreferencesStore::fileLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 std::filesystem::path JsonFilePreferencesStore::defaultFile() {
     return PathHelper::getUserConfigDirectory() / "preferences.json";
 }
@@ -35,7 +42,7 @@ void JsonFilePreferencesStore::save(const nlohmann::ordered_json& values) {
 }
 
 std::optional<nlohmann::json> JsonFilePreferencesStore::get(const std::string& key) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(fileLock());
     auto values = load();
     auto it = values.find(key);
     if (it == values.end()) return std::nullopt;
@@ -43,14 +50,14 @@ std::optional<nlohmann::json> JsonFilePreferencesStore::get(const std::string& k
 }
 
 void JsonFilePreferencesStore::set(const std::string& key, const nlohmann::json& value) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(fileLock());
     auto values = load();
     values[key] = value;
     save(values);
 }
 
 void JsonFilePreferencesStore::remove(const std::string& key) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(fileLock());
     auto values = load();
     if (values.erase(key) > 0) save(values);
 }

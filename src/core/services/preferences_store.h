@@ -37,8 +37,9 @@ private:
     nlohmann::ordered_json load();
     void save(const nlohmann::ordered_json& values);
 
+    static std::mutex& fileLock();
+
     std::filesystem::path _file;
-    std::mutex _mutex;
 };
 
 }  // namespace shelvora

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/services/credential_store.h"
 #include "core/services/file_credential_store.h"
@@ -66,6 +69,26 @@ TEST(JsonFilePreferencesStore, PersistsValuesAndSurvivesADamagedFile) {
     EXPECT_FALSE(damaged.get("dashboard.snapshot"));
     damaged.set("k", 1);
     EXPECT_EQ(damaged.get("k"), 1);
+}
+
+TEST(JsonFilePreferencesStore, StoresOnOneFileInSeveralThreadsLoseNoChange) {
+    // Services each keep their own store on the shared preferences file.
+    testing::TemporaryDirectory dir;
+    const fs::path file = dir.path() / "preferences.json";
+    JsonFilePreferencesStore first(file);
+    JsonFilePreferencesStore second(file);
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 4; ++writer) {
+        writers.emplace_back([&, writer] {
+            JsonFilePreferencesStore& store = writer % 2 == 0 ? first : second;
+            for (int i = 0; i < 25; ++i) store.set("w" + std::to_string(writer) + "." + std::to_string(i), i);
+        });
+    }
+    for (auto& thread : writers) thread.join();
+    JsonFilePreferencesStore reopened(file);
+    for (int writer = 0; writer < 4; ++writer) {
+        for (int i = 0; i < 25; ++i) EXPECT_EQ(reopened.get("w" + std::to_string(writer) + "." + std::to_string(i)), i);
+    }
 }
 
 }  // namespace
