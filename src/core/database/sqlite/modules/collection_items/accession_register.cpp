@@ -216,7 +216,8 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
             }
         }
     }
-    if (!request.includeBlank) conditions.addCopy("COALESCE(cp.accession_number, '') != ''");
+    // Written as the register index's own condition, so the planner may walk that index.
+    if (!request.includeBlank) conditions.addCopy("cp.accession_number <> ''");
     if (!libraryId.empty() && libraryId != "all") {
         conditions.addCopy("cp.library_id = ?");
         copyArgs.emplace_back(libraryId);
@@ -328,6 +329,9 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     else if (key == "createdAt") order = "cp.created_at" + direction;
     else if (key == "lastTransaction") order = "last_transaction_at" + direction + ", last_event_at" + direction;
     else order = "cp.accession_number COLLATE NOCASE" + direction + ", cp.id ASC";
+    const bool orderReadsHistory = key == "lastTransaction";
+    const bool orderReadsHolding = key == "title" || key == "materialType" || orderReadsHistory;
+    const bool orderReadsLibrary = key == "library";
 
     const int limit = std::clamp(request.limit, 1, kRegisterLimit);
     const int offset = std::max(request.offset, 0);
@@ -338,18 +342,38 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     return _database.withConnection([&](sqlite::Connection& db) {
         const std::int64_t total = _count.count(db, conditions);
         sqlite::Params pageArgs = copyArgs;
-        pageArgs.insert(pageArgs.end(), holdingArgs.begin(), holdingArgs.end());
-        pageArgs.emplace_back(limit);
-        pageArgs.emplace_back(offset);
         Json items = Json::array();
         // The page's copies are chosen first and only they get their columns and history look-ups,
         // so the order never evaluates the look-ups of every matching copy.
-        const bool orderReadsHistory = key == "lastTransaction";
-        const std::string pageSql =
-            orderReadsHistory
-                ? "SELECT " + registerColumns() + kRegisterJoins + where + " ORDER BY " + order + " LIMIT ? OFFSET ?"
-                : "SELECT " + registerColumns() + kRegisterJoins + " WHERE cp.rowid IN (SELECT cp.rowid" +
-                      kRegisterJoins + where + " ORDER BY " + order + " LIMIT ? OFFSET ?) ORDER BY " + order;
+        std::string pageSql;
+        if (orderReadsHistory) {
+            pageArgs.insert(pageArgs.end(), holdingArgs.begin(), holdingArgs.end());
+            pageSql = "SELECT " + registerColumns() + kRegisterJoins + where + " ORDER BY " + order + " LIMIT ? OFFSET ?";
+        } else {
+            std::string chosen;
+            if (conditions.holding.empty() && !orderReadsHolding) {
+                // Nothing reads the holding: the page is walked on the copies' own register index,
+                // leaving out the copies of the few holdings that cannot be listed (the same set the
+                // count subtracts), so a deep page never reads a holding or record per skipped copy.
+                chosen = "SELECT cp.rowid FROM copies cp" +
+                         std::string(conditions.readsLibraryName || orderReadsLibrary
+                                         ? " LEFT JOIN libraries l ON l.id = cp.library_id"
+                                         : "") +
+                         " WHERE " + join(conditions.copy, " AND ");
+                const auto& unlisted = _count.unlistedHoldings(db);
+                if (!unlisted.empty()) {
+                    chosen += " AND cp.library_catalog_id NOT IN (SELECT value FROM json_each(?))";
+                    pageArgs.emplace_back(Json(unlisted).dump());
+                }
+            } else {
+                pageArgs.insert(pageArgs.end(), holdingArgs.begin(), holdingArgs.end());
+                chosen = "SELECT cp.rowid" + std::string(kRegisterJoins) + where;
+            }
+            pageSql = "SELECT " + registerColumns() + kRegisterJoins + " WHERE cp.rowid IN (" + chosen + " ORDER BY " +
+                      order + " LIMIT ? OFFSET ?) ORDER BY " + order;
+        }
+        pageArgs.emplace_back(limit);
+        pageArgs.emplace_back(offset);
         for (const auto& row : db.query(pageSql, pageArgs)) {
             items.push_back(serializeAccessionRegisterRow(row));
         }

@@ -34,6 +34,9 @@ class AccessionRegisterCount {
 public:
     std::int64_t count(sqlite::Connection& db, const AccessionRegisterConditions& conditions);
 
+    // The holdings whose copies the register never lists, as read for the last count.
+    const std::vector<std::string>& unlistedHoldings(sqlite::Connection& db);
+
 private:
     struct Stamp {
         sqlite3* handle = nullptr;
@@ -41,8 +44,6 @@ private:
         std::int64_t dataVersion = 0;
         bool operator==(const Stamp&) const = default;
     };
-
-    const std::vector<std::string>& unlistedHoldings(sqlite::Connection& db);
 
     std::optional<Stamp> _stamp;
     std::vector<std::string> _unlisted;

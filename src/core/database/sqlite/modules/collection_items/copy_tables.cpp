@@ -28,6 +28,15 @@ std::string copyUuidFill(std::string_view table, std::string_view uuidColumn, st
            t + "." + id + "), " + id + ") WHERE " + uuid + " IS NULL OR " + uuid + " = ''";
 }
 
+// Without statistics a new index looks more selective than the measured ones and the planner
+// would take the register's ordered page from it: a new index gets its statistics where the
+// others have them.
+void createCopyIndexWithStatistics(sqlite::Connection& db, const std::string& name, const std::string& definition) {
+    const bool isNew = !db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name});
+    db.execute("CREATE INDEX IF NOT EXISTS " + name + " ON " + definition);
+    if (isNew && db.tableExists("sqlite_stat1")) db.execute("ANALYZE " + name);
+}
+
 void ensureCopiesTable(sqlite::Connection& db) {
     createTable(db, {"copies", kId,
                      {
@@ -73,16 +82,16 @@ void ensureCopiesTable(sqlite::Connection& db) {
     }
     // The gap search reads a library's live accession numbers from this index alone (deleted_at is
     // a column too, so that a query naming it is still served without the table).
-    const bool liveAccessionIndexIsNew = !db.queryValue(
-        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_copies_library_live_accession'");
-    db.execute(
-        "CREATE INDEX IF NOT EXISTS idx_copies_library_live_accession ON copies(tenant_id, library_id, "
-        "accession_number, deleted_at) WHERE deleted_at IS NULL");
-    // Without statistics a new index looks more selective than the measured ones and would take the
-    // register's ordered page from its own index: it gets its statistics where the others have them.
-    if (liveAccessionIndexIsNew && db.tableExists("sqlite_stat1")) {
-        db.execute("ANALYZE idx_copies_library_live_accession");
-    }
+    createCopyIndexWithStatistics(db, "idx_copies_library_live_accession",
+                                  "copies(tenant_id, library_id, accession_number, deleted_at) WHERE deleted_at IS NULL");
+    // The register's default order (accession number regardless of letter case, then id), with the
+    // holding key and deleted_at, so a library's page at any depth is walked on this index alone.
+    // Only numbered copies are in it: a query must name "accession_number <> ''" to use it, which
+    // keeps the identifier checks on their own key indexes.
+    createCopyIndexWithStatistics(db, "idx_copies_register_order",
+                                  "copies(tenant_id, library_id, accession_number COLLATE NOCASE, id, "
+                                  "library_catalog_id, deleted_at) WHERE deleted_at IS NULL AND "
+                                  "accession_number <> ''");
     fillUuid(db, "copies", "copy_uuid");
     db.execute(
         "UPDATE copies SET library_id = (SELECT lc.library_id FROM library_catalogs lc WHERE lc.id = "

@@ -102,6 +102,16 @@ TEST_F(AccessionRegisterTest, TotalCountsOnlyTheCopiesUnderListedHoldings) {
             EXPECT_EQ(result["total"].get<std::size_t>(), result["items"].size()) << list.size();
             list.push_back(result["total"].get<long long>());
         }
+        // A page chosen on the copies alone holds the same rows, in the same order, as one chosen
+        // through the holdings (a condition on the holding takes that road), at any depth.
+        for (const int offset : {0, 1, 3}) {
+            AccessionRegisterRequest onCopies;
+            onCopies.limit = 2;
+            onCopies.offset = offset;
+            AccessionRegisterRequest throughHoldings = onCopies;
+            throughHoldings.materialType = "book";
+            EXPECT_EQ(numbers(registerRows(onCopies)), numbers(registerRows(throughHoldings))) << offset;
+        }
         return list;
     };
     EXPECT_EQ(totals(), (std::vector<long long>{7, 7, 4, 5, 7, 7}));
