@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/widgets/reading_side.h"
 #include "features/members/domain/member_field_validation.h"
 #include "features/members/domain/member_form_state.h"
 #include "features/members/presentation/member_form_texts_access.h"
@@ -28,6 +29,7 @@ QWidget* renewInfoCard(std::string_view MemberFormTexts::*caption, const QString
     QFont font = shown->font();
     font.setBold(true);
     shown->setFont(font);
+    shown->setAlignment(readingSideAlignment());
     layout->addWidget(shown);
     return card;
 }
@@ -47,7 +49,9 @@ MemberRenewDialog::MemberRenewDialog(MemberRenewalOffer offer, QString currencyC
     bold.setBold(true);
     question->setFont(bold);
     layout->addWidget(question);
-    layout->addWidget(new QLabel(_offer.memberName.empty() ? QStringLiteral("-") : QString::fromStdString(_offer.memberName), this));
+    auto* name = new QLabel(_offer.memberName.empty() ? QStringLiteral("-") : QString::fromStdString(_offer.memberName), this);
+    name->setAlignment(readingSideAlignment());
+    layout->addWidget(name);
     auto* cards = new QHBoxLayout;
     cards->addWidget(renewInfoCard(&MemberFormTexts::currentPlan, QString::fromStdString(_offer.planName), this), 1);
     cards->addWidget(renewInfoCard(&MemberFormTexts::currentExpiry, currentExpiry, this), 1);

@@ -12,6 +12,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 
 namespace shelvora {
 
@@ -78,7 +79,7 @@ void SoftwareReleaseNotesList::build() {
 
     // Versions and notes often come in English: they start where the interface's lines start
     // rather than where their own script would put them.
-    const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignTop | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
+    const Qt::Alignment start = readingSideAlignment(Qt::AlignTop);
     const std::vector<SoftwareReleaseNote> entries = entriesFor(_release);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) {

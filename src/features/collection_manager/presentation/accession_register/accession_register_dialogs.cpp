@@ -17,6 +17,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/snack_bar.h"
 #include "features/collection_manager/domain/accession_gap_request.h"
 #include "features/collection_manager/domain/accession_register_query.h"
@@ -47,10 +48,7 @@ QFrame* accessionDialogCard() {
 QLabel* accessionDialogLabel(const QString& text, const char* style = nullptr) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
-    // A label aligns by its own text's direction, so an accession number in an Arabic dialog
-    // would start at the left; every text starts on the interface's reading side instead.
-    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
-                        (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    label->setAlignment(readingSideAlignment());
     if (style) label->setStyleSheet(QString::fromLatin1(style));
     return label;
 }
