@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
+#include "core/database/sqlite/modules/collection_items/circulation_event_counts.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
@@ -23,6 +24,13 @@ constexpr const char* kEventHistoryNameJoins =
     "LEFT JOIN members m ON m.id = ce.member_id "
     "LEFT JOIN users u ON u.id = (SELECT x.id FROM users x WHERE x.uuid = ce.performed_by UNION ALL "
     "SELECT x.id FROM users x WHERE x.id = ce.performed_by AND CAST(x.id AS TEXT) = ce.performed_by LIMIT 1)";
+
+std::optional<std::string> historyFilterText(const std::optional<std::string>& value) {
+    if (!value || trim(*value).empty()) return std::nullopt;
+    return trim(*value);
+}
+
+bool historyFilterSet(const std::optional<std::string>& value) { return historyFilterText(value).has_value(); }
 
 constexpr const char* kEventHistoryOrder = " ORDER BY ce.occurred_at DESC, ce.created_at DESC";
 
@@ -92,10 +100,20 @@ Json CirculationStore::listCollectionCirculationEvents(const std::string& tenant
     const int pageOffset = std::max(offset, 0);
     return _database.withConnection([&](sqlite::Connection& db) {
         // Without a search every condition is on the event itself: the count reads the events
-        // alone and the names are joined for the page's rows only.
+        // alone (or, when it asks only for a library and a kind, their kept counts) and the names
+        // are joined for the page's rows only.
         const std::string joins = std::string(" FROM circulation_events ce") + kEventHistoryNameJoins;
-        const long long total = countCirculationRows(
-            db, "SELECT COUNT(*) AS n" + (text.empty() ? std::string(" FROM circulation_events ce") : joins) + where, params);
+        const bool countsByKind = text.empty() && !historyFilterSet(filters.rootTransactionId) &&
+                                  !historyFilterSet(filters.transactionId) && !historyFilterSet(filters.copyId) &&
+                                  !historyFilterSet(filters.memberId);
+        const long long total =
+            countsByKind
+                ? countCirculationEventsByKind(_database, db, tenantId, historyFilterText(filters.libraryId),
+                                               historyFilterText(filters.eventType))
+                : countCirculationRows(
+                      db, "SELECT COUNT(*) AS n" + (text.empty() ? std::string(" FROM circulation_events ce") : joins) +
+                              where,
+                      params);
         sqlite::Params pageParams = params;
         pageParams.emplace_back(pageLimit);
         pageParams.emplace_back(pageOffset);

@@ -1,3 +1,4 @@
+#include "core/database/sqlite/modules/collection_items/circulation_event_counts.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 
@@ -170,6 +171,7 @@ void circImportEnsureEventsTable(sqlite::Connection& db) {
         std::string("(CASE WHEN ") + kCircImportOpen + " THEN t.due_at END)", "t.updated_by",
         "((" + closed + " AND LOWER(t.status) IN ('returned', 'paid', 'cancelled', 'expired', 'fulfilled')) OR (" +
             kCircImportOpen + " AND LOWER(t.status) = 'ready_for_pickup'))");
+    ensureCirculationEventCounts(db);
 }
 
 void circImportEnsureBorrowingRulesTable(sqlite::Connection& db) {

@@ -102,6 +102,36 @@ TEST_F(CirculationEventHistoryTest, FiltersSearchAndPaging) {
     EXPECT_EQ(past["total"], 2);
 }
 
+// Totals asked by library and kind come from counts the triggers keep; each must stay equal to the
+// events a page lists, through inserts, deletions and moves between libraries and kinds.
+TEST_F(CirculationEventHistoryTest, KeptTotalsFollowEveryChangeOfTheEvents) {
+    const std::vector<CirculationEventFilters> asked = {
+        {}, {.libraryId = "L1"}, {.libraryId = "L2"}, {.eventType = "issue"}, {.eventType = "return"},
+        {.libraryId = "L1", .eventType = "issue"}, {.libraryId = "L3"}};
+    const auto totalsMatchTheLists = [&](const char* step) {
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            const Json page = events(asked[i], 500);
+            EXPECT_EQ(page["total"].get<std::size_t>(), page["items"].size()) << step << ", filter " << i;
+        }
+    };
+    totalsMatchTheLists("issued");
+    exec("INSERT INTO circulation_events (id, event_uuid, tenant_id, library_id, event_type, occurred_at) VALUES "
+         "('e-x1', 'e-x1', ?, 'L1', 'return', '2026-02-01T00:00:00Z'), "
+         "('e-x2', 'e-x2', ?, 'L2', 'return', '2026-02-02T00:00:00Z'), "
+         "('e-x3', 'e-x3', 'other-tenant', 'L1', 'return', '2026-02-03T00:00:00Z')",
+         {kTenant, kTenant});
+    totalsMatchTheLists("inserted");
+    exec("UPDATE circulation_events SET library_id = 'L3' WHERE id = 'e-x1'");
+    exec("UPDATE circulation_events SET event_type = 'renew' WHERE id = 'e-x2'");
+    exec("UPDATE circulation_events SET tenant_id = ? WHERE id = 'e-x3'", {kTenant});
+    totalsMatchTheLists("moved");
+    EXPECT_EQ(events({.libraryId = "L3"})["total"], 1);
+    exec("DELETE FROM circulation_events WHERE event_type = 'issue' AND library_id = 'L2'");
+    exec("UPDATE circulation_events SET status = 'changed'");  // no key changes: counts untouched
+    totalsMatchTheLists("deleted");
+    EXPECT_EQ(events({.libraryId = "L2"})["total"], 1);
+}
+
 TEST_F(CirculationEventHistoryTest, ARestrictedActorSeesOnlyItsLibraries) {
     store().setCurrentActorContext(false, {"L1"}, std::string("desk-uuid"), std::vector<std::string>{});
     EXPECT_EQ(copies(events()), std::vector<std::string>{"c-1"});
