@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/copy_icon_button.h"
@@ -38,10 +40,13 @@ QString accessionDialogValue(const Json& map, const char* key) {
     return QString::fromStdString(accessionCellText(map, key));
 }
 
+// A rounded box on the page background with a hairline border, as the timeline and detail cards are.
 QFrame* accessionDialogCard() {
     auto* card = new QFrame;
-    card->setFrameShape(QFrame::StyledPanel);
-    card->setStyleSheet(QStringLiteral("QFrame{border-radius:14px}"));
+    card->setObjectName(QStringLiteral("accessionDialogCard"));
+    const auto& colors = AppColors::forTheme(AppTheme::isDarkActive());
+    card->setStyleSheet(QStringLiteral("QFrame#accessionDialogCard{border:1px solid %1;border-radius:14px;background:%2}")
+                            .arg(QColor::fromRgba(colors.border).name(), QColor::fromRgba(colors.pageBackground).name()));
     return card;
 }
 
