@@ -300,6 +300,7 @@ QWidget* MemberFormDialog::commonDataPage() {
     auto* body = new QHBoxLayout;
     auto* picker = new QVBoxLayout;
     _avatar = new QLabel(page);
+    _avatarPath.reset();
     _avatar->setObjectName(QStringLiteral("member-form-avatar"));
     _avatar->setFixedSize(96, 96);
     _avatar->setAlignment(Qt::AlignCenter);
@@ -474,11 +475,15 @@ void MemberFormDialog::refresh() {
     }
     if (_avatar) {
         const std::string path = state.imagePath.value_or("");
-        const QPixmap picture = path.empty() || startsWith(path, "http") ? QPixmap() : QPixmap(QString::fromStdString(path));
-        if (picture.isNull()) {
-            _avatar->setPixmap(QPixmap());
-        } else {
-            _avatar->setPixmap(picture.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (_avatarPath != path) {
+            _avatarPath = path;
+            const QPixmap picture =
+                path.empty() || startsWith(path, "http") ? QPixmap() : QPixmap(QString::fromStdString(path));
+            if (picture.isNull()) {
+                _avatar->setPixmap(QPixmap());
+            } else {
+                _avatar->setPixmap(picture.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            }
         }
         // "Gallery", "Change" and "Opening..." stay English in every language.
         _gallery->setText(_picking ? QStringLiteral("Opening...") : path.empty() ? QStringLiteral("Gallery") : QStringLiteral("Change"));

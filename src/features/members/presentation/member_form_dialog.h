@@ -130,6 +130,8 @@ private:
     QLabel* _step = nullptr;
     QLabel* _expiry = nullptr;
     QLabel* _avatar = nullptr;
+    // The photo file the avatar shows, so a refresh (every keystroke) reads the file only when it changes.
+    std::optional<std::string> _avatarPath;
     QPushButton* _gallery = nullptr;
     QPushButton* _camera = nullptr;
     QPushButton* _previous = nullptr;
