@@ -140,23 +140,6 @@ std::string placeholders(std::size_t count) {
 
 }  // namespace
 
-std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId) {
-    const std::string lowered = loweredSearch(filter);
-    const auto phrase = allFieldsSearchPhrase(filter, lowered);
-    if (!phrase) return std::nullopt;
-    WhereParts candidates;
-    candidates.sql =
-        "lc.id IN (SELECT hst.library_catalog_id FROM holding_search_fts INNER JOIN holding_search_text hst ON "
-        "hst.id = holding_search_fts.rowid WHERE holding_search_fts MATCH ? UNION ALL SELECT named_lc.id FROM "
-        "library_catalogs named_lc WHERE named_lc.tenant_id = ? AND named_lc.library_id IN (SELECT named.id FROM "
-        "libraries named WHERE " +
-        searchTermOf(filter, lowered).match("named.name") + ") AND named_lc.deleted_at IS NULL)";
-    candidates.args.emplace_back(*phrase);
-    candidates.args.emplace_back(tenantId);
-    candidates.args.emplace_back(searchTermOf(filter, lowered).argument);
-    return candidates;
-}
-
 namespace {
 
 // The trigram phrase of an "all fields" search, when its candidates can be read from the indexes.
@@ -176,6 +159,24 @@ constexpr const char* kHoldingSearchHits =
 
 }  // namespace
 
+std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId) {
+    const std::string lowered = loweredSearch(filter);
+    const auto phrase = allFieldsSearchPhrase(filter, lowered);
+    if (!phrase) return std::nullopt;
+    WhereParts candidates;
+    candidates.sql =
+        "lc.id IN (SELECT hst.library_catalog_id FROM holding_search_fts INNER JOIN holding_search_text hst ON "
+        "hst.id = holding_search_fts.rowid WHERE holding_search_fts MATCH ? UNION ALL SELECT named_lc.id FROM "
+        "library_catalogs named_lc WHERE named_lc.tenant_id = ? AND named_lc.library_id IN (SELECT named.id FROM "
+        "libraries named WHERE " +
+        searchTermOf(filter, lowered).match("named.name") + ") AND named_lc.deleted_at IS NULL)";
+    candidates.args.emplace_back(*phrase);
+    candidates.args.emplace_back(tenantId);
+    candidates.args.emplace_back(searchTermOf(filter, lowered).argument);
+    return candidates;
+}
+
+
 std::optional<SelectedLibrarySlotNarrowing> selectedLibrarySearchCandidates(const CollectionListFilter& filter) {
     const std::string lowered = loweredSearch(filter);
     const auto phrase = allFieldsSearchPhrase(filter, lowered);
@@ -183,13 +184,15 @@ std::optional<SelectedLibrarySlotNarrowing> selectedLibrarySearchCandidates(cons
     SelectedLibrarySlotNarrowing narrowing;
     // A held record's row matches only through its holding's text; a virtual row (no holding)
     // only through the record's own text.
+    // A common term's trigrams name most holdings: the holdings' index is read once for both arms.
+    narrowing.holdingHits.sql = kHoldingSearchHits;
+    narrowing.holdingHits.args = {*phrase};
     narrowing.recordSlots.sql =
         "slot_tc.catalog_id IN (SELECT cst.catalog_id FROM catalog_search_fts INNER JOIN catalog_search_text cst ON "
         "cst.id = catalog_search_fts.rowid WHERE catalog_search_fts MATCH ? UNION ALL SELECT hit_lc.catalog_id FROM "
-        "library_catalogs hit_lc WHERE hit_lc.id IN (" + std::string(kHoldingSearchHits) + "))";
-    narrowing.recordSlots.args = {*phrase, *phrase};
-    narrowing.ownSlots.sql = "own_lc.id IN (" + std::string(kHoldingSearchHits) + ")";
-    narrowing.ownSlots.args = {*phrase};
+        "library_catalogs hit_lc WHERE hit_lc.id IN (SELECT id FROM collection_holding_hits))";
+    narrowing.recordSlots.args = {*phrase};
+    narrowing.ownSlots.sql = "own_lc.id IN (SELECT id FROM collection_holding_hits)";
     const SearchTerm term = searchTermOf(filter, lowered);
     narrowing.libraryNameMatch.sql = term.match("l.name");
     narrowing.libraryNameMatch.args = {term.argument};
@@ -339,7 +342,10 @@ std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool 
 
 sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, const std::string& libraryId,
                                                  const SelectedLibrarySlotNarrowing* narrowing) {
-    sqlite::Params args{libraryId, tenantId};
+    sqlite::Params args;
+    if (narrowing) args.insert(args.end(), narrowing->holdingHits.args.begin(), narrowing->holdingHits.args.end());
+    args.emplace_back(libraryId);
+    args.emplace_back(tenantId);
     if (narrowing) args.insert(args.end(), narrowing->recordSlots.args.begin(), narrowing->recordSlots.args.end());
     args.emplace_back(tenantId);
     args.emplace_back(libraryId);
@@ -352,7 +358,9 @@ sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, co
 std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly,
                                            const SelectedLibrarySlotNarrowing* narrowing) {
     std::string sql =
-        "WITH collection_slots(tenant_catalog_id, catalog_id, library_catalog_id) AS ("
+        (narrowing ? "WITH collection_holding_hits(id) AS MATERIALIZED (" + narrowing->holdingHits.sql + "), "
+                   : std::string("WITH ")) +
+        "collection_slots(tenant_catalog_id, catalog_id, library_catalog_id) AS ("
         "SELECT slot_tc.id, slot_tc.catalog_id, slot_lc.id FROM tenant_catalogs slot_tc "
         "LEFT JOIN library_catalogs slot_lc ON slot_lc.tenant_id = slot_tc.tenant_id AND slot_lc.library_id = ? "
         "AND slot_lc.tenant_catalog_id = slot_tc.id AND slot_lc.catalog_id = slot_tc.catalog_id "

@@ -53,6 +53,7 @@ std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter&
 // while the chosen library's name does not match the term (libraryNameMatch, a condition over l):
 // a matching name matches every row. None for other searches.
 struct SelectedLibrarySlotNarrowing {
+    WhereParts holdingHits;  // the holdings' index read once, as the table collection_holding_hits(id)
     WhereParts recordSlots;  // over slot_tc, the organization records' arm
     WhereParts ownSlots;     // over own_lc, the library's own holdings' arm
     WhereParts libraryNameMatch;

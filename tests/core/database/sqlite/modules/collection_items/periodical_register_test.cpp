@@ -276,7 +276,7 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.periodicalArrivalState', "
          "'no_arrival') WHERE library_catalog_id = ? AND json_valid(copy_metadata_json)",
          {weekly});
-    EXPECT_EQ(page()["total"], 6);
+    EXPECT_EQ(page()["total"], 7);  // k9 now apart from k1 in L1, nothing left in L2
 }
 
 }  // namespace SHELVORA_UNIT_ID
