@@ -71,6 +71,38 @@ void BM_ListAllFieldsContains(benchmark::State& state) {
 }
 BENCHMARK(BM_ListAllFieldsContains)->Unit(benchmark::kMillisecond);
 
+// One library's list holds its own holdings and, as virtual rows, every organization record it does
+// not hold (here 62.5k holdings and 187.5k virtual rows): the first page of "all fields contains".
+void BM_LibraryListAllFieldsContains(benchmark::State& state) {
+    QueryStore::instance();  // the store copy is made outside the timing
+    auto filter = search("title 12345", "all", "contains");
+    filter.libraryId = "L1";
+    for (auto _ : state) benchmark::DoNotOptimize(page(filter));
+}
+BENCHMARK(BM_LibraryListAllFieldsContains)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryListAllFieldsContainsWithCount(benchmark::State& state) {
+    QueryStore::instance();  // the store copy is made outside the timing
+    auto filter = search("title 12345", "all", "contains");
+    filter.libraryId = "L1";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(page(filter));
+        benchmark::DoNotOptimize(QueryStore::instance().list().countCollectionItemRows(kTenant, filter));
+    }
+}
+BENCHMARK(BM_LibraryListAllFieldsContainsWithCount)->Unit(benchmark::kMillisecond);
+
+// The item ids of an "all fields contains" search (the list's select-all), every library and one.
+void BM_ItemIdsAllFieldsContains(benchmark::State& state) {
+    QueryStore::instance();  // the store copy is made outside the timing
+    auto filter = search("title 12345", "all", "contains");
+    if (state.range(0) == 1) filter.libraryId = "L1";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QueryStore::instance().list().getCollectionItemIds(kTenant, filter, 5000, 0));
+    }
+}
+BENCHMARK(BM_ItemIdsAllFieldsContains)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Goal: at most 3 ms.
 void BM_ListExactBarcode(benchmark::State& state) {
     QueryStore::instance();  // the store copy is made outside the timing

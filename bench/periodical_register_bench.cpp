@@ -78,4 +78,13 @@ void BM_PeriodicalRegisterLastPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PeriodicalRegisterLastPage)->Unit(benchmark::kMillisecond);
 
+// Goal: at most 400 ms for the first page ordered by issue date.
+void BM_PeriodicalRegisterByIssueDate(benchmark::State& state) {
+    RegisterStore::instance();
+    collection::PeriodicalRegisterRequest request;
+    request.sortKey = "issueDate";
+    for (auto _ : state) benchmark::DoNotOptimize(RegisterStore::instance().page(request));
+}
+BENCHMARK(BM_PeriodicalRegisterByIssueDate)->Unit(benchmark::kMillisecond);
+
 }  // namespace

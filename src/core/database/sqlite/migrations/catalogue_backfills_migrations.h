@@ -5,4 +5,5 @@
 #define SHELVORA_CATALOGUE_BACKFILLS_MIGRATIONS(MIGRATION) \
     MIGRATION(PeriodicalCurrentIssueCountMigration) \
     MIGRATION(LegacyCollectionMappingBackfillMigration) \
-    MIGRATION(CirculationEventTypeTimelineMigration)
+    MIGRATION(CirculationEventTypeTimelineMigration) \
+    MIGRATION(PeriodicalRegisterKeysMigration)

@@ -140,15 +140,28 @@ std::string placeholders(std::size_t count) {
 
 }  // namespace
 
-std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId) {
-    const std::string lowered = loweredSearch(filter);
+namespace {
+
+// The trigram phrase of an "all fields" search, when its candidates can be read from the indexes.
+std::optional<std::string> allFieldsSearchPhrase(const CollectionListFilter& filter, const std::string& lowered) {
     if (lowered.empty()) return std::nullopt;
     // The fields with a narrower list of options (addSearch) read their own indexes.
     static constexpr std::array<std::string_view, 8> kNarrowFields = {"isbn13",  "isbn10", "identifier", "accession",
                                                                        "barcode", "rfid",   "title",      "author"};
     const std::string field = searchFieldOf(filter);
     if (std::find(kNarrowFields.begin(), kNarrowFields.end(), field) != kNarrowFields.end()) return std::nullopt;
-    const auto phrase = holdingSearchPhrase(lowered);
+    return holdingSearchPhrase(lowered);
+}
+
+constexpr const char* kHoldingSearchHits =
+    "SELECT hst.library_catalog_id FROM holding_search_fts INNER JOIN holding_search_text hst ON hst.id = "
+    "holding_search_fts.rowid WHERE holding_search_fts MATCH ?";
+
+}  // namespace
+
+std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId) {
+    const std::string lowered = loweredSearch(filter);
+    const auto phrase = allFieldsSearchPhrase(filter, lowered);
     if (!phrase) return std::nullopt;
     WhereParts candidates;
     candidates.sql =
@@ -161,6 +174,29 @@ std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter&
     candidates.args.emplace_back(tenantId);
     candidates.args.emplace_back(searchTermOf(filter, lowered).argument);
     return candidates;
+}
+
+
+std::optional<SelectedLibrarySlotNarrowing> selectedLibrarySearchCandidates(const CollectionListFilter& filter) {
+    const std::string lowered = loweredSearch(filter);
+    const auto phrase = allFieldsSearchPhrase(filter, lowered);
+    if (!phrase) return std::nullopt;
+    SelectedLibrarySlotNarrowing narrowing;
+    // A held record's row matches only through its holding's text; a virtual row (no holding)
+    // only through the record's own text.
+    // A common term's trigrams name most holdings: the holdings' index is read once for both arms.
+    narrowing.holdingHits.sql = kHoldingSearchHits;
+    narrowing.holdingHits.args = {*phrase};
+    narrowing.recordSlots.sql =
+        "slot_tc.catalog_id IN (SELECT cst.catalog_id FROM catalog_search_fts INNER JOIN catalog_search_text cst ON "
+        "cst.id = catalog_search_fts.rowid WHERE catalog_search_fts MATCH ? UNION ALL SELECT hit_lc.catalog_id FROM "
+        "library_catalogs hit_lc WHERE hit_lc.id IN (SELECT id FROM collection_holding_hits))";
+    narrowing.recordSlots.args = {*phrase};
+    narrowing.ownSlots.sql = "own_lc.id IN (SELECT id FROM collection_holding_hits)";
+    const SearchTerm term = searchTermOf(filter, lowered);
+    narrowing.libraryNameMatch.sql = term.match("l.name");
+    narrowing.libraryNameMatch.args = {term.argument};
+    return narrowing;
 }
 
 std::vector<std::string> normalizedCollectionMaterialTypeKeys(const std::vector<std::string>& keys) {
@@ -304,21 +340,37 @@ std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool 
     return "ORDER BY " + expression + (sortAsc ? " ASC" : " DESC");
 }
 
-sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, const std::string& libraryId) {
-    return {libraryId, tenantId, tenantId, libraryId, libraryId, tenantId};
+sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, const std::string& libraryId,
+                                                 const SelectedLibrarySlotNarrowing* narrowing) {
+    sqlite::Params args;
+    if (narrowing) args.insert(args.end(), narrowing->holdingHits.args.begin(), narrowing->holdingHits.args.end());
+    args.emplace_back(libraryId);
+    args.emplace_back(tenantId);
+    if (narrowing) args.insert(args.end(), narrowing->recordSlots.args.begin(), narrowing->recordSlots.args.end());
+    args.emplace_back(tenantId);
+    args.emplace_back(libraryId);
+    if (narrowing) args.insert(args.end(), narrowing->ownSlots.args.begin(), narrowing->ownSlots.args.end());
+    args.emplace_back(libraryId);
+    args.emplace_back(tenantId);
+    return args;
 }
 
-std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly) {
+std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly,
+                                           const SelectedLibrarySlotNarrowing* narrowing) {
     std::string sql =
-        "WITH collection_slots(tenant_catalog_id, catalog_id, library_catalog_id) AS ("
+        (narrowing ? "WITH collection_holding_hits(id) AS MATERIALIZED (" + narrowing->holdingHits.sql + "), "
+                   : std::string("WITH ")) +
+        "collection_slots(tenant_catalog_id, catalog_id, library_catalog_id) AS ("
         "SELECT slot_tc.id, slot_tc.catalog_id, slot_lc.id FROM tenant_catalogs slot_tc "
         "LEFT JOIN library_catalogs slot_lc ON slot_lc.tenant_id = slot_tc.tenant_id AND slot_lc.library_id = ? "
         "AND slot_lc.tenant_catalog_id = slot_tc.id AND slot_lc.catalog_id = slot_tc.catalog_id "
         "AND slot_lc.deleted_at IS NULL "
-        "WHERE slot_tc.tenant_id = ? AND slot_tc.detached_at IS NULL "
+        "WHERE slot_tc.tenant_id = ? AND slot_tc.detached_at IS NULL " +
+        (narrowing ? "AND " + narrowing->recordSlots.sql + " " : std::string()) +
         "UNION ALL "
         "SELECT NULL, own_lc.catalog_id, own_lc.id FROM library_catalogs own_lc "
-        "WHERE own_lc.tenant_id = ? AND own_lc.library_id = ? AND own_lc.deleted_at IS NULL "
+        "WHERE own_lc.tenant_id = ? AND own_lc.library_id = ? AND own_lc.deleted_at IS NULL " +
+        (narrowing ? "AND " + narrowing->ownSlots.sql + " " : std::string()) +
         "AND NOT EXISTS (SELECT 1 FROM tenant_catalogs own_tc WHERE own_tc.id = own_lc.tenant_catalog_id "
         "AND own_tc.tenant_id = own_lc.tenant_id AND own_tc.catalog_id = own_lc.catalog_id "
         "AND own_tc.detached_at IS NULL)) SELECT " +

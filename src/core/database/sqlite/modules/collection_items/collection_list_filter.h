@@ -47,6 +47,19 @@ WhereParts collectionItemWhere(const CollectionListFilter& filter,
 // tested on; it never replaces that condition. None for other searches.
 std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId);
 
+// The same narrowing for one library's list, whose rows include the organization's records the
+// library does not hold (virtual rows, matched on the record's own text): a condition for each arm
+// of its row source that keeps every row the search can match and drops the rest. It holds only
+// while the chosen library's name does not match the term (libraryNameMatch, a condition over l):
+// a matching name matches every row. None for other searches.
+struct SelectedLibrarySlotNarrowing {
+    WhereParts holdingHits;  // the holdings' index read once, as the table collection_holding_hits(id)
+    WhereParts recordSlots;  // over slot_tc, the organization records' arm
+    WhereParts ownSlots;     // over own_lc, the library's own holdings' arm
+    WhereParts libraryNameMatch;
+};
+std::optional<SelectedLibrarySlotNarrowing> selectedLibrarySearchCandidates(const CollectionListFilter& filter);
+
 // "ORDER BY <expression> ASC|DESC" from the fixed sort keys. With holdingsOnly (the all-libraries
 // source, where every row has a library record) the title order reads the stored key alone, so
 // that its index serves the page.
@@ -69,10 +82,12 @@ bool canUseFastCollectionCount(const CollectionListFilter& filter);
 inline constexpr const char* kEffectiveMaterialType = "COALESCE(lc.material_type_key, tc.material_type_key, 'book')";
 
 // "WITH collection_slots ... SELECT <columns> FROM" the one-library row source and its joins,
-// ending in "WHERE 1 = 1". Its six leading arguments come from selectedLibraryCollectionSlotArgs.
-// slotsOnly leaves out the catalogue record and the copy summary (the fast count).
-std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly = false);
-sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, const std::string& libraryId);
+// ending in "WHERE 1 = 1". Its leading arguments come from selectedLibraryCollectionSlotArgs with
+// the same narrowing. slotsOnly leaves out the catalogue record and the copy summary (the fast count).
+std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSearchIndex, bool slotsOnly = false,
+                                           const SelectedLibrarySlotNarrowing* narrowing = nullptr);
+sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, const std::string& libraryId,
+                                                 const SelectedLibrarySlotNarrowing* narrowing = nullptr);
 // "SELECT <columns> FROM" the all-libraries row source, ending in "WHERE lc.tenant_id = ? AND
 // lc.deleted_at IS NULL". With sameTenantRecord the organization record is joined only when it
 // belongs to the same organization.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
+#include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/collection_item_row.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
@@ -96,6 +97,28 @@ void narrowToSearchCandidates(sqlite::Connection& db, WhereParts& where, const s
     for (auto& arg : candidates->args) where.args.push_back(std::move(arg));
 }
 
+// Narrows one library's "all fields" search to its candidates while both text indexes exist and the
+// library's own name does not match the term (a matching name matches every row).
+std::optional<SelectedLibrarySlotNarrowing> narrowSelectedLibrarySlots(sqlite::Connection& db,
+                                                                       const std::string& tenantId,
+                                                                       const std::string& libraryId,
+                                                                       const CollectionListFilter& filter) {
+    auto narrowing = selectedLibrarySearchCandidates(filter);
+    if (!narrowing || !holdingSearchTextExists(db) || !catalogSearchTextExists(db)) return std::nullopt;
+    sqlite::Params args{libraryId, tenantId};
+    for (const auto& arg : narrowing->libraryNameMatch.args) args.push_back(arg);
+    if (db.queryValue("SELECT 1 FROM libraries l WHERE l.id = ? AND l.tenant_id = ? AND " +
+                          narrowing->libraryNameMatch.sql,
+                      args)) {
+        return std::nullopt;
+    }
+    return narrowing;
+}
+
+const SelectedLibrarySlotNarrowing* narrowingOrNone(const std::optional<SelectedLibrarySlotNarrowing>& narrowing) {
+    return narrowing ? &*narrowing : nullptr;
+}
+
 long long millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
@@ -140,8 +163,10 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
             sql = selectFromAllLibraries(std::string(kAllLibrariesColumns) + kCatalogAndSummaryColumns, joinIndex);
             args.emplace_back(tenantId);
         } else {
-            sql = selectFromSelectedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns, joinIndex);
-            args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
+            const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, request.filter);
+            sql = selectFromSelectedLibrarySlots(selectedLibraryColumns() + kCatalogAndSummaryColumns, joinIndex, false,
+                                                 narrowingOrNone(narrowing));
+            args = selectedLibraryCollectionSlotArgs(tenantId, libraryId, narrowingOrNone(narrowing));
         }
         sql += " " + where.sql + " " + collectionItemOrder(request.sortKey, request.sortAsc, periodicals, joinIndex,
                                                                  libraryId.empty());
@@ -246,8 +271,9 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
                 sql = selectFromAllLibraries("COUNT(*) AS count", true, true);
                 args.emplace_back(tenantId);
             } else {
-                sql = selectFromSelectedLibrarySlots("COUNT(*) AS count", true);
-                args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
+                const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, filter);
+                sql = selectFromSelectedLibrarySlots("COUNT(*) AS count", true, false, narrowingOrNone(narrowing));
+                args = selectedLibraryCollectionSlotArgs(tenantId, libraryId, narrowingOrNone(narrowing));
             }
             sql += " " + where.sql;
             for (auto& arg : where.args) args.push_back(std::move(arg));
@@ -273,12 +299,15 @@ std::vector<std::string> CollectionListQuery::getCollectionItemIds(const std::st
         std::string sql;
         sqlite::Params args;
         if (libraryId.empty()) {
+            narrowToSearchCandidates(db, where, tenantId, filter, false);
             sql = selectFromAllLibraries("lc.id AS id", joinIndex);
             args.emplace_back(tenantId);
             sql += " " + where.sql + " ORDER BY lc.id ASC";
         } else {
-            sql = selectFromSelectedLibrarySlots(std::string("COALESCE(lc.id, ") + kVirtualId + ") AS id", joinIndex);
-            args = selectedLibraryCollectionSlotArgs(tenantId, libraryId);
+            const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, filter);
+            sql = selectFromSelectedLibrarySlots(std::string("COALESCE(lc.id, ") + kVirtualId + ") AS id", joinIndex,
+                                                 false, narrowingOrNone(narrowing));
+            args = selectedLibraryCollectionSlotArgs(tenantId, libraryId, narrowingOrNone(narrowing));
             sql += " " + where.sql + " ORDER BY COALESCE(lc.id, tc.id) ASC";
         }
         for (auto& arg : where.args) args.push_back(std::move(arg));

@@ -8,9 +8,11 @@
 
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
+#include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/support_logger.h"
@@ -38,7 +40,9 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     migrations::marcCatalogSourcesStep(executor);
     migrations::collectionListKeysStep(executor);
     collection::ensureHoldingSearchText(executor);
+    collection::ensureCatalogSearchText(executor);
     collection::ensureUnlistedHoldingCandidates(executor);
+    collection::ensurePeriodicalRegisterKeys(executor);
 }
 
 }  // namespace
@@ -266,6 +270,7 @@ void CollectionSchema::ensureTablesUncached(sqlite::Connection& executor) {
     using namespace collection::schema;
     const Hooks steps = hooks();
     collection::dropHoldingSearchTriggersWithoutSources(executor);
+    collection::dropCatalogSearchTriggersWithoutSources(executor);
     collection::dropUnlistedHoldingTriggersWithoutSources(executor);
     ensureCatalogRecordTables(executor);
     ensureLibraryCatalogsTable(executor, steps.moveLibraryCatalogAcquisitionDefaults);
@@ -325,6 +330,7 @@ void CollectionSchema::ensureTablesForRead() {
         migrations::collectionCategoryStep(db);
         migrations::collectionListKeysStep(db);
         collection::ensureHoldingSearchText(db);
+        collection::ensureCatalogSearchText(db);
         collection::ensureUnlistedHoldingCandidates(db);
         if (steps.repairOrphanedCatalogRows) steps.repairOrphanedCatalogRows(db);
         repairStaleCopyRowsOnce(db, steps);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -55,6 +56,33 @@ std::string periodicalCondition(const MaterialTypeColumns& type) {
            type.nature +
            "), ''), CASE WHEN lc.material_type_key IN ('journal', 'magazine', 'newspaper', 'periodical') THEN "
            "'Serial' END, '')) = 'serial')";
+}
+
+// What a register pass reads of each copy: the stored keys (periodical_register_keys.h) while they
+// and their triggers exist, else the same values from the metadata itself.
+struct RegisterCopyKeys {
+    std::string received;  // a condition
+    std::string issueKey;  // NULL without one
+    std::string receivedAt;
+    std::string issueDate;
+    std::string publicationDate;
+};
+
+RegisterCopyKeys registerCopyKeys(sqlite::Connection& db) {
+    if (periodicalRegisterKeysExist(db)) {
+        return {"cp.periodical_received = 1", "cp.periodical_issue_key", "cp.periodical_received_at",
+                "cp.periodical_issue_date", "cp.periodical_publication_date"};
+    }
+    const auto member = [](const char* key) {
+        return std::string("NULLIF(json_extract(cp.copy_metadata_json, '$.") + key + "'), '')";
+    };
+    return {"CASE WHEN json_valid(cp.copy_metadata_json) THEN LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
+            "'$.periodicalArrivalState'), '')) <> 'no_arrival' AND (LOWER(COALESCE(json_extract("
+            "cp.copy_metadata_json, '$.periodicalStatus'), '')) = 'received' OR COALESCE(json_extract("
+            "cp.copy_metadata_json, '$.receivedAt'), '') <> '') ELSE 0 END",
+            "COALESCE(" + member("issueGroupKey") + ", " + member("periodicalIssueKey") + ")", member("receivedAt"),
+            "COALESCE(" + member("issueDate") + ", " + member("coverDate") + ")",
+            "COALESCE(" + member("publicationDate") + ", " + member("publishedDate") + ")"};
 }
 
 std::vector<std::string> registerSearchColumns(const std::string& field) {
@@ -192,6 +220,7 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
 
     return _database.withConnection([&](sqlite::Connection& db) {
         const MaterialTypeColumns type = materialTypeColumns(db);
+        const RegisterCopyKeys keys = registerCopyKeys(db);
         // The organization's periodical holdings are chosen first (with their title and copy field
         // set, read once per holding), so only their copies are read, through the copies' holding
         // index, never every copy of the organization.
@@ -203,12 +232,7 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             periodicalCondition(type) + ") ";
         sqlite::Params args{tenantId, tenantId};
         // Copies whose metadata is no JSON read as an empty map, which is never received.
-        std::vector<std::string> conditions{
-            "cp.tenant_id = ?", "cp.deleted_at IS NULL",
-            "CASE WHEN json_valid(cp.copy_metadata_json) THEN LOWER(COALESCE(json_extract(cp.copy_metadata_json, "
-            "'$.periodicalArrivalState'), '')) <> 'no_arrival' AND (LOWER(COALESCE(json_extract("
-            "cp.copy_metadata_json, '$.periodicalStatus'), '')) = 'received' OR COALESCE(json_extract("
-            "cp.copy_metadata_json, '$.receivedAt'), '') <> '') ELSE 0 END"};
+        std::vector<std::string> conditions{"cp.tenant_id = ?", "cp.deleted_at IS NULL", keys.received};
         if (!libraryId.empty()) {
             conditions.emplace_back("cp.library_id = ?");
             args.emplace_back(libraryId);
@@ -220,23 +244,36 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             }
             conditions.push_back(in + ")");
         }
-        const std::string copiesOf =
-            "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, cp.accession_number, "
-            "cp.copy_metadata_json AS m, cp.copy_metadata_json AS raw_metadata, cp.created_at, cp.updated_at, "
-            "h.catalog_id, h.material_type_key, h.title, h.subtitle, h.copy_fields_json, l.name AS library_name, "
-            "COALESCE(NULLIF(json_extract(cp.copy_metadata_json, '$.issueGroupKey'), ''), NULLIF(json_extract("
-            "cp.copy_metadata_json, '$.periodicalIssueKey'), ''), cp.id) AS issue_key FROM holdings h CROSS JOIN "
-            "copies cp ON cp.library_catalog_id = h.id LEFT JOIN libraries l ON l.id = cp.library_id WHERE ";
+        const std::string issueKey = "COALESCE(" + keys.issueKey + ", cp.id) AS issue_key";
         const std::string where = join(conditions, " AND ");
-        std::string grouped = " FROM (" + copiesOf + where + ") r GROUP BY library_id, library_catalog_id, issue_key";
+        const std::string search = trim(request.search);
+        const std::string searchField = toLowerAscii(trim(request.searchField));
+        const std::string& sortKey = request.sortKey;
+
+        // The first pass reads only what chooses, orders and counts the issues: with the stored keys
+        // that is the register index alone, unless a search needs the library name or metadata.
+        const bool searchesMetadata = !search.empty() && searchField != "title" && searchField != "accession" &&
+                                      searchField != "library";
+        const bool readsLibraryName =
+            sortKey == "library" || (!search.empty() && searchField != "title" && searchField != "accession" &&
+                                     searchField != "issue");
+        std::string firstCopies = "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, " + issueKey + ", " +
+                                  keys.receivedAt + " AS received_at, cp.updated_at, cp.created_at, " +
+                                  keys.issueDate + " AS issue_date_value, " + keys.publicationDate +
+                                  " AS publication_date_value, cp.accession_number, h.title, h.subtitle";
+        if (readsLibraryName) firstCopies += ", l.name AS library_name";
+        if (searchesMetadata) firstCopies += ", cp.copy_metadata_json AS m, cp.copy_metadata_json AS raw_metadata";
+        firstCopies += " FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id";
+        if (readsLibraryName) firstCopies += " LEFT JOIN libraries l ON l.id = cp.library_id";
+        firstCopies += " WHERE ";
+        std::string grouped = " FROM (" + firstCopies + where + ") r GROUP BY library_id, library_catalog_id, issue_key";
 
         const sqlite::Params copyArgs = args;
-        const std::string search = trim(request.search);
         if (!search.empty()) {
             const std::string match = toLowerAscii(trim(request.searchMatch));
             const std::string lowered = toLowerAscii(search);
             std::vector<std::string> tests;
-            for (const auto& column : registerSearchColumns(toLowerAscii(trim(request.searchField)))) {
+            for (const auto& column : registerSearchColumns(searchField)) {
                 const std::string value = "LOWER(COALESCE(" + column + ", ''))";
                 if (match == "exact") {
                     tests.push_back(value + " = ?");
@@ -253,7 +290,6 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         // First the page's issues with only what orders them, and the total over all issues; then
         // the columns of those issues alone.
         // Only the columns the chosen order reads are aggregated over every issue.
-        const std::string& sortKey = request.sortKey;
         const auto orderColumn = [](bool needed, const std::string& expression, const char* name) {
             return ", " + (needed ? expression : std::string("NULL")) + " AS " + name;
         };
@@ -261,16 +297,10 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             "SELECT library_id, library_catalog_id, issue_key, MIN(title) AS title" +
             orderColumn(sortKey == "library", "MIN(library_name)", "library_name") +
             orderColumn(sortKey == "copyCount", "COUNT(DISTINCT copy_id)", "copy_count") +
-            orderColumn(sortKey == "issueDate",
-                        "MIN(COALESCE(" + registerMetaOrNull("issueDate") + ", " + registerMetaOrNull("coverDate") + "))",
-                        "issue_date") +
-            orderColumn(sortKey == "publicationDate",
-                        "MIN(COALESCE(" + registerMetaOrNull("publicationDate") + ", " +
-                            registerMetaOrNull("publishedDate") + "))",
-                        "publication_date") +
+            orderColumn(sortKey == "issueDate", "MIN(issue_date_value)", "issue_date") +
+            orderColumn(sortKey == "publicationDate", "MIN(publication_date_value)", "publication_date") +
             orderColumn(sortKey != "library" && sortKey != "copyCount",
-                        "MAX(COALESCE(" + registerMetaOrNull("receivedAt") + ", NULLIF(updated_at, ''), created_at))",
-                        "arrival_date") +
+                        "MAX(COALESCE(received_at, NULLIF(updated_at, ''), created_at))", "arrival_date") +
             ", COUNT(*) OVER () AS total_groups";
         sqlite::Params pageArgs = args;
         pageArgs.emplace_back(limit);
@@ -321,6 +351,13 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             ")) AS acquisition_source, MAX(" + registerMetaOrNull("vendor") +
             ") AS vendor, json_group_array(DISTINCT COALESCE(" + registerMetaOrNull("pricePerCopy") + ", " +
             registerMetaOrNull("price_per_copy") + ")) AS prices";
+        // The page's holdings alone: their copies' metadata is read here.
+        const std::string copiesOf =
+            "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, cp.accession_number, "
+            "cp.copy_metadata_json AS m, cp.created_at, cp.updated_at, h.catalog_id, h.material_type_key, h.title, "
+            "h.copy_fields_json, l.name AS library_name, " +
+            issueKey + " FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id LEFT JOIN libraries l ON "
+            "l.id = cp.library_id WHERE ";
         std::map<std::string, sqlite::Row> details;
         for (auto& row : db.query(holdings + columns + " FROM (" + copiesOf + where + " AND cp.library_catalog_id IN (" +
                                       in + ")) r GROUP BY library_id, library_catalog_id, issue_key",

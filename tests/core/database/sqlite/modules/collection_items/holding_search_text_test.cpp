@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
+#include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 
 namespace shelvora::testing {
@@ -47,6 +48,19 @@ protected:
     void dropSearchText() {
         exec("DROP TABLE holding_search_fts");
         exec("DROP TABLE holding_search_text");
+    }
+
+    // answers() with each filter's item ids (the first 100 and a page of 2 from the second) added.
+    std::vector<std::string> answersWithIds(const std::vector<CollectionListFilter>& filters) {
+        auto result = answers(filters);
+        for (std::size_t i = 0; i < filters.size(); ++i) {
+            auto& list = collectionItems().itemList();
+            result[i] += " ids:";
+            for (const auto& id : list.getCollectionItemIds(kTenant, filters[i], 100, 0)) result[i] += id + "|";
+            result[i] += " from 1:";
+            for (const auto& id : list.getCollectionItemIds(kTenant, filters[i], 2, 1)) result[i] += id + "|";
+        }
+        return result;
     }
 
     // Every holding's text, by holding.
@@ -124,6 +138,105 @@ TEST_F(HoldingSearchTextTest, AllFieldsSearchAnswersAsTheFullScanDoes) {
     // Made again on existing holdings, the index is filled once and answers the same.
     store().withConnection([](sqlite::Connection& db) { collection::ensureHoldingSearchText(db); });
     EXPECT_EQ(answers(filters), indexed);
+}
+
+TEST_F(HoldingSearchTextTest, LibraryListsAndItemIdsAnswerAsTheFullScanDoes) {
+    // Records held by one library show in the other's list as virtual rows, matched on the record's
+    // own text; a holding can show a title of its own; a record can be held by no library at all.
+    itemBy("Alpha", "Zoë Quill", {"L1"});
+    const Json own = itemBy("Record Title", "Frank Herbert", {"L1"}, Json::array({copyRow("XQ-991")}));
+    exec("UPDATE library_catalogs SET local_metadata_json = json_set(local_metadata_json, "
+         "'$.dataFields.basic.title', 'Shelf Name') WHERE id = ?",
+         {own["id"].get<std::string>()});
+    itemBy("Gamma 50% off", "Ursula Vance", {"L2"});
+    itemBy("Both Places", "Frank Herbert", {"L1", "L2"});
+    exec("INSERT INTO catalogs (id, catalog_uuid, primary_title, subtitle, publisher_name, isbn_13, created_at, "
+         "updated_at) VALUES ('cat-unheld', 'cat-unheld', 'Zebra Unheld', 'Stripes', 'Savanna Press', "
+         "'9780000000017', '2026-01-01', '2026-01-01')");
+    exec("INSERT INTO catalog_contributors (id, catalog_id, name, role) VALUES ('cc-unheld', 'cat-unheld', "
+         "'Odile Marsh', 'author')");
+    exec("INSERT INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, created_at, updated_at) "
+         "VALUES ('tc-unheld', 'tc-unheld', ?, 'cat-unheld', '2026-01-01', '2026-01-01')",
+         {kTenant});
+
+    std::vector<CollectionListFilter> filters;
+    for (const std::string library : {"L1", "L2"}) {
+        for (const auto& [term, match] : std::vector<std::pair<std::string, std::string>>{
+                 {"quill", "contains"},       // an author of a held or virtual row
+                 {"zebra", "contains"},       // a record no library holds
+                 {"odile", "contains"},       // its contributor
+                 {"savanna", "contains"},     // its publisher
+                 {"0000000017", "contains"},  // its ISBN
+                 {"record tit", "contains"},  // the record's title, which one holding shows otherwise
+                 {"shelf name", "contains"},  // that holding's own title
+                 {"xq-99", "contains"},       // a copy identifier
+                 {"50%", "contains"},         // LIKE wildcards taken literally
+                 {"main", "contains"},        // the library's own name: every row
+                 {"bran", "starts"},
+                 {"both places", "exact"},
+                 {"al", "contains"},          // too short for the indexes
+                 {"nothing here", "contains"},
+             }) {
+            CollectionListFilter filter = allFields(term, match);
+            filter.libraryId = library;
+            filters.push_back(filter);
+        }
+    }
+    filters.push_back(allFields("herbert"));  // every library, for the item ids
+    filters.push_back(allFields("zebra"));
+    const auto indexed = answersWithIds(filters);
+    EXPECT_EQ(indexed[1].substr(0, indexed[1].find(" offset:")), "Zebra Unheld|");
+    EXPECT_EQ(indexed[15].substr(0, indexed[15].find(" offset:")), "Zebra Unheld|");
+    EXPECT_EQ(indexed[19].substr(0, indexed[19].find(" offset:")), "Record Title|");  // virtual in L2
+    EXPECT_NE(indexed[9].find("count:5"), std::string::npos) << indexed[9];
+
+    // Without the indexes every search tests each row of the library in list order.
+    dropSearchText();
+    exec("DROP TABLE catalog_search_fts");
+    exec("DROP TABLE catalog_search_text");
+    EXPECT_EQ(answersWithIds(filters), indexed);
+
+    // Made again on existing rows, both are filled once and answer the same.
+    store().withConnection([](sqlite::Connection& db) {
+        collection::ensureHoldingSearchText(db);
+        collection::ensureCatalogSearchText(db);
+    });
+    EXPECT_EQ(answersWithIds(filters), indexed);
+}
+
+TEST_F(HoldingSearchTextTest, RecordTextFollowsItsRecordAndContributors) {
+    const Json item = itemBy("Plain", "Frank Herbert", {"L1"});
+    const std::string catalogId =
+        row("SELECT catalog_id FROM library_catalogs WHERE id = ?", {item["id"].get<std::string>()})
+            ->at("catalog_id")
+            .get<std::string>();
+    const auto text = [&] {
+        const auto found = row("SELECT body FROM catalog_search_text WHERE catalog_id = ?", {catalogId});
+        return found ? found->at("body").get<std::string>() : std::string("<none>");
+    };
+    exec("UPDATE catalogs SET subtitle = 'Hidden depths', isbn_10 = '0306406152' WHERE id = ?", {catalogId});
+    exec("INSERT INTO catalog_contributors (id, catalog_id, name, role) VALUES ('CC-9', ?, 'Ursula Vance', "
+         "'editor')",
+         {catalogId});
+    EXPECT_NE(text().find("Hidden depths"), std::string::npos);
+    EXPECT_NE(text().find("0306406152"), std::string::npos);
+    EXPECT_NE(text().find("Ursula Vance"), std::string::npos);
+    exec("UPDATE catalog_contributors SET name = 'Ursula Vale' WHERE id = 'CC-9'");
+    EXPECT_EQ(text().find("Ursula Vance"), std::string::npos);
+    EXPECT_NE(text().find("Ursula Vale"), std::string::npos);
+    exec("DELETE FROM catalog_contributors WHERE id = 'CC-9'");
+    EXPECT_EQ(text().find("Ursula"), std::string::npos);
+
+    // A record given a new id takes its text along; a deleted record leaves none.
+    exec("PRAGMA foreign_keys = OFF");
+    exec("UPDATE catalogs SET id = 'renamed-record' WHERE id = ?", {catalogId});
+    EXPECT_EQ(text(), "<none>");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM catalog_search_text WHERE catalog_id = 'renamed-record'"), 1);
+    exec("DELETE FROM catalogs WHERE id = 'renamed-record'");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM catalog_search_text WHERE catalog_id = 'renamed-record'"), 0);
+    store().withConnection([](sqlite::Connection& db) {
+        db.execute("INSERT INTO catalog_search_fts (catalog_search_fts) VALUES ('integrity-check')");
+    });
 }
 
 TEST_F(HoldingSearchTextTest, TextFollowsWritesToEverySource) {

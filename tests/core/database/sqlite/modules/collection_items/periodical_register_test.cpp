@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register.h"
+#include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/modules/material_types/material_type_tables.h"
 
 namespace shelvora::testing {
@@ -179,6 +182,101 @@ TEST_F(PeriodicalRegisterTest, ThePermissionAndTheActorsLibrariesAreChecked) {
     PeriodicalRegisterRequest blank;
     blank.tenantId = "  ";
     EXPECT_EQ(collectionItems().periodicalRegister().getPeriodicalRegisterRows(blank)["total"], 0);
+}
+
+TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
+    const Json at = "2026-02-01T09:00:00Z";
+    const std::string monthly = holding(
+        "Monthly", "L1",
+        {received("k1"), received("k1", "2026-05-01T00:00:00Z"),
+         Json{{"periodicalIssueKey", "pk"}, {"periodicalStatus", "RECEIVED"}, {"coverDate", "2026-01-01"}},
+         Json{{"issueGroupKey", ""}, {"periodicalIssueKey", ""}, {"receivedAt", at}},
+         Json{{"issueGroupKey", 5}, {"receivedAt", at}, {"publishedDate", "2025-12-30"}},
+         Json{{"issueGroupKey", "5"}, {"receivedAt", at}, {"issueDate", "2026-01-02"}, {"coverDate", "2026-09-09"}},
+         with(received("k2"), Json{{"periodicalArrivalState", "no_arrival"}}), Json{{"periodicalStatus", "expected"}},
+         with(received("k3"), Json{{"receivedAt", ""}, {"publicationDate", "2026-03-03"}})});
+    const std::string weekly = holding("Weekly", "L2", {received("w1"), received("w2"), received("w2")});
+    exec("UPDATE copies SET copy_metadata_json = 'not json' WHERE library_catalog_id = ? AND accession_number = ?",
+         {weekly, "P2-3"});
+    // A copy written straight into the table, not through the store.
+    exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+         "copy_metadata_json, created_at, updated_at) VALUES ('raw-1', 'raw-1', ?, 'L2', ?, 'RAW-1', ?, "
+         "'2026-01-01', '2026-01-01')",
+         {kTenant, weekly, received("w1", "2026-06-01T00:00:00Z").dump()});
+
+    std::vector<PeriodicalRegisterRequest> requests;
+    for (const std::string key : {"", "title", "issueDate", "publicationDate", "library", "copyCount"}) {
+        for (const bool ascending : {true, false}) {
+            PeriodicalRegisterRequest request;
+            request.sortKey = key;
+            request.sortAsc = ascending;
+            requests.push_back(request);
+        }
+    }
+    for (const auto& [text, field, match] : std::vector<std::array<std::string, 3>>{
+             {"k1", "", ""}, {"5", "", "exact"}, {"2026-01", "issue", ""}, {"p1-", "accession", "starts"},
+             {"bran", "library", "starts"}, {"week", "title", ""}}) {
+        PeriodicalRegisterRequest request;
+        request.search = text;
+        request.searchField = field;
+        request.searchMatch = match;
+        requests.push_back(request);
+    }
+    PeriodicalRegisterRequest paged;
+    paged.limit = 2;
+    paged.offset = 3;
+    requests.push_back(paged);
+    PeriodicalRegisterRequest oneLibrary;
+    oneLibrary.libraryId = "L1";
+    requests.push_back(oneLibrary);
+    const auto answers = [&] {
+        Json all = Json::array();
+        for (const auto& request : requests) all.push_back(page(request));
+        return all;
+    };
+    const auto keysExist = [&] {
+        return store().withConnection(
+            [](sqlite::Connection& db) { return collection::periodicalRegisterKeysExist(db); });
+    };
+
+    ASSERT_TRUE(keysExist());
+    const Json stored = answers();
+    // k1, pk, the keyless copy, 5, "5" and k3 in L1; w1 (with the raw copy) and w2 in L2.
+    EXPECT_EQ(stored[0]["total"], 8);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE periodical_received = 1"), 10);
+
+    // Without the triggers the register reads the metadata itself, and answers the same.
+    exec("DROP TRIGGER copies_periodical_register_keys_update");
+    ASSERT_FALSE(keysExist());
+    EXPECT_EQ(answers(), stored);
+
+    // A change made meanwhile leaves stale keys, which the next run checks and mends.
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.issueGroupKey', 'k9') WHERE "
+         "library_catalog_id = ? AND accession_number = 'P1-1'",
+         {monthly});
+    const Json changed = answers();
+    EXPECT_NE(changed, stored);
+    store().withConnection([](sqlite::Connection& db) { collection::ensurePeriodicalRegisterKeys(db); });
+    ASSERT_TRUE(keysExist());
+    EXPECT_EQ(answers(), changed);
+
+    // An older database without the columns is filled once and answers the same; later writes
+    // follow through the triggers.
+    exec("DROP INDEX idx_copies_periodical_register");
+    exec("DROP TRIGGER copies_periodical_register_keys_insert");
+    exec("DROP TRIGGER copies_periodical_register_keys_update");
+    for (const char* column : {"periodical_received", "periodical_issue_key", "periodical_received_at",
+                               "periodical_issue_date", "periodical_publication_date"}) {
+        exec(std::string("ALTER TABLE copies DROP COLUMN ") + column);
+    }
+    EXPECT_EQ(answers(), changed);
+    store().withConnection([](sqlite::Connection& db) { collection::ensurePeriodicalRegisterKeys(db); });
+    ASSERT_TRUE(keysExist());
+    EXPECT_EQ(answers(), changed);
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.periodicalArrivalState', "
+         "'no_arrival') WHERE library_catalog_id = ? AND json_valid(copy_metadata_json)",
+         {weekly});
+    EXPECT_EQ(page()["total"], 7);  // k9 now apart from k1 in L1, nothing left in L2
 }
 
 }  // namespace SHELVORA_UNIT_ID
