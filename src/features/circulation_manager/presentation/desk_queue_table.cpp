@@ -71,6 +71,8 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
         header->setSectionResizeMode(_coverColumn, QHeaderView::Fixed);
         header->resizeSection(_coverColumn, 56);
     }
+    // The disposition field shows its whole choice.
+    if (_dispositionColumn >= 0) header->resizeSection(_dispositionColumn, 180);
 
     for (std::size_t index = 0; index < queue.size(); ++index) {
         const Json& entry = queue[index];

@@ -138,7 +138,7 @@ TEST_F(CirculationRecordsLocalTest, ALostLoanIsSettledAndAFoundOneIsCheckedInFro
 
 TEST_F(CirculationRecordsLocalTest, ALibraryExceptionChangesWhatTheDeskAllows) {
     // A second copy of the first title.
-    CirculationCopySeed second;
+    CopySeed second;
     second.barcode = "B-011";
     second.accession = "ACC-11";
     addCopy("c-11", "h-1", kLibrary, second);
@@ -146,14 +146,21 @@ TEST_F(CirculationRecordsLocalTest, ALibraryExceptionChangesWhatTheDeskAllows) {
     scan(page->memberBox(), QStringLiteral("CARD-1"));
     ASSERT_TRUE(processEventsUntil([&] { return page->selectedMember().has_value(); }));
 
-    // Without an exception both copies of the title may be queued.
-    for (const char* code : {"B-001", "B-011"}) scan(page->itemBox(), QString::fromLatin1(code));
-    ASSERT_TRUE(processEventsUntil([&] { return page->deskQueue().size() == 2 && !page->admitting(); }))
-        << page->itemBox()->message().toStdString();
+    // By default one active copy of a title at a time: the second copy is refused.
+    const auto scanBoth = [&] {
+        for (const char* code : {"B-001", "B-011"}) scan(page->itemBox(), QString::fromLatin1(code));
+        EXPECT_TRUE(processEventsUntil([&] { return !page->deskQueue().empty() && !page->admitting(); }));
+        testing::processEventsFor(200);
+        EXPECT_FALSE(page->admitting());
+    };
+    scanBoth();
+    ASSERT_EQ(page->deskQueue().size(), 1u);
+    EXPECT_EQ(page->deskQueue()[0]["copyId"], "c-1");
+    EXPECT_EQ(page->itemBox()->message(), "Another copy of this title is already queued.");
     page->clearDeskQueue();
     ASSERT_TRUE(page->deskQueue().empty());
 
-    // The library's policy: one active copy of a title at a time.
+    // The library's exception: two active copies of a title.
     page->showView("borrowing_rules");
     testing::processEventsFor(300);
     ASSERT_TRUE(page->rulesView()->policyButton()->isEnabled());
@@ -161,23 +168,20 @@ TEST_F(CirculationRecordsLocalTest, ALibraryExceptionChangesWhatTheDeskAllows) {
     answerModalDialog<CirculationPolicyDialog>(
         [](CirculationPolicyDialog* dialog) {
             dialog->chooseScope("library");
-            dialog->limitField()->setText(QStringLiteral("1"));
+            dialog->limitField()->setText(QStringLiteral("2"));
             dialog->saveButton()->click();
         },
         &edited);
     page->rulesView()->editPolicySettings();
     ASSERT_TRUE(edited);
-    ASSERT_TRUE(processEventsUntil([&] { return page->feedbackMessage().contains("saved", Qt::CaseInsensitive); }))
+    ASSERT_TRUE(processEventsUntil([&] { return page->feedbackMessage() == "Policy saved."; }))
         << page->feedbackMessage().toStdString();
 
     page->showView("desk");
-    for (const char* code : {"B-001", "B-011"}) scan(page->itemBox(), QString::fromLatin1(code));
-    ASSERT_TRUE(processEventsUntil([&] { return !page->deskQueue().empty() && !page->admitting(); }));
-    testing::processEventsFor(200);
-    ASSERT_FALSE(page->admitting());
-    ASSERT_EQ(page->deskQueue().size(), 1u);
-    EXPECT_EQ(page->deskQueue()[0]["copyId"], "c-1");
-    EXPECT_EQ(page->itemBox()->message(), "Another copy of this title is already queued.");
+    scanBoth();
+    ASSERT_EQ(page->deskQueue().size(), 2u) << page->itemBox()->message().toStdString();
+    EXPECT_EQ(page->deskQueue()[1]["copyId"], "c-11");
+    EXPECT_TRUE(page->itemBox()->message().isEmpty());
 }
 
 }  // namespace SHELVORA_UNIT_ID

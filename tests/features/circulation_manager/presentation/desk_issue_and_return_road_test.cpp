@@ -174,8 +174,9 @@ TEST_F(IssueAndReturnRoad, ADamagedReturnWithARepairCostAndARenewalFineReachTheL
     EXPECT_FALSE(page->feedbackIsError()) << page->feedbackMessage().toStdString();
     ASSERT_TRUE(testing::processEventsUntil([&] { return openLoans() == 2; }));
     const std::string damagedLoan = textWhere("SELECT id FROM circulation_transactions WHERE copy_id = 'c-2'");
-    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM account_transactions WHERE amount_minor = 12050 AND "
-                         "source_id = '" + damagedLoan + "'"),
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM account_transactions WHERE amount_minor = 12050 AND transaction_type = "
+                         "'circulation_return_collect_repair_cost' AND direction = 'income' AND reference = '" +
+                         damagedLoan + "'"),
               1)
         << "ledger: " << dumpRows("account_transactions");
 
@@ -202,8 +203,10 @@ TEST_F(IssueAndReturnRoad, ADamagedReturnWithARepairCostAndARenewalFineReachTheL
     EXPECT_GT(textWhere("SELECT due_at FROM circulation_transactions WHERE copy_id = 'c-1' AND closed_at IS NULL"),
               dueBefore);
     const std::string renewedLoan = textWhere("SELECT id FROM circulation_transactions WHERE copy_id = 'c-1'");
-    EXPECT_GE(countWhere("SELECT COUNT(*) FROM account_transactions WHERE source_id = '" + renewedLoan +
-                         "' AND amount_minor >= 5000"),
+    // Ten days at 5.00 a day.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM account_transactions WHERE amount_minor = 5000 AND transaction_type = "
+                         "'circulation_renewal_collect_fine' AND direction = 'income' AND reference = '" +
+                         renewedLoan + "'"),
               1)
         << "ledger: " << dumpRows("account_transactions");
 }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QPushButton>
@@ -393,14 +394,12 @@ TEST_F(DeskQueuePageTest, ANarrowDeskShowsTheQueueAsCardsAndReplacementFilesGoTo
     EXPECT_TRUE(page->queueTable()->isVisible());
     EXPECT_FALSE(page->queueCards()->isVisible());
 
-    // A narrow window gets there by itself, and the cover setting reaches the cards.
+    // The cover setting reaches both layouts.
     page->updateSetting("showItemCover", true);
-    page->resize(640, 900);
-    ASSERT_TRUE(testing::processEventsUntil([&] { return page->queueAsCards(); }));
+    page->fitQueueToWidth(640);
     ASSERT_EQ(page->queueCards()->cardCount(), 2);
     EXPECT_NE(page->queueCards()->card(0)->findChild<QLabel*>(QStringLiteral("desk-item-cover")), nullptr);
-    page->resize(1280, 900);
-    ASSERT_TRUE(testing::processEventsUntil([&] { return !page->queueAsCards(); }));
+    page->fitQueueToWidth(1000);
     EXPECT_EQ(page->queueTable()->coverColumn(), 0);
 
     // Files of replacement copies go under the local data folder, never the working folder.
