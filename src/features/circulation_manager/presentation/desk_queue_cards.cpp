@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -25,13 +26,21 @@ using Json = nlohmann::ordered_json;
 
 QString queueCardText(std::string_view text) { return LocalizationScope::text(text); }
 
+// A label aligns by its own text's direction, so an accession number on an Arabic card would
+// start at the left; every text starts on the interface's reading side instead.
+QLabel* queueCardAligned(QLabel* label) {
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                        (QGuiApplication::isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    return label;
+}
+
 // A caption in capitals over its value.
 QWidget* queueCardFact(const QString& caption, QWidget* value, QWidget* parent) {
     auto* holder = new QWidget(parent);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto* heading = new QLabel(caption.toUpper(), holder);
+    auto* heading = queueCardAligned(new QLabel(caption.toUpper(), holder));
     heading->setObjectName(QStringLiteral("desk-queue-card-caption"));
     heading->setStyleSheet(QStringLiteral("QLabel { color: #757575; font-size: 11px; font-weight: 700; }"));
     column->addWidget(heading);
@@ -108,7 +117,7 @@ void DeskQueueCards::showQueue(const std::vector<Json>& queue, const std::string
             top->addWidget(tick, 0, Qt::AlignTop);
         }
         if (showCover) top->addWidget(desk_widgets::itemCover(entry, true, card), 0, Qt::AlignTop);
-        auto* title = new QLabel(desk_queue_cells::titleAndReasonHtml(cells), card);
+        auto* title = queueCardAligned(new QLabel(desk_queue_cells::titleAndReasonHtml(cells), card));
         title->setObjectName(QStringLiteral("desk-queue-item"));
         title->setAccessibleName(cells.reason);
         title->setWordWrap(true);
@@ -135,16 +144,17 @@ void DeskQueueCards::showQueue(const std::vector<Json>& queue, const std::string
         statusColumn->setSpacing(2);
         statusColumn->addWidget(desk_widgets::statusChip(status.label, status.chip, statusBox), 0, Qt::AlignLeading);
         if (status.issued && !status.subLabel.isEmpty()) {
-            auto* due = new QLabel(status.subLabel, statusBox);
+            auto* due = queueCardAligned(new QLabel(status.subLabel, statusBox));
             due->setToolTip(status.tooltip);
             if (status.overdue) due->setStyleSheet(QStringLiteral("QLabel { color: #D32F2F; }"));
             statusColumn->addWidget(due);
         }
-        QLabel* date = new QLabel(mode == "renew" ? desk_queue_cells::renewDatesHtml(cells, texts) : cells.date);
+        QLabel* date =
+            queueCardAligned(new QLabel(mode == "renew" ? desk_queue_cells::renewDatesHtml(cells, texts) : cells.date));
         date->setObjectName(QStringLiteral("desk-queue-dates"));
         facts->addWidget(queueCardFact(queueCardText(texts.status), statusBox, card), 0, 0);
-        facts->addWidget(queueCardFact(queueCardText(texts.accession), new QLabel(cells.accession), card), 0, 1);
-        facts->addWidget(queueCardFact(queueCardText(texts.shelfLocation), new QLabel(cells.shelf), card), 1, 0);
+        facts->addWidget(queueCardFact(queueCardText(texts.accession), queueCardAligned(new QLabel(cells.accession)), card), 0, 1);
+        facts->addWidget(queueCardFact(queueCardText(texts.shelfLocation), queueCardAligned(new QLabel(cells.shelf)), card), 1, 0);
         facts->addWidget(
             queueCardFact(queueCardText(mode == "renew" ? texts.newDueDateColumn : texts.returnDateColumn), date, card), 1,
             1);
