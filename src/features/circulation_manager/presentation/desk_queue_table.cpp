@@ -64,15 +64,19 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
     setColumnCount(static_cast<int>(headings.size()));
     setHorizontalHeaderLabels(headings);
     setRowCount(static_cast<int>(queue.size()));
+    // Header changes move every cell widget, so only what differs is changed.
     QHeaderView* header = horizontalHeader();
-    for (int column = 0; column < columnCount(); ++column) header->setSectionResizeMode(column, QHeaderView::Interactive);
-    header->setSectionResizeMode(itemColumn(), QHeaderView::Stretch);
-    if (_coverColumn >= 0) {
-        header->setSectionResizeMode(_coverColumn, QHeaderView::Fixed);
-        header->resizeSection(_coverColumn, 56);
+    for (int column = 0; column < columnCount(); ++column) {
+        QHeaderView::ResizeMode wanted = QHeaderView::Interactive;
+        if (column == itemColumn()) wanted = QHeaderView::Stretch;
+        if (column == _coverColumn) wanted = QHeaderView::Fixed;
+        if (header->sectionResizeMode(column) != wanted) header->setSectionResizeMode(column, wanted);
     }
-    // The disposition field shows its whole choice.
-    if (_dispositionColumn >= 0) header->resizeSection(_dispositionColumn, 180);
+    // The cover column is as wide as a compact cover; the disposition field shows its whole choice.
+    if (_coverColumn >= 0 && header->sectionSize(_coverColumn) != 56) header->resizeSection(_coverColumn, 56);
+    if (_dispositionColumn >= 0 && header->sectionSize(_dispositionColumn) != 180) {
+        header->resizeSection(_dispositionColumn, 180);
+    }
 
     for (std::size_t index = 0; index < queue.size(); ++index) {
         const Json& entry = queue[index];
