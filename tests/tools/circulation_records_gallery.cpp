@@ -1,5 +1,6 @@
 // The circulation records views with sample data, for looking at them in each theme and language.
-//   circulation_records_gallery [--theme light|dark] [--lang en|bn|ar] [--scene loans|history|policy] [--grab out.png]
+//   circulation_records_gallery [--theme light|dark] [--lang en|bn|ar] [--scene loans|history|policy] [--height px]
+//                               [--grab out.png]
 // loans: active loans with three rows ticked and the batch bar; history: the history view;
 // policy: the borrowing rules with the policy dialog open. Without --grab the window stays open.
 #include <QApplication>
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     parser.addOptions({{"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"},
-                       {"scene", "loans, history or policy", "scene", "loans"}});
+                       {"scene", "loans, history or policy", "scene", "loans"},
+                       {"height", "window height", "pixels", "860"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
     const QString scene = parser.value("scene");
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
         layout->addWidget(records);
         records->setView("active_loans");
     }
-    window.resize(1400, 860);
+    window.resize(1400, parser.value("height").toInt() > 0 ? parser.value("height").toInt() : 860);
     window.show();
     QDialog* dialog = nullptr;
     QTimer::singleShot(400, [&] {

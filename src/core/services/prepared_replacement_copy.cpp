@@ -85,6 +85,8 @@ void PreparedReplacementCopy::materialize() {
 
 void PreparedReplacementCopy::materializeLocal() {
     if (_plans.empty()) return;
+    // Without a data folder the files would land in the working folder, out of the library's storage.
+    if (_context.localDataDirectory.empty()) throw CopyResourceError(kWriteFailed);
     const fs::path folder = _context.localDataDirectory / "Collections" / _plans.front().folder;
     fs::create_directories(folder);
     for (const ReplacementSourcePlan& plan : _plans) {

@@ -8,6 +8,7 @@
 #include <QPolygonF>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -148,6 +149,12 @@ void StickyDataTableViewport::relayout() {
     input.offeredWidth = width();
     input.offeredHeight = _offeredHeight;
     _measures = TableViewportRules::stickyTableMeasures(input);
+    // Qt's horizontal bar is drawn under the rows, outside the measured height: an offered height
+    // leaves room for it, so the table never runs past what it was offered.
+    if (_offeredHeight && _measures.horizontalBar) {
+        input.offeredHeight = std::max(0.0, *_offeredHeight - _view->horizontalScrollBar()->sizeHint().height());
+        _measures = TableViewportRules::stickyTableMeasures(input);
+    }
 
     _view->setHeaderHeight(static_cast<int>(_measures.headingHeight));
     _view->setFixedRowHeight(_options.maxRowHeight.value_or(56));

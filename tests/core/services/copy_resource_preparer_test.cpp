@@ -241,5 +241,17 @@ TEST(CopyResourcePreparerTest, UploadRepeatsOnceWithTheSameKeyWithoutACleanupTok
     EXPECT_EQ(cleaned.size(), 2u);
 }
 
+TEST(CopyResourcePreparerTest, WithoutADataFolderAFileIsRefusedAndNothingIsWrittenElsewhere) {
+    LocalFixture local;
+    local.context.localDataDirectory.clear();
+    const fs::path book = local.sources.path() / "Book.pdf";
+    writeFile(book, "content");
+    const auto prepared = local.prepare(newFile(book));
+    const bool stray = fs::exists(fs::current_path() / "Collections");
+    EXPECT_EQ(refusal([&] { prepared->materialize(); }), "The replacement copy file could not be prepared.");
+    EXPECT_EQ(fs::exists(fs::current_path() / "Collections"), stray);
+    EXPECT_TRUE(prepared->createdLocalFilesForTesting().empty());
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -20,6 +20,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/width_watch.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/desk_queue_rules.h"
@@ -27,6 +28,7 @@
 #include "features/circulation_manager/presentation/circulation_history_view.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_member_card.h"
+#include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
 #include "features/circulation_manager/presentation/desk_settings_dialog.h"
@@ -175,8 +177,15 @@ void CirculationManagerPage::build() {
     queueActions.onRemove = [this](std::size_t index) {
         QTimer::singleShot(0, this, [this, index] { removeQueueEntry(index); });
     };
+    _queueCards = new DeskQueueCards(queueActions, itemSurface);
+    _queueCards->hide();
     _queueTable = new DeskQueueTable(std::move(queueActions), itemSurface);
     itemColumn->addWidget(_queueTable);
+    itemColumn->addWidget(_queueCards);
+    WidthWatch::follow(itemSurface, [this, itemColumn](int width) {
+        const QMargins margins = itemColumn->contentsMargins();
+        fitQueueToWidth(width - margins.left() - margins.right());
+    });
     auto* actionBar = new QHBoxLayout;
     actionBar->addStretch(1);
     _clearButton = new QPushButton(itemSurface);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,7 @@ class CirculationService;
 class DeskLookupBox;
 class DeskMemberCard;
 class DeskMemberRenewalDialog;
+class DeskQueueCards;
 class DeskQueueTable;
 class DeskRowLook;
 class DeskSounds;
@@ -67,6 +69,9 @@ public:
         std::shared_ptr<BarcodeDecoder> decoder;
         // Unset: the system's printing.
         std::shared_ptr<DocumentPrinter> printer;
+        // Local mode: the data folder whose "Collections" folder takes replacement copies' files.
+        // Unset: the application's local data folder.
+        std::function<std::filesystem::path()> localDataDirectory;
         std::function<void()> onBack;
     };
 
@@ -109,6 +114,10 @@ public:
     bool busy() const { return _busy; }
     bool admitting() const { return _admissions.running(); }
     DeskQueueTable* queueTable() const { return _queueTable; }
+    // The queue as cards, shown instead of the table while less than 720 is available for it.
+    DeskQueueCards* queueCards() const { return _queueCards; }
+    bool queueAsCards() const { return _queueAsCards; }
+    void fitQueueToWidth(int available);
     QPushButton* actionButton() const { return _actionButton; }
     QPushButton* clearButton() const { return _clearButton; }
 
@@ -243,6 +252,8 @@ private:
     DeskMemberCard* _memberCard = nullptr;
     QWidget* _itemPanel = nullptr;
     DeskQueueTable* _queueTable = nullptr;
+    DeskQueueCards* _queueCards = nullptr;
+    bool _queueAsCards = false;
     QPushButton* _clearButton = nullptr;
     QPushButton* _actionButton = nullptr;
     QTimer* _feedbackTimer = nullptr;

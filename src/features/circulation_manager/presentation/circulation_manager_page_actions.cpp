@@ -10,6 +10,8 @@
 
 #include "core/config/app_config.h"
 #include "core/config/app_settings.h"
+#include "core/config/paths.h"
+#include "core/services/backend/backend_manager.h"
 #include "core/localization/circulation_desk_texts.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/utils/support_logger.h"
@@ -21,6 +23,7 @@
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/circulation_manager/presentation/circulation_records_view.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
+#include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
 #include "features/circulation_manager/presentation/renewal_fine_resolution_dialog.h"
@@ -88,6 +91,19 @@ std::optional<std::string> CirculationManagerPage::activeLibraryId() const { ret
 ReplacementResourceContext CirculationManagerPage::replacementResourceContext() const {
     ReplacementResourceContext context;
     context.cloudMode = isCloudMode();
+    if (context.cloudMode) {
+        if (auto* services = dynamic_cast<ServiceBackendManager*>(&_config.backendManager())) {
+            context.cloudApi = services->cloudApi();
+        }
+    } else {
+        try {
+            context.localDataDirectory =
+                _options.localDataDirectory ? _options.localDataDirectory() : PathHelper::getLocalDataDirectory();
+        } catch (const std::exception& failure) {
+            // Left empty, the preparation refuses any file instead of writing it elsewhere.
+            SupportLogger::error(kLogSource, "replacement resource folder", failure.what());
+        }
+    }
     return context;
 }
 
@@ -101,7 +117,14 @@ void CirculationManagerPage::setBusy(bool busy) {
 void CirculationManagerPage::refreshQueue() {
     const std::string& mode = _preferences.mode();
     const auto& texts = deskActionTexts();
-    _queueTable->showQueue(_deskQueue, mode, rowLook(), _busy);
+    const bool showCover = _preferences.isOn("showItemCover");
+    if (_queueAsCards) {
+        _queueTable->hide();
+        _queueCards->showQueue(_deskQueue, mode, rowLook(), _busy, showCover);
+    } else {
+        _queueCards->hide();
+        _queueTable->showQueue(_deskQueue, mode, rowLook(), _busy, showCover);
+    }
     const bool loansMode = mode == "return" || mode == "renew";
     _clearButton->setText(deskActionText(loansMode ? texts.clearSelection : texts.clearQueue));
     _clearButton->setEnabled(!_busy && (loansMode ? std::any_of(_deskQueue.begin(), _deskQueue.end(),
@@ -115,6 +138,14 @@ void CirculationManagerPage::refreshQueue() {
     _actionButton->setText(deskActionText(label));
     _actionButton->setEnabled(reserveFallback ? (_selectedMember && !_busy) : canRunDeskAction());
     emit deskChanged();
+}
+
+// A table needs 720 across; a narrower desk shows the queue as cards.
+void CirculationManagerPage::fitQueueToWidth(int available) {
+    const bool cards = available < 720;
+    if (cards == _queueAsCards) return;
+    _queueAsCards = cards;
+    refreshQueue();
 }
 
 bool CirculationManagerPage::canRunDeskAction() const {

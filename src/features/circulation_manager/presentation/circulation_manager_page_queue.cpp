@@ -1,15 +1,8 @@
 // Queue admission at the desk: every found item passes one gate, one at a time in the order it
 // was found. Issue mode asks the circulation policy first; return and renew modes find the
 // borrower and select that member with the loan ticked.
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "core/config/app_config.h"
 #include "core/localization/circulation_desk_texts.h"
@@ -21,6 +14,7 @@
 #include "features/circulation_manager/domain/return_queue_helpers.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
+#include "features/circulation_manager/presentation/desk_special_approval_dialog.h"
 
 namespace shelvora {
 namespace {
@@ -31,38 +25,6 @@ using desk_queue::Step;
 
 QString admissionText(std::string_view text) { return LocalizationScope::text(text); }
 const CirculationDeskTexts& admissionTexts() { return circulationDeskTexts(LocalizationScope::current()); }
-
-// The special lending approval: a reason (trimmed, never empty), or nothing when cancelled.
-std::optional<std::string> askDeskApprovalReason(QWidget* parent) {
-    const auto& texts = admissionTexts();
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("desk-special-approval"));
-    dialog.setWindowTitle(admissionText(texts.specialApprovalTitle));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* note = new QLabel(admissionText(texts.specialApprovalNote), &dialog);
-    note->setWordWrap(true);
-    layout->addWidget(note);
-    auto* field = new QPlainTextEdit(&dialog);
-    field->setObjectName(QStringLiteral("desk-approval-reason"));
-    field->setPlaceholderText(admissionText(texts.approvalReason));
-    field->setAccessibleName(admissionText(texts.approvalReason));
-    field->setMaximumHeight(field->fontMetrics().lineSpacing() * 3 + 16);
-    layout->addWidget(field);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(admissionText(texts.cancel), QDialogButtonBox::RejectRole);
-    QPushButton* proceed = buttons->addButton(admissionText(texts.continueAction), QDialogButtonBox::AcceptRole);
-    proceed->setEnabled(false);
-    QObject::connect(field, &QPlainTextEdit::textChanged, &dialog,
-                     [field, proceed] { proceed->setEnabled(!field->toPlainText().trimmed().isEmpty()); });
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    field->setFocus();
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    std::string reason = trim(field->toPlainText().toStdString());
-    if (reason.empty()) return std::nullopt;
-    return reason;
-}
 
 }  // namespace
 
@@ -122,13 +84,12 @@ void CirculationManagerPage::previewForIssue(Json item, std::optional<std::strin
                 desk_queue::Admission answer = desk_queue::judgePreview(item, preview, _deskQueue, mayOverride, reason);
                 if (answer.step == Step::approve) {
                     QPointer<CirculationManagerPage> self(this);
-                    const auto given = askDeskApprovalReason(this);
+                    const auto given = requestSpecialApprovalReason(this);
                     if (!self) return;
                     if (!given) {
                         endAdmission();
                         return;
                     }
-                    SupportLogger::action(kLogSource, "approveSpecialLendingRestriction");
                     answer = desk_queue::judgePreview(item, preview, _deskQueue, mayOverride, given);
                 }
                 commitAdmission(answer);

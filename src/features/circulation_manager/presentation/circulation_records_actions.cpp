@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
@@ -30,6 +29,7 @@
 #include "features/circulation_manager/domain/return_queue_helpers.h"
 #include "features/circulation_manager/presentation/circulation_desk_state.h"
 #include "features/circulation_manager/presentation/circulation_records_view.h"
+#include "features/circulation_manager/presentation/desk_special_approval_dialog.h"
 #include "features/circulation_manager/presentation/desk_widgets.h"
 #include "features/circulation_manager/presentation/return_resolution_run.h"
 
@@ -423,19 +423,21 @@ void CirculationRecordsView::issueReservedItem(const Json& row) {
             const bool special = preview.value("specialApprovalRequired", false) == true;
             std::optional<std::string> approval;
             if (!allowed && special && holds("circulation.override")) {
-                const auto& desk = circulationDeskTexts(LocalizationScope::current());
-                bool given = false;
-                const QString reason = askApprovalReason
-                                           ? askApprovalReason().value_or(QString())
-                                           : QInputDialog::getText(this, recordActionText(desk.specialApprovalTitle),
-                                                                   recordActionText(desk.approvalReason), QLineEdit::Normal,
-                                                                   {}, &given);
-                if (askApprovalReason) given = !reason.trimmed().isEmpty();
-                if (!given || reason.trimmed().isEmpty() || !_desk.isMounted()) {
+                // The desk's own approval dialog; a test may answer in its place.
+                QPointer<CirculationRecordsView> self(this);
+                std::optional<std::string> given;
+                if (askApprovalReason) {
+                    const auto answer = askApprovalReason();
+                    if (answer && !answer->trimmed().isEmpty()) given = answer->trimmed().toStdString();
+                } else if (_desk.isMounted()) {
+                    given = requestSpecialApprovalReason(this);
+                }
+                if (!self) return;
+                if (!given || !_desk.isMounted()) {
                     finishAction();
                     return;
                 }
-                approval = reason.trimmed().toStdString();
+                approval = std::move(given);
             }
             if (!allowed && !approval) {
                 const auto& t = recordActionTexts();

@@ -8,6 +8,8 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/localization/circulation_records_texts.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/theme/app_theme.h"
@@ -96,6 +98,8 @@ void CirculationRecordsView::build() {
     column->addWidget(buildSearchCard());
 
     auto* tableCard = desk_widgets::surface(this);
+    _tableCard = tableCard;
+    tableCard->installEventFilter(this);
     auto* tableColumn = new QVBoxLayout(tableCard);
     tableColumn->setContentsMargins(0, 0, 0, 0);
     _model = new QStandardItemModel(0, static_cast<int>(kRecordsColumnWidths.size()), this);
@@ -486,7 +490,29 @@ void CirculationRecordsView::refreshTable() {
     pager.lastPage = static_cast<int>(recordsPageCount(_state.total(), _query.pageSize));
     pager.loading = _state.anyBusy();
     _pager->setState(pager);
+    fitTableHeight();
     refreshBatchBar();
+}
+
+// The card's height is set by the batch-bar overlay, whatever the rows would like; the rows take
+// what the pager and the empty line leave, so in a short window the pager stays under the last
+// row and the rows scroll.
+void CirculationRecordsView::fitTableHeight() {
+    if (!_tableCard || !_table) return;
+    auto* column = qobject_cast<QVBoxLayout*>(_tableCard->layout());
+    const QMargins margins = column ? column->contentsMargins() : QMargins();
+    const int spacing = column ? std::max(0, column->spacing()) : 0;
+    int reserved = margins.top() + margins.bottom();
+    for (QWidget* part : {static_cast<QWidget*>(_empty), static_cast<QWidget*>(_pager)}) {
+        if (part->isHidden()) continue;
+        reserved += std::max(part->minimumHeight(), part->sizeHint().height()) + spacing;
+    }
+    _table->setOfferedHeight(std::max(0, _tableCard->height() - reserved));
+}
+
+bool CirculationRecordsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _tableCard && event->type() == QEvent::Resize) fitTableHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CirculationRecordsView::refreshBatchBar() {

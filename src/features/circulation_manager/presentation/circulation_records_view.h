@@ -99,6 +99,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -106,6 +107,7 @@ private:
     QWidget* buildBatchBar();
     void retranslate();
     void refreshTable();
+    void fitTableHeight();
     void refreshBatchBar();
     void refreshPanels();
     void restartFromFirstPage();
@@ -141,6 +143,7 @@ private:
     QWidget* _filterPanel = nullptr;
     QVBoxLayout* _filterPanelBody = nullptr;
     QStandardItemModel* _model = nullptr;
+    QWidget* _tableCard = nullptr;
     StickyDataTableViewport* _table = nullptr;
     QLabel* _empty = nullptr;
     DataPagination* _pager = nullptr;

@@ -14,6 +14,7 @@ class QCheckBox;
 namespace shelvora {
 
 class DeskRowLook;
+class HeaderSectionOverlay;
 
 // The desk queue as a table: each entry with its readiness for the desk action, its copy details
 // and the date the action sets. Return and renew rows carry a tick; return rows a disposition.
@@ -30,26 +31,27 @@ public:
 
     DeskQueueTable(Actions actions, QWidget* parent = nullptr);
 
+    // `showCover` adds the items' covers in a first column (the desk's "showItemCover").
     void showQueue(const std::vector<nlohmann::ordered_json>& queue, const std::string& mode, const DeskRowLook& look,
-                   bool busy);
+                   bool busy, bool showCover = false);
 
     // The column of each part in the current mode (-1 when the mode has none).
     int tickColumn() const { return _tickColumn; }
-    int itemColumn() const { return _tickColumn + 1; }
+    int coverColumn() const { return _coverColumn; }
+    int itemColumn() const { return _itemColumn; }
     int dispositionColumn() const { return _dispositionColumn; }
     int removeColumn() const { return columnCount() - 1; }
     QCheckBox* selectAllBox() const { return _selectAll; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     Actions _actions;
-    void placeSelectAll();
 
     int _tickColumn = -1;
+    int _coverColumn = -1;
+    int _itemColumn = 0;
     int _dispositionColumn = -1;
     QCheckBox* _selectAll = nullptr;
+    HeaderSectionOverlay* _selectAllOverlay = nullptr;
 };
 
 }  // namespace shelvora

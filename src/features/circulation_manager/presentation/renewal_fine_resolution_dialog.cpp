@@ -46,6 +46,7 @@ RenewalFineResolutionDialog::RenewalFineResolutionDialog(const Json& row, int po
     setObjectName(QStringLiteral("renewalFineResolutionDialog"));
     setWindowTitle(circulationText(Text::overdueFine));
     setModal(true);
+    setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(circulationText(Text::overdueFine), this);
     AppTheme::setTextRole(title, TextRole::TitleLarge);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -135,6 +136,9 @@ void ReturnResolutionDialog::build() {
     scroll->setFrameShape(QFrame::NoFrame);
     _form = new QWidget(scroll);
     _form->setFixedWidth(kReturnDialogWidth);
+    // The form's full width is shown; only the height scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(kReturnDialogWidth + scroll->verticalScrollBar()->sizeHint().width());
     auto* form = new QVBoxLayout(_form);
     form->setSpacing(12);
     scroll->setWidget(_form);

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
 #include "features/circulation_manager/fake_records_desk.h"
+#include "features/circulation_manager/modal_answer.h"
 #include "features/circulation_manager/presentation/borrowing_rules_view.h"
 #include "features/circulation_manager/presentation/circulation_history_view.h"
 #include "features/circulation_manager/presentation/circulation_records_view.h"
@@ -309,6 +312,86 @@ TEST_F(CirculationRecordsViewsTest, ARetriedLostItemResolutionSendsTheSameKeyUnt
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0]["idempotencyKey"], sent[1]["idempotencyKey"]);
     EXPECT_EQ(desk.lastFeedback(), "Lost item resolved and retained in history.");
+}
+
+TEST_F(CirculationRecordsViewsTest, AReservedCopyNeedingApprovalIsIssuedThroughTheDesksApprovalDialog) {
+    desk.service->onLookupMembers = [](const std::string&, const std::string&) {
+        return std::vector<Json>{Json{{"memberId", "M1"}, {"fullName", "Asha"}}};
+    };
+    desk.service->onLookupCopies = [](const std::string&) {
+        return std::vector<Json>{Json{{"copyId", "C1"}, {"status", "In Stock"}, {"title", "Dune"}}};
+    };
+    desk.service->onPreviewPolicy = [](const Json&) {
+        return Json{{"items", Json::array({Json{{"allowed", false}, {"specialApprovalRequired", true},
+                                                 {"dueAt", "2027-01-10T10:00:00Z"}}})}};
+    };
+    std::optional<Json> queued;
+    CirculationRecordsNavigation navigation;
+    navigation.issueReserved = [&](const Json&, const Json& entry) { queued = entry; };
+    CirculationRecordsView view(desk, navigation);
+    view.show();
+    const Json reservation{{"id", "R1"}, {"memberId", "M1"}, {"copyId", "C1"}, {"transactionType", "reservation"}};
+
+    // The desk's own dialog: Continue waits for a reason that is more than blanks; the reason is
+    // kept trimmed.
+    bool blankRefused = false;
+    testing::answerModalDialog<QDialog>([&](QDialog* dialog) {
+        ASSERT_EQ(dialog->objectName(), "desk-special-approval");
+        auto* reason = dialog->findChild<QPlainTextEdit*>(QStringLiteral("desk-approval-reason"));
+        auto* proceed = dialog->findChild<QPushButton*>(QStringLiteral("desk-approval-continue"));
+        ASSERT_NE(reason, nullptr);
+        ASSERT_NE(proceed, nullptr);
+        reason->setPlainText(QStringLiteral("   "));
+        blankRefused = !proceed->isEnabled();
+        reason->setPlainText(QStringLiteral("  Course reserve  "));
+        proceed->click();
+    });
+    view.issueReservedItem(reservation);
+    ASSERT_TRUE(processEventsUntil([&] { return queued.has_value(); }));
+    EXPECT_TRUE(blankRefused);
+    EXPECT_EQ((*queued)["specialApprovalReason"], "Course reserve");
+    EXPECT_EQ((*queued)["returnDate"], "2027-01-10T10:00:00Z");
+
+    // Cancelled: nothing is queued and nothing is said.
+    queued.reset();
+    const std::size_t said = desk.feedback.size();
+    testing::answerModalDialog<QDialog>([](QDialog* dialog) { dialog->reject(); });
+    view.issueReservedItem(reservation);
+    ASSERT_TRUE(processEventsUntil([&] { return !view.state().anyBusy(); }));
+    testing::processEventsFor(100);
+    EXPECT_FALSE(queued.has_value());
+    EXPECT_EQ(desk.feedback.size(), said);
+
+    // Without the override key the dialog never opens.
+    desk.keys = {"circulation.return"};
+    view.issueReservedItem(reservation);
+    ASSERT_TRUE(processEventsUntil([&] { return desk.feedback.size() == said + 1; }));
+    EXPECT_EQ(desk.lastFeedback(), "This item requires Special Approval from an authorized staff member.");
+    EXPECT_FALSE(queued.has_value());
+}
+
+TEST_F(CirculationRecordsViewsTest, InAShortWindowThePagerStaysUnderTheLastVisibleRow) {
+    std::vector<Json> rows;
+    for (int i = 0; i < 25; ++i) rows.push_back(loanRow(i));
+    serveRows(rows);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new CirculationRecordsView(desk, {}, &window);
+    column->addWidget(view);
+    window.resize(1200, 900);
+    window.show();
+    view->loadRows();
+    ASSERT_TRUE(loaded(*view));
+    for (const int height : {900, 620, 480}) {
+        window.resize(1200, height);
+        testing::processEventsFor(50);
+        const QWidget* card = view->pager()->parentWidget();
+        const QRect table = view->table()->geometry();
+        const QRect pager = view->pager()->geometry();
+        EXPECT_LE(table.bottom(), pager.top()) << "height " << height;
+        EXPECT_LE(pager.bottom(), card->height()) << "height " << height;
+        EXPECT_GT(view->table()->height(), 0) << "height " << height;
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -1,108 +1,53 @@
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 
-#include "core/config/app_config.h"
-#include "core/database/sqlite/modules/collection_items/circulation_seed.h"
-#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
-#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
-#include "core/utils/background_executor.h"
-#include "features/circulation_manager/presentation/circulation_manager_page.h"
-#include "features/circulation_manager/presentation/desk_lookup_box.h"
+#include "features/circulation_manager/local_desk_fixture.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
-#include "features/circulation_manager/presentation/desk_sounds.h"
-#include "support/app_config_fakes.h"
-#include "support/ui_test_support.h"
+#include "features/circulation_manager/presentation/renewal_fine_resolution_dialog.h"
+#include "features/circulation_manager/presentation/return_resolution_dialog.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-class QuietRoadSounds final : public DeskSounds {
-public:
-    void click() override {}
-    void alert() override {}
-};
+using testing::answerModalDialog;
 
 // The desk's main road over the real local store: a member and three copies are scanned, issued
 // in one press, and one copy comes back on the return desk. The store's loans and events must
 // match what the screen said.
-class IssueAndReturnRoad : public testing::CirculationStoreTest {
+class IssueAndReturnRoad : public testing::LocalDeskFixture {
 protected:
-    IssueAndReturnRoad() {
-        exec("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Main', 'x')", {kLibrary, kTenant});
-        addTitle("rec-1", "h-1");
-        addTitle("rec-2", "h-2");
-        addTitle("rec-3", "h-3");
-        for (int i = 1; i <= 3; ++i) {
-            CopySeed seed;
-            seed.barcode = "B-00" + std::to_string(i);
-            seed.accession = "ACC-" + std::to_string(i);
-            addCopy("c-" + std::to_string(i), "h-" + std::to_string(i), kLibrary, seed);
-        }
-        addMember("m-1");
-        exec("UPDATE members SET library_card_number = 'CARD-1' WHERE id = 'm-1'");
+    // Scans the member's card and the three copies and issues them with Enter.
+    void issueThree() {
+        scan(page->memberBox(), QStringLiteral("CARD-1"));
+        ASSERT_TRUE(testing::processEventsUntil([&] { return page->selectedMember().has_value(); }))
+            << page->memberBox()->message().toStdString();
+        for (const char* code : {"B-001", "B-002", "B-003"}) scan(page->itemBox(), QString::fromLatin1(code));
+        ASSERT_TRUE(testing::processEventsUntil([&] { return page->deskQueue().size() == 3 && !page->admitting(); }))
+            << page->itemBox()->message().toStdString();
+        QTest::keyClick(page->itemBox()->field(), Qt::Key_Return);
+        ASSERT_TRUE(testing::processEventsUntil([&] { return page->deskQueue().empty() && !page->busy(); }))
+            << page->feedbackMessage().toStdString();
+        ASSERT_EQ(openLoans(), 3);
     }
 
-    void TearDown() override {
-        page.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        config.reset();
+    // Brings up the member's loans in `mode` by scanning `code`, with that loan ticked alone.
+    void scanLoan(const std::string& mode, const QString& code) {
+        page->changeDeskMode(mode);
+        scan(page->itemBox(), code);
+        ASSERT_TRUE(testing::processEventsUntil([&] {
+            return page->selectedMember().has_value() && !page->admitting() && !page->deskQueue().empty() &&
+                   (mode != "renew" || page->renewEligibility().has_value());
+        })) << page->itemBox()->message().toStdString();
     }
-
-    void scan(DeskLookupBox* box, const QString& code) {
-        QLineEdit* field = box->field();
-        field->setFocus();
-        QTest::keyClicks(field, code);
-        QTest::keyClick(field, Qt::Key_Return);
-    }
-
-    void openDesk() {
-        executor = std::make_shared<ManualBackgroundExecutor>();
-        service = std::make_shared<SqliteCirculationService>(
-            store(), std::make_shared<SqliteNotificationManagementService>(store(), NotificationSenderSettings{}),
-            executor, nullptr);
-        config = std::make_unique<AppConfig>(fakes.dependencies());
-        config->initialize();
-        config->setTenantId(std::string(kTenant));
-        config->setActiveLibraryId(std::string(kLibrary));
-        SessionUserUpdate user;
-        user.role = "admin";
-        user.email = "desk@example.org";
-        config->setSessionUser(user);
-        CirculationManagerPage::Options options;
-        auto circulation = service;
-        options.circulation = [circulation] { return circulation; };
-        options.sounds = std::make_shared<QuietRoadSounds>();
-        page = std::make_unique<CirculationManagerPage>(*config, "desk", std::move(options));
-        page->resize(1280, 900);
-        page->show();
-        ASSERT_TRUE(testing::processEventsUntil([&] { return page->preferencesLoaded(); }));
-        // The road runs without the confirmation dialogs.
-        for (const char* key : {"confirmBeforeIssue", "confirmBeforeReturn", "confirmBeforeRenew"}) page->updateSetting(key, false);
-    }
-
-    // The first column of the query's first row, as text.
-    std::string textWhere(const std::string& sql) { return row(sql)->begin()->get<std::string>(); }
-
-    int openLoans() { return countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE closed_at IS NULL"); }
-
-    testing::AppConfigFakes fakes;
-    std::shared_ptr<ManualBackgroundExecutor> executor;
-    std::shared_ptr<SqliteCirculationService> service;
-    std::unique_ptr<AppConfig> config;
-    std::unique_ptr<CirculationManagerPage> page;
 };
 
 }  // namespace
@@ -192,6 +137,78 @@ TEST_F(IssueAndReturnRoad, ThreeCopiesIssuedAndOneReturned) {
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events e JOIN circulation_transactions t ON "
                          "t.id = e.transaction_id WHERE e.event_type LIKE 'renew%' AND t.copy_id = 'c-1'"),
               1);
+}
+
+// The money road: a copy comes back damaged with a repair cost paid at the desk, and an overdue
+// loan is renewed with its fine collected. Both payments reach the ledger, for the right loans.
+TEST_F(IssueAndReturnRoad, ADamagedReturnWithARepairCostAndARenewalFineReachTheLedger) {
+    addPlan("fines", Json{{"fine_applicable", true}, {"late_fine_per_day", 5}, {"maximum_fine_limit", 500}});
+    exec("UPDATE members SET membership_plan_id = 'fines' WHERE id = 'm-1'");
+    openDesk();
+    issueThree();
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM account_transactions"), 0);
+
+    // Return B-002 as damaged; the settlement dialog takes a repair cost of 120.50 in cash.
+    scanLoan("return", QStringLiteral("B-002"));
+    int row = -1;
+    for (std::size_t i = 0; i < page->deskQueue().size(); ++i) {
+        if (page->deskQueue()[i].value("copyId", "") == "c-2") row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    auto* disposition = qobject_cast<QComboBox*>(page->queueTable()->cellWidget(row, page->queueTable()->dispositionColumn()));
+    ASSERT_NE(disposition, nullptr);
+    disposition->setCurrentIndex(disposition->findData(QStringLiteral("damaged")));
+    ASSERT_EQ(page->deskQueue()[static_cast<std::size_t>(row)]["returnCondition"], "damaged");
+    bool settled = false;
+    answerModalDialog<ReturnResolutionDialog>(
+        [](ReturnResolutionDialog* dialog) {
+            dialog->selectAction(ReturnResolutionAction::collectRepairCost);
+            dialog->amountField()->setText(QStringLiteral("120.50"));
+            dialog->selectPaymentMethod("cash");
+            dialog->submit();
+        },
+        &settled);
+    page->actionButton()->click();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !page->busy() && !page->feedbackMessage().isEmpty(); }, 10000));
+    EXPECT_TRUE(settled);
+    EXPECT_FALSE(page->feedbackIsError()) << page->feedbackMessage().toStdString();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return openLoans() == 2; }));
+    const std::string damagedLoan = textWhere("SELECT id FROM circulation_transactions WHERE copy_id = 'c-2'");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM account_transactions WHERE amount_minor = 12050 AND transaction_type = "
+                         "'circulation_return_collect_repair_cost' AND direction = 'income' AND reference = '" +
+                         damagedLoan + "'"),
+              1)
+        << "ledger: " << dumpRows("account_transactions");
+
+    // B-001 is ten days overdue: the renewal asks for the fine first and collects it in cash.
+    exec("UPDATE circulation_transactions SET due_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now', '-10 days') "
+         "WHERE copy_id = 'c-1' AND closed_at IS NULL");
+    scanLoan("renew", QStringLiteral("B-001"));
+    bool fineAsked = false;
+    answerModalDialog<RenewalFineResolutionDialog>(
+        [](RenewalFineResolutionDialog* dialog) {
+            dialog->selectAction("collect_fine");
+            dialog->selectPaymentMethod("cash");
+            dialog->submit();
+        },
+        &fineAsked);
+    ASSERT_TRUE(page->actionButton()->isEnabled()) << page->itemBox()->message().toStdString();
+    const std::string dueBefore = textWhere("SELECT due_at FROM circulation_transactions WHERE copy_id = 'c-1' AND "
+                                            "closed_at IS NULL");
+    page->actionButton()->click();
+    ASSERT_TRUE(testing::processEventsUntil(
+        [&] { return !page->busy() && page->feedbackMessage() == "Item has been renewed successfully."; }, 10000))
+        << page->feedbackMessage().toStdString();
+    EXPECT_TRUE(fineAsked);
+    EXPECT_GT(textWhere("SELECT due_at FROM circulation_transactions WHERE copy_id = 'c-1' AND closed_at IS NULL"),
+              dueBefore);
+    const std::string renewedLoan = textWhere("SELECT id FROM circulation_transactions WHERE copy_id = 'c-1'");
+    // Ten days at 5.00 a day.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM account_transactions WHERE amount_minor = 5000 AND transaction_type = "
+                         "'circulation_renewal_collect_fine' AND direction = 'income' AND reference = '" +
+                         renewedLoan + "'"),
+              1)
+        << "ledger: " << dumpRows("account_transactions");
 }
 
 }  // namespace SHELVORA_UNIT_ID

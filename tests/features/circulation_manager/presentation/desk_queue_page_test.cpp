@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QPushButton>
@@ -14,9 +15,11 @@
 #include "features/circulation_manager/fake_circulation_service.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
+#include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_sounds.h"
 #include "support/app_config_fakes.h"
+#include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -368,6 +371,42 @@ TEST_F(DeskQueuePageTest, ARenewalOwingAFineSendsNothingWhenItsDialogIsCancelled
     EXPECT_EQ(sent["fineResolutions"][0]["action"], "collect_fine");
     EXPECT_EQ(page->feedbackMessage(), "All selected items have been renewed successfully.");
     EXPECT_TRUE(page->deskQueue().empty());
+}
+
+TEST_F(DeskQueuePageTest, ANarrowDeskShowsTheQueueAsCardsAndReplacementFilesGoToTheDataFolder) {
+    open();
+    chooseMember("100");
+    scan(page->itemBox(), "B1");
+    scan(page->itemBox(), "B2");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->deskQueue().size() == 2 && settled(); }));
+    ASSERT_FALSE(page->queueAsCards());
+    EXPECT_TRUE(page->queueTable()->isVisible());
+
+    // 720 across still takes the table; one less takes the cards.
+    page->fitQueueToWidth(720);
+    EXPECT_FALSE(page->queueAsCards());
+    page->fitQueueToWidth(719);
+    EXPECT_TRUE(page->queueAsCards());
+    EXPECT_FALSE(page->queueTable()->isVisible());
+    EXPECT_TRUE(page->queueCards()->isVisible());
+    EXPECT_EQ(page->queueCards()->cardCount(), 2);
+    page->fitQueueToWidth(1000);
+    EXPECT_TRUE(page->queueTable()->isVisible());
+    EXPECT_FALSE(page->queueCards()->isVisible());
+
+    // The cover setting reaches both layouts.
+    page->updateSetting("showItemCover", true);
+    page->fitQueueToWidth(640);
+    ASSERT_EQ(page->queueCards()->cardCount(), 2);
+    EXPECT_NE(page->queueCards()->card(0)->findChild<QLabel*>(QStringLiteral("desk-item-cover")), nullptr);
+    page->fitQueueToWidth(1000);
+    EXPECT_EQ(page->queueTable()->coverColumn(), 0);
+
+    // Files of replacement copies go under the local data folder, never the working folder.
+    const testing::IsolatedDataFolder data;
+    const ReplacementResourceContext context = page->replacementResourceContext();
+    EXPECT_FALSE(context.cloudMode);
+    EXPECT_EQ(context.localDataDirectory, data.dataDirectory() / "local");
 }
 
 }  // namespace SHELVORA_UNIT_ID

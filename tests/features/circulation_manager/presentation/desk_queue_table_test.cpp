@@ -1,7 +1,10 @@
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "core/localization/circulation_desk_texts.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
 #include "support/ui_test_support.h"
 
@@ -85,6 +89,99 @@ TEST_F(DeskQueueTableTest, RenewRowsShowTheCurrentDueDateAndTheSelectAllBoxFollo
     EXPECT_EQ(selectedAll, false);
     renewTable.showQueue(queue, "issue", look, false);
     EXPECT_TRUE(renewTable.selectAllBox()->isHidden());
+}
+
+TEST_F(DeskQueueTableTest, TheCoverColumnFollowsTheSettingAndTheSelectAllBoxStaysOverTheTicks) {
+    std::vector<Json> queue;
+    for (int i = 1; i <= 3; ++i) {
+        queue.push_back(Json{{"copyId", "c" + std::to_string(i)}, {"title", "Title " + std::to_string(i)},
+                             {"status", "issued"}, {"activeTransactionId", "t" + std::to_string(i)}});
+    }
+    const DeskRowLook look(circulationDeskTexts(LocalizationScope::current()), "BDT", "d/m/Y",
+                           std::make_shared<CirculationOverduePolicy>("UTC"));
+    table.showQueue(queue, "return", look, false, true);
+    EXPECT_EQ(table.coverColumn(), 1);
+    EXPECT_EQ(table.itemColumn(), 2);
+    EXPECT_EQ(table.horizontalHeaderItem(1)->text(), "Cover");
+    ASSERT_NE(table.cellWidget(0, 1), nullptr);
+    EXPECT_NE(table.cellWidget(0, 1)->findChild<QLabel*>(QStringLiteral("desk-item-cover")), nullptr);
+    EXPECT_EQ(table.horizontalHeaderItem(table.itemColumn() + 1)->text(), "Accession");
+    table.showQueue(queue, "return", look, false, false);
+    EXPECT_EQ(table.coverColumn(), -1);
+    EXPECT_EQ(table.itemColumn(), 1);
+
+    // The box stays centred over the tick column, right to left and scrolled sideways too.
+    QHeaderView* header = table.horizontalHeader();
+    const auto boxIsOverTheTicks = [&] {
+        QCheckBox* box = table.selectAllBox();
+        const int centre = header->sectionViewportPosition(table.tickColumn()) + header->sectionSize(table.tickColumn()) / 2;
+        return box && std::abs(box->geometry().center().x() - centre) <= 1;
+    };
+    table.resize(320, 260);
+    table.show();
+    testing::processEventsFor(20);
+    EXPECT_TRUE(boxIsOverTheTicks());
+    table.setLayoutDirection(Qt::RightToLeft);
+    testing::processEventsFor(20);
+    EXPECT_TRUE(boxIsOverTheTicks());
+    EXPECT_GT(table.selectAllBox()->geometry().left(), table.viewport()->width() / 2);
+    QScrollBar* bar = table.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    testing::processEventsFor(20);
+    EXPECT_TRUE(boxIsOverTheTicks());
+    table.setLayoutDirection(Qt::LeftToRight);
+    bar->setValue(bar->maximum());
+    testing::processEventsFor(20);
+    EXPECT_TRUE(boxIsOverTheTicks());
+}
+
+TEST_F(DeskQueueTableTest, NarrowCardsShowEachEntryWithItsTickDispositionAndTint) {
+    std::vector<Json> queue{
+        Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "issued"}, {"activeTransactionId", "t1"},
+             {"accessionNumber", "A-1"}, {"shelfLocation", "S-1"}, {"returnSelected", true}},
+        Json{{"copyId", "c2"}, {"title", "Emma"}, {"status", "lost"}, {"activeTransactionId", "t2"},
+             {"returnCondition", "damaged"}},
+    };
+    std::vector<std::pair<std::size_t, bool>> ticks;
+    std::vector<std::pair<std::size_t, std::string>> conditions;
+    DeskQueueCards cards{DeskQueueTable::Actions{
+        .onTick = [&](std::size_t index, bool on) { ticks.emplace_back(index, on); },
+        .onCondition = [&](std::size_t index, const std::string& c) { conditions.emplace_back(index, c); },
+    }};
+    const DeskRowLook look(circulationDeskTexts(LocalizationScope::current()), "BDT", "d/m/Y",
+                           std::make_shared<CirculationOverduePolicy>("UTC"));
+    cards.showQueue(queue, "return", look, false, true);
+    ASSERT_EQ(cards.cardCount(), 2);
+    QWidget* first = cards.card(0);
+    QWidget* second = cards.card(1);
+    EXPECT_TRUE(first->property("ready").toBool());
+    EXPECT_FALSE(second->property("ready").toBool());
+    EXPECT_EQ(first->accessibleName(), "Dune");
+    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("desk-queue-item"))->accessibleName(), "Item status is lost.");
+    EXPECT_NE(first->findChild<QLabel*>(QStringLiteral("desk-item-cover")), nullptr);
+    QStringList captions;
+    for (auto* caption : first->findChildren<QLabel*>(QStringLiteral("desk-queue-card-caption"))) captions << caption->text();
+    EXPECT_EQ(captions, (QStringList{"STATUS", "ACCESSION", "SHELF LOCATION", "RETURN DATE", "DISPOSITION"}));
+
+    auto* tick = first->findChild<QCheckBox*>(QStringLiteral("desk-queue-tick"));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(tick->isChecked());
+    tick->click();
+    EXPECT_EQ(ticks, (std::vector<std::pair<std::size_t, bool>>{{0, false}}));
+    auto* disposition = second->findChild<QComboBox*>(QStringLiteral("desk-queue-disposition"));
+    ASSERT_NE(disposition, nullptr);
+    EXPECT_EQ(disposition->currentData().toString(), "damaged");
+    disposition->setCurrentIndex(disposition->findData(QStringLiteral("lost")));
+    EXPECT_EQ(conditions, (std::vector<std::pair<std::size_t, std::string>>{{1, "lost"}}));
+
+    // Issue mode: no ticks, no disposition, no cover unless asked.
+    cards.showQueue({queue[0]}, "issue", look, false, false);
+    testing::processEventsFor(10);
+    ASSERT_EQ(cards.cardCount(), 1);
+    EXPECT_EQ(cards.card(0)->findChild<QCheckBox*>(), nullptr);
+    EXPECT_EQ(cards.card(0)->findChild<QComboBox*>(), nullptr);
+    EXPECT_EQ(cards.card(0)->findChild<QLabel*>(QStringLiteral("desk-item-cover")), nullptr);
 }
 
 }  // namespace SHELVORA_UNIT_ID
