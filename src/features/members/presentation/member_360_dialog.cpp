@@ -175,6 +175,7 @@ Member360Dialog::Member360Dialog(Member member, std::string datePattern, Actions
     _cards->setContentsMargins(20, 16, 20, 16);
     _cards->setSpacing(12);
     scroll->setWidget(_body);
+    _body->installEventFilter(this);
 
     QVBoxLayout* content = nullptr;
     auto* contact = member360Card(membersText(&MemberPageTexts::contact), &content, _body);
@@ -259,9 +260,10 @@ Member360Dialog::Member360Dialog(Member member, std::string datePattern, Actions
     loadPhoto();
 }
 
-void Member360Dialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    layoutCards();
+bool Member360Dialog::eventFilter(QObject* watched, QEvent* event) {
+    // The cards follow the body's own width.
+    if (watched == _body && event->type() == QEvent::Resize) layoutCards();
+    return QDialog::eventFilter(watched, event);
 }
 
 void Member360Dialog::layoutCards() {

@@ -35,7 +35,7 @@ public:
     QPushButton* timelineButton() const { return _timeline; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutCards();
