@@ -4,6 +4,7 @@
 //                   [--lang en|bn|ar] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
