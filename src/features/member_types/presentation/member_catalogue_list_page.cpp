@@ -59,6 +59,9 @@ MemberCatalogueListPage::MemberCatalogueListPage(AppConfig& config, std::functio
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->horizontalHeader()->setStretchLastSection(true);
     _table->verticalHeader()->hide();
+    _table->verticalHeader()->setDefaultSectionSize(frame.rowHeight);
+    _table->setWordWrap(true);
+    for (int index = 0; index < frame.columnWidths.size(); ++index) _table->setColumnWidth(index, frame.columnWidths[index]);
     column->addWidget(_table, 1);
 
     // The first key is only remembered; a later, different one reloads once the frame is drawn.

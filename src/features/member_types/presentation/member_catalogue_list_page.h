@@ -50,6 +50,8 @@ protected:
         QString addLabel;
         QString searchHint;
         QStringList columns;
+        QList<int> columnWidths;  // one per column; the last one stretches
+        int rowHeight = 64;
     };
 
     MemberCatalogueListPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,

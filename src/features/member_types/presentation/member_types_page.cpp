@@ -61,7 +61,9 @@ MemberTypesPage::MemberTypesPage(AppConfig& config, std::function<void()> onClos
                                     catalogueText(&T::addType), catalogueText(&T::typesSearchHint),
                                     {catalogueText(&T::typeColumn), catalogueText(&T::templateColumn),
                                      catalogueText(&T::fieldsColumn), catalogueText(&T::requiredColumn),
-                                     catalogueText(&T::status), catalogueText(&T::actions)}},
+                                     catalogueText(&T::status), catalogueText(&T::actions)},
+                                    {280, 200, 140, 160, 130, 96},
+                                    92},
                               parent) {
     setObjectName(QStringLiteral("member-types-page"));
     connect(addButton(), &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });

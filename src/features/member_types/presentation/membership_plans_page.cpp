@@ -64,7 +64,9 @@ MembershipPlansPage::MembershipPlansPage(AppConfig& config, std::function<void()
                                     catalogueText(&T::addPlan), catalogueText(&T::plansSearchHint),
                                     {catalogueText(&T::planColumn), catalogueText(&T::librariesColumn),
                                      catalogueText(&T::borrowLimitColumn), catalogueText(&T::validityColumn),
-                                     catalogueText(&T::status), catalogueText(&T::actions)}},
+                                     catalogueText(&T::status), catalogueText(&T::actions)},
+                                    {280, 240, 140, 140, 130, 96},
+                                    72},
                               parent) {
     setObjectName(QStringLiteral("membership-plans-page"));
     connect(addButton(), &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
