@@ -15,6 +15,9 @@
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/models/member.h"
+#include "features/members/domain/member_export.h"
+#include "features/members/domain/member_table_columns.h"
 
 namespace {
 
@@ -150,6 +153,49 @@ void BM_MemberListOneLibraryStaffFieldSearch(benchmark::State& state) {
     runOneLibraryStaffPage(state, memberListFieldSearch(), {});
 }
 BENCHMARK(BM_MemberListOneLibraryStaffFieldSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// What the members page does for one page of 100: the rows and the count, each row read as a
+// member and every cell of the default columns written as the table shows it. Goals at 100,000
+// members (this fixture holds twice as many): a page of 100 shown within 400 ms, a "contains"
+// search within 300 ms.
+void runMembersPageOfHundred(benchmark::State& state, const shelvora::members::MemberListFilters& filters) {
+    auto& bench = memberListBenchStore();
+    const auto columns = shelvora::memberExportColumns({}, shelvora::memberAvailableColumnKeys({}),
+                                                       shelvora::AppLanguage::English);
+    shelvora::members::MemberListPage page;
+    page.limit = 100;
+    page.offset = 100 * 10;
+    page.sortAsc = false;
+    for (auto _ : state) {
+        const auto rows = bench.store.members().getMemberRows(std::nullopt, filters, page);
+        benchmark::DoNotOptimize(bench.store.members().countMemberRows(std::nullopt, filters));
+        std::size_t cells = 0;
+        for (const auto& row : rows) {
+            const auto member = shelvora::Member::fromJson(row);
+            for (const auto& column : columns) cells += shelvora::memberExportValue("d/m/Y", member, column).size();
+        }
+        benchmark::DoNotOptimize(cells);
+    }
+}
+
+void BM_MembersPageHundredShown(benchmark::State& state) { runMembersPageOfHundred(state, {}); }
+BENCHMARK(BM_MembersPageHundredShown)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MembersPageContainsSearch(benchmark::State& state) {
+    shelvora::members::MemberListFilters filters;
+    filters.search = "ber 19";
+    filters.searchField = "full_name";
+    filters.searchMatch = "contains";
+    runMembersPageOfHundred(state, filters);
+}
+BENCHMARK(BM_MembersPageContainsSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MembersPageContainsSearchAllFields(benchmark::State& state) {
+    shelvora::members::MemberListFilters filters;
+    filters.search = "ber 19";
+    runMembersPageOfHundred(state, filters);
+}
+BENCHMARK(BM_MembersPageContainsSearchAllFields)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One member edit (name changed, so its search text and full-text row are rewritten).
 void BM_MemberUpdateAtTwoHundredThousand(benchmark::State& state) {

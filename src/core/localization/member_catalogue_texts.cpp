@@ -47,7 +47,10 @@ constexpr MemberCatalogueTexts kMemberCatalogueEnglish{
     "This permanently removes the request and its visible history. This action cannot be undone.",
     "Reason for deletion", "Type %1 to confirm", "The service request was updated.", "The service request was deleted.",
     "Member service requests could not be loaded.", "The service request could not be updated.",
-    "The service request could not be deleted. Refresh the list and try again."};
+    "The service request could not be deleted. Refresh the list and try again.",
+    // Request review panels and the registrations photo
+    "Member ID", "Updated", "Request history", "Showing the latest request history.",
+    "No request history is available.", "View member details", "Member service requests", "Photo", "Loading..."};
 
 constexpr MemberCatalogueTexts kMemberCatalogueBengali{
     "রিফ্রেশ", "খুঁজুন", "সব অবস্থা", "সক্রিয়", "নিষ্ক্রিয়", "অবস্থা", "কার্যক্রম", "অডিট ইতিহাস", "সক্রিয় করুন",
@@ -86,7 +89,10 @@ constexpr MemberCatalogueTexts kMemberCatalogueBengali{
     "সেবা অনুরোধ মুছবেন?", "এটি অনুরোধ ও এর ইতিহাস স্থায়ীভাবে মুছে দেয়। এটি ফেরানো যাবে না।", "মুছে ফেলার কারণ",
     "নিশ্চিত করতে %1 লিখুন", "সেবা অনুরোধ হালনাগাদ হয়েছে।", "সেবা অনুরোধ মুছে ফেলা হয়েছে।",
     "সদস্যদের সেবা অনুরোধ লোড করা যায়নি।", "সেবা অনুরোধ হালনাগাদ করা যায়নি।",
-    "সেবা অনুরোধ মুছে ফেলা যায়নি। তালিকা রিফ্রেশ করে আবার চেষ্টা করুন।"};
+    "সেবা অনুরোধ মুছে ফেলা যায়নি। তালিকা রিফ্রেশ করে আবার চেষ্টা করুন।",
+    // Request review panels and the registrations photo
+    "সদস্য আইডি", "হালনাগাদ", "অনুরোধের ইতিহাস", "অনুরোধের সাম্প্রতিক ইতিহাস দেখানো হচ্ছে।",
+    "অনুরোধের কোনো ইতিহাস নেই।", "সদস্যের বিবরণ দেখুন", "সদস্য সেবা অনুরোধ", "ছবি", "লোড হচ্ছে..."};
 
 constexpr MemberCatalogueTexts kMemberCatalogueArabic{
     "تحديث", "بحث", "جميع الحالات", "نشط", "غير نشط", "الحالة", "الإجراءات", "سجل التدقيق", "تفعيل", "إلغاء التفعيل",
@@ -123,7 +129,10 @@ constexpr MemberCatalogueTexts kMemberCatalogueArabic{
     "يسجل هذا مراجعة الموظف فقط. لا يعير مادة أو يشتري عنوانًا أو يصدر شهادة تلقائيًا.", "حذف طلب الخدمة؟",
     "يزيل هذا الطلب وسجله المرئي نهائيًا. لا يمكن التراجع عن هذا الإجراء.", "سبب الحذف", "اكتب %1 للتأكيد",
     "تم تحديث طلب الخدمة.", "تم حذف طلب الخدمة.", "تعذر تحميل طلبات خدمة الأعضاء.", "تعذر تحديث طلب الخدمة.",
-    "تعذر حذف طلب الخدمة. حدّث القائمة وحاول مرة أخرى."};
+    "تعذر حذف طلب الخدمة. حدّث القائمة وحاول مرة أخرى.",
+    // Request review panels and the registrations photo
+    "رقم العضو", "آخر تحديث", "سجل الطلب", "يُعرض أحدث سجل للطلب.", "لا يتوفر سجل لهذا الطلب.",
+    "عرض تفاصيل العضو", "طلبات خدمة الأعضاء", "الصورة", "جارٍ التحميل..."};
 
 }  // namespace
 

@@ -38,6 +38,10 @@ struct MemberCatalogueTexts {
     std::string_view requestsTitle, requestType, allRequestTypes, requestsEmpty, member, subject, library, submitted,
         reviewRequest, deleteRequest, saveReview, replyToMember, reviewNote, deleteTitle, deleteWarning,
         deleteReason, typeToConfirm, requestUpdated, requestDeleted, requestsLoadFailed, reviewFailed, deleteFailed;
+
+    // Request review panels and the registrations photo
+    std::string_view memberNumber, updated, requestHistory, historyTruncated, noHistory, viewMemberDetails,
+        noSubject, photo, loading;
 };
 
 const MemberCatalogueTexts& memberCatalogueTexts(AppLanguage language);

@@ -137,6 +137,29 @@ struct MemberPageTexts {
     std::string_view deleteTitle;
     std::string_view deleteWarning;   // "%1 members will be deleted. Type confirm to continue."
     std::string_view deleteResult;    // "%1 deleted, %2 failed, %3 skipped."
+
+    // Member 360, smart lists and batch progress
+    std::string_view member360;
+    std::string_view memberFallback;
+    std::string_view contact;
+    std::string_view emailLabel;
+    std::string_view phoneLabel;
+    std::string_view libraryAccess;
+    std::string_view profileQuality;
+    std::string_view missingPhoto;
+    std::string_view missingPhone;
+    std::string_view profileComplete;
+    std::string_view moreDetails;
+    std::string_view noExtraDetails;
+    std::string_view timeline;
+    std::string_view edit;
+    std::string_view smartList;
+    std::string_view smartAll;
+    std::string_view smartActive;
+    std::string_view smartExpired;
+    std::string_view smartExpiringSoon;
+    std::string_view smartRecentlyAdded;
+    std::string_view starting;
 };
 
 const MemberPageTexts& memberPageTextsEnglish();

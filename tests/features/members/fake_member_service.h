@@ -147,7 +147,13 @@ public:
         if (!failure.empty()) throw std::runtime_error(failure);
         deleted.push_back(memberId);
     }
-    Member getMember(const std::string&, const std::string&) override { throw unused(); }
+    Member getMember(const std::string&, const std::string& memberId) override {
+        std::lock_guard lock(_mutex);
+        for (const auto& member : _members) {
+            if (member.id == memberId) return member;
+        }
+        throw std::runtime_error("Member not found.");
+    }
     // Answers idSettings with the preview "<prefix><type id>"; a type id "slow" waits 300 ms.
     MemberIdSettingsPreview getMemberIdSettings(const std::string&, const std::optional<std::string>& typeId) override {
         if (typeId == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -361,7 +361,10 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new AccessionRegisterPage(AccessionRegisterServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
-    } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages)) {
+    } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages,
+                                                            [self](const std::string& memberId) {
+                                                                if (self) self->openMemberReview(memberId);
+                                                            })) {
         opened = catalogue;
     } else {
         opened = new WorkspacePlaceholderPage(_config, title, type, std::move(close), _pages);
@@ -369,6 +372,20 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     *page = opened;
     _pages->addWidget(opened);
     _pages->setCurrentWidget(opened);
+}
+
+void DashboardScreen::openMemberReview(const std::string& memberId) {
+    SupportLogger::action("DashboardScreen", "open workspace page: MembersPage", "member=" + memberId);
+    QPointer<DashboardScreen> self(this);
+    auto page = std::make_shared<QPointer<QWidget>>();
+    auto close = [self, page] {
+        if (self && *page) self->closeWorkspacePage(*page);
+    };
+    auto* members = new MembersPage(_config, std::move(close), {}, _pages);
+    members->reviewMember(memberId, false);
+    *page = members;
+    _pages->addWidget(members);
+    _pages->setCurrentWidget(members);
 }
 
 void DashboardScreen::closeWorkspacePage(QWidget* page) {

@@ -155,6 +155,8 @@ private:
     void loadNavigationPreference();
     void storeNavigationPreference(NavigationPreference preference);
     void closeWorkspacePage(QWidget* page);
+    // The members page opened on one member's overview (from a service request).
+    void openMemberReview(const std::string& memberId);
     // Counts (dashboard_screen_counts.cpp): one load at a time, applied only while its scope is current.
     void loadNavigationCounts();
     std::string currentNavigationCountScope() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +53,8 @@ public:
 private:
     void rebuild();
     void setTexts(const QString& success, const QString& error);
+    // The applicant's photo: a 48-pixel square, loaded off the UI thread and kept for the page.
+    QLabel* photoCell(const QString& url);
 
     AppConfig& _config;
     bool _cloud = false;
@@ -60,6 +64,7 @@ private:
     bool _acting = false;
     QString _success, _error;
     RequestSequence _loads;
+    QHash<QString, QPixmap> _photos;  // by address; null: the picture could not be read
     QLabel* _count = nullptr;
     QLabel* _notice = nullptr;
     QLabel* _status = nullptr;
@@ -78,6 +83,8 @@ public:
     void load(int page = 1);
     void review(const nlohmann::ordered_json& request);
     void remove(const nlohmann::ordered_json& request);
+    // Where "View member details" of the review dialog leads: the members page for that id.
+    void setOpenMember(std::function<void(const std::string& memberId)> openMember) { _openMember = std::move(openMember); }
 
     QTableWidget* table() const { return _table; }
     QLabel* statusLabel() const { return _status; }
@@ -89,6 +96,7 @@ private:
 
     AppConfig& _config;
     bool _cloud = false;
+    std::function<void(const std::string&)> _openMember;
     std::optional<MemberServiceRequestPage> _page;
     std::string _type, _statusFilter;
     bool _loading = true;

@@ -1,3 +1,4 @@
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,12 +9,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/date_formatter.h"
+#include "core/utils/text.h"
+#include "core/widgets/flow_layout.h"
 #include "core/utils/support_logger.h"
 #include "features/member_types/data/member_request_actions.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
@@ -38,73 +45,229 @@ std::string requestId(const Json& request) {
                                                                                    : "";
 }
 
-// The review dialog; true when the review was saved.
-bool runReviewDialog(QWidget* parent, const Json& request, const std::shared_ptr<MemberRequestActions>& actions) {
-    auto state = Requests::ReviewState::from(request);
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("service-request-review-dialog"));
-    dialog.setWindowTitle(catalogueText(&T::reviewRequest));
-    auto* column = new QVBoxLayout(&dialog);
-    auto* error = new QLabel;
-    error->setStyleSheet(QStringLiteral("color:#b91c1c;"));
-    error->hide();
-    column->addWidget(error);
-    auto* form = new QFormLayout;
-    form->addRow(catalogueText(&T::member), new QLabel(requestField(request, "memberName")));
-    form->addRow(catalogueText(&T::requestType),
-                 new QLabel(QString::fromStdString(Requests::typeLabel(requestField(request, "type").toStdString()))));
-    form->addRow(catalogueText(&T::library), new QLabel(requestField(request, "libraryName")));
-    form->addRow(catalogueText(&T::submitted), new QLabel(requestField(request, "createdAt")));
-    QString message = requestField(request, "message");
+// A request time as the list shows it: the fixed date pattern, the user's time pattern, the
+// organization's zone; "—" when absent.
+QString requestTime(const Json& request, const char* key, const AppConfig& config) {
+    const QString raw = requestField(request, key);
+    if (raw == QStringLiteral("—")) return raw;
+    const std::string shown =
+        DateFormatter::formatIsoStringWithSettings(raw.toStdString(), config.timeFormat(), config.timezone(), "d/m/Y");
+    return shown.empty() ? raw : QString::fromStdString(shown);
+}
+
+// A titled, framed panel of the review dialog.
+QFrame* reviewPanel(const QString& title, QVBoxLayout** content) {
+    auto* panel = new QFrame;
+    AppTheme::setCard(panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(8);
+    if (!title.isEmpty()) {
+        auto* heading = new QLabel(title, panel);
+        heading->setStyleSheet(QStringLiteral("font-weight:800;"));
+        column->addWidget(heading);
+    }
+    *content = column;
+    return panel;
+}
+
+QLabel* selectableText(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// The member's message: "details" then "message", else the subject, else "—".
+QString requestMessage(const Json& request) {
+    QString message = QStringLiteral("—");
     if (request.is_object() && request.contains("details") && request["details"].is_object()) {
         message = requestField(request["details"], "message");
     }
-    auto* messageLabel = new QLabel(message);
-    messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    form->addRow(catalogueText(&T::message), messageLabel);
-    column->addLayout(form);
+    if (message == QStringLiteral("—")) message = requestField(request, "message");
+    if (message == QStringLiteral("—")) message = requestField(request, "subject");
+    return message;
+}
+
+// How the review dialog was left.
+enum class ReviewOutcome { Closed, Saved, ViewMember };
+
+ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::shared_ptr<MemberRequestActions>& actions,
+                              const AppConfig& config) {
+    auto state = Requests::ReviewState::from(request);
+    ReviewOutcome outcome = ReviewOutcome::Closed;
+    bool saving = false;
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("service-request-review-dialog"));
+    dialog.setWindowTitle(catalogueText(&T::reviewRequest));
+    dialog.setMaximumWidth(920);
+    dialog.resize(std::min(920, parent ? std::max(560, parent->window()->width() - 40) : 920), 640);
+    auto* outer = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    // Title: "Review request", the status chip, the subject.
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(catalogueText(&T::reviewRequest));
+    AppTheme::setTextRole(title, TextRole::TitleLarge);
+    titleRow->addWidget(title);
+    auto* chip = new QLabel(QString::fromStdString(Requests::statusLabel(request.value("status", std::string()))));
+    chip->setObjectName(QStringLiteral("service-request-status-chip"));
+    chip->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);color:#0f766e;border-radius:10px;"
+                                       "padding:2px 10px;font-weight:800;}"));
+    titleRow->addWidget(chip);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+    const QString subject = requestField(request, "subject");
+    column->addWidget(selectableText(subject == QStringLiteral("—") ? catalogueText(&T::noSubject) : subject));
+    auto* error = new QLabel;
+    error->setObjectName(QStringLiteral("service-request-review-error"));
+    error->setStyleSheet(QStringLiteral("color:#b91c1c;"));
+    error->hide();
+    column->addWidget(error);
+
+    // The request panel, the message and the history form the left side.
+    auto* sides = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto* left = new QVBoxLayout;
+    QVBoxLayout* content = nullptr;
+    auto* metadata = reviewPanel({}, &content);
+    auto* values = new FlowLayout(nullptr, 12, 10);
+    const auto value = [&](std::string_view T::*label, const QString& text) {
+        auto* box = new QWidget;
+        box->setFixedWidth(190);
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(0, 0, 0, 0);
+        auto* caption = new QLabel(catalogueText(label));
+        AppTheme::setTextRole(caption, TextRole::LabelSmall);
+        boxColumn->addWidget(caption);
+        boxColumn->addWidget(selectableText(text));
+        values->addWidget(box);
+    };
+    value(&T::member, requestField(request, "memberName"));
+    value(&T::memberNumber, requestField(request, "memberNumber"));
+    value(&T::requestType, QString::fromStdString(Requests::typeLabel(request.value("type", std::string()))));
+    value(&T::library, requestField(request, "libraryName"));
+    value(&T::submitted, requestTime(request, "createdAt", config));
+    value(&T::updated, requestTime(request, "updatedAt", config));
+    content->addLayout(values);
+    QPushButton* viewMember = nullptr;
+    const std::string memberId = request.is_object() && request.contains("memberId") && request["memberId"].is_string()
+                                     ? trim(request["memberId"].get<std::string>())
+                                     : std::string();
+    if (!memberId.empty()) {
+        viewMember = new QPushButton(catalogueText(&T::viewMemberDetails));
+        viewMember->setObjectName(QStringLiteral("service-request-view-member"));
+        AppTheme::setButtonVariant(viewMember, ButtonVariant::Secondary);
+        QObject::connect(viewMember, &QPushButton::clicked, &dialog, [&] {
+            outcome = ReviewOutcome::ViewMember;
+            dialog.reject();
+        });
+        content->addWidget(viewMember, 0, Qt::AlignLeft);
+    }
+    left->addWidget(metadata);
+    auto* messagePanel = reviewPanel(catalogueText(&T::message), &content);
+    content->addWidget(selectableText(requestMessage(request)));
+    left->addWidget(messagePanel);
+    auto* historyPanel = reviewPanel(catalogueText(&T::requestHistory), &content);
+    historyPanel->setObjectName(QStringLiteral("service-request-history"));
+    if (request.is_object() && request.value("historyTruncated", false) == true) {
+        content->addWidget(new QLabel(catalogueText(&T::historyTruncated)));
+    }
+    const Json history = request.is_object() && request.contains("history") && request["history"].is_array()
+                             ? request["history"]
+                             : Json::array();
+    for (const auto& entry : history) {
+        QVBoxLayout* entryContent = nullptr;
+        auto* box = reviewPanel({}, &entryContent);
+        auto* line = new QHBoxLayout;
+        auto* status = new QLabel(QString::fromStdString(Requests::statusLabel(entry.value("status", std::string()))));
+        status->setStyleSheet(QStringLiteral("font-weight:800;"));
+        line->addWidget(status);
+        line->addStretch(1);
+        line->addWidget(new QLabel(requestTime(entry, "createdAt", config)));
+        entryContent->addLayout(line);
+        const QString note = requestField(entry, "message");
+        if (note != QStringLiteral("—")) entryContent->addWidget(selectableText(note));
+        content->addWidget(box);
+    }
+    if (history.empty()) content->addWidget(new QLabel(catalogueText(&T::noHistory)));
+    left->addWidget(historyPanel);
+    left->addStretch(1);
+    sides->addLayout(left, 115);
+
+    // The review side: the status and reply when editable, else the stored reply.
+    auto* reviewSide = reviewPanel(catalogueText(&T::replyToMember), &content);
     auto* buttons = new QDialogButtonBox;
-    buttons->addButton(catalogueText(&T::close), QDialogButtonBox::RejectRole);
+    auto* close = buttons->addButton(catalogueText(&T::close), QDialogButtonBox::RejectRole);
+    QPushButton* save = nullptr;
     if (state.editable) {
         auto* status = new QComboBox;
-        for (const char* value : {"in_review", "resolved", "declined"}) {
-            status->addItem(QString::fromStdString(Requests::statusLabel(value)), QString::fromLatin1(value));
+        for (const char* option : {"in_review", "resolved", "declined"}) {
+            status->addItem(QString::fromStdString(Requests::statusLabel(option)), QString::fromLatin1(option));
         }
         status->setCurrentIndex(status->findData(QString::fromStdString(state.status)));
         auto* reply = new QPlainTextEdit(QString::fromStdString(state.reply));
-        column->addWidget(new QLabel(catalogueText(&T::status)));
-        column->addWidget(status);
-        column->addWidget(new QLabel(catalogueText(&T::replyToMember) + QStringLiteral(" *")));
-        column->addWidget(reply);
+        reply->setMinimumHeight(reply->fontMetrics().lineSpacing() * 8 + 12);
+        content->addWidget(new QLabel(catalogueText(&T::status)));
+        content->addWidget(status);
+        content->addWidget(new QLabel(catalogueText(&T::replyToMember) + QStringLiteral(" *")));
+        content->addWidget(reply);
         auto* note = new QLabel(catalogueText(&T::reviewNote));
         note->setWordWrap(true);
-        column->addWidget(note);
-        auto* save = buttons->addButton(catalogueText(&T::saveReview), QDialogButtonBox::ActionRole);
+        content->addWidget(note);
+        save = buttons->addButton(catalogueText(&T::saveReview), QDialogButtonBox::ActionRole);
         save->setObjectName(QStringLiteral("service-request-save-review"));
-        const auto refresh = [&] { save->setEnabled(state.canSave()); };
-        QObject::connect(status, &QComboBox::activated, &dialog, [&, status](int index) {
+        const auto refresh = [&, status, reply] {
+            save->setEnabled(!saving && state.canSave());
+            save->setText(catalogueText(saving ? &T::working : &T::saveReview));
+            status->setEnabled(!saving);
+            reply->setEnabled(!saving);
+            close->setEnabled(!saving);
+            if (viewMember) viewMember->setEnabled(!saving && !state.changed());
+        };
+        QObject::connect(status, &QComboBox::activated, &dialog, [&, status, refresh](int index) {
             state.status = status->itemData(index).toString().toStdString();
             refresh();
         });
-        QObject::connect(reply, &QPlainTextEdit::textChanged, &dialog, [&, reply] {
-            state.reply = reply->toPlainText().toStdString();
+        QObject::connect(reply, &QPlainTextEdit::textChanged, &dialog, [&, reply, refresh] {
+            QString text = reply->toPlainText();
+            if (text.size() > 5000) {
+                text.truncate(5000);
+                reply->setPlainText(text);
+                return;
+            }
+            state.reply = text.toStdString();
             refresh();
         });
-        QObject::connect(save, &QPushButton::clicked, &dialog, [&, save] {
-            save->setEnabled(false);
+        QObject::connect(save, &QPushButton::clicked, &dialog, [&, refresh] {
+            if (config.mode() != AppMode::Cloud || !state.canSave() || saving) return;
+            saving = true;
+            error->hide();
+            refresh();
             const Json sent = request;
             const auto review = state;
             runInBackground(
                 &dialog, [actions, sent, review] { return actions->review(sent, review); },
-                [&dialog, sent, review](bool done) {
-                    if (!done) return;
+                [&, sent, review, refresh](bool done) {
+                    saving = false;
+                    if (!done) {
+                        refresh();
+                        return;
+                    }
                     SupportLogger::action("MemberServiceRequestsPage", "reviewSuccess",
                                           "requestId=" + requestId(sent) + " status=" + review.status);
+                    outcome = ReviewOutcome::Saved;
                     dialog.accept();
                 },
-                [&, sent](std::exception_ptr failure) {
+                [&, sent, refresh](std::exception_ptr failure) {
                     SupportLogger::error("MemberServiceRequestsPage", "review", describeFailure(failure),
                                          "requestId=" + requestId(sent));
+                    saving = false;
                     error->setText(catalogueText(&T::reviewFailed));
                     error->show();
                     refresh();
@@ -112,12 +275,26 @@ bool runReviewDialog(QWidget* parent, const Json& request, const std::shared_ptr
         });
         refresh();
     } else {
-        column->addWidget(new QLabel(catalogueText(&T::replyToMember)));
-        column->addWidget(new QLabel(requestField(request, "reply")));
+        const QString stored = requestField(request, "reply");
+        auto* shown = selectableText(stored);
+        shown->setObjectName(QStringLiteral("service-request-stored-reply"));
+        content->addWidget(shown);
     }
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
+    content->addStretch(1);
+    sides->addWidget(reviewSide, 85);
+    column->addLayout(sides);
+    // Side by side from 980 wide; below, the review follows the panels.
+    const auto arrange = [sides, &dialog] {
+        const QWidget* window = dialog.parentWidget() ? dialog.parentWidget()->window() : &dialog;
+        sides->setDirection(window->width() >= 980 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    };
+    arrange();
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, [&] {
+        if (!saving) dialog.reject();
+    });
+    outer->addWidget(buttons);
+    dialog.exec();
+    return outcome;
 }
 
 // The delete dialog: a reason and the typed challenge; true when deleted.
@@ -303,7 +480,11 @@ void MemberServiceRequestsPage::afterDialog(const QString& notice) {
 }
 
 void MemberServiceRequestsPage::review(const Json& request) {
-    if (runReviewDialog(this, request, memberRequestActionsFor(_config))) afterDialog(catalogueText(&T::requestUpdated));
+    QPointer<MemberServiceRequestsPage> self(this);
+    const ReviewOutcome outcome = runReviewDialog(this, request, memberRequestActionsFor(_config), _config);
+    if (!self) return;
+    if (outcome == ReviewOutcome::Saved) afterDialog(catalogueText(&T::requestUpdated));
+    if (outcome == ReviewOutcome::ViewMember && _openMember) _openMember(request.value("memberId", std::string()));
 }
 
 void MemberServiceRequestsPage::remove(const Json& request) {
@@ -327,7 +508,7 @@ void MemberServiceRequestsPage::rebuild() {
         _table->setItem(row, 3, new QTableWidgetItem(requestField(request, "libraryName")));
         _table->setItem(row, 4, new QTableWidgetItem(QString::fromStdString(
                                     Requests::statusLabel(request.value("status", std::string())))));
-        _table->setItem(row, 5, new QTableWidgetItem(requestField(request, "createdAt")));
+        _table->setItem(row, 5, new QTableWidgetItem(requestTime(request, "createdAt", _config)));
         QMenu* menu = nullptr;
         auto* button = makeCatalogueActionButton(&menu);
         connect(menu->addAction(catalogueText(&T::reviewRequest)), &QAction::triggered, this,

@@ -21,6 +21,7 @@
 #include "core/services/interfaces/library_service.h"
 #include "core/services/interfaces/member_type_service.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/typed_confirmation_dialog.h"
 #include "features/audit/presentation/audit_history_dialog.h"
@@ -35,10 +36,7 @@ namespace {
 using T = MemberCatalogueTexts;
 
 
-std::string memberTypesLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+std::string memberTypesLower(std::string_view text) { return toLowerUnicode(text); }
 
 void sortMemberTypes(std::vector<MemberType>& types) {
     std::stable_sort(types.begin(), types.end(), [](const MemberType& a, const MemberType& b) {
@@ -58,72 +56,39 @@ struct MemberTypesLoad {
 
 MemberTypesPage::MemberTypesPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
                                  QWidget* parent)
-    : QWidget(parent), _config(config), _services(services.withDefaults(config)) {
+    : MemberCatalogueListPage(config, std::move(onClose), std::move(services),
+                              Frame{QStringLiteral("member-types"), catalogueText(&T::typesTitle),
+                                    catalogueText(&T::addType), catalogueText(&T::typesSearchHint),
+                                    {catalogueText(&T::typeColumn), catalogueText(&T::templateColumn),
+                                     catalogueText(&T::fieldsColumn), catalogueText(&T::requiredColumn),
+                                     catalogueText(&T::status), catalogueText(&T::actions)},
+                                    {280, 200, 140, 160, 130, 96},
+                                    92},
+                              parent) {
     setObjectName(QStringLiteral("member-types-page"));
-    auto* column = new QVBoxLayout(this);
-    auto header = makeCataloguePageHeader(this, catalogueText(&T::typesTitle), catalogueText(&T::addType), std::move(onClose));
-    _count = header.count;
-    _refresh = header.refresh;
-    connect(_refresh, &QPushButton::clicked, this, [this] {
-        if (!_busy) load();
-    });
-    header.add->setObjectName(QStringLiteral("member-types-add"));
-    connect(header.add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
-    column->addLayout(header.layout);
-
-    auto* filters = new QHBoxLayout;
-    _search = new QLineEdit;
-    _search->setPlaceholderText(catalogueText(&T::typesSearchHint));
-    connect(_search, &QLineEdit::textChanged, this, [this] { rebuildTable(); });
-    _statusFilter = makeCatalogueStatusFilter(this);
-    connect(_statusFilter, &QComboBox::currentIndexChanged, this, [this] { rebuildTable(); });
-    filters->addWidget(_search, 1);
-    filters->addWidget(_statusFilter);
-    column->addLayout(filters);
-
-    _message = new QLabel;
-    _message->setObjectName(QStringLiteral("member-types-message"));
-    _message->hide();
-    column->addWidget(_message);
-
-    _table = new QTableWidget(0, 6);
-    _table->setHorizontalHeaderLabels({catalogueText(&T::typeColumn), catalogueText(&T::templateColumn),
-                                       catalogueText(&T::fieldsColumn), catalogueText(&T::requiredColumn),
-                                       catalogueText(&T::status), catalogueText(&T::actions)});
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->horizontalHeader()->setStretchLastSection(true);
-    _table->verticalHeader()->hide();
-    column->addWidget(_table, 1);
+    connect(addButton(), &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     load();
 }
 
-void MemberTypesPage::setMessages(const QString& success, const QString& error) {
-    _success = success;
-    _error = error;
-    showCatalogueMessage(_message, _success, _error);
-}
-
 std::vector<MemberType> MemberTypesPage::filteredTypes() const {
-    const std::string status = _statusFilter->currentData().toString().toStdString();
-    const std::string search = memberTypesLower(_search->text().trimmed().toStdString());
+    const std::string status = statusChoice();
+    const std::string search = searchNeedle();
     std::vector<MemberType> out;
     for (const auto& type : _types) {
         if (status != "all" && type.status != status) continue;
-        const std::string haystack = memberTypesLower(type.name + " " + type.code + " " + type.templateKey);
+        const std::string haystack = foldForSearch(type.name + " " + type.code + " " + type.templateKey);
         if (!search.empty() && haystack.find(search) == std::string::npos) continue;
         out.push_back(type);
     }
     return out;
 }
 
-void MemberTypesPage::load() {
-    _error.clear();
-    showCatalogueMessage(_message, _success, _error);
-    SupportLogger::action("MemberTypesPage", "load", "showLoading=true");
+void MemberTypesPage::load(bool showLoading) {
+    beginLoad(showLoading);
+    SupportLogger::action("MemberTypesPage", "load", std::string("showLoading=") + (showLoading ? "true" : "false"));
     auto library = _services.library();
     auto service = _services.memberTypes();
     AppConfig* config = &_config;
-    _refresh->setEnabled(false);
     runInBackground(
         this,
         [library, service, config] {
@@ -150,31 +115,31 @@ void MemberTypesPage::load() {
             _templates = std::move(result.templates);
             _types = std::move(result.types);
             sortMemberTypes(_types);
-            _loading = false;
-            _refresh->setEnabled(true);
             SupportLogger::log("MemberTypesPage: load SUCCESS tenant=" + result.tenantId +
                                " types=" + std::to_string(_types.size()));
+            endLoad();
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error("MemberTypesPage", "load", describeFailure(failure));
-            _loading = false;
-            _refresh->setEnabled(true);
-            setMessages(_success, catalogueText(&T::typeLoadFailed));
-        });
+            setMessages({}, catalogueText(&T::typeLoadFailed));
+            endLoad();
+        },
+        BackgroundOptions{&_loads});
 }
 
 void MemberTypesPage::rebuildTable() {
     const AppLanguage language = LocalizationScope::current().language();
-    _count->setText(QString::number(_types.size()));
+    setCount(_types.size());
+    QTableWidget* view = table();
     const auto shown = filteredTypes();
-    _table->setRowCount(static_cast<int>(shown.size()));
+    view->setRowCount(static_cast<int>(shown.size()));
     for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
         const MemberType& type = shown[static_cast<std::size_t>(row)];
         QString identity = QString::fromStdString(localizedMemberTypeName(type.name, type.templateKey, language));
         if (!isPresetMemberTypeCode(type.code, type.templateKey)) identity += QStringLiteral("\n") + QString::fromStdString(type.code);
-        _table->setItem(row, 0, new QTableWidgetItem(identity));
-        _table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(
+        view->setItem(row, 0, new QTableWidgetItem(identity));
+        view->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(
                                     MemberTypeFieldRules::templateLabel(type.templateKey, language))));
         int enabled = 0;
         QStringList required;
@@ -183,12 +148,12 @@ void MemberTypesPage::rebuildTable() {
             ++enabled;
             if (field.required) required << QString::fromStdString(field.label);
         }
-        _table->setItem(row, 2, new QTableWidgetItem(QString::number(enabled)));
-        _table->setItem(row, 3, new QTableWidgetItem(required.join(QStringLiteral(", "))));
-        _table->setItem(row, 4, new QTableWidgetItem(catalogueText(type.isActive() ? &T::active : &T::inactive)));
+        view->setItem(row, 2, new QTableWidgetItem(QString::number(enabled)));
+        view->setItem(row, 3, new QTableWidgetItem(required.join(QStringLiteral(", "))));
+        view->setItem(row, 4, new QTableWidgetItem(catalogueText(type.isActive() ? &T::active : &T::inactive)));
         QMenu* menu = nullptr;
         auto* menuButton = makeCatalogueActionButton(&menu);
-        menuButton->setEnabled(!_busy);
+        menuButton->setEnabled(!isBusy());
         const auto offer = [&](std::string_view T::*label, const char* permission, auto handler) {
             QAction* action = menu->addAction(catalogueText(label));
             action->setEnabled(_config.hasPermission(permission));
@@ -200,11 +165,11 @@ void MemberTypesPage::rebuildTable() {
         edit->setEnabled(_config.hasPermission("member_types.update"));
         connect(edit, &QAction::triggered, this, [this, type] { openEditor(type); });
         offer(&T::del, "member_types.delete", &MemberTypesPage::deleteType);
-        _table->setCellWidget(row, 5, menuButton);
+        view->setCellWidget(row, 5, menuButton);
     }
     if (shown.empty()) {
-        _table->setRowCount(1);
-        _table->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::typesEmpty)));
+        view->setRowCount(1);
+        view->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::typesEmpty)));
     }
 }
 
@@ -261,7 +226,7 @@ void MemberTypesPage::openEditor(const std::optional<MemberType>& type) {
 }
 
 void MemberTypesPage::toggleStatus(const MemberType& type) {
-    _busy = true;
+    setBusy(true);
     rebuildTable();
     const std::string status = type.isActive() ? "inactive" : "active";
     SupportLogger::action("MemberTypesPage", "toggleStatus", "type=" + type.id + "; status=" + status);
@@ -275,13 +240,13 @@ void MemberTypesPage::toggleStatus(const MemberType& type) {
         },
         [this](MemberType updated) {
             replaceType(updated);
-            _busy = false;
+            setBusy(false);
             setMessages(catalogueText(&T::typeStatusUpdated), {});
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error("MemberTypesPage", "toggleStatus", describeFailure(failure));
-            _busy = false;
+            setBusy(false);
             setMessages({}, cleanCatalogueError(failure, catalogueTexts().typeSaveFailed));
             rebuildTable();
         });
@@ -297,7 +262,7 @@ void MemberTypesPage::deleteType(const MemberType& type) {
     texts.confirmLabel = catalogueText(&T::del);
     texts.cancelLabel = catalogueText(&T::cancel);
     if (!TypedConfirmationDialog::ask(this, texts)) return;
-    _busy = true;
+    setBusy(true);
     rebuildTable();
     SupportLogger::action("MemberTypesPage", "deleteType", "type=" + type.id);
     auto service = _services.memberTypes();
@@ -310,13 +275,13 @@ void MemberTypesPage::deleteType(const MemberType& type) {
         },
         [this, id] {
             std::erase_if(_types, [&](const MemberType& t) { return t.id == id; });
-            _busy = false;
+            setBusy(false);
             setMessages(catalogueText(&T::typeDeleted), {});
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error("MemberTypesPage", "deleteType", describeFailure(failure));
-            _busy = false;
+            setBusy(false);
             setMessages({}, cleanCatalogueError(failure, catalogueTexts().typeSaveFailed));
             rebuildTable();
         });

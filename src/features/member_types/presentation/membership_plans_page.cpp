@@ -21,6 +21,7 @@
 #include "core/services/interfaces/library_service.h"
 #include "core/services/interfaces/membership_plan_service.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/typed_confirmation_dialog.h"
 #include "features/audit/presentation/audit_history_dialog.h"
@@ -34,10 +35,7 @@ namespace {
 
 using T = MemberCatalogueTexts;
 
-std::string plansLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
+std::string plansLower(std::string_view text) { return toLowerUnicode(text); }
 
 void sortPlans(std::vector<MembershipPlan>& plans) {
     std::stable_sort(plans.begin(), plans.end(),
@@ -61,60 +59,28 @@ struct MembershipPlansLoad {
 
 MembershipPlansPage::MembershipPlansPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
                                          QWidget* parent)
-    : QWidget(parent), _config(config), _services(services.withDefaults(config)) {
+    : MemberCatalogueListPage(config, std::move(onClose), std::move(services),
+                              Frame{QStringLiteral("membership-plans"), catalogueText(&T::plansTitle),
+                                    catalogueText(&T::addPlan), catalogueText(&T::plansSearchHint),
+                                    {catalogueText(&T::planColumn), catalogueText(&T::librariesColumn),
+                                     catalogueText(&T::borrowLimitColumn), catalogueText(&T::validityColumn),
+                                     catalogueText(&T::status), catalogueText(&T::actions)},
+                                    {280, 240, 140, 140, 130, 96},
+                                    72},
+                              parent) {
     setObjectName(QStringLiteral("membership-plans-page"));
-    auto* column = new QVBoxLayout(this);
-    auto header =
-        makeCataloguePageHeader(this, catalogueText(&T::plansTitle), catalogueText(&T::addPlan), std::move(onClose));
-    _count = header.count;
-    _refresh = header.refresh;
-    _add = header.add;
-    connect(_refresh, &QPushButton::clicked, this, [this] {
-        if (!_busy) load();
-    });
-    connect(_add, &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
-    column->addLayout(header.layout);
-
-    auto* filters = new QHBoxLayout;
-    _search = new QLineEdit;
-    _search->setPlaceholderText(catalogueText(&T::plansSearchHint));
-    connect(_search, &QLineEdit::textChanged, this, [this] { rebuildTable(); });
-    _statusFilter = makeCatalogueStatusFilter(this);
-    connect(_statusFilter, &QComboBox::currentIndexChanged, this, [this] { rebuildTable(); });
-    filters->addWidget(_search, 2);
-    filters->addWidget(_statusFilter, 1);
-    column->addLayout(filters);
-
-    _message = new QLabel;
-    _message->setObjectName(QStringLiteral("membership-plans-message"));
-    _message->hide();
-    column->addWidget(_message);
-
-    _table = new QTableWidget(0, 6);
-    _table->setHorizontalHeaderLabels({catalogueText(&T::planColumn), catalogueText(&T::librariesColumn),
-                                       catalogueText(&T::borrowLimitColumn), catalogueText(&T::validityColumn),
-                                       catalogueText(&T::status), catalogueText(&T::actions)});
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->horizontalHeader()->setStretchLastSection(true);
-    _table->verticalHeader()->hide();
-    column->addWidget(_table, 1);
+    connect(addButton(), &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
     load();
 }
 
-void MembershipPlansPage::setMessages(const QString& success, const QString& error) {
-    _success = success;
-    _error = error;
-    showCatalogueMessage(_message, _success, _error);
-}
-
 std::vector<MembershipPlan> MembershipPlansPage::filteredPlans() const {
-    const std::string status = _statusFilter->currentData().toString().toStdString();
-    const std::string search = plansLower(_search->text().trimmed().toStdString());
+    const std::string status = statusChoice();
+    const std::string search = searchNeedle();
     std::vector<MembershipPlan> out;
     for (const auto& plan : _plans) {
         if (status != "all" && plan.status != status) continue;
-        if (!search.empty() && plansLower(plan.name).find(search) == std::string::npos &&
-            plansLower(plan.code).find(search) == std::string::npos) {
+        if (!search.empty() && foldForSearch(plan.name).find(search) == std::string::npos &&
+            foldForSearch(plan.code).find(search) == std::string::npos) {
             continue;
         }
         out.push_back(plan);
@@ -122,15 +88,13 @@ std::vector<MembershipPlan> MembershipPlansPage::filteredPlans() const {
     return out;
 }
 
-void MembershipPlansPage::load() {
-    _error.clear();
-    showCatalogueMessage(_message, _success, _error);
-    SupportLogger::action("MembershipPlansPage", "load", "showLoading=true");
+void MembershipPlansPage::load(bool showLoading) {
+    beginLoad(showLoading);
+    SupportLogger::action("MembershipPlansPage", "load", std::string("showLoading=") + (showLoading ? "true" : "false"));
     auto library = _services.library();
     auto service = _services.membershipPlans();
     AppConfig* config = &_config;
     const std::string userKey = _config.currentUserKey();
-    _refresh->setEnabled(false);
     runInBackground(
         this,
         [library, service, config, userKey] {
@@ -148,42 +112,42 @@ void MembershipPlansPage::load() {
             _libraries = std::move(result.libraries);
             _plans = std::move(result.plans);
             sortPlans(_plans);
-            _loading = false;
-            _refresh->setEnabled(true);
             SupportLogger::log("MembershipPlansPage: load SUCCESS tenant=" + result.tenantId +
                                " plans=" + std::to_string(_plans.size()));
+            endLoad();
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error("MembershipPlansPage", "load", describeFailure(failure));
-            _loading = false;
-            _refresh->setEnabled(true);
-            setMessages(_success, catalogueText(&T::planLoadFailed));
-        });
+            setMessages({}, catalogueText(&T::planLoadFailed));
+            endLoad();
+        },
+        BackgroundOptions{&_loads});
 }
 
 void MembershipPlansPage::rebuildTable() {
     const AppLanguage language = LocalizationScope::current().language();
-    _count->setText(QString::number(_plans.size()));
-    _add->setEnabled(!_busy && _config.hasPermission("membership_plans.create"));
+    setCount(_plans.size());
+    addButton()->setEnabled(_config.hasPermission("membership_plans.create"));
+    QTableWidget* view = table();
     const auto shown = filteredPlans();
-    _table->setRowCount(static_cast<int>(shown.size()));
+    view->setRowCount(static_cast<int>(shown.size()));
     for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
         const MembershipPlan& plan = shown[static_cast<std::size_t>(row)];
         const QString name = QString::fromStdString(
             localizedMembershipPlanName(plan.name, plan.templateKey, language));
-        _table->setItem(row, 0, new QTableWidgetItem(name + QStringLiteral("\n") + QString::fromStdString(plan.code)));
+        view->setItem(row, 0, new QTableWidgetItem(name + QStringLiteral("\n") + QString::fromStdString(plan.code)));
         QStringList libraries;
         for (const auto& library : plan.libraries) libraries << QString::fromStdString(library.name);
-        _table->setItem(row, 1, new QTableWidgetItem(libraries.join(QStringLiteral(", "))));
-        _table->setItem(row, 2, new QTableWidgetItem(planRuleCell(plan, "borrow_limit")));
-        _table->setItem(row, 3, new QTableWidgetItem(planRuleCell(plan, "duration_days") + QStringLiteral(" days")));
-        _table->setItem(row, 4, new QTableWidgetItem(catalogueText(plan.isActive() ? &T::active : &T::inactive)));
+        view->setItem(row, 1, new QTableWidgetItem(libraries.join(QStringLiteral(", "))));
+        view->setItem(row, 2, new QTableWidgetItem(planRuleCell(plan, "borrow_limit")));
+        view->setItem(row, 3, new QTableWidgetItem(planRuleCell(plan, "duration_days") + QStringLiteral(" days")));
+        view->setItem(row, 4, new QTableWidgetItem(catalogueText(plan.isActive() ? &T::active : &T::inactive)));
         QMenu* menu = nullptr;
         auto* button = makeCatalogueActionButton(&menu);
         const auto offer = [&](std::string_view T::*label, const char* permission, auto handler) {
             QAction* action = menu->addAction(catalogueText(label));
-            action->setEnabled(!_busy && _config.hasPermission(permission));
+            action->setEnabled(!isBusy() && _config.hasPermission(permission));
             connect(action, &QAction::triggered, this, [this, plan, handler] { (this->*handler)(plan); });
         };
         offer(&T::auditHistory, "audit_logs.view", &MembershipPlansPage::showAudit);
@@ -191,14 +155,14 @@ void MembershipPlansPage::rebuildTable() {
         offer(plan.isActive() ? &T::deactivate : &T::activate, "membership_plans.activate",
               &MembershipPlansPage::toggleStatus);
         QAction* edit = menu->addAction(catalogueText(&T::editPlan));
-        edit->setEnabled(!_busy && _config.hasPermission("membership_plans.update"));
+        edit->setEnabled(!isBusy() && _config.hasPermission("membership_plans.update"));
         connect(edit, &QAction::triggered, this, [this, plan] { openEditor(plan); });
         offer(&T::del, "membership_plans.delete", &MembershipPlansPage::deletePlan);
-        _table->setCellWidget(row, 5, button);
+        view->setCellWidget(row, 5, button);
     }
     if (shown.empty()) {
-        _table->setRowCount(1);
-        _table->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::plansEmpty)));
+        view->setRowCount(1);
+        view->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::plansEmpty)));
     }
 }
 
@@ -252,19 +216,19 @@ void MembershipPlansPage::openEditor(const std::optional<MembershipPlan>& plan) 
 
 void MembershipPlansPage::runPlanChange(const std::string& action, std::function<MembershipPlan()> call,
                                         QString success) {
-    _busy = true;
+    setBusy(true);
     rebuildTable();
     runInBackground(
         this, std::move(call),
         [this, success](MembershipPlan answer) {
             replacePlan(answer);
-            _busy = false;
+            setBusy(false);
             setMessages(success, {});
             rebuildTable();
         },
         [this, action](std::exception_ptr failure) {
             SupportLogger::error("MembershipPlansPage", action, describeFailure(failure));
-            _busy = false;
+            setBusy(false);
             setMessages({}, cleanCatalogueError(failure, catalogueTexts().planSaveFailed));
             rebuildTable();
         });
@@ -307,7 +271,7 @@ void MembershipPlansPage::deletePlan(const MembershipPlan& plan) {
     texts.confirmLabel = catalogueText(&T::del);
     texts.cancelLabel = catalogueText(&T::cancel);
     if (!TypedConfirmationDialog::ask(this, texts)) return;
-    _busy = true;
+    setBusy(true);
     rebuildTable();
     SupportLogger::action("MembershipPlansPage", "deletePlan", "plan=" + plan.id);
     auto service = _services.membershipPlans();
@@ -320,14 +284,14 @@ void MembershipPlansPage::deletePlan(const MembershipPlan& plan) {
         },
         [this, id] {
             std::erase_if(_plans, [&](const MembershipPlan& p) { return p.id == id; });
-            _busy = false;
+            setBusy(false);
             SupportLogger::log("MembershipPlansPage: deletePlan SUCCESS plan=" + id);
             setMessages(catalogueText(&T::planDeleted), {});
             rebuildTable();
         },
         [this](std::exception_ptr failure) {
             SupportLogger::error("MembershipPlansPage", "deletePlan", describeFailure(failure));
-            _busy = false;
+            setBusy(false);
             setMessages({}, cleanCatalogueError(failure, catalogueTexts().planSaveFailed));
             rebuildTable();
         });

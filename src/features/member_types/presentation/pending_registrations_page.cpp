@@ -9,12 +9,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/api/remote_image_bytes.h"
 #include "core/config/app_config.h"
+#include "core/widgets/control_icons.h"
 #include "core/utils/support_logger.h"
 #include "features/member_types/data/member_request_actions.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
@@ -185,13 +189,15 @@ PendingRegistrationsPage::PendingRegistrationsPage(AppConfig& config, std::funct
     connect(searchButton, &QPushButton::clicked, this, [this] { load(); });
     searchRow->addWidget(_search, 1);
     searchRow->addWidget(searchButton);
-    _table = new QTableWidget(0, 5);
-    _table->setHorizontalHeaderLabels({catalogueText(&T::applicant), catalogueText(&T::contact),
+    _table = new QTableWidget(0, 6);
+    _table->setHorizontalHeaderLabels({catalogueText(&T::photo), catalogueText(&T::applicant), catalogueText(&T::contact),
                                        catalogueText(&T::registrationDetails), catalogueText(&T::message),
                                        catalogueText(&T::actions)});
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->verticalHeader()->hide();
     _table->horizontalHeader()->setStretchLastSection(true);
+    _table->setColumnWidth(0, 80);
+    _table->verticalHeader()->setDefaultSectionSize(64);
     if (_cloud) {
         column->addLayout(searchRow);
         column->addWidget(_table, 1);
@@ -330,20 +336,21 @@ void PendingRegistrationsPage::rebuild() {
     _table->setRowCount(static_cast<int>(_list.registrations.size()));
     for (int row = 0; row < static_cast<int>(_list.registrations.size()); ++row) {
         const Json& record = _list.registrations[static_cast<std::size_t>(row)];
-        _table->setItem(row, 0, new QTableWidgetItem(registrationCell(record, "name")));
+        _table->setCellWidget(row, 0, photoCell(registrationCell(record, "profile_image_url")));
+        _table->setItem(row, 1, new QTableWidgetItem(registrationCell(record, "name")));
         QStringList contact;
         for (const QString& part : {registrationCell(record, "email"), QString::fromStdString(Registrations::displayPhone(record))}) {
             if (part != QStringLiteral("-")) contact << part;
         }
-        _table->setItem(row, 1, new QTableWidgetItem(contact.join(QStringLiteral("\n"))));
+        _table->setItem(row, 2, new QTableWidgetItem(contact.join(QStringLiteral("\n"))));
         const QString details = catalogueText(&T::gender) + QStringLiteral(": ") + registrationCell(record, "gender") +
                                 QStringLiteral("\n") + catalogueText(&T::dateOfBirth) + QStringLiteral(": ") +
                                 registrationCell(record, "dob") + QStringLiteral("\n") + catalogueText(&T::address) +
                                 QStringLiteral(": ") + registrationCell(record, "address") + QStringLiteral("\n") +
                                 catalogueText(&T::library) + QStringLiteral(": ") +
                                 registrationCell(record, "requested_library_name");
-        _table->setItem(row, 2, new QTableWidgetItem(details));
-        _table->setItem(row, 3, new QTableWidgetItem(registrationCell(record, "message")));
+        _table->setItem(row, 3, new QTableWidgetItem(details));
+        _table->setItem(row, 4, new QTableWidgetItem(registrationCell(record, "message")));
         QMenu* menu = nullptr;
         auto* button = makeCatalogueActionButton(&menu);
         button->setEnabled(!_acting);
@@ -354,12 +361,51 @@ void PendingRegistrationsPage::rebuild() {
         });
         connect(menu->addAction(catalogueText(&T::approve)), &QAction::triggered, this, [this, record] { approve(record); });
         connect(menu->addAction(catalogueText(&T::reject)), &QAction::triggered, this, [this, record] { reject(record); });
-        _table->setCellWidget(row, 4, button);
+        _table->setCellWidget(row, 5, button);
     }
     if (_list.registrations.empty() && !_loading) {
         _table->setRowCount(1);
-        _table->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::registrationsEmpty)));
+        _table->setItem(0, 1, new QTableWidgetItem(catalogueText(&T::registrationsEmpty)));
     }
+}
+
+QLabel* PendingRegistrationsPage::photoCell(const QString& url) {
+    auto* photo = new QLabel;
+    photo->setObjectName(QStringLiteral("registration-photo"));
+    photo->setFixedSize(48, 48);
+    photo->setAlignment(Qt::AlignCenter);
+    photo->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);border-radius:10px;}"));
+    // The placeholder until the picture arrives, and for good when there is none or it fails.
+    photo->setPixmap(ControlIcons::idBadge(24, QColor(0x0f, 0x76, 0x6e)));
+    if (url == QStringLiteral("-")) return photo;
+    if (const auto cached = _photos.constFind(url); cached != _photos.cend()) {
+        if (!cached->isNull()) photo->setPixmap(*cached);
+        return photo;
+    }
+    QPointer<QLabel> target(photo);
+    const std::string address = url.toStdString();
+    runInBackground(
+        this,
+        [address] {
+            QImage image;
+            if (const auto bytes = RemoteImageBytes::shared().fetch(address)) {
+                image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+            }
+            // Scaled to cover the square, off the UI thread.
+            if (!image.isNull()) image = image.scaled(96, 96, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            return image;
+        },
+        [this, url, target](QImage image) {
+            QPixmap pixmap;
+            if (!image.isNull()) {
+                const QRect square((image.width() - 96) / 2, (image.height() - 96) / 2, 96, 96);
+                pixmap = QPixmap::fromImage(image.copy(square));
+                pixmap.setDevicePixelRatio(2.0);
+            }
+            _photos.insert(url, pixmap);
+            if (target && !pixmap.isNull()) target->setPixmap(pixmap);
+        });
+    return photo;
 }
 
 }  // namespace shelvora

@@ -190,7 +190,8 @@ MemberPhotoZipValidation validateMemberPhotoZip(const std::filesystem::path& arc
     return validation;
 }
 
-MemberBatchResult applyMemberPhotoRows(MemberService& members, const std::vector<MemberPhotoRow>& rows) {
+MemberBatchResult applyMemberPhotoRows(MemberService& members, const std::vector<MemberPhotoRow>& rows,
+                                       const std::function<void(long long, long long, long long, long long)>& onProgress) {
     MemberBatchResult result;
     result.operation = "batch_image_update";
     result.message = "Batch image update completed.";
@@ -219,6 +220,9 @@ MemberBatchResult applyMemberPhotoRows(MemberService& members, const std::vector
         std::error_code ignored;
         std::filesystem::remove(*row.path, ignored);
         result.results.push_back(std::move(item));
+        if (onProgress) {
+            onProgress(static_cast<long long>(result.results.size()), result.success, result.failed, result.skipped);
+        }
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -62,7 +63,9 @@ class MemberService;
 
 // Replaces the photo of each row's member, one by one; a failure is recorded and the rest go on.
 // Each row's extracted copy is removed once handled.
-MemberBatchResult applyMemberPhotoRows(MemberService& members, const std::vector<MemberPhotoRow>& rows);
+// `onProgress` (results so far, success, failed, skipped) is called after every row.
+MemberBatchResult applyMemberPhotoRows(MemberService& members, const std::vector<MemberPhotoRow>& rows,
+                                       const std::function<void(long long, long long, long long, long long)>& onProgress = {});
 
 // Removes a validation's folder and everything left in it; errors are ignored.
 void removeMemberPhotoFolder(const std::filesystem::path& folder);

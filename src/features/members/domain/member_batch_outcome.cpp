@@ -21,4 +21,15 @@ std::vector<MemberBatchItemResult> memberBatchResultsForReview(const MemberBatch
 
 bool memberBatchDeleteConfirmed(std::string_view typed) { return toLowerAscii(trim(typed)) == "confirm"; }
 
+double MemberBatchProgressState::fraction() const {
+    const double value = static_cast<double>(processed) / static_cast<double>(shownTotal());
+    return value < 0 ? 0.0 : (value > 1 ? 1.0 : value);
+}
+
+std::string MemberBatchProgressState::countText(std::string_view startingWord) const {
+    if (determinate()) return std::to_string(processed) + "/" + std::to_string(shownTotal());
+    const long long points = (tick % 3 + 3) % 3 + 1;
+    return std::string(startingWord) + std::string(static_cast<std::size_t>(points), '.');
+}
+
 }  // namespace shelvora

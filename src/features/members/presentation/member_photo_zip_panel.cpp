@@ -9,14 +9,26 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "features/members/presentation/members_page_texts.h"
 
 namespace shelvora {
 
+struct MemberPhotoZipPanel::FolderHandover {
+    std::mutex mutex;
+    bool closed = false;
+    // The folder of a finished validation not yet taken over by the panel.
+    std::optional<std::filesystem::path> unclaimed;
+};
+
 MemberPhotoZipPanel::MemberPhotoZipPanel(Validate validate, Choose choose, QWidget* parent)
-    : QWidget(parent), _validate(std::move(validate)), _choose(std::move(choose)) {
+    : QWidget(parent),
+      _validate(std::move(validate)),
+      _choose(std::move(choose)),
+      _handover(std::make_shared<FolderHandover>()) {
     setObjectName("member-photo-zip");
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +54,18 @@ MemberPhotoZipPanel::MemberPhotoZipPanel(Validate validate, Choose choose, QWidg
     render();
 }
 
-MemberPhotoZipPanel::~MemberPhotoZipPanel() { dropValidation(); }
+MemberPhotoZipPanel::~MemberPhotoZipPanel() {
+    dropValidation();
+    std::optional<std::filesystem::path> orphan;
+    {
+        std::lock_guard lock(_handover->mutex);
+        _handover->closed = true;
+        orphan = std::move(_handover->unclaimed);
+        _handover->unclaimed.reset();
+    }
+    // Finished, but its answer was still on its way to the closed panel.
+    if (orphan) QThreadPool::globalInstance()->start([folder = *orphan] { removeMemberPhotoFolder(folder); });
+}
 
 void MemberPhotoZipPanel::dropValidation() {
     if (!_validation) return;
@@ -73,9 +96,27 @@ void MemberPhotoZipPanel::validateArchive(const std::string& zipPath) {
     render();
     emit changed();
     auto validate = _validate;
+    auto handover = _handover;
     runInBackground(
-        this, [validate, zipPath] { return validate(zipPath); },
+        this,
+        [validate, zipPath, handover] {
+            MemberPhotoZipValidation validation = validate(zipPath);
+            std::lock_guard lock(handover->mutex);
+            if (handover->closed) {
+                // The panel closed while the archive was checked: nobody will take the folder.
+                removeMemberPhotoFolder(validation.folder);
+                validation.rows.clear();
+                validation.folder.clear();
+            } else {
+                handover->unclaimed = validation.folder;
+            }
+            return validation;
+        },
         [this](MemberPhotoZipValidation validation) {
+            {
+                std::lock_guard lock(_handover->mutex);
+                _handover->unclaimed.reset();
+            }
             _validating = false;
             _validation = std::move(validation);
             render();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,11 @@ signals:
 private:
     void render();
     void dropValidation();
+
+    // A validation still running when the panel closes owns a folder nobody will receive: the
+    // worker and the panel agree through this which of them removes it.
+    struct FolderHandover;
+    std::shared_ptr<FolderHandover> _handover;
 
     Validate _validate;
     Choose _choose;

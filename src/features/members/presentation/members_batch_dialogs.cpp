@@ -14,6 +14,7 @@
 #include "features/members/domain/member_batch_outcome.h"
 #include "features/members/domain/member_promotion.h"
 #include "features/members/presentation/members_batch_dialogs.h"
+#include "features/members/presentation/member_batch_progress_panel.h"
 #include "features/members/presentation/member_photo_zip_panel.h"
 #include "features/members/presentation/members_page_texts.h"
 
@@ -173,6 +174,8 @@ void MemberBatchEditDialog::buildForm() {
     connect(_cancel, &QPushButton::clicked, this, &MemberBatchEditDialog::reject);
     _primary = new QPushButton(this);
     connect(_primary, &QPushButton::clicked, this, &MemberBatchEditDialog::runPrimary);
+    _progress = new MemberBatchProgressPanel(this);
+    buttons->insertWidget(0, _progress);
     buttons->addWidget(_cancel);
     buttons->addWidget(_primary);
     root->addLayout(buttons);
@@ -281,25 +284,31 @@ void MemberBatchEditDialog::runPrimary() {
     refreshState();
     const auto failed = [this](std::exception_ptr failure) {
         _running = false;
+        _progress->stop();
         _message->setText(QString::fromStdString(describeFailure(failure)));
         refreshState();
     };
     const auto finished = [this](MemberBatchResult result) {
         _running = false;
+        _progress->stop();
         showResult(result, true);
         refreshState();
     };
     if (batchChoice(_operation) == "status") {
         auto apply = _actions.applyStatus;
         const std::string status = batchChoice(_status);
-        runInBackground(this, [apply, status] { return apply(status); },
+        _progress->start(_operation->currentText(), _selectedCount);
+        const auto report = _progress->reporter();
+        runInBackground(this, [apply, status, report] { return apply(status, report); },
                         finished, failed);
         return;
     }
     if (batchChoice(_operation) == "batch_image_update") {
         auto applyPhotos = _actions.applyPhotos;
         const auto rows = _photos->readyRows();
-        runInBackground(this, [applyPhotos, rows] { return applyPhotos(rows); },
+        _progress->start(_operation->currentText(), static_cast<long long>(rows.size()));
+        const auto report = _progress->reporter();
+        runInBackground(this, [applyPhotos, rows, report] { return applyPhotos(rows, report); },
                         finished, failed);
         return;
     }
@@ -333,6 +342,7 @@ void MemberBatchEditDialog::runPrimary() {
     promotion.targetClass = batchChoice(_targetLevel);
     promotion.targetSection = batchChoice(_targetSection);
     auto applyAction = _actions.applyPromotion;
+    _progress->start(membersText(&MemberPageTexts::applyPromotion), static_cast<long long>(promotion.memberIds.size()));
     runInBackground(this, [applyAction, promotion] { return applyAction(promotion); }, finished, failed);
 }
 
@@ -343,7 +353,7 @@ void MemberBatchEditDialog::reject() {
 }
 
 MemberBatchDeleteDialog::MemberBatchDeleteDialog(long long count,
-                                                 std::function<MemberBatchResult(const std::string&)> apply,
+                                                 std::function<MemberBatchResult(const std::string&, const MemberBatchProgress&)> apply,
                                                  QWidget* parent)
     : QDialog(parent), _apply(std::move(apply)) {
     setObjectName("member-batch-delete");
@@ -366,6 +376,8 @@ MemberBatchDeleteDialog::MemberBatchDeleteDialog(long long count,
     _cancel = new QPushButton(membersText(&MemberPageTexts::cancel), this);
     _delete = new QPushButton(membersText(&MemberPageTexts::deleteAction), this);
     _delete->setEnabled(false);
+    _progress = new MemberBatchProgressPanel(this);
+    buttons->insertWidget(0, _progress);
     buttons->addWidget(_cancel);
     buttons->addWidget(_delete);
     root->addLayout(buttons);
@@ -373,7 +385,7 @@ MemberBatchDeleteDialog::MemberBatchDeleteDialog(long long count,
     connect(_confirm, &QLineEdit::textChanged, this, [this, count](const QString& text) {
         _delete->setEnabled(!_running && !_result && count > 0 && memberBatchDeleteConfirmed(text.toStdString()));
     });
-    connect(_delete, &QPushButton::clicked, this, [this] {
+    connect(_delete, &QPushButton::clicked, this, [this, count] {
         if (_result) {
             accept();
             return;
@@ -385,10 +397,13 @@ MemberBatchDeleteDialog::MemberBatchDeleteDialog(long long count,
         _message->setText(membersText(&MemberPageTexts::working));
         auto apply = _apply;
         const std::string typed = trim(_confirm->text().toStdString());
+        _progress->start(membersText(&MemberPageTexts::deleteTitle), count);
+        const auto report = _progress->reporter();
         runInBackground(
-            this, [apply, typed] { return apply(typed); },
+            this, [apply, typed, report] { return apply(typed, report); },
             [this](MemberBatchResult result) {
                 _running = false;
+                _progress->stop();
                 _result = result;
                 _message->setText(membersFormat(&MemberPageTexts::deleteResult, QString::number(result.success),
                                                 QString::number(result.failed), QString::number(result.skipped)));
@@ -400,6 +415,7 @@ MemberBatchDeleteDialog::MemberBatchDeleteDialog(long long count,
             },
             [this](std::exception_ptr failure) {
                 _running = false;
+                _progress->stop();
                 _message->setText(QString::fromStdString(describeFailure(failure)));
                 _delete->setEnabled(true);
                 _cancel->setEnabled(true);

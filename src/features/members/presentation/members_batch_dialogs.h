@@ -21,6 +21,7 @@ class QWidget;
 
 namespace shelvora {
 
+class MemberBatchProgressPanel;
 class MemberPhotoZipPanel;
 
 // The promotion a preview found: the source group, and the selected members in it.
@@ -31,11 +32,13 @@ struct MemberPromotionPlan {
 
 // What the batch edit dialog asks of the page; each runs on a worker.
 struct MemberBatchEditActions {
-    std::function<MemberBatchResult(const std::string& status)> applyStatus;
+    // Each batch step reports (processed, success, failed, skipped) as it goes.
+    std::function<MemberBatchResult(const std::string& status, const MemberBatchProgress& onProgress)> applyStatus;
     std::function<MemberPromotionPlan(const MemberPromotionPreview& preview)> previewPromotion;
     std::function<MemberBatchResult(const MemberPromotion& promotion)> applyPromotion;
     std::function<MemberPhotoZipValidation(const std::string& zipPath)> validatePhotos;
-    std::function<MemberBatchResult(const std::vector<MemberPhotoRow>& rows)> applyPhotos;
+    std::function<MemberBatchResult(const std::vector<MemberPhotoRow>& rows, const MemberBatchProgress& onProgress)>
+        applyPhotos;
     // The archive chosen on the UI thread; unset: the platform's file dialog.
     std::function<std::optional<std::string>()> choosePhotoZip;
 };
@@ -61,6 +64,7 @@ public:
     QPushButton* primaryButton() const { return _primary; }
     QListWidget* resultList() const { return _results; }
     MemberPhotoZipPanel* photoPanel() const { return _photos; }
+    MemberBatchProgressPanel* progressPanel() const { return _progress; }
 
     void reject() override;
 
@@ -102,6 +106,7 @@ private:
     QComboBox* _targetSection = nullptr;
     QLabel* _message = nullptr;
     QListWidget* _results = nullptr;
+    MemberBatchProgressPanel* _progress = nullptr;
     QPushButton* _primary = nullptr;
     QPushButton* _cancel = nullptr;
 };
@@ -110,21 +115,24 @@ private:
 class MemberBatchDeleteDialog : public QDialog {
     Q_OBJECT
 public:
-    MemberBatchDeleteDialog(long long count, std::function<MemberBatchResult(const std::string& confirmText)> apply,
+    MemberBatchDeleteDialog(long long count,
+                            std::function<MemberBatchResult(const std::string& confirmText, const MemberBatchProgress& onProgress)> apply,
                             QWidget* parent = nullptr);
 
     const std::optional<MemberBatchResult>& result() const { return _result; }
     QLineEdit* confirmField() const { return _confirm; }
     QPushButton* deleteButton() const { return _delete; }
+    MemberBatchProgressPanel* progressPanel() const { return _progress; }
     void reject() override;
 
 private:
-    std::function<MemberBatchResult(const std::string&)> _apply;
+    std::function<MemberBatchResult(const std::string&, const MemberBatchProgress&)> _apply;
     std::optional<MemberBatchResult> _result;
     bool _running = false;
     QLineEdit* _confirm = nullptr;
     QLabel* _message = nullptr;
     QListWidget* _results = nullptr;
+    MemberBatchProgressPanel* _progress = nullptr;
     QPushButton* _delete = nullptr;
     QPushButton* _cancel = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "features/members/presentation/members_page.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,9 +10,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFrame>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -21,12 +24,14 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/backend/unavailable_library_staff_services.h"
 #include "core/services/backend/unavailable_member_services.h"
+#include "core/theme/app_theme.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/operational_table_view.h"
 #include "features/members/domain/member_field_vocabulary.h"
 #include "features/members/domain/member_table_columns.h"
 #include "core/localization/member_form_texts.h"
+#include "features/members/presentation/member_match_delegate.h"
 #include "features/members/presentation/members_page_texts.h"
 #include "features/members/presentation/members_table_model.h"
 
@@ -55,6 +60,17 @@ void setComboItems(QComboBox* box, const std::vector<std::pair<QString, QString>
     const int index = box->findData(current);
     box->setCurrentIndex(index < 0 ? 0 : index);
 }
+
+// The smart lists in bar order with their labels.
+constexpr std::array<std::pair<std::string_view, std::string_view MemberPageTexts::*>, 7> kMemberSmartLists{{
+    {"all", &MemberPageTexts::smartAll},
+    {"active", &MemberPageTexts::smartActive},
+    {"expired", &MemberPageTexts::smartExpired},
+    {"expiring_soon", &MemberPageTexts::smartExpiringSoon},
+    {"missing_photo", &MemberPageTexts::missingPhoto},
+    {"missing_phone", &MemberPageTexts::missingPhone},
+    {"recently_added", &MemberPageTexts::smartRecentlyAdded},
+}};
 
 QString comboValue(const QComboBox* box) {
     const QString value = box->currentData().toString();
@@ -194,7 +210,54 @@ void MembersPage::buildLayout() {
     });
     filters->addWidget(_clearFiltersButton);
     filters->addStretch(1);
+    _smartListButton = new QPushButton(this);
+    _smartListButton->setObjectName("members-smart-list");
+    AppTheme::setButtonVariant(_smartListButton, ButtonVariant::Secondary);
+    connect(_smartListButton, &QPushButton::clicked, this, &MembersPage::toggleSmartListPanel);
+    filters->addWidget(_smartListButton);
     root->addLayout(filters);
+
+    // The smart-list bar: one chip per list, the current one filled.
+    _smartBar = new QFrame(this);
+    _smartBar->setObjectName("members-smart-list-bar");
+    AppTheme::setCard(static_cast<QFrame*>(_smartBar));
+    auto* smart = new QHBoxLayout(_smartBar);
+    smart->setContentsMargins(12, 8, 12, 8);
+    _smartHeading = new QLabel(_smartBar);
+    _smartHeading->setStyleSheet(QStringLiteral("font-weight:800;"));
+    smart->addWidget(_smartHeading);
+    auto* chipStrip = new QWidget(_smartBar);
+    auto* chipRow = new QHBoxLayout(chipStrip);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(6);
+    for (const auto& [key, label] : kMemberSmartLists) {
+        auto* chip = new QPushButton(chipStrip);
+        chip->setObjectName(QStringLiteral("members-smart-") + QString::fromUtf8(key.data(), static_cast<int>(key.size())));
+        chip->setCheckable(true);
+        const std::string chosen(key);
+        connect(chip, &QPushButton::clicked, this, [this, chosen] { chooseSmartList(chosen); });
+        chipRow->addWidget(chip);
+        _smartChips.emplace_back(chosen, chip);
+    }
+    auto* chipScroll = new QScrollArea(_smartBar);
+    chipScroll->setWidget(chipStrip);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(chipStrip->sizeHint().height() + 14);
+    smart->addWidget(chipScroll, 1);
+    _smartClear = new QPushButton(_smartBar);
+    AppTheme::setButtonVariant(_smartClear, ButtonVariant::Text);
+    connect(_smartClear, &QPushButton::clicked, this, [this] { chooseSmartList("all"); });
+    _smartDone = new QPushButton(_smartBar);
+    connect(_smartDone, &QPushButton::clicked, this, [this] {
+        _smartBar->hide();
+        renderSmartList();
+    });
+    smart->addWidget(_smartClear);
+    smart->addWidget(_smartDone);
+    _smartBar->hide();
+    root->addWidget(_smartBar);
 
     _banner = new QLabel(this);
     _banner->setObjectName("members-banner");
@@ -258,6 +321,16 @@ void MembersPage::buildLayout() {
         }
     });
     new TableRowContextMenu(_table, [this](int row) { return rowMenu(row); });
+    // The applied search is marked in every text cell but the tick and the status.
+    _matchDelegate = new MemberMatchDelegate(this);
+    _matchDelegate->setHighlights([this](const QModelIndex& index) {
+        if (index.model() != _model) return true;
+        const auto& columns = _model->columns();
+        const int column = index.column() - 1;
+        return column >= 0 && column < static_cast<int>(columns.size()) &&
+               columns[static_cast<std::size_t>(column)].key != "status";
+    });
+    _table->setItemDelegate(_matchDelegate);
     connect(_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section <= 0) return;
         const auto& columns = _model->columns();
@@ -266,6 +339,8 @@ void MembersPage::buildLayout() {
     });
     _list = new QListWidget(_views);
     _list->setObjectName("members-list");
+    _list->setItemDelegate(_matchDelegate);
+    _list->setWordWrap(true);
     connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         toggleMember(item->data(Qt::UserRole).toString().toStdString());
     });
@@ -278,7 +353,19 @@ void MembersPage::buildLayout() {
     _grid->setWordWrap(true);
     _grid->setMovement(QListView::Static);
     connect(_grid, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        toggleMember(item->data(Qt::UserRole).toString().toStdString());
+        const std::string id = item->data(Qt::UserRole).toString().toStdString();
+        // A tick that no longer matches the selection was the tile's checkbox; a tap elsewhere
+        // on the tile opens the member's overview.
+        if ((item->checkState() == Qt::Checked) != _selection.isSelected(id)) {
+            toggleMember(id);
+            return;
+        }
+        for (const auto& member : _model->members()) {
+            if (member.id == id) {
+                openMember360(member);
+                return;
+            }
+        }
     });
     _empty = new QLabel(_views);
     _empty->setAlignment(Qt::AlignCenter);
@@ -309,6 +396,14 @@ void MembersPage::retranslate() {
     _batchEditButton->setText(membersText(&MemberPageTexts::batchEdit));
     _deleteButton->setText(membersText(&MemberPageTexts::deleteAction));
     _empty->setText(membersText(&MemberPageTexts::noMembers));
+    _smartListButton->setText(membersText(&MemberPageTexts::smartList));
+    _smartHeading->setText(membersText(&MemberPageTexts::smartList));
+    for (std::size_t index = 0; index < _smartChips.size(); ++index) {
+        _smartChips[index].second->setText(membersText(kMemberSmartLists[index].second));
+    }
+    _smartClear->setText(membersText(&MemberPageTexts::clearFilters));
+    _smartDone->setText(membersText(&MemberPageTexts::done));
+    renderSmartList();
     _fillingChoices = true;
     setComboItems(_searchMatch, {{membersText(&MemberPageTexts::matchContains), "contains"},
                                  {membersText(&MemberPageTexts::matchStartsWith), "starts_with"},
@@ -470,6 +565,42 @@ void MembersPage::clearSelection() {
     renderSelection();
 }
 
+void MembersPage::toggleSmartListPanel() {
+    _smartBar->setVisible(_smartBar->isHidden());
+    renderSmartList();
+}
+
+void MembersPage::chooseSmartList(const std::string& key) {
+    // Choosing the current list again reloads it.
+    if (_reloading) return;
+    _query.smartList = key;
+    _query.page = 0;
+    _selection.clear();
+    renderSelection();
+    renderSmartList();
+    load(false);
+}
+
+QPushButton* MembersPage::smartListChip(const std::string& key) const {
+    for (const auto& [chipKey, chip] : _smartChips) {
+        if (chipKey == key) return chip;
+    }
+    return nullptr;
+}
+
+void MembersPage::renderSmartList() {
+    for (const auto& [key, chip] : _smartChips) {
+        const bool current = key == _query.smartList;
+        chip->setChecked(current);
+        AppTheme::setButtonVariant(chip, current ? ButtonVariant::Primary : ButtonVariant::Secondary);
+    }
+    _smartClear->setEnabled(_query.smartList != "all");
+    // Drawn in the primary colour while the bar is open or a list narrows the members.
+    const bool marked = !_smartBar->isHidden() || _query.smartList != "all";
+    _smartListButton->setProperty("active", marked);
+    _smartListButton->setStyleSheet(marked ? QStringLiteral("QPushButton{color:#0f766e;border-color:#14b8a6;}") : QString());
+}
+
 const std::vector<Member>& MembersPage::members() const { return _model->members(); }
 
 QString MembersPage::bannerText() const { return _bannerText; }
@@ -491,6 +622,7 @@ void MembersPage::showStatus(const QString& text) {
 }
 
 void MembersPage::renderMembers() {
+    _matchDelegate->setSearch(QString::fromStdString(_query.appliedSearch));
     for (QListWidget* view : {_list, _grid}) {
         view->clear();
         for (const auto& member : _model->members()) {

@@ -92,6 +92,15 @@ public:
     // The actions of one member row; each changes only that row and the banner.
     void deleteMember(const Member& member);
     void renewMember(const Member& member);
+    // The member's overview (Member 360), above the page.
+    void openMember360(const Member& member);
+    // After the next load, reads this member and opens its form (`edit`, with "members.update")
+    // or its overview, unless the mode, organization, library or user changed meanwhile.
+    void reviewMember(const std::string& memberId, bool edit);
+    // Smart lists: "all", "active", "expired", "expiring_soon", "missing_photo", "missing_phone",
+    // "recently_added".
+    void chooseSmartList(const std::string& key);
+    void toggleSmartListPanel();
     void changeMemberStatus(const Member& member);
     void resetMemberPassword(const Member& member);
     std::optional<TableRowMenu> rowMenu(int row);
@@ -114,6 +123,9 @@ public:
     bool bannerIsError() const { return _bannerIsError; }
     bool isBusy(const std::string& memberId) const { return _busyMemberIds.count(memberId) > 0; }
     QPushButton* addButton() const { return _addButton; }
+    QPushButton* smartListButton() const { return _smartListButton; }
+    QWidget* smartListBar() const { return _smartBar; }
+    QPushButton* smartListChip(const std::string& key) const;
 
     QLineEdit* searchBox() const { return _searchBox; }
     QComboBox* searchFieldBox() const { return _searchField; }
@@ -150,6 +162,8 @@ private:
     void renderSelection();
     void updateLayoutMode();
     void columnMoved();
+    void renderSmartList();
+    void startReview();
     // Mode, organization and active library; a change starts the page afresh.
     std::string contextKey() const;
     void contextChanged();
@@ -217,6 +231,14 @@ private:
     QPushButton* _exportButton = nullptr;
     QPushButton* _deleteButton = nullptr;
     QPushButton* _cardListButton = nullptr;
+    QPushButton* _smartListButton = nullptr;
+    QWidget* _smartBar = nullptr;
+    QLabel* _smartHeading = nullptr;
+    std::vector<std::pair<std::string, QPushButton*>> _smartChips;
+    QPushButton* _smartClear = nullptr;
+    QPushButton* _smartDone = nullptr;
+    class MemberMatchDelegate* _matchDelegate = nullptr;
+    std::optional<std::pair<std::string, bool>> _pendingReview;  // member id, edit
     QString _bannerText;
     bool _bannerIsError = false;
 };

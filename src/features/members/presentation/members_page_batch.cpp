@@ -41,7 +41,7 @@ void MembersPage::openBatchEdit() {
     const auto filters = _query.batchFilters(_config.activeLibraryId());
 
     MemberBatchEditActions actions;
-    actions.applyStatus = [=](const std::string& status) {
+    actions.applyStatus = [=](const std::string& status, const MemberBatchProgress& onProgress) {
         SupportLogger::action("MembersPage", "batchUpdate", "count=" + std::to_string(count));
         MemberBatchUpdate batch;
         batch.tenantId = resolveTenant(*library, *config);
@@ -52,6 +52,7 @@ void MembersPage::openBatchEdit() {
         batch.memberIds = std::move(scope.memberIds);
         batch.excludeMemberIds = std::move(scope.excludeMemberIds);
         batch.filters = std::move(scope.filters);
+        batch.onProgress = onProgress;
         return members->applyMemberBatch(batch);
     };
     actions.previewPromotion = [=](const MemberPromotionPreview& request) {
@@ -84,9 +85,9 @@ void MembersPage::openBatchEdit() {
         QtImageCodec codec;
         return validateMemberPhotoZip(zipPath, chosen, codec);
     };
-    actions.applyPhotos = [=](const std::vector<MemberPhotoRow>& rows) {
+    actions.applyPhotos = [=](const std::vector<MemberPhotoRow>& rows, const MemberBatchProgress& onProgress) {
         SupportLogger::action("MembersPage", "batchImageUpdate", "count=" + std::to_string(rows.size()));
-        return applyMemberPhotoRows(*members, rows);
+        return applyMemberPhotoRows(*members, rows, onProgress);
     };
     actions.choosePhotoZip = _services.choosePhotoZip;
     auto* dialog = new MemberBatchEditDialog(count, _memberTypes, currentPage, mayPromote, mayUpdate,
@@ -112,7 +113,7 @@ void MembersPage::openBatchDelete() {
     const long long count = selection.selectedCount(_total);
     const long long total = _total;
     const auto filters = _query.batchFilters(_config.activeLibraryId());
-    auto apply = [=](const std::string& confirmText) {
+    auto apply = [=](const std::string& confirmText, const MemberBatchProgress& onProgress) {
         SupportLogger::action("MembersPage", "batchDelete",
                               "count=" + std::to_string(selection.allFiltered() ? total : count));
         MemberBatchDelete batch;
@@ -123,6 +124,7 @@ void MembersPage::openBatchDelete() {
         batch.memberIds = std::move(scope.memberIds);
         batch.excludeMemberIds = std::move(scope.excludeMemberIds);
         batch.filters = std::move(scope.filters);
+        batch.onProgress = onProgress;
         return members->deleteMemberBatch(batch);
     };
     auto* dialog = new MemberBatchDeleteDialog(count, std::move(apply), this);

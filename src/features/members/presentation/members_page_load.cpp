@@ -119,6 +119,7 @@ void MembersPage::applyLoad(LoadAnswer answer, bool lookups) {
     SupportLogger::log("MembersPage: load SUCCESS count=" + std::to_string(_model->members().size()));
     renderMembers();
     emit loadFinished(true);
+    if (_pendingReview) startReview();
 }
 
 }  // namespace shelvora

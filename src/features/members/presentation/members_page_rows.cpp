@@ -101,6 +101,10 @@ std::optional<TableRowMenu> MembersPage::rowMenu(int row) {
         return std::optional<TableActionItem>(std::move(action));
     };
     TableRowMenu menu;
+    TableActionItem overview;
+    overview.label = membersText(&MemberPageTexts::member360);
+    overview.onSelected = [this, member] { openMember360(member); };
+    menu.items.push_back(std::move(overview));
     if (_config.hasPermission("members.update")) menu.items.push_back(item(&MemberFormTexts::edit, [this, member] { openForm(member); }));
     menu.items.push_back(item(&MemberFormTexts::renewMembership, [this, member] { renewMember(member); }));
     if (_config.hasPermission("members.activate")) {

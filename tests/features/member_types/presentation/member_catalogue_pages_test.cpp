@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <atomic>
 #include <mutex>
 
 #include "core/config/app_config.h"
@@ -34,7 +38,11 @@ using testing::processEventsUntil;
 class FakeCatalogueTypes final : public MemberTypeService {
 public:
     std::vector<MemberType> types;
-    MemberTypeListResult getMemberTypes(const std::string&) override { return {types}; }
+    std::atomic<int> reads{0};
+    MemberTypeListResult getMemberTypes(const std::string&) override {
+        ++reads;
+        return {types};
+    }
     MemberTypeTemplateResult getTemplates(const std::string&) override { return {}; }
     MemberType createMemberType(const MemberType& type) override { return type; }
     MemberType updateMemberType(const MemberType& type) override { return type; }
@@ -180,6 +188,107 @@ TEST_F(MemberCataloguePagesTest, PendingRegistrationsInLocalModeShowOnlyTheNotic
     EXPECT_FALSE(page.registrationSwitch()->isChecked());
     EXPECT_FALSE(page.table()->isVisible());
     EXPECT_TRUE(page.registrations().empty());
+}
+
+TEST_F(MemberCataloguePagesTest, ALibraryChangeReloadsBothListsOnceAfterTheFrame) {
+    types->types = {catalogueType("t1", "Pupil", "student", 0)};
+    MemberTypesPage typesPage(*config, [] {}, services);
+    MembershipPlansPage plansPage(*config, [] {}, services);
+    typesPage.show();
+    ASSERT_TRUE(processEventsUntil([&] { return !typesPage.isLoading() && !plansPage.isLoading(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    testing::processEventsFor(20);
+    const int before = types->reads;
+    config->setActiveLibraryId(std::string("lib-2"));
+    EXPECT_EQ(types->reads, before);  // not before the frame is drawn
+    ASSERT_TRUE(processEventsUntil([&] { return types->reads == before + 1 && !typesPage.isLoading(); }));
+    config->setActiveLibraryId(std::string("lib-2"));  // the same key again: no reload
+    QThreadPool::globalInstance()->waitForDone();
+    testing::processEventsFor(30);
+    EXPECT_EQ(types->reads, before + 1);
+    EXPECT_EQ(typesPage.memberTypes().size(), 1u);
+}
+
+TEST_F(MemberCataloguePagesTest, RefreshKeepsTheTableAndIsRefusedWhileRunning) {
+    types->types = {catalogueType("t1", "Pupil", "student", 0)};
+    MemberTypesPage page(*config, [] {}, services);
+    page.show();
+    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
+    const int before = types->reads;
+    page.refresh();
+    page.refresh();  // ignored: a refresh is running
+    EXPECT_FALSE(page.isLoading());
+    EXPECT_TRUE(page.table()->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return !page.isRefreshing(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(types->reads, before + 1);
+}
+
+nlohmann::ordered_json reviewRequestJson(bool withHistory) {
+    nlohmann::ordered_json request{{"id", "req-1"},
+                                   {"memberId", "mem-9"},
+                                   {"memberName", "Rina"},
+                                   {"memberNumber", "C9"},
+                                   {"type", "enquiry"},
+                                   {"status", "submitted"},
+                                   {"subject", "Opening hours"},
+                                   {"createdAt", "2026-01-02T10:00:00Z"},
+                                   {"actions", {{"canReview", true}}}};
+    if (withHistory) {
+        request["historyTruncated"] = true;
+        request["history"] = nlohmann::ordered_json::array(
+            {{{"status", "submitted"}, {"createdAt", "2026-01-02T10:00:00Z"}, {"message", "Asked at the desk"}}});
+    }
+    return request;
+}
+
+// Runs `act` on the review dialog once it is open; the dialog is modal.
+void onReviewDialog(std::function<void(QDialog*)> act) {
+    QTimer::singleShot(0, [act] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget);
+                dialog && dialog->objectName() == "service-request-review-dialog" && dialog->isVisible()) {
+                act(dialog);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no review dialog";
+    });
+}
+
+TEST_F(MemberCataloguePagesTest, TheReviewShowsTheHistoryAndLeadsToTheMember) {
+    MemberServiceRequestsPage page(*config, [] {});
+    std::string opened;
+    page.setOpenMember([&](const std::string& memberId) { opened = memberId; });
+    QStringList shown;
+    bool viewEnabledAfterTyping = true;
+    onReviewDialog([&](QDialog* dialog) {
+        for (auto* label : dialog->findChildren<QLabel*>()) shown << label->text();
+        auto* view = dialog->findChild<QPushButton*>("service-request-view-member");
+        ASSERT_NE(view, nullptr);
+        auto* reply = dialog->findChild<QPlainTextEdit*>();
+        reply->setPlainText("We open at nine.");
+        viewEnabledAfterTyping = view->isEnabled();
+        reply->setPlainText("");
+        view->click();
+    });
+    page.review(reviewRequestJson(true));
+    EXPECT_TRUE(shown.contains("Showing the latest request history."));
+    EXPECT_TRUE(shown.contains("Asked at the desk"));
+    EXPECT_TRUE(shown.contains("Request history"));
+    EXPECT_FALSE(viewEnabledAfterTyping);  // a changed review must be saved or undone first
+    EXPECT_EQ(opened, "mem-9");
+
+    QStringList empty;
+    onReviewDialog([&](QDialog* dialog) {
+        for (auto* label : dialog->findChildren<QLabel*>()) empty << label->text();
+        dialog->reject();
+    });
+    opened.clear();
+    page.review(reviewRequestJson(false));
+    EXPECT_TRUE(empty.contains("No request history is available."));
+    EXPECT_FALSE(empty.contains("Showing the latest request history."));
+    EXPECT_TRUE(opened.empty());
 }
 
 }  // namespace

@@ -34,6 +34,24 @@ TEST(MemberBatchOutcomeTest, DeleteNeedsTheWordConfirmInAnyCase) {
     for (const char* typed : {"", "confirmed", "yes", "con firm"}) EXPECT_FALSE(memberBatchDeleteConfirmed(typed)) << typed;
 }
 
+TEST(MemberBatchOutcomeTest, ProgressStartsWithMovingPointsThenCountsUpToTheTotal) {
+    MemberBatchProgressState state;
+    const std::vector<std::string> dots{"Starting.", "Starting..", "Starting...", "Starting."};
+    for (long long tick = 0; tick < 4; ++tick) {
+        state.tick = tick;
+        EXPECT_FALSE(state.determinate());
+        EXPECT_EQ(state.countText("Starting"), dots[static_cast<std::size_t>(tick)]) << tick;
+    }
+    EXPECT_EQ(state.shownTotal(), 1);  // a total of 0 counts as 1
+    state.total = 100;
+    state.processed = 40;
+    EXPECT_TRUE(state.determinate());
+    EXPECT_DOUBLE_EQ(state.fraction(), 0.4);
+    EXPECT_EQ(state.countText("Starting"), "40/100");
+    state.processed = 120;  // a report beyond the total fills the bar
+    EXPECT_DOUBLE_EQ(state.fraction(), 1.0);
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "features/members/domain/member_profile_summary.h"
 #include "features/members/domain/member_row_actions.h"
 
 namespace shelvora {
@@ -106,6 +107,64 @@ TEST(MemberRowActionsTest, ConfirmingTheRenewalBuildsThePaymentOrSaysWhatIsMissi
     ASSERT_EQ(answer.kind, MemberRenewalAnswer::Kind::RenewWithFee);
     EXPECT_EQ(answer.payment->dump(),
               R"({"library_id":"lib-2","payment_date":"2026-03-05","method":"upi","reference":""})");
+}
+
+// The member overview derives its lines from the record alone.
+MemberFieldValue profileField(const std::string& key, const std::string& display, const std::string& label = "") {
+    MemberFieldValue value;
+    value.fieldKey = key;
+    value.value = display;
+    value.displayValue = display;
+    if (!label.empty()) value.label = label;
+    return value;
+}
+
+TEST(MemberProfileSummaryTest, InitialsTakeTheFirstAndLastWord) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Ann", "A"}, {"  mary   jane\tdoe  ", "MD"}, {"", "?"}, {"   ", "?"}, {"ali", "A"}, {"ömer faruk", "ÖF"}};
+    for (const auto& [name, initials] : cases) EXPECT_EQ(memberInitials(name), initials) << name;
+}
+
+TEST(MemberProfileSummaryTest, APhoneNeedsItsNumberAndCarriesItsDialingCode) {
+    Member member;
+    member.dialingCode = "+880";
+    member.phone = " 0171 ";
+    EXPECT_EQ(memberPhoneText(member), "+880 0171");
+    member.dialingCode = " ";
+    EXPECT_EQ(memberPhoneText(member), "0171");
+    member.dialingCode = "+880";
+    member.phone = "  ";
+    EXPECT_EQ(memberPhoneText(member), "");
+}
+
+TEST(MemberProfileSummaryTest, QualityProblemsNamePhotoThenPhone) {
+    Member member;
+    member.profileImage = "photos/a.jpg";
+    member.phone = "0171";
+    EXPECT_TRUE(memberProfileProblems(member).empty());
+    member.phone.reset();
+    member.dialingCode = "+880";  // a dialing code alone is no phone
+    member.profileImage = "  ";
+    EXPECT_EQ(memberProfileProblems(member),
+              (std::vector<MemberProfileProblem>{MemberProfileProblem::MissingPhoto, MemberProfileProblem::MissingPhone}));
+}
+
+TEST(MemberProfileSummaryTest, ExtraDetailsSkipTheShownFieldsAndStopAtEight) {
+    Member member;
+    for (const char* key : {"profile_image", "full_name", "library_card_number", "email", "phone"}) {
+        member.fieldValues.push_back(profileField(key, "x"));
+    }
+    EXPECT_TRUE(memberExtraDetails(member).empty());
+    for (int i = 1; i <= 12; ++i) {
+        member.fieldValues.push_back(profileField("custom_" + std::to_string(i), i == 2 ? "" : "v" + std::to_string(i),
+                                                  i == 1 ? "" : "Label " + std::to_string(i)));
+    }
+    const auto details = memberExtraDetails(member);
+    ASSERT_EQ(details.size(), 8u);
+    EXPECT_EQ(details[0].label, "custom_1");  // no label: the field key
+    EXPECT_EQ(details[0].value, "v1");
+    EXPECT_EQ(details[1].value, "-");
+    EXPECT_EQ(details[7].label, "Label 8");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "features/members/presentation/members_page.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -14,13 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <memory>
 
 #include "core/config/app_config.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/xlsx_test_archive.h"
+#include "features/members/presentation/member_360_dialog.h"
+#include "features/members/presentation/member_batch_progress_panel.h"
+#include "features/members/presentation/member_match_delegate.h"
 #include "features/members/presentation/member_photo_zip_panel.h"
 #include "features/members/presentation/members_batch_dialogs.h"
 #include "support/app_config_fakes.h"
@@ -162,9 +169,18 @@ TEST_F(MembersPageTest, TheGridShowsCardsAndTicksFollowTheSelection) {
     page->saveViewMode("grid");
     EXPECT_EQ(page->viewMode(), "grid");
     EXPECT_TRUE(page->grid()->isVisible());
+    // The tile's checkbox ticks; a tap elsewhere on the tile opens the overview.
+    page->grid()->item(1)->setCheckState(Qt::Checked);
     page->grid()->itemClicked(page->grid()->item(1));
     EXPECT_TRUE(page->selection().isSelected("m2"));
     EXPECT_EQ(page->grid()->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(page->findChild<Member360Dialog*>(), nullptr);
+    page->grid()->itemClicked(page->grid()->item(2));
+    EXPECT_FALSE(page->selection().isSelected("m3"));
+    auto* overview = page->findChild<Member360Dialog*>();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->findChild<QLabel*>("member-360-name")->text(), "Member 3");
+    delete overview;
     page->saveColumnOrder({"status", "removed_field", "full_name"});
     ASSERT_GE(page->columnOrder().size(), 3u);
     EXPECT_EQ(page->columnOrder()[0], "status");
@@ -271,6 +287,209 @@ TEST_F(MembersPageTest, BatchDeleteWaitsForTheWordConfirm) {
     EXPECT_EQ(deletions[0].confirmText, "CONFIRM");
     EXPECT_EQ(deletions[0].memberIds, (std::vector<std::string>{"m1"}));
     EXPECT_EQ(deletions[0].sourceMode, "selected");
+}
+
+TEST_F(MembersPageTest, TheRowMenuOpensMember360First) {
+    open(10);
+    const auto menu = page->rowMenu(3);
+    ASSERT_TRUE(menu.has_value());
+    ASSERT_FALSE(menu->items.empty());
+    ASSERT_TRUE(menu->items.front().has_value());
+    EXPECT_EQ(menu->items.front()->label, "Member 360");
+    menu->items.front()->onSelected();
+    auto* overview = page->findChild<Member360Dialog*>();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->findChild<QLabel*>("member-360-name")->text(), "Member 4");
+    EXPECT_EQ(overview->qualityTexts(), (QStringList{"Missing photo", "Missing phone"}));
+    delete overview;
+}
+
+TEST_F(MembersPageTest, APageOpenedForOneMemberShowsItsOverview) {
+    open(30);
+    page->reviewMember("m27", false);
+    ASSERT_TRUE(processEventsUntil([this] { return page->findChild<Member360Dialog*>() != nullptr; }));
+    EXPECT_EQ(page->findChild<Member360Dialog*>()->findChild<QLabel*>("member-360-name")->text(), "Member 27");
+}
+
+TEST_F(MembersPageTest, SmartListsNarrowTheListFromPageOneAndDoNotCountAsFilters) {
+    open(60);
+    page->goToPage(1);
+    loaded();
+    page->toggleMember("m30");
+    EXPECT_TRUE(page->smartListBar()->isHidden());
+    page->smartListButton()->click();
+    EXPECT_FALSE(page->smartListBar()->isHidden());
+    QPushButton* clear = nullptr;
+    for (auto* button : page->smartListBar()->findChildren<QPushButton*>()) {
+        if (button->text() == "Clear filters") clear = button;
+    }
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isEnabled());
+    page->smartListChip("expired")->click();
+    loaded();
+    EXPECT_EQ(service->queries().back().smartList, "expired");
+    EXPECT_EQ(service->queries().back().page, 1);
+    EXPECT_TRUE(page->selection().isEmpty());
+    EXPECT_TRUE(page->smartListChip("expired")->isChecked());
+    EXPECT_TRUE(clear->isEnabled());
+    clear->click();
+    loaded();
+    EXPECT_EQ(service->queries().back().smartList, "all");
+    EXPECT_FALSE(clear->isEnabled());
+}
+
+TEST_F(MembersPageTest, TheAppliedSearchIsMarkedInTheTableAndTheList) {
+    open(30);
+    page->searchBox()->setText("ember 1");
+    page->runSearch();
+    loaded();
+    auto* delegate = qobject_cast<MemberMatchDelegate*>(page->table()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->search(), "ember 1");
+    EXPECT_EQ(page->list()->itemDelegate(), delegate);
+    page->table()->grab();  // paints the marked cells
+    page->clearSearch();
+    loaded();
+    EXPECT_EQ(delegate->search(), "");
+}
+
+TEST_F(MembersPageTest, TheDeleteProgressPanelStopsWhenTheBatchEnds) {
+    open(10);
+    page->toggleMember("m1");
+    page->openBatchDelete();
+    auto* dialog = page->findChild<MemberBatchDeleteDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->progressPanel()->isHidden());
+    dialog->confirmField()->setText("confirm");
+    dialog->deleteButton()->click();
+    EXPECT_TRUE(dialog->progressPanel()->isRunning());
+    ASSERT_TRUE(processEventsUntil([dialog] { return dialog->result().has_value(); }));
+    EXPECT_FALSE(dialog->progressPanel()->isRunning());
+    EXPECT_TRUE(dialog->progressPanel()->isHidden());
+}
+
+namespace {
+
+Member overviewMember(int extraFields) {
+    Member member;
+    member.id = "m1";
+    member.fullName = "Anna Banana";
+    member.status = "blocked";
+    member.email = "anna@example.org";
+    member.dialingCode = "+880";
+    for (const char* key : {"full_name", "library_card_number", "email"}) {
+        MemberFieldValue value;
+        value.fieldKey = key;
+        value.displayValue = "shown elsewhere";
+        member.fieldValues.push_back(value);
+    }
+    for (int i = 1; i <= extraFields; ++i) {
+        MemberFieldValue value;
+        value.fieldKey = "custom_" + std::to_string(i);
+        value.label = "Field " + std::to_string(i);
+        value.displayValue = "Value " + std::to_string(i);
+        member.fieldValues.push_back(value);
+    }
+    return member;
+}
+
+class MemberOverviewTest : public testing::UiStateFixture {};
+
+}  // namespace
+
+TEST_F(MemberOverviewTest, MatchesAreFoundInPlaceWithoutOverlapping) {
+    using Ranges = QVector<QPair<int, int>>;
+    EXPECT_EQ(memberMatchRanges("Anna Banana", "an"), (Ranges{{0, 2}, {6, 2}, {8, 2}}));
+    EXPECT_EQ(memberMatchRanges("aaaa", " AA "), (Ranges{{0, 2}, {2, 2}}));
+    EXPECT_TRUE(memberMatchRanges("Anna", "  ").isEmpty());
+    EXPECT_TRUE(memberMatchRanges("Anna", "x").isEmpty());
+    EXPECT_EQ(memberMatchRanges(QStringLiteral("Ünal ünal"), QStringLiteral("ÜN")), (Ranges{{0, 2}, {5, 2}}));
+}
+
+TEST_F(MemberOverviewTest, TheOverviewNamesWhatIsMissingAndTheFirstEightDetails) {
+    Member360Dialog dialog(overviewMember(12), "d/m/Y", {});
+    EXPECT_EQ(dialog.qualityTexts(), (QStringList{"Missing photo", "Missing phone"}));
+    const QStringList details = dialog.detailTexts();
+    EXPECT_TRUE(details.contains("Field 8"));
+    EXPECT_FALSE(details.contains("Field 9"));
+    EXPECT_FALSE(details.contains("shown elsewhere"));
+
+    Member complete = overviewMember(0);
+    complete.profileImage = "/nowhere/photo.png";
+    complete.phone = "0171";
+    Member360Dialog done(complete, "d/m/Y", {});
+    EXPECT_EQ(done.qualityTexts(), (QStringList{"Profile looks complete"}));
+    EXPECT_EQ(done.detailTexts(), (QStringList{"No extra details are available."}));
+}
+
+TEST_F(MemberOverviewTest, EditClosesTheOverviewBeforeTheFormOpens) {
+    Member360Dialog::Actions actions;
+    bool visibleWhenEditing = true;
+    Member360Dialog* opened = nullptr;
+    actions.edit = [&] { visibleWhenEditing = opened->isVisible(); };
+    Member360Dialog dialog(overviewMember(1), "d/m/Y", std::move(actions));
+    opened = &dialog;
+    dialog.open();
+    ASSERT_TRUE(dialog.isVisible());
+    dialog.editButton()->click();
+    EXPECT_FALSE(visibleWhenEditing);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MemberOverviewTest, CardsPairOnlyOnAWideBody) {
+    Member360Dialog dialog(overviewMember(2), "d/m/Y", {});
+    dialog.resize(800, 600);
+    dialog.show();
+    testing::processEventsFor(20);
+    EXPECT_TRUE(dialog.cardsPaired());
+    dialog.resize(560, 600);
+    testing::processEventsFor(20);
+    EXPECT_FALSE(dialog.cardsPaired());
+}
+
+TEST_F(MemberOverviewTest, ProgressCountsAreCappedAndLateReportsAreDropped) {
+    auto* panel = new MemberBatchProgressPanel;
+    panel->start("Delete members", 100);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->countText(), "Starting.");
+    EXPECT_TRUE(processEventsUntil([panel] { return panel->countText() == "Starting.."; }));
+    const auto report = panel->reporter();
+    std::thread([report] { report(120, 120, 0, 0); }).join();
+    EXPECT_TRUE(processEventsUntil([panel] { return panel->countText() == "100/100"; }));
+    panel->stop();
+    report(5, 5, 0, 0);
+    testing::processEventsFor(10);
+    EXPECT_EQ(panel->state().processed, 100);
+    delete panel;
+    report(7, 7, 0, 0);  // the panel is gone: nothing happens
+    testing::processEventsFor(10);
+}
+
+TEST_F(MemberOverviewTest, ClosingThePanelDuringValidationRemovesTheExtractedFolder) {
+    testing::IsolatedDataFolder folder;
+    const auto extracted = folder.root() / "shelvora-member-images-test";
+    std::promise<void> release;
+    auto gate = release.get_future().share();
+    std::atomic<bool> started{false};
+    auto* panel = new MemberPhotoZipPanel(
+        [&, gate, extracted](const std::string&) {
+            started = true;
+            gate.wait();
+            std::filesystem::create_directories(extracted);
+            std::ofstream(extracted / "C1_1.png") << "png";
+            MemberPhotoZipValidation validation;
+            validation.folder = extracted;
+            return validation;
+        },
+        [] { return std::optional<std::string>(); });
+    panel->validateArchive("photos.zip");
+    ASSERT_TRUE(processEventsUntil([&] { return started.load(); }));
+    delete panel;  // the dialog closed while the archive was being checked
+    release.set_value();
+    QThreadPool::globalInstance()->waitForDone();
+    testing::processEventsFor(20);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(std::filesystem::exists(extracted));
 }
 
 }  // namespace SHELVORA_UNIT_ID
