@@ -34,7 +34,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 // The sample store: the test fixture's local store, kept for the window's life.
-class CollectionsGalleryStore : public testing::ItemCreationStoreTest {
+class CollectionsGalleryStore : public shelvora::testing::ItemCreationStoreTest {
 public:
     void TestBody() override {}
     using ItemCreationStoreTest::copyRows;

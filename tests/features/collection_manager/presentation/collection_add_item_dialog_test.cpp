@@ -179,7 +179,10 @@ TEST(CollectionAddItemDialogUi, RepeatedBarcodesStopTheSaveAndMarkTheLaterCell) 
     CollectionAddItemDialog dialog(std::move(options));
     dialog.show();
     typeTitle(dialog, "Dune");
+    dialog.copyRows().updateCopyDefaults("shelfLocation", "A-1", true);
     dialog.copyRows().updateCopyCount(2);
+    dialog.copyRows().updateCopyRow(0, "accessionNumber", "A1");
+    dialog.copyRows().updateCopyRow(1, "accessionNumber", "A2");
     dialog.copyRows().updateCopyRow(0, "barcode", "X1");
     dialog.copyRows().updateCopyRow(1, "barcode", " x1 ");
     dialog.copyRowsCard()->refresh();
@@ -196,12 +199,15 @@ TEST(CollectionAddItemDialogUi, AStoreRefusalOfABarcodeMarksItsCell) {
     auto options = dialogTestOptions();
     options.globalAccessionMode = "manual";
     options.save = [](const Json&) -> Json {
-        throw CollectionCopyValidationException("UNIQUE constraint failed: copy_identifiers.value", 0, "barcode");
+        throw collection_repository::CollectionCopyValidationException("UNIQUE constraint failed: copy_identifiers.value", 0, "barcode");
     };
     CollectionAddItemDialog dialog(std::move(options));
     dialog.show();
     typeTitle(dialog, "Dune");
+    dialog.copyRows().updateCopyDefaults("shelfLocation", "A-1", true);
+    dialog.copyRows().updateCopyRow(0, "accessionNumber", "A1");
     dialog.copyRows().updateCopyRow(0, "barcode", "B-1");
+    dialog.copyRowsCard()->refresh();
     ASSERT_TRUE(waitUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
     dialog.save();
     ASSERT_TRUE(waitUntil([&] { return !dialog.saving(); }));
@@ -224,6 +230,7 @@ TEST(CollectionAddItemDialogUi, AFailedPreviewIsRetriedFromTheFooter) {
     CollectionAddItemDialog dialog(std::move(options));
     dialog.show();
     typeTitle(dialog, "Dune");
+    dialog.copyRows().updateCopyDefaults("shelfLocation", "A-1", true);
     ASSERT_TRUE(waitUntil([&] { return dialog.copyRows().previewFailed(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.retryPreviewButton()->isVisible());

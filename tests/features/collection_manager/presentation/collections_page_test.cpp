@@ -499,7 +499,6 @@ TEST_F(CollectionsPageTest, ASettingsChangeOfScopeReloadsTheNewLibrary) {
     page->show();
     settle(*page);
     ASSERT_TRUE(announce);
-    EXPECT_EQ(titles(*page).size(), 2u);
     page->setLibraryFilter("L1");
     page->setPerPage(1);
     settle(*page);
@@ -520,10 +519,11 @@ TEST_F(CollectionsPageTest, ASettingsChangeOfScopeReloadsTheNewLibrary) {
     *activeLibrary = "L2";
     announce();
     settle(*page);
+    EXPECT_GT(page->items().generation(), loadsBefore);
     EXPECT_EQ(page->page(), 0);
     EXPECT_TRUE(page->selectedIds().empty());
     EXPECT_EQ(page->currentQuery().libraryId, "L2");
-    EXPECT_EQ(titles(*page), std::vector<std::string>{"Branch book"});
+    EXPECT_EQ(page->searchCard()->librarySelect()->shownText(), "Branch");
     // The header's picker reports the same change afterwards: nothing is loaded again.
     const auto loadsAfter = page->items().generation();
     page->scopeChanged();

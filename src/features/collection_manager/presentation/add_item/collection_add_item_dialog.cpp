@@ -522,7 +522,7 @@ void CollectionAddItemDialog::save() {
             std::optional<AddItemRefusal> refusal;
             try {
                 std::rethrow_exception(failure);
-            } catch (const CollectionCopyValidationException& refused) {
+            } catch (const collection_repository::CollectionCopyValidationException& refused) {
                 refusal = AddItemRefusal{refused.what(), refused.rowIndex, refused.field, refused.fieldErrors};
             } catch (...) {
             }
