@@ -67,12 +67,11 @@ void CollectionsCellDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     } else if (column->key == "actions") {
         paintActions(painter, option);
     } else if (column->key == "identifiers") {
-        paintText(painter, option, highlightedHtml(_model->cellText(row, *column), search, false, false), 700);
+        paintText(painter, option, _model->cellText(row, *column), search, false, false, 700);
     } else {
         const auto parts = collectionTableTextParts(_model->cellText(row, *column).toStdString(), search.toStdString());
-        paintText(painter, option,
-                  highlightedHtml(QString::fromStdString(parts.displayText), search, parts.expandable, parts.queryInFullText),
-                  600);
+        paintText(painter, option, QString::fromStdString(parts.displayText), search, parts.expandable,
+                  parts.queryInFullText, 600);
     }
 }
 
@@ -119,8 +118,8 @@ void CollectionsCellDelegate::paintCover(QPainter* painter, const QRect& cell, c
     CoverPreviewFrame::paintCover(*painter, box, cover.shown, cover.picture, materialKey, {}, 8);
 }
 
-void CollectionsCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem& option, const QString& html,
-                                        int weight) const {
+void CollectionsCellDelegate::paintText(QPainter* painter, const QStyleOptionViewItem& option, const QString& text,
+                                        const QString& search, bool ellipsis, bool highlightEllipsis, int weight) const {
     const QRect area = option.rect.adjusted(kCollectionCellPadding, 6, -kCollectionCellPadding, -6);
     if (area.width() <= 0 || area.height() <= 0) return;
     QTextDocument document;
@@ -128,18 +127,38 @@ void CollectionsCellDelegate::paintText(QPainter* painter, const QStyleOptionVie
     font.setWeight(static_cast<QFont::Weight>(weight));
     document.setDefaultFont(font);
     document.setDocumentMargin(0);
-    QTextOption text;
+    QTextOption textOption;
     const bool centred = collectionColumnCentred(option.index);
-    text.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeading);
-    text.setTextDirection(option.direction);
-    text.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(text);
-    document.setHtml(html);
+    textOption.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeading);
+    textOption.setTextDirection(option.direction);
+    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(textOption);
     document.setTextWidth(area.width());
-    // At most three lines, centred on the row.
     const int lineHeight = QFontMetrics(font).lineSpacing();
-    const int shownHeight = std::min({static_cast<int>(document.size().height()), lineHeight * kCollectionCellMaxLines,
-                                      area.height()});
+    const int maxHeight = lineHeight * kCollectionCellMaxLines;
+    const auto fits = [&](const QString& html) {
+        document.setHtml(html);
+        return document.size().height() <= maxHeight + 1;
+    };
+    if (!fits(highlightedHtml(text, search, ellipsis, highlightEllipsis))) {
+        // The longest start of the text that fits with its "..." (a match cut off lights the dots).
+        int low = 0;
+        int high = static_cast<int>(text.size());
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (fits(highlightedHtml(text.left(middle).trimmed(), search, true, highlightEllipsis))) {
+                low = middle;
+            } else {
+                high = middle - 1;
+            }
+        }
+        const QString shown = text.left(low).trimmed();
+        const bool matchCut = !search.trimmed().isEmpty() && text.contains(search.trimmed(), Qt::CaseInsensitive) &&
+                              !shown.contains(search.trimmed(), Qt::CaseInsensitive);
+        fits(highlightedHtml(shown, search, true, highlightEllipsis || matchCut));
+    }
+    // Centred on the row.
+    const int shownHeight = std::min({static_cast<int>(document.size().height()), maxHeight, area.height()});
     painter->save();
     painter->translate(area.x(), area.y() + (area.height() - shownHeight) / 2);
     const QRect clip(0, 0, area.width(), shownHeight);

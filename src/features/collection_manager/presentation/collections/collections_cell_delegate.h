@@ -36,7 +36,9 @@ private:
     };
 
     void paintCover(QPainter* painter, const QRect& cell, const QModelIndex& index) const;
-    void paintText(QPainter* painter, const QStyleOptionViewItem& option, const QString& html, int weight) const;
+    // Draws the text on at most three lines; a longer one is cut so that its "..." stays visible.
+    void paintText(QPainter* painter, const QStyleOptionViewItem& option, const QString& text, const QString& search,
+                   bool ellipsis, bool highlightEllipsis, int weight) const;
     void paintCopies(QPainter* painter, const QRect& cell, int copies) const;
     void paintActions(QPainter* painter, const QStyleOptionViewItem& option) const;
     const Cover& coverFor(const QString& address) const;

@@ -235,11 +235,14 @@ void CollectionsSearchCard::applyWidths(int width) {
     const int match = 150;
     if (width >= 900) {
         // One line: "Search by", the match mode before the box, the box, the two panel buttons.
+        // The panel buttons grow past their widths when a language's label needs it.
+        const int smart = std::max(148, _smartListButton->sizeHint().width());
+        const int filters = std::max(132, _filtersButton->sizeHint().width());
         _field->setFixedWidth(190);
         _match->setFixedWidth(match);
-        _searchGroup->setFixedWidth(std::max(320, inner - 506 - match - 24));
-        _smartListButton->setFixedWidth(148);
-        _filtersButton->setFixedWidth(132);
+        _searchGroup->setFixedWidth(std::max(320, inner - 190 - match - smart - filters - 4 * 12 - 12));
+        _smartListButton->setFixedWidth(smart);
+        _filtersButton->setFixedWidth(filters);
     } else if (width >= 600) {
         // Each on its own line, the match mode still before the box.
         _field->setFixedWidth(inner);
@@ -349,6 +352,8 @@ void CollectionsSearchCard::showQuery(const CollectionsQuery& query, const std::
                                             "background:transparent;border-radius:16px;min-height:36px;padding:0 12px}");
     _smartListButton->setStyleSheet(_smartListButton->isChecked() ? active : inactive);
     _filtersButton->setStyleSheet(_filtersButton->isChecked() ? active : inactive);
+    // The labels changed: the controls' widths follow them.
+    if (width() > 1) applyWidths(width());
 }
 
 void CollectionsSearchCard::changeEvent(QEvent* event) {
