@@ -22,6 +22,8 @@
 #include "features/collection_manager/presentation/add_item/material_type_picker.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
+#include "features/collection_manager/presentation/entry_forms/required_field_navigator.h"
 #include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
 #include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
@@ -239,6 +241,25 @@ TEST(CollectionAddItemDialogUi, AFailedPreviewIsRetriedFromTheFooter) {
     dialog.retryPreviewButton()->click();
     ASSERT_TRUE(waitUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
     EXPECT_FALSE(dialog.retryPreviewButton()->isVisible());
+}
+
+// Ctrl+Tab visits the copy section's required cells too: the shared shelf location and the
+// accession number of the first row (numbers typed by hand).
+TEST(CollectionAddItemDialogUi, CtrlTabReachesTheRequiredCopyCells) {
+    auto options = dialogTestOptions();
+    options.globalAccessionMode = "manual";
+    CollectionAddItemDialog dialog(std::move(options));
+    dialog.resize(1180, 760);
+    dialog.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(dialog.copyRowsCard(), nullptr);
+    CompactCopyField* shelf = dialog.copyRowsCard()->sharedCell(QStringLiteral("shelfLocation"));
+    CompactCopyField* accession = dialog.copyRowsCard()->table()->cell(0, QStringLiteral("accessionNumber"));
+    ASSERT_NE(shelf, nullptr);
+    ASSERT_NE(accession, nullptr);
+    const auto targets = dialog.form()->navigator()->visibleTargets();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), shelf->focusTarget()), targets.end());
+    EXPECT_NE(std::find(targets.begin(), targets.end(), accession->focusTarget()), targets.end());
 }
 
 // The road of cataloguing an item: the add-item dialog over the real local store saves a book with

@@ -33,6 +33,8 @@
 #include "features/collection_manager/presentation/add_item/material_type_picker.h"
 #include "features/collection_manager/presentation/copy_rows/accession_settings_dialog.h"
 #include "features/collection_manager/presentation/copy_rows/barcode_settings_dialog.h"
+#include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
 #include "features/collection_manager/presentation/entry_forms/required_field_navigator.h"
 
@@ -298,9 +300,11 @@ void CollectionAddItemDialog::rebuildForm() {
         _copyCard->setObjectName(QStringLiteral("addItemCopyRowsCard"));
         connect(_copyCard, &CopyRowsCard::valuesChanged, this, [this] {
             if (_rows->takeErrorCleared()) _errorMessage.clear();
+            registerCopyFocusTargets();
             refreshFooter();
         });
         _form->appendSection(_copyCard);
+        registerCopyFocusTargets();
     }
     refreshFooter();
 }
@@ -586,6 +590,27 @@ void CollectionAddItemDialog::focusTarget(const std::string& target) {
     if (QWidget* field = _form->navigator()->targetFor(QString::fromStdString(target))) {
         field->setFocus(Qt::OtherFocusReason);
         _form->ensureWidgetVisible(field);
+    }
+}
+
+void CollectionAddItemDialog::registerCopyFocusTargets() {
+    if (!_copyCard) return;
+    RequiredFieldNavigator* navigator = _form->navigator();
+    for (const auto& field : _sections.standardCopyFields) {
+        if (!field.is_object() || field.value("required", Json()) != Json(true)) continue;
+        const auto keyEntry = field.find("key");
+        if (keyEntry == field.end() || !keyEntry->is_string()) continue;
+        const QString key = QString::fromStdString(trim(keyEntry->get<std::string>()));
+        if (key.isEmpty()) continue;
+        if (CompactCopyField* cell = _copyCard->sharedCell(key); cell && cell->focusTarget()) {
+            navigator->registerField(QStringLiteral("copy-default:") + key, cell->focusTarget());
+        }
+        for (const std::size_t row : _copyCard->table()->builtRows()) {
+            CompactCopyField* cell = _copyCard->table()->cell(row, key);
+            if (cell && cell->focusTarget()) {
+                navigator->registerField(QStringLiteral("copy-row:%1:%2").arg(row).arg(key), cell->focusTarget());
+            }
+        }
     }
 }
 

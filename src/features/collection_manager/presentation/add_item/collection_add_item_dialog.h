@@ -121,6 +121,8 @@ private:
     // Messages at the fields, and the focus on the first field a refusal names.
     void showFieldIssues(const AddItemSaveFeedback& feedback);
     void focusTarget(const std::string& target);
+    // Ctrl+Tab also visits the copy section's required cells (shared values and the rows in view).
+    void registerCopyFocusTargets();
     void refreshFooter();
     void showFeedback(const QString& error, const QString& success);
     std::string defaultCopyLibraryId() const;
