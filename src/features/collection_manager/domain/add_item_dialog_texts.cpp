@@ -30,6 +30,10 @@ const AddItemDialogTexts& addItemDialogTextsEnglish() {
         .saveFailedUnexpectedly =
             "The item was not added because the save failed unexpectedly. Your entries are preserved. Retry once; "
             "if it happens again, send the diagnostic logs to your administrator.",
+        .fixFields = "Fix the following field: ",
+        .copyNumber = "Copy #",
+        .checkCopyFields = "Check the highlighted copy fields and save again.",
+        .digitalStorage = "Digital collection storage",
     };
     return kTexts;
 }
@@ -60,6 +64,10 @@ const AddItemDialogTexts& addItemDialogTextsBengali() {
         .accessionInUse = "এই অ্যাক্সেশন নম্বর এই লাইব্রেরিতে ইতিমধ্যে ব্যবহৃত। অন্য একটি অ্যাক্সেশন নম্বর লিখুন।",
         .saveFailedUnexpectedly = "অপ্রত্যাশিতভাবে সংরক্ষণ ব্যর্থ হওয়ায় আইটেমটি যোগ হয়নি। আপনার তথ্য রাখা আছে। একবার আবার "
                                   "চেষ্টা করুন; আবার হলে ডায়াগনস্টিক লগ আপনার প্রশাসককে পাঠান।",
+        .fixFields = "নিচের ঘরটি ঠিক করুন: ",
+        .copyNumber = "কপি #",
+        .checkCopyFields = "চিহ্নিত কপির ঘরগুলো দেখে আবার সংরক্ষণ করুন।",
+        .digitalStorage = "ডিজিটাল সংগ্রহের সংরক্ষণস্থান",
     };
     return kTexts;
 }
@@ -88,6 +96,10 @@ const AddItemDialogTexts& addItemDialogTextsArabic() {
         .accessionInUse = "رقم الإدخال هذا مستخدم بالفعل في هذه المكتبة. أدخل رقم إدخال مختلفًا.",
         .saveFailedUnexpectedly = "لم تُضف المادة لأن الحفظ فشل بشكل غير متوقع. بياناتك محفوظة. أعد المحاولة مرة واحدة؛ "
                                   "وإذا تكرر ذلك فأرسل سجلات التشخيص إلى المسؤول.",
+        .fixFields = "صحّح الحقل التالي: ",
+        .copyNumber = "النسخة #",
+        .checkCopyFields = "راجع حقول النسخ المميزة واحفظ مرة أخرى.",
+        .digitalStorage = "مخزن المجموعة الرقمية",
     };
     return kTexts;
 }

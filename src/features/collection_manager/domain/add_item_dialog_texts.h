@@ -30,6 +30,11 @@ struct AddItemDialogTexts {
     std::string_view addCopies;
     std::string_view accessionInUse;
     std::string_view saveFailedUnexpectedly;
+    // Field feedback of a refused save.
+    std::string_view fixFields;  // followed by the lines
+    std::string_view copyNumber;
+    std::string_view checkCopyFields;
+    std::string_view digitalStorage;
 };
 
 const AddItemDialogTexts& addItemDialogTextsEnglish();

@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/utils/text.h"
+#include "features/collection_manager/domain/add_item_save_feedback.h"
 #include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/domain/copy_cell_values.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
@@ -173,19 +174,9 @@ std::optional<std::string> CollectionCopiesDialogRows::validate(const Json& rows
                                   "Copy " + std::to_string(index + 1) + ": " + (label.empty() ? key : label));
         }
     }
-    const std::pair<const char*, std::string_view> identifiers[] = {
-        {"accessionNumber", _texts.accessionLabel}, {"barcode", _texts.barcodeLabel}, {"rfidUid", _texts.rfidLabel}};
-    for (const auto& [key, label] : identifiers) {
-        std::set<std::string> seen;
-        for (std::size_t index = 0; index < list.size(); ++index) {
-            const std::string value = material_json::trimmedText(list[index], key);
-            if (value.empty()) continue;
-            // The store's comparison: white space removed, letter case folded.
-            if (seen.insert(collection::normalizeCopyIdentifier(value)).second) continue;
-            std::string message = fillCopiesText(_texts.duplicateIdentifier, label, value);
-            _cellErrors[std::to_string(index) + "." + key] = message;
-            return message;
-        }
+    if (const auto repeated = repeatedCopyIdentifier(list, _texts)) {
+        _cellErrors[std::to_string(repeated->row) + "." + repeated->key] = repeated->message;
+        return repeated->message;
     }
     return std::nullopt;
 }

@@ -19,6 +19,8 @@
 #include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
 #include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
+#include "features/collection_manager/presentation/entry_forms/field_search_button.h"
+#include "features/collection_manager/presentation/entry_forms/image_entry_field.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -183,6 +185,11 @@ TEST_F(CatalogEditDialogTest, CoverByIsbnTakesOnlyHttpsAddressesAndAsksBeforeRep
     };
     CatalogEditDialog dialog(std::move(options));
     dialog.show();
+    // The cover fetch is the dialog's only lookup: no field offers a search button.
+    EXPECT_TRUE(dialog.findChildren<FieldSearchButton*>().isEmpty());
+    const auto images = dialog.findChildren<ImageEntryField*>();
+    ASSERT_FALSE(images.isEmpty());
+    EXPECT_NE(images.front()->fetchButton(), nullptr);
     dialog.updateField("basic", "isbn", "12345");
     dialog.fetchCoverByIsbn();
     EXPECT_EQ(dialog.errorMessage().toStdString(), editTexts().checkIsbn);

@@ -16,11 +16,14 @@
 #include "core/utils/background_executor.h"
 #include "core/widgets/app_autocomplete_field.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/data/collection_repository_values.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
 #include "features/collection_manager/presentation/add_item/digital_access_card.h"
 #include "features/collection_manager/presentation/add_item/material_type_picker.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
+#include "features/collection_manager/presentation/entry_forms/required_field_navigator.h"
 #include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
 #include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
@@ -163,6 +166,100 @@ TEST(CollectionAddItemDialogUi, SaveFailureShowsACleanMessageAndKeepsTheEntries)
     EXPECT_TRUE(dialog.errorMessage().startsWith("The item was not added"));
     EXPECT_FALSE(dialog.errorMessage().contains("SQLSTATE"));
     EXPECT_EQ(dialog.values()["dataFields"]["basic"]["title"], "Dune");
+}
+
+// The same barcode twice among the rows stops the save before the store: the later cell carries
+// the sentence; the notice closes itself later.
+TEST(CollectionAddItemDialogUi, RepeatedBarcodesStopTheSaveAndMarkTheLaterCell) {
+    auto options = dialogTestOptions();
+    options.globalAccessionMode = "manual";
+    std::atomic<int> calls{0};
+    options.save = [&calls](const Json&) -> Json {
+        ++calls;
+        return Json::object();
+    };
+    CollectionAddItemDialog dialog(std::move(options));
+    dialog.show();
+    typeTitle(dialog, "Dune");
+    dialog.copyRows().updateCopyDefaults("shelfLocation", "A-1", true);
+    dialog.copyRows().updateCopyCount(2);
+    dialog.copyRows().updateCopyRow(0, "accessionNumber", "A1");
+    dialog.copyRows().updateCopyRow(1, "accessionNumber", "A2");
+    dialog.copyRows().updateCopyRow(0, "barcode", "X1");
+    dialog.copyRows().updateCopyRow(1, "barcode", " x1 ");
+    dialog.copyRowsCard()->refresh();
+    dialog.save();
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_EQ(dialog.errorMessage(), QStringLiteral("Barcode / QR Code x1 is already used in another copy row."));
+    EXPECT_EQ(dialog.copyRows().copyFieldErrors().count("1.barcode"), 1u);
+    EXPECT_TRUE(dialog.feedbackClosing());
+}
+
+// The store refuses a barcode: the sentence names the copy and field, the cell shows the
+// message, and the entries stay.
+TEST(CollectionAddItemDialogUi, AStoreRefusalOfABarcodeMarksItsCell) {
+    auto options = dialogTestOptions();
+    options.globalAccessionMode = "manual";
+    options.save = [](const Json&) -> Json {
+        throw collection_repository::CollectionCopyValidationException("UNIQUE constraint failed: copy_identifiers.value", 0, "barcode");
+    };
+    CollectionAddItemDialog dialog(std::move(options));
+    dialog.show();
+    typeTitle(dialog, "Dune");
+    dialog.copyRows().updateCopyDefaults("shelfLocation", "A-1", true);
+    dialog.copyRows().updateCopyRow(0, "accessionNumber", "A1");
+    dialog.copyRows().updateCopyRow(0, "barcode", "B-1");
+    dialog.copyRowsCard()->refresh();
+    ASSERT_TRUE(waitUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
+    dialog.save();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.saving(); }));
+    EXPECT_TRUE(dialog.errorMessage().startsWith(QStringLiteral("Fix the following field: Copy # 1 - ")))
+        << dialog.errorMessage().toStdString();
+    EXPECT_TRUE(dialog.errorMessage().endsWith(QStringLiteral("Check the highlighted copy fields and save again.")));
+    ASSERT_EQ(dialog.copyRows().copyFieldErrors().count("0.barcode"), 1u);
+    EXPECT_EQ(dialog.values()["copyRows"][0]["barcode"], "B-1");
+    EXPECT_EQ(dialog.values()["dataFields"]["basic"]["title"], "Dune");
+}
+
+// A failed accession preview keeps "Save Item" off and offers a retry, which confirms the numbers.
+TEST(CollectionAddItemDialogUi, AFailedPreviewIsRetriedFromTheFooter) {
+    auto options = dialogTestOptions();
+    auto failing = std::make_shared<std::atomic<bool>>(true);
+    options.previewNumbers = [failing](const AddItemCopyRows::PreviewRequest&) -> std::vector<std::string> {
+        if (*failing) throw std::runtime_error("offline");
+        return {"ACC-1"};
+    };
+    CollectionAddItemDialog dialog(std::move(options));
+    dialog.show();
+    typeTitle(dialog, "Dune");
+    dialog.copyRows().updateCopyDefaults("shelfLocation", "A-1", true);
+    ASSERT_TRUE(waitUntil([&] { return dialog.copyRows().previewFailed(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.retryPreviewButton()->isVisible());
+    EXPECT_FALSE(dialog.saveEnabled());
+    *failing = false;
+    dialog.retryPreviewButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
+    EXPECT_FALSE(dialog.retryPreviewButton()->isVisible());
+}
+
+// Ctrl+Tab visits the copy section's required cells too: the shared shelf location and the
+// accession number of the first row (numbers typed by hand).
+TEST(CollectionAddItemDialogUi, CtrlTabReachesTheRequiredCopyCells) {
+    auto options = dialogTestOptions();
+    options.globalAccessionMode = "manual";
+    CollectionAddItemDialog dialog(std::move(options));
+    dialog.resize(1180, 760);
+    dialog.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(dialog.copyRowsCard(), nullptr);
+    CompactCopyField* shelf = dialog.copyRowsCard()->sharedCell(QStringLiteral("shelfLocation"));
+    CompactCopyField* accession = dialog.copyRowsCard()->table()->cell(0, QStringLiteral("accessionNumber"));
+    ASSERT_NE(shelf, nullptr);
+    ASSERT_NE(accession, nullptr);
+    const auto targets = dialog.form()->navigator()->visibleTargets();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), shelf->focusTarget()), targets.end());
+    EXPECT_NE(std::find(targets.begin(), targets.end(), accession->focusTarget()), targets.end());
 }
 
 // The road of cataloguing an item: the add-item dialog over the real local store saves a book with

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +27,12 @@
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+#include "core/widgets/app_select_field.h"
+#include "features/collection_manager/domain/collection_column_order.h"
+#include "features/collection_manager/domain/collection_table_columns.h"
+#include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/presentation/collections/collections_batch_bar.h"
+#include "features/collection_manager/presentation/collections/collections_cell_delegate.h"
 #include "features/collection_manager/presentation/collections/collections_batch_dialogs.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/collection_manager/presentation/collections/collections_search_card.h"
@@ -470,6 +477,130 @@ TEST_F(CollectionsPageTest, ArabicTextsAndRowActionsWithoutTheMissingDialogs) {
     items[0].onSelected();
     ASSERT_TRUE(page->message());
     EXPECT_EQ(page->messageType(), AppNotificationType::info);
+}
+
+
+// The application's settings announce a change: the page reloads only when the mode,
+// organization or active library differs, and then starts over on page 1 of the new library with
+// no selection and no library filter. The header's picker announcing the same change reloads
+// nothing more.
+TEST_F(CollectionsPageTest, ASettingsChangeOfScopeReloadsTheNewLibrary) {
+    addBook("Dune");
+    addBook("Emma");
+    repository->create(payload("Branch book", {"L2"}, copyRows(1, "BR-")));
+    auto activeLibrary = std::make_shared<std::string>("L1");
+    auto pageServices = services();
+    pageServices.activeLibraryId = [activeLibrary] { return *activeLibrary; };
+    pageServices.scopeKey = [activeLibrary] { return "local|local-organization|" + *activeLibrary; };
+    std::function<void()> announce;
+    pageServices.watchSettings = [&announce](QObject*, std::function<void()> changed) { announce = std::move(changed); };
+    auto page = std::make_unique<CollectionsPage>(pageServices);
+    page->resize(1400, 900);
+    page->show();
+    settle(*page);
+    ASSERT_TRUE(announce);
+    page->setLibraryFilter("L1");
+    page->setPerPage(1);
+    settle(*page);
+    page->goToPage(1);
+    settle(*page);
+    ASSERT_EQ(page->items().rows().size(), 1u);
+    page->setRowSelected(page->items().rows()[0].id, true);
+    EXPECT_EQ(page->page(), 1);
+
+    // An announcement that changes nothing of the scope (a theme, a language) leaves the page.
+    const auto loadsBefore = page->items().generation();
+    announce();
+    settle(*page);
+    EXPECT_EQ(page->items().generation(), loadsBefore);
+    EXPECT_EQ(page->page(), 1);
+    EXPECT_FALSE(page->selectedIds().empty());
+
+    *activeLibrary = "L2";
+    announce();
+    settle(*page);
+    EXPECT_GT(page->items().generation(), loadsBefore);
+    EXPECT_EQ(page->page(), 0);
+    EXPECT_TRUE(page->selectedIds().empty());
+    EXPECT_EQ(page->currentQuery().libraryId, "L2");
+    EXPECT_EQ(page->searchCard()->librarySelect()->shownText(), "Branch");
+    // The header's picker reports the same change afterwards: nothing is loaded again.
+    const auto loadsAfter = page->items().generation();
+    page->scopeChanged();
+    settle(*page);
+    EXPECT_EQ(page->items().generation(), loadsAfter);
+}
+
+// The search and filter selects are the app's select fields, and narrow widths rearrange the
+// header and the search card.
+TEST_F(CollectionsPageTest, SelectFieldsAndNarrowLayouts) {
+    addBook("Dune");
+    auto page = openPage();
+    CollectionsSearchCard* card = page->searchCard();
+    EXPECT_EQ(card->fieldSelect()->value(), std::optional<std::string>("all"));
+    EXPECT_EQ(card->fieldSelect()->items().size(), 8u);
+    EXPECT_EQ(card->matchSelect()->shownText(), "Contains");
+    ASSERT_GE(card->materialTypeSelect()->items().size(), 2u);
+    EXPECT_EQ(card->materialTypeSelect()->items()[1].value, "book");
+    // The library select shows the effective library (the active one) among the loaded ones.
+    EXPECT_EQ(card->librarySelect()->shownText(), "Main");
+
+    // Wide: the header's buttons stand on the title's line; the search controls on one line.
+    QTest::qWait(20);
+    const auto middle = [&](QWidget* widget) { return widget->mapTo(page.get(), widget->rect().center()).y(); };
+    EXPECT_NEAR(middle(page->refreshButton()), middle(page->totalLabel()), 4);
+    EXPECT_EQ(card->fieldSelect()->width(), 190);
+    EXPECT_NEAR(middle(card->fieldSelect()), middle(card->filtersButton()), 2);
+
+    page->resize(560, 900);
+    EXPECT_TRUE(processEventsUntil([&] { return card->width() < 600; }));
+    testing::processEventsFor(30);
+    // Under 600: "Search by" and the match mode take the whole width, one under the other; the
+    // panel buttons share a line in halves; the header's two buttons share a line in halves.
+    EXPECT_GT(card->fieldSelect()->width(), 400);
+    EXPECT_EQ(card->matchSelect()->width(), card->fieldSelect()->width());
+    EXPECT_GT(card->matchSelect()->y(), card->fieldSelect()->y());
+    EXPECT_EQ(card->smartListButton()->y(), card->filtersButton()->y());
+    EXPECT_EQ(card->smartListButton()->width(), card->filtersButton()->width());
+    EXPECT_EQ(page->refreshButton()->y(), page->addItemButton()->y());
+    EXPECT_NEAR(page->refreshButton()->width(), page->addItemButton()->width(), 1);
+    EXPECT_GT(middle(page->refreshButton()), middle(page->totalLabel()) + 10);
+    EXPECT_LE(card->width(), 560);
+}
+
+// The Material column draws each record's cover: a picture from a data address, the error mark
+// for an address that is not fetched; text cells highlight the search matches.
+TEST_F(CollectionsPageTest, TheMaterialColumnDrawsCoversAndCellsHighlightMatches) {
+    QImage image(6, 9, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString dataUrl = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+
+    CollectionsTable table({});
+    CollectionsTableModel::Contents contents;
+    SessionCollectionRow withCover = sessionRowFromPersisted(Json{{"id", "a"}, {"title", "Dune"}});
+    withCover.imageUrl = dataUrl.toStdString();
+    SessionCollectionRow plainWeb = sessionRowFromPersisted(Json{{"id", "b"}, {"title", "Emma"}});
+    plainWeb.imageUrl = "http://covers.example/emma.jpg";
+    contents.rows = {withCover, plainWeb};
+    CollectionsPageTexts const& texts = collectionsPageTexts(LocalizationScope::current());
+    contents.columns = orderedCollectionColumns(collectionTableColumns({}, texts), defaultCollectionColumnOrder());
+    contents.rowsRevision = 1;
+    contents.searchText = "dun";
+    table.setContents(std::move(contents), QStringLiteral("-"), "title", true);
+    table.resize(1200, 400);
+    table.show();
+    table.grab();
+    EXPECT_EQ(table.cellDelegate()->coverShown(dataUrl), CoverPreviewFrame::Shown::Picture);
+    EXPECT_EQ(table.cellDelegate()->coverShown(QStringLiteral("http://covers.example/emma.jpg")),
+              CoverPreviewFrame::Shown::Error);
+    const QString html = CollectionsCellDelegate::highlightedHtml(QStringLiteral("Dune <b>"), QStringLiteral("dun"), true, false);
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<span style=\"background-color:#FDE68A;color:#0F172A;font-weight:900\">Dun</span>")))
+        << html.toStdString();
+    EXPECT_TRUE(html.endsWith(QStringLiteral("e &lt;b&gt;...")));
 }
 
 }  // namespace SHELVORA_UNIT_ID

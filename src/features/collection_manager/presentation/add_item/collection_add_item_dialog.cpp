@@ -16,13 +16,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
+#include "features/collection_manager/data/collection_repository_values.h"
 #include "features/collection_manager/domain/add_item_dialog_texts.h"
 #include "features/collection_manager/domain/add_item_donation.h"
 #include "features/collection_manager/domain/add_item_save.h"
+#include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/domain/copy_rows_texts.h"
 #include "features/collection_manager/domain/entry_helpers.h"
 #include "features/collection_manager/domain/entry_required_fields.h"
@@ -30,7 +33,10 @@
 #include "features/collection_manager/presentation/add_item/material_type_picker.h"
 #include "features/collection_manager/presentation/copy_rows/accession_settings_dialog.h"
 #include "features/collection_manager/presentation/copy_rows/barcode_settings_dialog.h"
+#include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
+#include "features/collection_manager/presentation/entry_forms/required_field_navigator.h"
 
 namespace shelvora {
 
@@ -164,6 +170,23 @@ CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* paren
     _feedback->setWordWrap(true);
     _feedback->setTextFormat(Qt::PlainText);
     footer->addWidget(_feedback, 1);
+    // A failed accession preview blocks the save until a retry confirms the numbers.
+    _retryPreview = new QPushButton(addItemText(texts.retryPreview));
+    _retryPreview->setObjectName(QStringLiteral("addItemRetryPreview"));
+    _retryPreview->setAutoDefault(false);
+    _retryPreview->hide();
+    connect(_retryPreview, &QPushButton::clicked, this, [this] {
+        if (_copyCard) _copyCard->runPreview();
+        refreshFooter();
+    });
+    footer->addWidget(_retryPreview);
+    _feedbackTimer.setSingleShot(true);
+    _feedbackTimer.setInterval(kFeedbackCloseMs);
+    connect(&_feedbackTimer, &QTimer::timeout, this, [this] {
+        _errorMessage.clear();
+        _successMessage.clear();
+        refreshFooter();
+    });
     _viewExisting = new QPushButton(addItemText(texts.viewExisting));
     _addCopies = new QPushButton(addItemText(texts.addCopies));
     connect(_viewExisting, &QPushButton::clicked, this, [this] {
@@ -236,6 +259,7 @@ void CollectionAddItemDialog::resetValues(const Json& donation) {
     }
     _errorMessage.clear();
     _existingItem.reset();
+    _dataFieldIssues.clear();
     ++_formRevision;
 }
 
@@ -247,6 +271,7 @@ void CollectionAddItemDialog::rebuildForm() {
     context.materialKey = QString::fromStdString(_type.key);
     context.materialName = typeName(_type);
     _form->setSchema(_sections, _rows->values(), context);
+    _form->setFieldMessages(_dataFieldIssues);
     _countOnlyCount = nullptr;
     const bool digital = _type.nature == "Digital";
     if (_sections.countOnly()) {
@@ -275,9 +300,11 @@ void CollectionAddItemDialog::rebuildForm() {
         _copyCard->setObjectName(QStringLiteral("addItemCopyRowsCard"));
         connect(_copyCard, &CopyRowsCard::valuesChanged, this, [this] {
             if (_rows->takeErrorCleared()) _errorMessage.clear();
+            registerCopyFocusTargets();
             refreshFooter();
         });
         _form->appendSection(_copyCard);
+        registerCopyFocusTargets();
     }
     refreshFooter();
 }
@@ -327,6 +354,9 @@ void CollectionAddItemDialog::fieldChanged(const QString& section, const QString
     group[key.toStdString()] = value;
     _rows->setDataFields(dataFields);
     _errorMessage.clear();
+    if (_dataFieldIssues.remove(QStringLiteral("dataFields.") + section + QLatin1Char('.') + key) > 0) {
+        _form->setFieldMessages(_dataFieldIssues);
+    }
     if (section == QLatin1String("category")) {
         rememberPreference({.category = dataFields["category"]});
     }
@@ -457,6 +487,18 @@ void CollectionAddItemDialog::save() {
         showFeedback(addItemText(texts.selectLibrary), {});
         return;
     }
+    // The same accession number, barcode or RFID UID twice among the rows: the later cell says so.
+    if (const auto repeated =
+            repeatedCopyIdentifier(addItemCheckedCopyRows(request), copiesDialogTexts(LocalizationScope::current()))) {
+        _existingItem.reset();
+        _rows->copyFieldErrors()[std::to_string(repeated->row) + "." + repeated->key] = repeated->message;
+        showFeedback(QString::fromStdString(repeated->message), {});
+        if (_copyCard) {
+            _copyCard->refresh();
+            _copyCard->editCopy(repeated->row, QString::fromStdString(repeated->key));
+        }
+        return;
+    }
     const Json dataFields = working.values().value("dataFields", Json::object());
     rememberPreference({.category = dataFields.is_object() ? dataFields.value("category", Json::object()) : Json::object(),
                         .accessionSettings = working.accessionSettings(),
@@ -480,7 +522,15 @@ void CollectionAddItemDialog::save() {
         [this](std::exception_ptr failure) {
             const std::string message = describeFailure(failure);
             SupportLogger::log("CollectionItemEntry saveItem failed: " + message);
-            saveFailed(message);
+            // A refusal of copy identifiers names its fields.
+            std::optional<AddItemRefusal> refusal;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const collection_repository::CollectionCopyValidationException& refused) {
+                refusal = AddItemRefusal{refused.what(), refused.rowIndex, refused.field, refused.fieldErrors};
+            } catch (...) {
+            }
+            saveFailed(message, refusal);
         });
 }
 
@@ -497,19 +547,89 @@ void CollectionAddItemDialog::saveFinished(const Json& row) {
     if (_copyCard) _copyCard->runPreview();
 }
 
-void CollectionAddItemDialog::saveFailed(const std::string& message) {
+void CollectionAddItemDialog::saveFailed(const std::string& message, const std::optional<AddItemRefusal>& refusal) {
     _saving = false;
-    showFeedback(QString::fromStdString(collectionSaveFailureMessage(message, addItemTexts())), {});
+    const auto feedback =
+        refusal ? addItemValidationFeedback(*refusal, _sections, LocalizationScope::current()) : std::nullopt;
+    if (!feedback) {
+        showFeedback(QString::fromStdString(collectionSaveFailureMessage(message, addItemTexts())), {});
+        return;
+    }
+    showFieldIssues(*feedback);
+    showFeedback(QString::fromStdString(feedback->message), {});
+    if (feedback->focusTarget) {
+        // After the next frame, so that the cells stand where the focus goes.
+        QPointer<CollectionAddItemDialog> self(this);
+        QTimer::singleShot(0, this, [self, target = *feedback->focusTarget] {
+            if (self && self->isVisible()) self->focusTarget(target);
+        });
+    }
+}
+
+void CollectionAddItemDialog::showFieldIssues(const AddItemSaveFeedback& feedback) {
+    _dataFieldIssues.clear();
+    _rows->copyFieldErrors().clear();
+    for (const auto& [path, text] : feedback.fieldIssues) {
+        if (startsWith(path, "dataFields.")) {
+            _dataFieldIssues.insert(QString::fromStdString(path), QString::fromStdString(text));
+        } else {
+            _rows->copyFieldErrors()[path] = text;
+        }
+    }
+    _form->setFieldMessages(_dataFieldIssues);
+    if (_copyCard) _copyCard->refresh();
+}
+
+void CollectionAddItemDialog::focusTarget(const std::string& target) {
+    static const std::regex copyTarget(R"(^copy-row:(\d+):(.+)$)");
+    std::smatch match;
+    if (std::regex_match(target, match, copyTarget)) {
+        if (_copyCard) _copyCard->editCopy(std::stoul(match[1].str()), QString::fromStdString(match[2].str()));
+        return;
+    }
+    if (QWidget* field = _form->navigator()->targetFor(QString::fromStdString(target))) {
+        field->setFocus(Qt::OtherFocusReason);
+        _form->ensureWidgetVisible(field);
+    }
+}
+
+void CollectionAddItemDialog::registerCopyFocusTargets() {
+    if (!_copyCard) return;
+    RequiredFieldNavigator* navigator = _form->navigator();
+    for (const auto& field : _sections.standardCopyFields) {
+        if (!field.is_object() || field.value("required", Json()) != Json(true)) continue;
+        const auto keyEntry = field.find("key");
+        if (keyEntry == field.end() || !keyEntry->is_string()) continue;
+        const QString key = QString::fromStdString(trim(keyEntry->get<std::string>()));
+        if (key.isEmpty()) continue;
+        if (CompactCopyField* cell = _copyCard->sharedCell(key); cell && cell->focusTarget()) {
+            navigator->registerField(QStringLiteral("copy-default:") + key, cell->focusTarget());
+        }
+        for (const std::size_t row : _copyCard->table()->builtRows()) {
+            CompactCopyField* cell = _copyCard->table()->cell(row, key);
+            if (cell && cell->focusTarget()) {
+                navigator->registerField(QStringLiteral("copy-row:%1:%2").arg(row).arg(key), cell->focusTarget());
+            }
+        }
+    }
 }
 
 void CollectionAddItemDialog::showFeedback(const QString& error, const QString& success) {
     _errorMessage = error;
     _successMessage = success;
+    // A notice closes itself after a while; a new one starts the time again.
+    if (!error.isEmpty() || !success.isEmpty()) {
+        _feedbackTimer.start();
+    } else {
+        _feedbackTimer.stop();
+    }
     refreshFooter();
 }
 
 void CollectionAddItemDialog::refreshFooter() {
     const AddItemDialogTexts& texts = addItemTexts();
+    _retryPreview->setVisible(!_existingItem && _rows->previewFailed() && _rows->accessionSettings().autoGenerate);
+    _retryPreview->setEnabled(!_rows->previewLoading());
     _viewExisting->setVisible(_existingItem.has_value());
     _addCopies->setVisible(_existingItem.has_value());
     _cancelButton->setEnabled(!_saving);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMap>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "core/widgets/async_task.h"
 #include "features/collection_manager/domain/add_item_copy_rows.h"
+#include "features/collection_manager/domain/add_item_save_feedback.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
 #include "features/collection_manager/domain/entry_preferences.h"
@@ -92,6 +94,12 @@ public:
     QPushButton* saveButton() const { return _saveButton; }
     QPushButton* cancelButton() const { return _cancelButton; }
     QLabel* feedbackLabel() const { return _feedback; }
+    QPushButton* retryPreviewButton() const { return _retryPreview; }
+    // Messages at the form's fields after a refused save ("dataFields.<section>.<key>").
+    const QMap<QString, QString>& fieldIssues() const { return _dataFieldIssues; }
+    // The error and success notices close themselves after this long.
+    static constexpr int kFeedbackCloseMs = 14000;
+    bool feedbackClosing() const { return _feedbackTimer.isActive(); }
     QLineEdit* countOnlyField() const { return _countOnlyCount; }
     AddItemCopyRows& copyRows() { return *_rows; }
 
@@ -109,7 +117,12 @@ private:
     void rememberPreference(const EntryPreferenceChange& change);
     void reloadAccessionMode();
     void saveFinished(const Json& row);
-    void saveFailed(const std::string& message);
+    void saveFailed(const std::string& message, const std::optional<AddItemRefusal>& refusal);
+    // Messages at the fields, and the focus on the first field a refusal names.
+    void showFieldIssues(const AddItemSaveFeedback& feedback);
+    void focusTarget(const std::string& target);
+    // Ctrl+Tab also visits the copy section's required cells (shared values and the rows in view).
+    void registerCopyFocusTargets();
     void refreshFooter();
     void showFeedback(const QString& error, const QString& success);
     std::string defaultCopyLibraryId() const;
@@ -127,6 +140,8 @@ private:
     std::int64_t _accessionRevision = 0;
     std::shared_ptr<EntryPreferenceWriter> _preferenceWriter;
     int _formRevision = 0;
+    QMap<QString, QString> _dataFieldIssues;
+    QTimer _feedbackTimer;
 
     QLabel* _typeLabel = nullptr;
     MaterialTypePicker* _picker = nullptr;
@@ -136,6 +151,7 @@ private:
     CopyRowsCard* _copyCard = nullptr;
     QLineEdit* _countOnlyCount = nullptr;
     QLabel* _feedback = nullptr;
+    QPushButton* _retryPreview = nullptr;
     QPushButton* _viewExisting = nullptr;
     QPushButton* _addCopies = nullptr;
     QPushButton* _cancelButton = nullptr;

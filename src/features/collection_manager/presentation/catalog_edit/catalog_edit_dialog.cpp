@@ -123,10 +123,8 @@ CatalogEditDialog::CatalogEditDialog(Options options, QWidget* parent) : QDialog
     context.materialName = typeLabel->text();
     context.readOnly = _options.readOnly;
     context.discoveryEnabled = materialTypeSupportsCatalogDiscovery(_type) && static_cast<bool>(_options.findCover);
-    // The cover fetch is the only lookup here: the other search buttons do nothing.
-    context.onIsbnSearch = [](const QString&) {};
-    context.onTitleSearch = [](const Json&) {};
-    context.onAuthorSearch = [](const QString&) {};
+    // The cover fetch is the only lookup of this dialog: the fields show no search buttons
+    // (an ISBN, title or author lookup here would replace the stored record's values).
     context.onFetchCover = [this] { fetchCoverByIsbn(); };
     _form->setSchema(_sections, _values, context);
     _form->setOnFieldChanged(

@@ -1,11 +1,22 @@
 #include "features/collection_manager/presentation/collections/collections_grid.h"
 
 #include <QContextMenuEvent>
+#include <QPainter>
+#include <QPointer>
 
 #include "core/utils/text.h"
 #include "features/collection_manager/presentation/collections/collections_table_model.h"
+#include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 
 namespace shelvora {
+
+namespace {
+
+constexpr int kGridCoverWidth = 56;
+constexpr int kGridCoverHeight = 84;
+constexpr int kGridCoverCacheLimit = 400;
+
+}  // namespace
 
 CollectionsGrid::CollectionsGrid(Callbacks callbacks, QWidget* parent) : QListWidget(parent), _callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("collections-grid"));
@@ -14,7 +25,8 @@ CollectionsGrid::CollectionsGrid(Callbacks callbacks, QWidget* parent) : QListWi
     setMovement(QListView::Static);
     setWordWrap(true);
     setUniformItemSizes(true);
-    setGridSize(QSize(240, 180));
+    setGridSize(QSize(240, 200));
+    setIconSize(QSize(kGridCoverWidth, kGridCoverHeight));
     setSpacing(8);
     setMinimumHeight(400);
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
@@ -47,6 +59,7 @@ void CollectionsGrid::setContents(const std::vector<SessionCollectionRow>& rows,
                              QLatin1Char('\n') + QString::fromStdString(lines.front()) + QLatin1Char('\n') +
                              QStringLiteral("\u29C9 %1").arg(row.copies);
         auto* item = new QListWidgetItem(text, this);
+        item->setIcon(coverIcon(row));
         item->setToolTip(QString::fromStdString(row.title));
         Qt::ItemFlags flags = Qt::ItemIsEnabled;
         if (!selectionLocked) flags |= Qt::ItemIsUserCheckable;
@@ -55,6 +68,46 @@ void CollectionsGrid::setContents(const std::vector<SessionCollectionRow>& rows,
         item->setTextAlignment(Qt::AlignLeading | Qt::AlignTop);
     }
     _filling = false;
+}
+
+QIcon CollectionsGrid::coverIcon(const SessionCollectionRow& row) {
+    const QString address = QString::fromStdString(row.imageUrl).trimmed();
+    bool known = false;
+    for (const auto& type : builtInCollectionMaterialTypes()) known = known || type.key == row.typeKey;
+    const QString materialKey = QString::fromStdString(known ? row.typeKey : std::string("book"));
+    auto shown = CoverPreviewFrame::Shown::Placeholder;
+    QPixmap picture;
+    if (!address.isEmpty()) {
+        if (!_covers.contains(address)) {
+            if (_covers.size() >= kGridCoverCacheLimit) _covers.clear();
+            _covers.insert(address, QPixmap());
+            QPointer<CollectionsGrid> self(this);
+            CoverPreviewFrame::loadPicture(this, address, [self, address](QPixmap loaded) {
+                if (!self) return;
+                self->_covers.insert(address, loaded.isNull() ? QPixmap() : loaded.scaled(kGridCoverWidth * 2, kGridCoverHeight * 2,
+                                                                                         Qt::KeepAspectRatioByExpanding,
+                                                                                         Qt::SmoothTransformation));
+                // The cards of that address take the picture (not a change of their selection).
+                const bool filling = self->_filling;
+                self->_filling = true;
+                for (std::size_t i = 0; i < self->_rows.size() && static_cast<int>(i) < self->count(); ++i) {
+                    if (QString::fromStdString(self->_rows[i].imageUrl).trimmed() == address) {
+                        self->item(static_cast<int>(i))->setIcon(self->coverIcon(self->_rows[i]));
+                    }
+                }
+                self->_filling = filling;
+            });
+        }
+        picture = _covers.value(address);
+        shown = picture.isNull() ? CoverPreviewFrame::Shown::Loading : CoverPreviewFrame::Shown::Picture;
+    }
+    QPixmap canvas(kGridCoverWidth * 2, kGridCoverHeight * 2);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    CoverPreviewFrame::paintCover(painter, QRect(0, 0, kGridCoverWidth, kGridCoverHeight), shown, picture, materialKey, {}, 8);
+    painter.end();
+    return QIcon(canvas);
 }
 
 void CollectionsGrid::contextMenuEvent(QContextMenuEvent* event) {

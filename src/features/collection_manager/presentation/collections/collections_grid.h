@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QListWidget>
+#include <QPixmap>
 
 #include <functional>
 #include <set>
@@ -14,9 +16,9 @@
 
 namespace shelvora {
 
-// The grid view of the collections page: one card per row with its title, material type,
+// The grid view of the collections page: one card per row with its cover, title, material type,
 // identifiers and copies, a selection check box and the row's actions on right-click;
-// double-click opens the record's details.
+// double-click opens the record's details. Covers are loaded once per address for the grid's life.
 class CollectionsGrid : public QListWidget {
     Q_OBJECT
 public:
@@ -35,7 +37,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The cover of a row as the card's icon: its picture, else the material type's placeholder.
+    QIcon coverIcon(const SessionCollectionRow& row);
+
     Callbacks _callbacks;
+    QHash<QString, QPixmap> _covers;  // a null picture: loading or unusable
     std::vector<SessionCollectionRow> _rows;
     bool _filling = false;
 };

@@ -1,6 +1,7 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/width_watch.h"
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/domain/collection_column_order.h"
@@ -43,7 +45,9 @@ CollectionsPage::CollectionsPage(CollectionsPageServices services, QWidget* pare
     SupportLogger::action("CollectionsPage", "open");
     buildLayout();
     rebuild();
+    if (_services.scopeKey) _scopeKey = _services.scopeKey();
     startLoads();
+    if (_services.watchSettings) _services.watchSettings(this, [this] { scopeChanged(); });
 }
 
 CollectionsPage::~CollectionsPage() = default;
@@ -69,20 +73,63 @@ void CollectionsPage::buildLayout() {
     // Header card: title, total, load state and actions.
     auto* header = new QFrame;
     header->setObjectName(QStringLiteral("collections-header"));
-    auto* headerRow = new QHBoxLayout(header);
+    // The header narrows past its wide arrangement's minimum, so it can reach the narrow one.
+    header->setMinimumWidth(1);
+    auto* headerGrid = new QGridLayout(header);
+    headerGrid->setHorizontalSpacing(8);
+    headerGrid->setVerticalSpacing(8);
+    auto* titleGroup = new QWidget;
+    auto* titleRow = new QHBoxLayout(titleGroup);
+    titleRow->setContentsMargins(0, 0, 0, 0);
     _titleLabel = new QLabel;
     _titleLabel->setObjectName(QStringLiteral("collections-title"));
+    _titleLabel->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
+    _titleLabel->setMinimumWidth(0);
     _totalLabel = new QLabel;
     _totalLabel->setObjectName(QStringLiteral("collections-total"));
     _spinner = new QLabel(QStringLiteral("\u25CC"));
     _loadMetric = new QLabel;
     _loadMetric->setObjectName(QStringLiteral("collections-load-metric"));
+    for (QLabel* pill : {_totalLabel, _loadMetric}) {
+        pill->setStyleSheet(QStringLiteral("QLabel{border:1px solid rgba(100,116,139,0.45);border-radius:11px;padding:2px 10px;"
+                                           "font-weight:700}"));
+    }
     _refreshButton = new QPushButton;
+    _refreshButton->setObjectName(QStringLiteral("collections-refresh"));
     _addItemButton = new QPushButton;
+    _addItemButton->setObjectName(QStringLiteral("collections-add-item"));
     _viewToggle = new CollectionViewToggle(_viewMode, [this](const QString& mode) { saveViewMode(mode); });
-    for (QWidget* widget : std::initializer_list<QWidget*>{_titleLabel, _totalLabel, _spinner, _loadMetric}) headerRow->addWidget(widget);
-    headerRow->addStretch(1);
-    for (QWidget* widget : std::initializer_list<QWidget*>{_refreshButton, _addItemButton, _viewToggle}) headerRow->addWidget(widget);
+    for (QWidget* widget : std::initializer_list<QWidget*>{_titleLabel, _totalLabel, _spinner, _loadMetric}) titleRow->addWidget(widget);
+    titleRow->addStretch(1);
+    // 1000 and wider: the actions at the end of the title's line; narrower: on a line under the
+    // title; under 600: the two buttons share a line in equal halves, the view toggle under them
+    // at the end.
+    const auto arrangeHeader = [headerGrid, titleGroup, this](int width) {
+        while (headerGrid->count() > 0) headerGrid->takeAt(0);
+        for (int column = 0; column < 4; ++column) headerGrid->setColumnStretch(column, 0);
+        if (width >= 1000) {
+            headerGrid->addWidget(titleGroup, 0, 0);
+            headerGrid->setColumnStretch(0, 1);
+            headerGrid->addWidget(_refreshButton, 0, 1);
+            headerGrid->addWidget(_addItemButton, 0, 2);
+            headerGrid->addWidget(_viewToggle, 0, 3);
+        } else if (width >= 600) {
+            headerGrid->addWidget(titleGroup, 0, 0, 1, 4);
+            headerGrid->setColumnStretch(0, 1);
+            headerGrid->addWidget(_refreshButton, 1, 1);
+            headerGrid->addWidget(_addItemButton, 1, 2);
+            headerGrid->addWidget(_viewToggle, 1, 3);
+        } else {
+            headerGrid->addWidget(titleGroup, 0, 0, 1, 2);
+            headerGrid->setColumnStretch(0, 1);
+            headerGrid->setColumnStretch(1, 1);
+            headerGrid->addWidget(_refreshButton, 1, 0);
+            headerGrid->addWidget(_addItemButton, 1, 1);
+            headerGrid->addWidget(_viewToggle, 2, 1, Qt::AlignTrailing);
+        }
+    };
+    arrangeHeader(1200);
+    WidthWatch::follow(header, arrangeHeader);
     connect(_refreshButton, &QPushButton::clicked, this, &CollectionsPage::refresh);
     connect(_addItemButton, &QPushButton::clicked, this, &CollectionsPage::openAddItem);
     column->addWidget(header);
@@ -342,6 +389,7 @@ void CollectionsPage::rebuildRows() {
     contents.selectedIds = selected;
     contents.selectionLocked = selectingAll();
     contents.rowsRevision = _items.rowsRevision();
+    contents.searchText = searchBox()->text().trimmed().toStdString();
     _table->setContents(std::move(contents), placeholder, _query.sortKey, _query.sortAscending);
 }
 

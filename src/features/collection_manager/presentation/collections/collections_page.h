@@ -54,8 +54,10 @@ public:
     // Loading (silent: no header indicators; mutation: after a saved change, warns on failure).
     void loadItems(bool silent = false, bool mutation = false);
     void refresh();
-    // The active library changed: back to the first page of the new library, no selection, and
-    // its libraries, rows and accession mode loaded again.
+    // The mode, organization or active library may have changed (the header's library picker or
+    // the application's settings): when the scope differs from the last one, back to the first
+    // page of the new scope with no selection and no library filter, and its libraries, rows and
+    // accession mode loaded again. Without a scope key every call counts as a change.
     void scopeChanged();
 
     // Search, smart lists, filters, sort and pages.
@@ -195,6 +197,7 @@ private:
     std::string _accessionMode = "manual";
     std::int64_t _accessionRevision = 0;
     std::unique_ptr<AccessionModeWatcher> _accessionWatcher;
+    std::optional<std::string> _scopeKey;
     std::optional<QString> _message;
     AppNotificationType _messageType = AppNotificationType::success;
 

@@ -142,6 +142,13 @@ void CollectionsPage::refresh() {
 }
 
 void CollectionsPage::scopeChanged() {
+    if (_services.scopeKey) {
+        // The header's picker and the settings both announce one library change: only the first
+        // finds a new scope.
+        std::string key = _services.scopeKey();
+        if (_scopeKey == key) return;
+        _scopeKey = std::move(key);
+    }
     _libraryFilter.clear();
     _libraries.clear();
     _page = 0;

@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/collections/collections_page_services.h"
 
+#include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/modules/user_module.h"
@@ -80,6 +81,14 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
         SqliteDatabase::instance().users().saveUserPreference(collectionsPreferenceUser(*app), key, value);
     };
     services.activeLibraryId = [app] { return app->activeLibraryId().value_or(""); };
+    services.scopeKey = [app] {
+        return std::string(app->mode() == AppMode::Cloud ? "cloud" : "local") + "|" + app->tenantId().value_or("") +
+               "|" + app->activeLibraryId().value_or("");
+    };
+    services.watchSettings = [app](QObject* owner, std::function<void()> changed) {
+        auto* notifier = new AppConfigNotifier(*app, owner);
+        QObject::connect(notifier, &AppConfigNotifier::changed, owner, [changed = std::move(changed)] { changed(); });
+    };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
     services.openCopies = openCollectionCopiesDialog;
     services.openCatalog = openCatalogEditDialog;

@@ -14,6 +14,7 @@
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/session_collection_row.h"
 
+class QObject;
 class QWidget;
 
 namespace shelvora {
@@ -72,6 +73,12 @@ struct CollectionsPageServices {
     std::function<std::optional<Json>(const std::string& key)> readPreference;
     std::function<void(const std::string& key, const Json& value)> writePreference;
     std::function<std::string()> activeLibraryId;
+    // The mode, organization and active library joined by "|" (none: only the header's library
+    // picker reloads the page).
+    std::function<std::string()> scopeKey;
+    // Calls `changed` on the UI thread after every change the application's settings announce,
+    // for as long as `owner` lives (none: nothing is watched).
+    std::function<void(QObject* owner, std::function<void()> changed)> watchSettings;
     std::function<bool(std::string_view key)> hasPermission;
     // None: the copies dialog is not available yet and the page says so.
     CollectionCopiesOpener openCopies;

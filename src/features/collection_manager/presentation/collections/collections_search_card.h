@@ -12,7 +12,6 @@
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collections_query.h"
 
-class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -20,10 +19,15 @@ class QToolButton;
 namespace shelvora {
 
 class CategoryFilterField;
+template <typename T>
+class AppSelectField;
+using CollectionsSelect = AppSelectField<std::string>;
 
 // The search card of the collections page: "Search by", the match mode, the search box with its
 // clear and Search buttons, the Smart List and Filters buttons, the smart list bar and the filter
-// panel. It holds no query of its own: it shows the page's and reports each choice.
+// panel. It holds no query of its own: it shows the page's and reports each choice. Its controls
+// wrap on narrow widths: under 900 each takes the whole width, under 600 the match mode stands
+// under "Search by" and the Smart List and Filters buttons share one line.
 class CollectionsSearchCard : public QFrame {
     Q_OBJECT
 public:
@@ -49,8 +53,8 @@ public:
                    const std::vector<Library>& libraries);
 
     QLineEdit* searchBox() const { return _searchBox; }
-    QComboBox* fieldSelect() const { return _field; }
-    QComboBox* matchSelect() const { return _match; }
+    CollectionsSelect* fieldSelect() const { return _field; }
+    CollectionsSelect* matchSelect() const { return _match; }
     QToolButton* clearButton() const { return _clear; }
     QPushButton* searchButton() const { return _searchButton; }
     QPushButton* smartListButton() const { return _smartListButton; }
@@ -59,10 +63,10 @@ public:
     QFrame* filterPanel() const { return _filterPanel; }
     QPushButton* smartListChip(const std::string& key) const;
     QPushButton* clearSmartListButton() const { return _clearSmart; }
-    QComboBox* materialTypeSelect() const { return _materialType; }
+    CollectionsSelect* materialTypeSelect() const { return _materialType; }
     CategoryFilterField* categoryField() const { return _category; }
-    QComboBox* librarySelect() const { return _library; }
-    QComboBox* identifierSelect() const { return _identifier; }
+    CollectionsSelect* librarySelect() const { return _library; }
+    CollectionsSelect* identifierSelect() const { return _identifier; }
     QPushButton* clearFiltersButton() const { return _clearFilters; }
 
 protected:
@@ -71,12 +75,15 @@ protected:
 private:
     void build();
     void retranslate();
+    // The widths of the controls for the card's width.
+    void applyWidths(int width);
+    void applyPanelWidths(int width);
 
     Callbacks _callbacks;
     CollectionsQuery _shown;
     bool _filling = false;
-    QComboBox* _field = nullptr;
-    QComboBox* _match = nullptr;
+    CollectionsSelect* _field = nullptr;
+    CollectionsSelect* _match = nullptr;
     QLineEdit* _searchBox = nullptr;
     QToolButton* _clear = nullptr;
     QPushButton* _searchButton = nullptr;
@@ -87,12 +94,15 @@ private:
     QPushButton* _clearSmart = nullptr;
     QPushButton* _smartDone = nullptr;
     QFrame* _filterPanel = nullptr;
-    QComboBox* _materialType = nullptr;
+    CollectionsSelect* _materialType = nullptr;
     CategoryFilterField* _category = nullptr;
-    QComboBox* _library = nullptr;
-    QComboBox* _identifier = nullptr;
+    CollectionsSelect* _library = nullptr;
+    CollectionsSelect* _identifier = nullptr;
     QPushButton* _clearFilters = nullptr;
     QPushButton* _filtersDone = nullptr;
+    QWidget* _searchGroup = nullptr;
+    std::vector<CollectionMaterialTypePreset> _types;
+    std::vector<Library> _libraries;
 };
 
 }  // namespace shelvora

@@ -1,17 +1,27 @@
 #include "features/collection_manager/presentation/collections/collections_table.h"
 
 #include <QCursor>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QTextBrowser>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/widgets/control_icons.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/operational_table_viewport.h"
 #include "core/widgets/table_row_context_menu.h"
 #include "features/collection_manager/domain/collection_column_order.h"
+#include "features/collection_manager/domain/collection_table_text.h"
+#include "features/collection_manager/domain/collections_page_texts.h"
+#include "features/collection_manager/presentation/collections/collections_cell_delegate.h"
 
 namespace shelvora {
 
@@ -32,6 +42,8 @@ CollectionsTable::CollectionsTable(Callbacks callbacks, QWidget* parent)
     layout->addWidget(_viewport);
 
     OperationalTableView* view = _viewport->view();
+    _delegate = new CollectionsCellDelegate(_model, view->viewport());
+    view->setItemDelegate(_delegate);
     QHeaderView* header = view->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
@@ -122,7 +134,43 @@ void CollectionsTable::cellClicked(const QModelIndex& index) {
         _callbacks.rowAction(row, CollectionRowAction::copies);
     } else if (column->key == "actions") {
         openRowActions(index.row(), QCursor::pos());
+    } else if (column->key != "title" && column->key != "identifiers") {
+        previewCell(index.row(), index.column());
     }
+}
+
+void CollectionsTable::previewCell(int row, int section) {
+    const auto& rows = _model->contents().rows;
+    const CollectionTableColumn* column = _model->columnAt(section);
+    if (!column || row < 0 || row >= static_cast<int>(rows.size())) return;
+    const std::string search = _model->contents().searchText;
+    const auto parts = collectionTableTextParts(_model->cellText(rows[static_cast<std::size_t>(row)], *column).toStdString(), search);
+    if (!parts.expandable) return;
+    QDialog preview(this);
+    preview.setObjectName(QStringLiteral("collections-cell-preview"));
+    preview.setWindowTitle(QString::fromStdString(column->label));
+    preview.setMaximumSize(720, 560);
+    preview.resize(std::min(720, std::max(360, width() - 48)), 360);
+    auto* layout = new QVBoxLayout(&preview);
+    auto* head = new QHBoxLayout;
+    auto* title = new QLabel(QString::fromStdString(column->label));
+    title->setStyleSheet(QStringLiteral("font-weight:900;font-size:16px"));
+    auto* close = new QToolButton;
+    close->setIcon(ControlIcons::icon(ControlIcons::close(16, palette().color(QPalette::Text))));
+    close->setToolTip(LocalizationScope::text(collectionsPageTexts(LocalizationScope::current()).close));
+    connect(close, &QToolButton::clicked, &preview, &QDialog::reject);
+    head->addWidget(title, 1);
+    head->addWidget(close);
+    layout->addLayout(head);
+    auto* body = new QTextBrowser;
+    body->setObjectName(QStringLiteral("collections-cell-preview-text"));
+    body->setFrameShape(QFrame::NoFrame);
+    body->setHtml(QStringLiteral("<div style=\"line-height:155%\">") +
+                  CollectionsCellDelegate::highlightedHtml(QString::fromStdString(parts.fullText), QString::fromStdString(search),
+                                                           false, false) +
+                  QStringLiteral("</div>"));
+    layout->addWidget(body, 1);
+    preview.exec();
 }
 
 void CollectionsTable::openRowActions(int row, QPoint globalPosition) {

@@ -14,6 +14,7 @@ class QLabel;
 
 namespace shelvora {
 
+class CollectionsCellDelegate;
 class OperationalTableViewport;
 class TableRowContextMenu;
 
@@ -43,6 +44,9 @@ public:
     CollectionsTableModel* model() const { return _model; }
     OperationalTableViewport* viewport() const { return _viewport; }
     QLabel* placeholder() const { return _placeholder; }
+    CollectionsCellDelegate* cellDelegate() const { return _delegate; }
+    // Opens the whole text of a long cell, its matches highlighted, titled by its column.
+    void previewCell(int row, int section);
     // The ordered keys as the header shows them now.
     std::vector<std::string> shownColumnKeys() const;
     // Opens the actions of a row at a position (right-click and the actions cell).
@@ -57,6 +61,7 @@ private:
     OperationalTableViewport* _viewport;
     QLabel* _placeholder;
     TableRowContextMenu* _contextMenu = nullptr;
+    CollectionsCellDelegate* _delegate = nullptr;
     bool _restoringHeader = false;
 };
 

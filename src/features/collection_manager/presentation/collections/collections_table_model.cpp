@@ -77,7 +77,11 @@ void CollectionsTableModel::setContents(Contents contents) {
         contents.rows.size() == _contents.rows.size() && contents.materialTypes.size() == _contents.materialTypes.size()) {
         _contents.selectedIds = std::move(contents.selectedIds);
         _contents.selectionLocked = contents.selectionLocked;
-        if (!_contents.rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+        const bool searchChanged = _contents.searchText != contents.searchText;
+        _contents.searchText = std::move(contents.searchText);
+        if (!_contents.rows.empty()) {
+            emit dataChanged(index(0, 0), index(rowCount() - 1, searchChanged ? columnCount() - 1 : 0));
+        }
         emit headerDataChanged(Qt::Horizontal, 0, 0);
         return;
     }
@@ -120,7 +124,7 @@ QString CollectionsTableModel::cellText(const SessionCollectionRow& row, const C
         return QString::fromStdString(join({lines.begin(), lines.begin() + std::min<std::size_t>(3, lines.size())}, "\n"));
     }
     if (column.key == "copies") return QString::number(row.copies);
-    if (column.key == "actions") return QStringLiteral("\u22EF");
+    if (column.key == "actions") return {};
     return QStringLiteral("-");
 }
 

@@ -29,8 +29,11 @@ public:
         std::vector<CollectionMaterialTypePreset> materialTypes;
         std::set<std::string> selectedIds;
         bool selectionLocked = false;
-        // The revision of the rows; with the same revision and columns only the selection is redrawn.
+        // The revision of the rows; with the same revision and columns only the selection and the
+        // highlighting are redrawn.
         std::uint64_t rowsRevision = 0;
+        // The page's search text, trimmed: its matches are highlighted in the cells.
+        std::string searchText;
     };
 
     explicit CollectionsTableModel(QObject* parent = nullptr);
@@ -39,6 +42,8 @@ public:
     const Contents& contents() const { return _contents; }
     const CollectionTableColumn* columnAt(int section) const;
     bool allSelected() const;
+    // The text a cell shows (empty for the cover, check box and menu cells).
+    QString cellText(const SessionCollectionRow& row, const CollectionTableColumn& column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -47,8 +52,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    QString cellText(const SessionCollectionRow& row, const CollectionTableColumn& column) const;
-
     Contents _contents;
 };
 

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "core/api/remote_image_bytes.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -95,6 +97,30 @@ bool CoverPreviewFrame::showDecoded(const QByteArray& bytes) {
     return true;
 }
 
+bool CoverPreviewFrame::loadPicture(QObject* owner, const QString& source, std::function<void(QPixmap)> done) {
+    const std::string text = source.toStdString();
+    if (const auto bytes = bytesFromDataUrl(text)) {
+        done(coverDecode(QByteArray::fromStdString(*bytes)));
+        return true;
+    }
+    if (const auto file = localImageFile(text, coverDataFolder())) {
+        QFile reader(QString::fromStdString(file->string()));
+        QPixmap picture;
+        if (reader.size() <= static_cast<qint64>(kMaxEntryImageBytes) && reader.open(QIODevice::ReadOnly)) {
+            picture = coverDecode(reader.readAll());
+        }
+        done(std::move(picture));
+        return true;
+    }
+    // Only secure web addresses are fetched.
+    if (!isEntryHttpsAddress(text)) {
+        done({});
+        return true;
+    }
+    coverRemoteLoader()(owner, source, [done = std::move(done)](QByteArray bytes) { done(coverDecode(bytes)); });
+    return false;
+}
+
 void CoverPreviewFrame::load() {
     ++_request;
     if (!_source.hasImage) {
@@ -102,70 +128,71 @@ void CoverPreviewFrame::load() {
         return;
     }
     if (!_source.bytes.isEmpty() && showDecoded(_source.bytes)) return;
-    const std::string text = _source.source.toStdString();
-    if (const auto bytes = bytesFromDataUrl(text); bytes && showDecoded(QByteArray::fromStdString(*bytes))) return;
-    if (const auto file = localImageFile(text, coverDataFolder())) {
-        QFile reader(QString::fromStdString(file->string()));
-        if (reader.size() <= static_cast<qint64>(kMaxEntryImageBytes) && reader.open(QIODevice::ReadOnly) &&
-            showDecoded(reader.readAll())) {
-            return;
-        }
-    }
-    // Only secure web addresses are fetched; anything else ends here as a picture that cannot load.
-    if (!isEntryHttpsAddress(text)) {
-        _shown = Shown::Error;
-        return;
-    }
-    _shown = Shown::Loading;
     const int request = _request;
     QPointer<CoverPreviewFrame> self(this);
-    coverRemoteLoader()(this, _source.source, [self, request](QByteArray bytes) {
+    _shown = Shown::Loading;
+    loadPicture(this, _source.source, [self, request](QPixmap picture) {
         if (!self || self->_request != request) return;
-        if (!self->showDecoded(bytes)) self->_shown = Shown::Error;
+        if (picture.isNull()) {
+            self->_shown = Shown::Error;
+        } else {
+            self->_picture = std::move(picture);
+            self->_shown = Shown::Picture;
+        }
         self->update();
     });
 }
 
 void CoverPreviewFrame::paintEvent(QPaintEvent*) {
-    const bool dark = AppTheme::isDarkActive();
-    const MaterialTypeImageFallback fallback = materialTypeImageFallback(_source.materialKey.toStdString(), dark);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 14, 14);
-    painter.setClipPath(clip);
-    painter.fillRect(rect(), AppColors::withOpacity(0xFF000000 | fallback.background, fallback.backgroundAlpha));
+    paintCover(painter, rect(), _shown, _picture, _source.materialKey, _source.materialName);
+}
 
-    if (_shown == Shown::Picture && !_picture.isNull()) {
-        const QSize scaled = _picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
-        painter.drawPixmap(target, _picture);
-        return;
-    }
-    if (_shown == Shown::Error || _shown == Shown::Loading) {
+void CoverPreviewFrame::paintCover(QPainter& painter, const QRect& box, Shown shown, const QPixmap& picture,
+                                   const QString& materialKey, const QString& materialName, int radius) {
+    const bool dark = AppTheme::isDarkActive();
+    const MaterialTypeImageFallback fallback = materialTypeImageFallback(materialKey.toStdString(), dark);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(box), radius, radius);
+    painter.setClipPath(clip);
+    painter.fillRect(box, AppColors::withOpacity(0xFF000000 | fallback.background, fallback.backgroundAlpha));
+    const auto drawCentred = [&](const QPixmap& icon) {
+        const QSize size = icon.size() / icon.devicePixelRatio();
+        painter.drawPixmap(box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2, icon);
+    };
+
+    if (shown == Shown::Picture && !picture.isNull()) {
+        const QSize scaled = picture.size().scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target(QPoint(box.x() + (box.width() - scaled.width()) / 2, box.y() + (box.height() - scaled.height()) / 2),
+                           scaled);
+        painter.drawPixmap(target, picture);
+    } else if (shown == Shown::Error || shown == Shown::Loading) {
         const QColor muted = QColor::fromRgba(AppColors::forTheme(dark).mutedText);
-        const QPixmap icon = _shown == Shown::Error ? ControlIcons::errorCircleOutline(30, muted)
-                                                    : ControlIcons::refresh(24, muted);
-        painter.drawPixmap((width() - icon.width() / icon.devicePixelRatio()) / 2,
-                           (height() - icon.height() / icon.devicePixelRatio()) / 2, icon);
-        return;
+        const int size = std::min(shown == Shown::Error ? 30 : 24, std::max(12, box.width() / 2));
+        drawCentred(shown == Shown::Error ? ControlIcons::errorCircleOutline(size, muted) : ControlIcons::refresh(size, muted));
+    } else {
+        const QColor foreground = QColor::fromRgb(fallback.foreground);
+        const bool withLabel = box.width() >= 80 && box.height() >= 110;
+        const int iconSize = withLabel ? 36 : std::min(24, std::max(12, box.width() / 2));
+        const QPixmap icon = coverPlaceholderIcon(fallback.icon, iconSize, foreground);
+        if (!withLabel) {
+            drawCentred(icon);
+        } else {
+            QFont font = AppTheme::textFont(11, QFont::Black);
+            painter.setFont(font);
+            const QRect textBox(box.x() + 6, 0, box.width() - 12, QFontMetrics(font).lineSpacing() * 2);
+            const int top = box.y() + (box.height() - iconSize - 10 - textBox.height()) / 2;
+            painter.drawPixmap(box.x() + (box.width() - iconSize) / 2, top, icon);
+            painter.setPen(foreground);
+            const QString label = QFontMetrics(font).elidedText(materialName, Qt::ElideRight, textBox.width() * 2);
+            painter.drawText(textBox.translated(0, top + iconSize + 10), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                             label);
+        }
     }
-    const QColor foreground = QColor::fromRgb(fallback.foreground);
-    const bool withLabel = showsPlaceholderLabel();
-    const int iconSize = withLabel ? 36 : 24;
-    const QPixmap icon = coverPlaceholderIcon(fallback.icon, iconSize, foreground);
-    if (!withLabel) {
-        painter.drawPixmap((width() - iconSize) / 2, (height() - iconSize) / 2, icon);
-        return;
-    }
-    QFont font = AppTheme::textFont(11, QFont::Black);
-    painter.setFont(font);
-    const QRect textBox(6, 0, width() - 12, QFontMetrics(font).lineSpacing() * 2);
-    const int top = (height() - iconSize - 10 - textBox.height()) / 2;
-    painter.drawPixmap((width() - iconSize) / 2, top, icon);
-    painter.setPen(foreground);
-    const QString label = QFontMetrics(font).elidedText(_source.materialName, Qt::ElideRight, textBox.width() * 2);
-    painter.drawText(textBox.translated(0, top + iconSize + 10), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, label);
+    painter.restore();
 }
 
 }  // namespace shelvora

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+class QPainter;
+
 namespace shelvora {
 
 // A cover in a 2:3 frame with rounded corners: from bytes, a data URL, a file inside the data
@@ -36,6 +38,15 @@ public:
     // Fetches the bytes of an HTTPS picture on a worker (tests replace it): done(bytes or empty).
     using RemoteLoader = std::function<void(QObject* owner, const QString& url, std::function<void(QByteArray)> done)>;
     static void setRemoteLoader(RemoteLoader loader);
+
+    // How a cover source becomes a picture: at once from bytes, a data URL or a file inside the
+    // data folder; later (done on the owner's thread) from an HTTPS address; an unusable source
+    // answers an empty picture. Answers whether `done` was already called.
+    static bool loadPicture(QObject* owner, const QString& source, std::function<void(QPixmap)> done);
+    // Paints a cover or its placeholder into `box` (the frame's look, for tables that draw covers
+    // without a widget per row).
+    static void paintCover(QPainter& painter, const QRect& box, Shown shown, const QPixmap& picture,
+                           const QString& materialKey, const QString& materialName, int radius = 14);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return width * 3 / 2; }

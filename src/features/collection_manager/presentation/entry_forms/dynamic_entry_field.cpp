@@ -91,7 +91,7 @@ QWidget* DynamicEntryField::buildControl(const Json& value, const EntryFieldCont
         options.label = _label;
         options.required = required;
         options.onChanged = [this](const Json& isbn) { _onChanged(isbn); };
-        if (search) options.onSearch = context.onIsbnSearch;
+        if (search && context.onIsbnSearch) options.onSearch = context.onIsbnSearch;
         _isbn = new IsbnEntryField(std::move(options), value, this);
         _isbn->lineEdit()->setReadOnly(context.readOnly);
         _focusTarget = _isbn->lineEdit();
@@ -125,8 +125,11 @@ QWidget* DynamicEntryField::buildControl(const Json& value, const EntryFieldCont
     options.digitsOnly = _key == QLatin1String("numberOfPages");
     options.datePattern = context.datePattern;
     options.onChanged = [this](const QString& text) { _onChanged(Json(text.toStdString())); };
-    const bool searchable = search && (_key == QLatin1String("title") || _key == QLatin1String("issn") ||
-                                       _key == QLatin1String("oclc") || _key == QLatin1String("author"));
+    // A search button only where the host runs that lookup.
+    const bool searchable =
+        search && ((context.onTitleSearch && (_key == QLatin1String("title") || _key == QLatin1String("issn") ||
+                                              _key == QLatin1String("oclc"))) ||
+                   (context.onAuthorSearch && _key == QLatin1String("author")));
     std::function<void(const QString&)> runSearch;
     if (searchable) {
         const QString key = _key;

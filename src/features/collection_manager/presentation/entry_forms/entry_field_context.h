@@ -21,6 +21,7 @@ struct EntryFieldContext {
     bool discoveryEnabled = false;
     QString datePattern = QStringLiteral("d/m/Y");
     std::shared_ptr<CameraProvider> cameras;
+    // Each lookup the host runs; a field offers its search button only when its lookup is given.
     std::function<void(const QString&)> onIsbnSearch;
     // The title search gets the bare text; the ISSN and OCLC searches {"value", "mode"}.
     std::function<void(const nlohmann::ordered_json&)> onTitleSearch;
