@@ -81,6 +81,7 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
     };
     services.activeLibraryId = [app] { return app->activeLibraryId().value_or(""); };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
+    services.datePattern = [app] { return app->dateTimeFormat(); };
     services.openCopies = openCollectionCopiesDialog;
     services.openCatalog = openCatalogEditDialog;
     services.openAuditHistory = [app](QWidget* parent, const SessionCollectionRow& row) {

@@ -31,6 +31,13 @@ struct CollectionCopiesRequest {
     std::vector<CollectionMaterialTypePreset> materialTypes;
     // The organization's accession mode as the page knows it ("auto" or "manual").
     std::string accessionMode = "manual";
+    std::int64_t accessionRevision = 0;
+    // Where the dialog hears of later mode changes (none: it keeps the mode it opened with).
+    std::shared_ptr<CollectionAccessionSettingsRepository> accessionModes;
+    // The staff member holds "organization.update".
+    bool canManageAccessionSettings = false;
+    // The user's date pattern.
+    std::string dateFormat = "d/m/Y";
     // The signed-in staff member may delete copies ("collections.update" and "collections.delete").
     bool canDeleteCopies = false;
     // Loading (at most 1,000 rows), saving and deleting through the page's repository.
@@ -73,6 +80,8 @@ struct CollectionsPageServices {
     std::function<void(const std::string& key, const Json& value)> writePreference;
     std::function<std::string()> activeLibraryId;
     std::function<bool(std::string_view key)> hasPermission;
+    // The user's date pattern (none: "d/m/Y").
+    std::function<std::string()> datePattern;
     // None: the copies dialog is not available yet and the page says so.
     CollectionCopiesOpener openCopies;
     // The catalogue dialog of a record (view only or editing). None: "View 360" and "Edit
