@@ -126,7 +126,7 @@ void CollectionCopiesDialog::refreshPeriodical() {
             _currentIssueExists = _currentIssueExists || group.current;
         }
     }
-    if (_issueControls) _issueControls->show(_periodicalScope, _periodicalView, _periodicalSort, _periodicalCounts);
+    if (_issueControls) _issueControls->present(_periodicalScope, _periodicalView, _periodicalSort, _periodicalCounts);
 
     const bool emptyScope = periodicalMode() && !_loading && !_editing && _search->text().trimmed().isEmpty() &&
                             _statusFilter == QStringLiteral("all") && _periodicalScope != "all" && _shownGroups.empty();

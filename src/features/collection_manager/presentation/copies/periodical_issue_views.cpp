@@ -112,7 +112,6 @@ void PeriodicalIssueControls::arrange(int width) {
     top->removeWidget(_fields);
     column->removeWidget(_fields);
     fields->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    if (layoutDirection() == Qt::RightToLeft && wide) fields->setDirection(QBoxLayout::RightToLeft);
     _view->setFixedWidth(wide ? 190 : QWIDGETSIZE_MAX);
     _sort->setFixedWidth(wide ? 210 : QWIDGETSIZE_MAX);
     if (!wide) {
@@ -126,7 +125,7 @@ void PeriodicalIssueControls::arrange(int width) {
     }
 }
 
-void PeriodicalIssueControls::show(const std::string& scope, const std::string& view, const std::string& sort,
+void PeriodicalIssueControls::present(const std::string& scope, const std::string& view, const std::string& sort,
                                    const std::array<std::int64_t, 4>& counts) {
     const CopiesDialogTexts& texts = issueViewTexts();
     const std::string_view labels[] = {texts.scopeCurrent, texts.scopePast, texts.scopeArchived, texts.scopeAll};
@@ -243,11 +242,6 @@ void PeriodicalIssueGroupsTable::setGroups(const std::vector<periodicals::Period
 
 PeriodicalScopeEmptyState::PeriodicalScopeEmptyState(QWidget* parent) : QFrame(parent) {
     setMinimumHeight(224);
-    setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("PeriodicalScopeEmptyState, QFrame#%1 { border: 1px solid %2; border-radius: 16px; }")
-                      .arg(QStringLiteral("periodical-scope-empty"),
-                           AppColors::withOpacity(AppColors::forTheme(AppTheme::isDarkActive()).mutedText, 0.35)
-                               .name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(this);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(10);
@@ -272,7 +266,11 @@ PeriodicalScopeEmptyState::PeriodicalScopeEmptyState(QWidget* parent) : QFrame(p
 
 void PeriodicalScopeEmptyState::setScope(const std::string& scope) {
     const CopiesDialogTexts& texts = issueViewTexts();
-    setObjectName(QStringLiteral("periodical-scope-empty-state-%1").arg(QString::fromStdString(scope)));
+    const QString name = QStringLiteral("periodical-scope-empty-state-%1").arg(QString::fromStdString(scope));
+    setObjectName(name);
+    setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 16px; }")
+                      .arg(name, AppColors::withOpacity(AppColors::forTheme(AppTheme::isDarkActive()).mutedText, 0.35)
+                                     .name(QColor::HexArgb)));
     _title->setText(issueViewText(scope == "past" ? texts.noPastIssues
                                   : scope == "archived" ? texts.noArchivedIssues
                                                         : texts.noCurrentIssue));

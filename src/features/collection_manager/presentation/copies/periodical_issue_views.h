@@ -26,7 +26,7 @@ public:
     explicit PeriodicalIssueControls(QWidget* parent = nullptr);
 
     // counts: current, past, archived, all.
-    void show(const std::string& scope, const std::string& view, const std::string& sort,
+    void present(const std::string& scope, const std::string& view, const std::string& sort,
               const std::array<std::int64_t, 4>& counts);
     QPushButton* scopeButton(const std::string& scope) const;
     AppSelectField<QString>* viewSelect() const { return _view; }
