@@ -18,6 +18,7 @@
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 #include "features/collection_manager/presentation/copies/copy_deletion_confirm_dialog.h"
 #include "features/collection_manager/presentation/copies/periodical_issue_location_dialog.h"
+#include "features/collection_manager/presentation/copies/periodical_issue_views.h"
 
 using namespace shelvora;
 using Json = nlohmann::ordered_json;
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
         shown->resize(520, shown->sizeHint().height());
     } else if (scene == QLatin1String("issues")) {
         dialog->choosePeriodicalScope("past");
-        dialog->tickIssueGroup(dialog->shownIssueGroups().front().issueGroupKey, true);
+        dialog->issueTable()->item(0, 0)->setCheckState(Qt::Checked);
     } else if (scene == QLatin1String("archive")) {
         dialog->choosePeriodicalScope("past");
         for (const auto& group : dialog->shownIssueGroups()) dialog->tickIssueGroup(group.issueGroupKey, true);

@@ -21,6 +21,8 @@
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 #include "features/collection_manager/presentation/copies/copy_deletion_confirm_dialog.h"
 #include "features/collection_manager/presentation/copies/copy_information_table.h"
+#include "features/collection_manager/presentation/copies/periodical_issue_location_dialog.h"
+#include "features/collection_manager/presentation/copies/periodical_issue_views.h"
 #include "features/collection_manager/presentation/copy_rows/accession_settings_dialog.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
 #include "features/collection_manager/presentation/copy_rows/numbering_dialog_parts.h"

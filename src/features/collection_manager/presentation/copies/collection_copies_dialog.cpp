@@ -28,6 +28,7 @@
 #include "features/collection_manager/presentation/copies/copy_deletion_confirm_dialog.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/collection_manager/presentation/copies/copy_information_table.h"
+#include "features/collection_manager/presentation/copies/periodical_issue_views.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
 
 namespace shelvora {

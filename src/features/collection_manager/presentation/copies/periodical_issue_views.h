@@ -12,6 +12,7 @@
 #include "core/widgets/app_select_field.h"
 #include "features/collection_manager/domain/periodical_issue_groups.h"
 
+class QLabel;
 class QPushButton;
 
 namespace shelvora {
@@ -77,7 +78,7 @@ public:
     QString title() const;
 
 private:
-    class QLabel* _title = nullptr;
+    QLabel* _title = nullptr;
 };
 
 }  // namespace shelvora
