@@ -440,10 +440,8 @@ TEST_F(CollectionsPageTest, CopiesRoadAddsTwoCopiesInAutoModeAndShowsTheStoreNum
             return previews >= 1 && QThreadPool::globalInstance()->activeThreadCount() == 0;
         }));
         testing::processEventsFor(20);
-        for (std::size_t i = 1; i < 3; ++i) {
-            provisional.push_back(dialog.rows().rows()[i].value("accessionNumber", ""));
-            dialog.changeCell(i, "shelfLocation", "R-" + std::to_string(i));
-        }
+        for (std::size_t i = 1; i < 3; ++i) provisional.push_back(dialog.rows().rows()[i].value("accessionNumber", ""));
+        for (std::size_t i = 0; i < 3; ++i) dialog.changeCell(i, "shelfLocation", "R-" + std::to_string(i));
         std::optional<bool> saved;
         QObject::connect(&dialog, &CollectionCopiesDialog::saveFinished, &dialog, [&](bool ok) { saved = ok; });
         dialog.save();
