@@ -4,6 +4,7 @@
 //                         [--lang en|bn|ar] [--width 1040] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QThreadPool>
 #include <QTimer>
 
