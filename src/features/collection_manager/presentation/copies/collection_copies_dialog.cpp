@@ -1,6 +1,7 @@
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,13 @@ void CollectionCopiesDialog::buildUi() {
         footer->addWidget(button);
     }
     layout->addLayout(footer);
+    AppTheme::setButtonVariant(_deleteSelected, ButtonVariant::Error);
+    AppTheme::setButtonVariant(_closeButton, ButtonVariant::Text);
+    AppTheme::setButtonVariant(_addCopies, ButtonVariant::Secondary);
+    AppTheme::setButtonVariant(_editCopy, ButtonVariant::Secondary);
+    for (QPushButton* button : {_archive, _restore}) {
+        if (button) AppTheme::setButtonVariant(button, ButtonVariant::Secondary);
+    }
     connect(_deleteSelected, &QPushButton::clicked, this, &CollectionCopiesDialog::requestSelectedCopyDeletion);
     connect(_closeButton, &QPushButton::clicked, this, &CollectionCopiesDialog::cancelOrClose);
     connect(_addCopies, &QPushButton::clicked, this, &CollectionCopiesDialog::addCopies);
@@ -272,6 +280,9 @@ QWidget* CollectionCopiesDialog::buildHeader() {
         label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(40);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A Latin title still starts on the reading side of an Arabic screen.
+        label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                            (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         return label;
     };
     auto* caption = elided(copiesText(texts.copyInformation), "copy-information-caption", AppTheme::textFont(12, QFont::Bold));

@@ -129,15 +129,12 @@ void PeriodicalIssueControls::present(const std::string& scope, const std::strin
                                    const std::array<std::int64_t, 4>& counts) {
     const CopiesDialogTexts& texts = issueViewTexts();
     const std::string_view labels[] = {texts.scopeCurrent, texts.scopePast, texts.scopeArchived, texts.scopeAll};
-    const QColor accent(AppColors::brandTeal);
     for (std::size_t i = 0; i < 4; ++i) {
         const bool active = scope == kIssueScopes[i];
         _scopes[i]->setText(QStringLiteral("%1  %2").arg(issueViewText(labels[i])).arg(counts[i]));
         _scopes[i]->setChecked(active);
-        _scopes[i]->setStyleSheet(active ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 10px; "
-                                                          "padding: 6px 14px; font-weight: 600; }")
-                                               .arg(accent.name())
-                                         : QStringLiteral("QPushButton { border-radius: 10px; padding: 6px 14px; }"));
+        // The active scope in the accent colour, the others plain.
+        AppTheme::setButtonVariant(_scopes[i], active ? ButtonVariant::Primary : ButtonVariant::Text);
     }
     _view->setValue(QString::fromStdString(view));
     _sort->setValue(QString::fromStdString(sort));
