@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 
 namespace shelvora {

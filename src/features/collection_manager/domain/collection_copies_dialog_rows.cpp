@@ -17,23 +17,62 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Sorted keys (nlohmann::json keeps its maps sorted), trimmed texts, status values as tokens.
-nlohmann::json stableCopyRowValue(const Json& value, bool statusValue) {
+// A JSON string: quotes, backslashes and control characters escaped, so the text stays one-to-one.
+void appendFingerprintText(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[(c >> 4) & 0xF];
+            out += kHex[c & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Written straight into one text, without an intermediate document: keys in ascending order,
+// texts trimmed, status values (also inside lists under "status") as select tokens.
+void appendStableCopyRowValue(std::string& out, const Json& value, bool statusValue) {
     if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
-        return statusValue ? copySelectToken(text) : trim(text);
+        appendFingerprintText(out, statusValue ? copySelectToken(text) : trim(text));
+        return;
     }
     if (value.is_array()) {
-        nlohmann::json list = nlohmann::json::array();
-        for (const Json& entry : value) list.push_back(stableCopyRowValue(entry, statusValue));
-        return list;
+        out += '[';
+        bool first = true;
+        for (const Json& entry : value) {
+            if (!first) out += ',';
+            first = false;
+            appendStableCopyRowValue(out, entry, statusValue);
+        }
+        out += ']';
+        return;
     }
     if (value.is_object()) {
-        nlohmann::json map = nlohmann::json::object();
-        for (const auto& [key, entry] : value.items()) map[key] = stableCopyRowValue(entry, key == "status");
-        return map;
+        std::vector<std::pair<std::string_view, const Json*>> entries;
+        entries.reserve(value.size());
+        for (auto it = value.begin(); it != value.end(); ++it) entries.emplace_back(it.key(), &it.value());
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        out += '{';
+        bool first = true;
+        for (const auto& [key, entry] : entries) {
+            if (!first) out += ',';
+            first = false;
+            appendFingerprintText(out, key);
+            out += ':';
+            appendStableCopyRowValue(out, *entry, key == "status");
+        }
+        out += '}';
+        return;
     }
-    return nlohmann::json(value);
+    out += value.dump();
 }
 
 Json copiesDialogRowList(const Json& value) { return value.is_array() ? value : Json::array(); }
@@ -42,7 +81,12 @@ std::vector<std::string> copiesDialogItemLibraryIds(const SessionCollectionRow& 
 
 }  // namespace
 
-std::string copyRowsFingerprint(const Json& rows) { return stableCopyRowValue(copiesDialogRowList(rows), false).dump(); }
+std::string copyRowsFingerprint(const Json& rows) {
+    std::string out;
+    out.reserve(rows.is_array() ? rows.size() * 256 : 2);
+    appendStableCopyRowValue(out, rows.is_array() ? rows : Json::array(), false);
+    return out;
+}
 
 CollectionCopiesDialogRows::CollectionCopiesDialogRows(Setup setup, const CopiesDialogTexts& texts)
     : _setup(std::move(setup)), _texts(texts) {
