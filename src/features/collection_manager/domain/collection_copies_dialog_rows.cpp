@@ -10,29 +10,70 @@
 #include "features/collection_manager/domain/copy_viewer_fields.h"
 #include "features/collection_manager/domain/entry_required_fields.h"
 #include "features/collection_manager/domain/material_json_values.h"
+#include "features/collection_manager/domain/periodical_issue_groups.h"
+#include "features/collection_manager/domain/periodical_issue_keys.h"
 
 namespace shelvora {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Sorted keys (nlohmann::json keeps its maps sorted), trimmed texts, status values as tokens.
-nlohmann::json stableCopyRowValue(const Json& value, bool statusValue) {
+// A JSON string: quotes, backslashes and control characters escaped, so the text stays one-to-one.
+void appendFingerprintText(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[(c >> 4) & 0xF];
+            out += kHex[c & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Written straight into one text, without an intermediate document: keys in ascending order,
+// texts trimmed, status values (also inside lists under "status") as select tokens.
+void appendStableCopyRowValue(std::string& out, const Json& value, bool statusValue) {
     if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
-        return statusValue ? copySelectToken(text) : trim(text);
+        appendFingerprintText(out, statusValue ? copySelectToken(text) : trim(text));
+        return;
     }
     if (value.is_array()) {
-        nlohmann::json list = nlohmann::json::array();
-        for (const Json& entry : value) list.push_back(stableCopyRowValue(entry, statusValue));
-        return list;
+        out += '[';
+        bool first = true;
+        for (const Json& entry : value) {
+            if (!first) out += ',';
+            first = false;
+            appendStableCopyRowValue(out, entry, statusValue);
+        }
+        out += ']';
+        return;
     }
     if (value.is_object()) {
-        nlohmann::json map = nlohmann::json::object();
-        for (const auto& [key, entry] : value.items()) map[key] = stableCopyRowValue(entry, key == "status");
-        return map;
+        std::vector<std::pair<std::string_view, const Json*>> entries;
+        entries.reserve(value.size());
+        for (auto it = value.begin(); it != value.end(); ++it) entries.emplace_back(it.key(), &it.value());
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        out += '{';
+        bool first = true;
+        for (const auto& [key, entry] : entries) {
+            if (!first) out += ',';
+            first = false;
+            appendFingerprintText(out, key);
+            out += ':';
+            appendStableCopyRowValue(out, *entry, key == "status");
+        }
+        out += '}';
+        return;
     }
-    return nlohmann::json(value);
+    out += value.dump();
 }
 
 Json copiesDialogRowList(const Json& value) { return value.is_array() ? value : Json::array(); }
@@ -41,12 +82,19 @@ std::vector<std::string> copiesDialogItemLibraryIds(const SessionCollectionRow& 
 
 }  // namespace
 
-std::string copyRowsFingerprint(const Json& rows) { return stableCopyRowValue(copiesDialogRowList(rows), false).dump(); }
+std::string copyRowsFingerprint(const Json& rows) {
+    std::string out;
+    out.reserve(rows.is_array() ? rows.size() * 256 : 2);
+    appendStableCopyRowValue(out, rows.is_array() ? rows : Json::array(), false);
+    return out;
+}
 
 CollectionCopiesDialogRows::CollectionCopiesDialogRows(Setup setup, const CopiesDialogTexts& texts)
     : _setup(std::move(setup)), _texts(texts) {
     const SessionCollectionRow& row = _setup.row;
+    _periodical = periodicals::isPeriodicalCopyDialogRow(row, _setup.materialTypes);
     _fields = copyDialogFields(row, _setup.materialTypes);
+    if (_periodical) _fields = periodicals::periodicalCopyDialogFields(_fields);
     _copyFields = row.copyFields.is_object() ? row.copyFields : Json::object();
     _accession = withGlobalAccessionMode(EntryAccessionSettings::fromMap(row.accessionSettings), _setup.globalAccessionMode);
 
@@ -60,6 +108,7 @@ CollectionCopiesDialogRows::CollectionCopiesDialogRows(Setup setup, const Copies
     for (const Json& copy : copiesDialogRowList(row.copyRows)) {
         given.push_back(copyDefaultsWithCatalogPageNumber(copy, row.dataFields));
     }
+    given = normalizeRows(std::move(given));
     _rows = given.empty() ? Json::array({_copyFields["standard"]}) : given;
     _placeholderShown = given.empty();
     setBaseline(given);
@@ -81,8 +130,13 @@ void CollectionCopiesDialogRows::setBaseline(Json rows) {
     _baselineFingerprint = copyRowsFingerprint(_baselineRows);
 }
 
+Json CollectionCopiesDialogRows::normalizeRows(Json rows) const {
+    if (!_periodical) return rows;
+    return periodicals::ensureUniquePeriodicalIssueKeys(rows, _setup.row.title);
+}
+
 void CollectionCopiesDialogRows::applyLoadedRows(const Json& loaded) {
-    const Json list = copiesDialogRowList(loaded);
+    const Json list = normalizeRows(copiesDialogRowList(loaded));
     _placeholderShown = list.empty();
     if (list.empty()) {
         _rows = Json::array({placeholderRow()});
@@ -108,7 +162,7 @@ std::vector<std::size_t> CollectionCopiesDialogRows::visibleIndexes(std::string_
         if (statusFilter != "all" && material_json::trimmedText(row, "status") != statusFilter) continue;
         bool matches = query.empty();
         for (std::size_t c = 0; !matches && c < columns.size(); ++c) {
-            matches = toLowerUnicode(copyCellText(row, columns[c], _texts.notSet)).find(query) != std::string::npos;
+            matches = toLowerUnicode(copyCellText(row, columns[c], _texts.notSet, _setup.dateFormat)).find(query) != std::string::npos;
         }
         if (matches) indexes.push_back(index);
     }
@@ -142,13 +196,16 @@ Json CollectionCopiesDialogRows::newCopyRow() const {
     return withCopyLibraryDefault(std::move(row), library, _setup.libraries);
 }
 
-void CollectionCopiesDialogRows::appendCopyRow() {
+Json CollectionCopiesDialogRows::appendCopyRow() {
     Json added = newCopyRow();
+    const Json answer = added;
     // A record without copies opens with one unsaved placeholder; the first added copy takes its
     // place, and the copies added after it are kept.
     if (_placeholderShown && _baselineRows.empty() && activeRow().copies == 0 && _rows.size() == 1) _rows = Json::array();
     _placeholderShown = false;
     _rows.push_back(std::move(added));
+    applyPendingAccessions();
+    return answer;
 }
 
 void CollectionCopiesDialogRows::cancelEdits() {
@@ -157,8 +214,10 @@ void CollectionCopiesDialogRows::cancelEdits() {
     _rows = _baselineRows.empty() ? Json::array({material_json::member(_copyFields, "standard")}) : _baselineRows;
 }
 
-std::optional<std::string> CollectionCopiesDialogRows::validate(const Json& rows) {
+std::optional<std::string> CollectionCopiesDialogRows::validate(const Json& rows,
+                                                                std::optional<bool> accessionGenerated) {
     _cellErrors.clear();
+    const bool generated = accessionGenerated.value_or(this->accessionGenerated());
     const Json list = copiesDialogRowList(rows);
     for (std::size_t index = 0; index < list.size(); ++index) {
         for (const Json& field : _fields) {
@@ -166,7 +225,7 @@ std::optional<std::string> CollectionCopiesDialogRows::validate(const Json& rows
             const Json& required = material_json::member(field, "required");
             const std::string key = material_json::trimmedText(field, "key");
             if ((visible.is_boolean() && !visible.get<bool>()) || !(required.is_boolean() && required.get<bool>())) continue;
-            if (key == "accessionNumber" && accessionGenerated()) continue;
+            if (key == "accessionNumber" && generated) continue;
             if (!isEmptyEntryValue(material_json::member(list[index], key))) continue;
             const std::string label = material_json::trimmedText(field, "label");
             // "Copy" stays English in every language, as the stored messages do.
@@ -182,20 +241,26 @@ std::optional<std::string> CollectionCopiesDialogRows::validate(const Json& rows
 }
 
 CollectionCopiesDialogRows::SaveRequest CollectionCopiesDialogRows::saveRequest(const Json& rows) const {
+    return saveRequest(rows, _accession);
+}
+
+CollectionCopiesDialogRows::SaveRequest CollectionCopiesDialogRows::saveRequest(
+    const Json& rows, const EntryAccessionSettings& settings) const {
     SaveRequest request;
     request.rows = Json::array();
     const Json list = copiesDialogRowList(rows);
     for (std::size_t index = 0; index < list.size(); ++index) {
         Json row = list[index];
         // The store numbers added copies; a provisional number shown meanwhile is not sent.
-        if (accessionGenerated() && index >= _baselineRows.size() && row.is_object()) row["accessionNumber"] = "";
+        if (settings.autoGenerate && index >= _baselineRows.size() && row.is_object()) row["accessionNumber"] = "";
         request.rows.push_back(std::move(row));
     }
+    request.rows = normalizeRows(std::move(request.rows));
     request.copyFields = _copyFields;
     request.copyFields["standard"] = copyDefaultsForNewRow(
         request.rows.empty() ? material_json::member(_copyFields, "standard") : request.rows.front());
     request.record = activeRow();
-    request.record.accessionSettings = _accession.toMap();
+    request.record.accessionSettings = settings.toMap();
     return request;
 }
 
@@ -217,6 +282,15 @@ SessionCollectionRow CollectionCopiesDialogRows::applySaved(const Json& sentRows
 void CollectionCopiesDialogRows::markCellError(int rowIndex, const std::string& field, const std::string& storeMessage) {
     _cellErrors[std::to_string(rowIndex) + "." + field] =
         field == "accessionNumber" ? std::string(_texts.accessionInUse) : storeMessage;
+}
+
+void CollectionCopiesDialogRows::pinIssueRows(const std::set<std::size_t>& indexes, const std::string& key) {
+    _rows = periodicals::stabilizePeriodicalIssueRows(_rows, indexes, key);
+    std::set<std::size_t> stored;
+    for (const std::size_t index : indexes) {
+        if (index < _baselineRows.size()) stored.insert(index);
+    }
+    setBaseline(periodicals::stabilizePeriodicalIssueRows(_baselineRows, stored, key));
 }
 
 }  // namespace shelvora

@@ -38,6 +38,8 @@ public:
         // The opener's unsaved rows: nothing is loaded and the rows always count as changed.
         bool handoffMode = false;
         std::string globalAccessionMode = "manual";
+        // The user's date pattern: the search matches dates as they are shown.
+        std::string dateFormat = "d/m/Y";
     };
 
     // What one save hands to the opener.
@@ -59,6 +61,16 @@ public:
     const Json& baselineRows() const { return _baselineRows; }
     const EntryAccessionSettings& accessionSettings() const { return _accession; }
     bool handoffMode() const { return _setup.handoffMode; }
+    // The record is a periodical: its rows carry unique issue keys and group by issue.
+    bool periodical() const { return _periodical; }
+    // For a periodical, the rows with unique issue keys (the given rows otherwise).
+    Json normalizeRows(Json rows) const;
+    // Whole rows replaced (archive, restore, a copy added to an issue); the baseline stays.
+    void replaceRows(Json rows) { _rows = std::move(rows); _placeholderShown = false; }
+    // The rows of an issue pinned to its key in the rows and the baseline alike, so pinning is
+    // no change and editing their issue fields keeps them together.
+    void pinIssueRows(const std::set<std::size_t>& indexes, const std::string& key);
+    const Json& copyFields() const { return _copyFields; }
     // Accession numbers are given by the store (the organization's mode is "auto").
     bool accessionGenerated() const { return _accession.autoGenerate; }
 
@@ -84,16 +96,41 @@ public:
     // What a new copy starts from: the shared values, over them the last row's (no identifiers),
     // "available", the record's page count and a selectable library.
     Json newCopyRow() const;
-    // Appends a new copy; the lone placeholder of a record without copies is replaced.
-    void appendCopyRow();
+    // Appends a new copy (numbered provisionally in auto mode); the lone placeholder of a record
+    // without copies is replaced. Answers the new row.
+    Json appendCopyRow();
     // Back to the rows as last loaded or saved.
     void cancelEdits();
 
     // The first reason the rows cannot be saved ("Enter ... before saving." or a repeated
-    // identifier, whose cell then carries the message); none when they can.
-    std::optional<std::string> validate(const Json& rows);
+    // identifier, whose cell then carries the message); none when they can. A generated accession
+    // number is not required; `accessionGenerated` overrides the dialog's own mode.
+    std::optional<std::string> validate(const Json& rows, std::optional<bool> accessionGenerated = std::nullopt);
     // The record, rows and copy fields to send for the rows.
     SaveRequest saveRequest(const Json& rows) const;
+    // The same with other numbering settings: the record carries them and, while they generate
+    // numbers, the added rows go without one.
+    SaveRequest saveRequest(const Json& rows, const EntryAccessionSettings& settings) const;
+
+    // Accession numbering of the rows added since the last load or save.
+    struct AccessionPreviewRequest {
+        std::string libraryId;
+        Json accessionSettings;
+        Json values;
+    };
+    // Where the category part of provisional numbers comes from: the record's category, its
+    // material type's name, else "GEN".
+    std::string accessionCategorySource() const;
+    std::size_t addedRowCount() const;
+    // Writes provisional numbers into the added rows while numbers are generated: the preview's
+    // value at each added row's position, else the locally built number.
+    void applyPendingAccessions(const std::vector<std::string>& preview = {});
+    // What to ask the store for the added rows' numbers; none in manual mode, without added rows
+    // or without a library for them. `defaults` stands for the shared values when given.
+    std::optional<AccessionPreviewRequest> accessionPreviewRequest(const Json* defaults = nullptr) const;
+    // A new organization mode put over the record's settings.
+    void setAccessionMode(const std::string& mode);
+    void setAccessionSettings(const EntryAccessionSettings& settings) { _accession = settings; }
     // Shows the saved record: the sent rows reconciled with its copies become the new baseline.
     // Answers the record with those rows, as the opener gets it back.
     SessionCollectionRow applySaved(const Json& sentRows, const SessionCollectionRow& saved);
@@ -116,6 +153,7 @@ private:
     std::map<std::string, std::string> _cellErrors;
     // The rows are the one unsaved row shown for a record without copies.
     bool _placeholderShown = false;
+    bool _periodical = false;
 };
 
 }  // namespace shelvora

@@ -3,7 +3,9 @@
 #include <cctype>
 #include <set>
 
+#include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
+#include "features/collection_manager/domain/digital_resource_files.h"
 #include "features/collection_manager/domain/material_json_values.h"
 
 namespace shelvora {
@@ -93,11 +95,40 @@ std::string copyLabelFromKey(std::string_view key) {
     return label;
 }
 
-std::string copyCellText(const Json& row, const Json& field, std::string_view notSet) {
+std::string collectionCopyDateDisplay(std::string_view value, std::string_view dateFormat) {
+    const std::string text = trim(value);
+    const auto digits = [&text](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+        }
+        return true;
+    };
+    if (text.size() < 10 || !digits(0, 4) || text[4] != '-' || !digits(5, 2) || text[7] != '-' || !digits(8, 2)) return text;
+    const int year = std::stoi(text.substr(0, 4));
+    const int month = std::stoi(text.substr(5, 2));
+    const int day = std::stoi(text.substr(8, 2));
+    static constexpr int kCopyDateMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > kCopyDateMonthDays[month - 1]) return text;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month == 2 && day == 29 && !leap) return text;
+    return DateFormatter::formatDateOnly(text, dateFormat.empty() ? std::string_view("d/m/Y") : dateFormat);
+}
+
+std::string copyCellText(const Json& row, const Json& field, std::string_view notSet, std::string_view dateFormat) {
     const std::string key = material_json::trimmedText(field, "key");
-    std::string text = material_json::trimmedText(row, key);
+    const std::string type = toLowerAscii(material_json::trimmedText(field, "type"));
+    std::string text = type == "file" ? trim(displayDigitalFileValue(material_json::member(row, key)))
+                                      : material_json::trimmedText(row, key);
     if (key == "libraryId" && text.empty()) text = material_json::trimmedText(row, "library_id");
     if (text.empty()) return std::string(notSet);
+    if (!dateFormat.empty() && (type == "date" || type == "date picker")) return collectionCopyDateDisplay(text, dateFormat);
+    if (key == "createdAt" || key == "updatedAt") {
+        // Stored instants read in the machine's zone, to the minute.
+        if (const auto reading = DateFormatter::readIsoTimestamp(text); reading && text.size() > 10) {
+            return DateFormatter::formatDateTimeWithSettings(reading->instant, "Y-m-d", "H:i", "");
+        }
+        return text;
+    }
     if (key == "libraryId") {
         const Json& options = material_json::member(field, "optionItems");
         if (options.is_array()) {

@@ -22,9 +22,15 @@ std::vector<nlohmann::ordered_json> copyViewerFields(const std::vector<nlohmann:
 // "acquisitionDate" -> "Acquisition Date", "shelf_location" -> "Shelf Location".
 std::string copyLabelFromKey(std::string_view key);
 
-// The shown text of a cell: the library's name for "libraryId", `notSet` for an empty value,
-// otherwise the value's text, trimmed.
+// The shown text of a cell: the library's name for "libraryId", `notSet` for an empty value, a
+// file's name for a file field, a date field's real calendar date in `dateFormat` (none: as
+// stored), "createdAt"/"updatedAt" in local time as yyyy-MM-dd HH:mm; otherwise the value's text,
+// trimmed.
 std::string copyCellText(const nlohmann::ordered_json& row, const nlohmann::ordered_json& field,
-                         std::string_view notSet);
+                         std::string_view notSet, std::string_view dateFormat = {});
+
+// A date text shown in the user's pattern when it starts with a real yyyy-MM-dd date; any other
+// text (2024-13-05, 2024-02-30, 05/03/2024) trimmed and unchanged.
+std::string collectionCopyDateDisplay(std::string_view text, std::string_view dateFormat);
 
 }  // namespace shelvora

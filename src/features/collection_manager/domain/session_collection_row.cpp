@@ -170,4 +170,22 @@ SessionCollectionRow sessionRowFromPersisted(const Json& map, std::optional<std:
     return row;
 }
 
+std::string collectionRowAuthor(const SessionCollectionRow& row) {
+    const Json& basic = row.dataFields.is_object() && row.dataFields.contains("basic") && row.dataFields["basic"].is_object()
+                            ? row.dataFields["basic"]
+                            : Json::object();
+    for (const char* key : {"author", "authors", "creator"}) {
+        if (!basic.contains(key) || basic[key].is_null()) continue;
+        const Json& value = basic[key];
+        if (!value.is_array()) return trim(material_json::textForm(value).value_or(""));
+        std::string joined;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0) joined += ", ";
+            joined += material_json::textForm(value[i]).value_or("");
+        }
+        return joined;
+    }
+    return "";
+}
+
 }  // namespace shelvora

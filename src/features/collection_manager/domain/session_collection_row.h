@@ -60,6 +60,10 @@ struct SessionCollectionRow {
 SessionCollectionRow sessionRowFromPersisted(const nlohmann::ordered_json& map,
                                              std::optional<std::int64_t> nowMicros = std::nullopt);
 
+// The author line of a record: the first of "author", "authors" and "creator" of its "basic" data
+// fields that is present and not null; a list's entries joined with ", "; empty when none.
+std::string collectionRowAuthor(const SessionCollectionRow& row);
+
 // The owning libraries of a stored value: map elements with a non-empty trimmed name.
 std::vector<CollectionOwningLibrary> collectionOwningLibrariesFromPersisted(const nlohmann::ordered_json& value);
 

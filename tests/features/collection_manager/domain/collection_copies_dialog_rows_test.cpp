@@ -230,3 +230,104 @@ TEST(CopyDeletionTest, CodesAreFourDigitsAndConfirmationNeedsReasonAndExactCode)
 
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+
+TEST(CollectionCopiesDialogAccessionTest, AddedRowsTakePreviewNumbersThenLocalOnesAtTheirOwnPositions) {
+    auto setup = copiesSetup(R"([{"copyId": "c-1", "accessionNumber": "OLD-1", "libraryId": "lib-1"}])", 1);
+    setup.globalAccessionMode = "auto";
+    setup.row.type = "Book";
+    setup.row.dataFields = Json{{"category", Json{{"code", ""}, {"name", "Science Fiction"}}}};
+    setup.row.accessionSettings = Json{{"mode", "manual"}, {"startingNumber", 7}, {"totalDigits", 4}, {"prefix", "LIB"},
+                                       {"categoryCodeCharacters", 3}};
+    CollectionCopiesDialogRows rows(std::move(setup), copiesDialogTextsEnglish());
+    // The organization's mode decides, not the record's own "manual".
+    EXPECT_TRUE(rows.accessionGenerated());
+    EXPECT_EQ(rows.accessionCategorySource(), "Science Fiction");
+    rows.appendCopyRow();
+    rows.appendCopyRow();
+    EXPECT_EQ(rows.rows()[0]["accessionNumber"], "OLD-1");
+    EXPECT_EQ(rows.rows()[1]["accessionNumber"], "LIB-SCI-0007");
+    EXPECT_EQ(rows.rows()[2]["accessionNumber"], "LIB-SCI-0008");
+
+    const auto request = rows.accessionPreviewRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->libraryId, "lib-1");
+    EXPECT_EQ(request->accessionSettings["mode"], "auto");
+    EXPECT_EQ(request->values["copyRows"].size(), 2U);
+    EXPECT_EQ(request->values["category"]["name"], "Science Fiction");
+    // A preview shorter than the added rows fills the first ones only.
+    rows.applyPendingAccessions({"S-0042"});
+    EXPECT_EQ(rows.rows()[1]["accessionNumber"], "S-0042");
+    EXPECT_EQ(rows.rows()[2]["accessionNumber"], "LIB-SCI-0008");
+    // The numbers shown are provisional: the save sends the added rows without them.
+    const auto save = rows.saveRequest(rows.rows());
+    EXPECT_EQ(save.rows[0]["accessionNumber"], "OLD-1");
+    EXPECT_EQ(save.rows[1]["accessionNumber"], "");
+    EXPECT_EQ(save.rows[2]["accessionNumber"], "");
+}
+
+TEST(CollectionCopiesDialogAccessionTest, ManualModeAndLaterModeChangesKeepTypedNumbers) {
+    auto setup = copiesSetup(R"([{"copyId": "c-1", "accessionNumber": "A-1", "libraryId": "lib-1"}])", 1);
+    CollectionCopiesDialogRows rows(std::move(setup), copiesDialogTextsEnglish());
+    rows.appendCopyRow();
+    EXPECT_FALSE(rows.rows()[1].contains("accessionNumber"));
+    EXPECT_FALSE(rows.accessionPreviewRequest());
+    rows.changeCell(1, "accessionNumber", "A-2");
+    EXPECT_EQ(rows.saveRequest(rows.rows()).rows[1]["accessionNumber"], "A-2");
+
+    // Auto arriving: the next preview rewrites the added row's number.
+    rows.setAccessionMode("auto");
+    ASSERT_TRUE(rows.accessionPreviewRequest());
+    rows.applyPendingAccessions({"P-9"});
+    EXPECT_EQ(rows.rows()[1]["accessionNumber"], "P-9");
+    // Manual arriving: the number shown stays and is sent as typed.
+    rows.setAccessionMode("manual");
+    EXPECT_FALSE(rows.accessionPreviewRequest());
+    rows.applyPendingAccessions({"IGNORED"});
+    EXPECT_EQ(rows.rows()[1]["accessionNumber"], "P-9");
+    EXPECT_EQ(rows.saveRequest(rows.rows()).rows[1]["accessionNumber"], "P-9");
+}
+
+TEST(CollectionCopiesDialogAccessionTest, NoLibraryForTheAddedRowsAsksNoPreview) {
+    auto setup = copiesSetup("[]", 0, "");
+    setup.libraries.clear();
+    setup.globalAccessionMode = "auto";
+    CollectionCopiesDialogRows rows(std::move(setup), copiesDialogTextsEnglish());
+    rows.appendCopyRow();
+    EXPECT_FALSE(rows.accessionPreviewRequest());
+    // The locally built number stays; the category falls back to "GEN".
+    EXPECT_EQ(rows.rows()[0]["accessionNumber"], "GEN-00001");
+}
+
+TEST(CopyCellTextTest, DatesShowInTheUserPatternOnlyWhenReal) {
+    const Json field = Json{{"key", "acquisitionDate"}, {"type", "Date"}};
+    const auto shown = [&field](const char* value) {
+        return copyCellText(Json{{"acquisitionDate", value}}, field, "Not set", "d/m/Y");
+    };
+    EXPECT_EQ(shown("2024-03-05"), "05/03/2024");
+    EXPECT_EQ(shown(" 2024-02-29 "), "29/02/2024");
+    EXPECT_EQ(shown("2024-13-05"), "2024-13-05");
+    EXPECT_EQ(shown("2024-02-30"), "2024-02-30");
+    EXPECT_EQ(shown("2023-02-29"), "2023-02-29");
+    EXPECT_EQ(shown("05/03/2024"), "05/03/2024");
+    EXPECT_EQ(shown(""), "Not set");
+    // A library id that names no library is shown as it is.
+    const Json library = Json{{"key", "libraryId"}, {"optionItems", Json::array({Json{{"value", "L1"}, {"label", "Main"}}})}};
+    EXPECT_EQ(copyCellText(Json{{"libraryId", "L1"}}, library, "Not set"), "Main");
+    EXPECT_EQ(copyCellText(Json{{"libraryId", "L9"}}, library, "Not set"), "L9");
+}
+
+TEST(CollectionRowAuthorTest, FirstAuthorKeyListsJoined) {
+    SessionCollectionRow row;
+    row.dataFields = Json{{"basic", Json{{"authors", Json::array({"Tagore", "Das"})}, {"creator", "X"}}}};
+    EXPECT_EQ(collectionRowAuthor(row), "Tagore, Das");
+    row.dataFields = Json{{"basic", Json{{"author", nullptr}, {"creator", " Studio "}}}};
+    EXPECT_EQ(collectionRowAuthor(row), "Studio");
+    row.dataFields = Json{{"basic", "none"}};
+    EXPECT_EQ(collectionRowAuthor(row), "");
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

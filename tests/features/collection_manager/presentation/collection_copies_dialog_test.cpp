@@ -1,10 +1,14 @@
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -17,7 +21,11 @@
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 #include "features/collection_manager/presentation/copies/copy_deletion_confirm_dialog.h"
 #include "features/collection_manager/presentation/copies/copy_information_table.h"
+#include "features/collection_manager/presentation/copies/periodical_issue_location_dialog.h"
+#include "features/collection_manager/presentation/copies/periodical_issue_views.h"
+#include "features/collection_manager/presentation/copy_rows/accession_settings_dialog.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "features/collection_manager/presentation/copy_rows/numbering_dialog_parts.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
 #include "support/ui_test_support.h"
 
@@ -39,12 +47,31 @@ struct FakeCopiesOpener {
     std::string previewFailure;
     int saves = 0;
     Json lastSaved;
+    SessionCollectionRow lastRecord;
+    std::string saveFailure;
+    // Accession previews: each call takes the next answer; a call waits while `holdPreviews`.
+    std::vector<std::vector<std::string>> previewAnswers;
+    int previews = 0;
+    bool holdPreviews = false;
+    std::condition_variable released;
+    // Organization mode saves: (mode, revision) asked.
+    std::vector<std::pair<std::string, std::int64_t>> modeSaves;
+
+    void releasePreviews() {
+        {
+            std::lock_guard lock(mutex);
+            holdPreviews = false;
+        }
+        released.notify_all();
+    }
     std::optional<CollectionCopyDeletionRequest> lastDeletion;
 
     SessionCollectionRow answer(const SessionCollectionRow& record, const Json& rows) {
         std::lock_guard lock(mutex);
+        if (!saveFailure.empty()) throw std::runtime_error(saveFailure);
         ++saves;
         lastSaved = rows;
+        lastRecord = record;
         Json stored = Json::array();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             Json row = rows[i];
@@ -66,6 +93,17 @@ struct FakeCopiesOpener {
         };
         result.saveCopyRows = [this](const SessionCollectionRow& record, const Json& rows, const Json&) {
             return answer(record, rows);
+        };
+        result.previewAccessionNumbers = [this](const std::string&, const Json&, const Json&) {
+            std::unique_lock lock(mutex);
+            const std::size_t call = static_cast<std::size_t>(previews++);
+            released.wait(lock, [this] { return !holdPreviews; });
+            return call < previewAnswers.size() ? previewAnswers[call] : std::vector<std::string>{};
+        };
+        result.saveGlobalAccessionMode = [this](const std::string& mode, std::int64_t revision) {
+            std::lock_guard lock(mutex);
+            modeSaves.emplace_back(mode, revision);
+            return std::optional<CollectionAccessionModeState>(CollectionAccessionModeState{"org", mode, revision + 1});
         };
         result.previewCopyDeletion = [this](const std::vector<std::string>&) {
             std::lock_guard lock(mutex);
@@ -91,8 +129,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    std::unique_ptr<CollectionCopiesDialog> openDialog(bool canDelete = false) {
+    std::unique_ptr<CollectionCopiesDialog> openDialog(bool canDelete = false, std::string mode = "manual") {
         CollectionCopiesDialog::Options options;
+        options.globalAccessionMode = std::move(mode);
+        options.globalAccessionRevision = 4;
+        options.canManageAccessionSettings = true;
         options.row.id = "item-1";
         options.row.title = "Gitanjali";
         options.row.typeKey = "book";
@@ -219,6 +260,297 @@ TEST_F(CollectionCopiesDialogTest, DeletionNeedsAFullPreviewAReasonAndTheShownCo
     EXPECT_EQ(dialog->successMessage(), "2 copies deleted.");
     EXPECT_TRUE(dialog->selectedRowIndexes().empty());
     EXPECT_EQ(dialog->viewTable()->rowCount(), 1);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+
+TEST_F(CollectionCopiesDialogTest, TwoQuickAddCopiesApplyOnlyTheSecondPreviewAndASaveDropsALateOne) {
+    auto dialog = openDialog(false, "auto");
+    opener.previewAnswers = {{"FIRST-1"}, {"SECOND-1", "SECOND-2"}, {"LATE-1", "LATE-2", "LATE-3"}};
+    opener.holdPreviews = true;
+    dialog->addCopies();
+    dialog->addCopies();
+    // Until the store answers, the added rows show locally built numbers.
+    EXPECT_EQ(dialog->rows().rows()[3]["accessionNumber"], "GEN-00001");
+    EXPECT_EQ(dialog->rows().rows()[4]["accessionNumber"], "GEN-00002");
+    int answered = 0;
+    QObject::connect(dialog.get(), &CollectionCopiesDialog::accessionPreviewFinished, dialog.get(), [&] { ++answered; });
+    opener.releasePreviews();
+    ASSERT_TRUE(processEventsUntil([&] { return answered == 1 && QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    testing::processEventsFor(20);
+    EXPECT_EQ(answered, 1);  // the first answer was stale and dropped
+    EXPECT_EQ(dialog->rows().rows()[3]["accessionNumber"], "SECOND-1");
+    EXPECT_EQ(dialog->rows().rows()[4]["accessionNumber"], "SECOND-2");
+
+    // A third copy's preview is still running when "Save" starts: its answer is ignored, and the
+    // added rows go without numbers for the store to assign.
+    opener.holdPreviews = true;
+    dialog->addCopies();
+    for (std::size_t i = 3; i < 6; ++i) dialog->changeCell(i, "shelfLocation", "R-9");
+    std::optional<bool> saved;
+    QObject::connect(dialog.get(), &CollectionCopiesDialog::saveFinished, dialog.get(), [&](bool ok) { saved = ok; });
+    dialog->save();
+    opener.releasePreviews();
+    ASSERT_TRUE(processEventsUntil([&] { return saved.has_value() && QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+    testing::processEventsFor(20);
+    EXPECT_TRUE(*saved) << dialog->errorMessage().toStdString();
+    EXPECT_EQ(answered, 1);
+    ASSERT_EQ(opener.lastSaved.size(), 6U);
+    for (std::size_t i = 3; i < 6; ++i) EXPECT_EQ(opener.lastSaved[i]["accessionNumber"], "") << i;
+    EXPECT_EQ(opener.lastRecord.accessionSettings["mode"], "auto");
+}
+
+TEST_F(CollectionCopiesDialogTest, ModeChangesFollowTheOrganizationAndAskANewPreview) {
+    auto dialog = openDialog();
+    dialog->addCopies();
+    dialog->changeCell(3, "accessionNumber", "TYPED-4");
+    EXPECT_EQ(opener.previews, 0);  // manual: nothing asked
+    opener.previewAnswers = {{"AUTO-4"}};
+    int answered = 0;
+    QObject::connect(dialog.get(), &CollectionCopiesDialog::accessionPreviewFinished, dialog.get(), [&] { ++answered; });
+    dialog->applyAccessionModeState({"org", "auto", 9});
+    ASSERT_TRUE(processEventsUntil([&] { return answered == 1; }));
+    EXPECT_EQ(dialog->accessionRevision(), 9);
+    EXPECT_EQ(dialog->rows().rows()[3]["accessionNumber"], "AUTO-4");
+    // Back to manual: the number shown stays and would be saved as typed.
+    dialog->applyAccessionModeState({"org", "manual", 10});
+    EXPECT_EQ(dialog->rows().rows()[3]["accessionNumber"], "AUTO-4");
+    EXPECT_FALSE(dialog->rows().accessionGenerated());
+}
+
+TEST_F(CollectionCopiesDialogTest, AccessionSettingsSaveTheModeWithTheCheckedRowsAndRestoreItWhenTheRowsFail) {
+    auto dialog = openDialog();
+    dialog->startEditing();
+    // The shortcut in the accession column's heading opens the settings once.
+    ASSERT_NE(dialog->editTable()->accessionHeadingButton(), nullptr);
+    dialog->editTable()->accessionHeadingButton()->click();
+    dialog->openAccessionSettings();
+    AccessionSettingsDialog* settings = dialog->accessionSettingsDialog();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(dialog->findChildren<AccessionSettingsDialog*>().size(), 1);
+
+    // A repeated barcode stops the settings save as it stops "Save".
+    dialog->changeCell(1, "barcode", "b-1");
+    settings->modeSelector()->segment(1)->click();
+    ASSERT_TRUE(settings->draft().autoGenerate);
+    settings->startSave();
+    ASSERT_TRUE(processEventsUntil([&] { return !settings->isSaving(); }));
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(dialog->errorMessage(), "Barcode / QR Code b-1 is already used in another copy row.");
+    EXPECT_TRUE(opener.modeSaves.empty());
+
+    // The store refusing the rows puts the previous mode back.
+    dialog->changeCell(1, "barcode", "B-20");
+    opener.saveFailure = "The store is read-only.";
+    settings->startSave();
+    ASSERT_TRUE(processEventsUntil([&] { return !settings->isSaving(); }));
+    ASSERT_EQ(opener.modeSaves.size(), 2U);
+    EXPECT_EQ(opener.modeSaves[0], (std::pair<std::string, std::int64_t>{"auto", 4}));
+    EXPECT_EQ(opener.modeSaves[1], (std::pair<std::string, std::int64_t>{"manual", 5}));
+    EXPECT_TRUE(settings->errorBanner()->text().contains("The store is read-only."));
+
+    // Saved: the edited row goes with the new settings, and the dialog stays in edit mode.
+    opener.saveFailure.clear();
+    opener.modeSaves.clear();
+    settings->startSave();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog->accessionSettingsDialog() == nullptr; }));
+    EXPECT_EQ(opener.lastSaved[1]["barcode"], "B-20");
+    EXPECT_EQ(opener.lastRecord.accessionSettings["mode"], "auto");
+    EXPECT_TRUE(dialog->rows().accessionGenerated());
+    EXPECT_TRUE(dialog->editing());
+    EXPECT_EQ(dialog->successMessage(), "Copy information saved.");
+}
+
+TEST_F(CollectionCopiesDialogTest, TheShortcutWaitsWhileBusyAndTicksWorkInEditMode) {
+    opener.saveFailure.clear();
+    auto dialog = openDialog(true);
+    dialog->startEditing();
+    auto* tick = dialog->editTable()->tickBox(2);
+    ASSERT_NE(tick, nullptr);
+    tick->click();
+    EXPECT_EQ(dialog->selectedRowIndexes(), (std::set<std::size_t>{2}));
+    dialog->editTable()->tickAllBox()->click();
+    EXPECT_EQ(dialog->selectedRowIndexes(), (std::set<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(button(*dialog, "copy-information-delete-selected")->text(), "Delete selected (3)");
+
+    // While a save runs the shortcut is off.
+    opener.holdPreviews = false;
+    dialog->changeCell(0, "shelfLocation", "R-77");
+    {
+        std::lock_guard lock(opener.mutex);
+        dialog->save();
+        EXPECT_FALSE(dialog->editTable()->accessionHeadingButton()->isEnabled());
+        dialog->openAccessionSettings();
+        EXPECT_EQ(dialog->accessionSettingsDialog(), nullptr);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog->busy(); }));
+    EXPECT_TRUE(dialog->viewTable()->accessionHeadingButton()->isEnabled());
+}
+
+TEST_F(CollectionCopiesDialogTest, HeaderShowsTheAuthorAndTheToolbarStacksWhenNarrow) {
+    auto dialog = openDialog();
+    auto* author = dialog->findChild<QLabel*>(QStringLiteral("copy-information-item-author"));
+    ASSERT_NE(author, nullptr);
+    EXPECT_EQ(author->text(), "Author not available");
+    EXPECT_NE(dialog->findChild<QWidget*>(QStringLiteral("copy-information-item-cover")), nullptr);
+    dialog->resize(1000, 700);
+    testing::processEventsFor(20);
+    EXPECT_FALSE(dialog->toolbarStacked());
+    dialog->resize(640, 700);
+    testing::processEventsFor(20);
+    EXPECT_TRUE(dialog->toolbarStacked());
+    // The status select filters by exact status.
+    dialog->chooseStatus(QStringLiteral("lost"));
+    EXPECT_EQ(dialog->viewTable()->rowCount(), 1);
+    EXPECT_EQ(dialog->viewTable()->rowIndexAt(0), 2U);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+const char* kIssueCopies = R"([
+    {"copyId": "p-1", "libraryId": "L1", "issueDate": "2025-03-01", "volumeNumber": "12", "issueNumber": "3", "shelfLocation": "P-1", "status": "available"},
+    {"copyId": "p-2", "libraryId": "L1", "issueDate": "2025-02-01", "volumeNumber": "12", "issueNumber": "2", "shelfLocation": "P-1", "status": "damaged"},
+    {"copyId": "p-3", "libraryId": "L1", "issueDate": "2025-02-01", "volumeNumber": "12", "issueNumber": "2", "shelfLocation": "P-1", "status": "available"},
+    {"copyId": "p-4", "libraryId": "L1", "issueDate": "2025-01-01", "volumeNumber": "12", "issueNumber": "1", "shelfLocation": "P-2", "periodicalArrivalState": "no_arrival"}])";
+
+}  // namespace
+
+class CollectionCopiesPeriodicalTest : public CollectionCopiesDialogTest {
+protected:
+    std::unique_ptr<CollectionCopiesDialog> openPeriodical(bool dueToday, bool withArrival = false) {
+        opener.stored = Json::parse(kIssueCopies);
+        CollectionCopiesDialog::Options options;
+        options.row.id = "news-1";
+        options.row.title = "The Daily Star";
+        options.row.typeKey = "newspaper";
+        options.row.copies = 4;
+        options.libraries = {{"L1", "Main"}};
+        options.periodicalDueToday = dueToday;
+        if (withArrival) options.onRecordArrival = [this] { ++arrivals; };
+        options.callbacks = opener.callbacks();
+        auto dialog = std::make_unique<CollectionCopiesDialog>(std::move(options));
+        dialog->show();
+        EXPECT_TRUE(processEventsUntil([&] { return !dialog->busy(); }));
+        return dialog;
+    }
+    int arrivals = 0;
+};
+
+TEST_F(CollectionCopiesPeriodicalTest, ScopesCountArrivedCopiesAndTheDueDayEmptiesTheCurrentIssue) {
+    auto dialog = openPeriodical(false, true);
+    ASSERT_TRUE(dialog->periodicalMode());
+    // Current: March (1); past: February (2) and January, whose only copy never arrived (0).
+    EXPECT_EQ(dialog->periodicalCounts(), (std::array<std::int64_t, 4>{1, 2, 0, 3}));
+    EXPECT_EQ(dialog->shownIssueGroups().size(), 1U);
+    EXPECT_FALSE(button(*dialog, "periodical-record-arrival")->isVisibleTo(dialog.get()));
+    EXPECT_EQ(button(*dialog, "copy-information-add")->text(), "Add Copy");
+    dialog->choosePeriodicalScope("archived");
+    auto* empty = dialog->issueEmptyState();
+    EXPECT_TRUE(empty->isVisibleTo(dialog.get()));
+    EXPECT_EQ(empty->title(), "No Archived Issues Available");
+    // A search text shows the empty list instead of the panel.
+    dialog->searchField()->setText("zzz");
+    EXPECT_FALSE(empty->isVisibleTo(dialog.get()));
+    EXPECT_TRUE(dialog->issueTable()->isVisibleTo(dialog.get()));
+
+    auto due = openPeriodical(true, true);
+    EXPECT_EQ(due->periodicalCounts()[0], 0);
+    EXPECT_EQ(due->periodicalCounts()[1], 3);
+    auto* arrival = button(*due, "periodical-record-arrival");
+    ASSERT_TRUE(arrival->isVisibleTo(due.get()));
+    arrival->click();
+    EXPECT_EQ(arrivals, 1);
+}
+
+TEST_F(CollectionCopiesPeriodicalTest, ArchiveThenRestoreKeepsTheDamagedCopyDamaged) {
+    auto dialog = openPeriodical(false);
+    dialog->choosePeriodicalScope("past");
+    ASSERT_EQ(dialog->shownIssueGroups().size(), 2U);
+    const std::string february = dialog->shownIssueGroups().front().issueGroupKey;
+    // Ticking in the list: the button counts the ticked issues.
+    auto* table = dialog->issueTable();
+    ASSERT_TRUE(table->hasTickColumn());
+    table->item(0, 0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog->tickedIssueKeys(), std::set<std::string>{february});
+    auto* archive = button(*dialog, "periodical-archive");
+    ASSERT_TRUE(archive->isVisibleTo(dialog.get()));
+    EXPECT_EQ(archive->text(), "Archive");
+    archive->click();
+    auto* ask = dialog->issueLocationDialog();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_FALSE(ask->submitButton()->isEnabled());
+    ask->remarksField()->setText("  shelf full ");
+    ask->submit();  // a blank location does nothing
+    EXPECT_NE(dialog->issueLocationDialog(), nullptr);
+    ask->setLocation("  Basement ");
+    std::optional<bool> saved;
+    QObject::connect(dialog.get(), &CollectionCopiesDialog::saveFinished, dialog.get(), [&](bool ok) { saved = ok; });
+    ask->submitButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return saved.has_value(); }));
+    ASSERT_TRUE(*saved) << dialog->errorMessage().toStdString();
+    EXPECT_EQ(dialog->successMessage(), "Selected issues archived.");
+    ASSERT_EQ(opener.lastSaved.size(), 4U);
+    const Json damaged = opener.lastSaved[1];
+    EXPECT_EQ(damaged["status"], "archived");
+    EXPECT_EQ(damaged["shelfLocation"], "Basement");
+    EXPECT_EQ(damaged["archiveRemarks"], "shelf full");
+    EXPECT_EQ(damaged["previousShelfLocation"], "P-1");
+    EXPECT_EQ(damaged["archivedAt"].get<std::string>().back(), 'Z');
+    EXPECT_EQ(opener.lastSaved[0]["status"], "available");  // other issues untouched
+
+    dialog->choosePeriodicalScope("archived");
+    ASSERT_EQ(dialog->shownIssueGroups().size(), 1U);
+    dialog->tickIssueGroup(dialog->shownIssueGroups().front().issueGroupKey, true);
+    dialog->restoreSelectedArchivedIssues();
+    ask = dialog->issueLocationDialog();
+    ASSERT_NE(ask, nullptr);
+    ask->setLocation("P-9");
+    saved.reset();
+    ask->submit();
+    ASSERT_TRUE(processEventsUntil([&] { return saved.has_value(); }));
+    ASSERT_TRUE(*saved) << dialog->errorMessage().toStdString();
+    EXPECT_EQ(opener.lastSaved[1]["status"], "damaged");
+    EXPECT_EQ(opener.lastSaved[2]["status"], "available");
+    EXPECT_EQ(opener.lastSaved[1]["shelfLocation"], "P-9");
+    EXPECT_EQ(opener.lastSaved[1]["previousArchiveLocation"], "Basement");
+    EXPECT_FALSE(opener.lastSaved[1].contains("archivedAt"));
+}
+
+TEST_F(CollectionCopiesPeriodicalTest, AddCopyJoinsTheTargetIssueAndCancelRestoresTheRows) {
+    auto dialog = openPeriodical(false);
+    const Json before = dialog->rows().rows();
+    ASSERT_FALSE(dialog->rows().hasUnsavedChanges());
+    button(*dialog, "copy-information-add")->click();
+    EXPECT_TRUE(dialog->editing());
+    EXPECT_EQ(dialog->periodicalView(), "copies");
+    ASSERT_EQ(dialog->rows().rows().size(), 5U);
+    const Json& added = dialog->rows().rows()[4];
+    EXPECT_EQ(added["issueDate"], "2025-03-01");
+    EXPECT_EQ(added["volumeNumber"], "12");
+    EXPECT_EQ(added["status"], "available");
+    EXPECT_EQ(added["periodicalStatus"], "received");
+    EXPECT_EQ(added["issueGroupKey"], dialog->rows().rows()[0]["issueGroupKey"]);
+    EXPECT_NE(added["periodicalIssueKey"], dialog->rows().rows()[0]["periodicalIssueKey"]);
+    ASSERT_NE(dialog->editTable(), nullptr);
+    EXPECT_EQ(dialog->editTable()->rowCount(), 2U);  // the March issue's copies only
+    dialog->cancelOrClose();
+    EXPECT_FALSE(dialog->editing());
+    EXPECT_EQ(dialog->periodicalView(), "issues");
+    EXPECT_EQ(dialog->rows().rows(), before);
+
+    // Editing an issue pins its key, which is no change by itself.
+    button(*dialog, "copy-information-edit")->click();
+    EXPECT_TRUE(dialog->editing());
+    EXPECT_FALSE(dialog->rows().hasUnsavedChanges());
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -425,6 +425,64 @@ TEST_F(CollectionsPageTest, AddCopyFromThePageStoresTheCopyAndTheRowCountsIt) {
     EXPECT_EQ(liveCopies(id), 2);
 }
 
+// The road of a librarian adding copies while the organization numbers them: the dialog shows the
+// store's provisional numbers, the save sends none, and the store's own numbers come back.
+TEST_F(CollectionsPageTest, CopiesRoadAddsTwoCopiesInAutoModeAndShowsTheStoreNumbers) {
+    const std::string id = addBook("Dune");
+    accession->saveState("auto", accession->loadState().revision);
+    auto pageServices = services();
+    std::vector<std::string> provisional;
+    std::vector<std::string> assigned;
+    pageServices.openCopies = [&](QWidget* parent, const CollectionCopiesRequest& request) {
+        EXPECT_EQ(request.accessionMode, "auto");
+        CollectionCopiesDialog dialog(collectionCopiesDialogOptions(request), parent);
+        dialog.show();
+        EXPECT_TRUE(processEventsUntil([&] { return !dialog.busy(); }));
+        EXPECT_TRUE(dialog.rows().accessionGenerated());
+        int previews = 0;
+        QObject::connect(&dialog, &CollectionCopiesDialog::accessionPreviewFinished, &dialog, [&] { ++previews; });
+        dialog.addCopies();
+        dialog.addCopies();
+        EXPECT_TRUE(processEventsUntil([&] {
+            return previews >= 1 && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        }));
+        testing::processEventsFor(20);
+        for (std::size_t i = 1; i < 3; ++i) provisional.push_back(dialog.rows().rows()[i].value("accessionNumber", ""));
+        for (std::size_t i = 0; i < 3; ++i) dialog.changeCell(i, "shelfLocation", "R-" + std::to_string(i));
+        std::optional<bool> saved;
+        QObject::connect(&dialog, &CollectionCopiesDialog::saveFinished, &dialog, [&](bool ok) { saved = ok; });
+        dialog.save();
+        EXPECT_TRUE(processEventsUntil([&] { return saved.has_value(); }));
+        EXPECT_EQ(saved, std::optional<bool>(true)) << dialog.errorMessage().toStdString();
+        for (std::size_t i = 0; i < dialog.rows().rows().size(); ++i) {
+            assigned.push_back(dialog.rows().rows()[i].value("accessionNumber", ""));
+        }
+        dialog.cancelOrClose();
+        return dialog.savedRow();
+    };
+    auto page = std::make_unique<CollectionsPage>(pageServices);
+    page->resize(1400, 900);
+    page->show();
+    settle(*page);
+    ASSERT_EQ(page->items().rows().size(), 1u);
+    const auto items = presentTableActions(page->rowActions(page->items().rows()[0]));
+    ASSERT_FALSE(items.empty());
+    items[0].onSelected();
+    settle(*page);
+    ASSERT_EQ(provisional.size(), 2u);
+    EXPECT_FALSE(provisional[0].empty());
+    EXPECT_NE(provisional[0], provisional[1]);
+    ASSERT_EQ(assigned.size(), 3u);
+    const std::set<std::string> distinct(assigned.begin(), assigned.end());
+    EXPECT_EQ(distinct.size(), 3u);
+    for (const auto& number : assigned) EXPECT_FALSE(number.empty());
+    // Nothing else took a number meanwhile: the store kept what the preview showed.
+    EXPECT_EQ(assigned[1], provisional[0]);
+    EXPECT_EQ(assigned[2], provisional[1]);
+    EXPECT_EQ(page->items().rows()[0].copies, 3);
+    EXPECT_EQ(liveCopies(id), 3);
+}
+
 TEST_F(CollectionsPageTest, EditCatalogNeedsTheUpdatePermissionAndItsSaveReplacesTheRow) {
     addBook("Dune");
     auto pageServices = services();

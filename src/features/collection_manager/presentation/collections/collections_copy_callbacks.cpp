@@ -67,6 +67,10 @@ CollectionCopiesCallbacks collectionCopiesCallbacks(std::shared_ptr<CollectionIt
         update.copyDeletionConfirmationInput = deletion.confirmationInput;
         return sessionRowFromPersisted(copyCallbacksRepository(repository).updateCopies(record.id, update));
     };
+    callbacks.previewAccessionNumbers = [repository](const std::string& libraryId, const Json& accessionSettings,
+                                                     const Json& values) {
+        return copyCallbacksRepository(repository).previewAccessionNumbers(libraryId, accessionSettings, values);
+    };
     callbacks.previewCopyDeletion = [repository](const std::vector<std::string>& copyIds) {
         CollectionCopyBatchOptions options;
         options.preview = true;

@@ -74,9 +74,19 @@ void CollectionsPage::handleRowAction(const SessionCollectionRow& row, Collectio
             request.libraries = dialogLibraries();
             request.materialTypes = _catalogingTypes;
             request.accessionMode = _accessionMode;
+            request.accessionRevision = _accessionRevision;
+            request.accessionModes = _services.accession;
+            request.canManageAccessionSettings =
+                _services.hasPermission && _services.hasPermission("organization.update");
+            if (_services.datePattern) request.dateFormat = _services.datePattern();
             request.canDeleteCopies = _services.hasPermission && _services.hasPermission("collections.update") &&
                                       _services.hasPermission("collections.delete");
             request.callbacks = collectionCopiesCallbacks(_services.items);
+            if (auto accession = _services.accession) {
+                request.callbacks.saveGlobalAccessionMode = [accession](const std::string& mode, std::int64_t revision) {
+                    return std::optional<CollectionAccessionModeState>(accession->saveState(mode, revision));
+                };
+            }
             const auto saved = _services.openCopies(this, request);
             if (self && saved) {
                 _items.replaceRow(*saved);

@@ -90,6 +90,7 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
         QObject::connect(notifier, &AppConfigNotifier::changed, owner, [changed = std::move(changed)] { changed(); });
     };
     services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
+    services.datePattern = [app] { return app->dateTimeFormat(); };
     services.openCopies = openCollectionCopiesDialog;
     services.openCatalog = openCatalogEditDialog;
     services.openAuditHistory = [app](QWidget* parent, const SessionCollectionRow& row) {

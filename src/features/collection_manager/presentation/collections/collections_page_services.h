@@ -32,6 +32,13 @@ struct CollectionCopiesRequest {
     std::vector<CollectionMaterialTypePreset> materialTypes;
     // The organization's accession mode as the page knows it ("auto" or "manual").
     std::string accessionMode = "manual";
+    std::int64_t accessionRevision = 0;
+    // Where the dialog hears of later mode changes (none: it keeps the mode it opened with).
+    std::shared_ptr<CollectionAccessionSettingsRepository> accessionModes;
+    // The staff member holds "organization.update".
+    bool canManageAccessionSettings = false;
+    // The user's date pattern.
+    std::string dateFormat = "d/m/Y";
     // The signed-in staff member may delete copies ("collections.update" and "collections.delete").
     bool canDeleteCopies = false;
     // Loading (at most 1,000 rows), saving and deleting through the page's repository.
@@ -80,6 +87,8 @@ struct CollectionsPageServices {
     // for as long as `owner` lives (none: nothing is watched).
     std::function<void(QObject* owner, std::function<void()> changed)> watchSettings;
     std::function<bool(std::string_view key)> hasPermission;
+    // The user's date pattern (none: "d/m/Y").
+    std::function<std::string()> datePattern;
     // None: the copies dialog is not available yet and the page says so.
     CollectionCopiesOpener openCopies;
     // The catalogue dialog of a record (view only or editing). None: "View 360" and "Edit

@@ -1,6 +1,7 @@
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 
-#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,15 +15,21 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/text.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/control_icons.h"
+#include "core/widgets/width_watch.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/data/collection_repository_values.h"
+#include "features/collection_manager/presentation/accession_mode_watcher.h"
 #include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
 #include "features/collection_manager/domain/material_json_values.h"
 #include "features/collection_manager/presentation/copies/copy_deletion_confirm_dialog.h"
+#include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/collection_manager/presentation/copies/copy_information_table.h"
+#include "features/collection_manager/presentation/copies/periodical_issue_views.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
 
 namespace shelvora {
@@ -47,6 +54,23 @@ std::vector<Json> editableCopyColumns(const std::vector<Json>& columns) {
     return editable;
 }
 
+// The material type the header's cover placeholder shows: the organization's type of the record,
+// else the built-in one of its key, else the built-in book.
+CollectionMaterialTypePreset copiesHeaderMaterialType(const SessionCollectionRow& row,
+                                                     const std::vector<CollectionMaterialTypePreset>& types) {
+    for (const auto& type : types) {
+        if (type.key == row.typeKey || (!row.type.empty() && type.name == row.type)) return type;
+    }
+    const auto& builtIn = builtInCollectionMaterialTypes();
+    for (const auto& type : builtIn) {
+        if (type.key == row.typeKey) return type;
+    }
+    for (const auto& type : builtIn) {
+        if (type.key == "book") return type;
+    }
+    return builtIn.empty() ? CollectionMaterialTypePreset{} : builtIn.front();
+}
+
 }  // namespace
 
 CollectionCopiesDialog::CollectionCopiesDialog(Options options, QWidget* parent)
@@ -57,8 +81,15 @@ CollectionCopiesDialog::CollectionCopiesDialog(Options options, QWidget* parent)
     setup.libraries = _options.libraries;
     setup.handoffMode = _options.handoffMode;
     setup.globalAccessionMode = _options.globalAccessionMode;
+    setup.dateFormat = _options.dateFormat;
     _rows = std::make_unique<CollectionCopiesDialogRows>(std::move(setup), copiesTexts());
     _editing = _options.handoffMode;
+    _accessionRevision = _options.globalAccessionRevision;
+    if (_options.accessionModes) {
+        _accessionWatcher = std::make_unique<AccessionModeWatcher>(
+            this, *_options.accessionModes,
+            [this](const CollectionAccessionModeState& state) { applyAccessionModeState(state); });
+    }
     _feedbackTimer = new QTimer(this);
     _feedbackTimer->setSingleShot(true);
     _feedbackTimer->setInterval(kFeedbackMilliseconds);
@@ -88,40 +119,46 @@ void CollectionCopiesDialog::buildUi() {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(14);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("copy-information-item-context"));
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(copiesText(texts.copyInformation), header);
-    caption->setFont(AppTheme::textFont(12, QFont::Bold));
-    auto* title = new QLabel(header);
-    title->setObjectName(QStringLiteral("copy-information-item-title"));
-    const std::string titleText = _options.row.title.empty() ? std::string(texts.untitledItem) : _options.row.title;
-    title->setText(QString::fromStdString(titleText));
-    title->setFont(AppTheme::textFont(18, QFont::Bold));
-    headerColumn->addWidget(caption);
-    headerColumn->addWidget(title);
-    layout->addWidget(header);
+    layout->addWidget(buildHeader());
+    buildPeriodicalParts(layout);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->setSpacing(12);
-    _search = new QLineEdit(this);
+    _toolbar = new QWidget(this);
+    _toolbar->setObjectName(QStringLiteral("copy-information-toolbar"));
+    auto* toolbar = new QGridLayout(_toolbar);
+    toolbar->setContentsMargins(0, 0, 0, 0);
+    _search = new QLineEdit(_toolbar);
     _search->setObjectName(QStringLiteral("copy-information-search"));
     _search->setPlaceholderText(copiesText(texts.search));
     _search->setClearButtonEnabled(true);
-    _status = new QComboBox(this);
+    _search->addAction(ControlIcons::icon(ControlIcons::search(16, QColor(AppColors::forTheme(AppTheme::isDarkActive()).mutedText))),
+                       QLineEdit::LeadingPosition);
+    AppSelectFieldOptions statusOptions;
+    statusOptions.label = copiesText(texts.status);
+    statusOptions.dense = true;
+    _status = new AppSelectField<QString>(statusOptions, {}, QStringLiteral("all"),
+                                          [this](std::optional<QString> chosen) {
+                                              if (chosen) chooseStatus(*chosen);
+                                          },
+                                          _toolbar);
     _status->setObjectName(QStringLiteral("copy-information-status"));
-    _status->setToolTip(copiesText(texts.status));
-    toolbar->addWidget(_search, 2);
-    toolbar->addWidget(_status, 1);
-    layout->addLayout(toolbar);
+    layout->addWidget(_toolbar);
+    if (_issueCaption) layout->addWidget(_issueCaption);
+    arrangeToolbar(1040);
+    WidthWatch::follow(this, [this](int width) { arrangeToolbar(width); });
     connect(_search, &QLineEdit::textChanged, this, [this] { refreshTable(); });
-    connect(_status, &QComboBox::activated, this, [this] { refreshTable(); });
 
     _tables = new QStackedWidget(this);
     _viewTable = new CopyInformationTable(_tables);
     _viewTable->onRowSelected = [this](std::size_t index, bool ticked) { setRowSelected(index, ticked); };
+    _viewTable->onAllSelected = [this](const std::vector<std::size_t>& indexes, bool ticked) {
+        setAllRowsSelected(indexes, ticked);
+    };
+    _viewTable->onOpenAccessionSettings = [this] { openAccessionSettings(); };
     _tables->addWidget(_viewTable);
+    if (_issueTable) {
+        _tables->addWidget(_issueTable);
+        _tables->addWidget(_issueEmpty);
+    }
     layout->addWidget(_tables, 1);
 
     auto* footer = new QHBoxLayout;
@@ -155,11 +192,23 @@ void CollectionCopiesDialog::buildUi() {
     _editCopy->setObjectName(QStringLiteral("copy-information-edit"));
     _saveButton = new QPushButton(this);
     _saveButton->setObjectName(QStringLiteral("copy-information-save"));
+    for (QPushButton* button : {_recordArrival, _archive, _restore}) {
+        if (!button) continue;
+        button->setAutoDefault(false);
+        footer->addWidget(button);
+    }
     for (QPushButton* button : {_deleteSelected, _closeButton, _addCopies, _editCopy, _saveButton}) {
         button->setAutoDefault(false);
         footer->addWidget(button);
     }
     layout->addLayout(footer);
+    AppTheme::setButtonVariant(_deleteSelected, ButtonVariant::Error);
+    AppTheme::setButtonVariant(_closeButton, ButtonVariant::Text);
+    AppTheme::setButtonVariant(_addCopies, ButtonVariant::Secondary);
+    AppTheme::setButtonVariant(_editCopy, ButtonVariant::Secondary);
+    for (QPushButton* button : {_archive, _restore}) {
+        if (button) AppTheme::setButtonVariant(button, ButtonVariant::Secondary);
+    }
     connect(_deleteSelected, &QPushButton::clicked, this, &CollectionCopiesDialog::requestSelectedCopyDeletion);
     connect(_closeButton, &QPushButton::clicked, this, &CollectionCopiesDialog::cancelOrClose);
     connect(_addCopies, &QPushButton::clicked, this, &CollectionCopiesDialog::addCopies);
@@ -181,6 +230,7 @@ void CollectionCopiesDialog::loadCopies() {
         },
         [this](Json loaded) {
             _rows->applyLoadedRows(loaded);
+            _copiesHydrated = true;
             _loading = false;
             refresh();
             emit loadFinished();
@@ -198,9 +248,85 @@ std::vector<Json> CollectionCopiesDialog::viewerColumns() const {
 }
 
 std::vector<std::size_t> CollectionCopiesDialog::visibleIndexes() const {
-    const QString status = _status->currentData().toString();
-    return _rows->visibleIndexes(_search->text().toStdString(), status.isEmpty() ? "all" : status.toStdString(),
-                                 viewerColumns());
+    return _rows->visibleIndexes(_search->text().toStdString(), _statusFilter.toStdString(), viewerColumns());
+}
+
+QWidget* CollectionCopiesDialog::buildHeader() {
+    const CopiesDialogTexts& texts = copiesTexts();
+    const SessionCollectionRow& row = _options.row;
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("copy-information-item-context"));
+    auto* line = new QHBoxLayout(header);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    const CollectionMaterialTypePreset type = copiesHeaderMaterialType(row, _options.materialTypes);
+    CoverPreviewFrame::Source cover;
+    cover.hasImage = !trim(row.imageUrl).empty();
+    cover.source = QString::fromStdString(trim(row.imageUrl));
+    cover.materialKey = QString::fromStdString(type.key);
+    cover.materialName = QString::fromStdString(type.name);
+    auto* frame = new CoverPreviewFrame(cover, header);
+    frame->setObjectName(QStringLiteral("copy-information-item-cover"));
+    frame->setFixedSize(42, 56);
+    line->addWidget(frame, 0, Qt::AlignVCenter);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto elided = [header](const QString& text, const char* name, const QFont& font) {
+        auto* label = new QLabel(header);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setFont(font);
+        label->setText(text);
+        label->setToolTip(text);
+        label->setTextFormat(Qt::PlainText);
+        label->setMinimumWidth(40);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A Latin title still starts on the reading side of an Arabic screen.
+        label->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                            (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        return label;
+    };
+    auto* caption = elided(copiesText(texts.copyInformation), "copy-information-caption", AppTheme::textFont(12, QFont::Bold));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(AppColors::brandTeal).name()));
+    const std::string titleText = trim(row.title).empty() ? std::string(texts.untitledItem) : row.title;
+    const std::string author = collectionRowAuthor(row);
+    column->addWidget(caption);
+    column->addWidget(elided(QString::fromStdString(titleText), "copy-information-item-title", AppTheme::textFont(17, QFont::Bold)));
+    auto* authorLabel = elided(QString::fromStdString(author.empty() ? std::string(texts.authorUnavailable) : author),
+                               "copy-information-item-author", AppTheme::textFont(13));
+    authorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(
+        QColor(AppColors::forTheme(AppTheme::isDarkActive()).mutedText).name()));
+    column->addWidget(authorLabel);
+    line->addLayout(column, 1);
+    return header;
+}
+
+void CollectionCopiesDialog::arrangeToolbar(int width) {
+    auto* grid = static_cast<QGridLayout*>(_toolbar->layout());
+    const bool stacked = width < 720;
+    if (grid->count() > 0 && stacked == _toolbarStacked) return;
+    _toolbarStacked = stacked;
+    grid->removeWidget(_search);
+    grid->removeWidget(_status);
+    grid->setColumnStretch(0, 0);
+    grid->setColumnStretch(1, 0);
+    if (stacked) {
+        grid->setVerticalSpacing(10);
+        grid->addWidget(_search, 0, 0);
+        grid->addWidget(_status, 1, 0);
+        grid->setColumnStretch(0, 1);
+    } else {
+        grid->setHorizontalSpacing(12);
+        grid->addWidget(_search, 0, 0);
+        grid->addWidget(_status, 0, 1);
+        grid->setColumnStretch(0, 2);
+        grid->setColumnStretch(1, 1);
+    }
+}
+
+void CollectionCopiesDialog::chooseStatus(const QString& status) {
+    _statusFilter = status.isEmpty() ? QStringLiteral("all") : status;
+    _status->setValue(_statusFilter);
+    refreshTable();
 }
 
 void CollectionCopiesDialog::refresh() {
@@ -210,26 +336,31 @@ void CollectionCopiesDialog::refresh() {
 }
 
 void CollectionCopiesDialog::refreshStatusChoices() {
-    const QString current = _status->currentData().toString();
-    _status->blockSignals(true);
-    _status->clear();
-    _status->addItem(copiesText(copiesTexts().allStatuses), QStringLiteral("all"));
+    std::vector<AppSelectItem<QString>> items{{QStringLiteral("all"), copiesText(copiesTexts().allStatuses)}};
     for (const std::string& status : _rows->statusChoices()) {
-        _status->addItem(QString::fromStdString(status), QString::fromStdString(status));
+        items.push_back({QString::fromStdString(status), QString::fromStdString(status)});
     }
-    const int found = _status->findData(current);
-    _status->setCurrentIndex(found < 0 ? 0 : found);
-    _status->blockSignals(false);
+    _status->setItems(std::move(items));
+    _status->setValue(_statusFilter);
 }
 
 void CollectionCopiesDialog::refreshTable() {
+    if (_rows->periodical()) {
+        refreshPeriodical();
+        return;
+    }
     _shownIndexes = visibleIndexes();
     const std::vector<Json> columns = viewerColumns();
     if (!_editing) {
         _tables->setCurrentWidget(_viewTable);
-        _viewTable->setEntries(columns, _rows->rows(), _shownIndexes, _options.canDeleteCopies, _selected);
+        _viewTable->setEntries(columns, _rows->rows(), _shownIndexes, _options.canDeleteCopies, _selected,
+                               _options.dateFormat);
         return;
     }
+    showEditRows(columns);
+}
+
+void CollectionCopiesDialog::showEditRows(const std::vector<Json>& columns) {
     Json shown = Json::array();
     for (const std::size_t index : _shownIndexes) shown.push_back(_rows->rows()[index]);
     // The editors are numbered by their place in the shown list; errors are kept by row index.
@@ -245,12 +376,34 @@ void CollectionCopiesDialog::refreshTable() {
         callbacks.onCellChanged = [this](std::size_t line, const std::string& key, const Json& value) {
             if (line < _shownIndexes.size()) changeCell(_shownIndexes[line], key, value);
         };
+        callbacks.onAccessionHeading = [this] { openAccessionSettings(); };
+        if (_options.canDeleteCopies) {
+            callbacks.onRowTicked = [this](std::size_t line, bool ticked) {
+                if (line < _shownIndexes.size()) setRowSelected(_shownIndexes[line], ticked);
+            };
+            callbacks.onAllTicked = [this](bool ticked) { setAllRowsSelected(_shownIndexes, ticked); };
+        }
         _editTable = new CopyRowsTable(editableCopyColumns(columns), &_options.context, std::move(callbacks), _tables);
+        _editColumns = columns;
         _tables->addWidget(_editTable);
+    } else if (columns != _editColumns) {
+        // New columns (a value stored under a new key, a periodical's column order): new editors.
+        _editColumns = columns;
+        auto* old = _editTable;
+        _editTable = nullptr;
+        old->deleteLater();
+        _tables->removeWidget(old);
+        showEditRows(columns);
+        return;
     }
     _tables->setCurrentWidget(_editTable);
     // The copy dialog keeps the numbers as stored: no generated-number badges in its editors.
     _editTable->setRows(shown, EntryAccessionSettings{}, EntryBarcodeSettings{}, errors);
+    std::set<std::size_t> tickedLines;
+    for (std::size_t line = 0; line < _shownIndexes.size(); ++line) {
+        if (_selected.count(_shownIndexes[line])) tickedLines.insert(line);
+    }
+    _editTable->setTicked(tickedLines);
 }
 
 void CollectionCopiesDialog::refreshFooter() {
@@ -276,6 +429,10 @@ void CollectionCopiesDialog::refreshFooter() {
     _saveButton->setVisible(_editing);
     _saveButton->setText(copiesText(texts.save) + (_saving ? QStringLiteral("...") : QString()));
     _saveButton->setEnabled(!isBusy && _rows->hasUnsavedChanges());
+    // No settings save while rows load, save or are deleted.
+    if (_viewTable->accessionHeadingButton()) _viewTable->accessionHeadingButton()->setEnabled(!isBusy);
+    if (_editTable && _editTable->accessionHeadingButton()) _editTable->accessionHeadingButton()->setEnabled(!isBusy);
+    if (_rows->periodical()) refreshPeriodicalFooter();
 }
 
 void CollectionCopiesDialog::setError(const std::string& message) {
@@ -301,6 +458,11 @@ void CollectionCopiesDialog::dismissFeedback() {
 
 void CollectionCopiesDialog::startEditing() {
     if (busy()) return;
+    if (periodicalMode()) {
+        if (const auto* group = targetIssueGroup()) editCopiesForIssue(*group);
+        return;
+    }
+    _periodicalView = "copies";
     _editing = true;
     _errorMessage.clear();
     _successMessage.clear();
@@ -309,11 +471,20 @@ void CollectionCopiesDialog::startEditing() {
 
 void CollectionCopiesDialog::addCopies() {
     if (busy() || _options.handoffMode) return;
+    if (periodicalMode()) {
+        // From the issue list the target issue; while editing, the selected issue only.
+        const auto* group = _editing ? periodicals::findPeriodicalIssueGroup(_issueGroups, _selectedIssueGroupKey)
+                                     : targetIssueGroup();
+        if (group) appendCopyForIssue(*group);
+        return;
+    }
+    _periodicalView = "copies";
     _errorMessage.clear();
     _successMessage.clear();
-    _rows->appendCopyRow();
+    const Json added = _rows->appendCopyRow();
     _editing = true;
     refresh();
+    refreshPendingAccessionPreview(added);
 }
 
 void CollectionCopiesDialog::changeCell(std::size_t index, const std::string& key, const Json& value) {
@@ -334,13 +505,27 @@ void CollectionCopiesDialog::setRowSelected(std::size_t index, bool selected) {
     refreshFooter();
 }
 
+void CollectionCopiesDialog::setAllRowsSelected(const std::vector<std::size_t>& indexes, bool selected) {
+    for (const std::size_t index : indexes) {
+        if (selected) {
+            _selected.insert(index);
+        } else {
+            _selected.erase(index);
+        }
+    }
+    refreshTable();
+    refreshFooter();
+}
+
 void CollectionCopiesDialog::cancelOrClose() {
     if (_saving || _loading) return;
     if (!_editing || _options.handoffMode) {
         accept();
         return;
     }
+    _accessionPreviews.invalidate();
     _editing = false;
+    if (_rows->periodical()) _periodicalView = "issues";
     _errorMessage.clear();
     _successMessage.clear();
     _selected.clear();
@@ -365,6 +550,8 @@ void CollectionCopiesDialog::saveRows(SaveArguments arguments) {
         finishSave(false, arguments.done);
         return;
     }
+    // A preview answering after this would write numbers into rows that are being saved.
+    _accessionPreviews.invalidate();
     _saving = true;
     _errorMessage.clear();
     _successMessage.clear();
@@ -408,6 +595,7 @@ void CollectionCopiesDialog::saveRows(SaveArguments arguments) {
             }
             _selected.clear();
             _editing = false;
+            if (_rows->periodical()) _periodicalView = "issues";
             refresh();
             setSuccess(successMessage);
             finishSave(true, done);

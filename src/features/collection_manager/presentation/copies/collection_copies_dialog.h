@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,15 +14,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/widgets/async_task.h"
+#include "features/collection_manager/domain/collection_accession_mode_state.h"
 #include "features/collection_manager/domain/collection_copies_callbacks.h"
 #include "features/collection_manager/domain/collection_copy_deletion.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/copy_row_helpers.h"
+#include "features/collection_manager/domain/periodical_issue_groups.h"
 #include "features/collection_manager/domain/session_collection_row.h"
+#include "core/widgets/app_select_field.h"
+#include "features/collection_manager/presentation/copy_rows/accession_settings_dialog.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
 
-class QComboBox;
 class QLabel;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -28,9 +36,15 @@ class QToolButton;
 
 namespace shelvora {
 
+class AccessionModeWatcher;
+class CollectionAccessionSettingsRepository;
 class CollectionCopiesDialogRows;
 class CopyInformationTable;
 class CopyRowsTable;
+class PeriodicalIssueControls;
+class PeriodicalIssueGroupsTable;
+class PeriodicalScopeEmptyState;
+class PeriodicalIssueLocationDialog;
 
 // The "Copy Information" dialog of one catalogue record: its copies in a table, edit mode, added
 // copies, saving, and the deletion of ticked copies. It reaches the store only through the
@@ -47,8 +61,20 @@ public:
         std::vector<CollectionMaterialTypePreset> materialTypes;
         std::vector<CopyLibraryOption> libraries;
         std::string globalAccessionMode = "manual";
+        std::int64_t globalAccessionRevision = 0;
+        // Every organization accession mode saved while the dialog is open (none: the mode
+        // stays as opened).
+        std::shared_ptr<CollectionAccessionSettingsRepository> accessionModes;
+        // The staff member holds "organization.update": the settings dialog may change the mode.
+        bool canManageAccessionSettings = false;
+        // The user's date pattern for date cells.
+        std::string dateFormat = "d/m/Y";
         bool handoffMode = false;
         bool canDeleteCopies = false;
+        // Periodicals: the periodical is due today, so the latest issue no longer counts as current.
+        bool periodicalDueToday = false;
+        // Periodicals: records an issue's arrival (the periodicals page closes the dialog for it).
+        std::function<void()> onRecordArrival;
         CopyCellContext context;
         Callbacks callbacks;
     };
@@ -74,16 +100,50 @@ public:
     void requestSelectedCopyDeletion();
     void setRowSelected(std::size_t index, bool selected);
     void changeCell(std::size_t index, const std::string& key, const Json& value);
+    void setAllRowsSelected(const std::vector<std::size_t>& indexes, bool selected);
+    // A new organization accession mode: the record's settings follow it and the added rows are
+    // numbered again.
+    void applyAccessionModeState(const CollectionAccessionModeState& state);
+    // The accession column's shortcut: the numbering settings of the record (not while busy).
+    void openAccessionSettings();
+    AccessionSettingsDialog* accessionSettingsDialog() const;
+
+    // The issue mode of a periodical.
+    bool periodicalMode() const;
+    void choosePeriodicalScope(const std::string& scope);
+    void choosePeriodicalView(const std::string& view);
+    void choosePeriodicalSort(const std::string& sort);
+    void selectIssueGroup(const std::string& key);
+    void tickIssueGroup(const std::string& key, bool ticked);
+    // The issue groups of the scope as shown (after search, filter, scope and order).
+    const std::vector<periodicals::PeriodicalIssueGroup>& shownIssueGroups() const { return _shownGroups; }
+    const std::set<std::string>& tickedIssueKeys() const { return _selectedIssueKeys; }
+    const std::string& periodicalScope() const { return _periodicalScope; }
+    const std::string& periodicalView() const { return _periodicalView; }
+    std::array<std::int64_t, 4> periodicalCounts() const { return _periodicalCounts; }
+    void archiveSelectedPastIssues();
+    void restoreSelectedArchivedIssues();
+    PeriodicalIssueLocationDialog* issueLocationDialog() const;
+    PeriodicalIssueControls* issueControls() const { return _issueControls; }
+    PeriodicalIssueGroupsTable* issueTable() const { return _issueTable; }
+    PeriodicalScopeEmptyState* issueEmptyState() const { return _issueEmpty; }
+    std::int64_t accessionRevision() const { return _accessionRevision; }
 
     CopyInformationTable* viewTable() const { return _viewTable; }
     CopyRowsTable* editTable() const { return _editTable; }
     QLineEdit* searchField() const { return _search; }
-    QComboBox* statusFilter() const { return _status; }
+    AppSelectField<QString>* statusFilter() const { return _status; }
+    // The status filter's choice ("all" or one status).
+    void chooseStatus(const QString& status);
+    // The toolbar stands in one row from 720 wide, else the status select goes under the search.
+    bool toolbarStacked() const { return _toolbarStacked; }
 
 signals:
     // A save finished (true) or was refused (false); the tests wait on it.
     void saveFinished(bool saved);
     void loadFinished();
+    // An accession preview answered (applied or not); the tests wait on it.
+    void accessionPreviewFinished();
 
 private:
     struct SaveArguments {
@@ -94,15 +154,27 @@ private:
     };
 
     void buildUi();
+    QWidget* buildHeader();
+    void arrangeToolbar(int width);
     void loadCopies();
     void saveRows(SaveArguments arguments);
     void finishSave(bool saved, const std::function<void(bool)>& done);
     void confirmDeletion(const CopyDeletionPlan& plan);
+    void refreshPendingAccessionPreview(const std::optional<Json>& defaults);
+    void buildPeriodicalParts(QVBoxLayout* layout);
+    void refreshPeriodical();
+    void refreshPeriodicalFooter();
+    const periodicals::PeriodicalIssueGroup* targetIssueGroup() const;
+    void appendCopyForIssue(const periodicals::PeriodicalIssueGroup& group);
+    void editCopiesForIssue(const periodicals::PeriodicalIssueGroup& group);
+    void moveSelectedIssues(bool archive);
+    void saveAccessionSettings(const EntryAccessionSettings& settings, std::function<void(std::optional<QString>)> done);
     void setError(const std::string& message);
     void setSuccess(const std::string& message);
     void dismissFeedback();
     void refresh();
     void refreshTable();
+    void showEditRows(const std::vector<Json>& columns);
     void refreshStatusChoices();
     void refreshFooter();
     std::vector<std::size_t> visibleIndexes() const;
@@ -119,12 +191,40 @@ private:
     bool _deleting = false;
     std::string _errorMessage;
     std::string _successMessage;
+    std::int64_t _accessionRevision = 0;
+    // Orders the accession previews: a newer one, a save or "Cancel" drops a running one.
+    RequestSequence _accessionPreviews;
+    std::unique_ptr<AccessionModeWatcher> _accessionWatcher;
+    QPointer<AccessionSettingsDialog> _accessionDialog;
+    bool _copiesHydrated = false;
+
+    std::string _periodicalScope = "current";
+    std::string _periodicalView = "issues";
+    std::string _periodicalSort = "newest";
+    std::optional<std::string> _selectedIssueGroupKey;
+    std::set<std::string> _selectedIssueKeys;
+    std::vector<periodicals::PeriodicalIssueGroup> _issueGroups;
+    std::vector<periodicals::PeriodicalIssueGroup> _shownGroups;
+    std::array<std::int64_t, 4> _periodicalCounts{};
+    bool _currentIssueExists = false;
+    PeriodicalIssueControls* _issueControls = nullptr;
+    PeriodicalIssueGroupsTable* _issueTable = nullptr;
+    PeriodicalScopeEmptyState* _issueEmpty = nullptr;
+    QLabel* _issueCaption = nullptr;
+    QPushButton* _recordArrival = nullptr;
+    QPushButton* _archive = nullptr;
+    QPushButton* _restore = nullptr;
+    QPointer<PeriodicalIssueLocationDialog> _issueDialog;
 
     QLineEdit* _search = nullptr;
-    QComboBox* _status = nullptr;
+    AppSelectField<QString>* _status = nullptr;
+    QString _statusFilter = QStringLiteral("all");
+    QWidget* _toolbar = nullptr;
+    bool _toolbarStacked = false;
     QStackedWidget* _tables = nullptr;
     CopyInformationTable* _viewTable = nullptr;
     CopyRowsTable* _editTable = nullptr;
+    std::vector<Json> _editColumns;
     QWidget* _feedback = nullptr;
     QLabel* _feedbackText = nullptr;
     QLabel* _loadingText = nullptr;

@@ -8,6 +8,10 @@ CollectionCopiesDialog::Options collectionCopiesDialogOptions(const CollectionCo
     options.materialTypes = request.materialTypes;
     for (const auto& library : request.libraries) options.libraries.push_back({library.id, library.name});
     options.globalAccessionMode = request.accessionMode;
+    options.globalAccessionRevision = request.accessionRevision;
+    options.accessionModes = request.accessionModes;
+    options.canManageAccessionSettings = request.canManageAccessionSettings;
+    options.dateFormat = request.dateFormat.empty() ? "d/m/Y" : request.dateFormat;
     options.canDeleteCopies = request.canDeleteCopies;
     options.callbacks = request.callbacks;
     return options;

@@ -1,6 +1,8 @@
 #include "features/collection_manager/presentation/copy_rows/copy_rows_table.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QLabel>
@@ -10,7 +12,9 @@
 #include <algorithm>
 
 #include "features/collection_manager/domain/copy_rows_texts.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/table_action_menu.h"
 #include "core/widgets/table_icons.h"
@@ -86,9 +90,60 @@ QWidget* CopyRowsTable::buildHeader() {
         label->setFont(font);
         row->addWidget(label);
     };
-    addHeading(tableText(texts.copyNumberColumn), kNumberWidth);
+    if (_callbacks.onRowTicked) {
+        auto* numberHeading = new QWidget(header);
+        numberHeading->setFixedWidth(kNumberWidth);
+        auto* numberRow = new QHBoxLayout(numberHeading);
+        numberRow->setContentsMargins(0, 0, 0, 0);
+        numberRow->setSpacing(6);
+        _tickAll = new QCheckBox(numberHeading);
+        _tickAll->setObjectName(QStringLiteral("copy-rows-tick-all"));
+        _tickAll->setAccessibleName(tableText(texts.copyNumberColumn));
+        connect(_tickAll, &QCheckBox::clicked, this, [this](bool ticked) {
+            if (_callbacks.onAllTicked) _callbacks.onAllTicked(ticked);
+        });
+        numberRow->addWidget(_tickAll);
+        auto* label = new QLabel(tableText(texts.copyNumberColumn), numberHeading);
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        numberRow->addWidget(label, 1);
+        row->addWidget(numberHeading);
+    } else {
+        addHeading(tableText(texts.copyNumberColumn), kNumberWidth);
+    }
     for (const Json& field : _columns) {
-        addHeading(QString::fromStdString(collectionFieldLabel(LocalizationScope::current(), field)), columnWidth(field));
+        const QString heading = QString::fromStdString(collectionFieldLabel(LocalizationScope::current(), field));
+        if (!_callbacks.onAccessionHeading || columnKey(field) != QLatin1String("accessionNumber")) {
+            addHeading(heading, columnWidth(field));
+            continue;
+        }
+        // The numbering settings are one press away from the column they shape.
+        auto* cell = new QWidget(header);
+        cell->setFixedWidth(columnWidth(field));
+        auto* cellRow = new QHBoxLayout(cell);
+        cellRow->setContentsMargins(0, 0, 0, 0);
+        cellRow->setSpacing(4);
+        auto* label = new QLabel(heading, cell);
+        label->setObjectName(QStringLiteral("copy-accession-number-heading"));
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        cellRow->addWidget(label);
+        _accessionHeading = new QToolButton(cell);
+        _accessionHeading->setObjectName(QStringLiteral("copy-accession-settings-shortcut"));
+        _accessionHeading->setToolTip(tableText(texts.accessionSettings));
+        _accessionHeading->setAccessibleName(tableText(texts.accessionSettings));
+        _accessionHeading->setAutoRaise(true);
+        _accessionHeading->setFixedSize(36, 36);
+        _accessionHeading->setIcon(ControlIcons::icon(
+            ControlIcons::table(16, QColor(AppColors::forTheme(AppTheme::isDarkActive()).mutedText))));
+        connect(_accessionHeading, &QToolButton::clicked, this, [this] {
+            if (_callbacks.onAccessionHeading) _callbacks.onAccessionHeading();
+        });
+        cellRow->addWidget(_accessionHeading);
+        cellRow->addStretch(1);
+        row->addWidget(cell);
     }
     addHeading(tableText(texts.shelfLocationImage), kImageWidth);
     if (hasRowActions()) addHeading(tableText(texts.actions), kActionsWidth);
@@ -118,6 +173,7 @@ void CopyRowsTable::setRows(const Json& rows, const EntryAccessionSettings& acce
     }
     _content->resize(_contentWidth, kHeaderHeight + static_cast<int>(_rows.size()) * rowHeight() + 8);
     _header->setGeometry(0, 0, _contentWidth, kHeaderHeight);
+    refreshTickAll();
     updateVisibleRows();
 }
 
@@ -184,11 +240,28 @@ CopyRowsTable::BuiltRow CopyRowsTable::buildRow(std::size_t index) {
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(kRowSpacing);
     built.number = new QLabel(built.widget);
-    built.number->setFixedWidth(kNumberWidth);
     QFont bold = built.number->font();
     bold.setBold(true);
     built.number->setFont(bold);
-    row->addWidget(built.number);
+    if (_callbacks.onRowTicked) {
+        auto* numberCell = new QWidget(built.widget);
+        numberCell->setFixedWidth(kNumberWidth);
+        auto* numberRow = new QHBoxLayout(numberCell);
+        numberRow->setContentsMargins(0, 0, 0, 0);
+        numberRow->setSpacing(6);
+        built.tick = new QCheckBox(numberCell);
+        built.tick->setObjectName(QStringLiteral("copy-row-tick-%1").arg(index));
+        connect(built.tick, &QCheckBox::clicked, this, [this, index](bool ticked) {
+            if (_callbacks.onRowTicked) _callbacks.onRowTicked(index, ticked);
+        });
+        numberRow->addWidget(built.tick);
+        built.number->setParent(numberCell);
+        numberRow->addWidget(built.number, 1);
+        row->addWidget(numberCell);
+    } else {
+        built.number->setFixedWidth(kNumberWidth);
+        row->addWidget(built.number);
+    }
     const Json& data = _rows[index];
     for (const Json& field : _columns) {
         const QString key = columnKey(field);
@@ -241,6 +314,7 @@ CopyRowsTable::BuiltRow CopyRowsTable::buildRow(std::size_t index) {
 
 void CopyRowsTable::updateRow(std::size_t index, BuiltRow& built) {
     built.number->setText(QStringLiteral("# %1").arg(index + 1));
+    if (built.tick) built.tick->setChecked(_ticked.count(index) > 0);
     const Json& data = _rows[index];
     for (auto& [key, cell] : built.cells) {
         const std::string name = key.toStdString();
@@ -248,6 +322,26 @@ void CopyRowsTable::updateRow(std::size_t index, BuiltRow& built) {
         const auto error = _errors.find(std::to_string(index) + "." + name);
         cell.second->setMessage(error == _errors.end() ? QString() : QString::fromStdString(error->second));
     }
+}
+
+void CopyRowsTable::setTicked(const std::set<std::size_t>& rows) {
+    _ticked = rows;
+    for (auto& [index, built] : _built) {
+        if (built.tick) built.tick->setChecked(_ticked.count(index) > 0);
+    }
+    refreshTickAll();
+}
+
+void CopyRowsTable::refreshTickAll() {
+    if (!_tickAll) return;
+    std::size_t ticked = 0;
+    for (const std::size_t index : _ticked) ticked += index < _rows.size() ? 1 : 0;
+    _tickAll->setChecked(!_rows.empty() && ticked == _rows.size());
+}
+
+QCheckBox* CopyRowsTable::tickBox(std::size_t row) const {
+    const auto built = _built.find(row);
+    return built == _built.end() ? nullptr : built->second.tick;
 }
 
 void CopyRowsTable::moveDown(std::size_t row, const QString& key) {

@@ -4,13 +4,16 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "features/collection_manager/domain/entry_numbering_settings.h"
 
+class QCheckBox;
 class QLabel;
+class QToolButton;
 
 namespace shelvora {
 
@@ -34,6 +37,11 @@ public:
         std::function<void()> onAppendRow;
         std::function<void()> onAccessionSettings;
         std::function<void()> onBarcodeSettings;
+        // The accession column's heading carries a settings button when set.
+        std::function<void()> onAccessionHeading;
+        // Each row gets a tick box, and the heading a tick-all box, when set.
+        std::function<void(std::size_t row, bool ticked)> onRowTicked;
+        std::function<void(bool ticked)> onAllTicked;
     };
 
     static constexpr int kHeaderHeight = 42;
@@ -43,6 +51,8 @@ public:
 
     void setRows(const nlohmann::ordered_json& rows, const EntryAccessionSettings& accession,
                  const EntryBarcodeSettings& barcode, const std::map<std::string, std::string>& errors);
+    // The ticked rows (positions in the list given to setRows).
+    void setTicked(const std::set<std::size_t>& rows);
     // Scrolls the cell into view and gives it the focus.
     void focusField(std::size_t row, const QString& key);
 
@@ -51,6 +61,9 @@ public:
     // The rows that have widgets now.
     std::vector<std::size_t> builtRows() const;
     CompactCopyField* cell(std::size_t row, const QString& key) const;
+    QCheckBox* tickBox(std::size_t row) const;
+    QCheckBox* tickAllBox() const { return _tickAll; }
+    QToolButton* accessionHeadingButton() const { return _accessionHeading; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +72,7 @@ private:
     struct BuiltRow {
         QWidget* widget = nullptr;
         QLabel* number = nullptr;
+        QCheckBox* tick = nullptr;
         std::map<QString, std::pair<CompactCopyField*, CopyFieldValidation*>> cells;
     };
 
@@ -69,6 +83,7 @@ private:
     void updateVisibleRows();
     void dropAllRows();
     void moveDown(std::size_t row, const QString& key);
+    void refreshTickAll();
     int columnWidth(const nlohmann::ordered_json& field) const;
 
     std::vector<nlohmann::ordered_json> _columns;
@@ -82,6 +97,9 @@ private:
     QWidget* _header = nullptr;
     int _contentWidth = 0;
     std::map<std::size_t, BuiltRow> _built;
+    std::set<std::size_t> _ticked;
+    QCheckBox* _tickAll = nullptr;
+    QToolButton* _accessionHeading = nullptr;
 };
 
 }  // namespace shelvora
