@@ -15,6 +15,9 @@
 #include "core/services/backup_service/backup_files.h"
 #include "core/services/backup_service/backup_state_json.h"
 #include "core/services/backup_service/local_backup_service.h"
+#include "core/database/sqlite/carried_string_key.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/services/security_service.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -108,6 +111,12 @@ private:
         publish("Creating a consistent database snapshot", 0, 0, 0, false);
         const fs::path snapshot = _work / "database" / "shelvora.sqlite";
         _service._database.createConsistentBackupSnapshot(snapshot);
+        // The key of the gateway secrets goes with them, inside the encrypted snapshot, so a
+        // restore on another computer can still read them.
+        if (const auto stringKey = SecurityService::stringEncryptionKey()) {
+            auto copy = _service._database.openPortableDatabase(snapshot, true, false);
+            carried_string_key::seal(copy, *stringKey);
+        }
         _service._database.verifyBackupSnapshot(snapshot);
         _service.crashPoint("snapshot-made");
         throwIfCancelled();

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/backup_snapshot.h"
+#include "core/database/sqlite/carried_string_key.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/services/security_service.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/backup_service/backup_archive.h"
@@ -195,6 +198,13 @@ void PortableBackupService::scheduleRestore(const PortableRestorePreview& previe
         _database.portableBackup().preparePortableRestore(
             dataDirectory / "local", target, manifest["originalAssetRoot"].get<std::string>(),
             staging / "database" / (localBackup ? "shelvora.sqlite" : "portable.sqlite"), sourceKey);
+        if (localBackup) {
+            // Gateway secrets of the backup's installation move to this installation's key.
+            auto restored = _database.openPortableDatabase(target, true, false);
+            const int moved = carried_string_key::adopt(restored, SecurityService::stringEncryptionKey());
+            restored.close();
+            if (moved > 0) SupportLogger::log("PortableBackup: secrets re-encrypted for this installation: " + std::to_string(moved));
+        }
         journal_io::syncFile(target);
         // The digest carried to start-up, which then need not check the whole file again.
         const auto database = backup_archive::describeEntry("shelvora.sqlite", target);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "features/cloud_backup/data/portable_restore_journal.h"
 #include "portable_restore_test_support.h"
 
@@ -83,6 +87,68 @@ TEST(PortableRestoreCrash, AKillAtEveryStepLeavesLocalWholeOldOrNew) {
             EXPECT_EQ(titles, oldTitles) << step.name;
         }
     }
+}
+
+// Kills between the named steps too: the whole check, staging and installation of a full archive
+// runs in a child that is killed after a random delay within the run's length (the seed is fixed,
+// so a failure repeats). Whatever the moment, the next start finds "local" whole, old or new.
+TEST(PortableRestoreCrash, AKillAtThirtyRandomMomentsLeavesLocalWholeOldOrNew) {
+    const auto wholeRun = [](PortableRestoreWorld& w, const fs::path& archive) {
+        auto store = w.unopenedStore();
+        auto engine = w.service(*store);
+        engine.scheduleRestore(engine.inspect(archive, engine.createStagingDirectory()));
+        engine.applyPendingRestore();
+    };
+    const auto startChild = [&](PortableRestoreWorld& w, const fs::path& archive) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                wholeRun(w, archive);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        return pid;
+    };
+    // How long one undisturbed run takes here.
+    std::chrono::microseconds runLength{};
+    std::string oldTitles;
+    {
+        PortableRestoreWorld world;
+        oldTitles = world.localTitles();
+        const fs::path archive = world.makeArchive(true);
+        const auto started = std::chrono::steady_clock::now();
+        int status = 0;
+        ::waitpid(startChild(world, archive), &status, 0);
+        runLength = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::mt19937 random(55);
+    std::uniform_int_distribution<std::int64_t> moment(0, runLength.count());
+    int old = 0;
+    int restored = 0;
+    for (int kill = 0; kill < 30; ++kill) {
+        PortableRestoreWorld world;
+        const fs::path archive = world.makeArchive(true);
+        const auto delay = std::chrono::microseconds(moment(random));
+        const pid_t pid = startChild(world, archive);
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const std::string titles = nextStart(world);
+        if (titles == oldTitles) {
+            ++old;
+        } else {
+            EXPECT_TRUE(titles.starts_with("New0,New1")) << "kill after " << delay.count() << " us";
+            EXPECT_EQ(std::count(titles.begin(), titles.end(), ','), 29) << "kill after " << delay.count() << " us";
+            ++restored;
+        }
+        // The next start after that one is a normal start on the same data.
+        EXPECT_EQ(nextStart(world), titles);
+    }
+    EXPECT_EQ(old + restored, 30);
 }
 
 }  // namespace SHELVORA_UNIT_ID
