@@ -52,11 +52,6 @@ public:
     static std::string encryptString(std::string_view plain);
     // "" on any failure (an empty text stands for no value).
     static std::string decryptString(std::string_view encrypted);
-    // The same under a given 32-byte key (another installation's, carried in its backup).
-    static std::string encryptStringWith(std::string_view key, std::string_view plain);
-    static std::string decryptStringWith(std::string_view key, std::string_view encrypted);
-    // The 32 bytes of the configured string key; nothing when none is configured or usable.
-    static std::optional<std::string> stringEncryptionKey();
 
     // Secure random bytes (throws SecurityError if the source fails).
     static std::string randomBytes(size_t count);

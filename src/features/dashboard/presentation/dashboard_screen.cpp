@@ -363,7 +363,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new AccessionRegisterPage(AccessionRegisterServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "DatabaseBackupPage") {
         DatabaseBackupPageOptions database{.onBack = std::move(close)};
-        database.restore = _options.localRestore ? _options.localRestore() : makeLocalRestoreOptions(_config);
+        database.restore = makeLocalRestoreOptions(_config);
         database.revealRecoveryKey = makeRecoveryKeyReveal(_config);
         opened = new DatabaseBackupPage(_config, _config.backupService(), std::move(database), _pages);
     } else if (target.page == "MembersPage") {

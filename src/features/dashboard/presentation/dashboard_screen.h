@@ -24,7 +24,6 @@
 #include "features/dashboard/domain/notification_inbox_state.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/profile_edit_page.h"
-#include "features/settings/presentation/local_restore_dialogs.h"
 
 class QStackedWidget;
 
@@ -75,8 +74,6 @@ struct DashboardScreenOptions {
     std::function<bool(const QString& url)> openUrl;
     // Shows the software information dialog and waits for it; unset: the about screen.
     std::function<void(QWidget* parent)> showSoftwareInformation;
-    // The Database page's restore; unset: the application's (local store, restart).
-    std::function<LocalRestoreOptions()> localRestore;
 };
 
 // The main window after sign-in ("/dashboard"): the header with library selector, notification

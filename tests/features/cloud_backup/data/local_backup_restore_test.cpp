@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/backup_service/backup_test_support.h"
-#include "core/database/sqlite/carried_string_key.h"
+#include "core/services/backup_service/carried_string_key.h"
 #include "core/services/security_service.h"
 #include "core/utils/base64.h"
 #include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
