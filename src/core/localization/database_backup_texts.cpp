@@ -1,6 +1,6 @@
 #include "core/localization/database_backup_texts.h"
-#include "core/localization/restore_texts.h"
 
+#include "core/localization/restore_texts.h"
 namespace shelvora {
 namespace {
 

@@ -8,24 +8,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/backup_service/backup_archive.h"
 #include "core/services/backup_service/backup_files.h"
 #include "core/services/backup_service/backup_state_json.h"
-#include "core/services/backup_service/local_backup_service.h"
 #include "core/services/backup_service/carried_string_key.h"
-#include "core/database/sqlite/sqlite_connection.h"
+#include "core/services/backup_service/local_backup_service.h"
 #include "core/services/security_service.h"
 #include "core/services/string_encryption_keys.h"
+#include "core/utils/base64.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
-#include "core/services/backup_service/carried_string_key.h"
-#include "core/database/sqlite/backup_snapshot.h"
-#include "core/utils/base64.h"
-
 namespace shelvora {
 namespace {
 

@@ -1,18 +1,17 @@
 #include "features/cloud_backup/crypto/cloud_backup_recovery_key.h"
 
+#include <array>
+#include <stdexcept>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <array>
-#include <stdexcept>
-
-#include "features/cloud_backup/crypto/recovery_key_text.h"
-#include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
-#include "features/cloud_backup/crypto/installation_recovery_key.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/utils/base64.h"
-
+#include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
+#include "features/cloud_backup/crypto/installation_recovery_key.h"
+#include "features/cloud_backup/crypto/recovery_key_text.h"
 namespace shelvora {
 namespace {
 

@@ -6,25 +6,24 @@
 #include <random>
 
 #include <nlohmann/json.hpp>
+#include <zip.h>
 
+#include "core/config/app_config_dependencies.h"
 #include "core/database/sqlite/backup_snapshot.h"
-#include "core/services/backup_service/carried_string_key.h"
-#include "core/database/sqlite/sqlite_connection.h"
-#include "core/services/security_service.h"
-#include "core/services/string_encryption_keys.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/backup_service/backup_archive.h"
 #include "core/services/backup_service/backup_files.h"
+#include "core/services/backup_service/carried_string_key.h"
+#include "core/services/security_service.h"
+#include "core/services/string_encryption_keys.h"
 #include "core/utils/support_logger.h"
+#include "features/cloud_backup/crypto/installation_recovery_key.h"
+#include "features/cloud_backup/data/local_restore_flow.h"
 #include "features/cloud_backup/data/portable_archive_path.h"
 #include "features/cloud_backup/data/portable_archive_reader.h"
 #include "features/cloud_backup/data/portable_restore_journal.h"
-#include "features/cloud_backup/data/local_restore_flow.h"
-#include <zip.h>
-#include "core/config/app_config_dependencies.h"
-#include "features/cloud_backup/crypto/installation_recovery_key.h"
-
 namespace shelvora {
 namespace {
 

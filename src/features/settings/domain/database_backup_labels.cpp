@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include "features/settings/domain/recovery_key_reveal.h"
+
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/support_logger.h"
 #include "features/cloud_backup/crypto/installation_recovery_key.h"
-
+#include "features/settings/domain/recovery_key_reveal.h"
 namespace shelvora::database_backup_labels {
 namespace {
 

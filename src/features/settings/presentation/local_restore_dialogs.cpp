@@ -596,9 +596,9 @@ void startLocalRestore(QWidget* page, const LocalRestoreOptions& options, std::o
         if (result != QDialog::Accepted || !check->preview() || !owner) return;
         const PortableRestorePreview preview = *check->preview();
         const int code = options.confirmationCode ? options.confirmationCode() : secureConfirmationCode();
-        auto* review = new RestoreReviewDialog(options.backend, preview, code, dateText, owner);
+        auto* review = new RestoreReviewDialog(options.backend, preview, code, dateText, owner.data());
         review->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(review, &QDialog::finished, owner, [owner, options, preview](int answer) {
+        QObject::connect(review, &QDialog::finished, owner.data(), [owner, options, preview](int answer) {
             if (answer == QDialog::Accepted) {
                 SupportLogger::log("PortableBackup: restore staged from the Database page; restart required");
                 if (owner) showRestoreRestartScreen(owner, options);

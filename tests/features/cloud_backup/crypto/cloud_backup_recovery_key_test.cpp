@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "core/database/sqlite/database_key_provider.h"
+#include "core/utils/base64.h"
 #include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
 #include "features/cloud_backup/crypto/cloud_backup_key_vault.h"
 #include "features/cloud_backup/crypto/cloud_backup_recovery_key.h"
-#include "support/memory_credential_store.h"
-#include "core/database/sqlite/database_key_provider.h"
-#include "core/utils/base64.h"
 #include "features/cloud_backup/crypto/installation_recovery_key.h"
+#include "support/memory_credential_store.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {

@@ -1,6 +1,7 @@
 #include "features/settings/domain/database_backup_labels.h"
 
 #include <gtest/gtest.h>
+
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/base64.h"

@@ -3,41 +3,40 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTableWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/config/app_config.h"
+#include "core/database/sqlite/backup_snapshot.h"
+#include "core/errors/errors.h"
 #include "core/localization/database_backup_texts.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_action_menu.h"
+#include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
 #include "features/settings/presentation/backup_history_card.h"
 #include "features/settings/presentation/backup_settings_dialog.h"
 #include "features/settings/presentation/database_backup_parts.h"
+#include "features/settings/presentation/local_restore_dialogs.h"
+#include "features/settings/presentation/recovery_key_dialog.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_backup_service.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
-#include "features/settings/presentation/local_restore_dialogs.h"
-#include <QPlainTextEdit>
-#include <atomic>
-#include <filesystem>
-#include <mutex>
-#include <thread>
-#include "core/database/sqlite/backup_snapshot.h"
-#include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
-#include "core/errors/errors.h"
-#include "features/settings/presentation/recovery_key_dialog.h"
-
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
