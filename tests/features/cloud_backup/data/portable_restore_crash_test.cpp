@@ -93,17 +93,25 @@ TEST(PortableRestoreCrash, AKillAtEveryStepLeavesLocalWholeOldOrNew) {
 // runs in a child that is killed after a random delay within the run's length (the seed is fixed,
 // so a failure repeats). Whatever the moment, the next start finds "local" whole, old or new.
 TEST(PortableRestoreCrash, AKillAtThirtyRandomMomentsLeavesLocalWholeOldOrNew) {
-    const auto wholeRun = [](PortableRestoreWorld& w, const fs::path& archive) {
-        auto store = w.unopenedStore();
-        auto engine = w.service(*store);
-        engine.scheduleRestore(engine.inspect(archive, engine.createStagingDirectory()));
-        engine.applyPendingRestore();
+    PortableRestoreWorld world;
+    const std::string oldTitles = world.localTitles();
+    const fs::path archive = world.makeArchive(true);
+    // Every round starts from the same machine: its data folder as it is now, and no private root.
+    const fs::path pristine = world.folder.root() / "pristine";
+    fs::copy(world.data, pristine, fs::copy_options::recursive);
+    const auto resetMachine = [&] {
+        fs::remove_all(world.data);
+        fs::remove_all(world.privateRoot);
+        fs::copy(pristine, world.data, fs::copy_options::recursive);
     };
-    const auto startChild = [&](PortableRestoreWorld& w, const fs::path& archive) {
+    const auto startChild = [&] {
         const pid_t pid = ::fork();
         if (pid == 0) {
             try {
-                wholeRun(w, archive);
+                auto store = world.unopenedStore();
+                auto engine = world.service(*store);
+                engine.scheduleRestore(engine.inspect(archive, engine.createStagingDirectory()));
+                engine.applyPendingRestore();
             } catch (...) {
                 ::_exit(2);
             }
@@ -112,30 +120,22 @@ TEST(PortableRestoreCrash, AKillAtThirtyRandomMomentsLeavesLocalWholeOldOrNew) {
         return pid;
     };
     // How long one undisturbed run takes here.
-    std::chrono::microseconds runLength{};
-    std::string oldTitles;
-    {
-        PortableRestoreWorld world;
-        oldTitles = world.localTitles();
-        const fs::path archive = world.makeArchive(true);
-        const auto started = std::chrono::steady_clock::now();
-        int status = 0;
-        ::waitpid(startChild(world, archive), &status, 0);
-        runLength = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(startChild(), &status, 0);
+    const auto runLength = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
     std::mt19937 random(55);
     std::uniform_int_distribution<std::int64_t> moment(0, runLength.count());
     int old = 0;
     int restored = 0;
     for (int kill = 0; kill < 30; ++kill) {
-        PortableRestoreWorld world;
-        const fs::path archive = world.makeArchive(true);
+        resetMachine();
         const auto delay = std::chrono::microseconds(moment(random));
-        const pid_t pid = startChild(world, archive);
+        const pid_t pid = startChild();
         std::this_thread::sleep_for(delay);
         ::kill(pid, SIGKILL);
-        int status = 0;
         ::waitpid(pid, &status, 0);
         const std::string titles = nextStart(world);
         if (titles == oldTitles) {
@@ -145,8 +145,8 @@ TEST(PortableRestoreCrash, AKillAtThirtyRandomMomentsLeavesLocalWholeOldOrNew) {
             EXPECT_EQ(std::count(titles.begin(), titles.end(), ','), 29) << "kill after " << delay.count() << " us";
             ++restored;
         }
-        // The next start after that one is a normal start on the same data.
-        EXPECT_EQ(nextStart(world), titles);
+        // The start after that one is a normal start on the same data.
+        EXPECT_EQ(nextStart(world), titles) << "kill after " << delay.count() << " us";
     }
     EXPECT_EQ(old + restored, 30);
 }
