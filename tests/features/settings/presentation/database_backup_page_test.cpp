@@ -377,7 +377,7 @@ TEST_F(LocalRestoreTest, OnlyAnAdministratorInLocalModeIsOfferedARestore) {
     EXPECT_TRUE(completedOffered);
     delete page.data();
 
-    config->setSessionUser({.userId = "7", .name = "Staff", .role = "librarian", .permissions = {"backups.view", "backups.history.view"}});
+    config->setSessionUser({.userId = "7", .name = "Staff", .role = "librarian", .permissions = std::vector<std::string>{"backups.view", "backups.history.view"}});
     open();
     EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("backup-action-restore")));
     page->toggleHistory();
@@ -521,7 +521,7 @@ TEST_F(LocalRestoreTest, TheSettingsShowTheRecoveryKeyOnlyAfterThePassword) {
 
     // Staff who are not administrators never see the section.
     config->setSessionUser({.userId = "7", .name = "Staff", .role = "librarian",
-                            .permissions = {"backups.view", "backups.configure"}});
+                            .permissions = std::vector<std::string>{"backups.view", "backups.configure"}});
     open();
     page->openSettings();
     ASSERT_TRUE(dialog<BackupSettingsDialog>());
