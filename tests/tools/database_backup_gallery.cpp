@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
     if (scene == QLatin1String("restart") || scene == QLatin1String("startup-failure")) {
         QWidget* screen = scene == QLatin1String("restart") ? static_cast<QWidget*>(new RestoreRestartScreen([] {}))
-                                                            : new CloudBackupStartupFailure([] {});
+                                                            : new CloudBackupStartupFailure([] {}, [] {});
         screen->resize(1240, 820);
         screen->show();
         if (parser.isSet("grab")) {

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -187,7 +189,13 @@ RestoreCheckDialog::RestoreCheckDialog(std::shared_ptr<LocalRestoreBackend> back
     layout->addWidget(keyCaption);
     _key = new QPlainTextEdit(this);
     _key->setObjectName(QStringLiteral("restoreRecoveryKey"));
+    // A key reads left to right in every language, its placeholder too.
     _key->setLayoutDirection(Qt::LeftToRight);
+    _key->viewport()->setLayoutDirection(Qt::LeftToRight);
+    QTextOption keyDirection = _key->document()->defaultTextOption();
+    keyDirection.setTextDirection(Qt::LeftToRight);
+    keyDirection.setAlignment(Qt::AlignLeft);
+    _key->document()->setDefaultTextOption(keyDirection);
     _key->setPlaceholderText(QStringLiteral("SRK1-XXXXX-XXXXX-…"));
     _key->setTabChangesFocus(true);
     _key->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
@@ -412,6 +420,8 @@ RestoreReviewDialog::RestoreReviewDialog(std::shared_ptr<LocalRestoreBackend> ba
     outer->addLayout(buttons);
     connect(_close, &QPushButton::clicked, this, &RestoreReviewDialog::reject);
     connect(_restore, &QPushButton::clicked, this, &RestoreReviewDialog::startRestore);
+    // Tall enough for the summary of a few libraries without scrolling.
+    resize(560, 700);
     refresh();
 }
 
