@@ -151,5 +151,55 @@ TEST(PortableRestoreCrash, AKillAtThirtyRandomMomentsLeavesLocalWholeOldOrNew) {
     EXPECT_EQ(old + restored, 30);
 }
 
+// "Start with my current data" on the failure screen: an installation stopped half way goes back
+// to the old data, a staged copy that can never install is kept aside, and the next start is a
+// normal one that leaves both alone.
+TEST(PortableRestoreCrash, GivingUpARestoreKeepsTheCurrentDataAndSetsEverythingAside) {
+    const std::string oldTitles = PortableRestoreWorld().localTitles();
+    {
+        PortableRestoreWorld world;
+        world.stageRestore(true);
+        const int status = runChildKilledAt(world, "restore-moved", [](PortableRestoreWorld& w, auto crashPoint) {
+            auto store = w.unopenedStore();
+            w.service(*store, crashPoint).applyPendingRestore();
+        });
+        ASSERT_TRUE(WIFSIGNALED(status));
+        auto store = world.unopenedStore();
+        auto engine = world.service(*store);
+        engine.abandonPendingRestore();
+        EXPECT_FALSE(fs::exists(engine.journalFile()));
+        EXPECT_EQ(world.localTitles(), oldTitles);
+        EXPECT_FALSE(engine.applyPendingRestore());
+        EXPECT_EQ(world.localTitles(), oldTitles);
+    }
+    {
+        PortableRestoreWorld world;
+        world.stageRestore(true);
+        // The staged database no longer matches its journal: every start would fail the same way.
+        fs::path staged;
+        for (const auto& entry : fs::directory_iterator(world.data)) {
+            if (entry.path().filename().string().starts_with(portable_restore_journal::kRestorePrefix)) staged = entry.path();
+        }
+        ASSERT_FALSE(staged.empty());
+        std::ofstream(staged / "shelvora.sqlite", std::ios::binary | std::ios::app) << "x";
+        auto store = world.unopenedStore();
+        auto engine = world.service(*store);
+        EXPECT_THROW(engine.applyPendingRestore(), std::exception);
+        engine.abandonPendingRestore();
+        const std::string id = staged.filename().string().substr(std::string(portable_restore_journal::kRestorePrefix).size());
+        EXPECT_TRUE(fs::exists(world.data / (".local-abandoned-" + id)));
+        EXPECT_FALSE(fs::exists(staged));
+        int setAside = 0;
+        for (const auto& entry : fs::directory_iterator(world.privateRoot)) {
+            if (entry.path().filename().string().starts_with("restore-journal.abandoned-")) ++setAside;
+        }
+        EXPECT_EQ(setAside, 1);
+        EXPECT_EQ(nextStart(world), oldTitles);
+        EXPECT_TRUE(fs::exists(world.data / (".local-abandoned-" + id)));
+        // Nothing pending: giving up again does nothing.
+        EXPECT_NO_THROW(engine.abandonPendingRestore());
+    }
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
