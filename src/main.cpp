@@ -6,6 +6,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/backup_service/app_config_backup_host.h"
 #include "features/cloud_backup/data/portable_backup_service.h"
+#include "platform/application_restart.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
 
     // Each step finishes before the next begins; the command line is not read.
     shelvora::initSupportLog();
+    // After a restart, the run that asked for it may still be closing its data.
+    shelvora::waitForRestartedPredecessor();
     const shelvora::InstanceClaim instance = shelvora::claimSingleInstance();
     if (instance.alreadyRunning) {
         shelvora::showAlreadyRunning();

@@ -45,8 +45,10 @@
 #include "core/utils/single_instance_lock.h"
 #include "core/utils/timezone_utils.h"
 #include "core/widgets/localization_scope.h"
+#include "features/cloud_backup/crypto/installation_recovery_key.h"
 #include "features/startup/presentation/cloud_backup_startup_failure.h"
 #include "features/startup/presentation/startup_failure_text.h"
+#include "platform/application_restart.h"
 #include "platform/keychain_credential_store.h"
 #include "platform/qt_image_codec.h"
 #include "platform/window_service.h"
@@ -225,7 +227,8 @@ SetupWizardOptions makeSetupWizardOptions() {
     options.recoveryKey = []() -> RecoveryKeyNotice {
         if (env::setting(env::kDatabaseKey)) return {RecoveryKeyNotice::Source::DeploymentSetting, {}};
         if (auto key = createInstallationKeyStore()->find(DatabaseKeyProvider::kCredentialName)) {
-            return {RecoveryKeyNotice::Source::Installation, *key};
+            // The grouped text with its checksum, which survives being written down and typed back.
+            return {RecoveryKeyNotice::Source::Installation, InstallationRecoveryKey::textForSecret(*key).value_or(*key)};
         }
         return {};
     };
@@ -246,16 +249,6 @@ LoginScreenOptions makeLoginScreenOptions(std::shared_ptr<CredentialStore> crede
         options.vault = std::shared_ptr<LoginCredentialVault>(holder, holder->second.get());
     }
     return options;
-}
-
-// --- Restart -----------------------------------------------------------------------------------
-
-void restartApplication() {
-    // The executable itself, with no arguments and no shell in between.
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {})) {
-        throw StateError("The application could not be started again.");
-    }
-    QCoreApplication::quit();
 }
 
 // --- The view tree -----------------------------------------------------------------------------
@@ -293,7 +286,12 @@ std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environm
         if (application) AppTheme::apply(*application, ThemeMode::System, language);
         LocalizationScope::setLanguage(language);
 
-        auto* screen = new CloudBackupStartupFailure(environment.restartApplication);
+        // A restore that fails the same way at every start can be given up; its copies are kept.
+        auto giveUp = [service = environment.pendingRestore, restart = environment.restartApplication] {
+            service->abandonPendingRestore();
+            restart();
+        };
+        auto* screen = new CloudBackupStartupFailure(environment.restartApplication, std::move(giveUp));
         screen->setWindowTitle(QString::fromLatin1(BrevantShelvoraApp::kTitle));
         screen->setWindowIcon(AppLogo::icon());
         started->_window.reset(screen);

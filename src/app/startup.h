@@ -72,10 +72,6 @@ SetupWizardOptions makeSetupWizardOptions();
 // The login screen's remembered-password vault over the shared credential store.
 LoginScreenOptions makeLoginScreenOptions(std::shared_ptr<CredentialStore> credentials);
 
-// Starts this executable again, without arguments, and asks the running one to quit. Throws
-// StateError when the new process could not be started.
-void restartApplication();
-
 struct StartupEnvironment {
     std::shared_ptr<PendingRestoreService> pendingRestore;
     // Creates the application state; called only when start-up goes on to the root view.

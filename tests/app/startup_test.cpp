@@ -48,6 +48,7 @@ public:
         cleanup();
     }
     void acknowledgeRestoredSession() override { calls.push_back("acknowledge"); }
+    void abandonPendingRestore() override { calls.push_back("abandon"); }
 };
 
 // Start-up in an isolated data folder with the support log on; AppConfig is built on fakes.
@@ -170,6 +171,10 @@ TEST_F(StartupTest, AFailedRestoreShowsOnlyTheRestartScreen) {
 
     started->restartScreen()->findChild<QPushButton*>(QStringLiteral("restartButton"))->click();
     EXPECT_EQ(restarts, 1);
+    // The way out of a restore that fails at every start: set it aside, then start again.
+    started->restartScreen()->findChild<QPushButton*>(QStringLiteral("startWithCurrentDataButton"))->click();
+    EXPECT_EQ(restore->calls, (std::vector<std::string>{"apply", "abandon"}));
+    EXPECT_EQ(restarts, 2);
 }
 
 TEST_F(StartupTest, WithoutAFailureTheRootViewStartsWithTheSplashBesideAppConfigsInitialisation) {

@@ -60,6 +60,14 @@ public:
         std::lock_guard lock(_mutex);
         calls.push_back("cancel");
     }
+    void suspendForRestore() override {
+        std::lock_guard lock(_mutex);
+        calls.push_back("suspend");
+    }
+    void resumeAfterFailedRestore() override {
+        std::lock_guard lock(_mutex);
+        calls.push_back("resume");
+    }
     int addChangeListener(std::function<void()> listener) override {
         std::lock_guard lock(_mutex);
         listeners[++_next] = std::move(listener);

@@ -1,7 +1,9 @@
 // The Database page with sample data, for looking at it in each theme, language and state.
 //   database_backup_gallery [--theme light|dark] [--lang en|bn|ar] [--scene SCENE] [--grab out.png]
 // SCENE: idle, running, history, settings (the settings dialog), confirm (Backup now), delete,
-// cloud (cloud mode). Without --grab the window stays open.
+// cloud (cloud mode), restore-check, restore-key (a backup of another computer without its key),
+// restore-review, restart (the screen after a staged restore), startup-failure (a restore that
+// could not be finished at start), recovery-key (the key in the backup settings). Without --grab the window stays open.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
@@ -11,7 +13,14 @@
 #include "core/config/app_config.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
+#include "core/database/sqlite/backup_snapshot.h"
 #include "core/widgets/table_action_menu.h"
+#include "features/settings/presentation/local_restore_dialogs.h"
+#include "features/settings/presentation/recovery_key_dialog.h"
+#include "features/startup/presentation/cloud_backup_startup_failure.h"
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include "features/settings/presentation/backup_history_card.h"
 #include "features/settings/presentation/database_backup_page.h"
 #include "support/app_config_fakes.h"
@@ -32,6 +41,21 @@ QImage galleryComposite(QWidget& window, QWidget* dialog) {
     return image;
 }
 
+// A checked backup of a city library with three branches; a backup of another computer needs a key.
+class GalleryRestoreBackend final : public LocalRestoreBackend {
+public:
+    PortableRestorePreview check(const std::filesystem::path&, const std::string& key, const std::function<bool()>&) override {
+        if (key.empty()) throw PortableBackupException("portable_recovery_key_required");
+        return {"/tmp/work-gallery",
+                R"({"backupType":"full","createdAt":"2026-12-16T02:00:00.000Z","tenant":{"id":"local-organization",)"
+                R"("name":"City Public Library"},"libraries":[{"name":"Central Library"},{"name":"North Branch"},)"
+                R"({"name":"Children's Library"}],"libraryIds":["lib-1","lib-2","lib-3"]})",
+                PortableRestorePreview::Source::LocalBackup, std::nullopt};
+    }
+    void schedule(const PortableRestorePreview&) override {}
+    void discard(const PortableRestorePreview&) noexcept override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +64,8 @@ int main(int argc, char** argv) {
     parser.addOptions({{"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"},
-                       {"scene", "idle, running, history, settings, confirm, delete or cloud", "scene", "idle"}});
+                       {"scene", "idle, running, history, settings, confirm, delete, cloud, restore-check, restore-key, "
+                                 "restore-review, restart, startup-failure or recovery-key", "scene", "idle"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
     const QString scene = parser.value("scene");
@@ -71,13 +96,60 @@ int main(int argc, char** argv) {
                                          .totalSteps = 5};
     }
 
-    auto* page = new DatabaseBackupPage(config, service, {.onBack = [] {}});
+    if (scene == QLatin1String("restart") || scene == QLatin1String("startup-failure")) {
+        QWidget* screen = scene == QLatin1String("restart") ? static_cast<QWidget*>(new RestoreRestartScreen([] {}))
+                                                            : new CloudBackupStartupFailure([] {}, [] {});
+        screen->resize(1240, 820);
+        screen->show();
+        if (parser.isSet("grab")) {
+            QTimer::singleShot(900, [&] {
+                screen->grab().save(parser.value("grab"));
+                app.quit();
+            });
+        }
+        const int code = app.exec();
+        delete screen;
+        return code;
+    }
+
+    DatabaseBackupPageOptions pageOptions{.onBack = [] {}};
+    pageOptions.restore.backend = std::make_shared<GalleryRestoreBackend>();
+    pageOptions.restore.chooseArchive = [](QWidget*, const QString&, const QString&) -> std::optional<QString> {
+        return QStringLiteral("/home/librarian/Backups/Full/LibraryBackup_FULL_2026-12-16_020000.zip");
+    };
+    pageOptions.restore.confirmationCode = [] { return 407215; };
+    pageOptions.revealRecoveryKey = [](const std::string&) -> RecoveryKeyView {
+        return {RecoveryKeyView::Source::Installation,
+                "SRK1-MFRGG-ZDFMZ-TWQ2L-KNNWG-23TOB-ZXG5L-VOZ3X-PEZTE-MNRXI-ZLFOJ-XHA"};
+    };
+    auto* page = new DatabaseBackupPage(config, service, std::move(pageOptions));
     page->resize(1240, scene == QLatin1String("history") ? 1080 : 820);
     page->setWindowTitle(QStringLiteral("Database page gallery"));
     page->show();
     if (scene == QLatin1String("history")) page->toggleHistory();
     if (scene == QLatin1String("settings")) page->openSettings();
     if (scene == QLatin1String("confirm")) page->confirmBackup();
+    if (scene == QLatin1String("recovery-key")) {
+        page->openSettings();
+        page->findChild<QPushButton*>(QStringLiteral("backup-settings-show-key"))->click();
+        QTimer::singleShot(100, [&] {
+            auto* key = page->findChild<RecoveryKeyDialog*>();
+            key->passwordField()->setText(QStringLiteral("secret"));
+            key->showKey();
+        });
+    }
+    if (scene.startsWith(QLatin1String("restore-"))) {
+        page->openRestore();
+        auto* check = page->findChild<RestoreCheckDialog*>();
+        if (scene != QLatin1String("restore-check")) check->startCheck();
+        if (scene == QLatin1String("restore-review")) {
+            QTimer::singleShot(100, [&] { check->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("SRK1-ABCDE")); });
+            QTimer::singleShot(300, [&] { check->startCheck(); });
+            QTimer::singleShot(700, [&] {
+                if (auto* review = page->findChild<RestoreReviewDialog*>()) review->confirmationField()->setText(QStringLiteral("407215"));
+            });
+        }
+    }
     QDialog* dialog = nullptr;
     if (scene == QLatin1String("delete")) {
         // The delete question of the newest row, as its menu opens it.
@@ -88,7 +160,9 @@ int main(int argc, char** argv) {
 
     if (parser.isSet("grab")) {
         QTimer::singleShot(900, [&] {
-            if (!dialog) dialog = page->findChild<QDialog*>();
+            for (auto* open : page->findChildren<QDialog*>()) {
+                if (open->isVisible()) dialog = open;
+            }
             galleryComposite(*page, dialog).save(parser.value("grab"));
             app.quit();
         });

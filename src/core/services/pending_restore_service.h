@@ -25,6 +25,10 @@ public:
     virtual void cleanupAbandonedStaging() = 0;
     // Forgets a restore once the application state has taken it over.
     virtual void acknowledgeRestoredSession() = 0;
+    // Gives up a restore that cannot be finished: the previous data goes back to its place if it
+    // was moved, the journal and the staged copy are set aside (never deleted), and the next start
+    // is a normal one. Does nothing when no restore is pending.
+    virtual void abandonPendingRestore() {}
 };
 
 }  // namespace shelvora

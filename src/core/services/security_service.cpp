@@ -1,4 +1,5 @@
 #include "core/services/security_service.h"
+#include "core/services/string_encryption_keys.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -226,21 +227,34 @@ std::string SecurityService::randomBytes(size_t count) {
 std::string SecurityService::encryptString(std::string_view plain) {
     const auto key = configuredEncryptionKey();
     if (!key) throw SecurityError("The string encryption key is missing or unusable.");
-    const std::string iv = randomBytes(16);
-    const auto cipher = aes256Cbc(true, *key, iv, plain);
+    return string_encryption::encryptWith(*key, plain);
+}
+
+std::string string_encryption::encryptWith(std::string_view key, std::string_view plain) {
+    if (key.size() != 32) throw SecurityError("The string encryption key is missing or unusable.");
+    const std::string iv = SecurityService::randomBytes(16);
+    const auto cipher = aes256Cbc(true, std::string(key), iv, plain);
     if (!cipher) throw SecurityError("String encryption failed.");
     return base64Encode(iv) + ":" + base64Encode(*cipher);
 }
 
 std::string SecurityService::decryptString(std::string_view encrypted) {
     if (encrypted.find(':') == std::string_view::npos) return "";
+    const auto key = configuredEncryptionKey();
+    if (!key) return "";
+    return string_encryption::decryptWith(*key, encrypted);
+}
+
+std::optional<std::string> string_encryption::configuredKey() { return configuredEncryptionKey(); }
+
+std::string string_encryption::decryptWith(std::string_view key, std::string_view encrypted) {
+    if (key.size() != 32 || encrypted.find(':') == std::string_view::npos) return "";
     const std::vector<std::string> parts = split(encrypted, ':');
+    if (parts.size() < 2) return "";
     const auto iv = base64Decode(parts[0]);
     const auto cipher = base64Decode(parts[1]);
     if (!iv || iv->size() != 16 || !cipher) return "";
-    const auto key = configuredEncryptionKey();
-    if (!key) return "";
-    const auto plain = aes256Cbc(false, *key, *iv, *cipher);
+    const auto plain = aes256Cbc(false, std::string(key), *iv, *cipher);
     if (!plain || !isValidUtf8(*plain)) return "";
     return *plain;
 }

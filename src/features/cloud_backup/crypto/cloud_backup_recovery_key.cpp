@@ -1,33 +1,73 @@
 #include "features/cloud_backup/crypto/cloud_backup_recovery_key.h"
 
+#include <array>
+#include <stdexcept>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <array>
-#include <stdexcept>
-
+#include "core/database/sqlite/database_key_provider.h"
+#include "core/utils/base64.h"
 #include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
-
+#include "features/cloud_backup/crypto/installation_recovery_key.h"
+#include "features/cloud_backup/crypto/recovery_key_text.h"
 namespace shelvora {
 namespace {
 
+constexpr recovery_key_text::Form kCloudKeyForm{"CBK1", "Shelvora recovery key v1"};
+
+}  // namespace
+
+CloudBackupRecoveryKey CloudBackupRecoveryKey::generate() {
+    SecureBytes bytes(kKeyBytes);
+    if (RAND_bytes(bytes.data(), static_cast<int>(kKeyBytes)) != 1) {
+        throw std::runtime_error("The secure random source failed.");
+    }
+    return CloudBackupRecoveryKey(std::move(bytes));
+}
+
+CloudBackupRecoveryKey CloudBackupRecoveryKey::fromBytes(std::string_view bytes) {
+    if (bytes.size() != kKeyBytes) throw std::invalid_argument("A recovery key has 32 bytes.");
+    return CloudBackupRecoveryKey(SecureBytes(bytes));
+}
+
+std::string CloudBackupRecoveryKey::exportText() const { return recovery_key_text::encode(_bytes, kCloudKeyForm); }
+
+CloudBackupRecoveryKey CloudBackupRecoveryKey::parse(std::string_view text) {
+    return CloudBackupRecoveryKey(recovery_key_text::decode(text, kCloudKeyForm));
+}
+
+bool CloudBackupRecoveryKey::operator==(const CloudBackupRecoveryKey& other) const {
+    return CRYPTO_memcmp(_bytes.data(), other._bytes.data(), kKeyBytes) == 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const CloudBackupRecoveryKey& key) {
+    return out << key.toString();
+}
+
+}  // namespace shelvora
+
+// -----------------------------------------------------------------------------------------------
+
+namespace shelvora::recovery_key_text {
+namespace {
+
+constexpr std::size_t kKeyTextKeyBytes = 32;
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
-constexpr std::string_view kPrefix = "CBK1";
-constexpr std::string_view kChecksumLabel = "Shelvora recovery key v1";
 constexpr std::size_t kChecksumBytes = 4;
-constexpr std::size_t kPayloadBytes = CloudBackupRecoveryKey::kKeyBytes + kChecksumBytes;  // 36
+constexpr std::size_t kPayloadBytes = kKeyTextKeyBytes + kChecksumBytes;  // 36
 constexpr std::size_t kBase32Chars = 58;
 constexpr std::size_t kGroup = 5;
 
 // The first 4 bytes of SHA-256(label || key).
-std::array<unsigned char, kChecksumBytes> checksumOf(const unsigned char* key) {
+std::array<unsigned char, kChecksumBytes> checksumOf(std::string_view label, const unsigned char* key) {
     std::array<unsigned char, 32> digest{};
     unsigned int length = 0;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     const bool ok = context != nullptr && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1 &&
-                    EVP_DigestUpdate(context, kChecksumLabel.data(), kChecksumLabel.size()) == 1 &&
-                    EVP_DigestUpdate(context, key, CloudBackupRecoveryKey::kKeyBytes) == 1 &&
+                    EVP_DigestUpdate(context, label.data(), label.size()) == 1 &&
+                    EVP_DigestUpdate(context, key, kKeyTextKeyBytes) == 1 &&
                     EVP_DigestFinal_ex(context, digest.data(), &length) == 1;
     EVP_MD_CTX_free(context);
     if (!ok) throw std::runtime_error("SHA-256 failed");
@@ -76,27 +116,16 @@ bool isUnicodeSpace(std::string_view text, std::size_t at, std::size_t& length) 
 
 }  // namespace
 
-CloudBackupRecoveryKey CloudBackupRecoveryKey::generate() {
-    SecureBytes bytes(kKeyBytes);
-    if (RAND_bytes(bytes.data(), static_cast<int>(kKeyBytes)) != 1) {
-        throw std::runtime_error("The secure random source failed.");
-    }
-    return CloudBackupRecoveryKey(std::move(bytes));
-}
-
-CloudBackupRecoveryKey CloudBackupRecoveryKey::fromBytes(std::string_view bytes) {
-    if (bytes.size() != kKeyBytes) throw std::invalid_argument("A recovery key has 32 bytes.");
-    return CloudBackupRecoveryKey(SecureBytes(bytes));
-}
-
-std::string CloudBackupRecoveryKey::exportText() const {
+std::string encode(const SecureBytes& key, const Form& form) {
+    if (key.size() != kKeyTextKeyBytes) throw std::invalid_argument("A recovery key has 32 bytes.");
+    const std::string_view prefix = form.prefix;
     SecureBytes payload(kPayloadBytes);
-    for (std::size_t i = 0; i < kKeyBytes; ++i) payload.data()[i] = _bytes.data()[i];
-    const auto checksum = checksumOf(_bytes.data());
-    for (std::size_t i = 0; i < kChecksumBytes; ++i) payload.data()[kKeyBytes + i] = checksum[i];
+    for (std::size_t i = 0; i < kKeyTextKeyBytes; ++i) payload.data()[i] = key.data()[i];
+    const auto checksum = checksumOf(form.checksumLabel, key.data());
+    for (std::size_t i = 0; i < kChecksumBytes; ++i) payload.data()[kKeyTextKeyBytes + i] = checksum[i];
 
-    std::string text(kPrefix);
-    text.reserve(kTextLength);
+    std::string text(prefix);
+    text.reserve(prefix.size() + 70);
     unsigned buffer = 0;
     int bits = 0;
     std::size_t emitted = 0;
@@ -118,7 +147,8 @@ std::string CloudBackupRecoveryKey::exportText() const {
     return text;
 }
 
-CloudBackupRecoveryKey CloudBackupRecoveryKey::parse(std::string_view text) {
+SecureBytes decode(std::string_view text, const Form& form) {
+    const std::string_view prefix = form.prefix;
     std::string compact;
     compact.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -132,7 +162,7 @@ CloudBackupRecoveryKey CloudBackupRecoveryKey::parse(std::string_view text) {
         compact += c;
         ++i;
     }
-    if (compact.size() != kPrefix.size() + kBase32Chars || compact.compare(0, kPrefix.size(), kPrefix) != 0) {
+    if (compact.size() != prefix.size() + kBase32Chars || compact.compare(0, prefix.size(), prefix) != 0) {
         wipeString(compact);
         throw CloudBackupKeyFormatError();
     }
@@ -142,7 +172,7 @@ CloudBackupRecoveryKey CloudBackupRecoveryKey::parse(std::string_view text) {
     int bits = 0;
     std::size_t written = 0;
     bool valid = true;
-    for (std::size_t i = kPrefix.size(); i < compact.size(); ++i) {
+    for (std::size_t i = prefix.size(); i < compact.size(); ++i) {
         const auto value = kAlphabet.find(compact[i]);
         if (value == std::string_view::npos) {
             valid = false;
@@ -161,19 +191,60 @@ CloudBackupRecoveryKey CloudBackupRecoveryKey::parse(std::string_view text) {
     buffer = 0;
     if (!valid) throw CloudBackupKeyFormatError();
 
-    const auto checksum = checksumOf(payload.data());
+    const auto checksum = checksumOf(form.checksumLabel, payload.data());
     unsigned difference = 0;
-    for (std::size_t i = 0; i < kChecksumBytes; ++i) difference |= checksum[i] ^ payload.data()[kKeyBytes + i];
+    for (std::size_t i = 0; i < kChecksumBytes; ++i) difference |= checksum[i] ^ payload.data()[kKeyTextKeyBytes + i];
     if (difference != 0) throw CloudBackupKeyFormatError();
-    return CloudBackupRecoveryKey(SecureBytes(payload.view().substr(0, kKeyBytes)));
+    return SecureBytes(payload.view().substr(0, kKeyTextKeyBytes));
 }
 
-bool CloudBackupRecoveryKey::operator==(const CloudBackupRecoveryKey& other) const {
-    return CRYPTO_memcmp(_bytes.data(), other._bytes.data(), kKeyBytes) == 0;
+}  // namespace shelvora::recovery_key_text
+
+// -----------------------------------------------------------------------------------------------
+
+namespace shelvora {
+namespace {
+
+constexpr recovery_key_text::Form kInstallationKeyForm{"SRK1", "Shelvora installation recovery key v1"};
+constexpr std::string_view kStoredSecretPrefix = "base64:";
+
+bool installationKeyBlank(char c) { return c == ' ' || c == '-' || (c >= 0x09 && c <= 0x0D); }
+
+}  // namespace
+
+std::optional<std::string> InstallationRecoveryKey::textForSecret(const std::string& secret) {
+    if (!secret.starts_with(kStoredSecretPrefix)) return std::nullopt;
+    auto bytes = base64Decode(std::string_view(secret).substr(kStoredSecretPrefix.size()));
+    if (!bytes || bytes->size() != 32) return std::nullopt;
+    SecureBytes key(*bytes);
+    wipeString(*bytes);
+    return recovery_key_text::encode(key, kInstallationKeyForm);
 }
 
-std::ostream& operator<<(std::ostream& out, const CloudBackupRecoveryKey& key) {
-    return out << key.toString();
+bool InstallationRecoveryKey::looksLikeRecoveryKey(std::string_view typed) {
+    std::string head;
+    for (char c : typed) {
+        if (installationKeyBlank(c)) continue;
+        head += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        if (head.size() == kInstallationKeyForm.prefix.size()) break;
+    }
+    return head == kInstallationKeyForm.prefix;
+}
+
+std::string InstallationRecoveryKey::engineKeyForTyped(std::string_view typed) {
+    if (looksLikeRecoveryKey(typed)) {
+        const SecureBytes key = recovery_key_text::decode(typed, kInstallationKeyForm);
+        std::string secret = std::string(kStoredSecretPrefix) + base64Encode(key.view());
+        std::string engineKey = DatabaseKeyProvider::engineKeyFor(secret);
+        wipeString(secret);
+        return engineKey;
+    }
+    std::size_t first = 0;
+    std::size_t last = typed.size();
+    while (first < last && installationKeyBlank(typed[first]) && typed[first] != '-') ++first;
+    while (last > first && installationKeyBlank(typed[last - 1]) && typed[last - 1] != '-') --last;
+    if (first == last) throw CloudBackupKeyFormatError();
+    return std::string(typed.substr(first, last - first));
 }
 
 }  // namespace shelvora

@@ -67,6 +67,9 @@ public:
     // pending journal names.
     void cleanupAbandonedStaging() override;
     void acknowledgeRestoredSession() override;
+    // The journal goes to "restore-journal.abandoned-<time>.json" and the staged folder to
+    // ".local-abandoned-<id>"; an interrupted installation is rolled back first.
+    void abandonPendingRestore() override;
 
     // Requires the folder to lie strictly inside the private root (links resolved) and answers it.
     std::filesystem::path validateStaging(const std::filesystem::path& directory) const;

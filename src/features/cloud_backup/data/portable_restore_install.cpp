@@ -1,5 +1,7 @@
 // The start-up half of the restore: installing a staged replacement of "local" with the journal,
 // and rolling back one that a crash or a failure interrupted.
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/backup_snapshot.h"
@@ -165,6 +167,37 @@ void PortableBackupService::installReady(const Json& journal, const std::string&
         throw;
     }
     SupportLogger::log("PortableBackup: restore installed; original retained");
+}
+
+void PortableBackupService::abandonPendingRestore() {
+    const fs::path file = journalFile();
+    if (!installPathExists(file)) return;
+    std::optional<Json> journal;
+    try {
+        journal = journal_io::read(file);
+    } catch (const std::exception&) {
+        // An unreadable journal is set aside as it is.
+    }
+    const std::string id =
+        journal && journal->contains("id") && (*journal)["id"].is_string() ? (*journal)["id"].get<std::string>() : "";
+    const std::string phase =
+        journal && journal->contains("phase") && (*journal)["phase"].is_string() ? (*journal)["phase"].get<std::string>() : "";
+    if (journal_io::isValidId(id)) {
+        const fs::path data = _options.dataDirectory();
+        const fs::path live = data / "local";
+        const fs::path restore = data / (journal_io::kRestorePrefix + id);
+        const fs::path recovery = data / (journal_io::kRecoveryPrefix + id);
+        // A finished installation is the current data; anything short of it goes back.
+        if (phase != "completed" && installPathExists(recovery)) {
+            journal_io::rollBack(live, recovery, data / (journal_io::kFailedPrefix + id));
+        }
+        if (installPathExists(restore)) journal_io::durableRename(restore, data / (".local-abandoned-" + id));
+    }
+    const auto stamp = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    journal_io::durableRename(file, privateRoot() / ("restore-journal.abandoned-" + std::to_string(stamp) + ".json"));
+    SupportLogger::log("PortableBackup: pending restore abandoned; starting with the current data");
 }
 
 }  // namespace shelvora

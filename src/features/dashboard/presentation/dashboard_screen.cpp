@@ -44,6 +44,8 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/members/presentation/members_page.h"
+#include "features/settings/presentation/database_backup_page.h"
+#include "features/settings/presentation/local_restore_wiring.h"
 #include "features/member_types/presentation/member_catalogue_pages.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 
@@ -359,6 +361,11 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new CollectionsPage(CollectionsPageServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "AccessionRegisterPage") {
         opened = new AccessionRegisterPage(AccessionRegisterServices::forAppConfig(_config, std::move(close)), _pages);
+    } else if (target.page == "DatabaseBackupPage") {
+        DatabaseBackupPageOptions database{.onBack = std::move(close)};
+        database.restore = makeLocalRestoreOptions(_config);
+        database.revealRecoveryKey = makeRecoveryKeyReveal(_config);
+        opened = new DatabaseBackupPage(_config, _config.backupService(), std::move(database), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages,

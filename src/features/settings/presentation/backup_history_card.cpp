@@ -75,6 +75,11 @@ std::vector<TableActionItem> BackupHistoryCard::rowActions(const BackupRecord& r
     items.push_back({.label = text(_texts.openFolder),
                      .onSelected = [open = _actions.openFolder, folder] { if (open) open(folder); },
                      .enabled = hasFile});
+    if (_actions.restore) {
+        items.push_back({.label = _actions.restoreLabel,
+                         .onSelected = [restore = _actions.restore, record] { restore(record); },
+                         .enabled = hasFile && record.status == BackupStatus::Completed});
+    }
     items.push_back({.label = text(_texts.deleteBackup),
                      .onSelected = [remove = _actions.remove, record] { if (remove) remove(record); },
                      .destructive = true,

@@ -16,7 +16,7 @@ struct DatabaseBackupTexts;
 struct TableActionItem;
 
 // The backup history: a table of runs (date, type, size, status, duration) with row actions to
-// verify a backup, open its folder and delete it. The card only lists; the page runs the actions.
+// verify a backup, open its folder, restore it (administrators) and delete it. The card only lists; the page runs the actions.
 class BackupHistoryCard : public QFrame {
     Q_OBJECT
 public:
@@ -25,6 +25,9 @@ public:
         std::function<void(const QString& folder)> openFolder;
         std::function<void(const BackupRecord&)> remove;
         bool canDelete = false;
+        // Restores a completed backup; unset: the row offers no restore.
+        std::function<void(const BackupRecord&)> restore;
+        QString restoreLabel;
         std::function<QString(const BackupRecord&)> dateText;
     };
 

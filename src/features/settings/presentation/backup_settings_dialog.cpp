@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/localization/database_backup_texts.h"
+#include "core/localization/restore_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
@@ -176,6 +177,8 @@ BackupSettingsDialog::BackupSettingsDialog(const BackupConfiguration& initial, c
     AppTheme::setTextRole(explanation, TextRole::LabelSmall);
     form->addWidget(explanation);
     form->addStretch();
+    _content = content;
+    _form = form;
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -192,6 +195,38 @@ BackupSettingsDialog::BackupSettingsDialog(const BackupConfiguration& initial, c
 
     resize(560, 700);
     apply();
+}
+
+void BackupSettingsDialog::offerRecoveryKey(RecoveryKeyDialog::Reveal reveal) {
+    if (_reveal || !reveal) return;
+    _reveal = std::move(reveal);
+    const auto& t = restoreTexts(LocalizationScope::current().language());
+    auto* section = new QWidget(_content);
+    section->setObjectName(QStringLiteral("backup-settings-recovery-key"));
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(6);
+    auto* heading = new QLabel(text(t.keyTitle), section);
+    AppTheme::setTextRole(heading, TextRole::TitleMedium);
+    auto* advice = new QLabel(text(t.keyAdvice), section);
+    advice->setWordWrap(true);
+    AppTheme::setTextRole(advice, TextRole::LabelSmall);
+    auto* show = new QPushButton(text(t.keyShow), section);
+    show->setObjectName(QStringLiteral("backup-settings-show-key"));
+    AppTheme::setButtonVariant(show, ButtonVariant::Secondary);
+    show->setAutoDefault(false);
+    connect(show, &QPushButton::clicked, this, &BackupSettingsDialog::openRecoveryKey);
+    layout->addWidget(heading);
+    layout->addWidget(advice);
+    layout->addWidget(show, 0, Qt::AlignLeading);
+    _form->insertWidget(_form->count() - 1, section);
+}
+
+void BackupSettingsDialog::openRecoveryKey() {
+    if (!_reveal) return;
+    auto* dialog = new RecoveryKeyDialog(_reveal, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void BackupSettingsDialog::browse() {

@@ -7,11 +7,13 @@
 #include <optional>
 
 #include "core/services/backup_configuration.h"
+#include "features/settings/presentation/recovery_key_dialog.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace shelvora {
@@ -40,6 +42,10 @@ public:
     AppSelectField<int>* dayField() const { return _day; }
     void browse();
     void pickTime();
+    // Adds the recovery key section (administrators): a button that asks for the password, then
+    // shows the key.
+    void offerRecoveryKey(RecoveryKeyDialog::Reveal reveal);
+    void openRecoveryKey();
 
 private:
     void apply();  // shows and hides fields, enables Save
@@ -61,6 +67,9 @@ private:
     QLineEdit* _location;
     QLineEdit* _retention;
     QPushButton* _save;
+    QWidget* _content = nullptr;
+    QVBoxLayout* _form = nullptr;
+    RecoveryKeyDialog::Reveal _reveal;
 };
 
 }  // namespace shelvora

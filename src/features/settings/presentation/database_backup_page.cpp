@@ -18,6 +18,7 @@
 
 #include "core/config/app_config.h"
 #include "core/localization/database_backup_texts.h"
+#include "core/localization/restore_texts.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/support_logger.h"
@@ -121,7 +122,7 @@ void DatabaseBackupPage::build() {
     _tiles.clear();
     _tileValues.clear();
     _summaryColumns = 0;
-    _backupNow = _settings = _history = _folder = _migration = nullptr;
+    _backupNow = _settings = _history = _folder = _migration = _restore = nullptr;
     _progress = nullptr;
     _historyCard = nullptr;
     const auto& t = texts();
@@ -230,6 +231,11 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
     _settings = makeAction(t.backupSettings, "backup-action-settings", ButtonVariant::Secondary);
     _history = makeAction(t.viewHistory, "backup-action-history", ButtonVariant::Secondary);
     _folder = makeAction(t.openFolder, "backup-action-folder", ButtonVariant::Secondary);
+    if (canRestore()) {
+        _restore = makeAction(restoreTexts(LocalizationScope::current().language()).restoreFromBackup, "backup-action-restore",
+                              ButtonVariant::Secondary);
+        connect(_restore, &QPushButton::clicked, this, [this] { openRestore(); });
+    }
     actions->addStretch();
     headerLayout->addLayout(actions);
     connect(_backupNow, &QPushButton::clicked, this, &DatabaseBackupPage::confirmBackup);
@@ -297,6 +303,12 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
         });
         dialog->open();
     };
+    if (canRestore()) {
+        historyActions.restoreLabel = text(restoreTexts(LocalizationScope::current().language()).restoreRow);
+        historyActions.restore = [this](const BackupRecord& record) {
+            if (record.path) openRestore(QString::fromStdString(*record.path));
+        };
+    }
     _historyCard = new BackupHistoryCard(texts(), std::move(historyActions), page);
     column->addWidget(_historyCard);
     column->addStretch();
@@ -348,6 +360,7 @@ void DatabaseBackupPage::refresh() {
     _history->setEnabled(_config.hasPermission("backups.history.view"));
     _folder->setEnabled(!c.location.empty());
     if (_migration) _migration->setEnabled(!running);
+    if (_restore) _restore->setEnabled(!running);
     _progress->setVisible(progress.has_value());
     if (progress) _progress->showProgress(*progress, _config.hasPermission("backups.start"), t);
     _historyCard->setVisible(_historyVisible);
@@ -403,6 +416,9 @@ void DatabaseBackupPage::openSettings() {
     auto* dialog =
         new BackupSettingsDialog(_service.configuration(), texts(), _options.chooseFolder, _options.pickTime, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (_options.revealRecoveryKey && _config.mode() == AppMode::Local && _config.isAdmin()) {
+        dialog->offerRecoveryKey(_options.revealRecoveryKey);
+    }
     _busy = true;
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
         _busy = false;
@@ -431,6 +447,19 @@ void DatabaseBackupPage::openFolder(const QString& folder) {
     if (folder.isEmpty() || !_options.openFolder(folder)) {
         SupportLogger::error(kPageSource, "openBackupFolder", "the file manager did not open the folder");
     }
+}
+
+bool DatabaseBackupPage::canRestore() const {
+    return _options.restore.backend && _config.mode() == AppMode::Local && _config.isAdmin();
+}
+
+void DatabaseBackupPage::openRestore(std::optional<QString> archive) {
+    if (_busy || !canRestore() || _service.isRunning()) return;
+    AppConfig* config = &_config;
+    startLocalRestore(this, _options.restore, std::move(archive), [config](const std::string& iso) {
+        return QString::fromStdString(DateFormatter::formatIsoStringWithSettings(iso, config->timeFormat(), config->timezone(),
+                                                                                 config->dateTimeFormat()));
+    });
 }
 
 // The migration of a previous database has no screen in this build yet: the button says so.

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "core/services/backup_record.h"
+#include "features/settings/presentation/local_restore_dialogs.h"
+#include "features/settings/presentation/recovery_key_dialog.h"
 
 class QGridLayout;
 class QLabel;
@@ -33,6 +35,10 @@ struct DatabaseBackupPageOptions {
     std::function<std::optional<QTime>(QWidget* parent, QTime start)> pickTime;
     // The header's Back action. Unset: no Back button.
     std::function<void()> onBack;
+    // Restoring a backup file (administrators in local mode). No backend: not offered.
+    LocalRestoreOptions restore;
+    // The recovery key in the backup settings (administrators in local mode). Unset: not offered.
+    RecoveryKeyDialog::Reveal revealRecoveryKey;
 };
 
 // The workspace page of the local database backups: the schedule and the last run, manual
@@ -50,6 +56,9 @@ public:
     void toggleHistory();
     void openSettings();
     void confirmBackup();
+    // "Restore from a backup…": the given file, or one the user picks.
+    void openRestore(std::optional<QString> archive = std::nullopt);
+    bool canRestore() const;
     bool historyVisible() const { return _historyVisible; }
 
 protected:
@@ -85,6 +94,7 @@ private:
     QPushButton* _history = nullptr;
     QPushButton* _folder = nullptr;
     QPushButton* _migration = nullptr;
+    QPushButton* _restore = nullptr;
     BackupProgressCard* _progress = nullptr;
     BackupHistoryCard* _historyCard = nullptr;
     int _summaryColumns = 0;

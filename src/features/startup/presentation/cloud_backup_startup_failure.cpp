@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "core/localization/restore_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_design_tokens.h"
 #include "core/theme/app_theme.h"
@@ -20,7 +21,11 @@
 namespace shelvora {
 
 CloudBackupStartupFailure::CloudBackupStartupFailure(RestartAction onRestart, QWidget* parent)
-    : QWidget(parent), _onRestart(std::move(onRestart)) {
+    : CloudBackupStartupFailure(std::move(onRestart), {}, parent) {}
+
+CloudBackupStartupFailure::CloudBackupStartupFailure(RestartAction onRestart, RestartAction onStartWithCurrentData,
+                                                     QWidget* parent)
+    : QWidget(parent), _onRestart(std::move(onRestart)), _onStartWithCurrentData(std::move(onStartWithCurrentData)) {
     setObjectName(QStringLiteral("cloudBackupStartupFailure"));
     const bool dark = AppTheme::isDarkActive();
 
@@ -61,6 +66,14 @@ CloudBackupStartupFailure::CloudBackupStartupFailure(RestartAction onRestart, QW
     layout->addWidget(_body);
     layout->addSpacing(8);
     layout->addWidget(_button);
+    if (_onStartWithCurrentData) {
+        _keepCurrent = new QPushButton(card);
+        _keepCurrent->setObjectName(QStringLiteral("startWithCurrentDataButton"));
+        AppTheme::setButtonVariant(_keepCurrent, ButtonVariant::Text);
+        _keepCurrent->setCursor(Qt::PointingHandCursor);
+        connect(_keepCurrent, &QPushButton::clicked, this, &CloudBackupStartupFailure::startWithCurrentData);
+        layout->addWidget(_keepCurrent);
+    }
 
     // The card takes the width it may (up to its maximum), centred.
     auto* centred = new QHBoxLayout;
@@ -84,11 +97,17 @@ std::string CloudBackupStartupFailure::startupLanguage(const QStringList& prefer
     return kSupported.front();
 }
 
-void CloudBackupStartupFailure::restart() {
+void CloudBackupStartupFailure::restart() { run(_onRestart); }
+
+void CloudBackupStartupFailure::startWithCurrentData() {
+    if (_onStartWithCurrentData) run(_onStartWithCurrentData);
+}
+
+void CloudBackupStartupFailure::run(const RestartAction& action) {
     if (_restarting) return;
     setRestarting(true);
     try {
-        _onRestart();
+        action();
     } catch (...) {
         SupportLogger::error("PortableBackup", "restart", restartFailureText(std::current_exception()));
         SnackBar::showMessage(this, _title->text());
@@ -99,6 +118,7 @@ void CloudBackupStartupFailure::restart() {
 void CloudBackupStartupFailure::setRestarting(bool restarting) {
     _restarting = restarting;
     _button->setEnabled(!restarting);
+    if (_keepCurrent) _keepCurrent->setEnabled(!restarting);
 }
 
 void CloudBackupStartupFailure::changeEvent(QEvent* event) {
@@ -111,6 +131,7 @@ void CloudBackupStartupFailure::retranslate() {
     _title->setText(LocalizationScope::text(l.cloudBackup_startupBlockedTitle()));
     _body->setText(LocalizationScope::text(l.cloudBackup_startupBlockedBody()));
     _button->setText(LocalizationScope::text(l.cloudBackup_restartApp()));
+    if (_keepCurrent) _keepCurrent->setText(LocalizationScope::text(restoreTexts(l.language()).startWithCurrentData));
 }
 
 }  // namespace shelvora

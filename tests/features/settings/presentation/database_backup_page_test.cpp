@@ -3,31 +3,40 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
-#include <QTableWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/config/app_config.h"
+#include "core/database/sqlite/backup_snapshot.h"
+#include "core/errors/errors.h"
 #include "core/localization/database_backup_texts.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_action_menu.h"
+#include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
 #include "features/settings/presentation/backup_history_card.h"
 #include "features/settings/presentation/backup_settings_dialog.h"
 #include "features/settings/presentation/database_backup_parts.h"
+#include "features/settings/presentation/local_restore_dialogs.h"
+#include "features/settings/presentation/recovery_key_dialog.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_backup_service.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
-
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
@@ -216,6 +225,315 @@ TEST_F(DatabaseBackupPageTest, SettingsSaveOnlyWhatChanged) {
     oddDay.frequency = BackupFrequency::Weekly;
     BackupSettingsDialog weekly(oddDay, texts, {}, {});
     EXPECT_FALSE(weekly.dayField()->hasSelection());
+}
+
+// --- Restoring a backup file and the recovery key ------------------------------------------------
+
+namespace {
+
+using testing::processEventsUntil;
+
+constexpr const char* kRestoreManifest =
+    R"({"format":"shelvora-portable-backup","formatVersion":1,"backupType":"full","createdAt":"2026-11-02T08:30:00.000Z",)"
+    R"("tenant":{"id":"local-organization","name":"City Library"},"tenantId":"local-organization",)"
+    R"("libraries":[{"id":"lib-1","tenant_id":"local-organization","name":"Main"},{"id":"lib-2","tenant_id":"local-organization","name":"North"}],)"
+    R"("libraryIds":["lib-1","lib-2"],"entries":[]})";
+
+// A restore engine in memory: a backup of another computer that opens with "SRK1-GOOD" only.
+class FakeRestoreBackend final : public LocalRestoreBackend {
+public:
+    PortableRestorePreview check(const std::filesystem::path& archive, const std::string& recoveryKey,
+                                 const std::function<bool()>& isCancelled) override {
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back("check:" + archive.filename().string() + ":" + recoveryKey);
+        }
+        while (holdCheck.load()) {
+            if (isCancelled()) throw PortableBackupException("portable_cancelled");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (recoveryKey.empty()) throw PortableBackupException("portable_recovery_key_required");
+        if (recoveryKey == "SRK1-TYPO") throw CloudBackupKeyFormatError();
+        if (recoveryKey != "SRK1-GOOD") throw PortableBackupException("portable_recovery_key_invalid");
+        return {"/private/work-1", kRestoreManifest, PortableRestorePreview::Source::LocalBackup, std::nullopt};
+    }
+    void schedule(const PortableRestorePreview&) override {
+        std::lock_guard lock(mutex);
+        calls.push_back("schedule");
+        if (refuseSchedule) throw PortableBackupException(*refuseSchedule);
+    }
+    void discard(const PortableRestorePreview& preview) noexcept override {
+        std::lock_guard lock(mutex);
+        calls.push_back("discard:" + preview.stagingDirectory.string());
+    }
+    std::size_t callCount() {
+        std::lock_guard lock(mutex);
+        return calls.size();
+    }
+    std::vector<std::string> takeCalls() {
+        std::lock_guard lock(mutex);
+        return std::exchange(calls, {});
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    std::atomic<bool> holdCheck{false};
+    std::optional<std::string> refuseSchedule;
+};
+
+class LocalRestoreTest : public testing::UiStateFixture {
+protected:
+    void SetUp() override {
+        UiStateFixture::SetUp();
+        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config->initialize();
+        config->setSessionUser({.userId = "1", .name = "Admin", .role = "admin"});
+        backend = std::make_shared<FakeRestoreBackend>();
+    }
+    void TearDown() override {
+        delete page.data();
+        delete restartScreen.data();
+        config.reset();
+        UiStateFixture::TearDown();
+    }
+    DatabaseBackupPage* open() {
+        DatabaseBackupPageOptions options;
+        options.restore.backend = backend;
+        options.restore.chooseArchive = [this](QWidget*, const QString&, const QString&) -> std::optional<QString> {
+            ++pickerOpened;
+            return chosenFile;
+        };
+        options.restore.restartApplication = [this] {
+            ++restarts;
+            if (restartFails) throw std::runtime_error("exec failed");
+        };
+        options.restore.showRestartScreen = [this](QWidget* screen) {
+            restartScreen = screen;
+            screen->show();
+        };
+        options.restore.confirmationCode = [] { return 482913; };
+        options.revealRecoveryKey = [this](const std::string& password) -> RecoveryKeyView {
+            ++reveals;
+            if (password != "right-password") throw StateError("recovery_key_wrong_password");
+            return {RecoveryKeyView::Source::Installation, "SRK1-AAAAA-BBBBB"};
+        };
+        page = new DatabaseBackupPage(*config, service, std::move(options));
+        page->resize(1200, 800);
+        page->show();
+        return page;
+    }
+    template <typename Dialog>
+    Dialog* dialog() {
+        for (auto* candidate : page->findChildren<Dialog*>()) {
+            if (candidate->isVisible()) return candidate;
+        }
+        return nullptr;
+    }
+    QPushButton* in(QWidget* parent, const char* name) {
+        return parent->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    RestoreReviewDialog* checkedUpToReview() {
+        page->openRestore();
+        auto* check = dialog<RestoreCheckDialog>();
+        check->findChild<QPlainTextEdit*>(QStringLiteral("restoreRecoveryKey"))->setPlainText(QStringLiteral("SRK1-GOOD"));
+        in(check, "restoreCheck")->click();
+        processEventsUntil([&] { return dialog<RestoreReviewDialog>() != nullptr; });
+        return dialog<RestoreReviewDialog>();
+    }
+
+    testing::IsolatedDataFolder folder;
+    testing::AppConfigFakes fakes;
+    std::unique_ptr<AppConfig> config;
+    testing::FakeBackupService service;
+    std::shared_ptr<FakeRestoreBackend> backend;
+    QPointer<DatabaseBackupPage> page;
+    QPointer<QWidget> restartScreen;
+    std::optional<QString> chosenFile = QStringLiteral("/media/usb/shelvora-backup.zip");
+    int pickerOpened = 0;
+    int restarts = 0;
+    std::atomic<int> reveals{0};
+    bool restartFails = false;
+};
+
+}  // namespace
+
+TEST_F(LocalRestoreTest, OnlyAnAdministratorInLocalModeIsOfferedARestore) {
+    service.records = testing::sampleBackupHistory(std::chrono::system_clock::now());
+    open();
+    ASSERT_TRUE(page->findChild<QPushButton*>(QStringLiteral("backup-action-restore")));
+    page->toggleHistory();
+    auto* card = page->findChild<BackupHistoryCard*>();
+    bool completedOffered = false;
+    for (const BackupRecord& record : service.records) {
+        std::optional<TableActionItem> restore;
+        for (const auto& item : card->rowActions(record)) {
+            if (item.label == QStringLiteral("Restore")) restore = item;
+        }
+        ASSERT_TRUE(restore) << record.id;
+        const bool restorable = record.status == BackupStatus::Completed && record.path && !record.path->empty();
+        EXPECT_EQ(restore->enabled, restorable) << record.id;
+        completedOffered = completedOffered || restorable;
+    }
+    EXPECT_TRUE(completedOffered);
+    delete page.data();
+
+    config->setSessionUser({.userId = "7", .name = "Staff", .role = "librarian", .permissions = std::vector<std::string>{"backups.view", "backups.history.view"}});
+    open();
+    EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("backup-action-restore")));
+    page->toggleHistory();
+    for (const auto& item : page->findChild<BackupHistoryCard*>()->rowActions(service.records.front())) {
+        EXPECT_NE(item.label, QStringLiteral("Restore"));
+    }
+}
+
+TEST_F(LocalRestoreTest, ABackupOfAnotherComputerAsksForItsRecoveryKeyThenReviewsAndRestarts) {
+    open();
+    page->findChild<QPushButton*>(QStringLiteral("backup-action-restore"))->click();
+    EXPECT_EQ(pickerOpened, 1);
+    auto* check = dialog<RestoreCheckDialog>();
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->findChild<QLabel*>(QStringLiteral("restoreArchive"))->text(), QStringLiteral("shelvora-backup.zip"));
+
+    // Without a key: the dialog stays and says what it needs.
+    in(check, "restoreCheck")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !check->isWorking() && !check->errorText().isEmpty(); }));
+    EXPECT_EQ(check->errorText(), QStringLiteral("This backup was made on another computer. Enter that computer's recovery key."));
+    EXPECT_TRUE(check->isVisible());
+    auto* key = check->findChild<QPlainTextEdit*>(QStringLiteral("restoreRecoveryKey"));
+    const std::vector<std::pair<QString, QString>> refusals{
+        {QStringLiteral("SRK1-TYPO"), QStringLiteral("The recovery key is incomplete or contains a typing error.")},
+        {QStringLiteral("SRK1-OTHER"), QStringLiteral("This recovery key does not open this backup.")},
+    };
+    for (const auto& [typed, message] : refusals) {
+        key->setPlainText(typed);
+        in(check, "restoreCheck")->click();
+        ASSERT_TRUE(processEventsUntil([&] { return !check->isWorking() && !check->errorText().isEmpty(); }));
+        EXPECT_EQ(check->errorText(), message);
+    }
+    key->setPlainText(QStringLiteral("SRK1-GOOD"));
+    in(check, "restoreCheck")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog<RestoreReviewDialog>() != nullptr; }));
+    auto* review = dialog<RestoreReviewDialog>();
+    EXPECT_EQ(review->findChild<QLabel*>(QStringLiteral("restoreOrganization"))->text(), QStringLiteral("Organization: City Library"));
+    EXPECT_EQ(review->findChild<QLabel*>(QStringLiteral("restoreLibraryCount"))->text(), QStringLiteral("Libraries: 2"));
+    EXPECT_EQ(review->findChild<QLabel*>(QStringLiteral("restoreType"))->text(),
+              QStringLiteral("Backup type: Full backup (database and managed files)"));
+    EXPECT_TRUE(review->findChild<QLabel*>(QStringLiteral("restoreDate")));
+    EXPECT_EQ(review->code(), QStringLiteral("482913"));
+
+    // Only the displayed code, spaces aside, enables the restore; Enter does not confirm it.
+    QLineEdit* code = review->confirmationField();
+    for (const char* typed : {"", "48291", "482914"}) {
+        code->setText(QString::fromLatin1(typed));
+        EXPECT_FALSE(review->restoreButton()->isEnabled()) << typed;
+    }
+    code->setText(QStringLiteral(" 482913 "));
+    EXPECT_TRUE(review->restoreButton()->isEnabled());
+    QTest::keyClick(code, Qt::Key_Return);
+    QTest::keyClick(code, Qt::Key_S, Qt::ControlModifier);
+    testing::processEventsFor(50);
+    EXPECT_EQ(backend->takeCalls(), (std::vector<std::string>{"check:shelvora-backup.zip:", "check:shelvora-backup.zip:SRK1-TYPO",
+                                                              "check:shelvora-backup.zip:SRK1-OTHER",
+                                                              "check:shelvora-backup.zip:SRK1-GOOD"}));
+
+    review->restoreButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !restartScreen.isNull(); }));
+    EXPECT_EQ(backend->takeCalls(), std::vector<std::string>{"schedule"});
+    auto* screen = qobject_cast<RestoreRestartScreen*>(restartScreen.data());
+    ASSERT_TRUE(screen);
+
+    // A failed restart is shown and the button comes back; the next one goes through.
+    restartFails = true;
+    screen->restartButton()->click();
+    EXPECT_EQ(restarts, 1);
+    ASSERT_TRUE(SnackBar::current(screen));
+    EXPECT_EQ(SnackBar::current(screen)->type(), AppNotificationType::error);
+    EXPECT_TRUE(screen->restartButton()->isEnabled());
+    restartFails = false;
+    screen->restartButton()->click();
+    EXPECT_EQ(restarts, 2);
+}
+
+TEST_F(LocalRestoreTest, DecliningTheReviewDiscardsTheCheckedCopyAndAFailedStagingStaysInTheDialog) {
+    open();
+    RestoreReviewDialog* review = checkedUpToReview();
+    ASSERT_TRUE(review);
+    backend->takeCalls();
+    backend->refuseSchedule = "portable_restore_already_pending";
+    review->confirmationField()->setText(QStringLiteral("482913"));
+    review->restoreButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !review->isWorking() && !review->errorText().isEmpty(); }));
+    EXPECT_EQ(review->errorText(), QStringLiteral("A restore is already waiting for the restart."));
+    EXPECT_TRUE(review->isVisible());
+    EXPECT_TRUE(restartScreen.isNull());
+
+    review->reject();
+    ASSERT_TRUE(processEventsUntil([&] { return backend->callCount() >= 2; }));
+    EXPECT_EQ(backend->takeCalls(), (std::vector<std::string>{"schedule", "discard:/private/work-1"}));
+}
+
+TEST_F(LocalRestoreTest, ARunningCheckCanBeCancelledAndTheDialogStaysOpen) {
+    open();
+    backend->holdCheck = true;
+    page->openRestore(QStringLiteral("/backups/Full/backup_20261102.zip"));
+    EXPECT_EQ(pickerOpened, 0);
+    auto* check = dialog<RestoreCheckDialog>();
+    ASSERT_TRUE(check);
+    check->findChild<QPlainTextEdit*>(QStringLiteral("restoreRecoveryKey"))->setPlainText(QStringLiteral("SRK1-GOOD"));
+    in(check, "restoreCheck")->click();
+    EXPECT_TRUE(check->isWorking());
+    // Closing waits for the running check.
+    check->reject();
+    EXPECT_TRUE(check->isVisible());
+    in(check, "restoreStop")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !check->isWorking(); }));
+    EXPECT_EQ(check->errorText(), QStringLiteral("Operation cancelled."));
+    EXPECT_TRUE(check->isVisible());
+    backend->holdCheck = false;
+    check->reject();
+    EXPECT_FALSE(check->isVisible());
+    EXPECT_TRUE(dialog<RestoreReviewDialog>() == nullptr);
+}
+
+TEST_F(LocalRestoreTest, TheSettingsShowTheRecoveryKeyOnlyAfterThePassword) {
+    open();
+    page->openSettings();
+    auto* settings = dialog<BackupSettingsDialog>();
+    ASSERT_TRUE(settings);
+    settings->findChild<QPushButton*>(QStringLiteral("backup-settings-show-key"))->click();
+    RecoveryKeyDialog* key = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (key = settings->findChild<RecoveryKeyDialog*>()) != nullptr; }));
+    EXPECT_FALSE(key->showButton()->isEnabled());
+    EXPECT_EQ(key->passwordField()->echoMode(), QLineEdit::Password);
+    key->passwordField()->setText(QStringLiteral("wrong"));
+    key->showButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !key->isWorking() && !key->errorText().isEmpty(); }));
+    EXPECT_EQ(key->errorText(), QStringLiteral("The password is incorrect."));
+    EXPECT_TRUE(key->keyText().isEmpty());
+    key->passwordField()->setText(QStringLiteral("right-password"));
+    key->showButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !key->keyText().isEmpty(); }));
+    EXPECT_EQ(key->keyText(), QStringLiteral("SRK1-AAAAA-BBBBB"));
+    EXPECT_TRUE(key->findChild<QWidget*>(QStringLiteral("recoveryKeyCopy")));
+    EXPECT_EQ(reveals.load(), 2);
+    settings->reject();
+    delete page.data();
+
+    // Staff who are not administrators never see the section.
+    config->setSessionUser({.userId = "7", .name = "Staff", .role = "librarian",
+                            .permissions = std::vector<std::string>{"backups.view", "backups.configure"}});
+    open();
+    page->openSettings();
+    ASSERT_TRUE(dialog<BackupSettingsDialog>());
+    EXPECT_FALSE(dialog<BackupSettingsDialog>()->findChild<QPushButton*>(QStringLiteral("backup-settings-show-key")));
+}
+
+TEST_F(LocalRestoreTest, NoFileChosenOpensNothing) {
+    chosenFile.reset();
+    open();
+    page->openRestore();
+    EXPECT_EQ(pickerOpened, 1);
+    EXPECT_EQ(dialog<RestoreCheckDialog>(), nullptr);
 }
 
 }  // namespace SHELVORA_UNIT_ID
