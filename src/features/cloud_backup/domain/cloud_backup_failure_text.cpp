@@ -20,6 +20,7 @@ constexpr std::array kFailureTextKeys = {
     CodeKey{"cloud_backup_invalid_recovery_key", "invalidKey"},
     CodeKey{"key_required", "keyRequired"},
     CodeKey{"key_already_configured", "failed"},
+    CodeKey{"password_incorrect", "passwordIncorrect"},
     // The backup itself cannot be read: damaged, cut, another key or another format.
     CodeKey{"invalid_backup_or_key", "invalidBackup"},
     CodeKey{"verification_failed", "invalidBackup"},

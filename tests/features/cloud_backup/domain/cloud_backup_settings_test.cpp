@@ -163,6 +163,7 @@ TEST(CloudBackupFailureText, CodeToTextKeyTable) {
         {"file_access_failed", "fileAccess"},
         {"cloud_backup_invalid_recovery_key", "invalidKey"},
         {"settings_damaged", "settingsDamaged"},
+        {"password_incorrect", "passwordIncorrect"},
         {"invalid_settings", "invalidSettings"},
         {"reauthorization_required", "expired"},
         {"local_backup_running", "busy"},
