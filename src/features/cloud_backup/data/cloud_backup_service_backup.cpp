@@ -3,6 +3,7 @@
 #include "core/services/backup_service/backup_archive.h"
 #include "core/utils/support_logger.h"
 #include "features/cloud_backup/crypto/cloud_backup_codec.h"
+#include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
 #include "features/cloud_backup/crypto/cloud_backup_key_vault.h"
 #include "features/cloud_backup/data/cloud_backup_pending_upload.h"
 #include "features/cloud_backup/data/cloud_backup_service.h"
@@ -161,10 +162,10 @@ void LocalCloudBackupService::runBackup(CloudBackupCancellation& token, bool sch
     const fs::path plain = staging / "verify.zip";
     try {
         CloudBackupCodec().decryptFile(verify, plain, *key, stop, progressOf("verifying"));
-    } catch (const CloudBackupProviderException&) {
-        throw;
-    } catch (const std::exception&) {
+    } catch (const CloudBackupCryptoException& error) {
         checkpoint(token);
+        // A local disk trouble stays one; anything else means the copy in the drive is not sound.
+        if (error.code() == "cloud_backup_io_error" || error.code() == "cloud_backup_invalid_path") throw;
         throw CloudBackupFailure("verification_failed");
     }
     if (backupFileSha256(plain) != pending->archiveSha256) throw CloudBackupFailure("verification_failed");
