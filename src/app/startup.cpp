@@ -6,6 +6,9 @@
 #include "core/services/preferences_store.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QThread>
+#include <QUrl>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -15,7 +18,7 @@
 
 #include <stdexcept>
 
-#include "app/interim_services.h"
+#include "app/cloud_backup_session.h"
 #include "core/api/http_client.h"
 #include "core/config/app_config.h"
 #include "core/config/env.h"
@@ -46,6 +49,10 @@
 #include "core/utils/timezone_utils.h"
 #include "core/widgets/localization_scope.h"
 #include "features/cloud_backup/crypto/installation_recovery_key.h"
+#include "features/cloud_backup/data/app_config_cloud_backup_host.h"
+#include "features/cloud_backup/data/cloud_backup_endpoints.h"
+#include "features/cloud_backup/data/cloud_backup_service.h"
+#include "features/cloud_backup/data/portable_backup_service.h"
 #include "features/startup/presentation/cloud_backup_startup_failure.h"
 #include "features/startup/presentation/startup_failure_text.h"
 #include "platform/application_restart.h"
@@ -161,6 +168,16 @@ PendingRestoreOutcome runPendingRestore(PendingRestoreService& service) {
 
 // --- Application state -------------------------------------------------------------------------
 
+// Opens the drive's sign-in page in the system browser, on the UI thread.
+static bool openCloudBackupBrowser(const std::string& url) {
+    const QUrl address(QString::fromStdString(url));
+    if (QThread::currentThread() == qApp->thread()) return QDesktopServices::openUrl(address);
+    bool opened = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { opened = QDesktopServices::openUrl(address); }, Qt::BlockingQueuedConnection);
+    return opened;
+}
+
 AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore> credentials,
                                                 std::shared_ptr<PendingRestoreService> pendingRestore) {
     AppConfigDependencies d;
@@ -185,7 +202,23 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
         return std::make_unique<LocalBackupService>(std::make_shared<AppConfigBackupHost>(config, database), database,
                                                     LocalBackupService::Options{});
     };
-    d.createCloudBackupService = [](AppConfig&) { return std::make_unique<IdleCloudBackupService>(); };
+    d.createCloudBackupService = [credentials](AppConfig& config) -> std::unique_ptr<CloudBackupService> {
+        SqliteDatabase& database = SqliteDatabase::instance();
+        LocalCloudBackupService::Options options;
+        options.host = std::make_shared<AppConfigCloudBackupHost>(config, database);
+        options.credentials = credentials;
+        options.portable = std::make_shared<PortableBackupService>(
+            database, PortableBackupService::Options{.dataDirectory = [] { return PathHelper::getDataDirectory(); },
+                                                     .privateRoot = [] { return AppConfigBackupHost::privateBackupFolder(); }});
+        options.providerEnvironment = [] {
+            CloudBackupProviderEnvironment environment;
+            environment.endpoints = CloudBackupEndpoints::fromEnvironment();
+            environment.openBrowser = openCloudBackupBrowser;
+            return environment;
+        };
+        options.restartProcess = [] { restartApplication(); };
+        return std::make_unique<LocalCloudBackupService>(std::move(options));
+    };
     d.businessProfile = std::make_shared<LocalBusinessProfileStore>([]() -> SqliteDatabase& { return SqliteDatabase::instance(); });
     d.initLocalDatabase = [] { SqliteDatabase::instance().init(); };
     d.localDatabaseFailure = [] { return SqliteDatabase::instance().openFailure(); };
@@ -312,6 +345,8 @@ std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environm
         }
     });
 
+    // The dashboard switches the cloud backup session on and off for the signed-in administrator.
+    environment.rootView.dashboard.seams.cloudBackup = std::make_shared<AppConfigCloudBackupSession>(*config);
     auto* root = new BrevantShelvoraApp(*config, environment.rootView);
     started->_window.reset(root);
     environment.initializeWindow(root);

@@ -90,6 +90,11 @@ void FakeCloudDrive::addFile(File file) {
     _files[file.id] = std::move(file);
 }
 
+void FakeCloudDrive::removeFile(const std::string& id) {
+    std::lock_guard lock(_mutex);
+    _files.erase(id);
+}
+
 std::optional<FakeCloudDrive::File> FakeCloudDrive::file(const std::string& id) const {
     std::lock_guard lock(_mutex);
     const auto it = _files.find(id);

@@ -49,6 +49,8 @@ public:
     std::string lastAuthorizationUrl() const;
 
     void addFile(File file);
+    // Deletes a file as someone working in the drive would.
+    void removeFile(const std::string& id);
     std::optional<File> file(const std::string& id) const;
     std::vector<File> files() const;
 

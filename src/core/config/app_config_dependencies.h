@@ -79,10 +79,18 @@ public:
     virtual void removeChangeListener(int id) { (void)id; }
 };
 
-// The encrypted cloud backups; started by the screens that use them, never by start-up.
+// The encrypted cloud backups; started by the screens that use them, never by start-up. The
+// dashboard switches the session on and off; the cloud backup panel reaches the full service.
 class CloudBackupService {
 public:
     virtual ~CloudBackupService() = default;
+    // On for the signed-in administrator in local mode (starts the schedule), off at sign-out
+    // (cancels the running operation).
+    virtual void setSessionActive(bool active) { (void)active; }
+    virtual bool canAccess() const { return false; }
+    // Loads the settings and the account; `callbackMessage` is the page the browser shows after a
+    // drive sign-in. Synchronous: call it on a worker. Throws the failure.
+    virtual void initialize(const std::string& callbackMessage) { (void)callbackMessage; }
 };
 
 // Who saves the business profile: the first-run setup, which creates the organization and its

@@ -23,6 +23,7 @@
 #include "features/cloud_backup/data/local_restore_flow.h"
 #include "features/cloud_backup/data/portable_archive_path.h"
 #include "features/cloud_backup/data/portable_archive_reader.h"
+#include "features/cloud_backup/data/portable_archive_writer.h"
 #include "features/cloud_backup/data/portable_restore_journal.h"
 namespace shelvora {
 namespace {
@@ -116,6 +117,49 @@ void PortableBackupService::discardStagingDirectory(const fs::path& directory) c
 
 void PortableBackupService::discardRestorePreview(const PortableRestorePreview& preview) const {
     discardStagingDirectory(preview.stagingDirectory);
+}
+
+PortableBackupArtifact PortableBackupService::create(const fs::path& stagingDirectory, BackupType type,
+                                                     const std::function<bool()>& isCancelled,
+                                                     const std::function<void(std::size_t, std::size_t)>& onProgress) {
+    if (_creating.exchange(true)) throw PortableBackupException("portable_busy");
+    struct CreatingReset {
+        std::atomic<bool>& flag;
+        ~CreatingReset() { flag = false; }
+    } reset{_creating};
+    const std::string typeName = type == BackupType::Full ? "full" : "database";
+    SupportLogger::log("PortableBackup: create started type=" + typeName);
+    try {
+        const fs::path staging = validateStaging(stagingDirectory);
+        const fs::path localData = _options.dataDirectory() / "local";
+        const fs::path snapshot = staging / "portable.sqlite";
+        auto& module = _database.portableBackup();
+        module.createPortableBackupSnapshot(snapshot);
+        const Json description = module.inspectPortableBackupSnapshot(snapshot);
+        const auto members = portable_archive_writer::collectMembers(
+            snapshot, localData, type == BackupType::Full,
+            description.contains("assetReferences") ? description["assetReferences"] : Json::array());
+        Json manifest = portable_archive_writer::writeArchive(members, staging, description, typeName, localData,
+                                                              {.isCancelled = isCancelled, .onProgress = onProgress});
+        const fs::path archive = staging / "library-backup.zip";
+        // Read back once, as a restore would read it.
+        const fs::path check = createStagingDirectory();
+        try {
+            inspect(archive, check);
+        } catch (...) {
+            std::error_code ignored;
+            fs::remove_all(check, ignored);
+            throw;
+        }
+        discardStagingDirectory(check);
+        SupportLogger::log("PortableBackup: create completed files=" + std::to_string(members.size()) +
+                           " bytes=" + std::to_string(manifest["totalBytes"].get<std::int64_t>()));
+        return {archive, manifest.dump()};
+    } catch (const std::exception& error) {
+        const auto* coded = dynamic_cast<const PortableBackupException*>(&error);
+        SupportLogger::error("PortableBackup", "create", coded ? coded->code() : "create failed");
+        throw;
+    }
 }
 
 PortableRestorePreview PortableBackupService::inspect(const fs::path& archive, const fs::path& stagingDirectory,

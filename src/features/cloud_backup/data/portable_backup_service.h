@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -8,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/services/backup_configuration.h"
 #include "core/services/pending_restore_service.h"
 
 namespace shelvora {
@@ -26,7 +29,13 @@ struct PortableRestorePreview {
     std::optional<std::string> recoveryKey;
 };
 
-// Reading portable backup archives, staging a restore beside the live data and installing it at
+// A written "library-backup.zip" in its staging folder and the manifest it carries (compact).
+struct PortableBackupArtifact {
+    std::filesystem::path archive;
+    std::string manifestJson;
+};
+
+// Writing and reading portable backup archives, staging a restore beside the live data and installing it at
 // the next start. The live "local" folder is only ever replaced by two durable renames while a
 // journal says how to undo them, so after a crash at any moment it holds the old or the new data,
 // whole. Refusals are PortableBackupException with a "portable_..." code.
@@ -46,6 +55,13 @@ public:
     std::filesystem::path createStagingDirectory() const;
     void discardStagingDirectory(const std::filesystem::path& directory) const;
     void discardRestorePreview(const PortableRestorePreview& preview) const;
+
+    // Writes "library-backup.zip" of the local data (the database alone, or with the managed files)
+    // into the empty staging folder and reads it back once. One create at a time per instance
+    // ("portable_busy"); onProgress counts files added.
+    PortableBackupArtifact create(const std::filesystem::path& stagingDirectory, BackupType type,
+                                  const std::function<bool()>& isCancelled = {},
+                                  const std::function<void(std::size_t, std::size_t)>& onProgress = {});
 
     // Checks the archive completely and extracts it into the empty staging folder.
     PortableRestorePreview inspect(const std::filesystem::path& archive, const std::filesystem::path& stagingDirectory,
@@ -81,6 +97,7 @@ private:
 
     SqliteDatabase& _database;
     Options _options;
+    std::atomic<bool> _creating{false};
 };
 
 }  // namespace shelvora
