@@ -109,7 +109,7 @@ TEST(LocalBackupRestore, TheFlowTakesTheRecoveryKeyTextAndStopsTheScheduleWhileS
     testing::PortableRestoreWorld b(testing::kKeyB);
     useStringKeyOf('B');
     auto store = b.unopenedStore();
-    auto engine = std::make_shared<PortableBackupService>(b.service(*store));
+    auto engine = b.sharedService(*store);
     testing::FakeBackupService backups;
     LocalRestoreFlow flow(engine, backups);
     const auto noCancel = [] { return false; };

@@ -72,10 +72,17 @@ struct PortableRestoreWorld {
         return std::make_unique<SqliteDatabase>(
             storeOptions(local / "shelvora.sqlite", std::make_shared<FixedKeyProvider>(liveKey)));
     }
+    PortableBackupService::Options serviceOptions(std::function<void(std::string_view)> crashPoint = {}) const {
+        return {.dataDirectory = [d = data] { return d; },
+                .privateRoot = [p = privateRoot] { return p; },
+                .crashPoint = std::move(crashPoint)};
+    }
     PortableBackupService service(SqliteDatabase& store, std::function<void(std::string_view)> crashPoint = {}) const {
-        return PortableBackupService(store, {.dataDirectory = [d = data] { return d; },
-                                             .privateRoot = [p = privateRoot] { return p; },
-                                             .crashPoint = std::move(crashPoint)});
+        return PortableBackupService(store, serviceOptions(std::move(crashPoint)));
+    }
+    // The service kept by a screen's flow, which holds it shared.
+    std::shared_ptr<PortableBackupService> sharedService(SqliteDatabase& store) const {
+        return std::make_shared<PortableBackupService>(store, serviceOptions());
     }
 
     // Writes "library-backup.zip" from a source store of 30 "New" books (and a cover for full
