@@ -1,5 +1,5 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_figures.h"
-#include "core/database/sqlite/modules/navigation_count_module.h"
+#include "core/database/sqlite/modules/navigation_count_indexes.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
 
@@ -20,7 +20,7 @@ protected:
     void runUp(sqlite::Connection& executor) const override {
         dashboard::dropSupersededDashboardIndexes(executor);
         dashboard::ensureDashboardIndexes(executor);
-        NavigationCountModule::ensureIndexes(executor);
+        ensureNavigationCountIndexes(executor);
     }
 };
 

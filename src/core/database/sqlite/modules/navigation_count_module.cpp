@@ -1,4 +1,5 @@
 #include "core/database/sqlite/modules/navigation_count_module.h"
+#include "core/database/sqlite/modules/navigation_count_indexes.h"
 
 #include <algorithm>
 #include <array>
@@ -231,9 +232,13 @@ PeriodicalKeysInUse periodicalKeysInUse(sqlite::Connection& db, const std::strin
     sqlite::Params params{tenantId};
     const std::string condition = periodicalCondition(keys, params);  // its "?" number from 2 on
     PeriodicalKeysInUse inUse;
-    for (const auto& row : db.query("SELECT lc.material_type_key AS material_type_key FROM (SELECT DISTINCT "
-                                    "material_type_key FROM library_catalogs WHERE tenant_id = ?1 AND deleted_at IS "
-                                    "NULL) lc WHERE " + condition,
+    // The material index is the narrowest that lists the keys in order.
+    const bool materialIndex = db.queryValue(
+        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_library_catalog_material_lookup'").has_value();
+    for (const auto& row : db.query(std::string("SELECT lc.material_type_key AS material_type_key FROM (SELECT DISTINCT "
+                                                "material_type_key FROM library_catalogs ") +
+                                        (materialIndex ? "INDEXED BY idx_library_catalog_material_lookup " : "") +
+                                        "WHERE tenant_id = ?1 AND deleted_at IS NULL) lc WHERE " + condition,
                                     params)) {
         const auto& key = row["material_type_key"];
         if (key.is_string()) {
@@ -369,7 +374,7 @@ std::int64_t computeCount(sqlite::Connection& db, const std::string& tenantId, s
 NavigationCountModule::NavigationCountModule(SqliteDatabase& database, std::shared_ptr<const Clock> clock)
     : _database(database), _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
 
-void NavigationCountModule::ensureIndexes(sqlite::Connection& db) {
+void ensureNavigationCountIndexes(sqlite::Connection& db) {
     if (!db.tableExists("library_catalogs")) return;
     db.execute(
         "CREATE INDEX IF NOT EXISTS idx_library_catalogs_live_records ON library_catalogs(tenant_id, deleted_at, "
@@ -388,7 +393,7 @@ void NavigationCountModule::ensureSchema() {
             "CREATE TABLE IF NOT EXISTS navigation_count_cache (cache_key TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
             "revision INTEGER NOT NULL, payload TEXT NOT NULL, updated_at TEXT NOT NULL)");
         db.execute("CREATE INDEX IF NOT EXISTS idx_navigation_count_tenant ON navigation_count_cache (tenant_id)");
-        ensureIndexes(db);
+        ensureNavigationCountIndexes(db);
         createRevisionTriggers(db);
     });
     _schemaReady.store(true);

@@ -7,8 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/database/sqlite/sqlite_connection.h"
-
 namespace shelvora {
 
 class Clock;
@@ -32,9 +30,6 @@ public:
     // without a signed-in user and "No navigation count permission." when no count is permitted.
     nlohmann::ordered_json getNavigationCounts(const std::optional<std::string>& tenantId,
                                                const std::optional<std::string>& libraryId);
-
-    // The index the catalogue counts read the live catalogue rows through, in record order.
-    static void ensureIndexes(sqlite::Connection& db);
 
 private:
     void ensureSchema();
