@@ -104,5 +104,35 @@ void BM_BulkCopyInsertWithRevisionTriggers(benchmark::State& state) {
 }
 BENCHMARK(BM_BulkCopyInsertWithRevisionTriggers)->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The same bulk insert with the dashboard's copy tally triggers (Arg 1) and without them (Arg 0);
+// runs after the case above, so the revision triggers are gone in both.
+void BM_BulkCopyInsertWithDashboardTallies(benchmark::State& state) {
+    auto& counts = CountStore::instance();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        counts.store->withConnection([&](sqlite::Connection& db) {
+            if (!state.range(0)) {
+                for (const char* op : {"insert", "update", "delete"}) {
+                    db.execute(std::string("DROP TRIGGER IF EXISTS dashboard_tally_v1_copies_") + op);
+                }
+            }
+        });
+        const std::string prefix = "tally-" + std::to_string(state.range(0)) + "-" + std::to_string(++round) + "-";
+        state.ResumeTiming();
+        counts.store->withConnection([&](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            db.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+                "status, created_at, updated_at) SELECT ?1 || i, ?1 || i, 'local-organization', 'L1', 'lc-cat-' || "
+                "(i * 7 % 250000 + 1), ?1 || i, 'available', '2026-12-01T10:00:00.000Z', 'x' FROM n",
+                {prefix});
+            transaction.commit();
+        });
+    }
+}
+BENCHMARK(BM_BulkCopyInsertWithDashboardTallies)->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace shelvora

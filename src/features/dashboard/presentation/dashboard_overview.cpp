@@ -15,6 +15,7 @@
 #include "core/localization/dashboard_overview_texts.h"
 #include "core/printing/account_document/account_document_values.h"
 #include "core/services/interfaces/dashboard_service.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/localization_scope.h"
@@ -261,6 +262,12 @@ void DashboardOverview::render() {
     connect(refresh, &QToolButton::clicked, this, [this] { load(true); });
     auto* periods = new QWidget(hero);
     periods->setObjectName(QStringLiteral("dashboard-period-filter"));
+    // The chosen period is a filled button; the others are the theme's text buttons with a hairline
+    // border, so they read as choices rather than as four equal actions.
+    periods->setStyleSheet(QStringLiteral("QPushButton[variant=\"text\"] { border: 1px solid %1; padding: 10px 22px; }"
+                                          "QPushButton[variant=\"text\"]:focus { border-color: %2; }")
+                               .arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name(),
+                                    QColor::fromRgba(AppColors::brandTeal).name()));
     auto* periodRow = new QHBoxLayout(periods);
     periodRow->setContentsMargins(0, 0, 0, 0);
     const std::pair<const char*, std::string_view> choices[] = {
@@ -270,7 +277,8 @@ void DashboardOverview::render() {
         button->setObjectName(QStringLiteral("dashboard-period-") + QString::fromLatin1(key));
         button->setCheckable(true);
         button->setChecked(_period == key);
-        AppTheme::setButtonVariant(button, _period == key ? ButtonVariant::Primary : ButtonVariant::Secondary);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        AppTheme::setButtonVariant(button, _period == key ? ButtonVariant::Primary : ButtonVariant::Text);
         button->setAccessibleDescription(button->isChecked() ? QStringLiteral("selected") : QString());
         connect(button, &QPushButton::clicked, this, [this, period = std::string(key)] {
             if (period == _period) {

@@ -349,8 +349,12 @@ TEST_F(PortableRestoreTest, TriggersAndViewsThisBuildDoesNotMakeNeverRunNorArriv
     prepare();
 
     auto db = openDirect(_target, kKeyA);
-    const auto objects =
-        db.query("SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name");
+    // The dashboard's tally triggers are this build's own and stay.
+    EXPECT_GT(db.queryValue("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                            "'dashboard\\_tally\\_%' ESCAPE '\\'")->toJson().get<int>(), 0);
+    const auto objects = db.query(
+        "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') AND name NOT LIKE "
+        "'dashboard\\_tally\\_%' ESCAPE '\\' ORDER BY name");
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]["name"], "assets_touch");
     EXPECT_EQ(db.queryValue("SELECT count(*) FROM evil_log")->toJson(), 0);  // never fired during the rewrite

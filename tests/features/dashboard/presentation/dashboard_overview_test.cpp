@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/services/interfaces/dashboard_service.h"
+#include "core/theme/app_theme.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora::testing {
@@ -166,6 +167,13 @@ TEST_F(DashboardOverviewTest, OnlyTheNewestLoadIsShownAndAFailureKeepsTheFigures
     EXPECT_EQ(metricFigure("Total items"), QStringLiteral("70"));
     EXPECT_EQ(service->calls, before + 2);
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("dashboard-period-weekly"))->isChecked());
+    // The chosen period is filled, the others outlined text buttons.
+    for (const char* period : {"daily", "weekly", "monthly", "yearly"}) {
+        const auto variant = find<QPushButton>(QStringLiteral("dashboard-period-") + QLatin1String(period))
+                                 ->property(AppTheme::variantProperty)
+                                 .toString();
+        EXPECT_EQ(variant, QLatin1String(std::string_view(period) == "weekly" ? "primary" : "text")) << period;
+    }
 
     service->fail = true;
     find<QToolButton>(QStringLiteral("dashboard-refresh"))->click();

@@ -6,4 +6,5 @@
     MIGRATION(ModularReportingMigration) \
     MIGRATION(AcquisitionMigration) \
     MIGRATION(ScheduledReportingMigration) \
-    MIGRATION(InterlibraryLoansMigration)
+    MIGRATION(InterlibraryLoansMigration) \
+    MIGRATION(DashboardTalliesMigration)

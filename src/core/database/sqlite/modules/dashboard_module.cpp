@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_material_type_module.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_figures.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_period.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -118,6 +119,8 @@ Json DashboardModule::getDashboardOverviewData(const std::optional<std::string>&
         const dashboard::DashboardScope scope{
             StoreAccess::requireSessionOrganization(_database, db, tenantId, {"libraries", "members", "library_catalogs"}),
             library};
+        // Tables made after the first overview of this run get their tallies here.
+        dashboard::ensureDashboardTallies(db);
         const auto now = _clock->now();
         const std::string storedZone = dashboardTimezone(db, scope.tenantId, library);
         const DashboardWindow window = dashboard::dashboardWindow(period, dashboard::dashboardZoneId(storedZone), now);

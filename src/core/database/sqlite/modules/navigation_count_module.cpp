@@ -1,4 +1,5 @@
 #include "core/database/sqlite/modules/navigation_count_module.h"
+#include "core/database/sqlite/modules/navigation_count_indexes.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
+#include "core/database/sqlite/modules/staff_account_module.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -94,18 +96,11 @@ struct LibraryAccess {
     std::set<std::string> permissions;
 };
 
+// Read as the staff store reads a role's keys, so a list it accepts (or text it splits at commas)
+// never makes the counts fail.
 std::set<std::string> rolePermissions(const sqlite::Row& row) {
-    std::set<std::string> keys;
-    const auto& value = row["permissions"];
-    if (value.is_null()) return keys;
-    const Json list = value.is_string() ? Json::parse(value.get<std::string>()) : value;
-    if (list.is_null()) return keys;
-    if (!list.is_array()) throw StateError("A staff role's permission list is malformed.");
-    for (const auto& key : list) {
-        if (!key.is_string()) throw StateError("A staff role's permission list is malformed.");
-        keys.insert(key.get<std::string>());
-    }
-    return keys;
+    const auto keys = StaffAccountRows::decodePermissions(row["permissions"]);
+    return {keys.begin(), keys.end()};
 }
 
 std::vector<LibraryAccess> actorLibraryAccesses(sqlite::Connection& db, const std::string& tenantId,
@@ -226,16 +221,56 @@ bool isCatalogueCount(std::string_view key) {
     return key == "collections" || key == "periodicals" || key == "periodical_register";
 }
 
-// The catalogue counts in as few scans as their scopes allow: one pass over the catalogue rows per
-// distinct library scope, with one COUNT(DISTINCT ...) column per count key.
+// The type keys in use on the organization's live catalogue rows that make a periodical: few, so
+// the periodical test is judged once per key instead of once per row.
+struct PeriodicalKeysInUse {
+    std::vector<std::string> keys;
+    bool blank = false;  // a row without a type key is a periodical
+};
+
+PeriodicalKeysInUse periodicalKeysInUse(sqlite::Connection& db, const std::string& tenantId, const PeriodicalKeys& keys) {
+    sqlite::Params params{tenantId};
+    const std::string condition = periodicalCondition(keys, params);  // its "?" number from 2 on
+    PeriodicalKeysInUse inUse;
+    // The material index is the narrowest that lists the keys in order.
+    const bool materialIndex = db.queryValue(
+        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_library_catalog_material_lookup'").has_value();
+    for (const auto& row : db.query(std::string("SELECT lc.material_type_key AS material_type_key FROM (SELECT DISTINCT "
+                                                "material_type_key FROM library_catalogs ") +
+                                        (materialIndex ? "INDEXED BY idx_library_catalog_material_lookup " : "") +
+                                        "WHERE tenant_id = ?1 AND deleted_at IS NULL) lc WHERE " + condition,
+                                    params)) {
+        const auto& key = row["material_type_key"];
+        if (key.is_string()) {
+            inUse.keys.push_back(key.get<std::string>());
+        } else {
+            inUse.blank = true;
+        }
+    }
+    return inUse;
+}
+
+// "The catalogue row lc is a periodical" from the keys in use, never null.
+std::string periodicalRowTest(const PeriodicalKeysInUse& inUse, sqlite::Params& params) {
+    if (inUse.keys.empty()) return inUse.blank ? "(lc.material_type_key IS NULL)" : "0";
+    for (const auto& key : inUse.keys) params.emplace_back(key);
+    return "COALESCE(lc.material_type_key IN (" + placeholders(inUse.keys.size()) + "), " + (inUse.blank ? "1" : "0") +
+           ")";
+}
+
+// The catalogue counts in as few scans as their scopes allow: one pass per distinct library scope
+// over the live catalogue rows in record order (an index gives that order), one row per record
+// saying whether it is held as a periodical, as anything else, and as a registered periodical.
 std::map<std::string_view, std::int64_t> catalogueCounts(
     sqlite::Connection& db, const std::string& tenantId,
     const std::vector<std::pair<std::string_view, LibraryScope>>& scope, const PeriodicalKeys& keys) {
     std::map<std::string_view, std::int64_t> counts;
     if (!db.tableExists("library_catalogs")) return counts;
+    std::optional<PeriodicalKeysInUse> inUse;
     std::vector<bool> taken(scope.size(), false);
     for (std::size_t first = 0; first < scope.size(); ++first) {
         if (taken[first] || !isCatalogueCount(scope[first].first)) continue;
+        if (!inUse) inUse = periodicalKeysInUse(db, tenantId, keys);
         std::vector<std::string_view> group;
         for (std::size_t other = first; other < scope.size(); ++other) {
             if (taken[other] || !isCatalogueCount(scope[other].first) || scope[other].second != scope[first].second) continue;
@@ -243,23 +278,26 @@ std::map<std::string_view, std::int64_t> catalogueCounts(
             group.push_back(scope[other].first);
         }
         sqlite::Params params;
-        std::string columns;
+        std::string perRecord, totals;
         for (const auto key : group) {
-            std::string condition = periodicalCondition(keys, params);
-            if (key == "collections") condition = "NOT " + condition;
+            const std::string periodical = periodicalRowTest(*inUse, params);
+            std::string held = periodical;
+            if (key == "collections") held = "NOT " + periodical;
             if (key == "periodical_register") {
-                condition += " AND EXISTS (SELECT 1 FROM copies cp INDEXED BY idx_copies_library_catalog_active_lookup "
-                             "WHERE cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL AND cp.tenant_id = "
-                             "lc.tenant_id AND cp.library_id = lc.library_id AND NOT " +
-                             std::string(collection::kIsNoArrivalCopySql) + ")";
+                held = "CASE WHEN " + periodical + " THEN EXISTS (SELECT 1 FROM copies cp INDEXED BY "
+                       "idx_copies_library_catalog_active_lookup WHERE cp.library_catalog_id = lc.id AND cp.deleted_at "
+                       "IS NULL AND cp.tenant_id = lc.tenant_id AND cp.library_id = lc.library_id AND NOT " +
+                       std::string(collection::kIsNoArrivalCopySql) + ") ELSE 0 END";
             }
-            columns += std::string(columns.empty() ? "" : ", ") + "COUNT(DISTINCT CASE WHEN " + condition +
-                       " THEN lc.catalog_id END) AS " + std::string(key);
+            perRecord += std::string(perRecord.empty() ? "" : ", ") + "MAX(" + held + ") AS " + std::string(key);
+            totals += std::string(totals.empty() ? "" : ", ") + "COALESCE(SUM(" + std::string(key) + "), 0) AS " +
+                      std::string(key);
         }
         params.emplace_back(tenantId);
         const std::string filter = libraryFilter("lc.library_id", scope[first].second, params);
-        const auto row = db.queryOne("SELECT " + columns + " FROM library_catalogs lc WHERE lc.tenant_id = ? AND "
-                                     "lc.deleted_at IS NULL" + filter,
+        const auto row = db.queryOne("SELECT " + totals + " FROM (SELECT " + perRecord + " FROM library_catalogs lc "
+                                     "WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL AND lc.catalog_id IS NOT NULL" +
+                                     filter + " GROUP BY lc.catalog_id)",
                                      params);
         for (const auto key : group) {
             const Json value = row ? (*row)[std::string(key)] : Json();
@@ -336,6 +374,13 @@ std::int64_t computeCount(sqlite::Connection& db, const std::string& tenantId, s
 NavigationCountModule::NavigationCountModule(SqliteDatabase& database, std::shared_ptr<const Clock> clock)
     : _database(database), _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
 
+void ensureNavigationCountIndexes(sqlite::Connection& db) {
+    if (!db.tableExists("library_catalogs")) return;
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS idx_library_catalogs_live_records ON library_catalogs(tenant_id, deleted_at, "
+        "catalog_id, material_type_key, library_id, id)");
+}
+
 void NavigationCountModule::ensureSchema() {
     if (_schemaReady.load()) return;
     _database.collectionItems().ensureCollectionSchemaForLegacyMigration();
@@ -348,6 +393,7 @@ void NavigationCountModule::ensureSchema() {
             "CREATE TABLE IF NOT EXISTS navigation_count_cache (cache_key TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
             "revision INTEGER NOT NULL, payload TEXT NOT NULL, updated_at TEXT NOT NULL)");
         db.execute("CREATE INDEX IF NOT EXISTS idx_navigation_count_tenant ON navigation_count_cache (tenant_id)");
+        ensureNavigationCountIndexes(db);
         createRevisionTriggers(db);
     });
     _schemaReady.store(true);

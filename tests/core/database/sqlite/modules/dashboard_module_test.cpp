@@ -96,6 +96,32 @@ protected:
     Json overview(const std::string& period = "daily", const std::string& library = "A") {
         return store().dashboard().getDashboardOverviewData(std::string(kOrg), library, period);
     }
+    // Every tally's rows that count something, in key order.
+    Json tallies() {
+        Json all = Json::object();
+        for (const char* table : {"dashboard_copy_tally", "dashboard_copy_hour_tally", "dashboard_member_tally",
+                                  "dashboard_member_hour_tally", "dashboard_event_hour_tally"}) {
+            const std::string count = std::string(table).find("event") != std::string::npos ? "events"
+                                      : std::string(table).find("member") != std::string::npos ? "members"
+                                                                                                : "copies";
+            Json rows = Json::array();
+            store().withConnection([&](sqlite::Connection& db) {
+                for (const auto& row : db.query("SELECT * FROM " + std::string(table) + " WHERE " + count +
+                                                " <> 0 ORDER BY 1, 2, 3, 4")) {
+                    rows.push_back(row);
+                }
+            });
+            all[table] = rows;
+        }
+        return all;
+    }
+    // Takes a trigger of each tally group away, so the next overview counts the tallies again
+    // from the rows.
+    void forgetTallies() {
+        for (const char* table : {"copies", "members", "circulation_events"}) {
+            exec("DROP TRIGGER IF EXISTS dashboard_tally_v1_" + std::string(table) + "_update");
+        }
+    }
 };
 
 TEST_F(DashboardModuleTest, AnEmptyLibraryGivesZeroesAFullLabelledSeriesAndNoInsights) {
@@ -261,6 +287,116 @@ TEST_F(DashboardModuleTest, MemberFiguresUseTheLibraryDayAndSkipRecoveredPlaceho
     EXPECT_EQ(members["distribution"], Json::parse(R"([{"label":"Gold","value":2},{"label":"Silver","value":2},
         {"label":"Unassigned","value":1}])"));
     EXPECT_EQ(map["insights"], Json::parse(R"([{"key":"expiring_members","severity":"warning","value":2}])"));
+}
+
+// The tallies the triggers keep through every kind of write equal a count from the rows.
+TEST_F(DashboardModuleTest, TalliesKeptThroughWritesEqualACountFromTheRows) {
+    exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name) VALUES ('t1', ?, 'book', 'Book')",
+         {kOrg});
+    overview();  // the triggers are in place before any row
+    addHolding("H1", "book");
+    addHolding("H2", "journal");
+    addHolding("H3", "map", "B");
+    for (int i = 1; i <= 6; ++i) addCopy("K" + std::to_string(i), i % 2 ? "H1" : "H2", "{}", "2026-01-01T0" + std::to_string(i) + ":30:00.000Z");
+    addCopy("K7", "H3", "{}", "2026-01-01T01:00:00.000Z", "", "available", "B");
+    addCopy("K8", "H1", "{}", "2026-01-01T01:00:00.000Z", "", "available", "B");  // library differs from its holding's
+    for (int i = 1; i <= 5; ++i) {
+        addMember("M" + std::to_string(i), i % 2 ? "P1" : "P2", "2026-01-0" + std::to_string(i), "active",
+                  "2026-01-01T0" + std::to_string(i) + ":00:00.000Z");
+    }
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES ('M1-B', ?, 'M1', 'B')", {kOrg});
+    addEvents("issue", 3, "2026-01-01T02:00:00.000Z");
+    addEvents("Return", 2, "2026-01-01T03:00:00.000Z");
+
+    // Copies: placeholders, deletions, moves; catalogue rows: type, deletion and restoration.
+    exec("UPDATE copies SET copy_metadata_json = '{\"periodicalArrivalState\":\"no_arrival\"}' WHERE id = 'K2'");
+    exec("UPDATE copies SET deleted_at = '2026-01-01' WHERE id = 'K3'");
+    exec("UPDATE copies SET library_catalog_id = 'H2' WHERE id = 'K5'");
+    exec("UPDATE copies SET status = 'issued', created_at = '2026-01-01T07:00:00.000Z' WHERE id = 'K6'");
+    exec("UPDATE copies SET library_id = 'A' WHERE id = 'K8'");
+    exec("DELETE FROM copies WHERE id = 'K1'");
+    exec("UPDATE library_catalogs SET material_type_key = NULL WHERE id = 'H2'");
+    exec("UPDATE library_catalogs SET deleted_at = '2026-01-01' WHERE id = 'H3'");
+    exec("UPDATE library_catalogs SET deleted_at = NULL WHERE id = 'H3'");
+    exec("UPDATE library_catalogs SET library_id = 'A' WHERE id = 'H3'");
+    addHolding("H4", "book");
+    addCopy("K9", "H4");
+    exec("DELETE FROM library_catalogs WHERE id = 'H4'");
+    // Members: plan, status, expiry and creation changes, links moved and removed.
+    exec("UPDATE members SET membership_plan_id = 'P2', status = 'Inactive' WHERE id = 'M1'");
+    exec("UPDATE members SET membership_expiry_date = NULL, created_at = '2026-01-01 09:00:00' WHERE id = 'M2'");
+    exec("UPDATE member_libraries SET library_id = 'B' WHERE id = 'M3-A'");
+    exec("DELETE FROM member_libraries WHERE id = 'M4-A'");
+    exec("DELETE FROM members WHERE id = 'M5'");
+    exec("UPDATE members SET full_name = 'Renamed' WHERE id = 'M1'");
+    // Events: type, time, library; deletions.
+    exec("UPDATE circulation_events SET event_type = 'renew' WHERE id IN (SELECT id FROM circulation_events WHERE "
+         "event_type = 'issue' LIMIT 1)");
+    exec("UPDATE circulation_events SET occurred_at = '2026-01-01T05:59:59.000Z' WHERE event_type = 'Return'");
+    exec("UPDATE circulation_events SET library_id = 'B' WHERE id IN (SELECT id FROM circulation_events WHERE "
+         "event_type = 'issue' LIMIT 1)");
+    exec("DELETE FROM circulation_events WHERE event_type = 'renew'");
+
+    const Json kept = tallies();
+    const Json keptOverview = overview("monthly");
+    EXPECT_EQ(keptOverview["collection"]["total"], 4);  // K4, K5, K6 and K8
+    EXPECT_EQ(keptOverview["membership"]["total"], 2);  // M1 and M2
+    forgetTallies();
+    EXPECT_EQ(overview("monthly"), keptOverview);
+    EXPECT_EQ(tallies(), kept);
+}
+
+// Hours that a window or bucket boundary cuts (Kathmandu's clock is 5:45 ahead of UTC) are read
+// from the rows, so an event a millisecond either side of a boundary lands on its own side; the
+// stored text decides, as ever (a blank sorts before "T").
+TEST_F(DashboardModuleTest, BoundariesInsideAnHourCountToTheMillisecond) {
+    clock()->set(at(2026, 1, 1, 10));
+    setZone("A", "Asia/Kathmandu");  // today runs from 2025-12-31T18:15Z to 2026-01-01T18:15Z
+    addHolding("H1", "book");
+    for (const bool countedFromRows : {false, true}) {
+        SCOPED_TRACE(countedFromRows ? "counted from the rows" : "kept by the triggers");
+        exec("DELETE FROM circulation_events");
+        exec("DELETE FROM copies");
+        exec("DELETE FROM member_libraries");
+        exec("DELETE FROM members");
+        overview();
+        addEvents("issue", 1, "2025-12-31T18:14:59.999Z");   // window before
+        addEvents("issue", 1, "2025-12-31T18:15:00.000Z");   // bucket 00:00
+        addEvents("return", 1, "2025-12-31T18:59:00.000Z");  // same cut hour, bucket 00:00
+        addEvents("renew", 3, "2025-12-31T20:00:00.000Z");   // a whole hour
+        addEvents("reserve", 1, "2025-12-31T22:14:59.999Z"); // bucket 00:00
+        addEvents("reserve", 1, "2025-12-31T22:15:00.000Z"); // bucket 04:00
+        addEvents("issue", 1, "2026-01-01T18:14:59.999Z");   // bucket 20:00
+        addEvents("issue", 1, "2026-01-01T18:15:00.000Z");   // tomorrow
+        addEvents("return", 1, "2025-12-30T18:15:00.000Z");  // first moment of the window before
+        addEvents("return", 1, "2025-12-30T18:14:59.999Z");  // before that
+        addEvents("renew", 1, "2025-12-31 19:00:00");        // sorts before the window start
+        addCopy("K1", "H1", "{}", "2025-12-31T18:14:59.999Z");
+        addCopy("K2", "H1", "{}", "2025-12-31T18:15:00.000Z");
+        addCopy("K3", "H1", "{}", "2025-12-31T20:00:00.000Z");
+        addCopy("K4", "H1", R"({"periodicalArrivalState":"no_arrival"})", "2025-12-31T18:20:00.000Z");
+        addCopy("K5", "H1", "{}", "2026-01-01T18:15:00.000Z");
+        addMember("M1", "P1", std::nullopt, "active", "2025-12-31T18:14:59.999Z");
+        addMember("M2", "P1", std::nullopt, "active", "2025-12-31 18:30:00");  // read as 18:30 with a "T"
+        addMember("M3", "P1", std::nullopt, "active", "2025-12-31T21:00:00.000Z");
+        addMember("M4", "P1", std::nullopt, "active", "2026-01-01T18:15:00.000Z");
+        if (countedFromRows) forgetTallies();
+
+        const Json map = overview();
+        EXPECT_EQ(map["scope"]["startDate"], "2026-01-01");
+        EXPECT_EQ(map["kpis"]["issues"], 2);
+        EXPECT_EQ(map["kpis"]["returns"], 1);
+        EXPECT_EQ(map["kpis"]["renewals"], 3);
+        EXPECT_EQ(map["kpis"]["reservations"], 2);
+        // 8 against 3 (an issue, a return and the blank-separated renewal) before.
+        EXPECT_NEAR(map["kpis"]["circulationChangePercent"].get<double>(), 500.0 / 3.0, 1e-9);
+        const auto& series = map["circulation"]["series"];
+        EXPECT_EQ(series[0], Json::parse(R"({"label":"00:00","issues":1,"returns":1,"renewals":3,"reservations":1})"));
+        EXPECT_EQ(series[1], Json::parse(R"({"label":"04:00","issues":0,"returns":0,"renewals":0,"reservations":1})"));
+        EXPECT_EQ(series[5], Json::parse(R"({"label":"20:00","issues":1,"returns":0,"renewals":0,"reservations":0})"));
+        EXPECT_EQ(map["kpis"]["itemsAdded"], 2);
+        EXPECT_EQ(map["membership"]["new"], 2);
+    }
 }
 
 TEST_F(DashboardModuleTest, OpenLoansGiveBorrowedOverdueAndReservationInsightsInOrder) {

@@ -85,9 +85,14 @@ protected:
     // A role with the keys, an account of the user with it and the user's access to the library.
     void grant(const std::string& user, const std::string& library, const std::vector<std::string>& keys,
                const std::string& accountStatus = "active", int roleActive = 1) {
+        grantStored(user, library, Json(keys).dump(), accountStatus, roleActive);
+    }
+    // The same with the role's permission text stored as given.
+    void grantStored(const std::string& user, const std::string& library, const std::string& permissions,
+                     const std::string& accountStatus = "active", int roleActive = 1) {
         const std::string suffix = user + "-" + library;
         exec("INSERT INTO staff_roles (id, tenant_id, name, permissions, is_active) VALUES (?, ?, ?, ?, ?)",
-             {"role-" + suffix, kOrg, "Role " + suffix, Json(keys).dump(), roleActive});
+             {"role-" + suffix, kOrg, "Role " + suffix, permissions, roleActive});
         exec("INSERT INTO staff_accounts (id, tenant_id, user_id, staff_role_id, status) VALUES (?, ?, ?, ?, ?)",
              {"acct-" + suffix, kOrg, user, "role-" + suffix, accountStatus});
         exec("INSERT INTO library_access (id, tenant_id, user_id, library_id, staff_account_id) VALUES (?, ?, ?, ?, ?)",
@@ -127,6 +132,34 @@ TEST_F(NavigationCountTest, StaffSeeWhatTheirRolesGrantPerLibrary) {
 
     grant("7", "B", {"collections.view", "periodical_register.view"});
     EXPECT_EQ(counts()["periodical_register"], 0);
+}
+
+// A role's keys are read as the staff store reads them: a damaged list neither fails the counts
+// nor grants anything it does not name.
+TEST_F(NavigationCountTest, RolePermissionTextIsReadTolerantly) {
+    const struct {
+        const char* stored;
+        const char* expected;  // the counts, or empty for "no permission"
+    } cases[] = {
+        {"menu.members.view, menu.staff_roles.view", R"({"members":2,"staff_roles":1})"},  // comma text
+        {R"(["menu.members.view", null, 7])", R"({"members":2})"},                          // odd elements
+        {R"(["menu.members.view", "menu.plans)", ""},                                        // cut-off JSON
+        {"", ""},
+    };
+    int user = 20;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.stored);
+        const std::string id = std::to_string(++user);
+        exec("INSERT INTO users (id, uuid, email, role) VALUES (?, ?, ?, 'staff')",
+             {user, "uuid-" + id, "user" + id + "@example.org"});
+        grantStored(id, "A", entry.stored);
+        signInAs("uuid-" + id);
+        if (*entry.expected) {
+            EXPECT_EQ(counts(), Json::parse(entry.expected));
+        } else {
+            EXPECT_EQ(testing::messageOf<StateError>([&] { counts(); }), "No navigation count permission.");
+        }
+    }
 }
 
 TEST_F(NavigationCountTest, NoActiveAccessIsRefused) {

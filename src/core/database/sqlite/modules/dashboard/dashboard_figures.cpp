@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_period.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/utils/text.h"
 
 namespace shelvora::dashboard {
@@ -13,12 +15,60 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A live copy whose metadata mentions an arrival: the only copies that can be not-arrived
-// placeholders. Their own partial index finds them, so the many ordinary copies are counted from
-// indexes alone and the placeholders taken off.
-constexpr const char* kDashboardMarkedCopy = "instr(lower(cp.copy_metadata_json), 'arrival') > 0";
-const std::string kDashboardNoArrivalCopy =
-    std::string(kDashboardMarkedCopy) + " AND " + std::string(collection::kIsNoArrivalCopySql);
+// Numbered parameters, so pieces of a statement can be built in any order.
+struct DashboardArgs {
+    sqlite::Params params;
+    std::string add(sqlite::Value value) {
+        params.push_back(std::move(value));
+        return "?" + std::to_string(params.size());
+    }
+};
+
+// The hours that window boundaries cut: their rows are read from the source table, every other
+// hour of the window from its tally. A row of an uncut hour compares with every boundary as its
+// hour key does, so the same bucket test serves tally and source rows.
+struct DashboardCutHours {
+    std::vector<std::string> hours;  // sorted, distinct
+};
+
+DashboardCutHours dashboardCutHours(const std::vector<std::string>& boundaries) {
+    std::set<std::string> hours;
+    for (const auto& boundary : boundaries) hours.insert(boundary.substr(0, kDashboardHourLength));
+    return {std::vector<std::string>(hours.begin(), hours.end())};
+}
+
+// "<hour> >= first AND <hour> <= last AND <hour> NOT IN (cut hours)": the tally rows strictly
+// inside the cut span, less the cut hours themselves.
+std::string dashboardWholeHours(const std::string& column, const DashboardCutHours& cuts, DashboardArgs& args) {
+    std::string sql = column + " >= " + args.add(cuts.hours.front()) + " AND " + column + " <= " +
+                      args.add(cuts.hours.back()) + " AND " + column + " NOT IN (";
+    for (std::size_t i = 0; i < cuts.hours.size(); ++i) sql += (i ? ", " : "") + args.add(cuts.hours[i]);
+    return sql + ")";
+}
+
+// One "<select> AND <time> >= hour AND <time> < next" per cut hour, joined by UNION ALL: exactly
+// the rows whose time starts with that hour (the bound past it raises the hour's last character).
+std::string dashboardCutHourRows(const std::string& select, const std::string& time, const DashboardCutHours& cuts,
+                                 DashboardArgs& args) {
+    std::string sql;
+    for (const auto& hour : cuts.hours) {
+        std::string next = hour;
+        next.back() = static_cast<char>(next.back() + 1);
+        if (!sql.empty()) sql += " UNION ALL ";
+        sql += select + " AND " + time + " >= " + args.add(hour) + " AND " + time + " < " + args.add(next);
+    }
+    return sql;
+}
+
+// "CASE WHEN t < b1 THEN 0 WHEN t < b2 THEN 1 ... ELSE n END" for boundaries b0..bn (b0 and bn
+// themselves bound the window outside the CASE).
+std::string dashboardBucketCase(const std::string& time, const std::vector<std::string>& boundaries, DashboardArgs& args) {
+    std::string sql = "CASE";
+    for (std::size_t i = 1; i + 1 < boundaries.size(); ++i) {
+        sql += " WHEN " + time + " < " + args.add(boundaries[i]) + " THEN " + std::to_string(i - 1);
+    }
+    return sql + " ELSE " + std::to_string(boundaries.size() - 2) + " END";
+}
 
 // A member placeholder that a legacy migration made from circulation history alone.
 constexpr const char* kDashboardRecoveredMembers =
@@ -31,33 +81,31 @@ std::string dashboardText(const Json& value) { return value.is_string() ? value.
 }  // namespace
 
 void ensureDashboardIndexes(sqlite::Connection& db) {
+    // The rows of the hours a window boundary cuts; the rest comes from the tallies.
     if (db.tableExists("copies")) {
         db.execute(
             "CREATE INDEX IF NOT EXISTS idx_copies_dashboard_created ON copies(tenant_id, library_id, created_at) "
             "WHERE deleted_at IS NULL");
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_copies_dashboard_holding ON copies(library_catalog_id, tenant_id, "
-            "library_id) WHERE deleted_at IS NULL");
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_copies_dashboard_marked ON copies(tenant_id, library_id, created_at) "
-            "WHERE deleted_at IS NULL AND instr(lower(copy_metadata_json), 'arrival') > 0");
     }
-    if (db.tableExists("circulation_events")) {
-        // Covers the window counts, so no event row is read.
+    if (db.tableExists("members")) {
         db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_circulation_events_dashboard ON circulation_events(tenant_id, library_id, "
-            "occurred_at, event_type)");
+            "CREATE INDEX IF NOT EXISTS idx_members_dashboard_created ON members(tenant_id, REPLACE(created_at, ' ', "
+            "'T'))");
     }
     if (db.tableExists("circulation_transactions")) {
         db.execute(
             "CREATE INDEX IF NOT EXISTS idx_circulation_transactions_dashboard_open ON circulation_transactions("
             "tenant_id, library_id, transaction_type, due_at) WHERE closed_at IS NULL");
     }
-    if (db.tableExists("members")) {
-        // Every member figure from the index alone, without reading the member rows.
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_members_dashboard ON members(id, tenant_id, membership_plan_id, status, "
-            "membership_expiry_date, created_at)");
+    ensureDashboardTallies(db);
+}
+
+void dropSupersededDashboardIndexes(sqlite::Connection& db) {
+    // The copy, member and event figures come from the tallies now; the event index repeated the
+    // library event timeline's columns.
+    for (const char* index : {"idx_copies_dashboard_holding", "idx_copies_dashboard_marked", "idx_members_dashboard",
+                              "idx_circulation_events_dashboard"}) {
+        db.execute(std::string("DROP INDEX IF EXISTS ") + index);
     }
 }
 
@@ -82,23 +130,16 @@ CollectionFigures collectionFigures(sqlite::Connection& db, const DashboardScope
             if (!name.empty()) names.emplace(dashboardText(row["material_key"]), name);
         }
     }
-    // Live copies under the library's live catalogue rows, less the not-arrived placeholders among them.
+    // Counted copies (live, under the library's live catalogue rows, not a not-arrived
+    // placeholder) from their tally.
     std::map<std::string, std::int64_t> copiesByKey;
-    for (const auto& row : db.query(
-             "SELECT COALESCE(lc.material_type_key, '') AS material_key, COUNT(*) AS copies FROM library_catalogs lc "
-             "INNER JOIN copies cp ON cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL AND cp.tenant_id = "
-             "lc.tenant_id AND cp.library_id = lc.library_id WHERE lc.tenant_id = ? AND lc.library_id = ? AND "
-             "lc.deleted_at IS NULL GROUP BY COALESCE(lc.material_type_key, '')",
-             {scope.tenantId, scope.libraryId})) {
-        copiesByKey[dashboardText(row["material_key"])] += dashboardInteger(row["copies"]);
-    }
-    for (const auto& row : db.query(
-             "SELECT COALESCE(lc.material_type_key, '') AS material_key, COUNT(*) AS copies FROM copies cp INNER JOIN "
-             "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL AND lc.tenant_id = "
-             "cp.tenant_id AND lc.library_id = cp.library_id WHERE cp.tenant_id = ? AND cp.library_id = ? AND "
-             "cp.deleted_at IS NULL AND " + kDashboardNoArrivalCopy + " GROUP BY COALESCE(lc.material_type_key, '')",
-             {scope.tenantId, scope.libraryId})) {
-        copiesByKey[dashboardText(row["material_key"])] -= dashboardInteger(row["copies"]);
+    if (db.tableExists("dashboard_copy_tally")) {
+        for (const auto& row : db.query(
+                 "SELECT material_key, copies FROM dashboard_copy_tally WHERE tenant_id = ? AND library_id = ? AND "
+                 "copies <> 0",
+                 {scope.tenantId, scope.libraryId})) {
+            copiesByKey[dashboardText(row["material_key"])] += dashboardInteger(row["copies"]);
+        }
     }
     CollectionFigures figures;
     std::vector<Json> segments;
@@ -119,42 +160,107 @@ CollectionFigures collectionFigures(sqlite::Connection& db, const DashboardScope
 }
 
 std::int64_t itemsAdded(sqlite::Connection& db, const DashboardScope& scope, const DashboardWindow& window) {
-    const sqlite::Params params{scope.tenantId, scope.libraryId, window.startUtc, window.endUtc};
-    const std::string added =
-        "SELECT COUNT(*) FROM copies cp WHERE cp.tenant_id = ? AND cp.library_id = ? AND cp.deleted_at IS NULL AND "
-        "cp.created_at >= ? AND cp.created_at < ?";
-    const auto all = db.queryValue(added, params);
-    const auto placeholders = db.queryValue(added + " AND " + kDashboardNoArrivalCopy, params);
-    return (all ? dashboardInteger(all->toJson()) : 0) - (placeholders ? dashboardInteger(placeholders->toJson()) : 0);
+    if (!db.tableExists("copies") || !db.tableExists("dashboard_copy_hour_tally")) return 0;
+    // Live copies created inside the window that are not not-arrived placeholders.
+    const auto cuts = dashboardCutHours({window.startUtc, window.endUtc});
+    DashboardArgs args;
+    const std::string tenant = args.add(scope.tenantId), library = args.add(scope.libraryId);
+    const std::string whole = "SELECT hour AS t, copies AS n FROM dashboard_copy_hour_tally WHERE tenant_id = " + tenant +
+                              " AND library_id = " + library + " AND " + dashboardWholeHours("hour", cuts, args);
+    const std::string cut = dashboardCutHourRows(
+        "SELECT cp.created_at AS t, 1 AS n FROM copies cp WHERE cp.tenant_id = " + tenant + " AND cp.library_id = " +
+            library + " AND cp.deleted_at IS NULL AND NOT " + std::string(collection::kIsNoArrivalCopySql),
+        "cp.created_at", cuts, args);
+    const auto value = db.queryValue("SELECT COALESCE(SUM(n), 0) FROM (" + whole + " UNION ALL " + cut + ") WHERE t >= " +
+                                         args.add(window.startUtc) + " AND t < " + args.add(window.endUtc),
+                                     args.params);
+    return value ? dashboardInteger(value->toJson()) : 0;
 }
+
+namespace {
+
+// One plan's member figures (counted per link of a member to the library).
+struct DashboardPlanFigures {
+    std::int64_t total = 0, active = 0, inactive = 0, added = 0, expired = 0, expiring = 0;
+};
+
+}  // namespace
 
 MemberFigures memberFigures(sqlite::Connection& db, const DashboardScope& scope, const DashboardWindow& window) {
     MemberFigures figures;
-    if (!db.tableExists("members") || !db.tableExists("member_libraries")) return figures;
+    if (!db.tableExists("members") || !db.tableExists("member_libraries") ||
+        !db.tableExists("dashboard_member_tally") || !db.tableExists("dashboard_member_hour_tally")) {
+        return figures;
+    }
     const std::string today = formatDashboardDate(window.today);
     const std::string weekAhead = formatDashboardDate(window.today, 7);
-    const std::string recovered = db.tableExists("legacy_migration_mappings")
-                                      ? " AND m.id NOT IN (" + std::string(kDashboardRecoveredMembers) + ")"
-                                      : std::string();
-    // One pass over the library's members, grouped by plan; the totals are the groups' sums. The
-    // few plan names are read afterwards instead of once per member. Creation times are compared
-    // in the stored form (a blank between date and time reads as "T").
-    const auto rows = db.query(
-        "SELECT m.membership_plan_id AS plan_id, COUNT(*) AS total, "
-        "SUM(LOWER(COALESCE(m.status, 'active')) = 'active') AS active, "
-        "SUM(LOWER(COALESCE(m.status, 'active')) = 'inactive') AS inactive, "
-        "SUM(REPLACE(m.created_at, ' ', 'T') >= ?3 AND REPLACE(m.created_at, ' ', 'T') < ?4) AS added, "
-        "SUM(SUBSTR(m.membership_expiry_date, 1, 10) < ?5) AS expired, "
-        "SUM(SUBSTR(m.membership_expiry_date, 1, 10) BETWEEN ?5 AND ?6) AS expiring "
-        "FROM member_libraries ml INNER JOIN members m ON m.id = ml.member_id AND m.tenant_id = ?1 "
-        "WHERE ml.tenant_id = ?1 AND ml.library_id = ?2" + recovered + " GROUP BY m.membership_plan_id",
-        {scope.tenantId, scope.libraryId, window.startUtc, window.endUtc, today, weekAhead});
+    // The library's member links per plan from their tally: a few rows per plan, status and day.
+    std::map<std::string, DashboardPlanFigures> plans;
+    for (const auto& row : db.query(
+             "SELECT plan_key, SUM(members) AS total, SUM(CASE WHEN status_key = 'active' THEN members ELSE 0 END) AS "
+             "active, SUM(CASE WHEN status_key = 'inactive' THEN members ELSE 0 END) AS inactive, "
+             "SUM(CASE WHEN expiry_known AND expiry_day < ?3 THEN members ELSE 0 END) AS expired, "
+             "SUM(CASE WHEN expiry_known AND expiry_day BETWEEN ?3 AND ?4 THEN members ELSE 0 END) AS expiring "
+             "FROM dashboard_member_tally WHERE tenant_id = ?1 AND library_id = ?2 GROUP BY plan_key",
+             {scope.tenantId, scope.libraryId, today, weekAhead})) {
+        auto& plan = plans[dashboardText(row["plan_key"])];
+        plan.total += dashboardInteger(row["total"]);
+        plan.active += dashboardInteger(row["active"]);
+        plan.inactive += dashboardInteger(row["inactive"]);
+        plan.expired += dashboardInteger(row["expired"]);
+        plan.expiring += dashboardInteger(row["expiring"]);
+    }
+    // New members of the window: whole hours from their tally, the cut hours from the members.
+    // Creation times are compared in the stored form (a blank between date and time reads as "T").
+    {
+        const auto cuts = dashboardCutHours({window.startUtc, window.endUtc});
+        DashboardArgs args;
+        const std::string tenant = args.add(scope.tenantId), library = args.add(scope.libraryId);
+        const std::string created = "REPLACE(m.created_at, ' ', 'T')";
+        const std::string whole = "SELECT hour AS t, members AS n FROM dashboard_member_hour_tally WHERE tenant_id = " +
+                                  tenant + " AND library_id = " + library + " AND " + dashboardWholeHours("hour", cuts, args);
+        const std::string cut = dashboardCutHourRows(
+            "SELECT " + created + " AS t, 1 AS n FROM members m INNER JOIN member_libraries ml ON ml.member_id = m.id "
+            "AND ml.tenant_id = " + tenant + " AND ml.library_id = " + library + " WHERE m.tenant_id = " + tenant,
+            created, cuts, args);
+        const auto value = db.queryValue("SELECT COALESCE(SUM(n), 0) FROM (" + whole + " UNION ALL " + cut +
+                                             ") WHERE t >= " + args.add(window.startUtc) + " AND t < " +
+                                             args.add(window.endUtc),
+                                         args.params);
+        figures.added = value ? dashboardInteger(value->toJson()) : 0;
+    }
+    // Placeholders a legacy migration made from circulation history are no members: their links
+    // (few) are read and taken off.
+    if (db.tableExists("legacy_migration_mappings")) {
+        for (const auto& row : db.query(
+                 "SELECT CASE WHEN typeof(m.membership_plan_id) = 'text' THEN m.membership_plan_id ELSE '' END AS "
+                 "plan_key, COUNT(*) AS total, "
+                 "SUM(LOWER(COALESCE(m.status, 'active')) = 'active') AS active, "
+                 "SUM(LOWER(COALESCE(m.status, 'active')) = 'inactive') AS inactive, "
+                 "SUM(REPLACE(m.created_at, ' ', 'T') >= ?3 AND REPLACE(m.created_at, ' ', 'T') < ?4) AS added, "
+                 "SUM(SUBSTR(m.membership_expiry_date, 1, 10) < ?5) AS expired, "
+                 "SUM(SUBSTR(m.membership_expiry_date, 1, 10) BETWEEN ?5 AND ?6) AS expiring "
+                 "FROM member_libraries ml INNER JOIN members m ON m.id = ml.member_id AND m.tenant_id = ?1 "
+                 "WHERE ml.tenant_id = ?1 AND ml.library_id = ?2 AND m.id IN (" + std::string(kDashboardRecoveredMembers) +
+                     ") GROUP BY 1",
+                 {scope.tenantId, scope.libraryId, window.startUtc, window.endUtc, today, weekAhead})) {
+            auto& plan = plans[dashboardText(row["plan_key"])];
+            plan.total -= dashboardInteger(row["total"]);
+            plan.active -= dashboardInteger(row["active"]);
+            plan.inactive -= dashboardInteger(row["inactive"]);
+            plan.expired -= dashboardInteger(row["expired"]);
+            plan.expiring -= dashboardInteger(row["expiring"]);
+            figures.added -= dashboardInteger(row["added"]);
+        }
+    }
+    // A plan without members is no group.
+    for (auto it = plans.begin(); it != plans.end();) it = it->second.total > 0 ? std::next(it) : plans.erase(it);
     std::map<std::string, std::string> planNames;
-    if (db.tableExists("membership_plans") && !rows.empty()) {
+    if (db.tableExists("membership_plans") && !plans.empty()) {
         sqlite::Params planIds;
         std::string marks;
-        for (const auto& row : rows) {
-            planIds.emplace_back(dashboardText(row["plan_id"]));
+        for (const auto& entry : plans) {
+            planIds.emplace_back(entry.first);
             marks += marks.empty() ? "?" : ", ?";
         }
         for (const auto& row : db.query("SELECT id, name FROM membership_plans WHERE id IN (" + marks + ")", planIds)) {
@@ -163,16 +269,14 @@ MemberFigures memberFigures(sqlite::Connection& db, const DashboardScope& scope,
         }
     }
     std::map<std::string, std::int64_t> byLabel;
-    for (const auto& row : rows) {
-        const std::int64_t total = dashboardInteger(row["total"]);
-        figures.total += total;
-        figures.active += dashboardInteger(row["active"]);
-        figures.inactive += dashboardInteger(row["inactive"]);
-        figures.added += dashboardInteger(row["added"]);
-        figures.expired += dashboardInteger(row["expired"]);
-        figures.expiringSoon += dashboardInteger(row["expiring"]);
-        const auto name = planNames.find(dashboardText(row["plan_id"]));
-        byLabel[name == planNames.end() ? "Unassigned" : name->second] += total;
+    for (const auto& [planKey, plan] : plans) {
+        figures.total += plan.total;
+        figures.active += plan.active;
+        figures.inactive += plan.inactive;
+        figures.expired += plan.expired;
+        figures.expiringSoon += plan.expiring;
+        const auto name = planNames.find(planKey);
+        byLabel[name == planNames.end() ? "Unassigned" : name->second] += plan.total;
     }
     std::vector<Json> distribution;
     for (const auto& [label, total] : byLabel) distribution.push_back(Json{{"label", label}, {"value", total}});
@@ -189,32 +293,38 @@ MemberFigures memberFigures(sqlite::Connection& db, const DashboardScope& scope,
 EventFigures eventFigures(sqlite::Connection& db, const DashboardScope& scope, const DashboardWindow& window) {
     EventFigures figures;
     figures.buckets.resize(window.bucketStartsUtc.size());
-    if (!db.tableExists("circulation_events")) return figures;
-    // The bucket of an event by comparing its time with the bucket starts, as stored text.
-    sqlite::Params params{scope.tenantId, scope.libraryId, window.startUtc, window.endUtc};
-    std::string bucket = "CASE";
-    for (std::size_t i = 1; i < window.bucketStartsUtc.size(); ++i) {
-        params.emplace_back(window.bucketStartsUtc[i]);
-        bucket += " WHEN occurred_at < ?" + std::to_string(params.size()) + " THEN " + std::to_string(i - 1);
-    }
-    bucket += " ELSE " + std::to_string(window.bucketStartsUtc.size() - 1) + " END";
-    for (const auto& row : db.query(
-             "SELECT " + bucket + " AS bucket, LOWER(event_type) AS type, COUNT(*) AS n FROM circulation_events "
-             "WHERE tenant_id = ?1 AND library_id = ?2 AND "
-             "occurred_at >= ?3 AND occurred_at < ?4 GROUP BY bucket, type",
-             params)) {
-        const auto index = static_cast<std::size_t>(dashboardInteger(row["bucket"]));
+    if (!db.tableExists("circulation_events") || !db.tableExists("dashboard_event_hour_tally")) return figures;
+    // One pass over the window before and the chart buckets: boundaries previous start, start
+    // (the first bucket's), the other bucket starts, end. Interval 0 is the window before.
+    std::vector<std::string> boundaries{window.previousStartUtc, window.startUtc};
+    for (std::size_t i = 1; i < window.bucketStartsUtc.size(); ++i) boundaries.push_back(window.bucketStartsUtc[i]);
+    boundaries.push_back(window.endUtc);
+    const auto cuts = dashboardCutHours(boundaries);
+    DashboardArgs args;
+    const std::string tenant = args.add(scope.tenantId), library = args.add(scope.libraryId);
+    const std::string whole =
+        "SELECT hour AS t, event_type AS type, events AS n FROM dashboard_event_hour_tally WHERE tenant_id = " + tenant +
+        " AND library_id = " + library + " AND " + dashboardWholeHours("hour", cuts, args);
+    const std::string cut = dashboardCutHourRows(
+        "SELECT occurred_at AS t, LOWER(event_type) AS type, 1 AS n FROM circulation_events WHERE tenant_id = " +
+            tenant + " AND library_id = " + library,
+        "occurred_at", cuts, args);
+    const std::string interval = dashboardBucketCase("t", boundaries, args);
+    for (const auto& row : db.query("SELECT " + interval + " AS bucket, type, SUM(n) AS n FROM (" + whole +
+                                        " UNION ALL " + cut + ") WHERE t >= " + args.add(boundaries.front()) +
+                                        " AND t < " + args.add(boundaries.back()) + " GROUP BY bucket, type",
+                                    args.params)) {
+        const auto index = dashboardInteger(row["bucket"]);
         const std::string type = dashboardText(row["type"]);
         const std::int64_t count = dashboardInteger(row["n"]);
-        if (index < figures.buckets.size()) figures.buckets[index][type] += count;
+        if (count == 0) continue;
+        if (index == 0) {
+            figures.previous[type] += count;
+            continue;
+        }
+        const auto bucket = static_cast<std::size_t>(index - 1);
+        if (bucket < figures.buckets.size()) figures.buckets[bucket][type] += count;
         figures.current[type] += count;
-    }
-    for (const auto& row : db.query(
-             "SELECT LOWER(event_type) AS type, COUNT(*) AS n FROM circulation_events "
-             "WHERE tenant_id = ? AND library_id = ? AND occurred_at >= ? AND "
-             "occurred_at < ? GROUP BY type",
-             {scope.tenantId, scope.libraryId, window.previousStartUtc, window.startUtc})) {
-        figures.previous[dashboardText(row["type"])] += dashboardInteger(row["n"]);
     }
     return figures;
 }

@@ -11,13 +11,18 @@
 
 // The aggregate queries of the dashboard overview, each limited to one organization and one
 // library. Only grouped rows leave the database: one per material type, per plan name, per
-// bucket and event type, per ledger direction.
+// bucket and event type, per ledger direction. Copies, members and events are read from their
+// tallies (dashboard_tallies.h), so an overview costs about the same for any library size.
 namespace shelvora::dashboard {
 
 struct DashboardWindow;
 
-// The indexes the queries run on (made once per store).
+// The indexes the queries run on and the tallies they read (see dashboard_tallies.h); cheap when
+// they are in place.
 void ensureDashboardIndexes(sqlite::Connection& db);
+
+// Drops the indexes of an earlier way of counting the figures.
+void dropSupersededDashboardIndexes(sqlite::Connection& db);
 
 // A number read from a row: an integer as it is, a text parsed as an integer, else 0.
 std::int64_t dashboardInteger(const nlohmann::ordered_json& value);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+// Running tallies behind the dashboard overview, kept by triggers so an overview reads a few
+// hundred grouped rows instead of every copy, member and circulation event of a library:
+// - dashboard_copy_tally: counted copies (live, under their library's live catalogue row, not a
+//   not-arrived placeholder) per organization, library and material type key;
+// - dashboard_copy_hour_tally: live copies that are not placeholders per creation hour;
+// - dashboard_member_tally: member links per plan, status, and expiry day;
+// - dashboard_member_hour_tally: member links per creation hour of the member;
+// - dashboard_event_hour_tally: circulation events per hour and lower-case type.
+// An hour is the first 13 characters of the stored time ("2026-03-11T14"), so whole hours can be
+// taken from a tally and the rows of an hour that a window boundary cuts read from their table.
+namespace shelvora::dashboard {
+
+// Makes the tally tables and their triggers for the source tables that exist. A group whose
+// triggers are not all present (a new store, or one restored or rebuilt without them) is counted
+// again from its rows first, so a tally never misses a write. Cheap when everything is in place.
+void ensureDashboardTallies(sqlite::Connection& db);
+
+// The hour key of a stored time (its first 13 characters).
+inline constexpr int kDashboardHourLength = 13;
+
+}  // namespace shelvora::dashboard
