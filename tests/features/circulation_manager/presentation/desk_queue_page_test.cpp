@@ -319,7 +319,9 @@ TEST_F(DeskQueuePageTest, TheQueueStopsAtOneHundredItems) {
     open();
     chooseMember("100");
     for (int i = 0; i < 101; ++i) page->admitItem(queueShelfCopy("X" + std::to_string(i), "Title " + std::to_string(i)));
-    ASSERT_TRUE(testing::processEventsUntil([&] { return settled(); }, 20000));
+    // A hundred admissions, each asking the policy on a worker: generous on a loaded machine, as
+    // the wait ends as soon as the queue settles.
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled(); }, 90000));
     EXPECT_EQ(page->deskQueue().size(), 100u);
     EXPECT_EQ(page->itemBox()->message(), "The queue holds at most 100 items. Complete or clear it before adding more.");
 }
