@@ -33,6 +33,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/restart_card.h"
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_icons.h"
@@ -475,7 +476,6 @@ RestoreRestartScreen::RestoreRestartScreen(std::function<void()> restartApplicat
     : QWidget(parent), _restartApplication(std::move(restartApplication)) {
     const auto& t = activeRestoreTexts();
     setObjectName(QStringLiteral("restoreRestartScreen"));
-    const bool dark = AppTheme::isDarkActive();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -487,46 +487,13 @@ RestoreRestartScreen::RestoreRestartScreen(std::function<void()> restartApplicat
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);
 
-    auto* card = new QFrame(page);
-    card->setObjectName(QStringLiteral("restoreRestartCard"));
-    AppTheme::setCard(card);
-    card->setMaximumWidth(kCardMaxWidth);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    card->setGraphicsEffect(AppDesignTokens::createShadowEffect(AppDesignTokens::shadowM(dark), card));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(14);
-    auto* icon = new QLabel(card);
-    icon->setPixmap(StatusIcons::restart(56, QColor::fromRgba(AppColors::brandTeal)));
-    icon->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(text(t.restartRequired), card);
-    title->setObjectName(QStringLiteral("restoreRestartTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    AppTheme::setTextRole(title, TextRole::TitleLarge);
-    auto* message = new QLabel(text(t.restartMessage), card);
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    AppTheme::setTextRole(message, TextRole::BodyMedium);
-    _button = new QPushButton(text(t.restart), card);
-    _button->setObjectName(QStringLiteral("restartButton"));
-    _button->setIcon(QIcon(StatusIcons::restart(20, QColor::fromRgba(AppColors::white))));
-    _button->setIconSize(QSize(20, 20));
-    _button->setCursor(Qt::PointingHandCursor);
+    const RestartCard parts = RestartCard::build(page, QStringLiteral("restoreRestart"));
+    parts.title->setText(text(t.restartRequired));
+    parts.body->setText(text(t.restartMessage));
+    _button = parts.button;
+    _button->setText(text(t.restart));
     connect(_button, &QPushButton::clicked, this, &RestoreRestartScreen::restart);
-    layout->addWidget(icon);
-    layout->addWidget(title);
-    layout->addWidget(message);
-    layout->addSpacing(8);
-    layout->addWidget(_button);
-
-    auto* centred = new QHBoxLayout;
-    centred->addStretch();
-    centred->addWidget(card, 1);
-    centred->addStretch();
-    column->addStretch();
-    column->addLayout(centred);
-    column->addStretch();
+    parts.centreIn(column);
 }
 
 void RestoreRestartScreen::setRestarting(bool restarting) {

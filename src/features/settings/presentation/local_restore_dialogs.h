@@ -111,7 +111,6 @@ private:
 class RestoreRestartScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kCardMaxWidth = 520;
     explicit RestoreRestartScreen(std::function<void()> restartApplication, QWidget* parent = nullptr);
 
     bool isRestarting() const { return _restarting; }

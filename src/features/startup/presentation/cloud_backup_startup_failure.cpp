@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/restart_card.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/status_icons.h"
 #include "features/startup/presentation/startup_failure_text.h"
@@ -27,62 +28,22 @@ CloudBackupStartupFailure::CloudBackupStartupFailure(RestartAction onRestart, Re
                                                      QWidget* parent)
     : QWidget(parent), _onRestart(std::move(onRestart)), _onStartWithCurrentData(std::move(onStartWithCurrentData)) {
     setObjectName(QStringLiteral("cloudBackupStartupFailure"));
-    const bool dark = AppTheme::isDarkActive();
-
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(24, 24, 24, 24);
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("startupFailureCard"));
-    AppTheme::setCard(card);
-    card->setMaximumWidth(kCardMaxWidth);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    card->setGraphicsEffect(AppDesignTokens::createShadowEffect(AppDesignTokens::shadowM(dark), card));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(14);
-
-    auto* icon = new QLabel(card);
-    icon->setPixmap(StatusIcons::restart(56, QColor::fromRgba(AppColors::brandTeal)));
-    icon->setAlignment(Qt::AlignCenter);
-    _title = new QLabel(card);
-    _title->setObjectName(QStringLiteral("startupFailureTitle"));
-    _title->setAlignment(Qt::AlignCenter);
-    _title->setWordWrap(true);
-    AppTheme::setTextRole(_title, TextRole::TitleLarge);
-    _body = new QLabel(card);
-    _body->setObjectName(QStringLiteral("startupFailureBody"));
-    _body->setAlignment(Qt::AlignCenter);
-    _body->setWordWrap(true);
-    AppTheme::setTextRole(_body, TextRole::BodyMedium);
-    _button = new QPushButton(card);
-    _button->setObjectName(QStringLiteral("restartButton"));
-    _button->setIcon(QIcon(StatusIcons::restart(20, QColor::fromRgba(AppColors::white))));
-    _button->setIconSize(QSize(20, 20));
-    _button->setCursor(Qt::PointingHandCursor);
+    const RestartCard parts = RestartCard::build(this, QStringLiteral("startupFailure"));
+    _title = parts.title;
+    _body = parts.body;
+    _button = parts.button;
     connect(_button, &QPushButton::clicked, this, &CloudBackupStartupFailure::restart);
-
-    layout->addWidget(icon);
-    layout->addWidget(_title);
-    layout->addWidget(_body);
-    layout->addSpacing(8);
-    layout->addWidget(_button);
     if (_onStartWithCurrentData) {
-        _keepCurrent = new QPushButton(card);
+        _keepCurrent = new QPushButton(parts.card);
         _keepCurrent->setObjectName(QStringLiteral("startWithCurrentDataButton"));
         AppTheme::setButtonVariant(_keepCurrent, ButtonVariant::Text);
         _keepCurrent->setCursor(Qt::PointingHandCursor);
         connect(_keepCurrent, &QPushButton::clicked, this, &CloudBackupStartupFailure::startWithCurrentData);
-        layout->addWidget(_keepCurrent);
+        parts.layout->addWidget(_keepCurrent);
     }
-
-    // The card takes the width it may (up to its maximum), centred.
-    auto* centred = new QHBoxLayout;
-    centred->addStretch();
-    centred->addWidget(card, 1);
-    centred->addStretch();
-    page->addStretch();
-    page->addLayout(centred);
-    page->addStretch();
+    parts.centreIn(page);
     retranslate();
 }
 

@@ -18,8 +18,6 @@ namespace shelvora {
 class CloudBackupStartupFailure : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kCardMaxWidth = 520;
-
     // Starts the application again and ends this run; throws when it could not.
     using RestartAction = std::function<void()>;
 
