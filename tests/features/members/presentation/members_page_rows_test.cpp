@@ -207,6 +207,8 @@ TEST_F(MembersPageRowsTest, ACardListHoldsExactlyTheSelectedMembers) {
     page->toggleMember("m3");
     page->openCreateCardList();
     settle();
+    // The list is made on a worker of its own; its answer reaches the page when it reaches it.
+    EXPECT_TRUE(processEventsUntil([this] { return !page->bannerText().isEmpty(); }));
     EXPECT_EQ(cardListCount, 2);
     EXPECT_TRUE(suggestedCardListName.startsWith("Card List - "));
     ASSERT_EQ(cards->lists.size(), 1u);
