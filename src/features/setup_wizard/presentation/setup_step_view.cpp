@@ -12,6 +12,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 
 namespace shelvora {
 
@@ -58,6 +59,9 @@ SetupChoiceTile::SetupChoiceTile(const QString& objectName, std::function<void()
     _titleLabel = new QLabel(this);
     _titleLabel->setFont(AppTheme::textFont(16, QFont::Bold));
     _titleLabel->setWordWrap(true);
+    // A language's own name ("English" in an Arabic wizard, "العربية" in an English one) starts
+    // on the wizard's reading side like every other title.
+    _titleLabel->setAlignment(readingSideAlignment());
     _description = new QLabel(this);
     _description->setWordWrap(true);
     _description->setFont(AppTheme::textFont(13));
@@ -67,6 +71,11 @@ SetupChoiceTile::SetupChoiceTile(const QString& objectName, std::function<void()
     row->addWidget(_radio, 0, Qt::AlignTop);
     row->addLayout(texts, 1);
     setChosen(false);
+}
+
+void SetupChoiceTile::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) _titleLabel->setAlignment(readingSideAlignment());
+    QFrame::changeEvent(event);
 }
 
 void SetupChoiceTile::setChosen(bool chosen) {

@@ -18,6 +18,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/setup_wizard/presentation/api_settings_dialog.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
+#include "features/setup_wizard/presentation/setup_step_view.h"
 #include "features/setup_wizard/presentation/setup_wizard_screen.h"
 #include "features/setup_wizard/presentation/widgets/api_endpoint_editor.h"
 #include "features/setup_wizard/presentation/widgets/country_code_picker.h"
@@ -226,6 +227,18 @@ TEST_F(SetupWizardTest, ApiSettingsDialogCloseRestoresTheOpeningEndpoint) {
     EXPECT_EQ(config->apiEndpoint(), "https://own.example/v1");
     EXPECT_TRUE(config->isCustomEndpoint());
     EXPECT_TRUE(config->isConnectionTested());
+}
+
+// A language's own name starts on the wizard's reading side, also after the direction flips.
+TEST(SetupChoiceTileTest, TitlesStartOnTheReadingSideInBothDirections) {
+    SetupChoiceTile tile(QStringLiteral("language_option_ar"), [] {});
+    tile.title()->setText(QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629"));
+    EXPECT_TRUE(tile.title()->alignment() & Qt::AlignLeft);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    EXPECT_TRUE(tile.title()->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(tile.title()->alignment() & Qt::AlignAbsolute);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_TRUE(tile.title()->alignment() & Qt::AlignLeft);
 }
 
 }  // namespace SHELVORA_UNIT_ID
