@@ -67,8 +67,11 @@ QWidget* ovMetric(const QString& title, std::int64_t figure, const QString& capt
     layout->addWidget(number);
     auto* under = ovLabel(caption, TextRole::LabelSmall, card);
     under->setObjectName(QStringLiteral("dashboard-metric-caption"));
+    // A narrow tile wraps the caption (the circulation one lists four counts) rather than cut it.
     under->setMinimumWidth(1);
+    under->setWordWrap(true);
     layout->addWidget(under);
+    layout->addStretch(1);  // tiles of one row line up at the top when one caption wraps
     const QString decimal = QString::fromStdString(overviewDecimalNumber(figure, ovLocale()));
     card->setToolTip(title + QStringLiteral(": ") + decimal + QLatin1Char('\n') + caption);
     card->setAccessibleName(title + QStringLiteral(": ") + decimal + QStringLiteral(". ") + caption);
@@ -346,6 +349,7 @@ void DashboardOverview::render() {
                  ovFormat(texts.overdueCaption, {std::to_string(figures.overdue)}), content),
     };
     for (int i = 0; i < 4; ++i) cards->addWidget(metrics[i], i / perRow, i % perRow);
+    for (int c = 0; c < perRow; ++c) cards->setColumnStretch(c, 1);
     contentColumn->addLayout(cards);
 
     // Collection and membership.
