@@ -19,6 +19,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "features/dashboard/domain/dashboard_overview_figures.h"
 #include "features/dashboard/presentation/dashboard_overview_charts.h"
 
@@ -40,6 +41,7 @@ std::string ovLocale() { return LocalizationScope::current().localeName(); }
 QLabel* ovLabel(const QString& text, TextRole role, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     AppTheme::setTextRole(label, role);
+    label->setAlignment(readingSideAlignment());  // figures and library names follow the screen's side
     return label;
 }
 
