@@ -177,6 +177,7 @@ void CollectionsPage::openAddItem() {
         if (!self) return;
         self->handleRowAction(sessionRowFromPersisted(stored), CollectionRowAction::addCopy);
     };
+    options.makeDiscovery = _services.makeDiscovery;
     CollectionAddItemDialog dialog(std::move(options), this);
     dialog.exec();
 }
