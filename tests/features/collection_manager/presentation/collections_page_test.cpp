@@ -37,6 +37,7 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/collection_manager/presentation/collections/collections_search_card.h"
 #include "features/collection_manager/presentation/collections/collections_grid.h"
+#include "features/collection_manager/presentation/collections/collections_grid_card.h"
 #include "features/collection_manager/presentation/collections/collections_table.h"
 #include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/presentation/copies/collection_copies_opener.h"
@@ -377,12 +378,71 @@ TEST_F(CollectionsPageTest, TheGridViewIsSavedAndShowsTheRows) {
     settle(*page);
     EXPECT_TRUE(page->grid()->isVisible());
     EXPECT_FALSE(page->table()->isVisible());
-    EXPECT_EQ(page->grid()->count(), 2);
+    ASSERT_EQ(page->grid()->cardCount(), 2);
     EXPECT_EQ(preferences->read(collectionsViewModeKey("local-organization")), Json("grid"));
-    page->grid()->item(1)->setCheckState(Qt::Checked);
+    // A tick selects the row; the page's rebuild keeps the same cards and shows the tick.
+    CollectionsGridCard* second = page->grid()->card(1);
+    second->checkBox()->click();
+    settle(*page);
     EXPECT_EQ(page->selectedIds().size(), 1u);
+    EXPECT_EQ(page->grid()->card(1), second);
+    EXPECT_TRUE(second->checkBox()->isChecked());
+    EXPECT_FALSE(page->grid()->card(0)->checkBox()->isChecked());
+    // One copy still reads "copies"; a missing author says so.
+    EXPECT_EQ(second->copiesButton()->text(), QStringLiteral("1 copies"));
+    EXPECT_EQ(second->authorLabel()->property("fullText").toString(), QStringLiteral("Author not available"));
+    // The table view drops the cards, so the hidden grid holds no height.
+    page->saveViewMode("table");
+    settle(*page);
+    EXPECT_EQ(page->grid()->cardCount(), 0);
     auto again = openPage();
     EXPECT_EQ(again->viewMode(), "grid");
+}
+
+// The grid's columns follow its width (4 from 1000, 3 from 720, 2 from 460, else 1), its cards are
+// 350 high and 14 apart, and the grid is as high as all its rows of cards.
+TEST_F(CollectionsPageTest, TheGridLaysOutFourThreeTwoOrOneColumnsByWidth) {
+    for (const char* title : {"Dune", "Emma", "Kim", "Ulysses", "Walden"}) addBook(title);
+    auto pageServices = services();
+    std::vector<std::string> copiesOpened;
+    std::vector<std::string> catalogsOpened;
+    pageServices.openCopies = [&](QWidget*, const CollectionCopiesRequest& request) -> std::optional<SessionCollectionRow> {
+        copiesOpened.push_back(request.row.title);
+        return std::nullopt;
+    };
+    pageServices.openCatalog = [&](QWidget*, const CollectionCatalogRequest& request) -> std::optional<SessionCollectionRow> {
+        catalogsOpened.push_back(request.row.title);
+        return std::nullopt;
+    };
+    auto page = std::make_unique<CollectionsPage>(pageServices);
+    page->resize(1400, 900);
+    page->show();
+    settle(*page);
+    page->saveViewMode("grid");
+    settle(*page);
+    ASSERT_EQ(page->grid()->cardCount(), 5);
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case& c : {Case{1400, 4}, Case{1000, 4}, Case{999, 3}, Case{720, 3}, Case{700, 2}, Case{460, 2}, Case{459, 1}}) {
+        EXPECT_EQ(CollectionsGrid::columnsFor(c.width), c.columns) << c.width;
+    }
+    for (const Case& c : {Case{1000, 4}, Case{700, 2}, Case{400, 1}}) {
+        page->grid()->resize(c.width, page->grid()->height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->grid()->columns(), c.columns) << c.width;
+        const int rows = (5 + c.columns - 1) / c.columns;
+        EXPECT_EQ(page->grid()->layout()->minimumSize().height(), rows * 350 + (rows - 1) * 14) << c.width;
+        EXPECT_EQ(page->grid()->card(0)->height(), 350);
+    }
+    // The copies button adds a copy and "View details" opens the 360 view, each for its own row.
+    const QString second = page->grid()->card(1)->titleLabel()->property("fullText").toString();
+    page->grid()->card(1)->copiesButton()->click();
+    page->grid()->card(1)->detailsButton()->click();
+    settle(*page);
+    EXPECT_EQ(copiesOpened, std::vector<std::string>{second.toStdString()});
+    EXPECT_EQ(catalogsOpened, std::vector<std::string>{second.toStdString()});
 }
 
 // "Add Copy" opens the copies dialog over the page's repository; the saved copy is stored with its
