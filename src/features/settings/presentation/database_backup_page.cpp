@@ -30,6 +30,7 @@
 #include "features/settings/presentation/backup_service_notifier.h"
 #include "features/settings/presentation/backup_settings_dialog.h"
 #include "features/settings/presentation/database_backup_parts.h"
+#include "features/settings/presentation/recovery_copies_card.h"
 
 namespace shelvora {
 namespace {
@@ -311,6 +312,11 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
     }
     _historyCard = new BackupHistoryCard(texts(), std::move(historyActions), page);
     column->addWidget(_historyCard);
+    if (canRestore() && _options.restore.recoveryCopies) {
+        column->addWidget(new RecoveryCopiesCard(
+            _options.restore.recoveryCopies,
+            {.openFolder = _options.openFolder, .dateText = [this](auto instant) { return dateText(instant); }}, page));
+    }
     column->addStretch();
     return scroll;
 }
