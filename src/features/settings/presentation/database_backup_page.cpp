@@ -31,6 +31,7 @@
 #include "features/settings/presentation/backup_service_notifier.h"
 #include "features/settings/presentation/backup_settings_dialog.h"
 #include "features/settings/presentation/database_backup_parts.h"
+#include "features/settings/presentation/recovery_copies_card.h"
 
 namespace shelvora {
 namespace {
@@ -322,6 +323,11 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
     if (_options.cloudBackupPanel && _config.mode() == AppMode::Local && _config.isAdmin()) {
         _cloudPanel = _options.cloudBackupPanel(page);
         column->addWidget(_cloudPanel);
+    }
+    if (canRestore() && _options.restore.recoveryCopies) {
+        column->addWidget(new RecoveryCopiesCard(
+            _options.restore.recoveryCopies,
+            {.openFolder = _options.openFolder, .dateText = [this](auto instant) { return dateText(instant); }}, page));
     }
     column->addStretch();
     return scroll;
