@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,9 @@
 
 #include "features/member_types/domain/member_type_custom_fields.h"
 #include "features/member_types/domain/member_type_field_rules.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/required_field_label.h"
+#include "core/widgets/width_watch.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 namespace shelvora {
@@ -46,46 +50,83 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     setObjectName(QStringLiteral("member-type-dialog"));
     setWindowTitle(typeDialogText(_state.isNew() ? &T::addType : &T::editType));
     resize(860, 680);
+    setMaximumWidth(860);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
 
     if (_state.isNew()) {
-        _template = new QComboBox(this);
+        std::vector<AppSelectItem<std::string>> templates;
         for (const auto& item : MemberTypeFieldRules::orderedTemplates(_state.templates())) {
-            _template->addItem(QString::fromStdString(MemberTypeFieldRules::templateLabel(item.key, language)),
-                               QString::fromStdString(item.key));
+            templates.push_back(
+                {item.key, QString::fromStdString(MemberTypeFieldRules::templateLabel(item.key, language))});
         }
-        _template->setCurrentIndex(_template->findData(QString::fromStdString(_state.templateKey)));
-        connect(_template, &QComboBox::activated, this, [this, language](int index) {
-            _state.selectTemplate(_template->itemData(index).toString().toStdString(), language);
+        AppSelectFieldOptions options;
+        options.label = typeDialogText(&T::typeTemplate);
+        _template = new AppSelectField<std::string>(options, std::move(templates), _state.templateKey, {}, this);
+        _template->setObjectName(QStringLiteral("member-type-template"));
+        _template->setOnChanged([this, language](std::optional<std::string> key) {
+            if (!key) return;
+            _template->setValue(key);
+            _state.selectTemplate(*key, language);
             _name->setText(QString::fromStdString(_state.name));
             _code->setText(QString::fromStdString(_state.code));
             rebuildFields();
         });
-        auto* row = new QFormLayout;
-        row->addRow(typeDialogText(&T::typeTemplate), _template);
-        column->addLayout(row);
     }
+    _closeButton = addCatalogueDialogHeader(this, column, windowTitle(), _template, 300);
 
     auto* tabs = new QTabWidget(this);
+    _tabs = tabs;
     auto* general = new QWidget;
-    auto* form = new QFormLayout(general);
+    auto* form = new QGridLayout(general);
+    form->setContentsMargins(4, 12, 4, 4);
+    form->setHorizontalSpacing(14);
+    form->setVerticalSpacing(12);
     _name = new QLineEdit(QString::fromStdString(_state.name));
+    _name->setObjectName(QStringLiteral("member-type-name"));
     _code = new QLineEdit(QString::fromStdString(_state.code));
+    _code->setObjectName(QStringLiteral("member-type-code"));
     _description = new QLineEdit(QString::fromStdString(_state.description));
     _password = new QLineEdit;
+    _password->setObjectName(QStringLiteral("member-type-password"));
     _password->setEchoMode(QLineEdit::Password);
     _status = new QComboBox;
     _status->addItem(typeDialogText(&T::active), QStringLiteral("active"));
     _status->addItem(typeDialogText(&T::inactive), QStringLiteral("inactive"));
     _status->setCurrentIndex(_state.status == "inactive" ? 1 : 0);
-    form->addRow(typeDialogText(&T::typeName) + QStringLiteral(" *"), _name);
-    form->addRow(typeDialogText(&T::typeCode) + QStringLiteral(" *"), _code);
-    form->addRow(typeDialogText(&T::status), _status);
-    form->addRow(typeDialogText(&T::description), _description);
     // The password labels read the same in every language.
-    form->addRow(_state.passwordRequired() ? QStringLiteral("Default Password *")
-                                           : QStringLiteral("Default Password (enter to change)"),
-                 _password);
+    const bool passwordRequired = _state.passwordRequired();
+    const std::vector<std::pair<QWidget*, QWidget*>> controls{
+        {new RequiredFieldLabel(typeDialogText(&T::typeName), true), _name},
+        {new RequiredFieldLabel(typeDialogText(&T::typeCode), true), _code},
+        {new RequiredFieldLabel(typeDialogText(&T::status), false), _status},
+        {new RequiredFieldLabel(typeDialogText(&T::description), false), _description},
+        {new RequiredFieldLabel(passwordRequired ? QStringLiteral("Default Password")
+                                                 : QStringLiteral("Default Password (enter to change)"),
+                                passwordRequired),
+         _password}};
+    std::vector<QWidget*> cells;
+    for (const auto& [label, input] : controls) {
+        auto* cell = new QWidget;
+        auto* stack = new QVBoxLayout(cell);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(4);
+        stack->addWidget(label);
+        stack->addWidget(input);
+        cells.push_back(cell);
+    }
+    // Two per row from 640 wide, one per row below.
+    const auto arrange = [form, cells](int width) {
+        const int perRow = width >= 640 ? 2 : 1;
+        for (QWidget* cell : cells) form->removeWidget(cell);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            form->addWidget(cells[i], static_cast<int>(i) / perRow, static_cast<int>(i) % perRow);
+        }
+        form->setRowStretch(static_cast<int>(cells.size()), 1);
+    };
+    arrange(860);
+    WidthWatch::follow(general, arrange);
     tabs->addTab(general, typeDialogText(&T::tabGeneral));
 
     const auto scrolled = [](QWidget* inner) {
@@ -109,7 +150,9 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     auto* footer = new QHBoxLayout;
     footer->addWidget(_error, 1);
     _cancelButton = new QPushButton(typeDialogText(&T::cancel));
+    AppTheme::setButtonVariant(_cancelButton, ButtonVariant::Text);
     _saveButton = new QPushButton(typeDialogText(&T::save));
+    _saveButton->setObjectName(QStringLiteral("member-type-save"));
     _saveButton->setDefault(true);
     footer->addWidget(_cancelButton);
     footer->addWidget(_saveButton);
@@ -137,6 +180,7 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
 void MemberTypeDialog::refreshButtons() {
     _saveButton->setEnabled(!_saving && _state.dirty());
     _cancelButton->setEnabled(!_saving);
+    _closeButton->setEnabled(!_saving);
 }
 
 void MemberTypeDialog::rebuildFields() {
@@ -227,6 +271,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
     auto* form = new QFormLayout(row);
     auto* header = new QHBoxLayout;
     auto* label = new QLineEdit(QString::fromStdString(field.label));
+    label->setObjectName(QStringLiteral("custom-field-label"));
     auto* type = new QComboBox;
     const AppLanguage language = LocalizationScope::current().language();
     for (const char* inputType : kMemberTypeInputTypes) {

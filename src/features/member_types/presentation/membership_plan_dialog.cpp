@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 namespace shelvora {
@@ -29,7 +30,11 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     setObjectName(QStringLiteral("membership-plan-dialog"));
     setWindowTitle(catalogueText(_state.isNew() ? &T::addPlan : &T::editPlan));
     resize(900, 680);
+    setMaximumSize(900, 720);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    _closeButton = addCatalogueDialogHeader(this, column, windowTitle(), nullptr, 0);
     _tabs = new QTabWidget(this);
     _tabs->addTab(basicTab(), catalogueText(&T::tabBasic));
     _tabs->addTab(rulesTab("validity"), catalogueText(&T::tabValidity));
@@ -45,7 +50,9 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     _error->setStyleSheet(QStringLiteral("color:#b91c1c;"));
     footer->addWidget(_error, 1);
     _cancelButton = new QPushButton(catalogueText(&T::cancel));
+    AppTheme::setButtonVariant(_cancelButton, ButtonVariant::Text);
     _saveButton = new QPushButton(catalogueText(&T::save));
+    _saveButton->setObjectName(QStringLiteral("membership-plan-save"));
     _saveButton->setAutoDefault(false);
     _cancelButton->setAutoDefault(false);
     footer->addWidget(_cancelButton);
@@ -169,6 +176,7 @@ void MembershipPlanDialog::refresh() {
     for (const auto& [key, field] : _fields) field->setReadOnly(!_state.rules.editable(key));
     _saveButton->setEnabled(!_saving && _state.dirty());
     _cancelButton->setEnabled(!_saving);
+    _closeButton->setEnabled(!_saving);
 }
 
 void MembershipPlanDialog::keyPressEvent(QKeyEvent* event) {
