@@ -18,6 +18,7 @@
 #include "features/member_types/domain/member_type_custom_fields.h"
 #include "features/member_types/domain/member_type_field_rules.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/width_watch.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
@@ -33,6 +34,30 @@ constexpr const char* kMemberTypeInputTypes[] = {"text",  "number",        "date
                                                  "image", "single_select", "multi_select", "checkbox", "multiline"};
 
 QString typeDialogText(std::string_view T::*text) { return catalogueText(text); }
+
+// The small move and remove buttons of a field row.
+QPushButton* typeDialogIconButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    AppTheme::setButtonVariant(button, ButtonVariant::Text);
+    button->setFixedSize(36, 36);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The input type of a data field, as a small grey pill.
+QLabel* typeDialogInputTypePill(const QString& text) {
+    auto* pill = new QLabel(text);
+    pill->setStyleSheet(QStringLiteral("QLabel{color:#64748b;background:rgba(100,116,139,0.12);border-radius:10px;"
+                                       "padding:2px 10px;font-size:12px;font-weight:600;}"));
+    return pill;
+}
+
+// A label of the custom field row, as wide in every row so that the inputs line up.
+QWidget* typeDialogRowLabel(const QString& text, bool required = false) {
+    auto* label = new RequiredFieldLabel(text, required);
+    label->setFixedWidth(140);
+    return label;
+}
 
 void clearLayoutOf(QWidget* host) {
     auto* layout = host->layout();
@@ -154,6 +179,8 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     _saveButton = new QPushButton(typeDialogText(&T::save));
     _saveButton->setObjectName(QStringLiteral("member-type-save"));
     _saveButton->setDefault(true);
+    _saveButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _saveButton->setMinimumWidth(120);
     footer->addWidget(_cancelButton);
     footer->addWidget(_saveButton);
     column->addLayout(footer);
@@ -173,6 +200,7 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
         refreshButtons();
     });
     connect(_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    _name->setFocus();
     connect(_saveButton, &QPushButton::clicked, this, &MemberTypeDialog::submit);
     rebuildFields();
 }
@@ -195,7 +223,8 @@ void MemberTypeDialog::rebuildFields() {
         _state.addCustomField(catalogueTexts().customFieldPrefix);
         rebuildFields();
     });
-    _customTab->layout()->addWidget(add);
+    // The button stands centred above the rows.
+    static_cast<QVBoxLayout*>(_customTab->layout())->addWidget(add, 0, Qt::AlignHCenter);
     const auto custom = _state.customFields();
     for (std::size_t i = 0; i < custom.size(); ++i) {
         _customTab->layout()->addWidget(customFieldRow(custom[i], i == 0, i + 1 == custom.size()));
@@ -207,9 +236,12 @@ void MemberTypeDialog::rebuildFields() {
 QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
     const AppLanguage language = LocalizationScope::current().language();
     const std::string key = field.fieldKey;
-    auto* row = new QWidget;
+    auto* row = new QFrame;
     row->setObjectName(QString::fromStdString("field-" + key));
+    row->setStyleSheet(QStringLiteral("#%1{border:1px solid rgba(100,116,139,0.22);border-radius:12px;}")
+                           .arg(row->objectName()));
     auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 4, 6, 4);
     auto* on = new QCheckBox(QString::fromStdString(MemberTypeFieldRules::fieldLabel(field, language)));
     on->setChecked(field.enabled);
     on->setEnabled(!field.locked);
@@ -218,7 +250,8 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
         rebuildFields();
     });
     line->addWidget(on, 1);
-    line->addWidget(new QLabel(QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(field.inputType, language))));
+    line->addWidget(typeDialogInputTypePill(
+        QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(field.inputType, language))));
     auto* required = new QCheckBox(typeDialogText(&T::required));
     required->setChecked(field.required);
     required->setEnabled(field.enabled && MemberTypeFieldRules::canToggleRequired(field));
@@ -252,7 +285,7 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
         line->addWidget(value);
     }
     for (const int step : {-1, 1}) {
-        auto* move = new QPushButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
+        auto* move = typeDialogIconButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
         move->setToolTip(typeDialogText(step < 0 ? &T::moveUp : &T::moveDown));
         move->setEnabled(_state.canMove(key, step));
         connect(move, &QPushButton::clicked, this, [this, key, step] {
@@ -266,24 +299,30 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
 
 QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool first, bool last) {
     const std::string key = field.fieldKey;
-    auto* row = new QWidget;
+    auto* row = new QFrame;
     row->setObjectName(QString::fromStdString("custom-" + key));
+    AppTheme::setCard(row);
     auto* form = new QFormLayout(row);
+    form->setContentsMargins(16, 12, 16, 12);
     auto* header = new QHBoxLayout;
     auto* label = new QLineEdit(QString::fromStdString(field.label));
     label->setObjectName(QStringLiteral("custom-field-label"));
-    auto* type = new QComboBox;
     const AppLanguage language = LocalizationScope::current().language();
+    std::vector<AppSelectItem<std::string>> inputTypes;
     for (const char* inputType : kMemberTypeInputTypes) {
-        type->addItem(QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(inputType, language)),
-                      QString::fromLatin1(inputType));
+        inputTypes.push_back({inputType, QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(inputType, language))});
     }
+    AppSelectFieldOptions typeOptions;
+    typeOptions.label = typeDialogText(&T::fieldType);
+    typeOptions.hideLabel = true;
     const std::string shownType = field.inputType == "dropdown" ? "single_select" : field.inputType;
-    type->setCurrentIndex(type->findData(QString::fromStdString(shownType)));
+    auto* type = new AppSelectField<std::string>(typeOptions, std::move(inputTypes), shownType, {});
+    type->setObjectName(QStringLiteral("custom-field-type"));
+    type->setFixedWidth(220);
     header->addWidget(label, 1);
     header->addWidget(type);
     for (const int step : {-1, 1}) {
-        auto* move = new QPushButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
+        auto* move = typeDialogIconButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
         move->setToolTip(typeDialogText(step < 0 ? &T::moveUp : &T::moveDown));
         move->setEnabled(step < 0 ? !first : !last);
         connect(move, &QPushButton::clicked, this, [this, key, step] {
@@ -292,13 +331,15 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
         });
         header->addWidget(move);
     }
-    auto* remove = new QPushButton(QStringLiteral("✕"));
+    auto* remove = typeDialogIconButton(QString());
+    remove->setObjectName(QStringLiteral("custom-field-remove"));
+    remove->setIcon(ControlIcons::icon(ControlIcons::close(16, QColor(0xEF, 0x44, 0x44))));
     connect(remove, &QPushButton::clicked, this, [this, key] {
         _state.removeField(key);
         rebuildFields();
     });
     header->addWidget(remove);
-    form->addRow(typeDialogText(&T::fieldLabel) + QStringLiteral(" *"), header);
+    form->addRow(typeDialogRowLabel(typeDialogText(&T::fieldLabel), true), header);
 
     const auto current = [this, key]() -> MemberTypeField {
         for (const auto& f : _state.fields()) {
@@ -312,11 +353,13 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
         _state.replaceField(next);
         refreshButtons();
     });
-    connect(type, &QComboBox::activated, this, [this, current, type](int index) {
+    type->setOnChanged([this, current](std::optional<std::string> chosen) {
+        // Clearing the choice changes nothing.
+        if (!chosen) return;
         MemberTypeField next = current();
-        next.inputType = type->itemData(index).toString().toStdString();
+        next.inputType = *chosen;
         _state.replaceField(next);
-        // Rebuilt after this handler returns, since the combo box belongs to the row.
+        // Rebuilt after this handler returns, since the select belongs to the row.
         QTimer::singleShot(0, this, [this] { rebuildFields(); });
     });
 
@@ -338,7 +381,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
     flags->addWidget(required);
     flags->addWidget(unique);
     flags->addStretch(1);
-    form->addRow(flags);
+    form->addRow(typeDialogRowLabel(QString()), flags);
 
     auto* help = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::helpText(field)));
     help->setPlaceholderText(typeDialogText(&T::helpHint));
@@ -346,19 +389,28 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
         _state.setValidation(key, Json{{"help_text", text.trimmed().toStdString()}});
         refreshButtons();
     });
-    form->addRow(typeDialogText(&T::helpText), help);
+    form->addRow(typeDialogRowLabel(typeDialogText(&T::helpText)), help);
 
     if (MemberTypeCustomFields::isSelectionInputType(field.inputType)) {
         auto* options = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::formatOptions(field.options)));
         options->setPlaceholderText(QStringLiteral("\"Option A\", \"Option B\""));
         options->setToolTip(typeDialogText(&T::optionsNote));
+        auto* note = new QLabel(typeDialogText(&T::optionsNote));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color:#64748b;font-size:12px;"));
         connect(options, &QLineEdit::textChanged, this, [this, current](const QString& text) {
             MemberTypeField next = current();
             next.options = MemberTypeCustomFields::parseSelectionOptions(text.toStdString());
             _state.replaceField(next);
             refreshButtons();
         });
-        form->addRow(typeDialogText(&T::selectionOptions), options);
+        auto* optionsBox = new QWidget;
+        auto* optionsColumn = new QVBoxLayout(optionsBox);
+        optionsColumn->setContentsMargins(0, 0, 0, 0);
+        optionsColumn->setSpacing(2);
+        optionsColumn->addWidget(options);
+        optionsColumn->addWidget(note);
+        form->addRow(typeDialogRowLabel(typeDialogText(&T::selectionOptions)), optionsBox);
     }
     if (MemberTypeCustomFields::showsDefaultValueControl(field)) {
         if (field.inputType == "checkbox") {
@@ -381,7 +433,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
                 _state.setValidation(key, Json{{"default_value", next}});
                 refreshButtons();
             });
-            form->addRow(typeDialogText(&T::defaultValue), value);
+            form->addRow(typeDialogRowLabel(typeDialogText(&T::defaultValue)), value);
         }
     }
     return row;

@@ -22,6 +22,7 @@
 #include "core/services/interfaces/member_type_service.h"
 #include "core/services/interfaces/membership_plan_service.h"
 #include "core/widgets/table_action_menu.h"
+#include "features/dashboard/presentation/main_page_header.h"
 #include "features/member_types/presentation/member_requests_pages.h"
 #include "features/member_types/presentation/member_types_page.h"
 #include "features/member_types/presentation/membership_plan_dialog.h"
@@ -214,7 +215,11 @@ TEST_F(MemberCataloguePagesTest, ALibraryChangeReloadsBothListsOnceAfterTheFrame
 TEST_F(MemberCataloguePagesTest, RefreshKeepsTheTableAndIsRefusedWhileRunning) {
     types->types = {catalogueType("t1", "Pupil", "student", 0)};
     MemberTypesPage page(*config, [] {}, services);
+    page.resize(1240, 760);
     page.show();
+    // The workspace header settles the active library first, which reloads the list once.
+    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading() && page.workspaceHeader()->isContextLoaded(); }));
+    QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
     const int before = types->reads;
     page.refresh();

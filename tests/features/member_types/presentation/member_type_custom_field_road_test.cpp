@@ -171,9 +171,9 @@ TEST_F(MemberTypeCustomFieldRoad, ACustomFieldOfTheTypeIsAskedSavedAndReadBack) 
     auto* email = form->findChild<QLineEdit*>(QStringLiteral("member-email-input"));
     ASSERT_NE(email, nullptr);
     typeInto(email, QStringLiteral("nadia@example.org"));
-    form->tabBar()->setCurrentIndex(3);
+    ASSERT_EQ(form->tabBar()->tabText(3), QStringLiteral("Custom Data"));
+    QTest::mouseClick(form->tabBar(), Qt::LeftButton, {}, form->tabBar()->tabRect(3).center());
     testing::processEventsFor(20);
-    EXPECT_EQ(form->tabBar()->tabText(3), QStringLiteral("Custom Data"));
     QLineEdit* blood = memberFormText(form, QStringLiteral("custom_1"));
     ASSERT_NE(blood, nullptr) << "the form has no input for the new custom field";
     EXPECT_TRUE(blood->isVisible());
@@ -195,7 +195,9 @@ TEST_F(MemberTypeCustomFieldRoad, ACustomFieldOfTheTypeIsAskedSavedAndReadBack) 
     membersPage->openForm(membersPage->members()[0]);
     ASSERT_TRUE(processEventsUntil([] { return openMemberForm() != nullptr; }));
     form = openMemberForm();
-    form->tabBar()->setCurrentIndex(3);
+    QThreadPool::globalInstance()->waitForDone();
+    testing::processEventsFor(20);
+    QTest::mouseClick(form->tabBar(), Qt::LeftButton, {}, form->tabBar()->tabRect(3).center());
     testing::processEventsFor(20);
     blood = memberFormText(form, QStringLiteral("custom_1"));
     ASSERT_NE(blood, nullptr);
