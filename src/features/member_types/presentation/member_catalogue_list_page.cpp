@@ -1,12 +1,12 @@
 #include "features/member_types/presentation/member_catalogue_list_page.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,6 +14,9 @@
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/utils/text.h"
+#include "core/widgets/control_icons.h"
+#include "core/widgets/width_watch.h"
+#include "features/member_types/presentation/member_catalogue_header.h"
 
 namespace shelvora {
 
@@ -21,26 +24,30 @@ MemberCatalogueListPage::MemberCatalogueListPage(AppConfig& config, std::functio
                                                  MemberCatalogueServices services, const Frame& frame, QWidget* parent)
     : QWidget(parent), _config(config), _services(services.withDefaults(config)) {
     setObjectName(frame.objectName);
-    auto* column = new QVBoxLayout(this);
-    auto header = makeCataloguePageHeader(this, frame.title, frame.addLabel, std::move(onClose));
-    _count = header.count;
-    _refresh = header.refresh;
-    _add = header.add;
+    auto top = makeCataloguePageFrame(this, config,
+                                      {frame.title, frame.addLabel, frame.iconKey, std::move(onClose), _services.library});
+    _workspaceHeader = top.workspaceHeader;
+    QVBoxLayout* column = top.body;
+    _count = top.count;
+    _refresh = top.refresh;
+    _add = top.add;
     if (_add) _add->setObjectName(frame.objectName + QStringLiteral("-add"));
     connect(_refresh, &QPushButton::clicked, this, &MemberCatalogueListPage::refresh);
-    column->addLayout(header.layout);
 
-    auto* filters = new QHBoxLayout;
     _search = new QLineEdit(this);
     _search->setObjectName(frame.objectName + QStringLiteral("-search"));
     _search->setPlaceholderText(frame.searchHint);
+    _search->setClearButtonEnabled(true);
+    _search->addAction(ControlIcons::icon(ControlIcons::search(18, QColor(0x64, 0x74, 0x8b))), QLineEdit::LeadingPosition);
     connect(_search, &QLineEdit::textChanged, this, [this] { rebuildTable(); });
     _statusFilter = makeCatalogueStatusFilter(this);
-    _statusFilter->setMinimumWidth(240);
-    connect(_statusFilter, &QComboBox::currentIndexChanged, this, [this] { rebuildTable(); });
-    filters->addWidget(_search, 1);
-    filters->addWidget(_statusFilter);
-    column->addLayout(filters);
+    _statusFilter->setObjectName(frame.objectName + QStringLiteral("-status"));
+    _statusFilter->setOnChanged([this](std::optional<std::string> value) {
+        _statusFilter->setValue(value.value_or("all"));
+        rebuildTable();
+    });
+    column->addWidget(
+        makeCatalogueFilterCard(this, _search, _statusFilter, frame.filterNarrowBelow, frame.statusSelectWidth));
 
     _message = new QLabel(this);
     _message->setObjectName(frame.objectName + QStringLiteral("-message"));
@@ -55,14 +62,40 @@ MemberCatalogueListPage::MemberCatalogueListPage(AppConfig& config, std::functio
     column->addWidget(_loadingCard, 1);
 
     _table = new QTableWidget(0, static_cast<int>(frame.columns.size()), this);
+    _table->setObjectName(frame.objectName + QStringLiteral("-table"));
     _table->setHorizontalHeaderLabels(frame.columns);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->horizontalHeader()->setStretchLastSection(true);
+    _table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setDefaultSectionSize(frame.rowHeight);
     _table->setWordWrap(true);
+    _table->setShowGrid(false);
+    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->setFocusPolicy(Qt::NoFocus);
     for (int index = 0; index < frame.columnWidths.size(); ++index) _table->setColumnWidth(index, frame.columnWidths[index]);
     column->addWidget(_table, 1);
+
+    if (frame.cardsBelow > 0) {
+        _cardsArea = new QScrollArea(this);
+        _cardsArea->setObjectName(frame.objectName + QStringLiteral("-cards"));
+        _cardsArea->setWidgetResizable(true);
+        _cardsArea->setFrameShape(QFrame::NoFrame);
+        _cardsHost = new QWidget;
+        auto* cards = new QVBoxLayout(_cardsHost);
+        cards->setContentsMargins(0, 0, 0, 0);
+        cards->setSpacing(10);
+        _cardsArea->setWidget(_cardsHost);
+        column->addWidget(_cardsArea, 1);
+        // The page's column decides: under the table's narrow width the cards stand in for it.
+        const int below = frame.cardsBelow;
+        WidthWatch::follow(this, [this, below](int width) {
+            const bool narrow = width - 32 < below;
+            if (narrow == _narrow) return;
+            _narrow = narrow;
+            render();
+        });
+    }
 
     // The first key is only remembered; a later, different one reloads once the frame is drawn.
     _reloadKey = reloadKey();
@@ -120,13 +153,29 @@ void MemberCatalogueListPage::setBusy(bool busy) {
 
 void MemberCatalogueListPage::render() {
     _refresh->setEnabled(!_refreshing && !_busy);
+    showCatalogueRefreshRunning(_refresh, _refreshing);
     _busyLine->setVisible(_busy);
     _loadingCard->setVisible(_loading);
-    _table->setVisible(!_loading);
+    _table->setVisible(!_loading && !showsCards());
+    if (_cardsArea) _cardsArea->setVisible(!_loading && showsCards());
+}
+
+QVBoxLayout* MemberCatalogueListPage::clearedCards() {
+    auto* layout = static_cast<QVBoxLayout*>(_cardsHost->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        // A card's menu may be the caller: the card leaves the list now and is deleted later.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    return layout;
 }
 
 std::string MemberCatalogueListPage::statusChoice() const {
-    const std::string status = _statusFilter->currentData().toString().toStdString();
+    const std::string status = _statusFilter->value().value_or("all");
     return status.empty() ? "all" : status;
 }
 

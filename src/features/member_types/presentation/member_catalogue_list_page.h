@@ -10,8 +10,9 @@
 
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
-class QComboBox;
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -19,17 +20,20 @@ class QTableWidget;
 namespace shelvora {
 
 class AppConfig;
+class MainPageHeader;
 
-// The frame the member types and membership plans pages share: the header with its count,
-// "Refresh" and the add button, the search field and status filter, the message bar, the busy
-// line, the loading card and the table. It reloads the list when the mode, the organization or
+// The frame the member types and membership plans pages share: the workspace header, the header
+// card with its count, "Refresh" and the add button, the filter card with the search field and the
+// status select, the message bar, the busy line, the loading card and the table (or, on narrow
+// windows, one card per entry when the page offers them). It reloads the list when the mode, the organization or
 // the active library changes, never after the page's own changes.
 class MemberCatalogueListPage : public QWidget {
     Q_OBJECT
 public:
     QLabel* messageLabel() const { return _message; }
     QLineEdit* searchField() const { return _search; }
-    QComboBox* statusFilter() const { return _statusFilter; }
+    AppSelectField<std::string>* statusFilter() const { return _statusFilter; }
+    MainPageHeader* workspaceHeader() const { return _workspaceHeader; }
     QTableWidget* table() const { return _table; }
     QPushButton* addButton() const { return _add; }
     QPushButton* refreshButton() const { return _refresh; }
@@ -37,6 +41,9 @@ public:
     bool isBusy() const { return _busy; }
     bool isLoading() const { return _loading; }
     bool isRefreshing() const { return _refreshing; }
+    // The narrow layout: one card per entry in place of the table.
+    bool showsCards() const { return _cardsArea != nullptr && _narrow; }
+    QWidget* cardList() const { return _cardsHost; }
 
     // Reads the list again; with `showLoading` the loading card stands in for the table meanwhile.
     virtual void load(bool showLoading = true) = 0;
@@ -52,13 +59,20 @@ protected:
         QStringList columns;
         QList<int> columnWidths;  // one per column; the last one stretches
         int rowHeight = 64;
+        QString iconKey;          // the sidebar's icon of the page
+        int filterNarrowBelow = 720;
+        int statusSelectWidth = 240;  // 0: the search field takes twice the select's share
+        int cardsBelow = 0;           // table width under which cards replace it; 0: never
     };
 
     MemberCatalogueListPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
                             const Frame& frame, QWidget* parent);
 
-    // Fills the table from the page's list; called after every change the page shows.
+    // Fills the table (and the cards, when the page has them) from the page's list; called after
+    // every change the page shows.
     virtual void rebuildTable() = 0;
+    // The cards' column, emptied: pages with cards add one per entry, then a stretch.
+    QVBoxLayout* clearedCards();
 
     // Every message set clears the other one.
     void setMessages(const QString& success, const QString& error);
@@ -89,15 +103,19 @@ private:
     bool _refreshing = false;
     QString _success, _error;
     std::string _reloadKey;
+    bool _narrow = false;
+    MainPageHeader* _workspaceHeader = nullptr;
     QLabel* _count = nullptr;
     QPushButton* _refresh = nullptr;
     QPushButton* _add = nullptr;
     QLineEdit* _search = nullptr;
-    QComboBox* _statusFilter = nullptr;
+    AppSelectField<std::string>* _statusFilter = nullptr;
     QLabel* _message = nullptr;
     QLabel* _busyLine = nullptr;
     QLabel* _loadingCard = nullptr;
     QTableWidget* _table = nullptr;
+    QScrollArea* _cardsArea = nullptr;
+    QWidget* _cardsHost = nullptr;
 };
 
 }  // namespace shelvora

@@ -1,15 +1,23 @@
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "core/config/app_config.h"
+#include "core/theme/app_theme.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/control_icons.h"
+#include "core/widgets/width_watch.h"
+#include "core/widgets/reading_side.h"
 
 namespace shelvora {
 
@@ -58,37 +66,111 @@ void showCatalogueMessage(QLabel* label, const QString& success, const QString& 
     label->setStyleSheet(error.isEmpty() ? QStringLiteral("color:#0f766e;") : QStringLiteral("color:#b91c1c;"));
 }
 
-CataloguePageHeader makeCataloguePageHeader(QWidget* page, const QString& title, const QString& addLabel,
-                                            std::function<void()> onClose) {
-    CataloguePageHeader header;
-    header.layout = new QHBoxLayout;
-    auto* back = new QPushButton(QStringLiteral("←"), page);
-    QObject::connect(back, &QPushButton::clicked, page, [onClose = std::move(onClose)] {
-        if (onClose) onClose();
-    });
-    header.layout->addWidget(back);
-    auto* heading = new QLabel(title, page);
-    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-    header.layout->addWidget(heading);
-    header.count = new QLabel(QStringLiteral("0"), page);
-    header.count->setObjectName(QStringLiteral("catalogue-count"));
-    header.layout->addWidget(header.count);
-    header.layout->addStretch(1);
-    header.refresh = new QPushButton(catalogueText(&MemberCatalogueTexts::refresh), page);
-    header.layout->addWidget(header.refresh);
-    if (!addLabel.isEmpty()) {
-        header.add = new QPushButton(QStringLiteral("+ ") + addLabel, page);
-        header.layout->addWidget(header.add);
+QWidget* makeCatalogueIdentity(const QString& name, const QString& code) {
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(12, 6, 8, 6);
+    column->setSpacing(2);
+    column->addStretch(1);
+    auto* title = new QLabel(name, cell);
+    title->setObjectName(QStringLiteral("catalogue-name"));
+    title->setWordWrap(true);
+    title->setAlignment(readingSideAlignment());
+    title->setStyleSheet(QStringLiteral("font-weight:600;"));
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
+    column->addWidget(title);
+    if (!code.isEmpty()) {
+        auto* line = new QLabel(code, cell);
+        line->setObjectName(QStringLiteral("catalogue-code"));
+        line->setAlignment(readingSideAlignment());
+        line->setStyleSheet(QStringLiteral("color:#14b8a6;font-size:12px;font-weight:600;"));
+        column->addWidget(line);
     }
-    return header;
+    column->addStretch(1);
+    return cell;
 }
 
-QComboBox* makeCatalogueStatusFilter(QWidget* parent) {
-    auto* filter = new QComboBox(parent);
-    filter->addItem(catalogueText(&MemberCatalogueTexts::allStatuses), QStringLiteral("all"));
-    filter->addItem(catalogueText(&MemberCatalogueTexts::active), QStringLiteral("active"));
-    filter->addItem(catalogueText(&MemberCatalogueTexts::inactive), QStringLiteral("inactive"));
+QWidget* makeCatalogueStatusPill(bool active) {
+    auto* cell = new QWidget;
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* pill = new QLabel(catalogueText(active ? &MemberCatalogueTexts::active : &MemberCatalogueTexts::inactive), cell);
+    pill->setObjectName(QStringLiteral("catalogue-status-pill"));
+    pill->setProperty("active", active);
+    pill->setAlignment(Qt::AlignCenter);
+    const bool dark = AppTheme::isDarkActive();
+    // Teal for active, amber for anything else.
+    const QString colour = active ? (dark ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e"))
+                                  : (dark ? QStringLiteral("#fbbf24") : QStringLiteral("#b45309"));
+    const QString fill = active ? QStringLiteral("rgba(20,184,166,0.14)") : QStringLiteral("rgba(245,158,11,0.16)");
+    pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:11px;padding:3px 12px;font-weight:700;}")
+                            .arg(colour, fill));
+    line->addWidget(pill, 0, Qt::AlignLeading | Qt::AlignVCenter);
+    line->addStretch(1);
+    return cell;
+}
+
+AppSelectField<std::string>* makeCatalogueStatusFilter(QWidget* parent) {
+    AppSelectFieldOptions options;
+    options.label = catalogueText(&MemberCatalogueTexts::status);
+    std::vector<AppSelectItem<std::string>> items{
+        {"all", catalogueText(&MemberCatalogueTexts::allStatuses)},
+        {"active", catalogueText(&MemberCatalogueTexts::active)},
+        {"inactive", catalogueText(&MemberCatalogueTexts::inactive)}};
+    auto* filter = new AppSelectField<std::string>(options, std::move(items), std::string("all"), {}, parent);
+    // Choosing sets the value; clearing gives "all".
+    filter->setOnChanged([filter](std::optional<std::string> value) { filter->setValue(value.value_or("all")); });
     return filter;
+}
+
+QPushButton* addCatalogueDialogHeader(QDialog* dialog, QBoxLayout* column, const QString& title, QWidget* extra,
+                                      int extraWidth) {
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 4);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("catalogue-dialog-title"));
+    AppTheme::setTextRole(heading, TextRole::TitleLarge);
+    grid->addWidget(heading, 0, 0);
+    grid->setColumnStretch(0, 1);
+    auto* close = new QPushButton(dialog);
+    close->setObjectName(QStringLiteral("catalogue-dialog-close"));
+    close->setIcon(ControlIcons::icon(ControlIcons::close(18, QColor(0x64, 0x74, 0x8b))));
+    close->setToolTip(catalogueText(&MemberCatalogueTexts::close));
+    close->setAutoDefault(false);
+    AppTheme::setButtonVariant(close, ButtonVariant::Text);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    grid->addWidget(close, 0, 2, Qt::AlignTop);
+    column->addLayout(grid);
+    if (!extra) return close;
+    extra->setParent(dialog);
+    grid->addWidget(extra, 0, 1);
+    QPointer<QWidget> held(extra);
+    WidthWatch::follow(dialog, [grid, held, extraWidth](int width) {
+        if (!held) return;
+        const bool narrow = width < 640;
+        grid->removeWidget(held);
+        if (narrow) {
+            held->setMinimumWidth(0);
+            held->setMaximumWidth(QWIDGETSIZE_MAX);
+            grid->addWidget(held, 1, 0, 1, 3);
+        } else {
+            held->setFixedWidth(extraWidth);
+            grid->addWidget(held, 0, 1);
+        }
+    });
+    return close;
+}
+
+QWidget* makeCatalogueActionMenu(TableActionItems items, const QString& rowTitle) {
+    auto* cell = new QWidget;
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    TableActionMenuOptions options;
+    options.label = catalogueText(&MemberCatalogueTexts::actions) + QStringLiteral(": ") + rowTitle;
+    line->addWidget(new TableActionMenu(std::move(items), options, cell), 0, Qt::AlignCenter);
+    return cell;
 }
 
 QToolButton* makeCatalogueActionButton(QMenu** menu) {

@@ -7,10 +7,13 @@
 #include <string_view>
 
 #include "core/localization/member_catalogue_texts.h"
+#include "core/widgets/app_select_field.h"
+#include "core/widgets/table_action_menu.h"
 #include "core/widgets/localization_scope.h"
 
+class QBoxLayout;
 class QComboBox;
-class QHBoxLayout;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -53,18 +56,22 @@ QString cleanCatalogueError(const std::exception_ptr& failure, std::string_view 
 // The page's message line: red for an error, teal otherwise; hidden when empty.
 void showCatalogueMessage(QLabel* label, const QString& success, const QString& error);
 
-// The top of a catalogue page: back button, title, count pill, "Refresh" and the add button.
-struct CataloguePageHeader {
-    QHBoxLayout* layout = nullptr;
-    QLabel* count = nullptr;
-    QPushButton* refresh = nullptr;
-    QPushButton* add = nullptr;  // none when no add label is given
-};
-CataloguePageHeader makeCataloguePageHeader(QWidget* page, const QString& title, const QString& addLabel,
-                                            std::function<void()> onClose);
+// The filter card's status select: "All statuses" ("all"), "Active" and "Inactive".
+AppSelectField<std::string>* makeCatalogueStatusFilter(QWidget* parent);
 
-// The filter row's search field and status select ("all", "active", "inactive").
-QComboBox* makeCatalogueStatusFilter(QWidget* parent);
+// A list entry's name (at most two lines) and, when not empty, its code in teal under it.
+QWidget* makeCatalogueIdentity(const QString& name, const QString& code);
+
+// The "Active" (teal) or "Inactive" (amber) pill of a list row or card.
+QWidget* makeCatalogueStatusPill(bool active);
+
+// The editors' header: the title, an optional control beside it (`extraWidth` wide) and a close
+// cross, which rejects the dialog. Under 640 of width the control lies under the title, full width.
+QPushButton* addCatalogueDialogHeader(QDialog* dialog, QBoxLayout* column, const QString& title, QWidget* extra,
+                                      int extraWidth);
+
+// A row's or card's actions button (the shared table action menu), centred in its cell.
+QWidget* makeCatalogueActionMenu(TableActionItems items, const QString& rowTitle);
 
 // A row's "Actions" button with its menu.
 QToolButton* makeCatalogueActionButton(QMenu** menu);

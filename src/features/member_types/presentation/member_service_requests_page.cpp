@@ -23,6 +23,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/utils/support_logger.h"
 #include "features/member_types/data/member_request_actions.h"
+#include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/member_types/presentation/member_requests_pages.h"
 
@@ -369,14 +370,14 @@ bool runDeleteDialog(QWidget* parent, const Json& request, const std::shared_ptr
 MemberServiceRequestsPage::MemberServiceRequestsPage(AppConfig& config, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), _config(config), _cloud(config.mode() == AppMode::Cloud) {
     setObjectName(QStringLiteral("member-service-requests-page"));
-    auto* column = new QVBoxLayout(this);
-    auto header = makeCataloguePageHeader(this, catalogueText(&T::requestsTitle), {}, std::move(onClose));
+    auto header = makeCataloguePageFrame(
+        this, config, {catalogueText(&T::requestsTitle), {}, QStringLiteral("request"), std::move(onClose), {}});
+    QVBoxLayout* column = header.body;
     _count = header.count;
     _refresh = header.refresh;
     connect(_refresh, &QPushButton::clicked, this, [this] {
         if (!_loading) load(1);
     });
-    column->addLayout(header.layout);
     _status = new QLabel;
     _status->hide();
     column->addWidget(_status);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,10 @@
 
 #include "features/member_types/domain/member_type_custom_fields.h"
 #include "features/member_types/domain/member_type_field_rules.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
+#include "core/widgets/required_field_label.h"
+#include "core/widgets/width_watch.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 namespace shelvora {
@@ -29,6 +34,30 @@ constexpr const char* kMemberTypeInputTypes[] = {"text",  "number",        "date
                                                  "image", "single_select", "multi_select", "checkbox", "multiline"};
 
 QString typeDialogText(std::string_view T::*text) { return catalogueText(text); }
+
+// The small move and remove buttons of a field row.
+QPushButton* typeDialogIconButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    AppTheme::setButtonVariant(button, ButtonVariant::Text);
+    button->setFixedSize(36, 36);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The input type of a data field, as a small grey pill.
+QLabel* typeDialogInputTypePill(const QString& text) {
+    auto* pill = new QLabel(text);
+    pill->setStyleSheet(QStringLiteral("QLabel{color:#64748b;background:rgba(100,116,139,0.12);border-radius:10px;"
+                                       "padding:2px 10px;font-size:12px;font-weight:600;}"));
+    return pill;
+}
+
+// A label of the custom field row, as wide in every row so that the inputs line up.
+QWidget* typeDialogRowLabel(const QString& text, bool required = false) {
+    auto* label = new RequiredFieldLabel(text, required);
+    label->setFixedWidth(140);
+    return label;
+}
 
 void clearLayoutOf(QWidget* host) {
     auto* layout = host->layout();
@@ -46,46 +75,83 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     setObjectName(QStringLiteral("member-type-dialog"));
     setWindowTitle(typeDialogText(_state.isNew() ? &T::addType : &T::editType));
     resize(860, 680);
+    setMaximumWidth(860);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
 
     if (_state.isNew()) {
-        _template = new QComboBox(this);
+        std::vector<AppSelectItem<std::string>> templates;
         for (const auto& item : MemberTypeFieldRules::orderedTemplates(_state.templates())) {
-            _template->addItem(QString::fromStdString(MemberTypeFieldRules::templateLabel(item.key, language)),
-                               QString::fromStdString(item.key));
+            templates.push_back(
+                {item.key, QString::fromStdString(MemberTypeFieldRules::templateLabel(item.key, language))});
         }
-        _template->setCurrentIndex(_template->findData(QString::fromStdString(_state.templateKey)));
-        connect(_template, &QComboBox::activated, this, [this, language](int index) {
-            _state.selectTemplate(_template->itemData(index).toString().toStdString(), language);
+        AppSelectFieldOptions options;
+        options.label = typeDialogText(&T::typeTemplate);
+        _template = new AppSelectField<std::string>(options, std::move(templates), _state.templateKey, {}, this);
+        _template->setObjectName(QStringLiteral("member-type-template"));
+        _template->setOnChanged([this, language](std::optional<std::string> key) {
+            if (!key) return;
+            _template->setValue(key);
+            _state.selectTemplate(*key, language);
             _name->setText(QString::fromStdString(_state.name));
             _code->setText(QString::fromStdString(_state.code));
             rebuildFields();
         });
-        auto* row = new QFormLayout;
-        row->addRow(typeDialogText(&T::typeTemplate), _template);
-        column->addLayout(row);
     }
+    _closeButton = addCatalogueDialogHeader(this, column, windowTitle(), _template, 300);
 
     auto* tabs = new QTabWidget(this);
+    _tabs = tabs;
     auto* general = new QWidget;
-    auto* form = new QFormLayout(general);
+    auto* form = new QGridLayout(general);
+    form->setContentsMargins(4, 12, 4, 4);
+    form->setHorizontalSpacing(14);
+    form->setVerticalSpacing(12);
     _name = new QLineEdit(QString::fromStdString(_state.name));
+    _name->setObjectName(QStringLiteral("member-type-name"));
     _code = new QLineEdit(QString::fromStdString(_state.code));
+    _code->setObjectName(QStringLiteral("member-type-code"));
     _description = new QLineEdit(QString::fromStdString(_state.description));
     _password = new QLineEdit;
+    _password->setObjectName(QStringLiteral("member-type-password"));
     _password->setEchoMode(QLineEdit::Password);
     _status = new QComboBox;
     _status->addItem(typeDialogText(&T::active), QStringLiteral("active"));
     _status->addItem(typeDialogText(&T::inactive), QStringLiteral("inactive"));
     _status->setCurrentIndex(_state.status == "inactive" ? 1 : 0);
-    form->addRow(typeDialogText(&T::typeName) + QStringLiteral(" *"), _name);
-    form->addRow(typeDialogText(&T::typeCode) + QStringLiteral(" *"), _code);
-    form->addRow(typeDialogText(&T::status), _status);
-    form->addRow(typeDialogText(&T::description), _description);
     // The password labels read the same in every language.
-    form->addRow(_state.passwordRequired() ? QStringLiteral("Default Password *")
-                                           : QStringLiteral("Default Password (enter to change)"),
-                 _password);
+    const bool passwordRequired = _state.passwordRequired();
+    const std::vector<std::pair<QWidget*, QWidget*>> controls{
+        {new RequiredFieldLabel(typeDialogText(&T::typeName), true), _name},
+        {new RequiredFieldLabel(typeDialogText(&T::typeCode), true), _code},
+        {new RequiredFieldLabel(typeDialogText(&T::status), false), _status},
+        {new RequiredFieldLabel(typeDialogText(&T::description), false), _description},
+        {new RequiredFieldLabel(passwordRequired ? QStringLiteral("Default Password")
+                                                 : QStringLiteral("Default Password (enter to change)"),
+                                passwordRequired),
+         _password}};
+    std::vector<QWidget*> cells;
+    for (const auto& [label, input] : controls) {
+        auto* cell = new QWidget;
+        auto* stack = new QVBoxLayout(cell);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(4);
+        stack->addWidget(label);
+        stack->addWidget(input);
+        cells.push_back(cell);
+    }
+    // Two per row from 640 wide, one per row below.
+    const auto arrange = [form, cells](int width) {
+        const int perRow = width >= 640 ? 2 : 1;
+        for (QWidget* cell : cells) form->removeWidget(cell);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            form->addWidget(cells[i], static_cast<int>(i) / perRow, static_cast<int>(i) % perRow);
+        }
+        form->setRowStretch(static_cast<int>(cells.size()), 1);
+    };
+    arrange(860);
+    WidthWatch::follow(general, arrange);
     tabs->addTab(general, typeDialogText(&T::tabGeneral));
 
     const auto scrolled = [](QWidget* inner) {
@@ -109,8 +175,12 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     auto* footer = new QHBoxLayout;
     footer->addWidget(_error, 1);
     _cancelButton = new QPushButton(typeDialogText(&T::cancel));
+    AppTheme::setButtonVariant(_cancelButton, ButtonVariant::Text);
     _saveButton = new QPushButton(typeDialogText(&T::save));
+    _saveButton->setObjectName(QStringLiteral("member-type-save"));
     _saveButton->setDefault(true);
+    _saveButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _saveButton->setMinimumWidth(120);
     footer->addWidget(_cancelButton);
     footer->addWidget(_saveButton);
     column->addLayout(footer);
@@ -130,6 +200,7 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
         refreshButtons();
     });
     connect(_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    _name->setFocus();
     connect(_saveButton, &QPushButton::clicked, this, &MemberTypeDialog::submit);
     rebuildFields();
 }
@@ -137,6 +208,7 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
 void MemberTypeDialog::refreshButtons() {
     _saveButton->setEnabled(!_saving && _state.dirty());
     _cancelButton->setEnabled(!_saving);
+    _closeButton->setEnabled(!_saving);
 }
 
 void MemberTypeDialog::rebuildFields() {
@@ -151,7 +223,8 @@ void MemberTypeDialog::rebuildFields() {
         _state.addCustomField(catalogueTexts().customFieldPrefix);
         rebuildFields();
     });
-    _customTab->layout()->addWidget(add);
+    // The button stands centred above the rows.
+    static_cast<QVBoxLayout*>(_customTab->layout())->addWidget(add, 0, Qt::AlignHCenter);
     const auto custom = _state.customFields();
     for (std::size_t i = 0; i < custom.size(); ++i) {
         _customTab->layout()->addWidget(customFieldRow(custom[i], i == 0, i + 1 == custom.size()));
@@ -163,9 +236,12 @@ void MemberTypeDialog::rebuildFields() {
 QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
     const AppLanguage language = LocalizationScope::current().language();
     const std::string key = field.fieldKey;
-    auto* row = new QWidget;
+    auto* row = new QFrame;
     row->setObjectName(QString::fromStdString("field-" + key));
+    row->setStyleSheet(QStringLiteral("#%1{border:1px solid rgba(100,116,139,0.22);border-radius:12px;}")
+                           .arg(row->objectName()));
     auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 4, 6, 4);
     auto* on = new QCheckBox(QString::fromStdString(MemberTypeFieldRules::fieldLabel(field, language)));
     on->setChecked(field.enabled);
     on->setEnabled(!field.locked);
@@ -174,7 +250,8 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
         rebuildFields();
     });
     line->addWidget(on, 1);
-    line->addWidget(new QLabel(QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(field.inputType, language))));
+    line->addWidget(typeDialogInputTypePill(
+        QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(field.inputType, language))));
     auto* required = new QCheckBox(typeDialogText(&T::required));
     required->setChecked(field.required);
     required->setEnabled(field.enabled && MemberTypeFieldRules::canToggleRequired(field));
@@ -208,7 +285,7 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
         line->addWidget(value);
     }
     for (const int step : {-1, 1}) {
-        auto* move = new QPushButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
+        auto* move = typeDialogIconButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
         move->setToolTip(typeDialogText(step < 0 ? &T::moveUp : &T::moveDown));
         move->setEnabled(_state.canMove(key, step));
         connect(move, &QPushButton::clicked, this, [this, key, step] {
@@ -222,23 +299,30 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
 
 QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool first, bool last) {
     const std::string key = field.fieldKey;
-    auto* row = new QWidget;
+    auto* row = new QFrame;
     row->setObjectName(QString::fromStdString("custom-" + key));
+    AppTheme::setCard(row);
     auto* form = new QFormLayout(row);
+    form->setContentsMargins(16, 12, 16, 12);
     auto* header = new QHBoxLayout;
     auto* label = new QLineEdit(QString::fromStdString(field.label));
-    auto* type = new QComboBox;
+    label->setObjectName(QStringLiteral("custom-field-label"));
     const AppLanguage language = LocalizationScope::current().language();
+    std::vector<AppSelectItem<std::string>> inputTypes;
     for (const char* inputType : kMemberTypeInputTypes) {
-        type->addItem(QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(inputType, language)),
-                      QString::fromLatin1(inputType));
+        inputTypes.push_back({inputType, QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(inputType, language))});
     }
+    AppSelectFieldOptions typeOptions;
+    typeOptions.label = typeDialogText(&T::fieldType);
+    typeOptions.hideLabel = true;
     const std::string shownType = field.inputType == "dropdown" ? "single_select" : field.inputType;
-    type->setCurrentIndex(type->findData(QString::fromStdString(shownType)));
+    auto* type = new AppSelectField<std::string>(typeOptions, std::move(inputTypes), shownType, {});
+    type->setObjectName(QStringLiteral("custom-field-type"));
+    type->setFixedWidth(220);
     header->addWidget(label, 1);
     header->addWidget(type);
     for (const int step : {-1, 1}) {
-        auto* move = new QPushButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
+        auto* move = typeDialogIconButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
         move->setToolTip(typeDialogText(step < 0 ? &T::moveUp : &T::moveDown));
         move->setEnabled(step < 0 ? !first : !last);
         connect(move, &QPushButton::clicked, this, [this, key, step] {
@@ -247,13 +331,15 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
         });
         header->addWidget(move);
     }
-    auto* remove = new QPushButton(QStringLiteral("✕"));
+    auto* remove = typeDialogIconButton(QString());
+    remove->setObjectName(QStringLiteral("custom-field-remove"));
+    remove->setIcon(ControlIcons::icon(ControlIcons::close(16, QColor(0xEF, 0x44, 0x44))));
     connect(remove, &QPushButton::clicked, this, [this, key] {
         _state.removeField(key);
         rebuildFields();
     });
     header->addWidget(remove);
-    form->addRow(typeDialogText(&T::fieldLabel) + QStringLiteral(" *"), header);
+    form->addRow(typeDialogRowLabel(typeDialogText(&T::fieldLabel), true), header);
 
     const auto current = [this, key]() -> MemberTypeField {
         for (const auto& f : _state.fields()) {
@@ -267,11 +353,13 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
         _state.replaceField(next);
         refreshButtons();
     });
-    connect(type, &QComboBox::activated, this, [this, current, type](int index) {
+    type->setOnChanged([this, current](std::optional<std::string> chosen) {
+        // Clearing the choice changes nothing.
+        if (!chosen) return;
         MemberTypeField next = current();
-        next.inputType = type->itemData(index).toString().toStdString();
+        next.inputType = *chosen;
         _state.replaceField(next);
-        // Rebuilt after this handler returns, since the combo box belongs to the row.
+        // Rebuilt after this handler returns, since the select belongs to the row.
         QTimer::singleShot(0, this, [this] { rebuildFields(); });
     });
 
@@ -293,7 +381,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
     flags->addWidget(required);
     flags->addWidget(unique);
     flags->addStretch(1);
-    form->addRow(flags);
+    form->addRow(typeDialogRowLabel(QString()), flags);
 
     auto* help = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::helpText(field)));
     help->setPlaceholderText(typeDialogText(&T::helpHint));
@@ -301,19 +389,28 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
         _state.setValidation(key, Json{{"help_text", text.trimmed().toStdString()}});
         refreshButtons();
     });
-    form->addRow(typeDialogText(&T::helpText), help);
+    form->addRow(typeDialogRowLabel(typeDialogText(&T::helpText)), help);
 
     if (MemberTypeCustomFields::isSelectionInputType(field.inputType)) {
         auto* options = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::formatOptions(field.options)));
         options->setPlaceholderText(QStringLiteral("\"Option A\", \"Option B\""));
         options->setToolTip(typeDialogText(&T::optionsNote));
+        auto* note = new QLabel(typeDialogText(&T::optionsNote));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color:#64748b;font-size:12px;"));
         connect(options, &QLineEdit::textChanged, this, [this, current](const QString& text) {
             MemberTypeField next = current();
             next.options = MemberTypeCustomFields::parseSelectionOptions(text.toStdString());
             _state.replaceField(next);
             refreshButtons();
         });
-        form->addRow(typeDialogText(&T::selectionOptions), options);
+        auto* optionsBox = new QWidget;
+        auto* optionsColumn = new QVBoxLayout(optionsBox);
+        optionsColumn->setContentsMargins(0, 0, 0, 0);
+        optionsColumn->setSpacing(2);
+        optionsColumn->addWidget(options);
+        optionsColumn->addWidget(note);
+        form->addRow(typeDialogRowLabel(typeDialogText(&T::selectionOptions)), optionsBox);
     }
     if (MemberTypeCustomFields::showsDefaultValueControl(field)) {
         if (field.inputType == "checkbox") {
@@ -336,7 +433,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
                 _state.setValidation(key, Json{{"default_value", next}});
                 refreshButtons();
             });
-            form->addRow(typeDialogText(&T::defaultValue), value);
+            form->addRow(typeDialogRowLabel(typeDialogText(&T::defaultValue)), value);
         }
     }
     return row;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/widgets/app_select_field.h"
 #include "features/member_types/domain/member_type_editor_state.h"
 
 class QLabel;
@@ -33,6 +34,7 @@ public:
     const std::optional<MemberType>& savedType() const { return _saved; }
     const MemberTypeEditorState& state() const { return _state; }
 
+    QTabWidget* tabs() const { return _tabs; }
     QPushButton* saveButton() const { return _saveButton; }
     QLineEdit* nameField() const { return _name; }
     QLineEdit* codeField() const { return _code; }
@@ -55,7 +57,9 @@ private:
     QLineEdit* _description = nullptr;
     QLineEdit* _password = nullptr;
     QComboBox* _status = nullptr;
-    QComboBox* _template = nullptr;
+    AppSelectField<std::string>* _template = nullptr;
+    QPushButton* _closeButton = nullptr;
+    QTabWidget* _tabs = nullptr;
     QWidget* _dataTab = nullptr;
     QWidget* _customTab = nullptr;
     QLabel* _error = nullptr;

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "core/config/app_config.h"
+#include "core/theme/app_theme.h"
 #include "core/localization/preset_names.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/library_service.h"
@@ -57,13 +58,19 @@ struct MemberTypesLoad {
 MemberTypesPage::MemberTypesPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
                                  QWidget* parent)
     : MemberCatalogueListPage(config, std::move(onClose), std::move(services),
-                              Frame{QStringLiteral("member-types"), catalogueText(&T::typesTitle),
-                                    catalogueText(&T::addType), catalogueText(&T::typesSearchHint),
-                                    {catalogueText(&T::typeColumn), catalogueText(&T::templateColumn),
-                                     catalogueText(&T::fieldsColumn), catalogueText(&T::requiredColumn),
-                                     catalogueText(&T::status), catalogueText(&T::actions)},
-                                    {280, 200, 140, 160, 130, 96},
-                                    92},
+                              Frame{.objectName = QStringLiteral("member-types"),
+                                    .title = catalogueText(&T::typesTitle),
+                                    .addLabel = catalogueText(&T::addType),
+                                    .searchHint = catalogueText(&T::typesSearchHint),
+                                    .columns = {catalogueText(&T::typeColumn), catalogueText(&T::templateColumn),
+                                                catalogueText(&T::fieldsColumn), catalogueText(&T::requiredColumn),
+                                                catalogueText(&T::status), catalogueText(&T::actions)},
+                                    .columnWidths = {280, 200, 140, 160, 130, 96},
+                                    .rowHeight = 92,
+                                    .iconKey = QStringLiteral("category"),
+                                    .filterNarrowBelow = 720,
+                                    .statusSelectWidth = 240,
+                                    .cardsBelow = 640},
                               parent) {
     setObjectName(QStringLiteral("member-types-page"));
     connect(addButton(), &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
@@ -128,17 +135,39 @@ void MemberTypesPage::load(bool showLoading) {
         BackgroundOptions{&_loads});
 }
 
+TableActionItems MemberTypesPage::actionsFor(const MemberType& type, bool enabled) {
+    TableActionItems items;
+    const auto item = [&](std::string_view T::*label, const char* permission, std::function<void()> run,
+                          bool destructive = false) {
+        TableActionItem action;
+        action.label = catalogueText(label);
+        action.enabled = enabled && _config.hasPermission(permission);
+        action.destructive = destructive;
+        action.onSelected = std::move(run);
+        items.push_back(std::move(action));
+    };
+    item(&T::auditHistory, "audit_logs.view", [this, type] { showAudit(type); });
+    item(type.isActive() ? &T::deactivate : &T::activate, "member_types.update", [this, type] { toggleStatus(type); });
+    item(&T::edit, "member_types.update", [this, type] { openEditor(type); });
+    item(&T::del, "member_types.delete", [this, type] { deleteType(type); }, true);
+    return items;
+}
+
 void MemberTypesPage::rebuildTable() {
     const AppLanguage language = LocalizationScope::current().language();
     setCount(_types.size());
     QTableWidget* view = table();
     const auto shown = filteredTypes();
+    view->clearSpans();
+    view->setRowCount(0);
     view->setRowCount(static_cast<int>(shown.size()));
+    QVBoxLayout* cards = cardList() ? clearedCards() : nullptr;
     for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
         const MemberType& type = shown[static_cast<std::size_t>(row)];
-        QString identity = QString::fromStdString(localizedMemberTypeName(type.name, type.templateKey, language));
-        if (!isPresetMemberTypeCode(type.code, type.templateKey)) identity += QStringLiteral("\n") + QString::fromStdString(type.code);
-        view->setItem(row, 0, new QTableWidgetItem(identity));
+        const QString name = QString::fromStdString(localizedMemberTypeName(type.name, type.templateKey, language));
+        const QString code = isPresetMemberTypeCode(type.code, type.templateKey) ? QString()
+                                                                                  : QString::fromStdString(type.code);
+        view->setCellWidget(row, 0, makeCatalogueIdentity(name, code));
         view->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(
                                     MemberTypeFieldRules::templateLabel(type.templateKey, language))));
         int enabled = 0;
@@ -150,27 +179,32 @@ void MemberTypesPage::rebuildTable() {
         }
         view->setItem(row, 2, new QTableWidgetItem(QString::number(enabled)));
         view->setItem(row, 3, new QTableWidgetItem(required.join(QStringLiteral(", "))));
-        view->setItem(row, 4, new QTableWidgetItem(catalogueText(type.isActive() ? &T::active : &T::inactive)));
-        QMenu* menu = nullptr;
-        auto* menuButton = makeCatalogueActionButton(&menu);
-        menuButton->setEnabled(!isBusy());
-        const auto offer = [&](std::string_view T::*label, const char* permission, auto handler) {
-            QAction* action = menu->addAction(catalogueText(label));
-            action->setEnabled(_config.hasPermission(permission));
-            connect(action, &QAction::triggered, this, [this, type, handler] { (this->*handler)(type); });
-        };
-        offer(&T::auditHistory, "audit_logs.view", &MemberTypesPage::showAudit);
-        offer(type.isActive() ? &T::deactivate : &T::activate, "member_types.update", &MemberTypesPage::toggleStatus);
-        QAction* edit = menu->addAction(catalogueText(&T::edit));
-        edit->setEnabled(_config.hasPermission("member_types.update"));
-        connect(edit, &QAction::triggered, this, [this, type] { openEditor(type); });
-        offer(&T::del, "member_types.delete", &MemberTypesPage::deleteType);
-        view->setCellWidget(row, 5, menuButton);
+        view->setCellWidget(row, 4, makeCatalogueStatusPill(type.isActive()));
+        // The table's menus wait while a change runs; the cards' stay open.
+        view->setCellWidget(row, 5, makeCatalogueActionMenu(actionsFor(type, !isBusy()), name));
+        if (cards) {
+            auto* card = new QFrame;
+            card->setObjectName(QStringLiteral("member-type-card"));
+            AppTheme::setCard(card);
+            auto* line = new QHBoxLayout(card);
+            line->setContentsMargins(16, 10, 10, 10);
+            line->addWidget(makeCatalogueIdentity(name, code), 1);
+            line->addWidget(makeCatalogueStatusPill(type.isActive()));
+            line->addWidget(makeCatalogueActionMenu(actionsFor(type, true), name));
+            cards->addWidget(card);
+        }
     }
     if (shown.empty()) {
         view->setRowCount(1);
         view->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::typesEmpty)));
+        view->setSpan(0, 0, 1, view->columnCount());
+        if (cards) {
+            auto* empty = new QLabel(catalogueText(&T::typesEmpty));
+            empty->setAlignment(Qt::AlignCenter);
+            cards->addWidget(empty);
+        }
     }
+    if (cards) cards->addStretch(1);
 }
 
 std::string MemberTypesPage::editorTenantId() const {

@@ -37,6 +37,8 @@ protected:
 
 private:
     void replaceType(const MemberType& type);
+    // The row's (or card's) menu: audit, status, edit and delete, each also needing its key.
+    TableActionItems actionsFor(const MemberType& type, bool enabled);
     std::string editorTenantId() const;
 
     std::vector<MemberType> _types;

@@ -13,6 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/required_field_label.h"
+#include <QTabBar>
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 namespace shelvora {
@@ -29,14 +32,22 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     setObjectName(QStringLiteral("membership-plan-dialog"));
     setWindowTitle(catalogueText(_state.isNew() ? &T::addPlan : &T::editPlan));
     resize(900, 680);
+    setMaximumSize(900, 720);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    _closeButton = addCatalogueDialogHeader(this, column, windowTitle(), nullptr, 0);
     _tabs = new QTabWidget(this);
-    _tabs->addTab(basicTab(), catalogueText(&T::tabBasic));
-    _tabs->addTab(rulesTab("validity"), catalogueText(&T::tabValidity));
-    _tabs->addTab(rulesTab("pricing"), catalogueText(&T::tabPricing));
-    _tabs->addTab(rulesTab("borrowing"), catalogueText(&T::tabBorrowing));
-    _tabs->addTab(rulesTab("collection_access"), catalogueText(&T::tabCollection));
-    _tabs->addTab(rulesTab("facility_access"), catalogueText(&T::tabFacility));
+    _tabs->setUsesScrollButtons(true);
+    _tabs->tabBar()->setExpanding(false);
+    // A tab label's "&" ("Pricing & Billing") is text, not a shortcut mark.
+    const auto tabText = [](std::string_view T::*text) { return catalogueText(text).replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    _tabs->addTab(basicTab(), tabText(&T::tabBasic));
+    _tabs->addTab(rulesTab("validity"), tabText(&T::tabValidity));
+    _tabs->addTab(rulesTab("pricing"), tabText(&T::tabPricing));
+    _tabs->addTab(rulesTab("borrowing"), tabText(&T::tabBorrowing));
+    _tabs->addTab(rulesTab("collection_access"), tabText(&T::tabCollection));
+    _tabs->addTab(rulesTab("facility_access"), tabText(&T::tabFacility));
     column->addWidget(_tabs, 1);
 
     auto* footer = new QHBoxLayout;
@@ -45,13 +56,18 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     _error->setStyleSheet(QStringLiteral("color:#b91c1c;"));
     footer->addWidget(_error, 1);
     _cancelButton = new QPushButton(catalogueText(&T::cancel));
+    AppTheme::setButtonVariant(_cancelButton, ButtonVariant::Text);
     _saveButton = new QPushButton(catalogueText(&T::save));
+    _saveButton->setObjectName(QStringLiteral("membership-plan-save"));
     _saveButton->setAutoDefault(false);
+    _saveButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _saveButton->setMinimumWidth(120);
     _cancelButton->setAutoDefault(false);
     footer->addWidget(_cancelButton);
     footer->addWidget(_saveButton);
     column->addLayout(footer);
     connect(_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    _name->setFocus();
     connect(_saveButton, &QPushButton::clicked, this, &MembershipPlanDialog::submit);
     refresh();
 }
@@ -66,10 +82,13 @@ QWidget* MembershipPlanDialog::basicTab() {
     _status->addItem(catalogueText(&T::active), QStringLiteral("active"));
     _status->addItem(catalogueText(&T::inactive), QStringLiteral("inactive"));
     _status->setCurrentIndex(_state.status == "inactive" ? 1 : 0);
-    form->addRow(catalogueText(&T::planName) + QStringLiteral(" *"), _name);
-    form->addRow(catalogueText(&T::planCode) + QStringLiteral(" *"), _code);
-    form->addRow(catalogueText(&T::status) + QStringLiteral(" *"), _status);
-    form->addRow(catalogueText(&T::description), _description);
+    form->setContentsMargins(12, 12, 12, 12);
+    form->setVerticalSpacing(12);
+    form->setLabelAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    form->addRow(new RequiredFieldLabel(catalogueText(&T::planName), true), _name);
+    form->addRow(new RequiredFieldLabel(catalogueText(&T::planCode), true), _code);
+    form->addRow(new RequiredFieldLabel(catalogueText(&T::status), true), _status);
+    form->addRow(new RequiredFieldLabel(catalogueText(&T::description), false), _description);
     auto* chips = new QWidget;
     auto* chipRow = new QHBoxLayout(chips);
     for (const auto& library : _state.libraryChips()) {
@@ -88,7 +107,7 @@ QWidget* MembershipPlanDialog::basicTab() {
         chipRow->addWidget(chip);
     }
     chipRow->addStretch(1);
-    form->addRow(catalogueText(&T::libraries), chips);
+    form->addRow(new RequiredFieldLabel(catalogueText(&T::libraries), false), chips);
     const auto follow = [this](QLineEdit* edit, std::string MembershipPlanEditorState::*member) {
         connect(edit, &QLineEdit::textChanged, this, [this, member](const QString& text) {
             _state.*member = text.toStdString();
@@ -108,6 +127,11 @@ QWidget* MembershipPlanDialog::basicTab() {
 QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
     auto* tab = new QWidget;
     auto* grid = new QGridLayout(tab);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(14);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     int position = 0;
     static const QRegularExpression numberPattern(QStringLiteral("^\\d*\\.?\\d*$"));
     for (const auto& spec : PlanRules::table()) {
@@ -127,7 +151,9 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
             control = toggle;
         } else {
             auto* box = new QWidget;
-            auto* line = new QFormLayout(box);
+            auto* line = new QVBoxLayout(box);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(4);
             auto* field = new QLineEdit(QString::fromStdString(_state.rules.texts[key]));
             field->setObjectName(QString::fromStdString("rule-" + key));
             field->setValidator(new QRegularExpressionValidator(numberPattern, field));
@@ -139,11 +165,12 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
             const QString shown = spec.kind == PlanRules::RuleKind::Money ? label + QStringLiteral(" (") + _currency +
                                                                                 QStringLiteral(")")
                                                                           : label;
-            line->addRow(shown, field);
+            line->addWidget(new QLabel(shown, box));
+            line->addWidget(field);
             _fields[key] = field;
             control = box;
         }
-        grid->addWidget(control, position / 2, position % 2);
+        grid->addWidget(control, position / 2, position % 2, Qt::AlignBottom);
         ++position;
     }
     grid->setRowStretch(position / 2 + 1, 1);
@@ -169,6 +196,7 @@ void MembershipPlanDialog::refresh() {
     for (const auto& [key, field] : _fields) field->setReadOnly(!_state.rules.editable(key));
     _saveButton->setEnabled(!_saving && _state.dirty());
     _cancelButton->setEnabled(!_saving);
+    _closeButton->setEnabled(!_saving);
 }
 
 void MembershipPlanDialog::keyPressEvent(QKeyEvent* event) {

@@ -66,6 +66,7 @@ private:
     QLabel* _error = nullptr;
     QPushButton* _saveButton = nullptr;
     QPushButton* _cancelButton = nullptr;
+    QPushButton* _closeButton = nullptr;
 };
 
 }  // namespace shelvora

@@ -60,13 +60,18 @@ struct MembershipPlansLoad {
 MembershipPlansPage::MembershipPlansPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
                                          QWidget* parent)
     : MemberCatalogueListPage(config, std::move(onClose), std::move(services),
-                              Frame{QStringLiteral("membership-plans"), catalogueText(&T::plansTitle),
-                                    catalogueText(&T::addPlan), catalogueText(&T::plansSearchHint),
-                                    {catalogueText(&T::planColumn), catalogueText(&T::librariesColumn),
-                                     catalogueText(&T::borrowLimitColumn), catalogueText(&T::validityColumn),
-                                     catalogueText(&T::status), catalogueText(&T::actions)},
-                                    {280, 240, 140, 140, 130, 96},
-                                    72},
+                              Frame{.objectName = QStringLiteral("membership-plans"),
+                                    .title = catalogueText(&T::plansTitle),
+                                    .addLabel = catalogueText(&T::addPlan),
+                                    .searchHint = catalogueText(&T::plansSearchHint),
+                                    .columns = {catalogueText(&T::planColumn), catalogueText(&T::librariesColumn),
+                                                catalogueText(&T::borrowLimitColumn), catalogueText(&T::validityColumn),
+                                                catalogueText(&T::status), catalogueText(&T::actions)},
+                                    .columnWidths = {280, 240, 140, 140, 130, 96},
+                                    .rowHeight = 96,
+                                    .iconKey = QStringLiteral("plan"),
+                                    .filterNarrowBelow = 760,
+                                    .statusSelectWidth = 0},
                               parent) {
     setObjectName(QStringLiteral("membership-plans-page"));
     connect(addButton(), &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
@@ -128,41 +133,46 @@ void MembershipPlansPage::load(bool showLoading) {
 void MembershipPlansPage::rebuildTable() {
     const AppLanguage language = LocalizationScope::current().language();
     setCount(_plans.size());
-    addButton()->setEnabled(_config.hasPermission("membership_plans.create"));
+    addButton()->setEnabled(!isBusy() && _config.hasPermission("membership_plans.create"));
     QTableWidget* view = table();
     const auto shown = filteredPlans();
+    view->clearSpans();
+    view->setRowCount(0);
     view->setRowCount(static_cast<int>(shown.size()));
     for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
         const MembershipPlan& plan = shown[static_cast<std::size_t>(row)];
         const QString name = QString::fromStdString(
             localizedMembershipPlanName(plan.name, plan.templateKey, language));
-        view->setItem(row, 0, new QTableWidgetItem(name + QStringLiteral("\n") + QString::fromStdString(plan.code)));
+        view->setCellWidget(row, 0, makeCatalogueIdentity(name, QString::fromStdString(plan.code)));
         QStringList libraries;
         for (const auto& library : plan.libraries) libraries << QString::fromStdString(library.name);
         view->setItem(row, 1, new QTableWidgetItem(libraries.join(QStringLiteral(", "))));
         view->setItem(row, 2, new QTableWidgetItem(planRuleCell(plan, "borrow_limit")));
+        // " days" reads the same in every language.
         view->setItem(row, 3, new QTableWidgetItem(planRuleCell(plan, "duration_days") + QStringLiteral(" days")));
-        view->setItem(row, 4, new QTableWidgetItem(catalogueText(plan.isActive() ? &T::active : &T::inactive)));
-        QMenu* menu = nullptr;
-        auto* button = makeCatalogueActionButton(&menu);
-        const auto offer = [&](std::string_view T::*label, const char* permission, auto handler) {
-            QAction* action = menu->addAction(catalogueText(label));
-            action->setEnabled(!isBusy() && _config.hasPermission(permission));
-            connect(action, &QAction::triggered, this, [this, plan, handler] { (this->*handler)(plan); });
+        view->setCellWidget(row, 4, makeCatalogueStatusPill(plan.isActive()));
+        TableActionItems items;
+        const auto offer = [&](std::string_view T::*label, const char* permission, std::function<void()> run,
+                               bool destructive = false) {
+            TableActionItem action;
+            action.label = catalogueText(label);
+            action.enabled = !isBusy() && _config.hasPermission(permission);
+            action.destructive = destructive;
+            action.onSelected = std::move(run);
+            items.push_back(std::move(action));
         };
-        offer(&T::auditHistory, "audit_logs.view", &MembershipPlansPage::showAudit);
-        offer(&T::clone, "membership_plans.create", &MembershipPlansPage::clonePlan);
+        offer(&T::auditHistory, "audit_logs.view", [this, plan] { showAudit(plan); });
+        offer(&T::clone, "membership_plans.create", [this, plan] { clonePlan(plan); });
         offer(plan.isActive() ? &T::deactivate : &T::activate, "membership_plans.activate",
-              &MembershipPlansPage::toggleStatus);
-        QAction* edit = menu->addAction(catalogueText(&T::editPlan));
-        edit->setEnabled(!isBusy() && _config.hasPermission("membership_plans.update"));
-        connect(edit, &QAction::triggered, this, [this, plan] { openEditor(plan); });
-        offer(&T::del, "membership_plans.delete", &MembershipPlansPage::deletePlan);
-        view->setCellWidget(row, 5, button);
+              [this, plan] { toggleStatus(plan); });
+        offer(&T::editPlan, "membership_plans.update", [this, plan] { openEditor(plan); });
+        offer(&T::del, "membership_plans.delete", [this, plan] { deletePlan(plan); }, true);
+        view->setCellWidget(row, 5, makeCatalogueActionMenu(std::move(items), name));
     }
     if (shown.empty()) {
         view->setRowCount(1);
         view->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::plansEmpty)));
+        view->setSpan(0, 0, 1, view->columnCount());
     }
 }
 

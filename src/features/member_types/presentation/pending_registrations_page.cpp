@@ -21,6 +21,7 @@
 #include "core/widgets/control_icons.h"
 #include "core/utils/support_logger.h"
 #include "features/member_types/data/member_request_actions.h"
+#include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/member_types/presentation/member_requests_pages.h"
 
@@ -159,14 +160,15 @@ PendingRegistrationsPage::PendingRegistrationsPage(AppConfig& config, std::funct
     : QWidget(parent), _config(config), _cloud(config.mode() == AppMode::Cloud) {
     setObjectName(QStringLiteral("pending-registrations-page"));
     _list.settings = Json{{"allow_public_registration", false}};
-    auto* column = new QVBoxLayout(this);
-    auto header = makeCataloguePageHeader(this, catalogueText(&T::registrationsTitle), {}, std::move(onClose));
+    auto header = makeCataloguePageFrame(this, config,
+                                         {catalogueText(&T::registrationsTitle), {}, QStringLiteral("pending"),
+                                          std::move(onClose), {}, 720});
+    QVBoxLayout* column = header.body;
     _count = header.count;
     _refresh = header.refresh;
     _switch = new QCheckBox(catalogueText(&T::allowNewRegistration));
     _switch->setObjectName(QStringLiteral("pending-registration-toggle"));
-    header.layout->addWidget(_switch);
-    column->addLayout(header.layout);
+    header.actions->addWidget(_switch);
     connect(_refresh, &QPushButton::clicked, this, [this] { load(); });
     connect(_switch, &QCheckBox::clicked, this, [this] {
         toggleRegistration(!Registrations::publicRegistrationAllowed(_list.settings));

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include "core/config/app_config.h"
 #include "core/services/interfaces/member_type_service.h"
 #include "core/services/interfaces/membership_plan_service.h"
+#include "core/widgets/table_action_menu.h"
+#include "features/dashboard/presentation/main_page_header.h"
 #include "features/member_types/presentation/member_requests_pages.h"
 #include "features/member_types/presentation/member_types_page.h"
 #include "features/member_types/presentation/membership_plan_dialog.h"
@@ -212,7 +215,11 @@ TEST_F(MemberCataloguePagesTest, ALibraryChangeReloadsBothListsOnceAfterTheFrame
 TEST_F(MemberCataloguePagesTest, RefreshKeepsTheTableAndIsRefusedWhileRunning) {
     types->types = {catalogueType("t1", "Pupil", "student", 0)};
     MemberTypesPage page(*config, [] {}, services);
+    page.resize(1240, 760);
     page.show();
+    // The workspace header settles the active library first, which reloads the list once.
+    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading() && page.workspaceHeader()->isContextLoaded(); }));
+    QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
     const int before = types->reads;
     page.refresh();
@@ -222,6 +229,49 @@ TEST_F(MemberCataloguePagesTest, RefreshKeepsTheTableAndIsRefusedWhileRunning) {
     ASSERT_TRUE(processEventsUntil([&] { return !page.isRefreshing(); }));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(types->reads, before + 1);
+}
+
+TEST_F(MemberCataloguePagesTest, NarrowWindowsShowTypeCardsAndStackTheHeaderActions) {
+    types->types = {catalogueType("t1", "Pupil", "student", 0), catalogueType("t2", "Alumni", "blank", 1)};
+    types->types[1].status = "inactive";
+    MemberTypesPage page(*config, [] {}, services);
+    page.resize(1240, 760);
+    page.show();
+    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
+    testing::processEventsFor(20);
+    EXPECT_FALSE(page.showsCards());
+    EXPECT_TRUE(page.table()->isVisible());
+    auto* title = page.findChild<QLabel*>(QStringLiteral("catalogue-title"));
+    ASSERT_NE(title, nullptr);
+    // Wide: the actions stand beside the title.
+    EXPECT_LT(std::abs(page.addButton()->mapTo(&page, QPoint()).y() - title->mapTo(&page, QPoint()).y()), 30);
+    // The status column holds pills: teal "Active", amber "Inactive".
+    QStringList pills;
+    for (auto* pill : page.table()->findChildren<QLabel*>(QStringLiteral("catalogue-status-pill"))) pills << pill->text();
+    pills.sort();
+    EXPECT_EQ(pills, (QStringList{QStringLiteral("Active"), QStringLiteral("Inactive")}));
+
+    page.resize(560, 760);
+    testing::processEventsFor(30);
+    EXPECT_TRUE(page.showsCards());
+    EXPECT_FALSE(page.table()->isVisible());
+    const auto cards = page.cardList()->findChildren<QFrame*>(QStringLiteral("member-type-card"));
+    ASSERT_EQ(cards.size(), 2);
+    for (QFrame* card : cards) {
+        EXPECT_NE(TableActionMenu::fromWidget(card), nullptr);
+        EXPECT_NE(card->findChild<QLabel*>(QStringLiteral("catalogue-status-pill")), nullptr);
+    }
+    // Narrow: the actions lie under the title and share the card's width.
+    EXPECT_GT(page.addButton()->mapTo(&page, QPoint()).y(), title->mapTo(&page, QPoint()).y() + 20);
+    EXPECT_EQ(page.addButton()->width(), page.refreshButton()->width());
+    // Typing in the search field filters the cards as well.
+    page.searchField()->setText(QStringLiteral("alum"));
+    testing::processEventsFor(20);
+    EXPECT_EQ(page.cardList()->findChildren<QFrame*>(QStringLiteral("member-type-card")).size(), 1);
+    page.resize(1240, 760);
+    testing::processEventsFor(30);
+    EXPECT_FALSE(page.showsCards());
+    EXPECT_TRUE(page.table()->isVisible());
 }
 
 nlohmann::ordered_json reviewRequestJson(bool withHistory) {
