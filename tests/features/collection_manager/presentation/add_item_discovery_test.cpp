@@ -117,7 +117,14 @@ protected:
         options.initialMaterialTypeKey = typeKey;
         options.libraries = {{"L1", "Main Library"}};
         options.activeLibraryId = "L1";
-        options.globalAccessionMode = "manual";
+        // Numbers are generated: the store's preview answers one number per copy.
+        options.globalAccessionMode = "auto";
+        options.previewNumbers = [](const AddItemCopyRows::PreviewRequest& request) {
+            const std::size_t rows = std::max<std::size_t>(request.values.value("copyRows", Json::array()).size(), 1);
+            std::vector<std::string> numbers;
+            for (std::size_t i = 0; i < rows; ++i) numbers.push_back("ACC-" + std::to_string(i + 1));
+            return numbers;
+        };
         auto api = cloud.client();
         auto providerList = std::make_shared<std::vector<std::shared_ptr<const CatalogDiscoveryProvider>>>();
         for (const auto& provider : scripted) providerList->push_back(provider);
@@ -181,7 +188,7 @@ TEST_F(AddItemDiscoveryTest, ACentralIsbnHitFillsTheFormAndSkipsTheOtherSources)
     EXPECT_EQ(dialog.successMessage(), "Catalog details applied.");
     EXPECT_EQ(dialog.providerStatuses().statusOf("shelvora"), Status::fulfilled);
     for (const auto& provider : scripted) EXPECT_EQ(provider->calls, 0) << provider->name();
-    EXPECT_TRUE(dialog.saveButton()->isEnabled());
+    EXPECT_TRUE(processEventsUntil([&] { return dialog.saveButton()->isEnabled(); }));
 }
 
 // The real providers on a loopback server: Open Library answers, the other three fail, so the
@@ -355,7 +362,7 @@ TEST_F(AddItemDiscoveryTest, OneLookupAtATimeAndTheOverlayShowsTheRunningSources
     EXPECT_EQ(basic(dialog)["isbn"], isbnBefore);
     hold->release();
     ASSERT_TRUE(idle(dialog));
-    EXPECT_EQ(hold->calls, 1);
+    EXPECT_EQ(hold->calls.load(), 1);
     ASSERT_EQ(dialog.titleCandidates().size(), 1u);
     EXPECT_EQ(dialog.titleCandidates()[0].title, "Held");
 }
