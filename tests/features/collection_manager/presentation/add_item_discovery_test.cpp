@@ -16,7 +16,10 @@
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
 #include "features/collection_manager/data/catalog_discovery/discovery_test_support.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+#include "core/widgets/app_autocomplete_field.h"
 #include "features/collection_manager/presentation/add_item/title_candidate_overlay.h"
+#include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
@@ -188,7 +191,10 @@ TEST_F(AddItemDiscoveryTest, ACentralIsbnHitFillsTheFormAndSkipsTheOtherSources)
     EXPECT_EQ(dialog.successMessage(), "Catalog details applied.");
     EXPECT_EQ(dialog.providerStatuses().statusOf("shelvora"), Status::fulfilled);
     for (const auto& provider : scripted) EXPECT_EQ(provider->calls, 0) << provider->name();
-    EXPECT_TRUE(processEventsUntil([&] { return dialog.saveButton()->isEnabled(); }));
+    // With the shelf the book can be saved.
+    QTest::keyClicks(dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
+    EXPECT_TRUE(processEventsUntil([&] { return dialog.saveButton()->isEnabled(); }))
+        << dialog.feedbackLabel()->text().toStdString();
 }
 
 // The real providers on a loopback server: Open Library answers, the other three fail, so the
@@ -248,7 +254,8 @@ TEST_F(AddItemDiscoveryTest, OfflineTheLookupSaysSoAndTheFormStaysUsable) {
     QTest::keyClicks(title->focusTarget(), "Typed offline");
     EXPECT_EQ(basic(dialog)["title"], "Typed offline");
     EXPECT_EQ(basic(dialog)["isbn"]["isbn13"], kLookupIsbn);
-    ASSERT_TRUE(processEventsUntil([&] { return dialog.saveEnabled(); }));
+    QTest::keyClicks(dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
     dialog.saveButton()->click();
     EXPECT_TRUE(processEventsUntil([&] { return saves == 1 && !dialog.saving(); }));
 }
