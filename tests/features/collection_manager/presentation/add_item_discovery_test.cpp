@@ -432,6 +432,31 @@ TEST_F(AddItemDiscoveryTest, CoverFetchNeedsItsIdentifiersAsksBeforeReplacingAnd
     EXPECT_EQ(book.discoveryMessage(), "Cover image applied.");
 }
 
+// The keyboard: Enter in the ISBN field looks the ISBN up, Enter in the title field lists titles.
+TEST_F(AddItemDiscoveryTest, EnterInALookupFieldRunsItsLookup) {
+    scripted[0]->isbnRecord = lookupRecord("openlibrary", "By Enter", kLookupIsbn);
+    scripted[0]->listRecords = {lookupRecord("openlibrary", "Listed", "9780441013593")};
+    CollectionAddItemDialog dialog(options());
+    dialog.resize(1180, 760);
+    dialog.show();
+    DynamicEntryField* isbn = field(dialog, "basic", "isbn");
+    ASSERT_NE(isbn, nullptr);
+    isbn->focusTarget()->setFocus();
+    QTest::keyClicks(isbn->focusTarget(), kLookupIsbn);
+    QTest::keyClick(isbn->focusTarget(), Qt::Key_Return);
+    EXPECT_EQ(entryQuestions, 0);  // the ISBN alone is not a typed entry
+    ASSERT_TRUE(idle(dialog));
+    EXPECT_EQ(basic(dialog)["title"], "By Enter");
+
+    DynamicEntryField* title = field(dialog, "basic", "title");
+    title->focusTarget()->setFocus();
+    QTest::keyClick(title->focusTarget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.showingCandidates());
+    ASSERT_TRUE(idle(dialog));
+    ASSERT_EQ(dialog.titleCandidates().size(), 1u);
+    EXPECT_EQ(dialog.titleCandidates()[0].title, "Listed");
+}
+
 // Results that arrive after the dialog closed are dropped.
 TEST_F(AddItemDiscoveryTest, ResultsAfterClosingAreDropped) {
     auto hold = holdOpenLibrary("Late");
