@@ -6,6 +6,8 @@
 // process (no network; covers are drawn here).
 #include <QApplication>
 #include <QBuffer>
+#include <QHash>
+#include <QImage>
 #include <QLinearGradient>
 #include <QCommandLineParser>
 #include <QPainter>

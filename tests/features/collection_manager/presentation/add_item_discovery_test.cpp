@@ -16,7 +16,10 @@
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
 #include "features/collection_manager/data/catalog_discovery/discovery_test_support.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+#include "core/widgets/app_autocomplete_field.h"
 #include "features/collection_manager/presentation/add_item/title_candidate_overlay.h"
+#include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
+#include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
@@ -117,7 +120,14 @@ protected:
         options.initialMaterialTypeKey = typeKey;
         options.libraries = {{"L1", "Main Library"}};
         options.activeLibraryId = "L1";
-        options.globalAccessionMode = "manual";
+        // Numbers are generated: the store's preview answers one number per copy.
+        options.globalAccessionMode = "auto";
+        options.previewNumbers = [](const AddItemCopyRows::PreviewRequest& request) {
+            const std::size_t rows = std::max<std::size_t>(request.values.value("copyRows", Json::array()).size(), 1);
+            std::vector<std::string> numbers;
+            for (std::size_t i = 0; i < rows; ++i) numbers.push_back("ACC-" + std::to_string(i + 1));
+            return numbers;
+        };
         auto api = cloud.client();
         auto providerList = std::make_shared<std::vector<std::shared_ptr<const CatalogDiscoveryProvider>>>();
         for (const auto& provider : scripted) providerList->push_back(provider);
@@ -181,7 +191,10 @@ TEST_F(AddItemDiscoveryTest, ACentralIsbnHitFillsTheFormAndSkipsTheOtherSources)
     EXPECT_EQ(dialog.successMessage(), "Catalog details applied.");
     EXPECT_EQ(dialog.providerStatuses().statusOf("shelvora"), Status::fulfilled);
     for (const auto& provider : scripted) EXPECT_EQ(provider->calls, 0) << provider->name();
-    EXPECT_TRUE(dialog.saveButton()->isEnabled());
+    // With the shelf the book can be saved.
+    QTest::keyClicks(dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
+    EXPECT_TRUE(processEventsUntil([&] { return dialog.saveButton()->isEnabled(); }))
+        << dialog.feedbackLabel()->text().toStdString();
 }
 
 // The real providers on a loopback server: Open Library answers, the other three fail, so the
@@ -241,7 +254,8 @@ TEST_F(AddItemDiscoveryTest, OfflineTheLookupSaysSoAndTheFormStaysUsable) {
     QTest::keyClicks(title->focusTarget(), "Typed offline");
     EXPECT_EQ(basic(dialog)["title"], "Typed offline");
     EXPECT_EQ(basic(dialog)["isbn"]["isbn13"], kLookupIsbn);
-    ASSERT_TRUE(processEventsUntil([&] { return dialog.saveEnabled(); }));
+    QTest::keyClicks(dialog.copyRowsCard()->sharedCell("shelfLocation")->shelfField()->input(), "A-12");
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.saveEnabled(); })) << dialog.feedbackLabel()->text().toStdString();
     dialog.saveButton()->click();
     EXPECT_TRUE(processEventsUntil([&] { return saves == 1 && !dialog.saving(); }));
 }
@@ -355,7 +369,7 @@ TEST_F(AddItemDiscoveryTest, OneLookupAtATimeAndTheOverlayShowsTheRunningSources
     EXPECT_EQ(basic(dialog)["isbn"], isbnBefore);
     hold->release();
     ASSERT_TRUE(idle(dialog));
-    EXPECT_EQ(hold->calls, 1);
+    EXPECT_EQ(hold->calls.load(), 1);
     ASSERT_EQ(dialog.titleCandidates().size(), 1u);
     EXPECT_EQ(dialog.titleCandidates()[0].title, "Held");
 }
@@ -416,6 +430,31 @@ TEST_F(AddItemDiscoveryTest, CoverFetchNeedsItsIdentifiersAsksBeforeReplacingAnd
     EXPECT_EQ(basic(book)["coverImage"]["url"], "https://covers.example.org/second.jpg");
     EXPECT_EQ(basic(book)["title"], "Covered (2nd)");
     EXPECT_EQ(book.discoveryMessage(), "Cover image applied.");
+}
+
+// The keyboard: Enter in the ISBN field looks the ISBN up, Enter in the title field lists titles.
+TEST_F(AddItemDiscoveryTest, EnterInALookupFieldRunsItsLookup) {
+    scripted[0]->isbnRecord = lookupRecord("openlibrary", "By Enter", kLookupIsbn);
+    scripted[0]->listRecords = {lookupRecord("openlibrary", "Listed", "9780441013593")};
+    CollectionAddItemDialog dialog(options());
+    dialog.resize(1180, 760);
+    dialog.show();
+    DynamicEntryField* isbn = field(dialog, "basic", "isbn");
+    ASSERT_NE(isbn, nullptr);
+    isbn->focusTarget()->setFocus();
+    QTest::keyClicks(isbn->focusTarget(), kLookupIsbn);
+    QTest::keyClick(isbn->focusTarget(), Qt::Key_Return);
+    EXPECT_EQ(entryQuestions, 0);  // the ISBN alone is not a typed entry
+    ASSERT_TRUE(idle(dialog));
+    EXPECT_EQ(basic(dialog)["title"], "By Enter");
+
+    DynamicEntryField* title = field(dialog, "basic", "title");
+    title->focusTarget()->setFocus();
+    QTest::keyClick(title->focusTarget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.showingCandidates());
+    ASSERT_TRUE(idle(dialog));
+    ASSERT_EQ(dialog.titleCandidates().size(), 1u);
+    EXPECT_EQ(dialog.titleCandidates()[0].title, "Listed");
 }
 
 // Results that arrive after the dialog closed are dropped.

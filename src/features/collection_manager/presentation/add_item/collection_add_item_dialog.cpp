@@ -18,7 +18,9 @@
 #include <cctype>
 #include <regex>
 
+#include "core/theme/app_colors.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/busy_spinner.h"
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/data/collection_repository_values.h"
@@ -648,8 +650,11 @@ void CollectionAddItemDialog::refreshFooter() {
     _addCopies->setVisible(_existingItem.has_value());
     _cancelButton->setEnabled(!_saving);
     _saveButton->setText(_saving ? addItemText(texts.saving) : addItemText(texts.saveItem));
-    _saveButton->setIcon(style()->standardIcon(_saving || _discoveryBusy ? QStyle::SP_BrowserReload
-                                                                         : QStyle::SP_DialogSaveButton));
+    if ((_saving || _discoveryBusy) && !_saveSpinner) {
+        _saveSpinner = std::make_unique<ButtonIconSpinner>(_saveButton, QColor::fromRgba(AppColors::brandTeal));
+    } else if (!_saving && !_discoveryBusy) {
+        _saveSpinner.reset();
+    }
     _saveButton->setEnabled(saveEnabled());
     QString text;
     QString tone;

@@ -32,6 +32,7 @@ class QToolButton;
 
 namespace shelvora {
 
+class ButtonIconSpinner;
 class CatalogDiscoveryService;
 class EntryFormView;
 class MaterialTypePicker;
@@ -219,6 +220,8 @@ private:
     QPushButton* _addCopies = nullptr;
     QPushButton* _cancelButton = nullptr;
     QPushButton* _saveButton = nullptr;
+    // Turns on the save button while a save or a lookup runs.
+    std::unique_ptr<ButtonIconSpinner> _saveSpinner;
 };
 
 }  // namespace shelvora

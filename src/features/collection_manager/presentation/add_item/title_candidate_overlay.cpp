@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/hover_image_preview.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "features/collection_manager/domain/catalog_discovery_texts.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 
@@ -94,8 +96,9 @@ protected:
         const QFontMetrics metrics = fontMetrics();
         QTextLayout layout(_text, font());
         QTextOption option;
-        option.setTextDirection(layoutDirection());
-        option.setAlignment(layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        // The text keeps its own direction and starts on the screen's reading side.
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        option.setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -106,7 +109,8 @@ protected:
             text.setLineWidth(width());
             if (line == _lines - 1 && text.textStart() + text.textLength() < _text.size()) {
                 const QString rest = metrics.elidedText(_text.mid(text.textStart()), Qt::ElideRight, width());
-                const int flags = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+                const int flags =
+                    (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
                 painter.drawText(QRect(0, y, width(), metrics.lineSpacing()), flags, rest);
                 break;
             }
@@ -125,7 +129,15 @@ QLabel* candidatePlainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // Titles and names are often Latin in an Arabic screen: they start on the reading side.
+    label->setAlignment(readingSideAlignment(Qt::AlignTop));
     return label;
+}
+
+// In a right-to-left screen a source entry reads from the right even though it starts with a
+// Latin name.
+QString candidateReadingOrder(const QString& text) {
+    return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QChar(0x200F) + text : text;
 }
 
 }  // namespace
@@ -209,6 +221,7 @@ TitleCandidateOverlay::TitleCandidateOverlay(CatalogDiscoverySettings settings, 
     _query = new QLabel();
     _query->setObjectName(QStringLiteral("titleCandidateQuery"));
     _query->setTextFormat(Qt::PlainText);
+    _query->setAlignment(readingSideAlignment());
     _query->setStyleSheet(QStringLiteral("color:%1;").arg(QColor::fromRgba(AppColors::forTheme(dark).mutedText).name()));
     titles->addWidget(_title);
     titles->addWidget(_query);
@@ -333,7 +346,7 @@ void TitleCandidateOverlay::rebuildStrip(const State& state) {
         const std::optional<int> count =
             counted == state.counts.end() ? std::nullopt : std::optional<int>(counted->second);
         auto* label = entry->findChild<QLabel*>(QStringLiteral("sourceText"));
-        label->setText(sourceEntryText(provider, status, count));
+        label->setText(candidateReadingOrder(sourceEntryText(provider, status, count)));
         label->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(candidateSourceColour(status).name()));
         entry->findChild<BusySpinner*>(QStringLiteral("sourceSpinner"))
             ->setVisible(status == CatalogProviderStatus::searching);
@@ -423,7 +436,9 @@ QFrame* TitleCandidateOverlay::buildCard(const CatalogDiscoveryRecord& record) {
 QStringList TitleCandidateOverlay::sourceTexts() const {
     QStringList texts;
     for (const auto& [provider, entry] : _sourceEntries) {
-        texts << entry->findChild<QLabel*>(QStringLiteral("sourceText"))->text();
+        QString text = entry->findChild<QLabel*>(QStringLiteral("sourceText"))->text();
+        if (text.startsWith(QChar(0x200F))) text.remove(0, 1);
+        texts << text;
     }
     return texts;
 }

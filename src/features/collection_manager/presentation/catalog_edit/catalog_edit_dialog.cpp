@@ -17,6 +17,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "features/collection_manager/domain/add_item_save.h"
 #include "features/collection_manager/domain/catalog_edit_dialog_texts.h"
 #include "features/collection_manager/domain/catalog_edit_values.h"
@@ -72,11 +73,14 @@ CatalogEditDialog::CatalogEditDialog(Options options, QWidget* parent)
     recordTitle->setObjectName(QStringLiteral("catalogEditRecordTitle"));
     recordTitle->setTextFormat(Qt::PlainText);
     recordTitle->setWordWrap(true);
+    // A Latin title in an Arabic screen still starts on the reading side.
+    recordTitle->setAlignment(readingSideAlignment());
     QFont bold = recordTitle->font();
     bold.setBold(true);
     recordTitle->setFont(bold);
     auto* typeLabel = new QLabel(QString::fromStdString(materialTypeNameLabel(LocalizationScope::current(), _type)));
     typeLabel->setTextFormat(Qt::PlainText);
+    typeLabel->setAlignment(readingSideAlignment());
     identity->addWidget(recordTitle);
     identity->addWidget(typeLabel);
     body->addLayout(identity);

@@ -9,6 +9,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/reading_side.h"
 
 namespace shelvora {
 namespace {
@@ -46,13 +47,20 @@ QVBoxLayout* EntryDialogFrame::buildFrame(const FrameSetup& setup) {
     _title = new QLabel(setup.title);
     _title->setObjectName(setup.objectPrefix + QStringLiteral("Title"));
     _title->setTextFormat(Qt::PlainText);
+    _title->setAlignment(readingSideAlignment());
     QFont heavy = _title->font();
     heavy.setWeight(QFont::Black);
-    heavy.setPointSizeF(heavy.pointSizeF() * 1.3);
+    // The theme sizes fonts in pixels.
+    if (heavy.pixelSize() > 0) {
+        heavy.setPixelSize(qRound(heavy.pixelSize() * 1.3));
+    } else if (heavy.pointSizeF() > 0) {
+        heavy.setPointSizeF(heavy.pointSizeF() * 1.3);
+    }
     _title->setFont(heavy);
     _subtitle = new QLabel(setup.subtitle);
     _subtitle->setObjectName(setup.objectPrefix + QStringLiteral("Subtitle"));
     _subtitle->setTextFormat(Qt::PlainText);
+    _subtitle->setAlignment(readingSideAlignment());
     _subtitle->setVisible(!setup.subtitle.isEmpty());
     titles->addWidget(_title);
     titles->addWidget(_subtitle);
