@@ -31,6 +31,7 @@
 #include "features/dashboard/presentation/scan_desk_header.h"
 #include "platform/camera.h"
 #include "support/app_config_fakes.h"
+#include "support/test_environment.h"
 
 #include "core/localization/circulation_desk_texts.h"
 #include "core/theme/app_theme.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
 
     if (scene == QLatin1String("desk") || scene == QLatin1String("narrow") || scene == QLatin1String("settings") ||
         scene == QLatin1String("scanner")) {
+        testing::IsolatedDataFolder folder;
         testing::AppConfigFakes fakes;
         AppConfig config(fakes.dependencies());
         config.initialize();

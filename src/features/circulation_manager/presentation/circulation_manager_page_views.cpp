@@ -60,6 +60,9 @@ QWidget* CirculationManagerPage::buildViews(QWidget* deskBody) {
     column->setSpacing(0);
     auto* bar = new QWidget(holder);
     bar->setObjectName(QStringLiteral("circulation-view-bar"));
+    // The open view is the filled button; the others are outlined, so the librarian sees where they are.
+    bar->setStyleSheet(QStringLiteral("QPushButton:!checked { background: transparent; color: #14B8A6; "
+                                      "border: 1px solid #14B8A6; }"));
     // The view buttons wrap on a narrow window rather than holding the page wide.
     auto* row = new FlowLayout(bar, 6, 6);
     row->setContentsMargins(24, 12, 24, 0);

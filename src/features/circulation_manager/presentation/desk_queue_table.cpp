@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "core/localization/circulation_desk_texts.h"
@@ -136,8 +138,16 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
             if (column == _coverColumn) wanted = QHeaderView::Fixed;
             if (header->sectionResizeMode(column) != wanted) header->setSectionResizeMode(column, wanted);
         }
+        // Every heading is read whole ("Shelf Location" was cut at the default width).
+        const QFontMetrics headingMetrics(header->font());
+        for (int column = 0; column < columnCount(); ++column) {
+            if (column == itemColumn()) continue;
+            const int wanted = std::max(header->defaultSectionSize(), headingMetrics.horizontalAdvance(headings[column]) + 28);
+            if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
+        }
         // The cover column is as wide as a compact cover; the disposition field shows its whole choice.
-        if (_coverColumn >= 0 && header->sectionSize(_coverColumn) != 56) header->resizeSection(_coverColumn, 56);
+        const int coverWidth = _coverColumn >= 0 ? std::max(56, headingMetrics.horizontalAdvance(headings[_coverColumn]) + 20) : 0;
+        if (_coverColumn >= 0 && header->sectionSize(_coverColumn) != coverWidth) header->resizeSection(_coverColumn, coverWidth);
         if (_dispositionColumn >= 0 && header->sectionSize(_dispositionColumn) != 180) {
             header->resizeSection(_dispositionColumn, 180);
         }

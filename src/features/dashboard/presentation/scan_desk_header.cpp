@@ -255,6 +255,8 @@ void ScanDeskHeader::refresh() {
                                        : QStringLiteral("QPushButton{border:1px solid %1;border-radius:16px;padding:6px 14px;color:%2;background:transparent;}")
                                              .arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name(), text.name()));
     }
+    // In a strip too narrow for every chip, the chosen mode is the one kept in view.
+    if (QPushButton* chosen = chip(_deskMode); chosen && _modeStrip->isVisible()) _modeStrip->ensureWidgetVisible(chosen, 8, 0);
     _settings->setIcon(QIcon(ShellHeaderIcons::settings(20, text)));
     _settings->setToolTip(LocalizationScope::text(t.deskSettings));
     _settings->setEnabled(static_cast<bool>(_actions.onDeskSettings));

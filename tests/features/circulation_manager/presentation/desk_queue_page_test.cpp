@@ -52,6 +52,8 @@ class DeskQueuePageTest : public testing::UiStateFixture {
 protected:
     void SetUp() override {
         UiStateFixture::SetUp();
+        // The configuration is written to a folder of the test's own, never the machine's.
+        dataFolder = std::make_unique<testing::IsolatedDataFolder>();
         config = std::make_unique<AppConfig>(fakes.dependencies());
         config->initialize();
         config->setLastLoginUserId("desk@city-lib.org");
@@ -81,6 +83,7 @@ protected:
         page.reset();
         QThreadPool::globalInstance()->waitForDone();
         config.reset();
+        dataFolder.reset();
         UiStateFixture::TearDown();
     }
     void open() {
@@ -113,6 +116,7 @@ protected:
         return ids;
     }
 
+    std::unique_ptr<testing::IsolatedDataFolder> dataFolder;
     testing::AppConfigFakes fakes;
     std::unique_ptr<AppConfig> config;
     std::shared_ptr<testing::FakeCirculationService> service = std::make_shared<testing::FakeCirculationService>();
