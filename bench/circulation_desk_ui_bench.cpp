@@ -161,8 +161,9 @@ void BM_DeskOneAdmissionWithPreview(benchmark::State& state) {
         const std::string barcode = desk::copyBarcode(desk::availableCopy(nextAvailableCopy++));
         state.ResumeTiming();
         deskBenchType(bench.page->itemBox(), barcode);
-        if (!deskBenchWait([&] { return bench.page->deskQueue().size() == before + 1 && bench.settled(); })) {
-            state.SkipWithError("the copy was not queued");
+        if (!deskBenchWait([&] { return bench.page->deskQueue().size() == before + 1 && bench.settled(); }, 10000)) {
+            const std::string why = "the copy was not queued: " + bench.page->itemBox()->message().toStdString();
+            state.SkipWithError(why.c_str());
             break;
         }
     }
@@ -198,13 +199,14 @@ void BM_DeskTwentyScansHundredMsApart(benchmark::State& state) {
             deskBenchType(bench.page->itemBox(), barcodes[static_cast<std::size_t>(i)]);
             lastScan.start();
         }
-        const bool done = deskBenchWait([&] { return bench.page->deskQueue().size() >= 20 && bench.settled(); });
+        const bool done = deskBenchWait([&] { return bench.page->deskQueue().size() >= 20 && bench.settled(); }, 20000);
         lastScanToSettled = static_cast<double>(lastScan.elapsed());
-        state.PauseTiming();
         std::vector<std::string> queued;
         for (const Json& row : bench.page->deskQueue()) queued.push_back(row.value("copyId", std::string()));
-        if (!done || queued != copyIds) state.SkipWithError("the 20 scans were not all queued in order, once each");
-        state.ResumeTiming();
+        if (!done || queued != copyIds) {
+            state.SkipWithError("the 20 scans were not all queued in order, once each");
+            break;
+        }
     }
     state.counters["last_scan_to_settled_ms"] = lastScanToSettled;
     bench.page->clearDeskQueue();
@@ -227,7 +229,8 @@ void BM_DeskIssueHundredToClearedDesk(benchmark::State& state) {
         }
         deskBenchWait([&] { return bench.settled(); });
         if (bench.page->deskQueue().size() != 100 || !bench.page->canRunDeskAction()) {
-            state.SkipWithError("100 ready copies were not queued");
+            const std::string why = "100 ready copies were not queued: " + bench.page->itemBox()->message().toStdString();
+            state.SkipWithError(why.c_str());
             break;
         }
         const std::size_t printed = bench.printer->dialogJobs.size() + bench.printer->directJobs.size();
@@ -237,11 +240,10 @@ void BM_DeskIssueHundredToClearedDesk(benchmark::State& state) {
             state.SkipWithError("the desk was not cleared");
             break;
         }
-        state.PauseTiming();
         if (bench.printer->dialogJobs.size() + bench.printer->directJobs.size() != printed + 1) {
             state.SkipWithError("no memo was printed");
+            break;
         }
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_DeskIssueHundredToClearedDesk)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -103,7 +103,8 @@ inline std::string copyBarcode(int index) {
     return text;
 }
 
-// An available copy: copy 8 + k % 12 of title k / 12 + 1 (never lent by the seed). k < 360,000.
-inline int availableCopy(int k) { return (k / 12) * kCopiesPerTitle + 8 + k % 12; }
+// An available copy (never lent by the seed): one of copies 9..20 of title k % 30,000 + 1, so
+// consecutive k name different titles, as a pile of books at the desk does. k < 360,000.
+inline int availableCopy(int k) { return (k % kTitles) * kCopiesPerTitle + 8 + (k / kTitles) % 12; }
 
 }  // namespace shelvora::bench::desk
