@@ -1,11 +1,12 @@
 // The desk's two lookups through the local service, on the desk store (100k members, 600k
 // copies; desk_lookup_fixture.h). Goals: a member by card number within 50 ms, a copy by barcode
-// within 30 ms. Each case looks up a different member or copy every iteration, so no answer is
+// within 30 ms; the batch issue of 100 copies that the desk sends, within 150 ms. Each case looks up a different member or copy every iteration, so no answer is
 // read twice from a warm page cache of one row.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
@@ -71,5 +72,26 @@ void BM_DeskBarcodeLookup(benchmark::State& state, const std::string& mode) {
 }
 BENCHMARK_CAPTURE(BM_DeskBarcodeLookup, issue, std::string("issue"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DeskBarcodeLookup, return, std::string("return"))->Unit(benchmark::kMillisecond);
+
+// The desk's "Issue all" of 100 copies (different titles) to one member, as the service answers it.
+void BM_DeskBatchIssueHundredOnDeskStore(benchmark::State& state) {
+    auto& bench = deskLookupBench();
+    static int nextCopy = 200000;  // clear of the copies the lookup cases read
+    int member = desk::kMembersWithLoans + 5000;
+    const shelvora::collection::Json metadata{{"deskMode", "issue"}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> copies;
+        for (int i = 0; i < 100; ++i) copies.push_back("dk" + std::to_string(desk::availableCopy(nextCopy++)));
+        const std::string memberId = "dm" + std::to_string(member++);
+        state.ResumeTiming();
+        const auto answer = bench.service.batchIssue(desk::kTenant, copies, std::string(desk::kLibrary), memberId, metadata);
+        if (answer["success"] != 100) {
+            state.SkipWithError("a copy of the batch was refused");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_DeskBatchIssueHundredOnDeskStore)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

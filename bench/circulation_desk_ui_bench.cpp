@@ -30,6 +30,7 @@
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_sounds.h"
 #include "support/app_config_fakes.h"
+#include "ui_bench_teardown.h"
 
 namespace shelvora {
 namespace {
@@ -124,8 +125,12 @@ struct DeskPageBench {
 };
 
 DeskPageBench& deskPageBench() {
-    static DeskPageBench bench;
-    return bench;
+    static std::unique_ptr<DeskPageBench> bench;
+    if (!bench) {
+        bench = std::make_unique<DeskPageBench>();
+        bench::uiBenchTeardowns().push_back([] { bench.reset(); });
+    }
+    return *bench;
 }
 
 // Members 1..10,000 come with three loans on their card; the rest with none.
