@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "ui_bench_teardown.h"
 #include "core/widgets/app_select_field.h"
 
 namespace shelvora {
@@ -71,5 +72,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shelvora::bench::runUiBenchTeardowns();
     return 0;
 }

@@ -115,6 +115,9 @@ void CirculationManagerPage::build() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget;
+    // The desk scrolls up and down only: its panels take the window's width and rearrange
+    // themselves below their breakpoints, instead of holding the desk at its wide arrangement.
+    body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

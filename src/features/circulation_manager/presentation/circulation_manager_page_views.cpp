@@ -16,6 +16,7 @@
 #include "core/services/interfaces/circulation_service.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
 #include "features/circulation_manager/presentation/borrowing_rules_view.h"
@@ -59,7 +60,11 @@ QWidget* CirculationManagerPage::buildViews(QWidget* deskBody) {
     column->setSpacing(0);
     auto* bar = new QWidget(holder);
     bar->setObjectName(QStringLiteral("circulation-view-bar"));
-    auto* row = new QHBoxLayout(bar);
+    // The open view is the filled button; the others are outlined, so the librarian sees where they are.
+    bar->setStyleSheet(QStringLiteral("QPushButton:!checked { background: transparent; color: #14B8A6; "
+                                      "border: 1px solid #14B8A6; }"));
+    // The view buttons wrap on a narrow window rather than holding the page wide.
+    auto* row = new FlowLayout(bar, 6, 6);
     row->setContentsMargins(24, 12, 24, 0);
     _viewButtons = new QButtonGroup(this);
     _viewButtons->setExclusive(true);
@@ -72,7 +77,6 @@ QWidget* CirculationManagerPage::buildViews(QWidget* deskBody) {
         row->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, view] { showView(view); });
     }
-    row->addStretch(1);
     column->addWidget(bar);
 
     _views = new QStackedWidget(holder);
@@ -87,6 +91,9 @@ QWidget* CirculationManagerPage::buildViews(QWidget* deskBody) {
     _rulesView = new BorrowingRulesView(*this);
     _views->addWidget(pageViewScroll(_rulesView));
     column->addWidget(_views, 1);
+    for (int index = 1; index < _views->count(); ++index) {
+        _views->widget(index)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
     retranslateViews();
     return holder;
 }
@@ -118,6 +125,13 @@ void CirculationManagerPage::showView(const std::string& view) {
     } else {
         _views->setCurrentIndex(1);
         _recordsView->setView(view);
+    }
+    // A stack is as wide as its widest view; the views not shown give up their width, so the
+    // desk can narrow with the window while the records views keep theirs.
+    for (int index = 0; index < _views->count(); ++index) {
+        QWidget* page = _views->widget(index);
+        page->setSizePolicy(index == _views->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            QSizePolicy::Preferred);
     }
 }
 

@@ -6,12 +6,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/localization/circulation_desk_texts.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/desk_member_rules.h"
@@ -102,6 +104,7 @@ int DeskMemberCard::currentTab() const { return _tabs ? _tabs->currentIndex() : 
 
 void DeskMemberCard::clearContent() {
     _tabs = nullptr;
+    _divider = nullptr;
     while (QLayoutItem* item = _layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             // Out of the tree at once (a clicked button of the old content may still be running).
@@ -135,9 +138,8 @@ void DeskMemberCard::show(const Json* member, const Context& context) {
     const auto& texts = circulationDeskTexts(LocalizationScope::current());
 
     _layout->addWidget(identityPanel(*member, context), 42);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    _layout->addWidget(divider);
+    _divider = new QFrame;
+    _layout->addWidget(_divider);
     _tabs = new QTabWidget;
     _tabs->setObjectName(QStringLiteral("desk-member-tabs"));
     const auto loans = desk_member::currentLoans(*member);
@@ -149,6 +151,24 @@ void DeskMemberCard::show(const Json* member, const Context& context) {
                   deskCardText(texts.reservations) + QStringLiteral(" (%1)").arg(reservations.size()));
     if (sameMember) _tabs->setCurrentIndex(keptTab);
     _layout->addWidget(_tabs, 58);
+    arrangeForWidth();
+}
+
+void DeskMemberCard::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    arrangeForWidth();
+}
+
+void DeskMemberCard::arrangeForWidth() {
+    if (!_divider) return;
+    const bool wide = width() >= 860;
+    const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_layout->direction() == direction && _divider->frameShape() == (wide ? QFrame::VLine : QFrame::HLine)) return;
+    _layout->setDirection(direction);
+    _divider->setFrameShape(wide ? QFrame::VLine : QFrame::HLine);
+    // Side by side the identity takes 42 % of the width; stacked, each part is as high as it needs.
+    _layout->setStretch(0, wide ? 42 : 0);
+    _layout->setStretch(2, wide ? 58 : 0);
 }
 
 QWidget* DeskMemberCard::identityPanel(const Json& member, const Context& context) {
@@ -187,8 +207,9 @@ QWidget* DeskMemberCard::identityPanel(const Json& member, const Context& contex
     idLine->setStyleSheet(QStringLiteral("QLabel { color: #64748B; font-weight: 700; }"));
     column->addWidget(idLine);
 
-    auto* facts = new QHBoxLayout;
-    facts->setSpacing(4);
+    auto* factsHolder = new QWidget;
+    auto* facts = new FlowLayout(factsHolder, 4, 6);
+    facts->setContentsMargins(0, 0, 0, 0);
     const DeskRowLook& look = *context.look;
     facts->addWidget(deskCardFact(deskCardText(texts.membershipPlan),
                               deskCardValue(member, {"membershipPlanName", "membershipPlan", "memberType"})));
@@ -211,8 +232,7 @@ QWidget* DeskMemberCard::identityPanel(const Json& member, const Context& contex
     optionalFact("showMemberProgramSemester", texts.programCourse, "programCourse");
     optionalFact("showMemberProgramSemester", texts.semester, "semester");
     optionalFact("showMemberRemarks", texts.remarks, "remarks");
-    facts->addStretch(1);
-    column->addLayout(facts);
+    column->addWidget(factsHolder);
     column->addStretch(1);
     row->addLayout(column, 1);
     return panel;
@@ -221,8 +241,7 @@ QWidget* DeskMemberCard::identityPanel(const Json& member, const Context& contex
 QWidget* DeskMemberCard::detailsTab(const Json& member, const Context& context) {
     const auto& texts = circulationDeskTexts(LocalizationScope::current());
     auto* page = new QWidget;
-    auto* row = new QHBoxLayout(page);
-    row->setSpacing(10);
+    auto* row = new FlowLayout(page, 10, 10);
     if (!context.preferences->isOn("showMemberMetrics")) {
         row->addWidget(deskCardLine(deskCardText(texts.metricsHidden), "desk-member-metrics-hidden"));
         return page;
@@ -240,7 +259,6 @@ QWidget* DeskMemberCard::detailsTab(const Json& member, const Context& context) 
                                                                                desk_member::amountDueMinor(member))),
                                 "desk-tile-amount-due"));
     }
-    row->addStretch(1);
     return page;
 }
 

@@ -19,7 +19,8 @@ class DeskRowLook;
 
 // The chosen member at the desk: photo, status, name and facts beside three tabs (details with
 // the limit and dues tiles, current loans, reservations); a skeleton while nobody is chosen.
-// Everything is drawn again from the member row and the desk settings on each show().
+// Everything is drawn again from the member row and the desk settings on each show(). From 860
+// across identity and tabs stand side by side; narrower, the identity stands above the tabs.
 class DeskMemberCard : public QFrame {
     Q_OBJECT
 public:
@@ -37,8 +38,12 @@ public:
     int currentTab() const;
     QTabWidget* tabs() const { return _tabs; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void clearContent();
+    void arrangeForWidth();
     QWidget* identityPanel(const nlohmann::ordered_json& member, const Context& context);
     QWidget* detailsTab(const nlohmann::ordered_json& member, const Context& context);
     QWidget* loansTab(const nlohmann::ordered_json& member, const Context& context);
@@ -47,6 +52,7 @@ private:
     std::function<void()> _onClear;
     QBoxLayout* _layout = nullptr;
     QTabWidget* _tabs = nullptr;
+    QFrame* _divider = nullptr;
     std::string _shownMemberId;
 };
 

@@ -2,10 +2,11 @@
 
 #include <QScrollArea>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 
@@ -31,7 +32,13 @@ public:
     QWidget* card(int index) const;
 
 private:
+    QWidget* makeCard(std::size_t index, const nlohmann::ordered_json& entry, const std::string& mode,
+                      const DeskRowLook& look, bool busy, bool showCover);
+
     DeskQueueTable::Actions _actions;
+    // The drawing on screen: its frame and the entries it shows, one card each.
+    std::optional<desk_queue_cells::Frame> _frame;
+    std::vector<nlohmann::ordered_json> _shown;
     QWidget* _list = nullptr;
     QVBoxLayout* _column = nullptr;
     int _cards = 0;

@@ -44,6 +44,10 @@ QString queueReadinessText(const desk_queue::EntryState& state, const Circulatio
 
 }  // namespace
 
+Frame frameOf(const std::string& mode, const DeskRowLook& look, bool busy, bool showCover) {
+    return Frame{mode, busy, showCover, &look.texts(), look.currency(), look.datePattern()};
+}
+
 EntryCells entryCells(const Json& entry, const std::string& mode, const DeskRowLook& look,
                       const CirculationDeskTexts& texts) {
     EntryCells cells;

@@ -34,6 +34,20 @@ struct EntryCells {
 
 EntryCells entryCells(const nlohmann::ordered_json& entry, const std::string& mode, const DeskRowLook& look,
                       const CirculationDeskTexts& texts);
+// What every entry of one drawing of the queue shares. Entries drawn under the same frame are
+// kept as they are when they have not changed, so a queue that grows one scan at a time draws
+// only the new entry instead of the whole queue again.
+struct Frame {
+    std::string mode;
+    bool busy = false;
+    bool showCover = false;
+    const CirculationDeskTexts* texts = nullptr;  // the interface language
+    std::string currency;
+    std::string datePattern;
+    bool operator==(const Frame&) const = default;
+};
+Frame frameOf(const std::string& mode, const DeskRowLook& look, bool busy, bool showCover);
+
 // The title in bold over the reason line, muted when ready and red when not.
 QString titleAndReasonHtml(const EntryCells& cells);
 // Renew mode: "Current: <date>" above the new date in bold.

@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
+
+#include "features/circulation_manager/presentation/desk_queue_cells.h"
 
 class QCheckBox;
 
@@ -44,7 +47,13 @@ public:
     QCheckBox* selectAllBox() const { return _selectAll; }
 
 private:
+    void fillRow(int row, const nlohmann::ordered_json& entry, const std::string& mode, const DeskRowLook& look,
+                 bool busy);
+
     Actions _actions;
+    // The drawing on screen: its frame and the entries it shows.
+    std::optional<desk_queue_cells::Frame> _frame;
+    std::vector<nlohmann::ordered_json> _shown;
 
     int _tickColumn = -1;
     int _coverColumn = -1;

@@ -34,6 +34,8 @@ public:
     Status status(const nlohmann::ordered_json& row, bool isMember) const;
     QString dateOnly(const nlohmann::ordered_json& value) const;
     const std::string& currency() const { return _currency; }
+    const std::string& datePattern() const { return _datePattern; }
+    const CirculationDeskTexts& texts() const { return _texts; }
 
 private:
     const CirculationDeskTexts& _texts;

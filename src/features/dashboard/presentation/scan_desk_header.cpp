@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 #include "core/localization/app_localizations.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -73,6 +75,8 @@ ScanDeskHeader::ScanDeskHeader(Actions actions, QWidget* parent) : QWidget(paren
     row->addSpacing(8 - 10);
     row->addWidget(_chevron);
     for (QLabel* label : {_logo, _names, _chevron}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Long organization names are cut at the selector's edge instead of widening the bar.
+    _names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _menu = new QMenu(_selector);
     _menu->setObjectName(QStringLiteral("scan-desk-library-menu"));
     _selector->setMenu(_menu);
@@ -87,7 +91,22 @@ ScanDeskHeader::ScanDeskHeader(Actions actions, QWidget* parent) : QWidget(paren
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("circulation-desk-mobile-title"));
     AppTheme::setTextRole(_title, TextRole::TitleLarge);
-    _chips = new QWidget(this);
+    // The title and chips scroll sideways in whatever width the bar leaves them.
+    _modeStrip = new QScrollArea(this);
+    _modeStrip->setObjectName(QStringLiteral("scan-desk-mode-strip"));
+    _modeStrip->setFrameShape(QFrame::NoFrame);
+    _modeStrip->setWidgetResizable(true);
+    _modeStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _modeStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _modeStrip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    _modeStrip->setStyleSheet(QStringLiteral("QScrollArea#scan-desk-mode-strip, QScrollArea#scan-desk-mode-strip > QWidget > "
+                                             "QWidget { background: transparent; border: none; }"));
+    auto* strip = new QWidget;
+    _stripRow = new QHBoxLayout(strip);
+    _stripRow->setContentsMargins(0, 0, 0, 0);
+    _stripRow->setSpacing(0);
+    _modeStrip->setWidget(strip);
+    _chips = new QWidget(strip);
     auto* chipRow = new QHBoxLayout(_chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
@@ -139,10 +158,13 @@ void ScanDeskHeader::arrangeFor(int windowWidth) {
         first->addWidget(_selector, 1);
         if (settings) first->addWidget(_settings);
         first->addWidget(_guide);
+        while (QLayoutItem* item = _stripRow->takeAt(0)) delete item;
+        _stripRow->addWidget(_chips);
+        _stripRow->addStretch(1);
         auto* second = new QHBoxLayout;
         second->setSpacing(12);
         second->addWidget(_title);
-        second->addWidget(_chips, 1);
+        second->addWidget(_modeStrip, 1);
         _grid->addLayout(first, 0, 0);
         _grid->addLayout(second, 1, 0);
         _grid->setVerticalSpacing(4);
@@ -154,16 +176,34 @@ void ScanDeskHeader::arrangeFor(int windowWidth) {
         line->addSpacing(_layout.leadingGap);
         line->addWidget(_selector);
         line->addSpacing(_layout.trailingGap);
-        line->addWidget(_title);
-        line->addSpacing(8);
-        line->addWidget(_chips);
-        line->addStretch(1);
+        while (QLayoutItem* item = _stripRow->takeAt(0)) delete item;
+        _stripRow->addWidget(_title);
+        _stripRow->addSpacing(8);
+        _stripRow->addWidget(_chips);
+        _stripRow->addStretch(1);
+        line->addWidget(_modeStrip, 1);
         if (settings) line->addWidget(_settings);
         line->addSpacing(8);
         line->addWidget(_guide);
         _grid->addLayout(line, 0, 0);
     }
     refresh();
+    fitTitle();
+}
+
+// In two rows the title steps down to a smaller size when its share of the row is too narrow.
+void ScanDeskHeader::fitTitle() {
+    TextRole role = TextRole::TitleLarge;
+    if (_layout.twoRows) {
+        const int share = std::max(width(), _windowWidth) * 2 / 5;
+        for (TextRole candidate : {TextRole::TitleLarge, TextRole::TitleMedium, TextRole::BodyMedium}) {
+            role = candidate;
+            AppTheme::setTextRole(_title, role);
+            if (_title->fontMetrics().horizontalAdvance(_title->text()) <= share) break;
+        }
+    } else {
+        AppTheme::setTextRole(_title, role);
+    }
 }
 
 void ScanDeskHeader::fillContextMenu() {
@@ -215,6 +255,8 @@ void ScanDeskHeader::refresh() {
                                        : QStringLiteral("QPushButton{border:1px solid %1;border-radius:16px;padding:6px 14px;color:%2;background:transparent;}")
                                              .arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name(), text.name()));
     }
+    // In a strip too narrow for every chip, the chosen mode is the one kept in view.
+    if (QPushButton* chosen = chip(_deskMode); chosen && _modeStrip->isVisible()) _modeStrip->ensureWidgetVisible(chosen, 8, 0);
     _settings->setIcon(QIcon(ShellHeaderIcons::settings(20, text)));
     _settings->setToolTip(LocalizationScope::text(t.deskSettings));
     _settings->setEnabled(static_cast<bool>(_actions.onDeskSettings));
@@ -228,9 +270,17 @@ void ScanDeskHeader::showEvent(QShowEvent* event) {
     _windowWatch->follow();
 }
 
+void ScanDeskHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_layout.twoRows) fitTitle();
+}
+
 void ScanDeskHeader::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) refresh();
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        refresh();
+        fitTitle();
+    }
 }
 
 void ScanDeskHeader::paintEvent(QPaintEvent* event) {

@@ -10,16 +10,19 @@
 #include "features/dashboard/presentation/shell_header.h"
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace shelvora {
 
 // The circulation desk's header: back, the library context selector with the organization logo,
 // "Circulation Desk", one chip per desk mode, the desk settings and guide buttons. One row from a
-// window of 600 (wider spacing from 1100), two rows below.
+// window of 600 (wider spacing from 1100), two rows below. The title and chips scroll sideways in
+// the width left to them, so the header never holds the window wider than it is.
 class ScanDeskHeader : public QWidget {
     Q_OBJECT
 public:
@@ -50,15 +53,18 @@ public:
     QToolButton* guideButton() const { return _guide; }
     QToolButton* backButton() const { return _back; }
     QLabel* title() const { return _title; }
+    QScrollArea* modeStrip() const { return _modeStrip; }
     void fillContextMenu();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void refresh();
+    void fitTitle();
 
     Actions _actions;
     ShellHeaderState _state;
@@ -75,6 +81,8 @@ private:
     QMenu* _menu = nullptr;
     QLabel* _title = nullptr;
     QWidget* _chips = nullptr;
+    QScrollArea* _modeStrip = nullptr;
+    QHBoxLayout* _stripRow = nullptr;
     QToolButton* _settings = nullptr;
     QToolButton* _guide = nullptr;
 };

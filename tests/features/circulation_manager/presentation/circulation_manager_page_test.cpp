@@ -28,6 +28,7 @@
 #include "features/circulation_manager/presentation/desk_code_scanner_dialog.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_camera.h"
+#include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -119,6 +120,8 @@ class CirculationManagerPageTest : public testing::UiStateFixture {
 protected:
     void SetUp() override {
         UiStateFixture::SetUp();
+        // The configuration is written to a folder of the test's own, never the machine's.
+        dataFolder = std::make_unique<testing::IsolatedDataFolder>();
         config = std::make_unique<AppConfig>(fakes.dependencies());
         config->initialize();
         config->setLastLoginUserId("desk@city-lib.org");
@@ -134,6 +137,7 @@ protected:
         page.reset();
         QThreadPool::globalInstance()->waitForDone();
         config.reset();
+        dataFolder.reset();
         UiStateFixture::TearDown();
     }
     CirculationManagerPage* open() {
@@ -164,6 +168,7 @@ protected:
         return dialog;
     }
 
+    std::unique_ptr<testing::IsolatedDataFolder> dataFolder;
     testing::AppConfigFakes fakes;
     std::unique_ptr<AppConfig> config;
     std::shared_ptr<testing::FakeCirculationService> service = std::make_shared<testing::FakeCirculationService>();

@@ -18,6 +18,8 @@
 #include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_sounds.h"
+#include "features/dashboard/presentation/main_page_header.h"
+#include "features/dashboard/presentation/scan_desk_header.h"
 #include "support/app_config_fakes.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
@@ -50,6 +52,8 @@ class DeskQueuePageTest : public testing::UiStateFixture {
 protected:
     void SetUp() override {
         UiStateFixture::SetUp();
+        // The configuration is written to a folder of the test's own, never the machine's.
+        dataFolder = std::make_unique<testing::IsolatedDataFolder>();
         config = std::make_unique<AppConfig>(fakes.dependencies());
         config->initialize();
         config->setLastLoginUserId("desk@city-lib.org");
@@ -79,6 +83,7 @@ protected:
         page.reset();
         QThreadPool::globalInstance()->waitForDone();
         config.reset();
+        dataFolder.reset();
         UiStateFixture::TearDown();
     }
     void open() {
@@ -111,6 +116,7 @@ protected:
         return ids;
     }
 
+    std::unique_ptr<testing::IsolatedDataFolder> dataFolder;
     testing::AppConfigFakes fakes;
     std::unique_ptr<AppConfig> config;
     std::shared_ptr<testing::FakeCirculationService> service = std::make_shared<testing::FakeCirculationService>();
@@ -373,6 +379,35 @@ TEST_F(DeskQueuePageTest, ARenewalOwingAFineSendsNothingWhenItsDialogIsCancelled
     EXPECT_EQ(sent["fineResolutions"][0]["action"], "collect_fine");
     EXPECT_EQ(page->feedbackMessage(), "All selected items have been renewed successfully.");
     EXPECT_TRUE(page->deskQueue().empty());
+}
+
+// Nothing on the page holds the window wider than it is: the hidden records views, the view bar and
+// the header's title and chips once did. At 640 across (one-row header) and 480 (two-row header)
+// the page takes the window's width and the queue shows as cards; widened again, the table returns.
+TEST_F(DeskQueuePageTest, ThePageNarrowsWithTheWindowAndTheQueueTurnsIntoCards) {
+    open();
+    chooseMember("100");
+    scan(page->itemBox(), "B1");
+    scan(page->itemBox(), "B2");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->deskQueue().size() == 2 && settled(); }));
+    for (const int width : {640, 480}) {
+        // Below 600 the header takes two rows and needs less; the window is dragged on until it fits.
+        ASSERT_TRUE(testing::processEventsUntil([&] {
+            if (page->width() != width) page->resize(width, 900);
+            return page->queueAsCards() && page->width() == width;
+        }))
+            << "at " << width << " the page is " << page->width() << " wide, at least " << page->minimumSizeHint().width();
+        EXPECT_LE(page->minimumSizeHint().width(), width);
+        EXPECT_TRUE(page->queueCards()->isVisible());
+        EXPECT_FALSE(page->queueTable()->isVisible());
+        EXPECT_EQ(page->queueCards()->cardCount(), 2);
+        EXPECT_LE(page->header()->width(), width);
+        EXPECT_LE(page->itemBox()->width(), width);
+        EXPECT_EQ(page->header()->scanDeskHeader()->currentLayout().twoRows, width < 600);
+    }
+    page->resize(1280, 900);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !page->queueAsCards(); }));
+    EXPECT_TRUE(page->queueTable()->isVisible());
 }
 
 TEST_F(DeskQueuePageTest, ANarrowDeskShowsTheQueueAsCardsAndReplacementFilesGoToTheDataFolder) {
