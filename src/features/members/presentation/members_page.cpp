@@ -684,7 +684,7 @@ void MembersPage::renderSmartList() {
     // Drawn in the primary colour while the bar is open or a list narrows the members.
     const bool marked = !_smartBar->isHidden() || _query.smartList != "all";
     _smartListButton->setProperty("active", marked);
-    _smartListButton->setStyleSheet(marked ? QStringLiteral("QPushButton{color:#0f766e;border-color:#14b8a6;}") : QString());
+    AppTheme::setButtonVariant(_smartListButton, marked ? ButtonVariant::Primary : ButtonVariant::Secondary);
 }
 
 const std::vector<Member>& MembersPage::members() const { return _model->members(); }
