@@ -213,7 +213,10 @@ void DataPagination::arrange() {
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(4);
 
-    for (QWidget* part : {static_cast<QWidget*>(_total), static_cast<QWidget*>(_pageSize), _jumpBox, _navBox}) {
+    // The wide page label too: until a wide arrangement moves it into the navigation box it sits
+    // on the pager itself, where it would cover the compact labels.
+    for (QWidget* part : {static_cast<QWidget*>(_total), static_cast<QWidget*>(_pageSize), _jumpBox, _navBox,
+                          static_cast<QWidget*>(_page)}) {
         part->setVisible(!_compact);
     }
     for (QWidget* part : {static_cast<QWidget*>(_compactTotal), static_cast<QWidget*>(_compactPage),

@@ -232,6 +232,12 @@ TEST_F(TableActionsTest, CompactPagerBelowSixHundred) {
     PagerFixture narrow({.page = 0, .lastPage = 3, .perPage = 25, .total = 70}, true, 599);
     EXPECT_TRUE(narrow.pager->isCompact());
     EXPECT_EQ(narrow.pager->height(), 52);
+    // Only the compact page label shows: the wide one no longer covers the record count.
+    int pageLabels = 0;
+    for (auto* label : narrow.pager->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == narrow.pager->pageLabel()) ++pageLabels;
+    }
+    EXPECT_EQ(pageLabels, 1);
     narrow.pager->compactPageSize()->setCurrentIndex(2);
     emit narrow.pager->compactPageSize()->activated(2);
     EXPECT_EQ(narrow.sizes, std::vector<int>{50});

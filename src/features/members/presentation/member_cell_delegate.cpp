@@ -42,6 +42,8 @@ bool memberCellCopyable(const QModelIndex& index) {
 
 MemberCellDelegate::MemberCellDelegate(QObject* parent) : MemberMatchDelegate(parent) {}
 
+QString MemberCellDelegate::statusLabel(const QString& status) { return memberStatusPillStyle(status, false).label; }
+
 QRect MemberCellDelegate::copyIconRect(const QRect& cell, Qt::LayoutDirection direction) {
     const int box = kCopyIconSize + 8;
     const int top = cell.top() + (cell.height() - box) / 2;

@@ -31,6 +31,8 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // The status as the pill names it ("Active", "Inactive", ...; an unknown status as it is).
+    static QString statusLabel(const QString& status);
     // Where a copyable cell draws its copy icon: at the cell's reading end.
     static QRect copyIconRect(const QRect& cell, Qt::LayoutDirection direction);
     // True once after a press on a copy icon, so the click does not also open the member.

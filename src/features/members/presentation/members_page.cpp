@@ -26,6 +26,7 @@
 #include "core/services/backend/unavailable_library_staff_services.h"
 #include "core/services/backend/unavailable_member_services.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_item_load_state.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "core/widgets/collection_view_toggle.h"
@@ -684,7 +685,7 @@ void MembersPage::renderSmartList() {
     // Drawn in the primary colour while the bar is open or a list narrows the members.
     const bool marked = !_smartBar->isHidden() || _query.smartList != "all";
     _smartListButton->setProperty("active", marked);
-    _smartListButton->setStyleSheet(marked ? QStringLiteral("QPushButton{color:#0f766e;border-color:#14b8a6;}") : QString());
+    AppTheme::setButtonVariant(_smartListButton, marked ? ButtonVariant::Primary : ButtonVariant::Secondary);
 }
 
 const std::vector<Member>& MembersPage::members() const { return _model->members(); }
@@ -713,7 +714,21 @@ void MembersPage::renderMembers() {
         view->clear();
         for (const auto& member : _model->members()) {
             const QString id = QString::fromStdString(member.fieldDisplay("library_card_number"));
-            auto* item = new QListWidgetItem(QString::fromStdString(member.fullName) + QStringLiteral("\n") + id, view);
+            QString text = QString::fromStdString(member.fullName) + QStringLiteral("\n") + id;
+            if (view == _list) {
+                // The compact list's card: the status beside the Member ID, then the contacts
+                // (a phone number reads left to right in every language).
+                text += QStringLiteral(" · ") + MemberCellDelegate::statusLabel(QString::fromStdString(member.status));
+                QStringList contacts;
+                if (member.email && !trim(*member.email).empty()) contacts << QString::fromStdString(trim(*member.email));
+                const QString phone = QString::fromStdString(trim(member.phone.value_or("")));
+                if (!phone.isEmpty()) {
+                    const QString code = QString::fromStdString(trim(member.dialingCode.value_or("")));
+                    contacts << QChar(0x2066) + (code.isEmpty() ? phone : code + QLatin1Char(' ') + phone) + QChar(0x2069);
+                }
+                if (!contacts.isEmpty()) text += QStringLiteral("\n") + contacts.join(QStringLiteral(" · "));
+            }
+            auto* item = new QListWidgetItem(text, view);
             item->setData(Qt::UserRole, QString::fromStdString(member.id));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         }

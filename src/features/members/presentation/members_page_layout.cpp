@@ -84,20 +84,15 @@ void MembersPage::arrangeSearchCard(int width) {
             std::max(320, inner - 190 - match - smart - filters - 4 * kMembersSearchGap));
         _smartListButton->setFixedWidth(smart);
         _filtersButton->setFixedWidth(filters);
-    } else if (width >= kMembersHalfWidth) {
-        // Every control on a line of its own.
-        for (QWidget* widget : {static_cast<QWidget*>(_searchField), static_cast<QWidget*>(_searchMatch), _searchGroup,
-                                static_cast<QWidget*>(_smartListButton), static_cast<QWidget*>(_filtersButton)}) {
-            widget->setFixedWidth(inner);
-        }
     } else {
-        // Narrow: "Search by" and the match mode share a line, so do the two panel buttons.
+        // A line each for "Search by" with the match mode beside it (the mode belongs to the
+        // box), the box, and the two panel buttons, which share a line when narrow.
         const int halfWidth = std::max(1, (inner - kMembersSearchGap) / 2);
         _searchField->setFixedWidth(halfWidth);
         _searchMatch->setFixedWidth(halfWidth);
         _searchGroup->setFixedWidth(inner);
-        _smartListButton->setFixedWidth(halfWidth);
-        _filtersButton->setFixedWidth(halfWidth);
+        _smartListButton->setFixedWidth(width >= kMembersHalfWidth ? inner : halfWidth);
+        _filtersButton->setFixedWidth(width >= kMembersHalfWidth ? inner : halfWidth);
     }
 }
 
@@ -123,7 +118,7 @@ void MembersPage::renderFilterButtons() {
     // Drawn in the primary colour while the panel is open or a filter narrows the members.
     const bool marked = !_filterPanel->isHidden() || active > 0;
     _filtersButton->setProperty("active", marked);
-    _filtersButton->setStyleSheet(marked ? QStringLiteral("QPushButton{color:#0f766e;border-color:#14b8a6;}") : QString());
+    AppTheme::setButtonVariant(_filtersButton, marked ? ButtonVariant::Primary : ButtonVariant::Secondary);
 }
 
 }  // namespace shelvora

@@ -79,7 +79,10 @@ QVariant MembersTableModel::data(const QModelIndex& index, int role) const {
         return QString::fromStdString(memberExportValue(_datePattern, member, column)).trimmed();
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    return QString::fromStdString(memberExportValue(_datePattern, member, column));
+    const QString text = QString::fromStdString(memberExportValue(_datePattern, member, column));
+    // A phone number reads left to right in every language ("+880 1711..." stays in order).
+    if (column.key == "phone" && !text.isEmpty()) return QChar(0x2066) + text + QChar(0x2069);
+    return text;
 }
 
 QVariant MembersTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

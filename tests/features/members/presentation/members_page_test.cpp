@@ -529,6 +529,23 @@ TEST_F(MembersPageTest, TheFiltersButtonCountsTheActiveFilters) {
     EXPECT_EQ(page->filtersButton()->text(), "Filters (2)");
 }
 
+TEST_F(MembersPageTest, TheCompactListNamesTheStatusAndTheContacts) {
+    prepare = [](testing::FakeMemberService& fake) {
+        fake.updateMember("m1", [](Member& member) {
+            member.status = "inactive";
+            member.email = "m1@example.org";
+            member.dialingCode = "+880";
+            member.phone = "1711000001";
+        });
+    };
+    open(30, 500);
+    ASSERT_TRUE(page->list()->isVisible());
+    const QString first = page->list()->item(0)->text();
+    EXPECT_EQ(first, QStringLiteral("Member 1\nC1 · Inactive\nm1@example.org · ") + QChar(0x2066) +
+                         QStringLiteral("+880 1711000001") + QChar(0x2069));
+    EXPECT_EQ(page->list()->item(1)->text(), QStringLiteral("Member 2\nC2 · Active"));
+}
+
 TEST_F(MembersPageTest, TheCopyIconCopiesTheEmailWithoutOpeningTheMember) {
     config->setSessionUser(
         {.userId = "7", .name = "Staff", .role = "admin", .permissions = std::vector<std::string>{"members.update"}});
