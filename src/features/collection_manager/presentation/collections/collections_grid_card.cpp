@@ -34,8 +34,9 @@ QString gridCardElidedLines(const QString& text, const QFont& font, int width, i
             shown += QFontMetrics(font).elidedText(text.mid(textLine.textStart()), Qt::ElideRight, width);
             break;
         }
-        shown += piece;
+        shown += piece.trimmed() + QLatin1Char('\n');
     }
+    if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
     layout.endLayout();
     return shown;
 }
@@ -64,7 +65,7 @@ CollectionsGridCard::CollectionsGridCard(const SessionCollectionRow& row, Callba
     _upper->setStyleSheet(QStringLiteral("QWidget#collections-grid-card-cover-panel{background:rgba(100,116,139,0.10);"
                                          "border-top-left-radius:17px;border-top-right-radius:17px}"));
     auto* upperLayout = new QHBoxLayout(_upper);
-    upperLayout->setContentsMargins(8, 10, 8, 10);
+    upperLayout->setContentsMargins(8, 6, 8, 6);
     _cover = new QLabel(_upper);
     _cover->setObjectName(QStringLiteral("collections-grid-card-cover"));
     _cover->setFixedSize(kCoverWidth, kCoverHeight);
@@ -88,7 +89,7 @@ CollectionsGridCard::CollectionsGridCard(const SessionCollectionRow& row, Callba
     // Lower part: title, author, copies and "View details".
     auto* lower = new QVBoxLayout;
     lower->setContentsMargins(12, 4, 12, 0);
-    lower->setSpacing(4);
+    lower->setSpacing(3);
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("collections-grid-card-title"));
     _title->setFont(AppTheme::textFont(15, QFont::Black));
@@ -106,6 +107,7 @@ CollectionsGridCard::CollectionsGridCard(const SessionCollectionRow& row, Callba
     _copies->setObjectName(QStringLiteral("collections-grid-card-copies"));
     _copies->setToolTip(gridCardText(texts.addCopy));
     AppTheme::setButtonVariant(_copies, ButtonVariant::Text);
+    _copies->setFixedHeight(28);
     connect(_copies, &QPushButton::clicked, this, [this] {
         if (_callbacks.action) _callbacks.action(CollectionRowAction::addCopy);
     });
