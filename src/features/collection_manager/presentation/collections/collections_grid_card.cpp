@@ -11,6 +11,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 
 namespace shelvora {
@@ -96,11 +97,12 @@ CollectionsGridCard::CollectionsGridCard(const SessionCollectionRow& row, Callba
     _title->setProperty("fullText", title);
     _title->setMinimumWidth(1);
     _title->setFixedHeight(QFontMetrics(_title->font()).lineSpacing() * 2 + 2);
-    _title->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    _title->setAlignment(readingSideAlignment(Qt::AlignTop));
     _title->setToolTip(title);
     _author = new QLabel(this);
     _author->setObjectName(QStringLiteral("collections-grid-card-author"));
     _author->setMinimumWidth(1);
+    _author->setAlignment(readingSideAlignment());
     _author->setProperty("fullText", author.empty() ? gridCardText(texts.authorNotAvailable) : QString::fromStdString(author));
     _author->setStyleSheet(QStringLiteral("QLabel{color:palette(placeholder-text)}"));
     _copies = new QPushButton(QString::number(row.copies) + gridCardText(texts.copiesSuffix), this);
