@@ -6,6 +6,7 @@
 // - one page of the category chooser (goal 150 ms).
 // Every figure is wall time: the page's work runs on worker threads.
 #include <QApplication>
+#include <QLineEdit>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,9 @@
 #include "bench_store.h"
 #include "catalogue_queries_fixture.h"
 #include "core/utils/background_executor.h"
+#include "core/widgets/operational_table_viewport.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/collection_manager/presentation/collections/collections_table.h"
