@@ -83,7 +83,15 @@ int main(int argc, char** argv) {
     options.libraries = {{"main", "Main Library"}, {"branch", "Riverside Branch"}};
     options.canDeleteCopies = true;
     options.globalAccessionMode = "auto";
-    options.callbacks.loadCopyRows = [copies](const SessionCollectionRow&) { return copies; };
+    options.callbacks.loadCopyRows = [copies, scene](const SessionCollectionRow&) {
+        if (scene != QLatin1String("empty")) return copies;
+        // Nothing archived yet: the archived scope shows its empty panel.
+        Json kept = Json::array();
+        for (const Json& copy : copies) {
+            if (copy.value("status", "") != "archived") kept.push_back(copy);
+        }
+        return kept;
+    };
     options.callbacks.previewCopyDeletion = [](const std::vector<std::string>& ids) {
         return Json{{"affected", ids.size()}, {"skippedCopyIds", Json::array()}};
     };

@@ -11,6 +11,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 
 namespace shelvora {
@@ -34,8 +35,9 @@ QString gridCardElidedLines(const QString& text, const QFont& font, int width, i
             shown += QFontMetrics(font).elidedText(text.mid(textLine.textStart()), Qt::ElideRight, width);
             break;
         }
-        shown += piece;
+        shown += piece.trimmed() + QLatin1Char('\n');
     }
+    if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
     layout.endLayout();
     return shown;
 }
@@ -64,7 +66,7 @@ CollectionsGridCard::CollectionsGridCard(const SessionCollectionRow& row, Callba
     _upper->setStyleSheet(QStringLiteral("QWidget#collections-grid-card-cover-panel{background:rgba(100,116,139,0.10);"
                                          "border-top-left-radius:17px;border-top-right-radius:17px}"));
     auto* upperLayout = new QHBoxLayout(_upper);
-    upperLayout->setContentsMargins(8, 10, 8, 10);
+    upperLayout->setContentsMargins(8, 6, 8, 6);
     _cover = new QLabel(_upper);
     _cover->setObjectName(QStringLiteral("collections-grid-card-cover"));
     _cover->setFixedSize(kCoverWidth, kCoverHeight);
@@ -88,24 +90,26 @@ CollectionsGridCard::CollectionsGridCard(const SessionCollectionRow& row, Callba
     // Lower part: title, author, copies and "View details".
     auto* lower = new QVBoxLayout;
     lower->setContentsMargins(12, 4, 12, 0);
-    lower->setSpacing(4);
+    lower->setSpacing(3);
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("collections-grid-card-title"));
     _title->setFont(AppTheme::textFont(15, QFont::Black));
     _title->setProperty("fullText", title);
     _title->setMinimumWidth(1);
     _title->setFixedHeight(QFontMetrics(_title->font()).lineSpacing() * 2 + 2);
-    _title->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    _title->setAlignment(readingSideAlignment(Qt::AlignTop));
     _title->setToolTip(title);
     _author = new QLabel(this);
     _author->setObjectName(QStringLiteral("collections-grid-card-author"));
     _author->setMinimumWidth(1);
+    _author->setAlignment(readingSideAlignment());
     _author->setProperty("fullText", author.empty() ? gridCardText(texts.authorNotAvailable) : QString::fromStdString(author));
     _author->setStyleSheet(QStringLiteral("QLabel{color:palette(placeholder-text)}"));
     _copies = new QPushButton(QString::number(row.copies) + gridCardText(texts.copiesSuffix), this);
     _copies->setObjectName(QStringLiteral("collections-grid-card-copies"));
     _copies->setToolTip(gridCardText(texts.addCopy));
     AppTheme::setButtonVariant(_copies, ButtonVariant::Text);
+    _copies->setFixedHeight(28);
     connect(_copies, &QPushButton::clicked, this, [this] {
         if (_callbacks.action) _callbacks.action(CollectionRowAction::addCopy);
     });

@@ -336,7 +336,7 @@ void CollectionsSearchCard::showQuery(const CollectionsQuery& query, const std::
     _library->setValue(query.libraryId);
     _identifier->setValue(query.identifierState);
     _category->setState(query.materialType, query.category);
-    applyPanelWidths(_panelWidth);
+    if (_filterPanel->isVisible()) applyPanelWidths(_panelWidth);
     _filling = false;
 
     _clear->setVisible(!_searchBox->text().trimmed().isEmpty() || query.searchField != "all" || query.searchMatch != "contains");
