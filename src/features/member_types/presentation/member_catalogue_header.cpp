@@ -84,7 +84,8 @@ CataloguePageFrame makeCataloguePageFrame(QWidget* page, AppConfig& config, Cata
     frame.count->setStyleSheet(QStringLiteral(
         "QLabel{color:%1;background:rgba(20,184,166,0.14);border-radius:11px;padding:2px 10px;font-weight:700;}")
                                    .arg(AppTheme::isDarkActive() ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e")));
-    identity->addWidget(frame.count);
+    frame.count->setFixedHeight(26);
+    identity->addWidget(frame.count, 0, Qt::AlignVCenter);
     identity->addStretch(1);
     cardLayout->addLayout(identity, 1);
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidgetItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -88,6 +89,12 @@ QWidget* makeCatalogueIdentity(const QString& name, const QString& code) {
     }
     column->addStretch(1);
     return cell;
+}
+
+QTableWidgetItem* makeCatalogueCell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(readingSideAlignment());
+    return item;
 }
 
 QWidget* makeCatalogueStatusPill(bool active) {

@@ -19,6 +19,7 @@
 #include "features/member_types/domain/member_type_field_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/width_watch.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
@@ -41,6 +42,7 @@ QPushButton* typeDialogIconButton(const QString& text) {
     AppTheme::setButtonVariant(button, ButtonVariant::Text);
     button->setFixedSize(36, 36);
     button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton{font-size:18px;font-weight:700;padding:0;}"));
     return button;
 }
 
@@ -174,12 +176,14 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     _error->hide();
     auto* footer = new QHBoxLayout;
     footer->addWidget(_error, 1);
+    // The buttons keep to the end of the row while the error line is hidden.
+    footer->addStretch(0);
     _cancelButton = new QPushButton(typeDialogText(&T::cancel));
     AppTheme::setButtonVariant(_cancelButton, ButtonVariant::Text);
     _saveButton = new QPushButton(typeDialogText(&T::save));
     _saveButton->setObjectName(QStringLiteral("member-type-save"));
     _saveButton->setDefault(true);
-    _saveButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _saveButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _saveButton->setMinimumWidth(120);
     footer->addWidget(_cancelButton);
     footer->addWidget(_saveButton);
@@ -397,6 +401,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
         options->setToolTip(typeDialogText(&T::optionsNote));
         auto* note = new QLabel(typeDialogText(&T::optionsNote));
         note->setWordWrap(true);
+        note->setAlignment(readingSideAlignment());
         note->setStyleSheet(QStringLiteral("color:#64748b;font-size:12px;"));
         connect(options, &QLineEdit::textChanged, this, [this, current](const QString& text) {
             MemberTypeField next = current();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include <QTabBar>
 #include "features/member_types/presentation/member_catalogue_ui.h"
@@ -38,7 +39,9 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     column->setSpacing(12);
     _closeButton = addCatalogueDialogHeader(this, column, windowTitle(), nullptr, 0);
     _tabs = new QTabWidget(this);
-    _tabs->setUsesScrollButtons(true);
+    // All six tabs stay in sight: long names are shortened rather than scrolled away.
+    _tabs->setUsesScrollButtons(false);
+    _tabs->setElideMode(Qt::ElideRight);
     _tabs->tabBar()->setExpanding(false);
     // A tab label's "&" ("Pricing & Billing") is text, not a shortcut mark.
     const auto tabText = [](std::string_view T::*text) { return catalogueText(text).replace(QLatin1Char('&'), QStringLiteral("&&")); };
@@ -60,7 +63,7 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     _saveButton = new QPushButton(catalogueText(&T::save));
     _saveButton->setObjectName(QStringLiteral("membership-plan-save"));
     _saveButton->setAutoDefault(false);
-    _saveButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _saveButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _saveButton->setMinimumWidth(120);
     _cancelButton->setAutoDefault(false);
     footer->addWidget(_cancelButton);
@@ -141,6 +144,7 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
         QWidget* control = nullptr;
         if (spec.kind == PlanRules::RuleKind::Toggle) {
             auto* toggle = new QCheckBox(label);
+            toggle->setLayoutDirection(layoutDirection());
             toggle->setObjectName(QString::fromStdString("rule-" + key));
             toggle->setChecked(_state.rules.toggles[key]);
             connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
@@ -165,7 +169,9 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
             const QString shown = spec.kind == PlanRules::RuleKind::Money ? label + QStringLiteral(" (") + _currency +
                                                                                 QStringLiteral(")")
                                                                           : label;
-            line->addWidget(new QLabel(shown, box));
+            auto* caption = new QLabel(shown, box);
+            caption->setAlignment(readingSideAlignment());
+            line->addWidget(caption);
             line->addWidget(field);
             _fields[key] = field;
             control = box;
