@@ -66,6 +66,11 @@ QWidget* makeCatalogueIdentity(const QString& name, const QString& code);
 // A plain table cell whose text starts on the reading side, whatever its own script.
 QTableWidgetItem* makeCatalogueCell(const QString& text);
 
+// A rounded pill in a table cell or card: teal for what is in force or done, amber for what waits
+// or is off, slate otherwise.
+enum class CataloguePillTone { Teal, Amber, Slate };
+QWidget* makeCataloguePill(const QString& text, CataloguePillTone tone);
+
 // The "Active" (teal) or "Inactive" (amber) pill of a list row or card.
 QWidget* makeCatalogueStatusPill(bool active);
 
