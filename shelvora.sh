@@ -18,7 +18,10 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 
 build() {
   if [ ! -f "$build_dir/build.ninja" ]; then
-    cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # The benchmarks and screen galleries are developer tools that no test runs; leaving them out
+    # saves a fifth of a clean build.
+    cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DSHELVORA_BUILD_BENCH=OFF -DSHELVORA_BUILD_GALLERIES=OFF
   fi
   cmake --build "$build_dir" --parallel "$(nproc)"
 }

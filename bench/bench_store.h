@@ -32,7 +32,12 @@ inline std::filesystem::path pristineBenchStore(const std::string& name,
                                                 const std::function<void(sqlite::Connection&)>& seed,
                                                 const std::string& actor = "bench-admin") {
     const auto file = std::filesystem::temp_directory_path() / name;
-    if (std::filesystem::exists(file)) return file;
+    if (std::filesystem::exists(file)) {
+        // A kept store from an older build is brought up to date once here, so that no run
+        // times (or waits for) a one-time migration over the whole fixture on its copy.
+        openBenchStore(file, actor)->close();
+        return file;
+    }
     const auto building = std::filesystem::path(file.string() + ".building");
     std::filesystem::remove(building);
     {

@@ -152,10 +152,9 @@ void BM_CreateItem(benchmark::State& state) {
         benchmark::DoNotOptimize(creation.createCollectionItemRow(payload));
     }
 }
-BENCHMARK(BM_CreateItem)
-    ->ArgsProduct({{10, 50, 200}, {1}})
-    ->Args({200, 1000})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateItem)->ArgsProduct({{10, 50, 200}, {1}})->Unit(benchmark::kMillisecond);
+// About a second a run: three runs give a figure without holding the machine for minutes.
+BENCHMARK(BM_CreateItem)->Args({200, 1000})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_NumberThousandAccessions(benchmark::State& state) {
     auto& scale = ScaleStore::instance();

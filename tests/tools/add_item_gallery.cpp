@@ -1,8 +1,12 @@
 // The add-item dialog with the built-in material types and two libraries, or the catalogue dialog
 // of a sample record (editing or view only), for looking at them and for screenshots. Not a test.
 //   add_item_gallery [--theme light|dark] [--lang en|bn|ar] [--width 1180] [--type book]
-//                    [--scene add|edit|view] [--grab out.png]
+//                    [--scene add|edit|view|candidates|filled] [--grab out.png]
+// "candidates" runs a title lookup and "filled" an ISBN lookup against sample sources in the
+// process (no network; covers are drawn here).
 #include <QApplication>
+#include <QBuffer>
+#include <QLinearGradient>
 #include <QCommandLineParser>
 #include <QPainter>
 #include <QPixmap>
@@ -16,10 +20,98 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+#include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
 #include "features/collection_manager/presentation/catalog_edit/catalog_edit_dialog.h"
+#include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 
 using namespace shelvora;
 using Json = nlohmann::ordered_json;
+
+namespace {
+
+// Sample answers of one outside source.
+class GallerySource : public CatalogDiscoveryProvider {
+public:
+    GallerySource(std::string name, std::vector<CatalogDiscoveryRecord> records, bool fails = false)
+        : _name(std::move(name)), _records(std::move(records)), _fails(fails) {}
+    std::string name() const override { return _name; }
+    std::optional<CatalogDiscoveryRecord> searchByIsbn(const CatalogIsbn&) const override {
+        if (_fails) throw std::runtime_error("unavailable");
+        return _records.empty() ? std::nullopt : std::optional<CatalogDiscoveryRecord>(_records.front());
+    }
+    std::vector<CatalogDiscoveryRecord> searchByTitle(const std::string&) const override {
+        if (_fails) throw std::runtime_error("unavailable");
+        return _records;
+    }
+
+private:
+    std::string _name;
+    std::vector<CatalogDiscoveryRecord> _records;
+    bool _fails;
+};
+
+CatalogDiscoveryRecord galleryRecord(std::string provider, std::string source, std::string title,
+                                     std::vector<std::string> authors, std::string publisher, std::string year,
+                                     std::string isbn13, std::string description) {
+    CatalogDiscoveryRecord record;
+    record.provider = std::move(provider);
+    record.source = std::move(source);
+    record.title = std::move(title);
+    record.authors = std::move(authors);
+    record.publisher = std::move(publisher);
+    record.publishedYear = std::move(year);
+    record.isbn13 = std::move(isbn13);
+    record.description = std::move(description);
+    record.coverUrl = "https://covers.gallery.invalid/" + record.isbn13 + ".png";
+    return record;
+}
+
+std::vector<std::shared_ptr<const CatalogDiscoveryProvider>> gallerySources() {
+    const auto leGuin = galleryRecord("openlibrary", "Open Library", "The Left Hand of Darkness", {"Ursula K. Le Guin"},
+                                      "Ace Books", "1969", "9780441478125",
+                                      "A lone human ambassador is sent to Winter, an alien world whose inhabitants can "
+                                      "choose and change their gender, in a novel about trust, loyalty and politics.");
+    auto withPages = leGuin;
+    withPages.numberOfPages = "304";
+    withPages.subjects = {"/subjects/science_fiction", "Gender identity"};
+    withPages.ddc = "813.54";
+    withPages.lcc = "PS3562.E42 L4";
+    return {std::make_shared<GallerySource>("openlibrary",
+                                            std::vector<CatalogDiscoveryRecord>{
+                                                withPages,
+                                                galleryRecord("openlibrary", "Open Library", "The Dispossessed",
+                                                              {"Ursula K. Le Guin"}, "Harper & Row", "1974",
+                                                              "9780060125639", "")}),
+            std::make_shared<GallerySource>("loc", std::vector<CatalogDiscoveryRecord>{}, true),
+            std::make_shared<GallerySource>(
+                "crossref", std::vector<CatalogDiscoveryRecord>{galleryRecord(
+                                "crossref", "Crossref", "Ursula K. Le Guin: A Critical Companion", {"Susan M. Bernardo"},
+                                "Greenwood", "2006", "9780313333460", "")}),
+            std::make_shared<GallerySource>("openalex", std::vector<CatalogDiscoveryRecord>{})};
+}
+
+// Covers drawn here instead of fetched.
+void useGalleryCovers() {
+    CoverPreviewFrame::setRemoteLoader([](QObject*, const QString& url, std::function<void(QByteArray)> done) {
+        QImage image(120, 180, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        QLinearGradient fill(0, 0, 120, 180);
+        const int hue = static_cast<int>(qHash(url) % 360);
+        fill.setColorAt(0, QColor::fromHsv(hue, 120, 200));
+        fill.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 160, 120));
+        painter.fillRect(image.rect(), fill);
+        painter.setPen(Qt::white);
+        painter.drawText(image.rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("Cover"));
+        painter.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        done(bytes);
+    });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -67,13 +159,24 @@ int main(int argc, char** argv) {
         return numbers;
     };
     options.save = [](const Json& payload) { return Json{{"id", "gallery"}, {"title", payload["dataFields"]}}; };
-    if (!shown) shown = std::make_unique<CollectionAddItemDialog>(std::move(options));
+    useGalleryCovers();
+    options.makeDiscovery = [] {
+        return std::make_shared<const CatalogDiscoveryService>(nullptr, CatalogDiscoverySettings{}, gallerySources());
+    };
+    CollectionAddItemDialog* addItem = nullptr;
+    if (!shown) {
+        auto dialog = std::make_unique<CollectionAddItemDialog>(std::move(options));
+        addItem = dialog.get();
+        shown = std::move(dialog);
+    }
     QDialog& dialog = *shown;
     dialog.resize(parser.value("width").toInt(), 760);
     dialog.show();
+    if (addItem && scene == QLatin1String("candidates")) addItem->discoverByTitle(Json("Le Guin"));
+    if (addItem && scene == QLatin1String("filled")) addItem->discoverByIsbn(QStringLiteral("9780441478125"));
     if (!parser.isSet("grab")) return app.exec();
     const QString out = parser.value("grab");
-    QTimer::singleShot(600, [&] {
+    QTimer::singleShot(1200, [&] {
         QApplication::processEvents();
         QPixmap shot(dialog.size());
         shot.fill(dialog.palette().color(QPalette::Window));

@@ -1,6 +1,6 @@
 // The "Copy Information" dialog with sample copies, for looking at it and for screenshots. Not a
 // test.
-//   copies_dialog_gallery [--scene view|edit|delete|issues|archive] [--theme light|dark]
+//   copies_dialog_gallery [--scene view|edit|delete|issues|empty|archive] [--theme light|dark]
 //                         [--lang en|bn|ar] [--width 1040] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
@@ -58,7 +58,7 @@ Json galleryIssueCopies() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"scene", "view, edit, delete, issues or archive", "scene", "view"},
+    parser.addOptions({{"scene", "view, edit, delete, issues, empty or archive", "scene", "view"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"width", "window width", "width", "1040"},
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     AppTheme::apply(app, parser.value("theme") == QLatin1String("dark") ? ThemeMode::Dark : ThemeMode::Light, language);
     LocalizationScope::setLanguage(language);
     const QString scene = parser.value("scene");
-    const bool periodical = scene == QLatin1String("issues") || scene == QLatin1String("archive");
+    const bool periodical =
+        scene == QLatin1String("issues") || scene == QLatin1String("empty") || scene == QLatin1String("archive");
 
     CollectionCopiesDialog::Options options;
     options.row.id = "item-1";
@@ -112,6 +113,8 @@ int main(int argc, char** argv) {
     } else if (scene == QLatin1String("issues")) {
         dialog->choosePeriodicalScope("past");
         dialog->issueTable()->item(0, 0)->setCheckState(Qt::Checked);
+    } else if (scene == QLatin1String("empty")) {
+        dialog->choosePeriodicalScope("archived");
     } else if (scene == QLatin1String("archive")) {
         dialog->choosePeriodicalScope("past");
         for (const auto& group : dialog->shownIssueGroups()) dialog->tickIssueGroup(group.issueGroupKey, true);

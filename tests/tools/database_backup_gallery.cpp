@@ -3,12 +3,15 @@
 // SCENE: idle, running, history, settings (the settings dialog), confirm (Backup now), delete,
 // cloud (cloud mode), restore-check, restore-key (a backup of another computer without its key),
 // restore-review, restart (the screen after a staged restore), startup-failure (a restore that
-// could not be finished at start), recovery-key (the key in the backup settings). Without --grab the window stays open.
+// could not be finished at start), recovery-key (the key in the backup settings), recovery-copies
+// (the copies that restores set aside), recovery-delete (deleting one). Without --grab the window stays open.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QPainter>
 #include <QTimer>
+
+#include <fstream>
 
 #include "core/config/app_config.h"
 #include "core/theme/app_theme.h"
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include "features/settings/presentation/backup_history_card.h"
 #include "features/settings/presentation/database_backup_page.h"
+#include "features/settings/presentation/recovery_copies_card.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_backup_service.h"
 #include "support/test_environment.h"
@@ -65,7 +69,8 @@ int main(int argc, char** argv) {
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"},
                        {"scene", "idle, running, history, settings, confirm, delete, cloud, restore-check, restore-key, "
-                                 "restore-review, restart, startup-failure or recovery-key", "scene", "idle"}});
+                                 "restore-review, restart, startup-failure, recovery-key, recovery-copies or "
+                                 "recovery-delete", "scene", "idle"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
     const QString scene = parser.value("scene");
@@ -122,6 +127,24 @@ int main(int argc, char** argv) {
         return {RecoveryKeyView::Source::Installation,
                 "SRK1-MFRGG-ZDFMZ-TWQ2L-KNNWG-23TOB-ZXG5L-VOZ3X-PEZTE-MNRXI-ZLFOJ-XHA"};
     };
+    const bool recoveryScene = scene == QLatin1String("recovery-copies") || scene == QLatin1String("recovery-delete");
+    if (recoveryScene) {
+        // Three copies: the data before last week's restore (kept), an older one, and a restore
+        // that did not finish yesterday. Sparse files give them their sizes.
+        const std::filesystem::path data = folder.dataDirectory();
+        const auto copyAt = [&](const char* prefix, std::chrono::hours ago, std::uintmax_t megabytes) {
+            const auto id = std::chrono::duration_cast<std::chrono::microseconds>((now - ago).time_since_epoch()).count();
+            const auto copy = data / (prefix + std::to_string(id));
+            std::filesystem::create_directories(copy / "covers");
+            { std::ofstream(copy / "shelvora.sqlite"); }
+            std::filesystem::resize_file(copy / "shelvora.sqlite", megabytes << 20);
+            { std::ofstream(copy / "covers" / "c1.jpg") << "cover"; }
+        };
+        copyAt(".local-recovery-", std::chrono::hours(24 * 40), 212);
+        copyAt(".local-recovery-", std::chrono::hours(24 * 7), 348);
+        copyAt(".local-failed-", std::chrono::hours(26), 351);
+        pageOptions.restore.recoveryCopies = std::make_shared<RecoveryCopies>([data] { return data; });
+    }
     auto* page = new DatabaseBackupPage(config, service, std::move(pageOptions));
     page->resize(1240, scene == QLatin1String("history") ? 1080 : 820);
     page->setWindowTitle(QStringLiteral("Database page gallery"));
@@ -149,6 +172,12 @@ int main(int argc, char** argv) {
                 if (auto* review = page->findChild<RestoreReviewDialog*>()) review->confirmationField()->setText(QStringLiteral("407215"));
             });
         }
+    }
+    if (scene == QLatin1String("recovery-delete")) {
+        QTimer::singleShot(400, [&] {
+            auto* card = page->findChild<RecoveryCopiesCard*>();
+            if (card && !card->copies().empty()) card->confirmRemove(card->copies().front());
+        });
     }
     QDialog* dialog = nullptr;
     if (scene == QLatin1String("delete")) {

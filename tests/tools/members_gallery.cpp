@@ -1,10 +1,12 @@
 // The members page, Member 360 and the member types and plans pages with sample data, for looking
 // at them and for screenshots. Not a test; nothing is stored.
-//   members_gallery [--scene table|grid|list|search|smart|360|types|plans] [--theme light|dark]
+//   members_gallery [--scene table|grid|list|stacked|search|smart|filters|status|format|360|types|plans] [--theme light|dark]
 //                   [--lang en|bn|ar] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -21,6 +23,7 @@
 #include "features/member_types/presentation/membership_plans_page.h"
 #include "features/members/fake_member_service.h"
 #include "features/members/presentation/member_360_dialog.h"
+#include "features/members/presentation/member_export_format_dialog.h"
 #include "features/members/presentation/members_page.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_library_service.h"
@@ -138,7 +141,7 @@ Member galleryMember() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"scene", "table, grid, list, search, smart, 360, types or plans", "scene", "table"},
+    parser.addOptions({{"scene", "table, grid, list, stacked, search, smart, filters, status, format, 360, types or plans", "scene", "table"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"}});
@@ -156,9 +159,23 @@ int main(int argc, char** argv) {
     auto library = std::make_shared<testing::StubLibraryService>();
     library->tenants = {Tenant{"local-organization", "City Library", std::nullopt}};
     auto members = std::make_shared<testing::FakeMemberService>(140);
+    // Contacts and a mix of statuses, so the copy icons and the status pills show.
+    const std::vector<std::string> statuses{"active", "active", "inactive", "expired", "blocked", "active"};
+    for (int i = 1; i <= 140; ++i) {
+        members->updateMember("m" + std::to_string(i), [&](Member& member) {
+            member.email = "member" + std::to_string(i) + "@city-lib.org";
+            if (i % 4 != 0) {
+                member.dialingCode = "+880";
+                member.phone = "1711" + std::to_string(200000 + i * 37);
+            }
+            member.status = statuses[static_cast<std::size_t>(i) % statuses.size()];
+        });
+    }
 
     std::unique_ptr<QWidget> shown;
-    if (scene == QLatin1String("360")) {
+    if (scene == QLatin1String("format")) {
+        shown = std::make_unique<MemberExportFormatDialog>();
+    } else if (scene == QLatin1String("360")) {
         shown = std::make_unique<Member360Dialog>(galleryMember(), "d/m/Y", Member360Dialog::Actions{});
         shown->resize(780, 640);
     } else if (scene == QLatin1String("types") || scene == QLatin1String("plans")) {
@@ -176,8 +193,12 @@ int main(int argc, char** argv) {
         MembersPageServices services;
         services.members = [members] { return members; };
         services.library = [library] { return library; };
+        services.importDialog = [](QWidget*, const MemberImportDialogInputs&) {
+            return std::optional<std::vector<Member>>();
+        };
         auto page = std::make_unique<MembersPage>(config, [] {}, services);
-        page->resize(scene == QLatin1String("list") ? 520 : 1280, 820);
+        const bool narrow = scene == QLatin1String("list");
+        page->resize(narrow ? 520 : scene == QLatin1String("stacked") ? 680 : 1280, narrow ? 1040 : 820);
         QPointer<MembersPage> target(page.get());
         QTimer::singleShot(150, [target, scene] {
             if (!target) return;
@@ -187,6 +208,9 @@ int main(int argc, char** argv) {
                 target->runSearch();
             }
             if (scene == QLatin1String("smart")) target->toggleSmartListPanel();
+            if (scene == QLatin1String("filters")) target->toggleFilterPanel();
+            if (scene == QLatin1String("status")) target->table()->horizontalScrollBar()->setValue(
+                target->table()->horizontalScrollBar()->maximum());
             target->toggleMember("m2");
         });
         shown = std::move(page);

@@ -1,5 +1,6 @@
 #include "core/localization/database_backup_texts.h"
 
+#include "core/localization/recovery_copy_texts.h"
 #include "core/localization/restore_texts.h"
 namespace shelvora {
 namespace {
@@ -423,6 +424,78 @@ const RestoreTexts& restoreTexts(AppLanguage language) {
         case AppLanguage::Arabic: break;
     }
     return kRestoreArabic;
+}
+
+}  // namespace shelvora
+
+// -----------------------------------------------------------------------------------------------
+
+namespace shelvora {
+namespace {
+
+constexpr RecoveryCopyTexts kRecoveryCopiesEnglish{
+    .title = "Recovery copies",
+    .intro = "Restores set these copies aside so that no data is lost. The newest copy of the data from before a "
+             "restore is always kept; delete older copies to free space.",
+    .previousData = "Data before a restore",
+    .interruptedRestore = "Restore that did not finish",
+    .setAsideRestore = "Restore that was not installed",
+    .kept = "Kept",
+    .keptHint = "The newest copy of the data from before a restore cannot be deleted.",
+    .openFolder = "Open folder",
+    .remove = "Delete",
+    .removeTitle = "Delete recovery copy",
+    .removeQuestion = "The copy and every file in it will be deleted. This cannot be undone.",
+    .cancel = "Cancel",
+    .removed = "Recovery copy deleted.",
+    .removeFailed = "The recovery copy could not be deleted. Check file access and try again.",
+};
+
+constexpr RecoveryCopyTexts kRecoveryCopiesBengali{
+    .title = "পুনরুদ্ধারের কপি",
+    .intro = "কোনো ডেটা যেন হারিয়ে না যায়, সেজন্য পুনরুদ্ধারের সময় এই কপিগুলো আলাদা করে রাখা হয়েছে। পুনরুদ্ধারের আগের ডেটার "
+             "সবচেয়ে নতুন কপি সবসময় রাখা হয়; জায়গা খালি করতে পুরোনো কপিগুলো মুছে ফেলুন।",
+    .previousData = "পুনরুদ্ধারের আগের ডেটা",
+    .interruptedRestore = "যে পুনরুদ্ধার শেষ হয়নি",
+    .setAsideRestore = "যে পুনরুদ্ধার ইনস্টল করা হয়নি",
+    .kept = "রাখা হবে",
+    .keptHint = "পুনরুদ্ধারের আগের ডেটার সবচেয়ে নতুন কপি মুছে ফেলা যায় না।",
+    .openFolder = "ফোল্ডার খুলুন",
+    .remove = "মুছে ফেলুন",
+    .removeTitle = "পুনরুদ্ধারের কপি মুছে ফেলুন",
+    .removeQuestion = "কপিটি ও এর ভেতরের সব ফাইল মুছে ফেলা হবে। এটি আর ফেরানো যাবে না।",
+    .cancel = "বাতিল",
+    .removed = "পুনরুদ্ধারের কপি মুছে ফেলা হয়েছে।",
+    .removeFailed = "পুনরুদ্ধারের কপি মুছে ফেলা যায়নি। ফাইলের অনুমতি দেখে আবার চেষ্টা করুন।",
+};
+
+constexpr RecoveryCopyTexts kRecoveryCopiesArabic{
+    .title = "نسخ الاسترداد",
+    .intro = "احتفظت عمليات الاستعادة بهذه النسخ جانبًا حتى لا تضيع أي بيانات. تُحفظ دائمًا أحدث نسخة من البيانات السابقة "
+             "للاستعادة؛ احذف النسخ الأقدم لتوفير المساحة.",
+    .previousData = "البيانات قبل الاستعادة",
+    .interruptedRestore = "استعادة لم تكتمل",
+    .setAsideRestore = "استعادة لم تُثبَّت",
+    .kept = "محفوظة",
+    .keptHint = "لا يمكن حذف أحدث نسخة من البيانات السابقة للاستعادة.",
+    .openFolder = "فتح المجلد",
+    .remove = "حذف",
+    .removeTitle = "حذف نسخة الاسترداد",
+    .removeQuestion = "سيتم حذف النسخة وكل الملفات التي فيها. لا يمكن التراجع عن ذلك.",
+    .cancel = "إلغاء",
+    .removed = "تم حذف نسخة الاسترداد.",
+    .removeFailed = "تعذر حذف نسخة الاسترداد. تحقق من صلاحيات الملفات ثم أعد المحاولة.",
+};
+
+}  // namespace
+
+const RecoveryCopyTexts& recoveryCopyTexts(AppLanguage language) {
+    switch (language) {
+        case AppLanguage::English: return kRecoveryCopiesEnglish;
+        case AppLanguage::Bengali: return kRecoveryCopiesBengali;
+        case AppLanguage::Arabic: break;
+    }
+    return kRecoveryCopiesArabic;
 }
 
 }  // namespace shelvora

@@ -65,6 +65,7 @@ struct MemberPageTexts {
     // Banner texts
     std::string_view unableToLoad;
     std::string_view refreshed;
+    std::string_view membersImported;
     std::string_view unableToSaveColumnOrder;
     std::string_view findingsFailed;
 
@@ -160,6 +161,11 @@ struct MemberPageTexts {
     std::string_view smartExpiringSoon;
     std::string_view smartRecentlyAdded;
     std::string_view starting;
+
+    // Copyable values of the rows
+    std::string_view copyEmail;
+    std::string_view copyPhone;
+    std::string_view copied;
 };
 
 const MemberPageTexts& memberPageTextsEnglish();

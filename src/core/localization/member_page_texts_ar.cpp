@@ -48,6 +48,7 @@ const MemberPageTexts& memberPageTextsArabic() {
         .noMembers = "لم يتم العثور على أعضاء.",
         .unableToLoad = "تعذر تحميل الأعضاء.",
         .refreshed = "تم تحديث الأعضاء.",
+        .membersImported = "تم استيراد الأعضاء بنجاح.",
         .unableToSaveColumnOrder = "تعذر حفظ ترتيب أعمدة الجدول.",
         .findingsFailed = "تعذر تحميل النتائج. أعد المحاولة لتحديث هذه الصفحة.",
         .batchEdit = "تعديل جماعي",
@@ -133,6 +134,9 @@ const MemberPageTexts& memberPageTextsArabic() {
         .smartExpiringSoon = "تنتهي قريباً",
         .smartRecentlyAdded = "أضيفوا مؤخراً",
         .starting = "جارٍ البدء",
+        .copyEmail = "نسخ البريد الإلكتروني",
+        .copyPhone = "نسخ الهاتف",
+        .copied = "تم النسخ",
     };
     return kTexts;
 }

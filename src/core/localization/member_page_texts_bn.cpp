@@ -48,6 +48,7 @@ const MemberPageTexts& memberPageTextsBengali() {
         .noMembers = "কোনো সদস্য পাওয়া যায়নি।",
         .unableToLoad = "সদস্যদের লোড করা যায়নি।",
         .refreshed = "সদস্য তালিকা রিফ্রেশ হয়েছে।",
+        .membersImported = "সদস্যরা সফলভাবে ইমপোর্ট হয়েছে।",
         .unableToSaveColumnOrder = "টেবিলের কলামের ক্রম সংরক্ষণ করা যায়নি।",
         .findingsFailed = "তথ্য লোড করা যায়নি। পৃষ্ঠাটি রিফ্রেশ করতে আবার চেষ্টা করুন।",
         .batchEdit = "একসাথে সম্পাদনা",
@@ -133,6 +134,9 @@ const MemberPageTexts& memberPageTextsBengali() {
         .smartExpiringSoon = "শীঘ্রই মেয়াদ শেষ",
         .smartRecentlyAdded = "সম্প্রতি যোগ করা",
         .starting = "শুরু হচ্ছে",
+        .copyEmail = "ইমেইল কপি করুন",
+        .copyPhone = "ফোন কপি করুন",
+        .copied = "কপি হয়েছে",
     };
     return kTexts;
 }

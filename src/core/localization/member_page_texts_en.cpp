@@ -48,6 +48,7 @@ const MemberPageTexts& memberPageTextsEnglish() {
         .noMembers = "No members found.",
         .unableToLoad = "Unable to load members.",
         .refreshed = "Members refreshed.",
+        .membersImported = "Members imported successfully.",
         .unableToSaveColumnOrder = "Unable to save table column order.",
         .findingsFailed = "Could not load the findings. Retry to refresh this page.",
         .batchEdit = "Batch Edit",
@@ -134,6 +135,9 @@ const MemberPageTexts& memberPageTextsEnglish() {
         .smartExpiringSoon = "Expiring soon",
         .smartRecentlyAdded = "Recently added",
         .starting = "Starting",
+        .copyEmail = "Copy email",
+        .copyPhone = "Copy phone",
+        .copied = "Copied",
     };
     return kTexts;
 }

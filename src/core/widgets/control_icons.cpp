@@ -182,6 +182,14 @@ QPixmap copy(int size, const QColor& colour) {
     });
 }
 
+QPixmap download(int size, const QColor& colour) {
+    return stroked(size, colour, [](QPainter& p) {
+        p.drawLine(QPointF(12, 4), QPointF(12, 15));
+        p.drawPolyline(QPolygonF({QPointF(7.5, 10.5), QPointF(12, 15), QPointF(16.5, 10.5)}));
+        p.drawPolyline(QPolygonF({QPointF(4, 15), QPointF(4, 20), QPointF(20, 20), QPointF(20, 15)}));
+    });
+}
+
 QPixmap crown(int size, const QColor& colour) {
     return drawOnGrid(size, [&](QPainter& p) {
         p.setPen(Qt::NoPen);

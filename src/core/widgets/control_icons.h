@@ -25,6 +25,8 @@ QPixmap grid(int size, const QColor& colour);
 QPixmap lightBulb(int size, const QColor& colour);
 QPixmap refresh(int size, const QColor& colour);
 QPixmap copy(int size, const QColor& colour);
+// An arrow down onto a tray: saving a file.
+QPixmap download(int size, const QColor& colour);
 QPixmap crown(int size, const QColor& colour);
 // Role marks: an open book (librarian), a bookmark (sub-librarian), an id badge (other staff).
 QPixmap openBook(int size, const QColor& colour);

@@ -162,7 +162,23 @@ public:
         if (!preview.preview.empty()) preview.preview += typeId.value_or("");
         return preview;
     }
-    MemberImportBatchResult importMembers(const MemberImport&) override { throw unused(); }
+    // Every row succeeds; the imports are recorded.
+    MemberImportBatchResult importMembers(const MemberImport& import) override {
+        std::lock_guard lock(_mutex);
+        if (!failure.empty()) throw std::runtime_error(failure);
+        imports.push_back(import);
+        MemberImportBatchResult result;
+        result.success = static_cast<long long>(import.rows.size());
+        return result;
+    }
+    std::vector<MemberImport> imports;
+    // Changes a stored member before it is listed (an e-mail, a phone, a status).
+    void updateMember(const std::string& memberId, const std::function<void(Member&)>& change) {
+        std::lock_guard lock(_mutex);
+        for (auto& member : _members) {
+            if (member.id == memberId) change(member);
+        }
+    }
     Member renewMember(const std::string& memberId, const std::optional<nlohmann::ordered_json>& collection) override {
         std::lock_guard lock(_mutex);
         if (!failure.empty()) throw std::runtime_error(failure);

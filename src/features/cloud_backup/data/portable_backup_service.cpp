@@ -25,6 +25,7 @@
 #include "features/cloud_backup/data/portable_archive_reader.h"
 #include "features/cloud_backup/data/portable_archive_writer.h"
 #include "features/cloud_backup/data/portable_restore_journal.h"
+#include "features/cloud_backup/data/recovery_copies.h"
 namespace shelvora {
 namespace {
 
@@ -315,6 +316,7 @@ void PortableBackupService::cleanupAbandonedStaging() {
         fs::remove_all(entry.path());
         SupportLogger::log("PortableBackup: removed an abandoned restore folder");
     }
+    RecoveryCopies(_options.dataDirectory).removeInterruptedDeletions();
 }
 
 void PortableBackupService::acknowledgeRestoredSession() {

@@ -79,8 +79,8 @@ public:
     void scheduleRestore(const PortableRestorePreview& preview);
 
     std::optional<PortableRestoreStartupResult> applyPendingRestore() override;
-    // Deletes the "work-" folders of the private root and the ".local-restore-" folders that no
-    // pending journal names.
+    // Deletes the "work-" folders of the private root, the ".local-restore-" folders that no
+    // pending journal names and recovery copies whose deletion was cut short.
     void cleanupAbandonedStaging() override;
     void acknowledgeRestoredSession() override;
     // The journal goes to "restore-journal.abandoned-<time>.json" and the staged folder to

@@ -191,7 +191,7 @@ void PortableBackupService::abandonPendingRestore() {
         if (phase != "completed" && installPathExists(recovery)) {
             journal_io::rollBack(live, recovery, data / (journal_io::kFailedPrefix + id));
         }
-        if (installPathExists(restore)) journal_io::durableRename(restore, data / (".local-abandoned-" + id));
+        if (installPathExists(restore)) journal_io::durableRename(restore, data / (journal_io::kAbandonedPrefix + id));
     }
     const auto stamp = std::chrono::duration_cast<std::chrono::microseconds>(
                            std::chrono::system_clock::now().time_since_epoch())

@@ -15,6 +15,7 @@ inline constexpr const char* kJournalFile = "restore-journal.json";
 inline constexpr const char* kRestorePrefix = ".local-restore-";
 inline constexpr const char* kRecoveryPrefix = ".local-recovery-";
 inline constexpr const char* kFailedPrefix = ".local-failed-";
+inline constexpr const char* kAbandonedPrefix = ".local-abandoned-";
 
 // Whether the id is 10 to 24 decimal digits.
 bool isValidId(const std::string& id);

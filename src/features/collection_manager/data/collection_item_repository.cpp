@@ -64,6 +64,7 @@ CollectionRepositoryBackend CollectionRepositoryBackend::forAppConfig(AppConfig&
         return DiscoveredCover{trim(record->coverUrl), record->provider};
     };
     backend.cloudDataDirectory = [] { return PathHelper::getCloudDataDirectory(); };
+    backend.localDataDirectory = [] { return PathHelper::getLocalDataDirectory(); };
     backend.temporaryDirectory = [] { return std::filesystem::temp_directory_path(); };
     return backend;
 }

@@ -17,6 +17,7 @@
 #include "features/collection_manager/data/collection_repository_backend.h"
 #include "features/collection_manager/data/collection_repository_results.h"
 #include "features/collection_manager/data/collection_repository_values.h"
+#include "features/collection_manager/domain/collection_material_type_preset.h"
 
 namespace shelvora {
 
@@ -133,6 +134,12 @@ public:
     // The cover an ISBN lookup finds (the shared catalogue, then the outside services); none when
     // no record has one.
     std::optional<DiscoveredCover> discoverCover(const std::string& isbn) const;
+
+    // Digital files of copies: every newly chosen file of the payload's shared copy values and copy
+    // rows stored (uploaded in cloud mode, copied into the data folder locally) and the payload
+    // answered with the stored paths. Throws DigitalResourceError with `failureMessage`.
+    Json storeDigitalResources(const CollectionMaterialTypePreset& materialType, const std::string& defaultLibraryId,
+                               const Json& payload, const std::string& failureMessage);
 
     // Counts, ids, category options, register analysis, accession preview.
     long long count(const CollectionListFilters& filters);

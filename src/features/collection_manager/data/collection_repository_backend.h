@@ -36,6 +36,8 @@ struct CollectionRepositoryBackend {
     std::function<std::optional<DiscoveredCover>(const std::string& isbn)> discoverCover;
     // The cloud cover cache's folder (the cloud data folder).
     std::function<std::filesystem::path()> cloudDataDirectory;
+    // The local data folder, where stored digital files of copies lie (under "Collections").
+    std::function<std::filesystem::path()> localDataDirectory;
     // The system's temporary folder, for image uploads.
     std::function<std::filesystem::path()> temporaryDirectory;
 

@@ -71,6 +71,10 @@ struct CollectionsPageTexts {
     std::string_view copyInformation;
     std::string_view viewDetails;
     std::string_view selectRow;
+    std::string_view untitledItem;
+    std::string_view authorNotAvailable;
+    std::string_view copiesSuffix;  // after the number of copies on a grid card
+    std::string_view viewImage;
     // Row actions.
     std::string_view view360;
     std::string_view editCatalog;
@@ -92,6 +96,7 @@ struct CollectionsPageTexts {
     std::string_view actionFailed;
     std::string_view repositoryNotReady;
     std::string_view copiesUnavailable;
+    std::string_view digitalFileNotStored;
     // Batch bar ({count}).
     std::string_view selectedCount;
     std::string_view selectAll;

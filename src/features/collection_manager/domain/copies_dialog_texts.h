@@ -20,6 +20,8 @@ struct CopiesDialogTexts {
     std::string_view notSet;
     std::string_view library;
     std::string_view copyNumber;
+    std::string_view copyValue;           // the clipboard button's tooltip, before ": <field>"
+    std::string_view copiedToClipboard;
     std::string_view addCopies;
     std::string_view editCopy;
     std::string_view save;

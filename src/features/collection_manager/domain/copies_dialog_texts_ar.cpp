@@ -13,6 +13,8 @@ const CopiesDialogTexts& copiesDialogTextsArabic() {
         .notSet = "غير محدد",
         .library = "المكتبة",
         .copyNumber = "النسخة #",
+        .copyValue = "نسخ",
+        .copiedToClipboard = "تم نسخ المعلومات إلى الحافظة",
         .addCopies = "إضافة نسخ",
         .editCopy = "تعديل النسخ",
         .save = "حفظ",

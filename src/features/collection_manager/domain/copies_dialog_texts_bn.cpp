@@ -13,6 +13,8 @@ const CopiesDialogTexts& copiesDialogTextsBengali() {
         .notSet = "নির্ধারিত নয়",
         .library = "লাইব্রেরি",
         .copyNumber = "কপি #",
+        .copyValue = "কপি",
+        .copiedToClipboard = "তথ্য ক্লিপবোর্ডে কপি হয়েছে",
         .addCopies = "কপি যোগ করুন",
         .editCopy = "কপি সম্পাদনা",
         .save = "সংরক্ষণ",

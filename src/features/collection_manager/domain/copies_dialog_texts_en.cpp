@@ -15,6 +15,8 @@ const CopiesDialogTexts& copiesDialogTextsEnglish() {
         .notSet = "Not set",
         .library = "Library",
         .copyNumber = "Copy #",
+        .copyValue = "Copy",
+        .copiedToClipboard = "Information copied to clipboard",
         .addCopies = "Add copies",
         .editCopy = "Edit Copy",
         .save = "Save",

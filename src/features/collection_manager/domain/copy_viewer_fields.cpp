@@ -72,6 +72,18 @@ std::vector<Json> copyViewerFields(const std::vector<Json>& dialogFields, const 
     return columns;
 }
 
+bool isCopyInformationCopyableField(const nlohmann::ordered_json& field) {
+    const auto textOf = [&field](const char* name) -> std::string {
+        if (!field.is_object() || !field.contains(name) || !field[name].is_string()) return {};
+        return field[name].get<std::string>();
+    };
+    const std::string words = toLowerAscii(textOf("key") + " " + textOf("label"));
+    for (const char* marker : {"accession", "shelf", "barcode", "qr code"}) {
+        if (words.find(marker) != std::string::npos) return true;
+    }
+    return false;
+}
+
 std::string copyLabelFromKey(std::string_view key) {
     std::string spaced;
     for (std::size_t i = 0; i < key.size(); ++i) {

@@ -19,6 +19,10 @@ std::vector<nlohmann::ordered_json> copyViewerFields(const std::vector<nlohmann:
                                                      const std::vector<CopyLibraryOption>& libraries,
                                                      std::string_view libraryLabel);
 
+// Whether the view table offers a clipboard button for the field's cells: its key and label mention
+// an accession number, a shelf, a barcode or a QR code (letter case ignored).
+bool isCopyInformationCopyableField(const nlohmann::ordered_json& field);
+
 // "acquisitionDate" -> "Acquisition Date", "shelf_location" -> "Shelf Location".
 std::string copyLabelFromKey(std::string_view key);
 

@@ -19,6 +19,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_side.h"
 #include "features/dashboard/domain/dashboard_overview_figures.h"
 #include "features/dashboard/presentation/dashboard_overview_charts.h"
 
@@ -40,6 +41,7 @@ std::string ovLocale() { return LocalizationScope::current().localeName(); }
 QLabel* ovLabel(const QString& text, TextRole role, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     AppTheme::setTextRole(label, role);
+    label->setAlignment(readingSideAlignment());  // figures and library names follow the screen's side
     return label;
 }
 
@@ -67,8 +69,11 @@ QWidget* ovMetric(const QString& title, std::int64_t figure, const QString& capt
     layout->addWidget(number);
     auto* under = ovLabel(caption, TextRole::LabelSmall, card);
     under->setObjectName(QStringLiteral("dashboard-metric-caption"));
+    // A narrow tile wraps the caption (the circulation one lists four counts) rather than cut it.
     under->setMinimumWidth(1);
+    under->setWordWrap(true);
     layout->addWidget(under);
+    layout->addStretch(1);  // tiles of one row line up at the top when one caption wraps
     const QString decimal = QString::fromStdString(overviewDecimalNumber(figure, ovLocale()));
     card->setToolTip(title + QStringLiteral(": ") + decimal + QLatin1Char('\n') + caption);
     card->setAccessibleName(title + QStringLiteral(": ") + decimal + QStringLiteral(". ") + caption);
@@ -346,6 +351,7 @@ void DashboardOverview::render() {
                  ovFormat(texts.overdueCaption, {std::to_string(figures.overdue)}), content),
     };
     for (int i = 0; i < 4; ++i) cards->addWidget(metrics[i], i / perRow, i % perRow);
+    for (int c = 0; c < perRow; ++c) cards->setColumnStretch(c, 1);
     contentColumn->addLayout(cards);
 
     // Collection and membership.

@@ -45,6 +45,7 @@
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/members/presentation/members_page.h"
 #include "features/settings/presentation/database_backup_page.h"
+#include "features/cloud_backup/presentation/cloud_backup_panel_wiring.h"
 #include "features/settings/presentation/local_restore_wiring.h"
 #include "features/member_types/presentation/member_catalogue_pages.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
@@ -365,6 +366,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         DatabaseBackupPageOptions database{.onBack = std::move(close)};
         database.restore = makeLocalRestoreOptions(_config);
         database.revealRecoveryKey = makeRecoveryKeyReveal(_config);
+        database.cloudBackupPanel = makeCloudBackupPanelFactory(_config);
         opened = new DatabaseBackupPage(_config, _config.backupService(), std::move(database), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);

@@ -100,9 +100,11 @@ void NavigationSidebarRow::paintEvent(QPaintEvent*) {
     const QColor ink = _look.active ? kNavigationTeal : kNavigationSlate;
     const bool rtl = isRightToLeft();
 
-    // The rounded box: wide top rows keep 16 px at each side, entries 32 on the left and 16 on the right.
+    // The rounded box: wide top rows keep 16 px at each side, entries 32 on the reading side and 16 on
+    // the other.
     QRect box = rect();
-    if (_look.wide) box = _look.subItem ? box.adjusted(32, 2, -16, -2) : box.adjusted(16, 2, -16, -2);
+    if (_look.wide && _look.subItem) box = rtl ? box.adjusted(16, 2, -32, -2) : box.adjusted(32, 2, -16, -2);
+    else if (_look.wide) box = box.adjusted(16, 2, -16, -2);
     else box = box.adjusted(8, 2, -8, -2);
     QColor fill = Qt::transparent;
     if (_look.active) fill = QColor(0x14, 0xB8, 0xA6, 26);
@@ -144,7 +146,9 @@ void NavigationSidebarRow::paintEvent(QPaintEvent*) {
         trailingWidth = QFontMetrics(small).horizontalAdvance(trailing);
         painter.setFont(small);
         painter.setPen(ink);
-        painter.drawText(content, int(Qt::AlignVCenter) | int(rtl ? Qt::AlignLeft : Qt::AlignRight), trailing);
+        // The painter follows the row's direction, so the sides named here are absolute ones.
+        painter.drawText(content, int(Qt::AlignVCenter) | int(Qt::AlignAbsolute) | int(rtl ? Qt::AlignLeft : Qt::AlignRight),
+                         trailing);
     }
 
     QFont labelFont = font();
@@ -155,7 +159,8 @@ void NavigationSidebarRow::paintEvent(QPaintEvent*) {
     QRect text = content.adjusted(iconSize + 12, 0, -(trailingWidth ? trailingWidth + 8 : 0), 0);
     if (rtl) text = content.adjusted(trailingWidth ? trailingWidth + 8 : 0, 0, -(iconSize + 12), 0);
     const QString elided = QFontMetrics(labelFont).elidedText(_look.label, Qt::ElideRight, text.width());
-    painter.drawText(text, int(Qt::AlignVCenter) | int(rtl ? Qt::AlignRight : Qt::AlignLeft), elided);
+    painter.drawText(text, int(Qt::AlignVCenter) | int(Qt::AlignAbsolute) | int(rtl ? Qt::AlignRight : Qt::AlignLeft),
+                     elided);
 }
 
 }  // namespace shelvora

@@ -80,4 +80,28 @@ nlohmann::ordered_json MemberListQueryState::batchFilters(const std::optional<st
                                   {"smart_list", smartList}};
 }
 
+int MemberListQueryState::activeFilterCount() const {
+    int count = 0;
+    for (const std::string* filter : {&statusFilter, &memberTypeFilter, &membershipPlanFilter, &libraryFilter}) {
+        if (*filter != "all") ++count;
+    }
+    return count;
+}
+
+std::string memberCompactNumber(long long value) {
+    const bool negative = value < 0;
+    const auto magnitude = static_cast<unsigned long long>(value);
+    const std::string digits = std::to_string(negative ? 0ULL - magnitude : magnitude);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return negative ? "-" + grouped : grouped;
+}
+
+std::string memberTotalsText(long long total, long long overallTotal) {
+    return memberCompactNumber(total) + "/" + memberCompactNumber(overallTotal < 1 ? total : overallTotal);
+}
+
 }  // namespace shelvora

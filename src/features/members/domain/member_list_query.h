@@ -36,6 +36,9 @@ struct MemberListQueryState {
     bool clearSearch();
     // A click on a column: the same column flips the direction, another sorts ascending.
     void sortBy(int index);
+    // The filters other than "all" (status, member type, plan, library); the smart list and the
+    // search do not count.
+    int activeFilterCount() const;
     // The number of pages for `total` members (at least 1).
     int pageCount(long long total) const;
 
@@ -45,5 +48,10 @@ struct MemberListQueryState {
     // The filter map a batch over "all filtered members" sends.
     nlohmann::ordered_json batchFilters(const std::optional<std::string>& activeLibraryId) const;
 };
+
+// Digits with a comma before every group of three from the right: 1234567 -> "1,234,567".
+std::string memberCompactNumber(long long value);
+// The header's count "total/overall", the overall total replaced by the total when below 1.
+std::string memberTotalsText(long long total, long long overallTotal);
 
 }  // namespace shelvora

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <utility>
 
 namespace shelvora {
 
@@ -88,6 +90,17 @@ std::vector<MemberSearchFieldItem> memberSearchFieldItems(const std::vector<Memb
     for (const auto& field : fieldColumns) items.push_back({field.fieldKey, field.label});
     for (const auto& key : memberTrailingColumnKeys()) items.push_back({key, ""});
     return items;
+}
+
+int memberColumnWidth(const std::string& key) {
+    static const std::vector<std::pair<std::string_view, int>> widths{
+        {"library_card_number", 150}, {"full_name", 190}, {"email", 230}, {"phone", 180},
+        {"member_type", 160},         {"membership_plan", 170}, {"libraries", 240},
+        {"membership_expiry_date", 150}, {"created_at", 180}, {"status", 130}, {"actions", 130}};
+    for (const auto& [fixed, width] : widths) {
+        if (fixed == key) return width;
+    }
+    return 180;
 }
 
 }  // namespace shelvora

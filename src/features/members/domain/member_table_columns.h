@@ -27,6 +27,10 @@ std::string memberSortKeyForColumn(int index, const std::vector<MemberTypeField>
 // The sort index of a column key; 0 for a key without one ("actions").
 int memberSortIndexForKey(const std::string& key, const std::vector<MemberTypeField>& fieldColumns);
 
+// A table column's width in logical pixels: the fixed columns' own, 180 for a field column, 150
+// for the Member ID.
+int memberColumnWidth(const std::string& key);
+
 // The search fields, in order: the fixed ones, one per field column, then expiry, created, status.
 struct MemberSearchFieldItem {
     std::string key;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFrame>
+#include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -25,13 +26,18 @@
 #include "core/services/backend/unavailable_library_staff_services.h"
 #include "core/services/backend/unavailable_member_services.h"
 #include "core/theme/app_theme.h"
+#include "features/collection_manager/domain/collection_item_load_state.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "core/widgets/collection_view_toggle.h"
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/table_icons.h"
+#include "core/widgets/width_watch.h"
 #include "core/widgets/operational_table_view.h"
 #include "features/members/domain/member_field_vocabulary.h"
 #include "features/members/domain/member_table_columns.h"
 #include "core/localization/member_form_texts.h"
-#include "features/members/presentation/member_match_delegate.h"
+#include "features/members/presentation/member_cell_delegate.h"
 #include "features/members/presentation/members_page_texts.h"
 #include "features/members/presentation/members_table_model.h"
 
@@ -149,73 +155,145 @@ void MembersPage::buildLayout() {
     root->setSpacing(10);
     outer->addLayout(root, 1);
 
-    auto* header = new QHBoxLayout;
-    _title = new QLabel(this);
+    // Header card: the title block, then Refresh, Import Members, Add Member and the view toggle.
+    _headerCard = new QFrame(this);
+    _headerCard->setObjectName("members-header");
+    // The cards narrow past their wide arrangement's minimum, so they can reach the narrow one.
+    _headerCard->setMinimumWidth(1);
+    _headerGrid = new QGridLayout(_headerCard);
+    _headerGrid->setContentsMargins(0, 0, 0, 0);
+    _headerGrid->setHorizontalSpacing(10);
+    _headerGrid->setVerticalSpacing(10);
+    _titleBlock = new QWidget(_headerCard);
+    auto* titleRow = new QHBoxLayout(_titleBlock);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(10);
+    _iconTile = new QLabel(_titleBlock);
+    _iconTile->setObjectName("members-icon-tile");
+    _iconTile->setFixedSize(52, 52);
+    _iconTile->setAlignment(Qt::AlignCenter);
+    _title = new QLabel(_titleBlock);
     _title->setObjectName("members-title");
-    _totals = new QLabel(this);
+    _title->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900;"));
+    _totals = new QLabel(_titleBlock);
     _totals->setObjectName("members-totals");
-    _refreshButton = new QPushButton(this);
+    _loadTime = new QLabel(_titleBlock);
+    _loadTime->setObjectName("members-load-time");
+    _loadTime->hide();
+    // The icon tile and the two metric pills in the accent colour.
+    _iconTile->setPixmap(TableIcons::person(28, QColor(0x0f, 0x76, 0x6e)));
+    _iconTile->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);border-radius:14px;}"));
+    for (QLabel* pill : {_totals, _loadTime}) {
+        pill->setStyleSheet(QStringLiteral("QLabel{color:#0f766e;background:rgba(20,184,166,0.10);"
+                                           "border:1px solid rgba(20,184,166,0.35);border-radius:11px;"
+                                           "padding:2px 10px;font-weight:800;}"));
+    }
+    titleRow->addWidget(_iconTile);
+    titleRow->addWidget(_title);
+    titleRow->addWidget(_totals, 0, Qt::AlignVCenter);
+    titleRow->addWidget(_loadTime, 0, Qt::AlignVCenter);
+    titleRow->addStretch(1);
+    _refreshButton = new QPushButton(_headerCard);
+    _refreshButton->setObjectName("members-refresh");
+    AppTheme::setButtonVariant(_refreshButton, ButtonVariant::Secondary);
     connect(_refreshButton, &QPushButton::clicked, this, &MembersPage::refresh);
-    header->addWidget(_title);
-    header->addWidget(_totals);
-    header->addStretch(1);
-    _addButton = new QPushButton(this);
+    _importButton = new QPushButton(_headerCard);
+    _importButton->setObjectName("members-import");
+    AppTheme::setButtonVariant(_importButton, ButtonVariant::Secondary);
+    connect(_importButton, &QPushButton::clicked, this, &MembersPage::openImport);
+    _addButton = new QPushButton(_headerCard);
     _addButton->setObjectName("members-add");
     connect(_addButton, &QPushButton::clicked, this, [this] { openForm(); });
-    header->addWidget(_addButton);
-    _viewToggle = new QPushButton(this);
+    _viewToggle = new CollectionViewToggle(QString::fromStdString(_viewMode),
+                                           [this](const QString& mode) { saveViewMode(mode.toStdString()); }, false,
+                                           std::nullopt, _headerCard);
     _viewToggle->setObjectName("members-view-toggle");
-    connect(_viewToggle, &QPushButton::clicked, this, [this] { saveViewMode(_viewMode == "grid" ? "table" : "grid"); });
-    header->addWidget(_viewToggle);
-    header->addWidget(_refreshButton);
-    root->addLayout(header);
+    root->addWidget(_headerCard);
 
-    auto* search = new QHBoxLayout;
-    _searchBox = new QLineEdit(this);
+    // Search card: "Search by", the match mode, the box with its buttons, Smart List and Filters.
+    _searchCard = new QWidget(this);
+    _searchCard->setObjectName("members-search-card");
+    _searchCard->setMinimumWidth(1);
+    auto* search = new FlowLayout(_searchCard, 12, 10);
+    search->setContentsMargins(0, 0, 0, 0);
+    _searchField = new QComboBox(_searchCard);
+    _searchField->setObjectName("members-search-field");
+    _searchMatch = new QComboBox(_searchCard);
+    _searchMatch->setObjectName("members-search-match");
+    _searchGroup = new QWidget(_searchCard);
+    auto* searchRow = new QHBoxLayout(_searchGroup);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->setSpacing(8);
+    _searchBox = new QLineEdit(_searchGroup);
     _searchBox->setObjectName("members-search");
     _searchBox->setClearButtonEnabled(true);
     // Enter searches, so a card scanned into the box (digits, then Enter) finds its member.
     connect(_searchBox, &QLineEdit::returnPressed, this, &MembersPage::runSearch);
-    _searchField = new QComboBox(this);
-    _searchField->setObjectName("members-search-field");
-    _searchMatch = new QComboBox(this);
-    _searchMatch->setObjectName("members-search-match");
-    _searchButton = new QPushButton(this);
+    _searchButton = new QPushButton(_searchGroup);
+    _searchButton->setObjectName("members-search-button");
     connect(_searchButton, &QPushButton::clicked, this, &MembersPage::runSearch);
-    _clearSearchButton = new QPushButton(this);
+    _clearSearchButton = new QPushButton(_searchGroup);
+    _clearSearchButton->setObjectName("members-clear-search");
+    AppTheme::setButtonVariant(_clearSearchButton, ButtonVariant::Text);
     connect(_clearSearchButton, &QPushButton::clicked, this, &MembersPage::clearSearch);
-    search->addWidget(_searchBox, 1);
-    search->addWidget(_searchField);
-    search->addWidget(_searchMatch);
-    search->addWidget(_searchButton);
-    search->addWidget(_clearSearchButton);
-    root->addLayout(search);
+    searchRow->addWidget(_searchBox, 1);
+    searchRow->addWidget(_clearSearchButton);
+    searchRow->addWidget(_searchButton);
+    _smartListButton = new QPushButton(_searchCard);
+    _smartListButton->setObjectName("members-smart-list");
+    AppTheme::setButtonVariant(_smartListButton, ButtonVariant::Secondary);
+    connect(_smartListButton, &QPushButton::clicked, this, &MembersPage::toggleSmartListPanel);
+    _filtersButton = new QPushButton(_searchCard);
+    _filtersButton->setObjectName("members-filters");
+    AppTheme::setButtonVariant(_filtersButton, ButtonVariant::Secondary);
+    connect(_filtersButton, &QPushButton::clicked, this, &MembersPage::toggleFilterPanel);
+    for (QWidget* widget : {static_cast<QWidget*>(_searchField), static_cast<QWidget*>(_searchMatch), _searchGroup,
+                            static_cast<QWidget*>(_smartListButton), static_cast<QWidget*>(_filtersButton)}) {
+        search->addWidget(widget);
+    }
+    root->addWidget(_searchCard);
 
-    auto* filters = new QHBoxLayout;
-    _statusFilter = new QComboBox(this);
-    _typeFilter = new QComboBox(this);
-    _planFilter = new QComboBox(this);
-    _libraryFilter = new QComboBox(this);
+    // Filter panel: status, member type, plan and library, applied as soon as one is chosen.
+    _filterPanel = new QFrame(this);
+    _filterPanel->setObjectName("members-filter-panel");
+    AppTheme::setCard(_filterPanel);
+    _filterPanel->setMinimumWidth(1);
+    auto* filters = new FlowLayout(_filterPanel, 12, 10);
+    filters->setContentsMargins(12, 10, 12, 10);
+    _statusFilter = new QComboBox(_filterPanel);
+    _typeFilter = new QComboBox(_filterPanel);
+    _planFilter = new QComboBox(_filterPanel);
+    _libraryFilter = new QComboBox(_filterPanel);
     _statusFilter->setObjectName("members-status-filter");
+    _typeFilter->setObjectName("members-type-filter");
+    _planFilter->setObjectName("members-plan-filter");
+    _libraryFilter->setObjectName("members-library-filter");
     for (QComboBox* box : {_statusFilter, _typeFilter, _planFilter, _libraryFilter}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] { filterChanged(); });
         filters->addWidget(box);
     }
-    _clearFiltersButton = new QPushButton(this);
+    _clearFiltersButton = new QPushButton(_filterPanel);
+    AppTheme::setButtonVariant(_clearFiltersButton, ButtonVariant::Text);
     connect(_clearFiltersButton, &QPushButton::clicked, this, [this] {
         _fillingChoices = true;
         for (QComboBox* box : {_statusFilter, _typeFilter, _planFilter, _libraryFilter}) box->setCurrentIndex(0);
         _fillingChoices = false;
         filterChanged();
     });
+    _filtersDone = new QPushButton(_filterPanel);
+    connect(_filtersDone, &QPushButton::clicked, this, [this] {
+        _filterPanel->hide();
+        renderFilterButtons();
+    });
     filters->addWidget(_clearFiltersButton);
-    filters->addStretch(1);
-    _smartListButton = new QPushButton(this);
-    _smartListButton->setObjectName("members-smart-list");
-    AppTheme::setButtonVariant(_smartListButton, ButtonVariant::Secondary);
-    connect(_smartListButton, &QPushButton::clicked, this, &MembersPage::toggleSmartListPanel);
-    filters->addWidget(_smartListButton);
-    root->addLayout(filters);
+    filters->addWidget(_filtersDone);
+    _filterPanel->hide();
+    root->addWidget(_filterPanel);
+    arrangeHeader(1200);
+    arrangeSearchCard(1200);
+    WidthWatch::follow(_headerCard, [this](int width) { arrangeHeader(width); });
+    WidthWatch::follow(_searchCard, [this](int width) { arrangeSearchCard(width); });
+    WidthWatch::follow(_filterPanel, [this](int width) { arrangeFilterPanel(width); });
 
     // The smart-list bar: one chip per list, the current one filled.
     _smartBar = new QFrame(this);
@@ -267,7 +345,9 @@ void MembersPage::buildLayout() {
 
     _batchBar = new QWidget(this);
     _batchBar->setObjectName("members-batch-bar");
-    auto* batch = new QHBoxLayout(_batchBar);
+    _batchBar->setMinimumWidth(1);
+    // The batch actions wrap onto more lines on narrow windows.
+    auto* batch = new FlowLayout(_batchBar, 8, 8);
     batch->setContentsMargins(0, 0, 0, 0);
     _batchCount = new QLabel(_batchBar);
     _selectAllButton = new QPushButton(_batchBar);
@@ -284,7 +364,6 @@ void MembersPage::buildLayout() {
     _cardListButton->setObjectName("members-card-list");
     connect(_cardListButton, &QPushButton::clicked, this, &MembersPage::openCreateCardList);
     batch->addWidget(_batchCount);
-    batch->addStretch(1);
     for (QPushButton* button :
          {_selectAllButton, _clearSelectionButton, _batchEditButton, _exportButton, _cardListButton, _deleteButton}) {
         batch->addWidget(button);
@@ -313,6 +392,8 @@ void MembersPage::buildLayout() {
         const auto& members = _model->members();
         if (index.row() >= static_cast<int>(members.size())) return;
         const Member& member = members[static_cast<std::size_t>(index.row())];
+        // A press on a copy icon copied the value; it opens nothing.
+        if (_matchDelegate->takeCopyClick()) return;
         // The tick column selects; a click elsewhere on the row opens the member.
         if (index.column() == 0) {
             toggleMember(member.id);
@@ -322,7 +403,8 @@ void MembersPage::buildLayout() {
     });
     new TableRowContextMenu(_table, [this](int row) { return rowMenu(row); });
     // The applied search is marked in every text cell but the tick and the status.
-    _matchDelegate = new MemberMatchDelegate(this);
+    _matchDelegate = new MemberCellDelegate(this);
+    _matchDelegate->setBusy([this](const QString& memberId) { return isBusy(memberId.toStdString()); });
     _matchDelegate->setHighlights([this](const QModelIndex& index) {
         if (index.model() != _model) return true;
         const auto& columns = _model->columns();
@@ -388,6 +470,8 @@ void MembersPage::retranslate() {
     _addButton->setText(membersText(&MemberPageTexts::addMember));
     _cardListButton->setText(LocalizationScope::text(memberFormTexts(LocalizationScope::current()).createCardList));
     _refreshButton->setText(membersText(&MemberPageTexts::refresh));
+    _importButton->setText(membersText(&MemberPageTexts::importMembers));
+    _filtersDone->setText(membersText(&MemberPageTexts::done));
     _searchBox->setPlaceholderText(membersText(&MemberPageTexts::searchHint));
     _searchButton->setText(membersText(&MemberPageTexts::search));
     _clearSearchButton->setText(membersText(&MemberPageTexts::clearSearch));
@@ -404,6 +488,7 @@ void MembersPage::retranslate() {
     _smartClear->setText(membersText(&MemberPageTexts::clearFilters));
     _smartDone->setText(membersText(&MemberPageTexts::done));
     renderSmartList();
+    renderFilterButtons();
     _fillingChoices = true;
     setComboItems(_searchMatch, {{membersText(&MemberPageTexts::matchContains), "contains"},
                                  {membersText(&MemberPageTexts::matchStartsWith), "starts_with"},
@@ -442,7 +527,7 @@ void MembersPage::updateLayoutMode() {
         }
         _views->setCurrentWidget(shown);
     }
-    _viewToggle->setText(membersText(_viewMode == "grid" ? &MemberPageTexts::tableView : &MemberPageTexts::gridView));
+    _viewToggle->setValue(QString::fromStdString(_viewMode));
 }
 
 std::vector<MemberTypeField> MembersPage::fieldColumns() const { return memberTableFieldColumns(_memberTypes); }
@@ -490,6 +575,7 @@ void MembersPage::filterChanged() {
     _query.libraryFilter = comboValue(_libraryFilter).toStdString();
     _query.page = 0;
     _selection.clear();
+    renderFilterButtons();
     renderSelection();
     load(false);
 }
@@ -632,7 +718,9 @@ void MembersPage::renderMembers() {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         }
     }
-    _totals->setText(QString::number(_total) + QStringLiteral(" / ") + QString::number(_overallTotal));
+    _totals->setText(QString::fromStdString(memberTotalsText(_total, _overallTotal)));
+    _loadTime->setText(_lastLoadMs ? QString::fromStdString(formatCollectionLoadTime(*_lastLoadMs)) : QString());
+    _loadTime->setVisible(_lastLoadMs.has_value());
     DataPaginationState state;
     state.page = _query.page;
     state.lastPage = _query.pageCount(_total);
@@ -670,7 +758,12 @@ void MembersPage::renderSelection() {
     _exportButton->setEnabled(!_exporting);
     _batchEditButton->setVisible(_config.hasPermission("members.batch_update") || _config.hasPermission("members.promote"));
     _deleteButton->setVisible(_config.hasPermission("members.batch_delete"));
-    _addButton->setVisible(_config.hasPermission("members.create"));
+    const bool addShown = _config.hasPermission("members.create");
+    const bool rearrange = _addButton->isHidden() == addShown;
+    _addButton->setVisible(addShown);
+    _importButton->setVisible(static_cast<bool>(_services.importDialog));
+    // The header's lines hold only the actions shown.
+    if (rearrange) arrangeHeader(_headerCard->width());
     _cardListButton->setVisible(_config.hasPermission("library_cards.create"));
     _batchBar->setVisible(!_selection.isEmpty());
 }

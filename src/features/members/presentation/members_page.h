@@ -17,9 +17,12 @@
 #include "features/members/domain/member_list_query.h"
 #include "features/members/domain/member_row_actions.h"
 #include "features/members/domain/member_selection.h"
+#include "features/members/presentation/member_import_launch.h"
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -30,6 +33,7 @@ class QTableView;
 namespace shelvora {
 
 class AppConfig;
+class CollectionViewToggle;
 class DataPagination;
 class LibraryCardService;
 class LibraryService;
@@ -59,6 +63,8 @@ struct MembersPageServices {
     // The name and description of a new card list, or none when cancelled; unset: the dialog.
     std::function<std::optional<std::pair<QString, QString>>(QWidget*, long long count, const QString& name)>
         askCardList;
+    // The member import dialog; unset: the page offers no import ("Import Members" stays hidden).
+    MemberImportDialogOpener importDialog;
 };
 
 // The workspace for member records: search and filters, the members of one page as a table (a
@@ -87,6 +93,10 @@ public:
     void openBatchDelete();
     // A library card list of exactly the selected members.
     void openCreateCardList();
+    // The member import dialog over the page's lists; imported members join the page, which
+    // then reloads.
+    void openImport();
+    void toggleFilterPanel();
     // The member form: adds members (none given) or edits one.
     void openForm(const std::optional<Member>& member = std::nullopt);
     // The actions of one member row; each changes only that row and the banner.
@@ -123,6 +133,10 @@ public:
     bool bannerIsError() const { return _bannerIsError; }
     bool isBusy(const std::string& memberId) const { return _busyMemberIds.count(memberId) > 0; }
     QPushButton* addButton() const { return _addButton; }
+    QPushButton* importButton() const { return _importButton; }
+    QPushButton* filtersButton() const { return _filtersButton; }
+    QWidget* filterPanel() const { return _filterPanel; }
+    QWidget* headerCard() const { return _headerCard; }
     QPushButton* smartListButton() const { return _smartListButton; }
     QWidget* smartListBar() const { return _smartBar; }
     QPushButton* smartListChip(const std::string& key) const;
@@ -163,6 +177,11 @@ private:
     void updateLayoutMode();
     void columnMoved();
     void renderSmartList();
+    void renderFilterButtons();
+    // The wide and narrow arrangements of the header, the search card and the filter panel.
+    void arrangeHeader(int width);
+    void arrangeSearchCard(int width);
+    void arrangeFilterPanel(int width);
     void startReview();
     // Mode, organization and active library; a change starts the page afresh.
     std::string contextKey() const;
@@ -193,16 +212,28 @@ private:
     std::string _viewMode = "table";
     long long _total = 0;
     long long _overallTotal = 0;
+    std::optional<long long> _lastLoadMs;
     bool _loading = true;
     bool _reloading = false;
     bool _exporting = false;
     bool _refreshing = false;
     bool _fillingChoices = false;
 
+    QFrame* _headerCard = nullptr;
+    QGridLayout* _headerGrid = nullptr;
+    QWidget* _titleBlock = nullptr;
+    QLabel* _iconTile = nullptr;
     QLabel* _title = nullptr;
     QLabel* _totals = nullptr;
+    QLabel* _loadTime = nullptr;
     QPushButton* _refreshButton = nullptr;
+    QPushButton* _importButton = nullptr;
     QPushButton* _addButton = nullptr;
+    QWidget* _searchCard = nullptr;
+    QWidget* _searchGroup = nullptr;
+    QPushButton* _filtersButton = nullptr;
+    QFrame* _filterPanel = nullptr;
+    QPushButton* _filtersDone = nullptr;
     QLineEdit* _searchBox = nullptr;
     QComboBox* _searchField = nullptr;
     QComboBox* _searchMatch = nullptr;
@@ -219,7 +250,7 @@ private:
     QTableView* _table = nullptr;
     QListWidget* _list = nullptr;
     QListWidget* _grid = nullptr;
-    QPushButton* _viewToggle = nullptr;
+    CollectionViewToggle* _viewToggle = nullptr;
     MembersTableModel* _model = nullptr;
     QLabel* _empty = nullptr;
     DataPagination* _pager = nullptr;
@@ -237,7 +268,7 @@ private:
     std::vector<std::pair<std::string, QPushButton*>> _smartChips;
     QPushButton* _smartClear = nullptr;
     QPushButton* _smartDone = nullptr;
-    class MemberMatchDelegate* _matchDelegate = nullptr;
+    class MemberCellDelegate* _matchDelegate = nullptr;
     std::optional<std::pair<std::string, bool>> _pendingReview;  // member id, edit
     QString _bannerText;
     bool _bannerIsError = false;

@@ -1,13 +1,8 @@
 // The export of the selected members: the format and file are chosen on the UI thread; the
 // members are gathered, the file built and written on a worker.
-#include <QButtonGroup>
 #include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPointer>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "core/config/app_config.h"
 #include "core/services/interfaces/library_service.h"
@@ -16,6 +11,7 @@
 #include "core/utils/support_logger.h"
 #include "features/members/domain/member_export.h"
 #include "features/members/domain/member_table_columns.h"
+#include "features/members/presentation/member_export_format_dialog.h"
 #include "features/members/presentation/members_page.h"
 #include "features/members/presentation/members_page_texts.h"
 #include "features/members/presentation/members_table_model.h"
@@ -25,26 +21,9 @@ namespace shelvora {
 namespace {
 
 std::optional<std::string> chooseMemberExportFormat(QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(membersText(&MemberPageTexts::exportTitle));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* group = new QButtonGroup(&dialog);
-    const std::vector<std::string_view MemberPageTexts::*> labels{&MemberPageTexts::formatCsv, &MemberPageTexts::formatXlsx,
-                                                                  &MemberPageTexts::formatXls, &MemberPageTexts::formatOds};
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        auto* choice = new QRadioButton(membersText(labels[i]), &dialog);
-        choice->setChecked(i == 0);
-        group->addButton(choice, static_cast<int>(i));
-        layout->addWidget(choice);
-    }
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(membersText(&MemberPageTexts::cancel), QDialogButtonBox::RejectRole);
-    buttons->addButton(membersText(&MemberPageTexts::exportAction), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    MemberExportFormatDialog dialog(parent);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return memberExportExtensions()[static_cast<std::size_t>(std::max(group->checkedId(), 0))];
+    return dialog.selectedFormat();
 }
 
 }  // namespace

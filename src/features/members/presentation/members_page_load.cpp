@@ -2,6 +2,8 @@
 // is the newest.
 #include <chrono>
 
+#include <QTableView>
+
 #include "core/config/app_config.h"
 #include "core/services/interfaces/library_service.h"
 #include "core/services/interfaces/member_service.h"
@@ -87,6 +89,7 @@ void MembersPage::load(bool showLoading) {
 
 void MembersPage::applyLoad(LoadAnswer answer, bool lookups) {
     _total = answer.list.total;
+    _lastLoadMs = answer.milliseconds;
     _overallTotal = answer.list.overallTotal;
     if (lookups) {
         _memberTypes.clear();
@@ -111,6 +114,10 @@ void MembersPage::applyLoad(LoadAnswer answer, bool lookups) {
     _model->setPage(std::move(answer.list.members),
                     memberExportColumns(fieldColumns(), _columnOrder, LocalizationScope::current().language()),
                     datePattern);
+    const auto& columns = _model->columns();
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        _table->setColumnWidth(static_cast<int>(column) + 1, memberColumnWidth(columns[column].key));
+    }
     if (_bannerIsError) showError({});
     if (_refreshing) showStatus(membersText(&MemberPageTexts::refreshed));
     _refreshing = false;

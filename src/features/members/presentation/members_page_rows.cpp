@@ -2,6 +2,8 @@
 // question, runs its one service call on a worker and changes only its own row and the banner.
 #include <nlohmann/json.hpp>
 
+#include <QTableView>
+
 #include "core/config/app_config.h"
 #include "core/services/interfaces/member_service.h"
 #include "core/utils/date_formatter.h"
@@ -131,6 +133,7 @@ void MembersPage::deleteMember(const Member& member) {
     if (!confirmed) return;
     const std::string id = member.id;
     _busyMemberIds.insert(id);
+    _table->viewport()->update();  // the status pill shows the working state
     showStatus(memberFormText(&MemberFormTexts::deleting));
     SupportLogger::action("MembersPage", "delete", "member=" + id);
     auto members = memberService();
@@ -138,6 +141,7 @@ void MembersPage::deleteMember(const Member& member) {
         this, [members, id] { members->deleteMember(id); },
         [this, id] {
             _busyMemberIds.erase(id);
+            _table->viewport()->update();  // the status pill shows the working state
             _model->removeMember(id);
             showStatus(memberFormText(&MemberFormTexts::deleted));
             renderMembers();
@@ -146,6 +150,7 @@ void MembersPage::deleteMember(const Member& member) {
             const std::string message = describeFailure(failure);
             SupportLogger::error("MembersPage", "delete", message);
             _busyMemberIds.erase(id);
+            _table->viewport()->update();  // the status pill shows the working state
             showError(QString::fromStdString(message));
         });
 }
@@ -154,6 +159,7 @@ void MembersPage::changeMemberStatus(const Member& member) {
     const std::string id = member.id;
     const std::string status = nextMemberStatus(member.status);
     _busyMemberIds.insert(id);
+    _table->viewport()->update();  // the status pill shows the working state
     showStatus(memberFormText(&MemberFormTexts::updatingStatus));
     SupportLogger::action("MembersPage", "status", "member=" + id + "; status=" + status);
     auto members = memberService();
@@ -161,6 +167,7 @@ void MembersPage::changeMemberStatus(const Member& member) {
         this, [members, id, status] { return members->updateMemberStatus(id, status); },
         [this, id](Member updated) {
             _busyMemberIds.erase(id);
+            _table->viewport()->update();  // the status pill shows the working state
             putMember(updated);
             showStatus(memberFormText(&MemberFormTexts::statusUpdated));
         },
@@ -168,6 +175,7 @@ void MembersPage::changeMemberStatus(const Member& member) {
             const std::string message = describeFailure(failure);
             SupportLogger::error("MembersPage", "status", message);
             _busyMemberIds.erase(id);
+            _table->viewport()->update();  // the status pill shows the working state
             showError(QString::fromStdString(message));
         });
 }

@@ -67,12 +67,18 @@ int MembersTableModel::columnCount(const QModelIndex& parent) const {
 QVariant MembersTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Member& member = _members[static_cast<std::size_t>(index.row())];
+    if (role == MemberIdRole) return QString::fromStdString(member.id);
     if (index.column() == 0) {
         if (role != Qt::CheckStateRole || !_selection) return {};
         return _selection->isSelected(member.id) ? Qt::Checked : Qt::Unchecked;
     }
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const auto& column = _columns[static_cast<std::size_t>(index.column() - 1)];
+    if (role == ColumnKeyRole) return QString::fromStdString(column.key);
+    if (role == CopyValueRole) {
+        if (column.key != "email" && column.key != "phone") return {};
+        return QString::fromStdString(memberExportValue(_datePattern, member, column)).trimmed();
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     return QString::fromStdString(memberExportValue(_datePattern, member, column));
 }
 

@@ -18,6 +18,10 @@ class MemberSelection;
 class MembersTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Roles beside the display text: the member's id (every cell), the column's key (every cell
+    // but the tick) and, on the e-mail and phone cells, the value a copy puts on the clipboard.
+    enum Role { MemberIdRole = Qt::UserRole + 1, ColumnKeyRole, CopyValueRole };
+
     explicit MembersTableModel(QObject* parent = nullptr);
 
     void setPage(std::vector<Member> members, std::vector<MemberExportColumn> columns, std::string datePattern);

@@ -26,10 +26,12 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
 #include "features/settings/domain/database_backup_labels.h"
+#include "features/cloud_backup/presentation/cloud_backup_panel.h"
 #include "features/settings/presentation/backup_history_card.h"
 #include "features/settings/presentation/backup_service_notifier.h"
 #include "features/settings/presentation/backup_settings_dialog.h"
 #include "features/settings/presentation/database_backup_parts.h"
+#include "features/settings/presentation/recovery_copies_card.h"
 
 namespace shelvora {
 namespace {
@@ -140,7 +142,14 @@ void DatabaseBackupPage::build() {
         auto* back = new QPushButton(text(t.back), header);
         back->setObjectName(QStringLiteral("backButton"));
         AppTheme::setButtonVariant(back, ButtonVariant::Text);
-        connect(back, &QPushButton::clicked, this, [this] { _options.onBack(); });
+        connect(back, &QPushButton::clicked, this, [this] {
+            // Unsaved cloud backup settings ask first.
+            if (_cloudPanel) {
+                _cloudPanel->requestLeave(_options.onBack);
+            } else {
+                _options.onBack();
+            }
+        });
         headerLayout->addWidget(back);
     }
     auto* headerTitle = new QLabel(text(t.title), header);
@@ -311,6 +320,15 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
     }
     _historyCard = new BackupHistoryCard(texts(), std::move(historyActions), page);
     column->addWidget(_historyCard);
+    if (_options.cloudBackupPanel && _config.mode() == AppMode::Local && _config.isAdmin()) {
+        _cloudPanel = _options.cloudBackupPanel(page);
+        column->addWidget(_cloudPanel);
+    }
+    if (canRestore() && _options.restore.recoveryCopies) {
+        column->addWidget(new RecoveryCopiesCard(
+            _options.restore.recoveryCopies,
+            {.openFolder = _options.openFolder, .dateText = [this](auto instant) { return dateText(instant); }}, page));
+    }
     column->addStretch();
     return scroll;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QTime>
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "core/services/backup_record.h"
+#include "features/cloud_backup/presentation/cloud_backup_panel.h"
 #include "features/settings/presentation/local_restore_dialogs.h"
 #include "features/settings/presentation/recovery_key_dialog.h"
 
@@ -39,6 +41,8 @@ struct DatabaseBackupPageOptions {
     LocalRestoreOptions restore;
     // The recovery key in the backup settings (administrators in local mode). Unset: not offered.
     RecoveryKeyDialog::Reveal revealRecoveryKey;
+    // The cloud backup section below the local backups (administrators in local mode). Unset: none.
+    std::function<CloudBackupPanel*(QWidget* parent)> cloudBackupPanel;
 };
 
 // The workspace page of the local database backups: the schedule and the last run, manual
@@ -60,6 +64,7 @@ public:
     void openRestore(std::optional<QString> archive = std::nullopt);
     bool canRestore() const;
     bool historyVisible() const { return _historyVisible; }
+    CloudBackupPanel* cloudBackupPanel() const { return _cloudPanel; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -98,6 +103,7 @@ private:
     BackupProgressCard* _progress = nullptr;
     BackupHistoryCard* _historyCard = nullptr;
     int _summaryColumns = 0;
+    QPointer<CloudBackupPanel> _cloudPanel;
 };
 
 }  // namespace shelvora

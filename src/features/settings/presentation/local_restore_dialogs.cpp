@@ -197,7 +197,9 @@ RestoreCheckDialog::RestoreCheckDialog(std::shared_ptr<LocalRestoreBackend> back
     keyDirection.setTextDirection(Qt::LeftToRight);
     keyDirection.setAlignment(Qt::AlignLeft);
     _key->document()->setDefaultTextOption(keyDirection);
-    _key->setPlaceholderText(QStringLiteral("SRK1-XXXXX-XXXXX-…"));
+    // Isolated left to right: the placeholder is drawn in the dialog's direction, which would
+    // otherwise move the trailing "-…" to the front in Arabic.
+    _key->setPlaceholderText(QStringLiteral("\u2066SRK1-XXXXX-XXXXX-…\u2069"));
     _key->setTabChangesFocus(true);
     _key->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     const int line = _key->fontMetrics().lineSpacing();

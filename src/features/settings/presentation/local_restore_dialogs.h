@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "features/cloud_backup/data/local_restore_flow.h"
+#include "features/cloud_backup/data/recovery_copies.h"
 
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,8 @@ struct LocalRestoreOptions {
     std::function<void(QWidget* restartScreen)> showRestartScreen;
     // The code the review asks to type. Unset: six random digits from the secure source.
     std::function<int()> confirmationCode;
+    // The copies that restores set aside beside the data. None: the page lists none.
+    std::shared_ptr<RecoveryCopies> recoveryCopies;
 };
 
 // The text of a failed check or staging, as the dialogs show it.

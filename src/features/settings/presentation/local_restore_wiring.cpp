@@ -21,6 +21,7 @@ LocalRestoreOptions makeLocalRestoreOptions(AppConfig& config) {
                                        .crashPoint = {}});
     LocalRestoreOptions options;
     options.backend = std::make_shared<LocalRestoreFlow>(std::move(engine), config.backupService());
+    options.recoveryCopies = std::make_shared<RecoveryCopies>([] { return PathHelper::getDataDirectory(); });
     AppConfig* state = &config;
     options.restartApplication = [state] {
         state->saveConfig();

@@ -1,5 +1,9 @@
 #include "features/cloud_backup/data/cloud_backup_service.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -10,6 +14,7 @@
 #include "features/cloud_backup/data/cloud_backup_pending_upload.h"
 #include "features/cloud_backup/data/cloud_backup_settings_file.h"
 #include "features/cloud_backup/domain/cloud_backup_provider_exception.h"
+#include "cloud_backup_installation.h"
 #include "portable_restore_test_support.h"
 #include "support/fake_backup_service.h"
 #include "support/fake_clock.h"
@@ -438,6 +443,90 @@ TEST_P(CloudBackupServiceRulesTest, InterruptedUploadResumesWithTheSameContainer
     EXPECT_EQ(drive.bytesReceived(), record->size);  // only the rest was sent
     EXPECT_NE(logRecording.text().find("CloudBackup: resuming an interrupted upload"), std::string::npos);
     EXPECT_FALSE(fs::exists(service->pendingUploadFolder()));
+}
+
+// A process killed (SIGKILL) at each step of a backup: the settings file is whole, the next start
+// removes the staging folders, and the next backup finishes, resuming a kept upload under the
+// same name at the offset the drive holds.
+TEST(CloudBackupCrash, AKillAtEveryStepLeavesSettingsWholeAndTheNextBackupResumes) {
+    const std::vector<std::string> steps = {"staging-created", "archive-written", "container-kept", "uploading-half",
+                                            "uploaded",        "verified",        "recorded"};
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        FakeCloudDrive drive(FakeCloudDrive::Kind::google);
+        drive.switches().rotateRefreshToken = false;  // the killed process cannot hand a new one back
+        testing::CloudBackupInstallation a(drive, "Book", 5);
+        a.store->executeTransaction([](sqlite::Connection& db) {
+            db.execute("CREATE TABLE IF NOT EXISTS bulk (id INTEGER PRIMARY KEY, payload BLOB)");
+            for (int i = 0; i < 7; ++i) db.execute("INSERT INTO bulk (payload) VALUES (randomblob(1048576))");
+        });
+        a.ready("googleDrive");
+        a.service->saveSettings(a.service->settings().copyWith({.fullBackup = false}));
+        const auto settingsFile = cloud_backup_settings_file::pathFor(a.local);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                // The child's own process state: a store and a service of its own.
+                (void)a.store.release();  // the parent's connection is not the child's to close
+                a.openStore();
+                a.crashPoint = [&step](std::string_view reached) {
+                    if (reached == step) ::raise(SIGKILL);
+                };
+                auto service = a.makeService();
+                service->setSessionActive(true);
+                service->initialize("Connected.");
+                if (step == "uploading-half") {
+                    service->addChangeListener([&service] {
+                        const auto progress = service->progress();
+                        if (progress && progress->stage == "uploading" && progress->completed >= 5242880) ::raise(SIGKILL);
+                    });
+                }
+                service->backupNow();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+
+        // The settings file is whole: absent, or read without a format error.
+        std::optional<CloudBackupSettings> stored;
+        EXPECT_NO_THROW(stored = cloud_backup_settings_file::read(settingsFile));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->lastVerifiedObject.has_value(), step == "recorded");
+        const auto pending = cloud_backup_pending_upload::find(a.service->pendingUploadFolder());
+        const bool kept = step == "container-kept" || step == "uploading-half" || step == "uploaded" || step == "verified";
+        EXPECT_EQ(pending.has_value(), kept);
+        const std::uint64_t receivedBefore = drive.bytesReceived();
+
+        // The next start: staging goes, the upload waits to be resumed.
+        a.service.reset();
+        a.portable->cleanupAbandonedStaging();
+        EXPECT_TRUE(a.workFolders().empty());
+        a.service = a.makeService();
+        a.service->setSessionActive(true);
+        a.service->initialize("Connected.");
+        EXPECT_NO_THROW(a.service->backupNow());
+        const auto settings = a.service->settings();
+        ASSERT_TRUE(settings.lastVerifiedObject);
+        const std::string id = (*settings.lastVerifiedObject)["id"].get<std::string>();
+        ASSERT_TRUE(drive.file(id));
+        EXPECT_TRUE(a.workFolders().empty());
+        EXPECT_FALSE(fs::exists(a.service->pendingUploadFolder()));
+        if (step == "recorded") {
+            EXPECT_TRUE(a.service->upToDate());  // already recorded: nothing more to send
+        }
+        if (pending) {
+            EXPECT_EQ(drive.file(id)->name, pending->name);
+            if (step == "uploading-half") {
+                EXPECT_GE(receivedBefore, 5242880u);
+                EXPECT_EQ(drive.bytesReceived(), pending->size);  // only the rest was sent
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GoogleDrive, CloudBackupServiceRulesTest, ::testing::Values(FakeCloudDrive::Kind::google));

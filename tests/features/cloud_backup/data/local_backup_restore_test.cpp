@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/local_business_profile_store.h"
+#include "core/database/sqlite/password_hash_salt.h"
 #include "core/services/backup_service/backup_test_support.h"
+#include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/backup_service/carried_string_key.h"
 #include "core/services/security_service.h"
 #include "core/utils/base64.h"
 #include "features/cloud_backup/crypto/cloud_backup_crypto_exception.h"
+#include "features/cloud_backup/crypto/cloud_backup_digest.h"
 #include "features/cloud_backup/crypto/installation_recovery_key.h"
 #include "features/cloud_backup/data/local_restore_flow.h"
 #include "portable_restore_test_support.h"
@@ -27,15 +31,50 @@ std::string localRestoreCodeOf(const std::function<void()>& action) {
     return "ok";
 }
 
-// A full local backup made by installation A (key A), as its backup engine writes it.
-// Each installation has its own string-encryption key (gateway secrets).
-void useStringKeyOf(char installation) {
-    SecurityService::configureKeys({[] { return std::string("salt"); },
+// Each installation has its own string-encryption key (gateway secrets) and keeps its password
+// salt in its own database.
+void useKeysOf(char installation, SqliteDatabase* store = nullptr) {
+    SecurityService::configureKeys({[store] { return store ? getOrCreatePasswordHashSalt(*store) : std::string("salt"); },
                                     [installation] { return "base64:" + base64Encode(std::string(32, installation)); }});
 }
+void useStringKeyOf(char installation) { useKeysOf(installation); }
 
+constexpr const char* kAdministratorOfA = "head@org-a.example";
+constexpr const char* kPasswordOfA = "secret12";
+
+// A digest of every table of the database: its rows as JSON, sorted. Paths below `localRoot` read
+// as "<local>" (a restore moves managed paths to the new folder) and gateway secrets read as
+// their plain text under the string key configured now (a restore re-encrypts them).
+std::map<std::string, std::string> tableDigests(const fs::path& database, const std::string& key, const fs::path& localRoot) {
+    auto db = testing::openDirect(database, key);
+    std::map<std::string, std::string> digests;
+    const auto tables = db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    for (const auto& table : tables) {
+        const std::string name = table.at("name").get<std::string>();
+        std::vector<std::string> rows;
+        for (auto row : db.query("SELECT * FROM " + sqlite::quoteIdentifier(name))) {
+            if (row.contains("encrypted_secret") && row["encrypted_secret"].is_string()) {
+                row["encrypted_secret"] = SecurityService::decryptString(row["encrypted_secret"].get<std::string>());
+            }
+            std::string text = row.dump();
+            const std::string root = localRoot.string();
+            for (auto at = text.find(root); at != std::string::npos; at = text.find(root, at)) {
+                text.replace(at, root.size(), "<local>");
+            }
+            rows.push_back(std::move(text));
+        }
+        std::sort(rows.begin(), rows.end());
+        std::string joined;
+        for (const auto& row : rows) joined += row + "\n";
+        digests[name] = sha256Hex(joined);
+    }
+    return digests;
+}
+
+// A full local backup made by installation A (key A): its administrator, whose picture is a
+// managed file, a gateway secret, and what its backup engine writes.
 fs::path localBackupOfInstallationA(testing::BackupWorld& a) {
-    useStringKeyOf('A');
+    useKeysOf('A', a.store.get());
     const std::string secret = SecurityService::encryptString(R"({"api_key":"sms-secret-of-A"})");
     a.store->executeTransaction([&](sqlite::Connection& db) {
         db.execute("INSERT INTO tenants (id, name) VALUES ('local-organization', 'Org A')");
@@ -44,6 +83,15 @@ fs::path localBackupOfInstallationA(testing::BackupWorld& a) {
                    "VALUES ('gw-1', 'local-organization', 'sms', 'http', ?)",
                    {secret});
     });
+    LocalBusinessProfileStore([&a]() -> SqliteDatabase& { return *a.store; })
+        .saveUserInfo({{"name", "Head of A"},
+                       {"email", kAdministratorOfA},
+                       {"role", "admin"},
+                       {"is_system_admin", 1},
+                       {"profile_image", (a.localData / "profiles" / "head.jpg").string()},
+                       {"password", SecurityService::hashPassword(kPasswordOfA)}},
+                      ProfileSaveContext::FirstRunSetup);
+    testing::PortableRestoreWorld::writeFile(a.localData / "profiles" / "head.jpg", "portrait of A's head");
     testing::PortableRestoreWorld::writeFile(a.localData / "covers" / "a.jpg", "cover of A");
     auto engine = a.service();
     engine->initialize();
@@ -60,6 +108,7 @@ fs::path localBackupOfInstallationA(testing::BackupWorld& a) {
 TEST(LocalBackupRestore, RestoresOnANewMachineWithTheRecoveryKey) {
     testing::BackupWorld a;
     const fs::path archive = localBackupOfInstallationA(a);
+    const auto digestsOfA = tableDigests(a.localData / "shelvora.sqlite", testing::kKeyA, a.localData);
     testing::PortableRestoreWorld b(testing::kKeyB);
     useStringKeyOf('B');
     auto store = b.unopenedStore();
@@ -98,6 +147,31 @@ TEST(LocalBackupRestore, RestoresOnANewMachineWithTheRecoveryKey) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(SecurityService::decryptString(stored->toJson().get<std::string>()), R"({"api_key":"sms-secret-of-A"})");
     EXPECT_FALSE(restored.tableExists(carried_string_key::kTable));
+    restored.close();
+
+    // Every table holds what A's did, byte for byte once managed paths and re-encrypted secrets
+    // are read through; the picture's path now points into B's own folder.
+    const auto digestsOfB = tableDigests(b.local / "shelvora.sqlite", testing::kKeyB, b.local);
+    ASSERT_EQ(digestsOfB.size(), digestsOfA.size());
+    for (const auto& [table, digest] : digestsOfA) {
+        ASSERT_TRUE(digestsOfB.contains(table)) << table;
+        EXPECT_EQ(digestsOfB.at(table), digest) << table;
+    }
+    EXPECT_GT(digestsOfA.size(), 20u);
+    const auto picture = testing::openDirect(b.local / "shelvora.sqlite", testing::kKeyB)
+                             .queryValue("SELECT profile_image FROM users WHERE email = ?", {std::string(kAdministratorOfA)});
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->toJson().get<std::string>(), (b.local / "profiles" / "head.jpg").string());
+    EXPECT_TRUE(fs::exists(b.local / "profiles" / "head.jpg"));
+
+    // A's administrator signs in on B with A's password: the salt came with the data.
+    store->init();
+    useKeysOf('B', store.get());
+    SqliteAuthService auth(*store, nullptr);
+    EXPECT_FALSE(auth.login(kAdministratorOfA, "secret13").success);
+    const auto signedIn = auth.login(kAdministratorOfA, kPasswordOfA);
+    ASSERT_TRUE(signedIn.success) << signedIn.message.value_or("");
+    EXPECT_EQ(signedIn.data->email, kAdministratorOfA);
     SecurityService::configureKeys({});
 }
 

@@ -8,6 +8,7 @@
 
 #include "features/cloud_backup/data/portable_archive_path.h"
 #include "features/cloud_backup/data/portable_restore_journal.h"
+#include "features/cloud_backup/data/recovery_copies.h"
 #include "portable_restore_test_support.h"
 
 namespace shelvora {
@@ -343,6 +344,149 @@ TEST(PortableRestore, CleanupRemovesWorkFoldersAndAbandonedRestoreFolders) {
     const std::string id = (*portable_restore_journal::read(engine.journalFile()))["id"];
     engine.cleanupAbandonedStaging();
     EXPECT_TRUE(fs::exists(world.data / (".local-restore-" + id)));
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+// --- Recovery copies ---------------------------------------------------------------------------
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PortableRestoreWorld;
+using Kind = RecoveryCopy::Kind;
+
+std::string recoveryCopyCodeOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const PortableBackupException& error) {
+        return error.code();
+    } catch (const std::exception& error) {
+        return std::string("other: ") + error.what();
+    }
+    return "ok";
+}
+
+// A copy folder of `bytes` bytes in two files, one of them nested.
+void makeCopy(const fs::path& data, const std::string& name, std::size_t bytes) {
+    PortableRestoreWorld::writeFile(data / name / "shelvora.sqlite", std::string(bytes - 1, 'x'));
+    PortableRestoreWorld::writeFile(data / name / "covers" / "a.jpg", "y");
+}
+
+}  // namespace
+
+TEST(RecoveryCopies, ListsOnlyTheCopiesNewestFirstAndKeepsTheNewestPreviousData) {
+    testing::TemporaryDirectory temp;
+    const fs::path data = temp.path();
+    makeCopy(data, ".local-recovery-1700000000000000", 100);
+    makeCopy(data, ".local-recovery-1750000000000000", 200);
+    makeCopy(data, ".local-failed-1760000000000000", 300);
+    makeCopy(data, ".local-abandoned-1740000000000000", 400);
+    // Not copies: the live data, a staged restore, a short id, a file and a link named like one,
+    // and a copy's name with letters.
+    makeCopy(data, "local", 10);
+    makeCopy(data, ".local-restore-1770000000000000", 10);
+    makeCopy(data, ".local-recovery-123456789", 10);
+    makeCopy(data, ".local-recovery-17000000000000ab", 10);
+    PortableRestoreWorld::writeFile(data / ".local-failed-1780000000000000", "file");
+    fs::create_directory_symlink(data / "local", data / ".local-recovery-1790000000000000");
+    // A link inside a copy is not followed or counted.
+    fs::create_symlink(data / "local" / "shelvora.sqlite", data / ".local-recovery-1750000000000000" / "link");
+
+    const std::vector<RecoveryCopy> copies = RecoveryCopies([data] { return data; }).list();
+    struct Expected {
+        const char* name;
+        Kind kind;
+        std::uint64_t bytes;
+        bool deletable;
+    };
+    const std::vector<Expected> expected{
+        {".local-failed-1760000000000000", Kind::InterruptedRestore, 300, true},
+        {".local-recovery-1750000000000000", Kind::PreviousData, 200, false},
+        {".local-abandoned-1740000000000000", Kind::SetAsideRestore, 400, true},
+        {".local-recovery-1700000000000000", Kind::PreviousData, 100, true},
+    };
+    ASSERT_EQ(copies.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(copies[i].name, expected[i].name);
+        EXPECT_EQ(copies[i].kind, expected[i].kind) << expected[i].name;
+        EXPECT_EQ(copies[i].sizeBytes, expected[i].bytes) << expected[i].name;
+        EXPECT_EQ(copies[i].deletable, expected[i].deletable) << expected[i].name;
+    }
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(copies[1].madeAt.time_since_epoch()).count(), 1750000000);
+
+    // Nothing at all: an empty list, also when the data folder does not exist yet.
+    EXPECT_TRUE(RecoveryCopies([data] { return data / "missing"; }).list().empty());
+}
+
+TEST(RecoveryCopies, DeletesOnlyAListedCopyThatIsNotKept) {
+    testing::TemporaryDirectory temp;
+    const fs::path data = temp.path();
+    makeCopy(data, ".local-recovery-1700000000000000", 100);
+    makeCopy(data, ".local-recovery-1750000000000000", 200);
+    makeCopy(data, ".local-failed-1760000000000000", 300);
+    makeCopy(data, "local", 10);
+    makeCopy(data, ".local-restore-1770000000000000", 10);
+    fs::create_directory_symlink(data / "local", data / ".local-failed-1790000000000000");
+    const RecoveryCopies copies([data] { return data; });
+
+    const std::vector<std::pair<std::string, std::string>> refusals{
+        {"local", "portable_recovery_copy_invalid"},
+        {"", "portable_recovery_copy_invalid"},
+        {"../local", "portable_recovery_copy_invalid"},
+        {".local-recovery-1700000000000000/covers", "portable_recovery_copy_invalid"},
+        {".local-restore-1770000000000000", "portable_recovery_copy_invalid"},
+        {".local-failed-1790000000000000", "portable_recovery_copy_invalid"},  // a link
+        {".local-recovery-1800000000000000", "portable_recovery_copy_invalid"},  // not there
+        {".local-recovery-1750000000000000", "portable_recovery_copy_kept"},
+    };
+    for (const auto& [name, code] : refusals) {
+        EXPECT_EQ(recoveryCopyCodeOf([&] { copies.remove(name); }), code) << name;
+    }
+    EXPECT_TRUE(fs::exists(data / "local" / "shelvora.sqlite"));
+    EXPECT_TRUE(fs::exists(data / ".local-restore-1770000000000000"));
+    EXPECT_EQ(copies.list().size(), 3u);
+
+    copies.remove(".local-failed-1760000000000000");
+    copies.remove(".local-recovery-1700000000000000");
+    const auto left = copies.list();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, ".local-recovery-1750000000000000");
+    EXPECT_FALSE(left[0].deletable);
+    EXPECT_FALSE(fs::exists(data / ".local-failed-1760000000000000"));
+    EXPECT_TRUE(fs::exists(data / "local"));  // the link's target
+    EXPECT_EQ(copies.folderOf(".local-recovery-1750000000000000"), data / ".local-recovery-1750000000000000");
+}
+
+// After an installed restore the previous data is the one copy, and it is kept; a deletion that a
+// crash cut short is neither listed nor left behind after the next start.
+TEST(RecoveryCopies, ARestoreLeavesItsPreviousDataKeptAndStartUpFinishesCutDeletions) {
+    PortableRestoreWorld world;
+    world.stageRestore(false);
+    auto store = world.unopenedStore();
+    auto engine = world.service(*store);
+    const auto before = std::chrono::system_clock::now() - std::chrono::minutes(5);
+    ASSERT_TRUE(engine.applyPendingRestore());
+    engine.acknowledgeRestoredSession();
+
+    const RecoveryCopies copies([data = world.data] { return data; });
+    auto listed = copies.list();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].kind, Kind::PreviousData);
+    EXPECT_FALSE(listed[0].deletable);
+    EXPECT_GT(listed[0].sizeBytes, fs::file_size(world.data / listed[0].name / "shelvora.sqlite") - 1);
+    EXPECT_GT(listed[0].madeAt, before);
+    EXPECT_LT(listed[0].madeAt, std::chrono::system_clock::now() + std::chrono::seconds(1));
+
+    makeCopy(world.data, ".local-deleting-recovery-1700000000000000", 50);
+    EXPECT_EQ(copies.list().size(), 1u);
+    engine.cleanupAbandonedStaging();
+    EXPECT_FALSE(fs::exists(world.data / ".local-deleting-recovery-1700000000000000"));
+    EXPECT_TRUE(fs::exists(world.data / listed[0].name));
+    EXPECT_EQ(world.localTitles().substr(0, 4), "New0");
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "core/errors/errors.h"
 #include "core/services/implementations/cloud/cloud_request.h"
+#include "features/collection_manager/domain/digital_resource_storage.h"
 #include "support/error_text.h"
 #include "support/fake_cloud_api.h"
 
@@ -222,6 +226,79 @@ TEST_F(CloudCollectionRepositoryTest, ImportLimitsAreRefusedBeforeAnyCallAndPeri
     cloud.server.on("POST", "/collection/items/import-jobs", FakeHttpResponse::json(200, R"({"job":{"id":"j"}})"));
     EXPECT_EQ(repository->createImportJob(std::nullopt, "   ")["job"]["id"], "j");
     EXPECT_EQ(cloud.lastRequest().body, R"({"tenant_id":"org-7","mode":"create","dryRun":false})");
+}
+
+namespace {
+
+// The text of a multipart form field of a request body.
+std::string digitalFormPart(const std::string& body, const std::string& name) {
+    const auto header = body.find("name=\"" + name + "\"");
+    if (header == std::string::npos) return "<absent>";
+    const auto start = body.find("\r\n\r\n", header) + 4;
+    return body.substr(start, body.find("\r\n", start) - start);
+}
+
+CollectionMaterialTypePreset digitalEbookType() {
+    return CollectionMaterialTypePreset::fromJson(Json{{"key", "ebook"}, {"name", "eBook"}, {"nature", "Digital"}});
+}
+
+}  // namespace
+
+// A newly chosen file of a copy goes up to the digital-resources address with the organization,
+// its storage path, the copy's library and the upload key, and the row keeps the stored path; a
+// refused upload fails with the caller's sentence and sends no second file.
+TEST_F(CloudCollectionRepositoryTest, ChosenDigitalFilesAreUploadedAndTheRowsKeepTheirStoredPaths) {
+    const auto source = folder.path() / "Report.pdf";
+    std::ofstream(source) << "%PDF-1.7 report";
+    const Json chosen = {{"name", "Report.pdf"}, {"extension", "pdf"}, {"resourceKey", "k1"}, {"sourcePath", source.string()}};
+    const Json payload = {{"copyFields", Json::object()},
+                          {"copyRows", Json::array({Json{{"accessionNumber", "EB/1 a"}, {"chooseFile", chosen}},
+                                                    Json{{"accessionNumber", "EB-2"}, {"chooseFile", "/org-7/old.pdf"}}})}};
+    cloud.server.on("POST", "/collection/items/digital-resources", FakeHttpResponse::json(200, R"({"ok":true})"));
+    const Json stored = repository->storeDigitalResources(digitalEbookType(), " L1 ", payload, "Could not upload.");
+    const auto uploads = requestsTo("/collection/items/digital-resources");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(digitalFormPart(uploads[0].body, "tenant_id"), "org-7");
+    EXPECT_EQ(digitalFormPart(uploads[0].body, "storage_path"), "org-7/Collections/eBooks/EB-1-a-k1.pdf");
+    EXPECT_EQ(digitalFormPart(uploads[0].body, "library_id"), "L1");
+    EXPECT_EQ(digitalFormPart(uploads[0].body, "idempotency_key"), "collection-digital:k1");
+    EXPECT_NE(uploads[0].body.find("%PDF-1.7 report"), std::string::npos);
+    EXPECT_EQ(stored["copyRows"][0]["chooseFile"], "/org-7/Collections/eBooks/EB-1-a-k1.pdf");
+    EXPECT_EQ(stored["copyRows"][0]["digitalStorageProvider"], "cloudflare-r2");
+    EXPECT_EQ(stored["copyRows"][1]["chooseFile"], "/org-7/old.pdf");  // already stored: not sent again
+
+    cloud.server.on("POST", "/collection/items/digital-resources",
+                    FakeHttpResponse::json(507, R"({"message":"Storage quota exceeded."})"));
+    EXPECT_EQ(messageOf<DigitalResourceError>(
+                  [&] { repository->storeDigitalResources(digitalEbookType(), "L1", payload, "Could not upload."); }),
+              "Could not upload.");
+    // A physical record's payload is passed on untouched, without a request.
+    const auto sent = cloud.server.requestCount();
+    const auto book = CollectionMaterialTypePreset::fromJson(Json{{"key", "book"}, {"name", "Book"}, {"nature", "Physical"}});
+    EXPECT_EQ(repository->storeDigitalResources(book, "L1", payload, "x"), payload);
+    EXPECT_EQ(cloud.server.requestCount(), sent);
+}
+
+// Locally the chosen file is copied into the data folder's "Collections" under the type's folder.
+TEST(LocalDigitalResourcesTest, AChosenFileIsCopiedIntoTheDataFolder) {
+    testing::TemporaryDirectory folder;
+    CollectionRepositoryBackend backend;
+    backend.mode = [] { return AppMode::Local; };
+    backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
+    backend.localDataDirectory = [&folder] { return folder.path() / "data"; };
+    CollectionItemRepository repository(std::move(backend));
+    const auto source = folder.path() / "talk.mp3";
+    std::ofstream(source) << "ID3 talk";
+    const Json payload = {{"copyRows", Json::array({Json{{"accessionNumber", "AU-7"},
+                                                        {"uploadAudioFile",
+                                                         Json{{"name", "talk.mp3"}, {"resourceKey", "r9"},
+                                                              {"sourcePath", source.string()}}}}})}};
+    const auto audio = CollectionMaterialTypePreset::fromJson(Json{{"key", "audiobook"}, {"name", "Audio Book"}, {"nature", "Digital"}});
+    const Json stored = repository.storeDigitalResources(audio, "", payload, "Could not store.");
+    EXPECT_EQ(stored["copyRows"][0]["uploadAudioFile"], "Local/Collections/AudioBooks/AU-7-r9.mp3");
+    std::ifstream copied(folder.path() / "data" / "Collections" / "AudioBooks" / "AU-7-r9.mp3");
+    std::string content((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "ID3 talk");
 }
 
 }  // namespace SHELVORA_UNIT_ID

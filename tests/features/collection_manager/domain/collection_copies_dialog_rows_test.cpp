@@ -192,6 +192,21 @@ TEST(CopyViewerFieldsTest, LabelsFromKeys) {
     EXPECT_EQ(copyLabelFromKey("__"), "__");
 }
 
+// Key and label together decide which cells get a clipboard button.
+TEST(CopyViewerFieldsTest, CopyableFieldsAreIdentifiersAndShelves) {
+    struct Case {
+        const char* field;
+        bool copyable;
+    };
+    for (const Case& c : {Case{R"({"key": "accessionNumber"})", true}, Case{R"({"key": "barcode"})", true},
+                          Case{R"({"key": "x1", "label": "QR Code"})", true}, Case{R"({"key": "shelfLocation"})", true},
+                          Case{R"({"key": "rack", "label": "Shelf"})", true}, Case{R"({"key": "status"})", false},
+                          Case{R"({"key": "qrCodeValue"})", false}, Case{R"({"label": "Price"})", false},
+                          Case{R"({"key": 7})", false}}) {
+        EXPECT_EQ(isCopyInformationCopyableField(Json::parse(c.field)), c.copyable) << c.field;
+    }
+}
+
 TEST(CopyDeletionTest, OnlyStoredTickedRowsAreAskedFor) {
     const Json baseline = Json::parse(R"([{"copyId": "c-1"}, {"copyId": "c-2"}])");
     Json rows = baseline;

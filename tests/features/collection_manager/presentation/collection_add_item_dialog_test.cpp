@@ -1,4 +1,4 @@
-#include <QComboBox>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +15,7 @@
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/utils/background_executor.h"
 #include "core/widgets/app_autocomplete_field.h"
+#include "core/widgets/app_select_menu.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_repository_values.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
@@ -100,6 +101,22 @@ TEST(CollectionAddItemDialogUi, PickerSwitchesTypeAndNarrowDialogUsesTheSelect) 
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialog.picker()->isVisible());
     EXPECT_TRUE(dialog.typeSelect()->isVisible());
+    // The narrow dialog's select field shows the chosen type and changes it from the keyboard.
+    EXPECT_EQ(dialog.typeSelect()->value(), std::optional<QString>("thesis"));
+    EXPECT_EQ(dialog.typeSelect()->options().label, "Select Material Type");
+    QTest::keyClick(dialog.typeSelect()->box(), Qt::Key_Space);
+    ASSERT_TRUE(dialog.typeSelect()->isMenuOpen());
+    QListView* list = dialog.typeSelect()->menu()->list();
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(dialog.selectedType().key, "book");
+    EXPECT_EQ(dialog.typeSelect()->value(), std::optional<QString>("book"));
+    EXPECT_TRUE(dialog.picker()->button("book")->isChecked());
+    // Narrower than 600, the footer's messages stand above its buttons.
+    EXPECT_FALSE(dialog.footerStacked());
+    dialog.resize(560, 700);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.footerStacked());
 }
 
 // Without a title the save is refused with the field named; without any library nothing can be

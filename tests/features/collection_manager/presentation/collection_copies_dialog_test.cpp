@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QTest>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -391,6 +394,35 @@ TEST_F(CollectionCopiesDialogTest, TheShortcutWaitsWhileBusyAndTicksWorkInEditMo
     EXPECT_TRUE(dialog->viewTable()->accessionHeadingButton()->isEnabled());
 }
 
+// The view table offers a clipboard button by accession numbers, barcodes and shelf locations that
+// are set, never by "Not set" or a status; a click copies the cell's text.
+TEST(CopyInformationTableTest, ClipboardButtonsStandByIdentifierAndShelfValuesOnly) {
+    CopyInformationTable table;
+    table.resize(1800, 400);
+    table.show();
+    const std::vector<Json> columns{Json{{"key", "accessionNumber"}, {"label", "Accession Number"}, {"type", "Text"}},
+                                    Json{{"key", "status"}, {"label", "Status"}, {"type", "Dropdown"}},
+                                    Json{{"key", "shelfLocation"}, {"label", "Shelf Location"}, {"type", "Text"}},
+                                    Json{{"key", "barcode"}, {"label", "Barcode"}, {"type", "Text"}}};
+    const Json rows = Json::parse(R"([{"accessionNumber": "ACC-0042", "status": "available", "shelfLocation": "R-1", "barcode": ""}])");
+    table.setEntries(columns, rows, {0}, false, {});
+    testing::processEventsFor(20);
+    EXPECT_EQ(table.columnWidth(0), 128);
+    EXPECT_EQ(table.columnWidth(1), 336);
+    EXPECT_FALSE(table.copyButtonRect(0, 1).isEmpty());
+    EXPECT_TRUE(table.copyButtonRect(0, 2).isEmpty());
+    EXPECT_FALSE(table.copyButtonRect(0, 3).isEmpty());
+    EXPECT_TRUE(table.copyButtonRect(0, 4).isEmpty());  // "Not set"
+    EXPECT_EQ(table.item(0, 1)->data(Qt::UserRole + 41).toString(), QStringLiteral("Copy: Accession Number"));
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.copyButtonRect(0, 3).center());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("R-1"));
+    // A click on the text beside it copies nothing.
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(0, 1)).topLeft() + QPoint(4, 4));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
 TEST_F(CollectionCopiesDialogTest, HeaderShowsTheAuthorAndTheToolbarStacksWhenNarrow) {
     auto dialog = openDialog();
     auto* author = dialog->findChild<QLabel*>(QStringLiteral("copy-information-item-author"));
@@ -453,10 +485,31 @@ TEST_F(CollectionCopiesPeriodicalTest, ScopesCountArrivedCopiesAndTheDueDayEmpti
     EXPECT_EQ(dialog->shownIssueGroups().size(), 1U);
     EXPECT_FALSE(button(*dialog, "periodical-record-arrival")->isVisibleTo(dialog.get()));
     EXPECT_EQ(button(*dialog, "copy-information-add")->text(), "Add Copy");
+    // Each scope's count stands in bold after its label; the button is named by both.
+    auto* controls = dialog->issueControls();
+    EXPECT_EQ(controls->scopeText("past")->text(), QStringLiteral("Past issues <b>2</b>"));
+    EXPECT_EQ(controls->scopeButton("archived")->accessibleName(), QStringLiteral("Archived issues 0"));
+    EXPECT_TRUE(controls->scopeButton("archived")->isEnabled());
+    // The list is 2240 wide, 2320 with the tick column of the past issues.
+    EXPECT_EQ(dialog->issueTable()->contentWidth(), 2240);
+    EXPECT_EQ(dialog->issueTable()->horizontalHeader()->height(), 42);
+    dialog->choosePeriodicalScope("past");
+    EXPECT_EQ(dialog->issueTable()->contentWidth(), 2320);
+    for (int line = 0; line < dialog->issueTable()->rowCount(); ++line) {
+        EXPECT_GE(dialog->issueTable()->rowHeight(line), 58);
+        EXPECT_LE(dialog->issueTable()->rowHeight(line), 72);
+    }
     dialog->choosePeriodicalScope("archived");
     auto* empty = dialog->issueEmptyState();
     EXPECT_TRUE(empty->isVisibleTo(dialog.get()));
     EXPECT_EQ(empty->title(), "No Archived Issues Available");
+    // One live region: announced once when shown, named by the title and the line, with no
+    // inner texts of its own.
+    EXPECT_EQ(empty->announcements(), 1);
+    EXPECT_EQ(empty->accessibleName(),
+              QStringLiteral("No Archived Issues Available. There are currently no records logged under this section."));
+    EXPECT_TRUE(empty->findChildren<QLabel*>().isEmpty());
+    EXPECT_GE(empty->height(), 224);
     // A search text shows the empty list instead of the panel.
     dialog->searchField()->setText("zzz");
     EXPECT_FALSE(empty->isVisibleTo(dialog.get()));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,7 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/collection_manager/presentation/collections/collections_search_card.h"
 #include "features/collection_manager/presentation/collections/collections_grid.h"
+#include "features/collection_manager/presentation/collections/collections_grid_card.h"
 #include "features/collection_manager/presentation/collections/collections_table.h"
 #include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/presentation/copies/collection_copies_opener.h"
@@ -45,6 +47,10 @@
 #include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
 #include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
+#include "features/collection_manager/presentation/collections/collections_copy_callbacks.h"
+#include "support/error_text.h"
+#include "support/fake_cloud_api.h"
+#include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -377,12 +383,74 @@ TEST_F(CollectionsPageTest, TheGridViewIsSavedAndShowsTheRows) {
     settle(*page);
     EXPECT_TRUE(page->grid()->isVisible());
     EXPECT_FALSE(page->table()->isVisible());
-    EXPECT_EQ(page->grid()->count(), 2);
+    ASSERT_EQ(page->grid()->cardCount(), 2);
     EXPECT_EQ(preferences->read(collectionsViewModeKey("local-organization")), Json("grid"));
-    page->grid()->item(1)->setCheckState(Qt::Checked);
+    // A tick selects the row; the page's rebuild keeps the same cards and shows the tick.
+    CollectionsGridCard* second = page->grid()->card(1);
+    second->checkBox()->click();
+    settle(*page);
     EXPECT_EQ(page->selectedIds().size(), 1u);
+    EXPECT_EQ(page->grid()->card(1), second);
+    EXPECT_TRUE(second->checkBox()->isChecked());
+    EXPECT_FALSE(page->grid()->card(0)->checkBox()->isChecked());
+    // One copy still reads "copies"; a missing author says so.
+    EXPECT_EQ(second->copiesButton()->text(), QStringLiteral("1 copies"));
+    EXPECT_EQ(second->authorLabel()->property("fullText").toString(), QStringLiteral("Author not available"));
+    // The table view drops the cards, so the hidden grid holds no height.
+    page->saveViewMode("table");
+    settle(*page);
+    EXPECT_EQ(page->grid()->cardCount(), 0);
     auto again = openPage();
     EXPECT_EQ(again->viewMode(), "grid");
+}
+
+// The grid's columns follow its width (4 from 1000, 3 from 720, 2 from 460, else 1), its cards are
+// 350 high and 14 apart, and the grid is as high as all its rows of cards.
+TEST_F(CollectionsPageTest, TheGridLaysOutFourThreeTwoOrOneColumnsByWidth) {
+    for (const char* title : {"Dune", "Emma", "Kim", "Ulysses", "Walden"}) addBook(title);
+    auto pageServices = services();
+    std::vector<std::string> copiesOpened;
+    std::vector<std::string> catalogsOpened;
+    pageServices.openCopies = [&](QWidget*, const CollectionCopiesRequest& request) -> std::optional<SessionCollectionRow> {
+        copiesOpened.push_back(request.row.title);
+        return std::nullopt;
+    };
+    pageServices.openCatalog = [&](QWidget*, const CollectionCatalogRequest& request) -> std::optional<SessionCollectionRow> {
+        catalogsOpened.push_back(request.row.title);
+        return std::nullopt;
+    };
+    auto page = std::make_unique<CollectionsPage>(pageServices);
+    page->resize(1400, 900);
+    page->show();
+    settle(*page);
+    page->saveViewMode("grid");
+    settle(*page);
+    ASSERT_EQ(page->grid()->cardCount(), 5);
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case& c : {Case{1400, 4}, Case{1000, 4}, Case{999, 3}, Case{720, 3}, Case{700, 2}, Case{460, 2}, Case{459, 1}}) {
+        EXPECT_EQ(CollectionsGrid::columnsFor(c.width), c.columns) << c.width;
+    }
+    CollectionsGrid grid({});
+    grid.setContents(page->items().rows(), {}, {}, false, QString());
+    grid.show();
+    for (const Case& c : {Case{1000, 4}, Case{700, 2}, Case{400, 1}}) {
+        grid.resize(c.width, 2000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.columns(), c.columns) << c.width;
+        const int rows = (5 + c.columns - 1) / c.columns;
+        EXPECT_EQ(grid.layout()->minimumSize().height(), rows * 350 + (rows - 1) * 14) << c.width;
+        EXPECT_EQ(grid.card(0)->height(), 350);
+    }
+    // The copies button adds a copy and "View details" opens the 360 view, each for its own row.
+    const QString second = page->grid()->card(1)->titleLabel()->property("fullText").toString();
+    page->grid()->card(1)->copiesButton()->click();
+    page->grid()->card(1)->detailsButton()->click();
+    settle(*page);
+    EXPECT_EQ(copiesOpened, std::vector<std::string>{second.toStdString()});
+    EXPECT_EQ(catalogsOpened, std::vector<std::string>{second.toStdString()});
 }
 
 // "Add Copy" opens the copies dialog over the page's repository; the saved copy is stored with its
@@ -659,6 +727,64 @@ TEST_F(CollectionsPageTest, TheMaterialColumnDrawsCoversAndCellsHighlightMatches
     EXPECT_TRUE(html.startsWith(QStringLiteral("<span style=\"background-color:#FDE68A;color:#0F172A;font-weight:900\">Dun</span>")))
         << html.toStdString();
     EXPECT_TRUE(html.endsWith(QStringLiteral("e &lt;b&gt;...")));
+}
+
+// Saving the copies dialog of an eBook in cloud mode: the newly chosen file is uploaded first (to
+// the record's library), then the copy table goes out with the stored path instead of the file on
+// the user's disk. A refused upload stops the save before the table is sent.
+TEST(CollectionsCopyCallbacksTest, ACloudCopySaveUploadsTheChosenFileFirst) {
+    testing::FakeCloudApi cloud;
+    cloud.signIn();
+    testing::TemporaryDirectory folder;
+    CollectionRepositoryBackend backend;
+    backend.mode = [] { return AppMode::Cloud; };
+    backend.tenantId = [] { return std::optional<std::string>("org-7"); };
+    backend.cloudApi = [api = cloud.client()] { return api; };
+    backend.cloudDataDirectory = [&folder] { return folder.path(); };
+    backend.temporaryDirectory = [&folder] { return folder.path(); };
+    auto repository = std::make_shared<CollectionItemRepository>(std::move(backend));
+    const auto source = folder.path() / "Guide.epub";
+    std::ofstream(source) << "epub bytes";
+
+    std::vector<std::string> order;
+    cloud.server.on("POST", "/collection/items/digital-resources", [&](const testing::FakeHttpRequest&) {
+        order.push_back("upload");
+        return testing::FakeHttpResponse::json(200, R"({"ok":true})");
+    });
+    Json sentRows;
+    cloud.server.on("PUT", "/collection/items/item-1/copies", [&](const testing::FakeHttpRequest& request) {
+        order.push_back("save");
+        sentRows = Json::parse(request.body)["copyRows"];
+        return testing::FakeHttpResponse::json(200, Json{{"item", {{"id", "item-1"}, {"title", "Guide"}, {"copies", 1}}}}.dump());
+    });
+
+    SessionCollectionRow record;
+    record.id = "item-1";
+    record.title = "Guide";
+    record.typeKey = "ebook";
+    record.libraryIds = {"L2"};
+    const auto callbacks = collectionCopiesCallbacks(repository, {}, "L9");
+    const Json rows = Json::array({Json{{"accessionNumber", "E-1"},
+                                        {"chooseFile", Json{{"name", "Guide.epub"}, {"resourceKey", "g1"},
+                                                            {"sourcePath", source.string()}}}}});
+    const SessionCollectionRow saved = callbacks.saveCopyRows(record, rows, Json::object());
+    EXPECT_EQ(saved.copies, 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"upload", "save"}));
+    ASSERT_EQ(sentRows.size(), 1u);
+    EXPECT_EQ(sentRows[0]["chooseFile"], "/org-7/Collections/eBooks/E-1-g1.epub");
+    EXPECT_EQ(sentRows[0]["digitalStorageScope"], "cloud");
+    const auto uploads = cloud.server.requests();
+    ASSERT_FALSE(uploads.empty());
+    EXPECT_NE(uploads.front().body.find("name=\"library_id\"\r\n\r\nL2\r\n"), std::string::npos);
+
+    order.clear();
+    cloud.server.on("POST", "/collection/items/digital-resources", [&](const testing::FakeHttpRequest&) {
+        order.push_back("upload");
+        return testing::FakeHttpResponse::json(500, R"({"message":"Storage offline"})");
+    });
+    EXPECT_EQ(testing::messageOf<std::exception>([&] { callbacks.saveCopyRows(record, rows, Json::object()); }),
+              "The digital file could not be uploaded. Your entries are preserved. Use Save again to retry.");
+    EXPECT_EQ(order, std::vector<std::string>{"upload"});
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -1,8 +1,10 @@
+#include "features/members/domain/member_list_query.h"
+
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
-#include "features/members/domain/member_list_query.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -56,6 +58,22 @@ TEST(MemberListQueryTest, BatchFiltersNameTheEffectiveLibrary) {
     const auto filters = state.batchFilters(std::string("lib-1"));
     EXPECT_EQ(filters.dump(), R"({"search":"","search_field":"all","search_match":"contains","status":"all",)"
                               R"("member_type_id":"t1","membership_plan_id":"all","library_id":"lib-1","smart_list":"all"})");
+}
+
+TEST(MemberListQueryTest, TheHeaderCountGroupsDigitsAndFallsBackToTheTotal) {
+    const std::vector<std::tuple<long long, long long, std::string>> cases{
+        {0, 0, "0/0"}, {12, 0, "12/12"}, {1234, 10000, "1,234/10,000"}, {999, 1234567, "999/1,234,567"}};
+    for (const auto& [total, overall, expected] : cases) EXPECT_EQ(memberTotalsText(total, overall), expected);
+}
+
+TEST(MemberListQueryTest, OnlyTheFourFiltersCount) {
+    MemberListQueryState state;
+    state.smartList = "missing_phone";
+    state.appliedSearch = "Rahman";
+    EXPECT_EQ(state.activeFilterCount(), 0);
+    state.statusFilter = "expired";
+    state.memberTypeFilter = "t1";
+    EXPECT_EQ(state.activeFilterCount(), 2);
 }
 
 }  // namespace

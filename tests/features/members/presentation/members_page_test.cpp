@@ -7,7 +7,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QDialog>
+#include <QRadioButton>
 #include <QImage>
 #include <QTest>
 
@@ -25,7 +29,11 @@
 #include "core/config/app_config.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/xlsx_test_archive.h"
+#include "core/services/country_service.h"
 #include "features/members/presentation/member_360_dialog.h"
+#include "features/members/presentation/member_cell_delegate.h"
+#include "features/members/presentation/member_export_format_dialog.h"
+#include "features/members/presentation/members_table_model.h"
 #include "features/members/presentation/member_batch_progress_panel.h"
 #include "features/members/presentation/member_match_delegate.h"
 #include "features/members/presentation/member_photo_zip_panel.h"
@@ -58,6 +66,7 @@ protected:
     }
     MembersPage* open(int members, int width = 1200) {
         service = std::make_shared<testing::FakeMemberService>(members);
+        if (prepare) prepare(*service);
         MembersPageServices services;
         services.members = [this] { return service; };
         services.library = [this] { return library; };
@@ -67,6 +76,7 @@ protected:
             return std::optional<std::string>((folder.root() / "chosen").string());
         };
         services.choosePhotoZip = [this] { return photoZip; };
+        services.importDialog = importDialog;
         page = new MembersPage(*config, [] {}, services);
         page->resize(width, 800);
         page->show();
@@ -89,6 +99,8 @@ protected:
     std::optional<std::string> exportFormat = "ods";
     std::string suggestedName;
     std::optional<std::string> photoZip;
+    std::function<void(testing::FakeMemberService&)> prepare;
+    MemberImportDialogOpener importDialog;
     QPointer<MembersPage> page;
 };
 
@@ -351,6 +363,196 @@ TEST_F(MembersPageTest, TheAppliedSearchIsMarkedInTheTableAndTheList) {
     page->clearSearch();
     loaded();
     EXPECT_EQ(delegate->search(), "");
+}
+
+TEST_F(MembersPageTest, ImportHandsTheDialogThePageAndFoldsTheImportedMembersIn) {
+    std::optional<MemberImportDialogInputs> handed;
+    importDialog = [&](QWidget*, const MemberImportDialogInputs& inputs) -> std::optional<std::vector<Member>> {
+        handed = inputs;
+        // The dialog calls the actions on its workers.
+        MemberImport import;
+        import.mode = "upsert";
+        import.rows.resize(2);
+        auto answer = std::async(std::launch::async, [&] {
+            inputs.onImageUpdate("m4", "/photos/C4.jpg");
+            return inputs.onImport(import);
+        });
+        EXPECT_EQ(answer.get().success, 2);
+        Member renamed = page->members().front();
+        renamed.fullName = "Renamed 1";
+        Member added;
+        added.id = "m-new";
+        added.fullName = "New Member";
+        return std::vector<Member>{renamed, added};
+    };
+    open(30);
+    EXPECT_TRUE(page->importButton()->isVisibleTo(page));
+    const auto loadsBefore = service->queries().size();
+    page->importButton()->click();
+
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_EQ(handed->existingMembers.size(), 25u);
+    EXPECT_FALSE(handed->isCloud);
+    // Settings never loaded: the administrator's country and "d/m/Y".
+    EXPECT_EQ(handed->dateFormat, "d/m/Y");
+    EXPECT_EQ(handed->country.code, memberImportCountry(std::nullopt, *config).code);
+    ASSERT_EQ(service->imports.size(), 1u);
+    EXPECT_EQ(service->imports.front().tenantId, "local-organization");
+    EXPECT_EQ(service->imports.front().mode, "upsert");
+    ASSERT_EQ(service->photos.size(), 1u);
+    EXPECT_EQ(service->photos.front(), std::make_pair(std::string("m4"), std::string("/photos/C4.jpg")));
+    // The answered members replace their rows or join the page at once; the list then reloads.
+    ASSERT_EQ(page->members().size(), 26u);
+    EXPECT_EQ(page->members().front().fullName, "Renamed 1");
+    EXPECT_EQ(page->members().back().id, "m-new");
+    EXPECT_EQ(page->bannerText(), "Members imported successfully.");
+    loaded();
+    EXPECT_EQ(service->queries().size(), loadsBefore + 1);
+    EXPECT_EQ(page->members().size(), 25u);
+}
+
+TEST_F(MembersPageTest, AnImportClosedWithoutMembersChangesNothing) {
+    int opened = 0;
+    importDialog = [&](QWidget*, const MemberImportDialogInputs&) -> std::optional<std::vector<Member>> {
+        ++opened;
+        return std::nullopt;
+    };
+    open(30);
+    page->toggleMember("m2");
+    const auto loadsBefore = service->queries().size();
+    page->openImport();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(service->queries().size(), loadsBefore);
+    EXPECT_TRUE(page->bannerText().isEmpty());
+    EXPECT_TRUE(page->selection().isSelected("m2"));
+}
+
+TEST_F(MembersPageTest, WithoutAnImportDialogNoImportIsOffered) {
+    open(30);
+    EXPECT_FALSE(page->importButton()->isVisibleTo(page));
+    page->openImport();  // nothing to open, nothing happens
+    EXPECT_TRUE(page->bannerText().isEmpty());
+}
+
+TEST(MemberImportSettings, MissingOrBlankSettingsFallBackToTheAdministrator) {
+    testing::IsolatedDataFolder folder;
+    testing::AppConfigFakes fakes;
+    AppConfig config(fakes.dependencies());
+    config.initialize();
+    const Country& admin = CountryService::getByCodeOrDialingCode(config.adminDialingCode(), config.adminCountryIso(),
+                                                                  config.adminCountry());
+    EXPECT_EQ(memberImportCountry(std::nullopt, config).code, admin.code);
+    EXPECT_EQ(memberImportDateFormat(std::nullopt), "d/m/Y");
+    OrganizationSettings india;
+    india.country = "India";
+    india.countryIso = "in";
+    india.dialingCode = "+91";
+    india.dateFormat = "Y-m-d";
+    EXPECT_EQ(memberImportCountry(india, config).code, CountryService::getByCode("IN").code);
+    EXPECT_EQ(memberImportDateFormat(india), "Y-m-d");
+    OrganizationSettings blank = india;
+    blank.countryIso = " ";
+    blank.country = "";
+    blank.dialingCode = "";
+    blank.dateFormat = " ";
+    EXPECT_EQ(memberImportCountry(blank, config).code, admin.code);
+    EXPECT_EQ(memberImportDateFormat(blank), "d/m/Y");
+}
+
+TEST(MemberExportFormatDialogTest, ExportAtOnceIsCsvAndARowTapChoosesItsFormat) {
+    {
+        MemberExportFormatDialog dialog;
+        dialog.show();
+        dialog.exportButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.selectedFormat(), "csv");
+    }
+    {
+        MemberExportFormatDialog dialog;
+        dialog.show();
+        auto* ods = dialog.findChild<QRadioButton*>("member-export-format-ods");
+        ASSERT_NE(ods, nullptr);
+        QTest::mouseClick(ods, Qt::LeftButton);
+        EXPECT_EQ(dialog.selectedFormat(), "ods");
+        dialog.cancelButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+}
+
+TEST_F(MembersPageTest, TheHeaderAndSearchCardFollowTheWidth) {
+    importDialog = [](QWidget*, const MemberImportDialogInputs&) { return std::optional<std::vector<Member>>(); };
+    open(30, 1200);
+    auto* title = page->findChild<QLabel*>("members-title");
+    auto* refresh = page->findChild<QPushButton*>("members-refresh");
+    const auto top = [this](QWidget* widget) { return widget->mapTo(page, QPoint(0, 0)).y(); };
+    // Wide: the actions share the title's line; the search controls share one line.
+    EXPECT_LT(std::abs(top(refresh) - top(title)), 30);
+    EXPECT_EQ(top(page->searchFieldBox()), top(page->filtersButton()));
+    EXPECT_EQ(page->searchFieldBox()->width(), 190);
+
+    page->resize(680, 800);
+    testing::processEventsFor(30);
+    // Stacked: the actions under the title; each search control on a line of its own.
+    EXPECT_GT(top(refresh), top(title) + 30);
+    EXPECT_GT(top(page->filtersButton()), top(page->searchFieldBox()));
+
+    page->resize(520, 800);
+    testing::processEventsFor(30);
+    // Narrow: the page really narrows, shows the list, and the actions go two to a line.
+    EXPECT_LE(page->width(), 520);
+    EXPECT_TRUE(page->list()->isVisible());
+    EXPECT_GE(refresh->height(), 40);
+    EXPECT_EQ(top(refresh), top(page->importButton()));
+    EXPECT_EQ(refresh->width(), page->importButton()->width());
+    EXPECT_GT(top(page->addButton()), top(refresh));
+    EXPECT_EQ(top(page->smartListButton()), top(page->filtersButton()));
+    EXPECT_EQ(page->smartListButton()->width(), page->filtersButton()->width());
+}
+
+TEST_F(MembersPageTest, TheFiltersButtonCountsTheActiveFilters) {
+    open(30);
+    EXPECT_EQ(page->filtersButton()->text(), "Filters");
+    EXPECT_FALSE(page->filterPanel()->isVisible());
+    page->filtersButton()->click();
+    EXPECT_TRUE(page->filterPanel()->isVisible());
+    auto* status = page->findChild<QComboBox*>("members-status-filter");
+    status->setCurrentIndex(status->findData("expired"));
+    loaded();
+    auto* type = page->findChild<QComboBox*>("members-type-filter");
+    ASSERT_GT(type->count(), 1);
+    type->setCurrentIndex(1);
+    loaded();
+    EXPECT_EQ(page->filtersButton()->text(), "Filters (2)");
+    // The smart list is no filter.
+    page->chooseSmartList("missing_phone");
+    loaded();
+    EXPECT_EQ(page->filtersButton()->text(), "Filters (2)");
+}
+
+TEST_F(MembersPageTest, TheCopyIconCopiesTheEmailWithoutOpeningTheMember) {
+    config->setSessionUser(
+        {.userId = "7", .name = "Staff", .role = "admin", .permissions = std::vector<std::string>{"members.update"}});
+    prepare = [](testing::FakeMemberService& fake) {
+        fake.updateMember("m1", [](Member& member) { member.email = "m1@example.org"; });
+    };
+    open(30);
+    int emailColumn = -1;
+    for (int column = 0; column < page->table()->model()->columnCount(); ++column) {
+        if (page->table()->model()->headerData(column, Qt::Horizontal).toString() == "Email") emailColumn = column;
+    }
+    ASSERT_GT(emailColumn, 0);
+    const QModelIndex cell = page->table()->model()->index(0, emailColumn);
+    page->table()->scrollTo(cell);
+    const QRect rect = page->table()->visualRect(cell);
+    const QPoint icon = MemberCellDelegate::copyIconRect(rect, page->layoutDirection()).center();
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, icon);
+    EXPECT_EQ(QApplication::clipboard()->text(), "m1@example.org");
+    testing::processEventsFor(30);
+    EXPECT_EQ(page->findChild<QDialog*>(), nullptr);
+    // A member without an e-mail has no icon: the same place opens the member.
+    const QModelIndex empty = page->table()->model()->index(1, emailColumn);
+    EXPECT_TRUE(empty.data(MembersTableModel::CopyValueRole).toString().isEmpty());
 }
 
 TEST_F(MembersPageTest, TheDeleteProgressPanelStopsWhenTheBatchEnds) {

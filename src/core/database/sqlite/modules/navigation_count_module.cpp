@@ -20,6 +20,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/sha256_stream.h"
+#include "core/database/sqlite/sqlite_index_statistics.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -376,9 +377,9 @@ NavigationCountModule::NavigationCountModule(SqliteDatabase& database, std::shar
 
 void ensureNavigationCountIndexes(sqlite::Connection& db) {
     if (!db.tableExists("library_catalogs")) return;
-    db.execute(
-        "CREATE INDEX IF NOT EXISTS idx_library_catalogs_live_records ON library_catalogs(tenant_id, deleted_at, "
-        "catalog_id, material_type_key, library_id, id)");
+    sqlite::createIndexWithStatistics(db, "idx_library_catalogs_live_records",
+                                      "library_catalogs(tenant_id, deleted_at, catalog_id, material_type_key, "
+                                      "library_id, id)");
 }
 
 void NavigationCountModule::ensureSchema() {

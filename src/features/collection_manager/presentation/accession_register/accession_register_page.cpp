@@ -421,7 +421,11 @@ QWidget* AccessionRegisterPage::buildFilterPanel() {
     WidthWatch::follow(panel, [panel, column, fieldWidths](int width) {
         const QMargins margins = panel->contentsMargins() + column->contentsMargins();
         const int inner = std::max(0, width - margins.left() - margins.right());
-        for (const auto& [field, wide] : fieldWidths) field->setFixedWidth(width < 600 ? inner : wide);
+        for (const auto& [field, wide] : fieldWidths) {
+            // The category grows past its width when its text needs it.
+            const auto* category = qobject_cast<const CategoryFilterField*>(field);
+            field->setFixedWidth(width < 600 ? inner : (category ? std::min(inner, category->widthFor(wide)) : wide));
+        }
     });
     return _filterPanel;
 }
@@ -520,6 +524,7 @@ void AccessionRegisterPage::rebuildFilterOptions() {
     accessionFillFilterBox(_prefixBox, accessionPageText(t.filterPrefix), accessionPrefixOptions(_rows), _query.accessionPrefix);
     _includeBlankBox->setChecked(_query.includeBlank);
     _categoryField->setState(_query.materialType, _query.category);
+    if (_filterPanel->width() >= 600) _categoryField->setFixedWidth(_categoryField->widthFor(220));
     _filling = false;
 }
 

@@ -1,6 +1,6 @@
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
 
-#include <QComboBox>
+#include <QStyle>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -31,6 +31,7 @@
 #include "features/collection_manager/domain/entry_required_fields.h"
 #include "features/collection_manager/presentation/add_item/digital_access_card.h"
 #include "features/collection_manager/presentation/add_item/material_type_picker.h"
+#include "features/collection_manager/presentation/add_item/title_candidate_overlay.h"
 #include "features/collection_manager/presentation/copy_rows/accession_settings_dialog.h"
 #include "features/collection_manager/presentation/copy_rows/barcode_settings_dialog.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
@@ -75,9 +76,8 @@ constexpr int kAddItemWideDialog = 900;
 }  // namespace
 
 CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* parent)
-    : QDialog(parent), _options(std::move(options)) {
+    : EntryDialogFrame(parent), _options(std::move(options)) {
     setObjectName(QStringLiteral("collectionAddItemDialog"));
-    setModal(true);
     const AddItemDialogTexts& texts = addItemTexts();
     setWindowTitle(_options.title.isEmpty() ? addItemText(texts.addItem) : _options.title);
     _type = initialAddItemType(_options);
@@ -99,37 +99,13 @@ CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* paren
         });
     *writerHandle = _preferenceWriter;
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 12, 12, 12);
-    auto* titles = new QVBoxLayout();
-    auto* title = new QLabel(windowTitle());
-    title->setObjectName(QStringLiteral("addItemTitle"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    title->setFont(bold);
-    _typeLabel = new QLabel();
-    titles->addWidget(title);
-    titles->addWidget(_typeLabel);
-    header->addLayout(titles, 1);
-    auto* close = new QToolButton();
-    close->setObjectName(QStringLiteral("addItemClose"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setToolTip(addItemText(texts.close));
-    connect(close, &QToolButton::clicked, this, [this] { QDialog::reject(); });
-    header->addWidget(close);
-    outer->addLayout(header);
-    auto divider = [] {
-        auto* line = new QFrame();
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        return line;
-    };
-    outer->addWidget(divider());
+    QVBoxLayout* frameBody = buildFrame({.title = windowTitle(),
+                                         .subtitle = typeName(_type),
+                                         .icon = QStyle::SP_FileDialogNewFolder,
+                                         .objectPrefix = QStringLiteral("addItem"),
+                                         .onClose = [this] { closeDialog(); }});
+    frameCloseButton()->setToolTip(addItemText(texts.close));
+    _typeLabel = frameSubtitle();
 
     auto* body = new QHBoxLayout();
     body->setSpacing(0);
@@ -145,31 +121,42 @@ CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* paren
     pickerLayout->addWidget(vertical);
     body->addWidget(_pickerColumn);
     auto* formColumn = new QVBoxLayout();
-    _typeSelect = new QComboBox();
+    // Narrow dialogs pick the type in a select field above the form.
+    std::vector<AppSelectItem<QString>> typeItems;
+    for (const auto& type : _options.materialTypes) typeItems.push_back({QString::fromStdString(type.key), typeName(type)});
+    AppSelectFieldOptions typeOptions;
+    typeOptions.label = addItemText(texts.selectMaterialType);
+    typeOptions.searchable = typeItems.size() > 8;
+    _typeSelect = new AppSelectField<QString>(typeOptions, std::move(typeItems), QString::fromStdString(_type.key),
+                                              [this](std::optional<QString> key) {
+                                                  if (key) changeType(*key);
+                                              });
     _typeSelect->setObjectName(QStringLiteral("addItemTypeSelect"));
     _typeSelect->setAccessibleName(addItemText(texts.selectMaterialType));
-    for (const auto& type : _options.materialTypes) {
-        _typeSelect->addItem(typeName(type), QString::fromStdString(type.key));
-    }
-    connect(_typeSelect, &QComboBox::activated, this,
-            [this](int index) { changeType(_typeSelect->itemData(index).toString()); });
-    formColumn->addWidget(_typeSelect);
+    _typeSelectRow = new QWidget();
+    auto* typeSelectLayout = new QVBoxLayout(_typeSelectRow);
+    typeSelectLayout->setContentsMargins(16, 12, 16, 0);
+    typeSelectLayout->addWidget(_typeSelect);
+    formColumn->addWidget(_typeSelectRow);
     _form = new EntryFormView();
     _form->setOnFieldChanged(
         [this](const QString& section, const QString& key, const Json& value) { fieldChanged(section, key, value); });
     formColumn->addWidget(_form, 1);
     body->addLayout(formColumn, 1);
-    outer->addLayout(body, 1);
-    outer->addWidget(divider());
+    frameBody->addLayout(body, 1);
 
-    auto* footer = new QHBoxLayout();
-    footer->setContentsMargins(16, 10, 16, 12);
-    footer->setSpacing(10);
+    // The lookups' running status line, then the notices.
+    _discoveryLine = new QLabel();
+    _discoveryLine->setObjectName(QStringLiteral("addItemDiscoveryStatus"));
+    _discoveryLine->setWordWrap(true);
+    _discoveryLine->setTextFormat(Qt::PlainText);
+    _discoveryLine->hide();
+    footerMessages()->addWidget(_discoveryLine);
     _feedback = new QLabel();
     _feedback->setObjectName(QStringLiteral("addItemFeedback"));
     _feedback->setWordWrap(true);
     _feedback->setTextFormat(Qt::PlainText);
-    footer->addWidget(_feedback, 1);
+    footerMessages()->addWidget(_feedback);
     // A failed accession preview blocks the save until a retry confirms the numbers.
     _retryPreview = new QPushButton(addItemText(texts.retryPreview));
     _retryPreview->setObjectName(QStringLiteral("addItemRetryPreview"));
@@ -179,7 +166,7 @@ CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* paren
         if (_copyCard) _copyCard->runPreview();
         refreshFooter();
     });
-    footer->addWidget(_retryPreview);
+    addFooterButton(_retryPreview);
     _feedbackTimer.setSingleShot(true);
     _feedbackTimer.setInterval(kFeedbackCloseMs);
     connect(&_feedbackTimer, &QTimer::timeout, this, [this] {
@@ -195,12 +182,12 @@ CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* paren
     connect(_addCopies, &QPushButton::clicked, this, [this] {
         if (_existingItem && _options.onAddCopiesToExistingItem) _options.onAddCopiesToExistingItem(*_existingItem);
     });
-    footer->addWidget(_viewExisting);
-    footer->addWidget(_addCopies);
+    addFooterButton(_viewExisting);
+    addFooterButton(_addCopies);
     _cancelButton = new QPushButton(addItemText(texts.cancel));
     _cancelButton->setObjectName(QStringLiteral("addItemCancel"));
     connect(_cancelButton, &QPushButton::clicked, this, [this] {
-        if (!_saving) QDialog::reject();
+        if (!_saving) closeDialog();
     });
     _saveButton = new QPushButton(addItemText(texts.saveItem));
     _saveButton->setObjectName(QStringLiteral("collection-add-item-save"));
@@ -209,9 +196,13 @@ CollectionAddItemDialog::CollectionAddItemDialog(Options options, QWidget* paren
     _saveButton->setAutoDefault(false);
     _cancelButton->setAutoDefault(false);
     connect(_saveButton, &QPushButton::clicked, this, &CollectionAddItemDialog::save);
-    footer->addWidget(_cancelButton);
-    footer->addWidget(_saveButton);
-    outer->addLayout(footer);
+    addFooterButton(_cancelButton);
+    addFooterButton(_saveButton);
+
+    _candidateOverlay = new TitleCandidateOverlay(
+        CatalogDiscoverySettings::fromEnvironment(), [this] { closeCandidates(); },
+        [this](const CatalogDiscoveryRecord& record) { chooseCandidate(record); }, this);
+    _candidateOverlay->hide();
 
     resetValues(_options.initialDonation);
     rebuildForm();
@@ -260,18 +251,25 @@ void CollectionAddItemDialog::resetValues(const Json& donation) {
     _errorMessage.clear();
     _existingItem.reset();
     _dataFieldIssues.clear();
+    _typedSinceReset = false;
     ++_formRevision;
 }
 
 void CollectionAddItemDialog::rebuildForm() {
     _typeLabel->setText(typeName(_type));
     _picker->setSelectedKey(QString::fromStdString(_type.key));
-    _typeSelect->setCurrentIndex(_typeSelect->findData(QString::fromStdString(_type.key)));
+    _typeSelect->setValue(QString::fromStdString(_type.key));
     EntryFieldContext context;
     context.materialKey = QString::fromStdString(_type.key);
     context.materialName = typeName(_type);
+    context.discoveryEnabled = discoveryOffered();
+    context.onIsbnSearch = [this](const QString& value) { discoverByIsbn(value); };
+    context.onTitleSearch = [this](const Json& value) { discoverByTitle(value); };
+    context.onAuthorSearch = [this](const QString& value) { discoverByAuthor(value); };
+    context.onFetchCover = [this] { fetchCoverByIsbn(); };
     _form->setSchema(_sections, _rows->values(), context);
     _form->setFieldMessages(_dataFieldIssues);
+    _form->setSearching(_discoveryBusy);
     _countOnlyCount = nullptr;
     const bool digital = _type.nature == "Digital";
     if (_sections.countOnly()) {
@@ -285,6 +283,8 @@ void CollectionAddItemDialog::rebuildForm() {
                 [this](const QString& key, const Json& value) {
                     _rows->updateCopyDefaults(key.toStdString(), value);
                     _errorMessage.clear();
+                    _discoveryMessage.clear();
+                    _typedSinceReset = true;
                     refreshFooter();
                 }));
         }
@@ -298,6 +298,10 @@ void CollectionAddItemDialog::rebuildForm() {
         card.onBarcodeSettings = [this] { openBarcodeSettings(); };
         _copyCard = new CopyRowsCard(*_rows, std::move(card));
         _copyCard->setObjectName(QStringLiteral("addItemCopyRowsCard"));
+        connect(_copyCard, &CopyRowsCard::edited, this, [this] {
+            _typedSinceReset = true;
+            _discoveryMessage.clear();
+        });
         connect(_copyCard, &CopyRowsCard::valuesChanged, this, [this] {
             if (_rows->takeErrorCleared()) _errorMessage.clear();
             registerCopyFocusTargets();
@@ -315,20 +319,24 @@ QWidget* CollectionAddItemDialog::buildCountOnlySection() {
     auto* section = new QFrame();
     section->setObjectName(QStringLiteral("addItemCountOnly"));
     auto* row = new QHBoxLayout(section);
-    auto* library = new QComboBox();
-    library->setAccessibleName(addItemText(texts.library));
+    std::vector<AppSelectItem<QString>> libraries;
     for (const auto& option : _options.libraries) {
         if (option.id.find_first_not_of(' ') == std::string::npos) continue;
-        library->addItem(QString::fromStdString(option.name), QString::fromStdString(option.id));
+        libraries.push_back({QString::fromStdString(option.id), QString::fromStdString(option.name)});
     }
-    const Json shared = _rows->sharedValues();
-    const int chosen = library->findData(QString::fromStdString(shared.value("libraryId", std::string())));
-    if (chosen >= 0) library->setCurrentIndex(chosen);
-    connect(library, &QComboBox::activated, this, [this, library](int index) {
-        _rows->updateCopyDefaults("libraryId", library->itemData(index).toString().toStdString());
+    const QString chosen = QString::fromStdString(_rows->sharedValues().value("libraryId", std::string()));
+    AppSelectFieldOptions libraryOptions;
+    libraryOptions.label = addItemText(texts.library);
+    auto* library = new AppSelectField<QString>(
+        libraryOptions, std::move(libraries), chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen), {});
+    library->setOnChanged([this, library](std::optional<QString> id) {
+        if (!id) return;
+        library->setValue(id);
+        _rows->updateCopyDefaults("libraryId", id->toStdString());
+        _typedSinceReset = true;
         refreshFooter();
     });
-    row->addWidget(new QLabel(addItemText(texts.library)));
+    library->setObjectName(QStringLiteral("addItemCountOnlyLibrary"));
     row->addWidget(library, 1);
     _countOnlyCount = new QLineEdit(QString::number(_rows->copyCount()));
     _countOnlyCount->setObjectName(QStringLiteral("addItemCopyCount"));
@@ -337,6 +345,7 @@ QWidget* CollectionAddItemDialog::buildCountOnlySection() {
         bool ok = false;
         const long long typed = text.toLongLong(&ok);
         _rows->updateCopyCount(ok ? std::max(typed, 1LL) : 1);
+        _typedSinceReset = true;
         refreshFooter();
     });
     row->addWidget(new QLabel(addItemText(texts.copyCount)));
@@ -354,6 +363,9 @@ void CollectionAddItemDialog::fieldChanged(const QString& section, const QString
     group[key.toStdString()] = value;
     _rows->setDataFields(dataFields);
     _errorMessage.clear();
+    _discoveryMessage.clear();
+    // The ISBN alone is what a lookup starts from; anything else counts as typed.
+    if (!(section == QLatin1String("basic") && key == QLatin1String("isbn"))) _typedSinceReset = true;
     if (_dataFieldIssues.remove(QStringLiteral("dataFields.") + section + QLatin1Char('.') + key) > 0) {
         _form->setFieldMessages(_dataFieldIssues);
     }
@@ -379,6 +391,8 @@ void CollectionAddItemDialog::changeType(const QString& key) {
     }
     resetValues();
     _successMessage.clear();
+    _discoveryMessage.clear();
+    resetDiscoveryState();
     rebuildForm();
     if (_copyCard) _copyCard->runPreview();
 }
@@ -457,7 +471,7 @@ void CollectionAddItemDialog::openBarcodeSettings() {
 }
 
 bool CollectionAddItemDialog::saveEnabled() const {
-    if (_saving || _rows->saveBlockedByPreview()) return false;
+    if (_saving || _discoveryBusy || _rows->saveBlockedByPreview()) return false;
     AddItemSaveRequest request{.type = _type, .sections = &_sections, .values = _rows->values(),
                                .defaultLibraryId = defaultCopyLibraryId()};
     if (addItemLibraryIds(request).empty()) return false;
@@ -467,7 +481,7 @@ bool CollectionAddItemDialog::saveEnabled() const {
 }
 
 void CollectionAddItemDialog::save() {
-    if (_saving || _rows->saveBlockedByPreview()) return;
+    if (_saving || _discoveryBusy || _rows->saveBlockedByPreview()) return;
     const AddItemDialogTexts& texts = addItemTexts();
     AddItemCopyRows working = *_rows;
     working.updateCopyCount(std::max<long long>(working.copyCount(), 1));
@@ -634,6 +648,8 @@ void CollectionAddItemDialog::refreshFooter() {
     _addCopies->setVisible(_existingItem.has_value());
     _cancelButton->setEnabled(!_saving);
     _saveButton->setText(_saving ? addItemText(texts.saving) : addItemText(texts.saveItem));
+    _saveButton->setIcon(style()->standardIcon(_saving || _discoveryBusy ? QStyle::SP_BrowserReload
+                                                                         : QStyle::SP_DialogSaveButton));
     _saveButton->setEnabled(saveEnabled());
     QString text;
     QString tone;
@@ -661,27 +677,42 @@ void CollectionAddItemDialog::refreshFooter() {
             if (issues.size() > 1) text += QStringLiteral(" (+%1)").arg(issues.size() - 1);
         }
     }
-    _feedback->setText(text);
-    _feedback->setProperty("tone", tone);
-    QColor colour = palette().color(QPalette::WindowText);
-    if (tone == QLatin1String("error")) colour = QColor(0xC6, 0x28, 0x28);
-    if (tone == QLatin1String("success")) colour = QColor(0x2E, 0x7D, 0x32);
-    if (tone == QLatin1String("warning")) colour = QColor(0xB2, 0x6A, 0x00);
-    QPalette shown = _feedback->palette();
-    shown.setColor(QPalette::WindowText, colour);
-    _feedback->setPalette(shown);
+    const Tone shownTone = tone == QLatin1String("error")     ? Tone::Error
+                           : tone == QLatin1String("success") ? Tone::Success
+                           : tone == QLatin1String("warning") ? Tone::Warning
+                                                              : Tone::Plain;
+    showMessage(_feedback, text, shownTone);
+    // The status line repeats nothing the notice already says.
+    showMessage(_discoveryLine, _discoveryMessage == text ? QString() : _discoveryMessage, Tone::Notice);
+    if (_form) _form->setSearching(_discoveryBusy);
+    if (_candidateOverlay) refreshCandidates();
 }
 
 void CollectionAddItemDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
+    EntryDialogFrame::resizeEvent(event);
     const bool wide = event->size().width() >= kAddItemWideDialog;
     _pickerColumn->setVisible(wide);
-    _typeSelect->setVisible(!wide);
+    _typeSelectRow->setVisible(!wide);
 }
 
 void CollectionAddItemDialog::reject() {
-    // Escape closes as the close button does; a running save ends silently.
-    QDialog::reject();
+    // Escape closes the candidate list first; otherwise it closes as the close button does, and
+    // a running save or lookup ends silently.
+    if (_showTitleCandidates) {
+        closeCandidates();
+        return;
+    }
+    closeDialog();
+}
+
+void CollectionAddItemDialog::closeDialog() {
+    _closed = true;
+    EntryDialogFrame::reject();
+}
+
+void CollectionAddItemDialog::done(int result) {
+    _closed = true;
+    EntryDialogFrame::done(result);
 }
 
 }  // namespace shelvora

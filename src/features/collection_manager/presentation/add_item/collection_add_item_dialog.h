@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
 #include <QMap>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,15 +13,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
+#include "features/collection_manager/data/catalog_discovery/catalog_discovery_results.h"
 #include "features/collection_manager/domain/add_item_copy_rows.h"
 #include "features/collection_manager/domain/add_item_save_feedback.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
 #include "features/collection_manager/domain/entry_preferences.h"
+#include "features/collection_manager/domain/catalog_discovery_form.h"
 #include "features/collection_manager/presentation/copy_rows/copy_rows_card.h"
+#include "features/collection_manager/presentation/entry_forms/entry_dialog_frame.h"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,14 +32,17 @@ class QToolButton;
 
 namespace shelvora {
 
+class CatalogDiscoveryService;
 class EntryFormView;
 class MaterialTypePicker;
+class TitleCandidateOverlay;
 
 // The modal dialog in which staff catalogue new items one after another: a material type picker,
 // the entry form of the chosen type, its copy section and "Save Item". Every save goes through the
 // opener's save call, run off the UI thread; after a new item the form is cleared for the next one
-// and the dialog stays open.
-class CollectionAddItemDialog : public QDialog {
+// and the dialog stays open. For bibliographic types the form can also be filled from the
+// catalogue lookups (ISBN, title, author, ISSN, OCLC number), run off the UI thread.
+class CollectionAddItemDialog : public EntryDialogFrame {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;
@@ -68,6 +74,12 @@ public:
         QString title;
         // A donation of the accounts desk to catalogue (null: none).
         Json initialDonation;
+        // Makes the lookup service for one lookup; runs off the UI thread. None: no lookups.
+        std::function<std::shared_ptr<const CatalogDiscoveryService>()> makeDiscovery;
+        // Ask before a fetched cover replaces the chosen image, and before an ISBN lookup clears
+        // typed values; true to go on. None: a message box asks.
+        std::function<bool(QWidget* parent)> confirmReplaceCover;
+        std::function<bool(QWidget* parent)> confirmReplaceEntry;
     };
 
     explicit CollectionAddItemDialog(Options options, QWidget* parent = nullptr);
@@ -77,6 +89,24 @@ public:
     void applyAccessionModeState(const CollectionAccessionModeState& state);
     void changeType(const QString& key);
     void save();
+
+    // The catalogue lookups (each does nothing while another runs or for a type without them).
+    void discoverByIsbn(const QString& value);
+    // Text: a title lookup; {"value", "mode": "issn" | "oclc"}: an ISSN or OCLC lookup.
+    void discoverByTitle(const Json& value);
+    void discoverByAuthor(const QString& value);
+    void fetchCoverByIsbn();
+    // The candidate overlay's "Select" and close.
+    void chooseCandidate(const CatalogDiscoveryRecord& record);
+    void closeCandidates();
+    bool discoveryOffered() const;
+    bool discoveryBusy() const { return _discoveryBusy; }
+    const QString& discoveryMessage() const { return _discoveryMessage; }
+    const std::vector<CatalogDiscoveryRecord>& titleCandidates() const { return _titleCandidates; }
+    bool showingCandidates() const { return _showTitleCandidates; }
+    const DiscoverySourceSteps& providerStatuses() const { return _providerStatuses; }
+    TitleCandidateOverlay* candidateOverlay() const { return _candidateOverlay; }
+    QLabel* discoveryLine() const { return _discoveryLine; }
 
     const CollectionMaterialTypePreset& selectedType() const { return _type; }
     Json values() const;
@@ -90,7 +120,7 @@ public:
     EntryFormView* form() const { return _form; }
     CopyRowsCard* copyRowsCard() const { return _copyCard; }
     MaterialTypePicker* picker() const { return _picker; }
-    QComboBox* typeSelect() const { return _typeSelect; }
+    AppSelectField<QString>* typeSelect() const { return _typeSelect; }
     QPushButton* saveButton() const { return _saveButton; }
     QPushButton* cancelButton() const { return _cancelButton; }
     QLabel* feedbackLabel() const { return _feedback; }
@@ -106,8 +136,25 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void reject() override;
+    void done(int result) override;
 
 private:
+    void closeDialog();
+    // Lookups (collection_add_item_dialog_discovery.cpp).
+    void discoverCandidates(const QString& value, const QString& mode);
+    void discoverByIssn(const QString& value);
+    void discoverByOclc(const QString& value);
+    void handleIsbnProgress(const CatalogProviderProgress& progress);
+    void handleCandidateProgress(const CatalogProviderProgress& progress);
+    void applyDiscoveryRecord(const CatalogDiscoveryRecord& record);
+    void resetDiscoveryState();
+    void refreshCandidates();
+    void startDiscovery();
+    void endDiscovery();
+    // Hands progress reports from the lookup's threads to `handler` on the UI thread while the
+    // dialog is open.
+    CatalogProgressCallback discoveryProgress(void (CollectionAddItemDialog::*handler)(const CatalogProviderProgress&));
+
     void resetValues(const Json& donation = nullptr);
     void rebuildForm();
     QWidget* buildCountOnlySection();
@@ -142,11 +189,27 @@ private:
     int _formRevision = 0;
     QMap<QString, QString> _dataFieldIssues;
     QTimer _feedbackTimer;
+    bool _closed = false;
+    // Whether the cataloguer changed the form since it was last reset or filled by a lookup.
+    bool _typedSinceReset = false;
+
+    // Discovery state.
+    bool _discoveryBusy = false;
+    QString _discoveryMessage;
+    DiscoverySourceSteps _providerStatuses;
+    std::map<std::string, int> _providerCandidateCounts;
+    std::vector<CatalogDiscoveryRecord> _titleCandidates;
+    QString _candidateQuery;
+    QString _candidateSearchKind = QStringLiteral("title");
+    bool _showTitleCandidates = false;
 
     QLabel* _typeLabel = nullptr;
     MaterialTypePicker* _picker = nullptr;
     QWidget* _pickerColumn = nullptr;
-    QComboBox* _typeSelect = nullptr;
+    AppSelectField<QString>* _typeSelect = nullptr;
+    QWidget* _typeSelectRow = nullptr;
+    QLabel* _discoveryLine = nullptr;
+    TitleCandidateOverlay* _candidateOverlay = nullptr;
     EntryFormView* _form = nullptr;
     CopyRowsCard* _copyCard = nullptr;
     QLineEdit* _countOnlyCount = nullptr;

@@ -36,13 +36,6 @@ const CatalogEditDialogTexts& catalogEditTexts() { return catalogEditDialogTexts
 
 QString catalogEditText(std::string_view text) { return LocalizationScope::text(text); }
 
-QFrame* catalogEditDivider() {
-    auto* line = new QFrame();
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 bool askReplaceCover(QWidget* parent) {
     const auto& texts = catalogEditTexts();
     QMessageBox box(QMessageBox::Question, catalogEditText(texts.replaceCoverTitle),
@@ -56,49 +49,20 @@ bool askReplaceCover(QWidget* parent) {
 
 }  // namespace
 
-CatalogEditDialog::CatalogEditDialog(Options options, QWidget* parent) : QDialog(parent), _options(std::move(options)) {
+CatalogEditDialog::CatalogEditDialog(Options options, QWidget* parent)
+    : EntryDialogFrame(parent), _options(std::move(options)) {
     setObjectName(QStringLiteral("catalogEditDialog"));
-    setModal(true);
     const auto& texts = catalogEditTexts();
-    const QString title = catalogEditText(_options.readOnly ? texts.view360 : texts.editCatalog);
-    setWindowTitle(title);
     _type = catalogEditMaterialType(_options.row, _options.materialTypes);
     _sections = buildEntrySections(_type);
     _values = catalogEditValues(_options.row, _sections);
     _baselineFingerprint = catalogEditFingerprint(_values);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    // Title bar: the mode's icon and title, then the close button.
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 12, 12, 12);
-    header->setSpacing(12);
-    auto* icon = new QLabel();
-    icon->setFixedSize(42, 42);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(style()
-                        ->standardIcon(_options.readOnly ? QStyle::SP_FileDialogInfoView : QStyle::SP_FileDialogDetailedView)
-                        .pixmap(21, 21));
-    icon->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
-                            .arg(QColor::fromRgba(AppColors::brandTeal).lighter(190).name()));
-    header->addWidget(icon);
-    auto* titleLabel = new QLabel(title);
-    titleLabel->setObjectName(QStringLiteral("catalogEditTitle"));
-    QFont heavy = titleLabel->font();
-    heavy.setWeight(QFont::Black);
-    heavy.setPointSizeF(heavy.pointSizeF() * 1.3);
-    titleLabel->setFont(heavy);
-    header->addWidget(titleLabel, 1);
-    auto* close = new QToolButton();
-    close->setObjectName(QStringLiteral("catalogEditClose"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    close->setToolTip(catalogEditText(texts.close));
-    connect(close, &QToolButton::clicked, this, &CatalogEditDialog::reject);
-    header->addWidget(close);
-    outer->addLayout(header);
-    outer->addWidget(catalogEditDivider());
+    QVBoxLayout* body = buildFrame(
+        {.title = catalogEditText(_options.readOnly ? texts.view360 : texts.editCatalog),
+         .icon = _options.readOnly ? QStyle::SP_FileDialogInfoView : QStyle::SP_FileDialogDetailedView,
+         .objectPrefix = QStringLiteral("catalogEdit")});
+    frameCloseButton()->setToolTip(catalogEditText(texts.close));
 
     // The record's identity: its title (outside input, shown as plain text) and material type.
     auto* identity = new QVBoxLayout();
@@ -115,7 +79,7 @@ CatalogEditDialog::CatalogEditDialog(Options options, QWidget* parent) : QDialog
     typeLabel->setTextFormat(Qt::PlainText);
     identity->addWidget(recordTitle);
     identity->addWidget(typeLabel);
-    outer->addLayout(identity);
+    body->addLayout(identity);
 
     _form = new EntryFormView();
     EntryFieldContext context;
@@ -129,33 +93,26 @@ CatalogEditDialog::CatalogEditDialog(Options options, QWidget* parent) : QDialog
     _form->setSchema(_sections, _values, context);
     _form->setOnFieldChanged(
         [this](const QString& section, const QString& key, const Json& value) { updateField(section, key, value); });
-    outer->addWidget(_form, 1);
-    outer->addWidget(catalogEditDivider());
+    body->addWidget(_form, 1);
 
-    auto* footer = new QVBoxLayout();
-    footer->setContentsMargins(16, 10, 16, 12);
     _message = new QLabel();
     _message->setObjectName(QStringLiteral("catalogEditMessage"));
     _message->setWordWrap(true);
     _message->setTextFormat(Qt::PlainText);
-    footer->addWidget(_message);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
+    footerMessages()->addWidget(_message);
     _cancelButton = new QPushButton(catalogEditText(_options.readOnly ? texts.close : texts.cancel));
     _cancelButton->setObjectName(QStringLiteral("catalogEditCancel"));
     _cancelButton->setAutoDefault(false);
     connect(_cancelButton, &QPushButton::clicked, this, &CatalogEditDialog::reject);
-    buttons->addWidget(_cancelButton);
+    addFooterButton(_cancelButton);
     if (!_options.readOnly) {
         _saveButton = new QPushButton(catalogEditText(texts.save));
         _saveButton->setObjectName(QStringLiteral("catalogEditSave"));
         _saveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
         _saveButton->setAutoDefault(false);
         connect(_saveButton, &QPushButton::clicked, this, &CatalogEditDialog::save);
-        buttons->addWidget(_saveButton);
+        addFooterButton(_saveButton);
     }
-    footer->addLayout(buttons);
-    outer->addLayout(footer);
 
     resize(1040, 720);
     refreshFooter();
@@ -283,10 +240,7 @@ void CatalogEditDialog::applyCover(const std::optional<std::string>& url) {
 void CatalogEditDialog::refreshFooter() {
     const auto& texts = catalogEditTexts();
     const bool error = !_errorMessage.isEmpty();
-    _message->setText(error ? _errorMessage : _noticeMessage);
-    _message->setVisible(error || !_noticeMessage.isEmpty());
-    _message->setStyleSheet(QStringLiteral("font-weight:700;color:%1;")
-                                .arg(QColor::fromRgba(error ? AppColors::error : AppColors::brandTeal).name()));
+    showMessage(_message, error ? _errorMessage : _noticeMessage, error ? Tone::Error : Tone::Notice);
     _cancelButton->setEnabled(!_saving);
     if (_saveButton) {
         _saveButton->setText(catalogEditText(texts.save) + (_saving ? QStringLiteral("...") : QString()));

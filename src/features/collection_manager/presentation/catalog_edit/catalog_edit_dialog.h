@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDialog>
 
 #include <functional>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
 #include "features/collection_manager/domain/session_collection_row.h"
+#include "features/collection_manager/presentation/entry_forms/entry_dialog_frame.h"
 
 class QLabel;
 class QPushButton;
@@ -25,7 +25,7 @@ class EntryFormView;
 // from those at opening (by their fingerprint) and hands the data fields to the opener's save
 // call, run off the UI thread; a successful save closes the dialog with the saved row. The dialog
 // edits neither copies nor the material type.
-class CatalogEditDialog : public QDialog {
+class CatalogEditDialog : public EntryDialogFrame {
     Q_OBJECT
 public:
     using Json = nlohmann::ordered_json;

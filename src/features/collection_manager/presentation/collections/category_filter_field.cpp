@@ -1,6 +1,7 @@
 #include "features/collection_manager/presentation/collections/category_filter_field.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
@@ -41,11 +43,33 @@ std::string categoryFilterLabel(const std::string& value) {
     return decoded.dump();
 }
 
+namespace {
+
+AppSelectFieldOptions categoryFieldOptions(bool labelAbove) {
+    AppSelectFieldOptions options;
+    options.label = categoryText(categoryTexts().category);
+    options.dense = true;
+    options.labelAbove = labelAbove;
+    return options;
+}
+
+}  // namespace
+
 CategoryFilterField::CategoryFilterField(std::function<CategoryPageLoader()> loaderFor,
-                                         std::function<void(const std::string&)> onChanged, QWidget* parent)
-    : QPushButton(parent), _loaderFor(std::move(loaderFor)), _onChanged(std::move(onChanged)) {
+                                         std::function<void(const std::string&)> onChanged, bool labelAbove, QWidget* parent)
+    : AppSelectField<std::string>(categoryFieldOptions(labelAbove), {}, std::nullopt, {}, parent),
+      _loaderFor(std::move(loaderFor)), _onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("category-filter-field"));
-    connect(this, &QPushButton::clicked, this, &CategoryFilterField::choose);
+    setOnChanged([this](const std::optional<std::string>& value) {
+        if (value && _onChanged) _onChanged(*value);
+    });
+    setCustomPicker([this](Done done) {
+        QPointer<CategoryFilterField> self(this);
+        CategoryChooser chooser(_category, _loaderFor ? _loaderFor() : CategoryPageLoader(), window());
+        const bool accepted = chooser.exec() == QDialog::Accepted;
+        if (!self) return;
+        done(accepted ? chooser.chosen() : std::nullopt);
+    });
 }
 
 void CategoryFilterField::setState(const std::string& materialType, const std::string& category) {
@@ -58,16 +82,18 @@ void CategoryFilterField::setState(const std::string& materialType, const std::s
                         ? categoryText(texts.uncategorized) + QStringLiteral(" \u2014 ") + categoryText(texts.noCategoryRecorded)
                         : QString::fromStdString(categoryFilterLabel(category));
     if (!enabled) label = categoryText(texts.selectTypeFirst);
-    setText(label);
+    AppSelectItem<std::string> item;
+    item.value = category;
+    item.label = label;
+    setItems({item});
+    setValue(category);
     setToolTip(label);
 }
 
-void CategoryFilterField::choose() {
-    if (!isEnabled()) return;
-    QPointer<CategoryFilterField> self(this);
-    CategoryChooser chooser(_category, _loaderFor ? _loaderFor() : CategoryPageLoader(), window());
-    if (chooser.exec() != QDialog::Accepted || !self || !chooser.chosen()) return;
-    if (_onChanged) _onChanged(*chooser.chosen());
+int CategoryFilterField::widthFor(int least) const {
+    // The text at its bold weight, the box's side paddings and the chevron.
+    const QFont font = AppTheme::textFont(14, QFont::ExtraBold);
+    return std::max(least, QFontMetrics(font).horizontalAdvance(shownText()) + 14 + 10 + 8 + 18 + 8);
 }
 
 CategoryChooser::CategoryChooser(std::string current, CategoryPageLoader loadPage, QWidget* parent)

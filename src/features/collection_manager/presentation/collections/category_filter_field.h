@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/widgets/app_select_field.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/ui_timer.h"
 
@@ -27,20 +28,26 @@ using CategoryPageLoader = std::function<nlohmann::ordered_json(const std::strin
 // for the JSON empty text, and a value that is not JSON unchanged.
 std::string categoryFilterLabel(const std::string& value);
 
-// The filter control for one recorded category of one material type: a select-like button that
-// opens the paged chooser. Disabled until a specific material type is chosen.
-class CategoryFilterField : public QPushButton {
+// The filter control for one recorded category of one material type: the shared select field,
+// captioned "Category", whose picker is the paged chooser instead of a menu. Disabled until a
+// specific material type is chosen.
+class CategoryFilterField : public AppSelectField<std::string> {
     Q_OBJECT
 public:
     // `loaderFor` is asked on the UI thread each time the chooser opens (so the loader carries the
-    // owner's library and type of that moment).
+    // owner's library and type of that moment). `labelAbove` puts the caption over the field
+    // instead of inside it.
     CategoryFilterField(std::function<CategoryPageLoader()> loaderFor, std::function<void(const std::string&)> onChanged,
-                        QWidget* parent = nullptr);
+                        bool labelAbove = false, QWidget* parent = nullptr);
 
     void setState(const std::string& materialType, const std::string& category);
     const std::string& category() const { return _category; }
+    // What the field shows (also its tooltip).
+    QString text() const { return shownText(); }
     // Opens the chooser (also by a click, Enter or Space).
-    void choose();
+    void choose() { toggle(); }
+    // The width that shows the whole text, at least `least`.
+    int widthFor(int least) const;
 
 private:
     std::function<CategoryPageLoader()> _loaderFor;

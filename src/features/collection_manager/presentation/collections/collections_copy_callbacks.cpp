@@ -36,9 +36,36 @@ CollectionCopyTableUpdate copyTableUpdate(const SessionCollectionRow& record, co
     return update;
 }
 
+// The copy table with its newly chosen digital files stored: {"copyFields", "copyRows"}.
+Json copyTableWithStoredFiles(CollectionItemRepository& items, const SessionCollectionRow& record, const Json& rows,
+                              const Json& copyFields, const std::vector<CollectionMaterialTypePreset>& materialTypes,
+                              const std::string& activeLibraryId) {
+    const std::string defaultLibrary = !record.libraryIds.empty() ? record.libraryIds.front() : activeLibraryId;
+    const Json payload{{"copyFields", copyFields}, {"copyRows", rows}};
+    return items.storeDigitalResources(collectionCopiesMaterialType(record, materialTypes), defaultLibrary, payload,
+                                       std::string(collectionsPageTextsEnglish().digitalFileNotStored));
+}
+
 }  // namespace
 
-CollectionCopiesCallbacks collectionCopiesCallbacks(std::shared_ptr<CollectionItemRepository> repository) {
+CollectionMaterialTypePreset collectionCopiesMaterialType(const SessionCollectionRow& row,
+                                                          const std::vector<CollectionMaterialTypePreset>& types) {
+    for (const auto& type : types) {
+        if ((!row.typeKey.empty() && type.key == row.typeKey) || (!row.type.empty() && type.name == row.type)) return type;
+    }
+    const auto& builtIn = builtInCollectionMaterialTypes();
+    for (const auto& type : builtIn) {
+        if (type.key == row.typeKey) return type;
+    }
+    for (const auto& type : builtIn) {
+        if (type.key == "book") return type;
+    }
+    return builtIn.front();
+}
+
+CollectionCopiesCallbacks collectionCopiesCallbacks(std::shared_ptr<CollectionItemRepository> repository,
+                                                    std::vector<CollectionMaterialTypePreset> materialTypes,
+                                                    std::string activeLibraryId) {
     CollectionCopiesCallbacks callbacks;
     callbacks.loadCopyRows = [repository](const SessionCollectionRow& record) {
         CollectionItemRepository& items = copyCallbacksRepository(repository);
@@ -53,19 +80,24 @@ CollectionCopiesCallbacks collectionCopiesCallbacks(std::shared_ptr<CollectionIt
         }
         return rows;
     };
-    callbacks.saveCopyRows = [repository](const SessionCollectionRow& record, const Json& rows, const Json& copyFields) {
+    callbacks.saveCopyRows = [repository, materialTypes, activeLibraryId](const SessionCollectionRow& record,
+                                                                         const Json& rows, const Json& copyFields) {
+        CollectionItemRepository& items = copyCallbacksRepository(repository);
+        const Json stored = copyTableWithStoredFiles(items, record, rows, copyFields, materialTypes, activeLibraryId);
         return sessionRowFromPersisted(
-            copyCallbacksRepository(repository).updateCopies(record.id, copyTableUpdate(record, rows, copyFields)));
+            items.updateCopies(record.id, copyTableUpdate(record, stored.at("copyRows"), stored.at("copyFields"))));
     };
-    callbacks.saveCopyRowsWithDeletion = [repository](const SessionCollectionRow& record, const Json& rows,
-                                                      const Json& copyFields,
-                                                      const CollectionCopyDeletionRequest& deletion) {
-        CollectionCopyTableUpdate update = copyTableUpdate(record, rows, copyFields);
+    callbacks.saveCopyRowsWithDeletion = [repository, materialTypes, activeLibraryId](
+                                             const SessionCollectionRow& record, const Json& rows, const Json& copyFields,
+                                             const CollectionCopyDeletionRequest& deletion) {
+        CollectionItemRepository& items = copyCallbacksRepository(repository);
+        const Json stored = copyTableWithStoredFiles(items, record, rows, copyFields, materialTypes, activeLibraryId);
+        CollectionCopyTableUpdate update = copyTableUpdate(record, stored.at("copyRows"), stored.at("copyFields"));
         update.deletedCopyIds = deletion.copyIds;
         update.copyDeletionReason = deletion.reason;
         update.copyDeletionConfirmationCode = deletion.confirmationCode;
         update.copyDeletionConfirmationInput = deletion.confirmationInput;
-        return sessionRowFromPersisted(copyCallbacksRepository(repository).updateCopies(record.id, update));
+        return sessionRowFromPersisted(items.updateCopies(record.id, update));
     };
     callbacks.previewAccessionNumbers = [repository](const std::string& libraryId, const Json& accessionSettings,
                                                      const Json& values) {

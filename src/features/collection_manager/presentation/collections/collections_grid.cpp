@@ -1,76 +1,131 @@
 #include "features/collection_manager/presentation/collections/collections_grid.h"
 
-#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 
-#include "core/utils/text.h"
-#include "features/collection_manager/presentation/collections/collections_table_model.h"
+#include "features/collection_manager/presentation/collections/collections_grid_card.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 
 namespace shelvora {
 
 namespace {
 
-constexpr int kGridCoverWidth = 56;
-constexpr int kGridCoverHeight = 84;
 constexpr int kGridCoverCacheLimit = 400;
+
+// What a card shows of a row: a card is made again only when this changes.
+std::string collectionsGridRowKey(const SessionCollectionRow& row) {
+    std::string key = row.id;
+    for (const std::string* part : {&row.title, &row.typeKey, &row.imageUrl}) {
+        key += '\x1f';
+        key += *part;
+    }
+    key += '\x1f' + std::to_string(row.copies) + '\x1f' + collectionRowAuthor(row);
+    return key;
+}
 
 }  // namespace
 
-CollectionsGrid::CollectionsGrid(Callbacks callbacks, QWidget* parent) : QListWidget(parent), _callbacks(std::move(callbacks)) {
+CollectionsGrid::CollectionsGrid(Callbacks callbacks, QWidget* parent) : QWidget(parent), _callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("collections-grid"));
-    setViewMode(QListView::IconMode);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setWordWrap(true);
-    setUniformItemSizes(true);
-    setGridSize(QSize(240, 200));
-    setIconSize(QSize(kGridCoverWidth, kGridCoverHeight));
-    setSpacing(8);
-    setMinimumHeight(400);
-    connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        const int index = row(item);
-        if (_filling || index < 0 || index >= static_cast<int>(_rows.size()) || !_callbacks.rowSelectionChanged) return;
-        _callbacks.rowSelectionChanged(_rows[static_cast<std::size_t>(index)], item->checkState() == Qt::Checked);
-    });
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        const int index = row(item);
-        if (index < 0 || index >= static_cast<int>(_rows.size()) || !_callbacks.rowAction) return;
-        _callbacks.rowAction(_rows[static_cast<std::size_t>(index)], CollectionRowAction::view360);
-    });
+    setMinimumWidth(1);
+    _layout = new QGridLayout(this);
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(kSpacing);
+    _placeholder = new QLabel(this);
+    _placeholder->setObjectName(QStringLiteral("collections-grid-placeholder"));
+    _placeholder->setAlignment(Qt::AlignCenter);
+    _placeholder->setWordWrap(true);
+    _placeholder->setMinimumHeight(160);
+    _placeholder->setStyleSheet(QStringLiteral("QLabel{border:1px solid rgba(100,116,139,0.45);border-radius:18px;padding:24px}"));
+    _placeholder->hide();
+}
+
+int CollectionsGrid::columnsFor(int width) {
+    if (width >= 1000) return 4;
+    if (width >= 720) return 3;
+    if (width >= 460) return 2;
+    return 1;
 }
 
 void CollectionsGrid::setContents(const std::vector<SessionCollectionRow>& rows,
-                                  const std::vector<CollectionMaterialTypePreset>& types,
+                                  const std::vector<CollectionMaterialTypePreset>& /*types*/,
                                   const std::set<std::string>& selectedIds, bool selectionLocked, const QString& placeholder) {
-    _filling = true;
+    _placeholder->setText(placeholder);
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (const auto& row : rows) keys.push_back(collectionsGridRowKey(row));
     _rows = rows;
-    clear();
-    setToolTip(rows.empty() ? placeholder : QString());
-    if (rows.empty()) {
-        auto* empty = new QListWidgetItem(placeholder, this);
-        empty->setFlags(Qt::NoItemFlags);
+    if (keys != _rowKeys) {
+        _rowKeys = std::move(keys);
+        dropCards();
+        _cards.reserve(_rows.size());
+        for (std::size_t index = 0; index < _rows.size(); ++index) {
+            // The callbacks read the row at call time, so a row replaced in place (same key) is current.
+            CollectionsGridCard::Callbacks callbacks;
+            callbacks.selectionChanged = [this, index](bool selected) {
+                if (index < _rows.size() && _callbacks.rowSelectionChanged) _callbacks.rowSelectionChanged(_rows[index], selected);
+            };
+            callbacks.action = [this, index](CollectionRowAction action) {
+                if (index < _rows.size() && _callbacks.rowAction) _callbacks.rowAction(_rows[index], action);
+            };
+            callbacks.actions = [this, index]() -> TableActionItems {
+                if (index >= _rows.size() || !_callbacks.rowActions) return {};
+                return _callbacks.rowActions(_rows[index]);
+            };
+            auto* card = new CollectionsGridCard(_rows[index], std::move(callbacks), this);
+            card->setCover(coverFor(_rows[index]));
+            _cards.push_back(card);
+        }
+        _columns = 0;
+        placeCards();
     }
-    for (const auto& row : rows) {
-        const auto lines = collectionIdentifierLines(row);
-        const QString text = QString::fromStdString(row.title) + QLatin1Char('\n') +
-                             QString::fromStdString(collectionRowMaterialTypeLabel(row.typeKey, row.type, types)) +
-                             QLatin1Char('\n') + QString::fromStdString(lines.front()) + QLatin1Char('\n') +
-                             QStringLiteral("\u29C9 %1").arg(row.copies);
-        auto* item = new QListWidgetItem(text, this);
-        item->setIcon(coverIcon(row));
-        item->setToolTip(QString::fromStdString(row.title));
-        Qt::ItemFlags flags = Qt::ItemIsEnabled;
-        if (!selectionLocked) flags |= Qt::ItemIsUserCheckable;
-        item->setFlags(flags);
-        item->setCheckState(selectedIds.count(row.id) ? Qt::Checked : Qt::Unchecked);
-        item->setTextAlignment(Qt::AlignLeading | Qt::AlignTop);
+    for (std::size_t index = 0; index < _cards.size(); ++index) {
+        _cards[index]->setSelection(selectedIds.count(_rows[index].id) > 0, selectionLocked);
     }
-    _filling = false;
+    _placeholder->setVisible(_rows.empty());
 }
 
-QIcon CollectionsGrid::coverIcon(const SessionCollectionRow& row) {
+void CollectionsGrid::dropCards() {
+    // Later, not now: the change may come from a click on one of these cards.
+    for (CollectionsGridCard* card : _cards) {
+        _layout->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
+    _cards.clear();
+}
+
+void CollectionsGrid::releaseCards() {
+    dropCards();
+    _rows.clear();
+    _rowKeys.clear();
+    _columns = 0;
+    placeCards();
+}
+
+void CollectionsGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (columnsFor(event->size().width()) != _columns) placeCards();
+}
+
+void CollectionsGrid::placeCards() {
+    while (_layout->count() > 0) delete _layout->takeAt(0);
+    const int columns = columnsFor(width());
+    for (int column = 0; column < 4; ++column) _layout->setColumnStretch(column, column < columns ? 1 : 0);
+    if (_cards.empty()) {
+        _layout->addWidget(_placeholder, 0, 0, 1, columns);
+    } else {
+        for (std::size_t index = 0; index < _cards.size(); ++index) {
+            _layout->addWidget(_cards[index], static_cast<int>(index) / columns, static_cast<int>(index) % columns);
+        }
+    }
+    _columns = columns;
+}
+
+QPixmap CollectionsGrid::coverFor(const SessionCollectionRow& row) {
     const QString address = QString::fromStdString(row.imageUrl).trimmed();
     bool known = false;
     for (const auto& type : builtInCollectionMaterialTypes()) known = known || type.key == row.typeKey;
@@ -84,37 +139,31 @@ QIcon CollectionsGrid::coverIcon(const SessionCollectionRow& row) {
             QPointer<CollectionsGrid> self(this);
             CoverPreviewFrame::loadPicture(this, address, [self, address](QPixmap loaded) {
                 if (!self) return;
-                self->_covers.insert(address, loaded.isNull() ? QPixmap() : loaded.scaled(kGridCoverWidth * 2, kGridCoverHeight * 2,
-                                                                                         Qt::KeepAspectRatioByExpanding,
-                                                                                         Qt::SmoothTransformation));
-                // The cards of that address take the picture (not a change of their selection).
-                const bool filling = self->_filling;
-                self->_filling = true;
-                for (std::size_t i = 0; i < self->_rows.size() && static_cast<int>(i) < self->count(); ++i) {
+                self->_covers.insert(address, loaded.isNull() ? QPixmap()
+                                                              : loaded.scaled(CollectionsGridCard::kCoverWidth * 2,
+                                                                              CollectionsGridCard::kCoverHeight * 2,
+                                                                              Qt::KeepAspectRatioByExpanding,
+                                                                              Qt::SmoothTransformation));
+                // The cards of that address take the picture.
+                for (std::size_t i = 0; i < self->_rows.size() && i < self->_cards.size(); ++i) {
                     if (QString::fromStdString(self->_rows[i].imageUrl).trimmed() == address) {
-                        self->item(static_cast<int>(i))->setIcon(self->coverIcon(self->_rows[i]));
+                        self->_cards[i]->setCover(self->coverFor(self->_rows[i]));
                     }
                 }
-                self->_filling = filling;
             });
         }
         picture = _covers.value(address);
         shown = picture.isNull() ? CoverPreviewFrame::Shown::Loading : CoverPreviewFrame::Shown::Picture;
     }
-    QPixmap canvas(kGridCoverWidth * 2, kGridCoverHeight * 2);
+    const int width = CollectionsGridCard::kCoverWidth;
+    const int height = CollectionsGridCard::kCoverHeight;
+    QPixmap canvas(width * 2, height * 2);
     canvas.setDevicePixelRatio(2);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    CoverPreviewFrame::paintCover(painter, QRect(0, 0, kGridCoverWidth, kGridCoverHeight), shown, picture, materialKey, {}, 8);
+    CoverPreviewFrame::paintCover(painter, QRect(0, 0, width, height), shown, picture, materialKey, {}, 10);
     painter.end();
-    return QIcon(canvas);
-}
-
-void CollectionsGrid::contextMenuEvent(QContextMenuEvent* event) {
-    QListWidgetItem* item = itemAt(event->pos());
-    const int index = item ? row(item) : -1;
-    if (index < 0 || index >= static_cast<int>(_rows.size()) || !_callbacks.rowActions) return;
-    TableActionMenu::showAt(this, event->globalPos(), _callbacks.rowActions(_rows[static_cast<std::size_t>(index)]));
+    return canvas;
 }
 
 }  // namespace shelvora

@@ -381,6 +381,7 @@ void CollectionsPage::rebuildRows() {
         _grid->setContents(_items.rows(), _catalogingTypes, selected, selectingAll(), placeholder);
         return;
     }
+    if (_grid->cardCount() > 0) _grid->releaseCards();
     CollectionsTableModel::Contents contents;
     contents.rows = _items.rows();
     contents.columns = orderedCollectionColumns(collectionTableColumns(_catalogingTypes, t),

@@ -81,7 +81,8 @@ void CollectionsPage::handleRowAction(const SessionCollectionRow& row, Collectio
             if (_services.datePattern) request.dateFormat = _services.datePattern();
             request.canDeleteCopies = _services.hasPermission && _services.hasPermission("collections.update") &&
                                       _services.hasPermission("collections.delete");
-            request.callbacks = collectionCopiesCallbacks(_services.items);
+            request.callbacks = collectionCopiesCallbacks(_services.items, _catalogingTypes,
+                                                          _services.activeLibraryId ? _services.activeLibraryId() : "");
             if (auto accession = _services.accession) {
                 request.callbacks.saveGlobalAccessionMode = [accession](const std::string& mode, std::int64_t revision) {
                     return std::optional<CollectionAccessionModeState>(accession->saveState(mode, revision));
@@ -177,6 +178,7 @@ void CollectionsPage::openAddItem() {
         if (!self) return;
         self->handleRowAction(sessionRowFromPersisted(stored), CollectionRowAction::addCopy);
     };
+    options.makeDiscovery = _services.makeDiscovery;
     CollectionAddItemDialog dialog(std::move(options), this);
     dialog.exec();
 }

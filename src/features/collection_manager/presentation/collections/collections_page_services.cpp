@@ -8,6 +8,7 @@
 #include "core/services/interfaces/library_service.h"
 #include "core/utils/background_executor.h"
 #include "core/widgets/localization_scope.h"
+#include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
@@ -55,6 +56,13 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
     services.accession =
         std::make_shared<CollectionAccessionSettingsRepository>(AccessionSettingsBackend::forAppConfig(config));
     AppConfig* app = &config;
+    services.makeDiscovery = [app]() -> std::shared_ptr<const CatalogDiscoveryService> {
+        // The shared catalogue through the cloud client when there is one; the outside services
+        // on the installation's discovery settings.
+        std::shared_ptr<SecureApiClient> api;
+        if (auto* backend = dynamic_cast<ServiceBackendManager*>(&app->backendManager())) api = backend->cloudApi();
+        return std::make_shared<CatalogDiscoveryService>(api, CatalogDiscoverySettings::fromEnvironment());
+    };
     services.loadMaterialTypes = [app] {
         return CollectionMaterialTypeSettingsRepository::forAppConfig(*app).loadAll(defaultCatalogingMaterialTypeKeys());
     };

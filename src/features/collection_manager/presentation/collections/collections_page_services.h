@@ -20,6 +20,7 @@ class QWidget;
 namespace shelvora {
 
 class AppConfig;
+class CatalogDiscoveryService;
 class CollectionAccessionSettingsRepository;
 class CollectionItemRepository;
 struct CollectionMaterialTypeLoadResult;
@@ -72,6 +73,8 @@ struct CollectionsPageServices {
 
     std::shared_ptr<CollectionItemRepository> items;
     std::shared_ptr<CollectionAccessionSettingsRepository> accession;
+    // The catalogue lookup service of the add-item dialog, made for each lookup (none: no lookups).
+    std::function<std::shared_ptr<const CatalogDiscoveryService>()> makeDiscovery;
     std::function<CollectionMaterialTypeLoadResult()> loadMaterialTypes;
     std::function<std::vector<Library>()> loadLibraries;
     // The organization part of the per-user preference keys.

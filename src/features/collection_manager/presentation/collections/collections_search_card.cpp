@@ -168,7 +168,8 @@ void CollectionsSearchCard::build() {
         [this]() -> CategoryPageLoader { return _callbacks.categoryLoader ? _callbacks.categoryLoader() : CategoryPageLoader(); },
         [this](const std::string& value) {
             if (_callbacks.category) _callbacks.category(value);
-        });
+        },
+        true);
     _category->setObjectName(QStringLiteral("collections-filter-category"));
     _library = collectionsSearchSelect("collections-filter-library");
     _identifier = collectionsSearchSelect("collections-filter-identifier");
@@ -262,10 +263,12 @@ void CollectionsSearchCard::applyWidths(int width) {
 }
 
 void CollectionsSearchCard::applyPanelWidths(int width) {
+    _panelWidth = width;
     const int inner = std::max(1, width);
     const bool narrow = width < 600;
     _materialType->setFixedWidth(narrow ? inner : 210);
-    _category->setFixedWidth(narrow ? inner : 220);
+    // The category grows past its width when its text needs it ("Select a material type first").
+    _category->setFixedWidth(narrow ? inner : std::min(inner, _category->widthFor(220)));
     _library->setFixedWidth(narrow ? inner : 220);
     _identifier->setFixedWidth(narrow ? inner : 220);
 }
@@ -333,6 +336,7 @@ void CollectionsSearchCard::showQuery(const CollectionsQuery& query, const std::
     _library->setValue(query.libraryId);
     _identifier->setValue(query.identifierState);
     _category->setState(query.materialType, query.category);
+    applyPanelWidths(_panelWidth);
     _filling = false;
 
     _clear->setVisible(!_searchBox->text().trimmed().isEmpty() || query.searchField != "all" || query.searchMatch != "contains");

@@ -82,6 +82,7 @@ private:
     Callbacks _callbacks;
     CollectionsQuery _shown;
     bool _filling = false;
+    int _panelWidth = 1200;  // the filter panel's width last laid out
     CollectionsSelect* _field = nullptr;
     CollectionsSelect* _match = nullptr;
     QLineEdit* _searchBox = nullptr;

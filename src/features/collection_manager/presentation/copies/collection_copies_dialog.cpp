@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 
+#include <QAccessible>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -411,7 +412,15 @@ void CollectionCopiesDialog::refreshFooter() {
     const bool isBusy = busy();
     const bool hasError = !_errorMessage.empty();
     _feedback->setVisible(hasError || !_successMessage.empty());
-    _feedbackText->setText(QString::fromStdString(hasError ? _errorMessage : _successMessage));
+    const QString notice = QString::fromStdString(hasError ? _errorMessage : _successMessage);
+    const bool newNotice = notice != _feedbackText->text();
+    _feedbackText->setText(notice);
+    _feedback->setAccessibleName(notice);
+    if (newNotice && !notice.isEmpty()) {
+        // The strip is a live region: a new notice is announced.
+        QAccessibleEvent alert(_feedback, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
     _feedback->setObjectName(hasError ? QStringLiteral("copy-information-error-notice")
                                       : QStringLiteral("copy-information-success-notice"));
     _feedbackText->setStyleSheet(

@@ -15,6 +15,7 @@
 #include "features/collection_manager/domain/copy_viewer_fields.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
 #include "features/collection_manager/domain/material_json_values.h"
+#include "features/collection_manager/presentation/copies/copy_information_copy_delegate.h"
 
 namespace shelvora {
 
@@ -26,8 +27,14 @@ CopyInformationTable::CopyInformationTable(QWidget* parent) : QTableWidget(paren
     verticalHeader()->setVisible(false);
     horizontalHeader()->setDefaultSectionSize(220);
     horizontalHeader()->setFixedHeight(48);
+    // Rows of 58 to 76 high; cells show at most two lines.
     verticalHeader()->setDefaultSectionSize(58);
+    verticalHeader()->setMinimumSectionSize(58);
+    verticalHeader()->setMaximumSectionSize(76);
     setWordWrap(true);
+    setTextElideMode(Qt::ElideRight);
+    _copyDelegate = new CopyInformationCopyDelegate(LocalizationScope::text(texts.copiedToClipboard), this);
+    setItemDelegate(_copyDelegate);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (_filling || item->column() != 0 || !(item->flags() & Qt::ItemIsUserCheckable)) return;
         if (onRowSelected) onRowSelected(rowIndexAt(item->row()), item->checkState() == Qt::Checked);
@@ -89,8 +96,17 @@ void CopyInformationTable::setEntries(const std::vector<nlohmann::ordered_json>&
         headings << QString::fromStdString(collectionFieldLabel(LocalizationScope::current(), columns[column]));
     }
     setHorizontalHeaderLabels(headings);
+    // "Copy #" 128 wide, each value column 336.
     setColumnWidth(0, 128);
-    for (int section = 1; section < columnCount(); ++section) setColumnWidth(section, 220);
+    for (int section = 1; section < columnCount(); ++section) setColumnWidth(section, 336);
+    const QString notSet = LocalizationScope::text(texts.notSet);
+    std::vector<QString> copyTooltips;
+    for (const auto& column : columns) {
+        copyTooltips.push_back(isCopyInformationCopyableField(column)
+                                   ? LocalizationScope::text(texts.copyValue) + QStringLiteral(": ") +
+                                         QString::fromStdString(collectionFieldLabel(LocalizationScope::current(), column))
+                                   : QString());
+    }
     std::size_t ticked = 0;
     for (int line = 0; line < static_cast<int>(indexes.size()); ++line) {
         const std::size_t index = indexes[static_cast<std::size_t>(line)];
@@ -108,6 +124,9 @@ void CopyInformationTable::setEntries(const std::vector<nlohmann::ordered_json>&
                 QString::fromStdString(copyCellText(row, columns[column], texts.notSet, dateFormat)));
             cell->setTextAlignment(Qt::AlignCenter);
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (!copyTooltips[column].isEmpty() && cell->text() != notSet) {
+                cell->setData(CopyInformationCopyDelegate::kCopyTooltipRole, copyTooltips[column]);
+            }
             setItem(line, static_cast<int>(column) + 1, cell);
         }
     }
@@ -117,6 +136,16 @@ void CopyInformationTable::setEntries(const std::vector<nlohmann::ordered_json>&
     _tickAll->setChecked(selectionEnabled && !indexes.empty() && ticked == indexes.size());
     _tickAllOverlay->setSection(selectionEnabled ? 0 : -1);
     _filling = false;
+}
+
+QRect CopyInformationTable::copyButtonRect(int line, int column) const {
+    const QModelIndex index = model()->index(line, column);
+    if (!index.isValid() || index.data(CopyInformationCopyDelegate::kCopyTooltipRole).toString().isEmpty()) return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.font = index.data(Qt::FontRole).isValid() ? index.data(Qt::FontRole).value<QFont>() : font();
+    return CopyInformationCopyDelegate::buttonIn(option, index);
 }
 
 }  // namespace shelvora

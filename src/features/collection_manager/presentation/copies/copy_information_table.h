@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace shelvora {
 
+class CopyInformationCopyDelegate;
 class HeaderSectionOverlay;
 
 // The read-only copy table of the copies dialog: "Copy #" numbered by position in the shown
@@ -34,6 +35,8 @@ public:
     std::size_t rowIndexAt(int line) const { return _indexes.at(static_cast<std::size_t>(line)); }
 
     QToolButton* accessionHeadingButton() const { return _accessionButton; }
+    // The clipboard button of a cell (in viewport coordinates); empty when the cell has none.
+    QRect copyButtonRect(int line, int column) const;
     QCheckBox* tickAllBox() const { return _tickAll; }
 
     std::function<void(std::size_t index, bool ticked)> onRowSelected;
@@ -49,6 +52,7 @@ private:
     HeaderSectionOverlay* _accessionOverlay = nullptr;
     QCheckBox* _tickAll = nullptr;
     HeaderSectionOverlay* _tickAllOverlay = nullptr;
+    CopyInformationCopyDelegate* _copyDelegate = nullptr;
 };
 
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -53,6 +54,15 @@ PeriodicalIssueControls::PeriodicalIssueControls(QWidget* parent) : QFrame(paren
         button->setCheckable(true);
         button->setAutoDefault(false);
         button->setAccessibleDescription(issueViewText(labels[i]));
+        // The label and its count in bold: a rich text over the button, which lets clicks through.
+        auto* text = new QLabel(button);
+        text->setObjectName(QStringLiteral("periodical-scope-text"));
+        text->setTextFormat(Qt::RichText);
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* inside = new QHBoxLayout(button);
+        inside->setContentsMargins(14, 0, 14, 0);
+        inside->addWidget(text, 0, Qt::AlignCenter);
+        _scopeTexts[i] = text;
         const std::string scope = kIssueScopes[i];
         connect(button, &QPushButton::clicked, this, [this, scope] {
             if (onScope) onScope(scope);
@@ -131,13 +141,25 @@ void PeriodicalIssueControls::present(const std::string& scope, const std::strin
     const std::string_view labels[] = {texts.scopeCurrent, texts.scopePast, texts.scopeArchived, texts.scopeAll};
     for (std::size_t i = 0; i < 4; ++i) {
         const bool active = scope == kIssueScopes[i];
-        _scopes[i]->setText(QStringLiteral("%1  %2").arg(issueViewText(labels[i])).arg(counts[i]));
+        const QString label = issueViewText(labels[i]);
+        _scopeTexts[i]->setText(QStringLiteral("%1 <b>%2</b>").arg(label.toHtmlEscaped()).arg(counts[i]));
+        _scopeTexts[i]->setStyleSheet(QStringLiteral("QLabel { background: transparent; color: %1; }")
+                                          .arg(active ? QStringLiteral("#FFFFFF") : QStringLiteral("palette(text)")));
+        _scopes[i]->setAccessibleName(QStringLiteral("%1 %2").arg(label).arg(counts[i]));
+        _scopes[i]->setMinimumSize(_scopeTexts[i]->sizeHint().width() + 28, 36);
         _scopes[i]->setChecked(active);
         // The active scope in the accent colour, the others plain.
         AppTheme::setButtonVariant(_scopes[i], active ? ButtonVariant::Primary : ButtonVariant::Text);
     }
     _view->setValue(QString::fromStdString(view));
     _sort->setValue(QString::fromStdString(sort));
+}
+
+QLabel* PeriodicalIssueControls::scopeText(const std::string& scope) const {
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (scope == kIssueScopes[i]) return _scopeTexts[i];
+    }
+    return nullptr;
 }
 
 QPushButton* PeriodicalIssueControls::scopeButton(const std::string& scope) const {
@@ -154,7 +176,13 @@ PeriodicalIssueGroupsTable::PeriodicalIssueGroupsTable(QWidget* parent) : QTable
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setVisible(false);
     horizontalHeader()->setFixedHeight(42);
+    // Rows of 58 to 72: a title on two lines grows its row within those.
+    verticalHeader()->setMinimumSectionSize(58);
+    verticalHeader()->setMaximumSectionSize(72);
     verticalHeader()->setDefaultSectionSize(58);
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideRight);
     horizontalScrollBar()->setVisible(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(this, &QTableWidget::cellClicked, this, [this](int line, int) {
@@ -184,8 +212,9 @@ void PeriodicalIssueGroupsTable::setGroups(const std::vector<periodicals::Period
     }
     setColumnCount(static_cast<int>(headings.size()));
     setHorizontalHeaderLabels(headings);
+    // 2240 wide in all: "Issue" 332 and nine columns of 212; the tick column adds 80.
     if (_tickColumn) setColumnWidth(0, 80);
-    setColumnWidth(offset, 320);
+    setColumnWidth(offset, 332);
     for (int column = offset + 1; column < columnCount(); ++column) setColumnWidth(column, 212);
     _keys.clear();
     if (loading) {
@@ -237,43 +266,100 @@ void PeriodicalIssueGroupsTable::setGroups(const std::vector<periodicals::Period
     _filling = false;
 }
 
+int PeriodicalIssueGroupsTable::contentWidth() const {
+    int width = 0;
+    for (int column = 0; column < columnCount(); ++column) width += columnWidth(column);
+    return width;
+}
+
+namespace {
+
+constexpr int kScopeEmptyTile = 56;
+constexpr int kScopeEmptyGap = 10;
+constexpr int kScopeEmptyPadding = 24;
+constexpr int kScopeEmptyLineWidth = 440;
+
+QFont scopeEmptyTitleFont() { return AppTheme::textFont(16, QFont::Bold); }
+QFont scopeEmptyLineFont() { return AppTheme::textFont(14); }
+
+}  // namespace
+
 PeriodicalScopeEmptyState::PeriodicalScopeEmptyState(QWidget* parent) : QFrame(parent) {
     setMinimumHeight(224);
-    auto* column = new QVBoxLayout(this);
-    column->setAlignment(Qt::AlignCenter);
-    column->setSpacing(10);
-    auto* tile = new QLabel(QStringLiteral("▤"), this);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setFixedSize(56, 56);
-    tile->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px; font-size: 24px; }")
-                            .arg(AppColors::withOpacity(AppColors::brandTeal, 0.14).name(QColor::HexArgb),
-                                 QColor(AppColors::brandTeal).name()));
-    column->addWidget(tile, 0, Qt::AlignHCenter);
-    _title = new QLabel(this);
-    _title->setFont(AppTheme::textFont(16, QFont::Bold));
-    _title->setAlignment(Qt::AlignCenter);
-    column->addWidget(_title, 0, Qt::AlignHCenter);
-    auto* line = new QLabel(issueViewText(issueViewTexts().noRecordsInSection), this);
-    line->setWordWrap(true);
-    line->setAlignment(Qt::AlignCenter);
-    line->setMaximumWidth(440);
-    line->setAccessibleName(QString());
-    column->addWidget(line, 0, Qt::AlignHCenter);
+    setAccessibleDescription(QString());
+    _line = issueViewText(issueViewTexts().noRecordsInSection);
+}
+
+QRect PeriodicalScopeEmptyState::lineBox(int width) const {
+    const int room = std::min(kScopeEmptyLineWidth, std::max(1, width - 2 * kScopeEmptyPadding));
+    return QFontMetrics(scopeEmptyLineFont()).boundingRect(QRect(0, 0, room, 10000), Qt::AlignCenter | Qt::TextWordWrap, _line);
+}
+
+int PeriodicalScopeEmptyState::heightForWidth(int width) const {
+    const int content = kScopeEmptyTile + kScopeEmptyGap + QFontMetrics(scopeEmptyTitleFont()).height() + kScopeEmptyGap +
+                        lineBox(width).height();
+    return std::max(224, content + 2 * kScopeEmptyPadding);
+}
+
+QSize PeriodicalScopeEmptyState::sizeHint() const { return {kScopeEmptyLineWidth + 2 * kScopeEmptyPadding, heightForWidth(width())}; }
+
+void PeriodicalScopeEmptyState::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = AppTheme::isDarkActive();
+    painter.setPen(QPen(AppColors::withOpacity(AppColors::forTheme(dark).mutedText, 0.35), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    const QRect line = lineBox(width());
+    const int titleHeight = QFontMetrics(scopeEmptyTitleFont()).height();
+    const int content = kScopeEmptyTile + kScopeEmptyGap + titleHeight + kScopeEmptyGap + line.height();
+    int top = std::max(kScopeEmptyPadding, (height() - content) / 2);
+    const QRect tile((width() - kScopeEmptyTile) / 2, top, kScopeEmptyTile, kScopeEmptyTile);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::withOpacity(AppColors::brandTeal, 0.14));
+    painter.drawRoundedRect(tile, 16, 16);
+    painter.setPen(QColor::fromRgba(AppColors::brandTeal));
+    painter.setFont(AppTheme::textFont(24));
+    painter.drawText(tile, Qt::AlignCenter, QStringLiteral("\u25A4"));
+    top += kScopeEmptyTile + kScopeEmptyGap;
+    const QColor text = QColor::fromRgba(AppColors::forTheme(dark).text);
+    painter.setPen(text);
+    painter.setFont(scopeEmptyTitleFont());
+    painter.drawText(QRect(kScopeEmptyPadding, top, std::max(1, width() - 2 * kScopeEmptyPadding), titleHeight),
+                     Qt::AlignCenter, _title);
+    top += titleHeight + kScopeEmptyGap;
+    painter.setPen(AppColors::withOpacity(AppColors::forTheme(dark).mutedText, 1.0));
+    painter.setFont(scopeEmptyLineFont());
+    painter.drawText(QRect((width() - line.width()) / 2, top, line.width(), line.height()), Qt::AlignCenter | Qt::TextWordWrap,
+                     _line);
+}
+
+void PeriodicalScopeEmptyState::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    announce();
+}
+
+void PeriodicalScopeEmptyState::announce() {
+    _announcements += 1;
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void PeriodicalScopeEmptyState::setScope(const std::string& scope) {
     const CopiesDialogTexts& texts = issueViewTexts();
     const QString name = QStringLiteral("periodical-scope-empty-state-%1").arg(QString::fromStdString(scope));
+    const QString title = issueViewText(scope == "past"       ? texts.noPastIssues
+                                        : scope == "archived" ? texts.noArchivedIssues
+                                                              : texts.noCurrentIssue);
+    const bool changed = title != _title || objectName() != name;
     setObjectName(name);
-    setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 16px; }")
-                      .arg(name, AppColors::withOpacity(AppColors::forTheme(AppTheme::isDarkActive()).mutedText, 0.35)
-                                     .name(QColor::HexArgb)));
-    _title->setText(issueViewText(scope == "past" ? texts.noPastIssues
-                                  : scope == "archived" ? texts.noArchivedIssues
-                                                        : texts.noCurrentIssue));
-    setAccessibleName(_title->text() + QStringLiteral(". ") + issueViewText(texts.noRecordsInSection));
+    _title = title;
+    _line = issueViewText(texts.noRecordsInSection);
+    setAccessibleName(_title + QStringLiteral(". ") + _line);
+    updateGeometry();
+    update();
+    if (changed && isVisible()) announce();
 }
-
-QString PeriodicalScopeEmptyState::title() const { return _title->text(); }
 
 }  // namespace shelvora

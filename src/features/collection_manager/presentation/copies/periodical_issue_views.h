@@ -30,6 +30,8 @@ public:
     void present(const std::string& scope, const std::string& view, const std::string& sort,
               const std::array<std::int64_t, 4>& counts);
     QPushButton* scopeButton(const std::string& scope) const;
+    // The text drawn on a scope button (its label and, in bold, its count).
+    QLabel* scopeText(const std::string& scope) const;
     AppSelectField<QString>* viewSelect() const { return _view; }
     AppSelectField<QString>* sortSelect() const { return _sort; }
 
@@ -41,6 +43,7 @@ private:
     void arrange(int width);
 
     std::array<QPushButton*, 4> _scopes{};
+    std::array<QLabel*, 4> _scopeTexts{};
     AppSelectField<QString>* _view = nullptr;
     AppSelectField<QString>* _sort = nullptr;
     QWidget* _fields = nullptr;
@@ -48,7 +51,8 @@ private:
 };
 
 // The issue list: one row per issue group with its dates, volume, number, arrived copies, shelf,
-// status, vendor and price; a tick column in the past and archived scopes.
+// status, vendor and price; a tick column in the past and archived scopes. 2240 wide (2320 with
+// the tick column), headings 42 high, rows 58 to 72.
 class PeriodicalIssueGroupsTable : public QTableWidget {
     Q_OBJECT
 public:
@@ -59,6 +63,8 @@ public:
                    const std::set<std::string>& ticked);
     const std::string& keyAt(int line) const { return _keys.at(static_cast<std::size_t>(line)); }
     bool hasTickColumn() const { return _tickColumn; }
+    // The width of all columns together.
+    int contentWidth() const;
 
     std::function<void(const std::string& key)> onSelect;
     std::function<void(const std::string& key, bool ticked)> onTick;
@@ -69,16 +75,34 @@ private:
     bool _filling = false;
 };
 
-// The panel shown instead of the list when a scope holds no issue.
+// The panel shown instead of the list when a scope holds no issue: an icon tile, the title and a
+// line. Drawn as one piece, so assistive technology meets one live region ("<title>. <line>"),
+// announced when it appears or its scope changes, and not its texts one by one.
 class PeriodicalScopeEmptyState : public QFrame {
     Q_OBJECT
 public:
     explicit PeriodicalScopeEmptyState(QWidget* parent = nullptr);
     void setScope(const std::string& scope);
-    QString title() const;
+    QString title() const { return _title; }
+    QString line() const { return _line; }
+    // How many times the panel was announced (tests).
+    int announcements() const { return _announcements; }
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* _title = nullptr;
+    void announce();
+    QRect lineBox(int width) const;
+
+    QString _title;
+    QString _line;
+    int _announcements = 0;
 };
 
 }  // namespace shelvora

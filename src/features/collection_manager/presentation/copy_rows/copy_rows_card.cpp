@@ -332,6 +332,7 @@ void CopyRowsCard::refresh() {
 }
 
 void CopyRowsCard::changed() {
+    emit edited();
     if (_rows.takePreviewDue()) {
         runPreview();
     } else {

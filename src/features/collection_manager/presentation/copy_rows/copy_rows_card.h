@@ -68,6 +68,8 @@ public:
 
 signals:
     void valuesChanged();
+    // The user changed the copy values (a count, a cell, a row operation), not a preview answer.
+    void edited();
 
 private:
     void changed();

@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifier_probe.h"
+#include "core/database/sqlite/sqlite_index_statistics.h"
 
 // Copies with their identifier history, events and relations, and the fixes that keep their
 // links and open keys consistent with the unique indexes.
@@ -29,12 +30,9 @@ std::string copyUuidFill(std::string_view table, std::string_view uuidColumn, st
 }
 
 // Without statistics a new index looks more selective than the measured ones and the planner
-// would take the register's ordered page from it: a new index gets its statistics where the
-// others have them.
+// would take the register's ordered page from it.
 void createCopyIndexWithStatistics(sqlite::Connection& db, const std::string& name, const std::string& definition) {
-    const bool isNew = !db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {name});
-    db.execute("CREATE INDEX IF NOT EXISTS " + name + " ON " + definition);
-    if (isNew && db.tableExists("sqlite_stat1")) db.execute("ANALYZE " + name);
+    sqlite::createIndexWithStatistics(db, name, definition);
 }
 
 void ensureCopiesTable(sqlite::Connection& db) {

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_period.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/sqlite_index_statistics.h"
 #include "core/utils/text.h"
 
 namespace shelvora::dashboard {
@@ -83,19 +84,17 @@ std::string dashboardText(const Json& value) { return value.is_string() ? value.
 void ensureDashboardIndexes(sqlite::Connection& db) {
     // The rows of the hours a window boundary cuts; the rest comes from the tallies.
     if (db.tableExists("copies")) {
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_copies_dashboard_created ON copies(tenant_id, library_id, created_at) "
-            "WHERE deleted_at IS NULL");
+        sqlite::createIndexWithStatistics(db, "idx_copies_dashboard_created",
+                                          "copies(tenant_id, library_id, created_at) WHERE deleted_at IS NULL");
     }
     if (db.tableExists("members")) {
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_members_dashboard_created ON members(tenant_id, REPLACE(created_at, ' ', "
-            "'T'))");
+        sqlite::createIndexWithStatistics(db, "idx_members_dashboard_created",
+                                          "members(tenant_id, REPLACE(created_at, ' ', 'T'))");
     }
     if (db.tableExists("circulation_transactions")) {
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_circulation_transactions_dashboard_open ON circulation_transactions("
-            "tenant_id, library_id, transaction_type, due_at) WHERE closed_at IS NULL");
+        sqlite::createIndexWithStatistics(db, "idx_circulation_transactions_dashboard_open",
+                                          "circulation_transactions(tenant_id, library_id, transaction_type, due_at) "
+                                          "WHERE closed_at IS NULL");
     }
     ensureDashboardTallies(db);
 }
