@@ -126,10 +126,10 @@ CataloguePageFrame makeCataloguePageFrame(QWidget* page, AppConfig& config, Cata
     return frame;
 }
 
-void showCatalogueRefreshRunning(QPushButton* refresh, bool running) {
-    auto* spinner = refresh->findChild<ButtonIconSpinner*>(QString(), Qt::FindDirectChildrenOnly);
+void showCatalogueButtonBusy(QPushButton* button, bool running) {
+    auto* spinner = button->findChild<ButtonIconSpinner*>(QString(), Qt::FindDirectChildrenOnly);
     if (running && !spinner) {
-        new ButtonIconSpinner(refresh, catalogueHeaderTeal());
+        new ButtonIconSpinner(button, catalogueHeaderTeal());
     } else if (!running && spinner) {
         delete spinner;
     }

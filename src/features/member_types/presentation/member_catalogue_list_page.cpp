@@ -156,7 +156,7 @@ void MemberCatalogueListPage::setBusy(bool busy) {
 
 void MemberCatalogueListPage::render() {
     _refresh->setEnabled(!_refreshing && !_busy);
-    showCatalogueRefreshRunning(_refresh, _refreshing);
+    showCatalogueButtonBusy(_refresh, _refreshing);
     _busyLine->setVisible(_busy);
     _loadingCard->setVisible(_loading);
     _table->setVisible(!_loading && !showsCards());

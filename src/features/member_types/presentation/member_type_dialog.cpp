@@ -22,6 +22,7 @@
 #include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/width_watch.h"
+#include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 namespace shelvora {
@@ -219,6 +220,7 @@ void MemberTypeDialog::refreshButtons() {
     _saveButton->setEnabled(!_saving && _state.dirty());
     _cancelButton->setEnabled(!_saving);
     _closeButton->setEnabled(!_saving);
+    showCatalogueButtonBusy(_saveButton, _saving);
 }
 
 void MemberTypeDialog::rebuildFields() {

@@ -17,6 +17,7 @@
 #include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include <QTabBar>
+#include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 namespace shelvora {
@@ -203,6 +204,7 @@ void MembershipPlanDialog::refresh() {
     _saveButton->setEnabled(!_saving && _state.dirty());
     _cancelButton->setEnabled(!_saving);
     _closeButton->setEnabled(!_saving);
+    showCatalogueButtonBusy(_saveButton, _saving);
 }
 
 void MembershipPlanDialog::keyPressEvent(QKeyEvent* event) {
