@@ -16,6 +16,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
+#include "core/widgets/width_watch.h"
 #include <QTabBar>
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
@@ -52,6 +53,10 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     _tabs->addTab(rulesTab("borrowing"), tabText(&T::tabBorrowing));
     _tabs->addTab(rulesTab("collection_access"), tabText(&T::tabCollection));
     _tabs->addTab(rulesTab("facility_access"), tabText(&T::tabFacility));
+    // A shortened tab name shows in full on hover.
+    for (int index = 0; index < _tabs->count(); ++index) {
+        _tabs->setTabToolTip(index, _tabs->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    }
     column->addWidget(_tabs, 1);
 
     auto* footer = new QHBoxLayout;
@@ -136,7 +141,7 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
     grid->setVerticalSpacing(14);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    int position = 0;
+    std::vector<QWidget*> controls;
     static const QRegularExpression numberPattern(QStringLiteral("^\\d*\\.?\\d*$"));
     for (const auto& spec : PlanRules::table()) {
         if (spec.groupKey != groupKey || spec.label.empty()) continue;
@@ -177,10 +182,21 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
             _fields[key] = field;
             control = box;
         }
-        grid->addWidget(control, position / 2, position % 2, Qt::AlignBottom);
-        ++position;
+        controls.push_back(control);
     }
-    grid->setRowStretch(position / 2 + 1, 1);
+    // Two equal columns while the tab is 720 wide or more, one below.
+    const auto arrange = [grid, controls](int width) {
+        const int perRow = width >= 720 ? 2 : 1;
+        for (QWidget* control : controls) grid->removeWidget(control);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            grid->addWidget(controls[i], static_cast<int>(i) / perRow, static_cast<int>(i) % perRow, Qt::AlignBottom);
+        }
+        for (int row = 0; row <= static_cast<int>(controls.size()); ++row) grid->setRowStretch(row, 0);
+        grid->setRowStretch(static_cast<int>(controls.size()) / perRow + 1, 1);
+        grid->setColumnStretch(1, perRow == 2 ? 1 : 0);
+    };
+    arrange(860);
+    WidthWatch::follow(tab, arrange);
     return tab;
 }
 
