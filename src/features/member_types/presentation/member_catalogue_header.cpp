@@ -84,7 +84,8 @@ CataloguePageFrame makeCataloguePageFrame(QWidget* page, AppConfig& config, Cata
     frame.count->setStyleSheet(QStringLiteral(
         "QLabel{color:%1;background:rgba(20,184,166,0.14);border-radius:11px;padding:2px 10px;font-weight:700;}")
                                    .arg(AppTheme::isDarkActive() ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e")));
-    identity->addWidget(frame.count);
+    frame.count->setFixedHeight(26);
+    identity->addWidget(frame.count, 0, Qt::AlignVCenter);
     identity->addStretch(1);
     cardLayout->addLayout(identity, 1);
 
@@ -125,10 +126,10 @@ CataloguePageFrame makeCataloguePageFrame(QWidget* page, AppConfig& config, Cata
     return frame;
 }
 
-void showCatalogueRefreshRunning(QPushButton* refresh, bool running) {
-    auto* spinner = refresh->findChild<ButtonIconSpinner*>(QString(), Qt::FindDirectChildrenOnly);
+void showCatalogueButtonBusy(QPushButton* button, bool running) {
+    auto* spinner = button->findChild<ButtonIconSpinner*>(QString(), Qt::FindDirectChildrenOnly);
     if (running && !spinner) {
-        new ButtonIconSpinner(refresh, catalogueHeaderTeal());
+        new ButtonIconSpinner(button, catalogueHeaderTeal());
     } else if (!running && spinner) {
         delete spinner;
     }

@@ -45,8 +45,8 @@ struct CataloguePageFrame {
 };
 CataloguePageFrame makeCataloguePageFrame(QWidget* page, AppConfig& config, CataloguePageFrameOptions options);
 
-// Shows a turning mark in place of "Refresh"'s icon while `running`.
-void showCatalogueRefreshRunning(QPushButton* refresh, bool running);
+// Shows a turning mark in place of a button's icon while `running` ("Refresh", an editor's "Save").
+void showCatalogueButtonBusy(QPushButton* button, bool running);
 
 // The filter card: the search field and the select side by side, the search taking the rest of the
 // width (or twice the select's share when `selectWidth` is 0); one under the other below

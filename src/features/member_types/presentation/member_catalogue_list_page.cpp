@@ -15,6 +15,7 @@
 #include "core/config/app_config.h"
 #include "core/utils/text.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/width_watch.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 
@@ -66,7 +67,9 @@ MemberCatalogueListPage::MemberCatalogueListPage(AppConfig& config, std::functio
     _table->setHorizontalHeaderLabels(frame.columns);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->horizontalHeader()->setStretchLastSection(true);
-    _table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    _table->horizontalHeader()->setDefaultAlignment(readingSideAlignment());
+    // The menus stand centred in the last column, and so does its title.
+    if (auto* last = _table->horizontalHeaderItem(_table->columnCount() - 1)) last->setTextAlignment(Qt::AlignCenter);
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setDefaultSectionSize(frame.rowHeight);
     _table->setWordWrap(true);
@@ -153,7 +156,7 @@ void MemberCatalogueListPage::setBusy(bool busy) {
 
 void MemberCatalogueListPage::render() {
     _refresh->setEnabled(!_refreshing && !_busy);
-    showCatalogueRefreshRunning(_refresh, _refreshing);
+    showCatalogueButtonBusy(_refresh, _refreshing);
     _busyLine->setVisible(_busy);
     _loadingCard->setVisible(_loading);
     _table->setVisible(!_loading && !showsCards());

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidgetItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -90,23 +91,49 @@ QWidget* makeCatalogueIdentity(const QString& name, const QString& code) {
     return cell;
 }
 
-QWidget* makeCatalogueStatusPill(bool active) {
+QTableWidgetItem* makeCatalogueCell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(readingSideAlignment());
+    return item;
+}
+
+QWidget* makeCataloguePill(const QString& text, CataloguePillTone tone) {
     auto* cell = new QWidget;
     auto* line = new QHBoxLayout(cell);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* pill = new QLabel(catalogueText(active ? &MemberCatalogueTexts::active : &MemberCatalogueTexts::inactive), cell);
+    auto* pill = new QLabel(text, cell);
     pill->setObjectName(QStringLiteral("catalogue-status-pill"));
-    pill->setProperty("active", active);
     pill->setAlignment(Qt::AlignCenter);
     const bool dark = AppTheme::isDarkActive();
-    // Teal for active, amber for anything else.
-    const QString colour = active ? (dark ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e"))
-                                  : (dark ? QStringLiteral("#fbbf24") : QStringLiteral("#b45309"));
-    const QString fill = active ? QStringLiteral("rgba(20,184,166,0.14)") : QStringLiteral("rgba(245,158,11,0.16)");
+    QString colour;
+    QString fill;
+    switch (tone) {
+        case CataloguePillTone::Teal:
+            colour = dark ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e");
+            fill = QStringLiteral("rgba(20,184,166,0.14)");
+            break;
+        case CataloguePillTone::Amber:
+            colour = dark ? QStringLiteral("#fbbf24") : QStringLiteral("#b45309");
+            fill = QStringLiteral("rgba(245,158,11,0.16)");
+            break;
+        case CataloguePillTone::Slate:
+            colour = dark ? QStringLiteral("#cbd5e1") : QStringLiteral("#475569");
+            fill = QStringLiteral("rgba(100,116,139,0.16)");
+            break;
+    }
     pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:11px;padding:3px 12px;font-weight:700;}")
                             .arg(colour, fill));
     line->addWidget(pill, 0, Qt::AlignLeading | Qt::AlignVCenter);
     line->addStretch(1);
+    return cell;
+}
+
+QWidget* makeCatalogueStatusPill(bool active) {
+    // Teal for active, amber for anything else.
+    QWidget* cell = makeCataloguePill(
+        catalogueText(active ? &MemberCatalogueTexts::active : &MemberCatalogueTexts::inactive),
+        active ? CataloguePillTone::Teal : CataloguePillTone::Amber);
+    cell->findChild<QLabel*>()->setProperty("active", active);
     return cell;
 }
 

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTableWidgetItem;
 class QToolButton;
 class QWidget;
 
@@ -61,6 +62,14 @@ AppSelectField<std::string>* makeCatalogueStatusFilter(QWidget* parent);
 
 // A list entry's name (at most two lines) and, when not empty, its code in teal under it.
 QWidget* makeCatalogueIdentity(const QString& name, const QString& code);
+
+// A plain table cell whose text starts on the reading side, whatever its own script.
+QTableWidgetItem* makeCatalogueCell(const QString& text);
+
+// A rounded pill in a table cell or card: teal for what is in force or done, amber for what waits
+// or is off, slate otherwise.
+enum class CataloguePillTone { Teal, Amber, Slate };
+QWidget* makeCataloguePill(const QString& text, CataloguePillTone tone);
 
 // The "Active" (teal) or "Inactive" (amber) pill of a list row or card.
 QWidget* makeCatalogueStatusPill(bool active);

@@ -507,8 +507,12 @@ void MemberServiceRequestsPage::rebuild() {
                                     Requests::typeLabel(request.value("type", std::string()))))) ;
         _table->setItem(row, 2, new QTableWidgetItem(requestField(request, "subject")));
         _table->setItem(row, 3, new QTableWidgetItem(requestField(request, "libraryName")));
-        _table->setItem(row, 4, new QTableWidgetItem(QString::fromStdString(
-                                    Requests::statusLabel(request.value("status", std::string())))));
+        const std::string status = request.value("status", std::string());
+        _table->setCellWidget(row, 4,
+                              makeCataloguePill(QString::fromStdString(Requests::statusLabel(status)),
+                                                status == "resolved"    ? CataloguePillTone::Teal
+                                                : status == "submitted" || status == "in_review" ? CataloguePillTone::Amber
+                                                                        : CataloguePillTone::Slate));
         _table->setItem(row, 5, new QTableWidgetItem(requestTime(request, "createdAt", _config)));
         QMenu* menu = nullptr;
         auto* button = makeCatalogueActionButton(&menu);

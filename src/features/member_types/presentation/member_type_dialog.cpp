@@ -19,8 +19,10 @@
 #include "features/member_types/domain/member_type_field_rules.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/width_watch.h"
+#include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 namespace shelvora {
@@ -41,6 +43,7 @@ QPushButton* typeDialogIconButton(const QString& text) {
     AppTheme::setButtonVariant(button, ButtonVariant::Text);
     button->setFixedSize(36, 36);
     button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton{font-size:18px;font-weight:700;padding:0;}"));
     return button;
 }
 
@@ -174,12 +177,14 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     _error->hide();
     auto* footer = new QHBoxLayout;
     footer->addWidget(_error, 1);
+    // The buttons keep to the end of the row while the error line is hidden.
+    footer->addStretch(0);
     _cancelButton = new QPushButton(typeDialogText(&T::cancel));
     AppTheme::setButtonVariant(_cancelButton, ButtonVariant::Text);
     _saveButton = new QPushButton(typeDialogText(&T::save));
     _saveButton->setObjectName(QStringLiteral("member-type-save"));
     _saveButton->setDefault(true);
-    _saveButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _saveButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _saveButton->setMinimumWidth(120);
     footer->addWidget(_cancelButton);
     footer->addWidget(_saveButton);
@@ -201,6 +206,12 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     });
     connect(_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     _name->setFocus();
+    WidthWatch::follow(_dataTab, [this](int width) {
+        const int columns = width >= 520 ? 2 : 1;
+        if (columns == _dataColumns) return;
+        _dataColumns = columns;
+        rebuildFields();
+    });
     connect(_saveButton, &QPushButton::clicked, this, &MemberTypeDialog::submit);
     rebuildFields();
 }
@@ -209,11 +220,25 @@ void MemberTypeDialog::refreshButtons() {
     _saveButton->setEnabled(!_saving && _state.dirty());
     _cancelButton->setEnabled(!_saving);
     _closeButton->setEnabled(!_saving);
+    showCatalogueButtonBusy(_saveButton, _saving);
 }
 
 void MemberTypeDialog::rebuildFields() {
     clearLayoutOf(_dataTab);
-    for (const auto& field : _state.dataFields()) _dataTab->layout()->addWidget(dataFieldRow(field));
+    // Two toggles per row while the panel is 520 wide or more, one per row below.
+    auto* panel = new QWidget;
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    const int perRow = _dataColumns;
+    int position = 0;
+    for (const auto& field : _state.dataFields()) {
+        grid->addWidget(dataFieldRow(field), position / perRow, position % perRow);
+        ++position;
+    }
+    for (int column = 0; column < perRow; ++column) grid->setColumnStretch(column, 1);
+    _dataTab->layout()->addWidget(panel);
     static_cast<QVBoxLayout*>(_dataTab->layout())->addStretch(1);
 
     clearLayoutOf(_customTab);
@@ -240,16 +265,34 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
     row->setObjectName(QString::fromStdString("field-" + key));
     row->setStyleSheet(QStringLiteral("#%1{border:1px solid rgba(100,116,139,0.22);border-radius:12px;}")
                            .arg(row->objectName()));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 4, 6, 4);
+    // Header line: the on/off mark with the label, and the move buttons; then the pills; then the
+    // default value when the field has one.
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(12, 6, 6, 8);
+    column->setSpacing(4);
+    auto* head = new QHBoxLayout;
     auto* on = new QCheckBox(QString::fromStdString(MemberTypeFieldRules::fieldLabel(field, language)));
+    on->setObjectName(QStringLiteral("field-on"));
     on->setChecked(field.enabled);
     on->setEnabled(!field.locked);
     connect(on, &QCheckBox::toggled, this, [this, key](bool checked) {
         _state.toggleField(key, checked);
         rebuildFields();
     });
-    line->addWidget(on, 1);
+    head->addWidget(on, 1);
+    for (const int step : {-1, 1}) {
+        auto* move = typeDialogIconButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
+        move->setToolTip(typeDialogText(step < 0 ? &T::moveUp : &T::moveDown));
+        move->setEnabled(_state.canMove(key, step));
+        connect(move, &QPushButton::clicked, this, [this, key, step] {
+            _state.moveField(key, step);
+            rebuildFields();
+        });
+        head->addWidget(move);
+    }
+    column->addLayout(head);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
     line->addWidget(typeDialogInputTypePill(
         QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(field.inputType, language))));
     auto* required = new QCheckBox(typeDialogText(&T::required));
@@ -272,27 +315,21 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
         });
         line->addWidget(unique);
     }
+    line->addStretch(1);
+    column->addLayout(line);
     if (field.enabled && MemberTypeCustomFields::showsDefaultValueControl(field)) {
         auto* value = new QLineEdit(QString::fromStdString(MemberTypeCustomFields::defaultValueText(field)));
         value->setPlaceholderText(typeDialogText(&T::defaultValue));
         const bool multi = field.inputType == "multi_select";
         connect(value, &QLineEdit::textChanged, this, [this, key, multi](const QString& text) {
-            const std::string typed = text.toStdString();
-            const Json next = multi ? Json(MemberTypeCustomFields::parseSelectionOptions(typed)) : Json(typed);
+            // The same reading as the custom field row's default value: options for multi-select,
+            // the trimmed text otherwise.
+            const Json next = multi ? Json(MemberTypeCustomFields::parseSelectionOptions(text.toStdString()))
+                                    : Json(text.trimmed().toStdString());
             _state.setValidation(key, Json{{"default_value", next}});
             refreshButtons();
         });
-        line->addWidget(value);
-    }
-    for (const int step : {-1, 1}) {
-        auto* move = typeDialogIconButton(step < 0 ? QStringLiteral("↑") : QStringLiteral("↓"));
-        move->setToolTip(typeDialogText(step < 0 ? &T::moveUp : &T::moveDown));
-        move->setEnabled(_state.canMove(key, step));
-        connect(move, &QPushButton::clicked, this, [this, key, step] {
-            _state.moveField(key, step);
-            rebuildFields();
-        });
-        line->addWidget(move);
+        column->addWidget(value);
     }
     return row;
 }
@@ -397,6 +434,7 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
         options->setToolTip(typeDialogText(&T::optionsNote));
         auto* note = new QLabel(typeDialogText(&T::optionsNote));
         note->setWordWrap(true);
+        note->setAlignment(readingSideAlignment());
         note->setStyleSheet(QStringLiteral("color:#64748b;font-size:12px;"));
         connect(options, &QLineEdit::textChanged, this, [this, current](const QString& text) {
             MemberTypeField next = current();

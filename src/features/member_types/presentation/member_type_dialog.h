@@ -61,6 +61,7 @@ private:
     QPushButton* _closeButton = nullptr;
     QTabWidget* _tabs = nullptr;
     QWidget* _dataTab = nullptr;
+    int _dataColumns = 2;
     QWidget* _customTab = nullptr;
     QLabel* _error = nullptr;
     QPushButton* _saveButton = nullptr;

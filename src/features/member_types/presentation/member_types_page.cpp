@@ -168,7 +168,7 @@ void MemberTypesPage::rebuildTable() {
         const QString code = isPresetMemberTypeCode(type.code, type.templateKey) ? QString()
                                                                                   : QString::fromStdString(type.code);
         view->setCellWidget(row, 0, makeCatalogueIdentity(name, code));
-        view->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(
+        view->setItem(row, 1, makeCatalogueCell(QString::fromStdString(
                                     MemberTypeFieldRules::templateLabel(type.templateKey, language))));
         int enabled = 0;
         QStringList required;
@@ -177,8 +177,8 @@ void MemberTypesPage::rebuildTable() {
             ++enabled;
             if (field.required) required << QString::fromStdString(field.label);
         }
-        view->setItem(row, 2, new QTableWidgetItem(QString::number(enabled)));
-        view->setItem(row, 3, new QTableWidgetItem(required.join(QStringLiteral(", "))));
+        view->setItem(row, 2, makeCatalogueCell(QString::number(enabled)));
+        view->setItem(row, 3, makeCatalogueCell(required.join(QStringLiteral(", "))));
         view->setCellWidget(row, 4, makeCatalogueStatusPill(type.isActive()));
         // The table's menus wait while a change runs; the cards' stay open.
         view->setCellWidget(row, 5, makeCatalogueActionMenu(actionsFor(type, !isBusy()), name));
@@ -196,7 +196,7 @@ void MemberTypesPage::rebuildTable() {
     }
     if (shown.empty()) {
         view->setRowCount(1);
-        view->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::typesEmpty)));
+        view->setItem(0, 0, makeCatalogueCell(catalogueText(&T::typesEmpty)));
         view->setSpan(0, 0, 1, view->columnCount());
         if (cards) {
             auto* empty = new QLabel(catalogueText(&T::typesEmpty));

@@ -14,8 +14,11 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
+#include "core/widgets/width_watch.h"
 #include <QTabBar>
+#include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 namespace shelvora {
@@ -38,7 +41,9 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     column->setSpacing(12);
     _closeButton = addCatalogueDialogHeader(this, column, windowTitle(), nullptr, 0);
     _tabs = new QTabWidget(this);
-    _tabs->setUsesScrollButtons(true);
+    // All six tabs stay in sight: long names are shortened rather than scrolled away.
+    _tabs->setUsesScrollButtons(false);
+    _tabs->setElideMode(Qt::ElideRight);
     _tabs->tabBar()->setExpanding(false);
     // A tab label's "&" ("Pricing & Billing") is text, not a shortcut mark.
     const auto tabText = [](std::string_view T::*text) { return catalogueText(text).replace(QLatin1Char('&'), QStringLiteral("&&")); };
@@ -48,6 +53,10 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     _tabs->addTab(rulesTab("borrowing"), tabText(&T::tabBorrowing));
     _tabs->addTab(rulesTab("collection_access"), tabText(&T::tabCollection));
     _tabs->addTab(rulesTab("facility_access"), tabText(&T::tabFacility));
+    // A shortened tab name shows in full on hover.
+    for (int index = 0; index < _tabs->count(); ++index) {
+        _tabs->setTabToolTip(index, _tabs->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    }
     column->addWidget(_tabs, 1);
 
     auto* footer = new QHBoxLayout;
@@ -60,7 +69,7 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     _saveButton = new QPushButton(catalogueText(&T::save));
     _saveButton->setObjectName(QStringLiteral("membership-plan-save"));
     _saveButton->setAutoDefault(false);
-    _saveButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    _saveButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _saveButton->setMinimumWidth(120);
     _cancelButton->setAutoDefault(false);
     footer->addWidget(_cancelButton);
@@ -132,7 +141,7 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
     grid->setVerticalSpacing(14);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    int position = 0;
+    std::vector<QWidget*> controls;
     static const QRegularExpression numberPattern(QStringLiteral("^\\d*\\.?\\d*$"));
     for (const auto& spec : PlanRules::table()) {
         if (spec.groupKey != groupKey || spec.label.empty()) continue;
@@ -141,6 +150,7 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
         QWidget* control = nullptr;
         if (spec.kind == PlanRules::RuleKind::Toggle) {
             auto* toggle = new QCheckBox(label);
+            toggle->setLayoutDirection(layoutDirection());
             toggle->setObjectName(QString::fromStdString("rule-" + key));
             toggle->setChecked(_state.rules.toggles[key]);
             connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
@@ -165,15 +175,28 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
             const QString shown = spec.kind == PlanRules::RuleKind::Money ? label + QStringLiteral(" (") + _currency +
                                                                                 QStringLiteral(")")
                                                                           : label;
-            line->addWidget(new QLabel(shown, box));
+            auto* caption = new QLabel(shown, box);
+            caption->setAlignment(readingSideAlignment());
+            line->addWidget(caption);
             line->addWidget(field);
             _fields[key] = field;
             control = box;
         }
-        grid->addWidget(control, position / 2, position % 2, Qt::AlignBottom);
-        ++position;
+        controls.push_back(control);
     }
-    grid->setRowStretch(position / 2 + 1, 1);
+    // Two equal columns while the tab is 720 wide or more, one below.
+    const auto arrange = [grid, controls](int width) {
+        const int perRow = width >= 720 ? 2 : 1;
+        for (QWidget* control : controls) grid->removeWidget(control);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            grid->addWidget(controls[i], static_cast<int>(i) / perRow, static_cast<int>(i) % perRow, Qt::AlignBottom);
+        }
+        for (int row = 0; row <= static_cast<int>(controls.size()); ++row) grid->setRowStretch(row, 0);
+        grid->setRowStretch(static_cast<int>(controls.size()) / perRow + 1, 1);
+        grid->setColumnStretch(1, perRow == 2 ? 1 : 0);
+    };
+    arrange(860);
+    WidthWatch::follow(tab, arrange);
     return tab;
 }
 
@@ -197,6 +220,7 @@ void MembershipPlanDialog::refresh() {
     _saveButton->setEnabled(!_saving && _state.dirty());
     _cancelButton->setEnabled(!_saving);
     _closeButton->setEnabled(!_saving);
+    showCatalogueButtonBusy(_saveButton, _saving);
 }
 
 void MembershipPlanDialog::keyPressEvent(QKeyEvent* event) {

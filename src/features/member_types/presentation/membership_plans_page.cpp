@@ -146,10 +146,10 @@ void MembershipPlansPage::rebuildTable() {
         view->setCellWidget(row, 0, makeCatalogueIdentity(name, QString::fromStdString(plan.code)));
         QStringList libraries;
         for (const auto& library : plan.libraries) libraries << QString::fromStdString(library.name);
-        view->setItem(row, 1, new QTableWidgetItem(libraries.join(QStringLiteral(", "))));
-        view->setItem(row, 2, new QTableWidgetItem(planRuleCell(plan, "borrow_limit")));
+        view->setItem(row, 1, makeCatalogueCell(libraries.join(QStringLiteral(", "))));
+        view->setItem(row, 2, makeCatalogueCell(planRuleCell(plan, "borrow_limit")));
         // " days" reads the same in every language.
-        view->setItem(row, 3, new QTableWidgetItem(planRuleCell(plan, "duration_days") + QStringLiteral(" days")));
+        view->setItem(row, 3, makeCatalogueCell(planRuleCell(plan, "duration_days") + QStringLiteral(" days")));
         view->setCellWidget(row, 4, makeCatalogueStatusPill(plan.isActive()));
         TableActionItems items;
         const auto offer = [&](std::string_view T::*label, const char* permission, std::function<void()> run,
@@ -171,7 +171,7 @@ void MembershipPlansPage::rebuildTable() {
     }
     if (shown.empty()) {
         view->setRowCount(1);
-        view->setItem(0, 0, new QTableWidgetItem(catalogueText(&T::plansEmpty)));
+        view->setItem(0, 0, makeCatalogueCell(catalogueText(&T::plansEmpty)));
         view->setSpan(0, 0, 1, view->columnCount());
     }
 }
