@@ -159,6 +159,9 @@ TEST_F(RestoreFromDatabasePageRoad, BackUpThenRestoreFromTheHistoryUpToTheRestar
             return !history.empty() && history.front().status == BackupStatus::Completed;
         },
         30000));
+    // The history row is written before the run ends (the old backups are pruned after it), and
+    // the page offers no restore while a backup runs.
+    ASSERT_TRUE(processEventsUntil([&] { return !config->backupService().isRunning(); }, 30000));
     const BackupRecord backup = config->backupService().history().front();
     store->executeTransaction([](sqlite::Connection& db) { db.execute("INSERT INTO books (title) VALUES ('After')"); });
 
