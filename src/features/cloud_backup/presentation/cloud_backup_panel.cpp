@@ -227,6 +227,9 @@ void CloudBackupPanel::build() {
         buildReady(column);
     }
     _root->addWidget(_body);
+    // Shown now rather than on the layout's queued show, so the rebuilt fields are live as soon as
+    // the load that rebuilt them has ended.
+    _body->show();
     refresh();
 }
 

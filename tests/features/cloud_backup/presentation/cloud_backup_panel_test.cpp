@@ -478,11 +478,15 @@ TEST_F(CloudBackupPanelTest, ABackupOfAnotherInstallationRestoresHereThroughTheP
     }
     auto restored = testing::openDirect(b.local / "shelvora.sqlite", b.databaseKey);
     auto original = testing::openDirect(installation.local / "shelvora.sqlite", installation.databaseKey);
-    const auto tables = original.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    // Ordinary tables and the search indexes' own tables; those without a rowid read in key order.
+    const auto tables = original.query(
+        "SELECT name, wr FROM pragma_table_list WHERE schema = 'main' AND type IN ('table', 'shadow') "
+        "AND name NOT LIKE 'sqlite_%' ORDER BY name");
     ASSERT_FALSE(tables.empty());
     for (const auto& row : tables) {
         const std::string table = row.at("name").get<std::string>();
-        const std::string sql = "SELECT * FROM \"" + table + "\" ORDER BY rowid";
+        const bool withoutRowid = row.at("wr").get<int>() != 0;
+        const std::string sql = "SELECT * FROM \"" + table + "\"" + (withoutRowid ? "" : " ORDER BY rowid");
         EXPECT_EQ(restored.query(sql), original.query(sql)) << table;
     }
     const auto admin = restored.queryOne("SELECT password FROM users WHERE email = 'admin@a.test'");
