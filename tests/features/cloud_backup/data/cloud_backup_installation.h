@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/services/backup_service/backup_test_support.h"
+#include "core/services/file_credential_store.h"
 #include "features/cloud_backup/data/cloud_backup_service.h"
 #include "portable_restore_test_support.h"
 #include "support/fake_backup_service.h"
@@ -61,7 +62,7 @@ struct CloudBackupInstallation {
     std::unique_ptr<SqliteDatabase> store;
     std::shared_ptr<PortableBackupService> portable;
     std::shared_ptr<CloudInstallationHost> host = std::make_shared<CloudInstallationHost>();
-    std::shared_ptr<MemoryCredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
+    std::shared_ptr<CredentialStore> credentials = std::make_shared<MemoryCredentialStore>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<ManualOneShotTimer> timer = std::make_shared<ManualOneShotTimer>();
     std::function<void(std::string_view)> crashPoint;
@@ -90,6 +91,13 @@ struct CloudBackupInstallation {
         portable = std::make_shared<PortableBackupService>(
             *store, PortableBackupService::Options{.dataDirectory = [d = data] { return d; },
                                                    .privateRoot = [p = privateRoot] { return p; }});
+    }
+
+    // Keeps the account tokens and upload sessions in an owner-only file, as on a computer without
+    // an OS credential store, so that they outlive the process; call it before ready().
+    void keepCredentialsInAFile() {
+        credentials = std::make_shared<FileCredentialStore>(folder.root() / "credentials.json");
+        service = makeService();
     }
 
     std::unique_ptr<LocalCloudBackupService> makeService() {

@@ -456,6 +456,7 @@ TEST(CloudBackupCrash, AKillAtEveryStepLeavesSettingsWholeAndTheNextBackupResume
         FakeCloudDrive drive(FakeCloudDrive::Kind::google);
         drive.switches().rotateRefreshToken = false;  // the killed process cannot hand a new one back
         testing::CloudBackupInstallation a(drive, "Book", 5);
+        a.keepCredentialsInAFile();  // the killed process's upload session must reach the next start
         a.store->executeTransaction([](sqlite::Connection& db) {
             db.execute("CREATE TABLE IF NOT EXISTS bulk (id INTEGER PRIMARY KEY, payload BLOB)");
             for (int i = 0; i < 7; ++i) db.execute("INSERT INTO bulk (payload) VALUES (randomblob(1048576))");
