@@ -16,10 +16,8 @@
 #include "features/cloud_backup/domain/cloud_backup_provider_exception.h"
 #include "cloud_backup_installation.h"
 #include "portable_restore_test_support.h"
-#include "support/fake_backup_service.h"
 #include "support/fake_clock.h"
 #include "support/fake_cloud_drive.h"
-#include "support/memory_credential_store.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -27,37 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeCloudDrive;
-using testing::PortableRestoreWorld;
-
-// The application as the service sees it: an administrator signed in, in local mode.
-class ServiceTestHost final : public CloudBackupHost {
-public:
-    bool isLocalMode() const override { return local; }
-    bool isAdmin() const override { return admin; }
-    std::string currentUserKey() const override {
-        std::lock_guard lock(mutex);
-        return user;
-    }
-    std::optional<std::string> tenantId() const override { return tenant; }
-    std::string apiEndpoint() const override { return endpoint; }
-    fs::path localDataDirectory() const override { return localData; }
-    BackupService& localBackups() override { return backups; }
-    bool saveConfig() override {
-        ++configSaves;
-        return true;
-    }
-    bool verifyCurrentPassword(const std::string& password) override { return password == "admin-password"; }
-
-    std::atomic<bool> local{true};
-    std::atomic<bool> admin{true};
-    mutable std::mutex mutex;
-    std::string user = "admin-1";
-    std::optional<std::string> tenant = "local-organization";
-    std::string endpoint;
-    fs::path localData;
-    testing::FakeBackupService backups;
-    std::atomic<int> configSaves{0};
-};
 
 std::string serviceCodeOf(const std::function<void()>& action) {
     try {
@@ -71,45 +38,9 @@ std::string serviceCodeOf(const std::function<void()>& action) {
 class CloudBackupServiceTest : public ::testing::TestWithParam<FakeCloudDrive::Kind> {
 protected:
     void SetUp() override {
-        fs::create_directories(local);
-        PortableRestoreWorld::fillStore(local / "shelvora.sqlite", "Book", 5);
-        store = std::make_unique<SqliteDatabase>(
-            testing::storeOptions(local / "shelvora.sqlite", std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
-        store->init();
-        store->setCurrentActorContext(true, {}, "admin-1");
-        portable = std::make_shared<PortableBackupService>(
-            *store, PortableBackupService::Options{.dataDirectory = [d = data] { return d; },
-                                                   .privateRoot = [p = privateRoot] { return p; }});
-        host->endpoint = drive.brokerOrigin() + "/api/v1";
-        host->localData = local;
-        service = makeService();
-    }
-    void TearDown() override {
-        service.reset();
-        drive.joinBrowser();
-    }
-
-    std::unique_ptr<LocalCloudBackupService> makeService() {
-        LocalCloudBackupService::Options options;
-        options.host = host;
-        options.credentials = credentials;
-        options.portable = portable;
-        options.clock = clock;
-        options.timer = timer;
-        options.providerEnvironment = [this] {
-            CloudBackupProviderEnvironment environment;
-            environment.openBrowser = drive.browser();
-            environment.endpoints = drive.endpoints();
-            environment.pause = [](std::chrono::seconds, CloudBackupCancellation& cancellation) { cancellation.check(); };
-            environment.authorizationTimeout = std::chrono::seconds(10);
-            environment.networkTimeout = std::chrono::seconds(10);
-            return environment;
-        };
-        options.restartProcess = [this] { ++restarts; };
-        options.crashPoint = [this](std::string_view step) {
+        installation.crashPoint = [this](std::string_view step) {
             if (stopAt == step) throw std::runtime_error("stopped at " + std::string(step));
         };
-        return std::make_unique<LocalCloudBackupService>(std::move(options));
     }
 
     bool google() const { return GetParam() == FakeCloudDrive::Kind::google; }
@@ -139,15 +70,7 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> workFolders() const {
-        std::vector<std::string> out;
-        if (!fs::exists(privateRoot)) return out;
-        for (const auto& entry : fs::directory_iterator(privateRoot)) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with("work-")) out.push_back(name);
-        }
-        return out;
-    }
+    std::vector<std::string> workFolders() const { return installation.workFolders(); }
     FakeCloudDrive::File driveFile(const std::string& id, const std::string& name, const std::string& modified) const {
         FakeCloudDrive::File file;
         file.id = id;
@@ -157,21 +80,19 @@ protected:
         return file;
     }
 
-    testing::IsolatedDataFolder folder;
-    testing::SupportLogRecording logRecording;
-    fs::path data = folder.root() / "Data";
-    fs::path local = data / "local";
-    fs::path privateRoot = folder.root() / "private";
-    std::unique_ptr<SqliteDatabase> store;
-    std::shared_ptr<PortableBackupService> portable;
     FakeCloudDrive drive{GetParam()};
-    std::shared_ptr<ServiceTestHost> host = std::make_shared<ServiceTestHost>();
-    std::shared_ptr<testing::MemoryCredentialStore> credentials = std::make_shared<testing::MemoryCredentialStore>();
-    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-    std::shared_ptr<testing::ManualOneShotTimer> timer = std::make_shared<testing::ManualOneShotTimer>();
+    testing::CloudBackupInstallation installation{drive, "Book", 5};
+    testing::SupportLogRecording logRecording;  // in the installation's data folder
+    const fs::path& local = installation.local;
+    const fs::path& privateRoot = installation.privateRoot;
+    std::unique_ptr<SqliteDatabase>& store = installation.store;
+    std::shared_ptr<PortableBackupService>& portable = installation.portable;
+    std::shared_ptr<testing::CloudInstallationHost>& host = installation.host;
+    std::shared_ptr<testing::FakeClock>& clock = installation.clock;
+    std::shared_ptr<testing::ManualOneShotTimer>& timer = installation.timer;
+    std::atomic<int>& restarts = installation.restarts;
+    std::unique_ptr<LocalCloudBackupService>& service = installation.service;
     std::string stopAt;
-    std::atomic<int> restarts{0};
-    std::unique_ptr<LocalCloudBackupService> service;
 };
 
 TEST_P(CloudBackupServiceTest, BackupIsVerifiedAndUnchangedContentUploadsNothing) {
