@@ -25,6 +25,8 @@ long long cloudBenchMegabytes() {
 void BM_CloudBackupDatabaseOnly(benchmark::State& state) {
     testing::FakeCloudDrive drive(testing::FakeCloudDrive::Kind::google);
     testing::CloudBackupInstallation installation(drive, "Book", 1000);
+    installation.networkTimeout = std::chrono::seconds(120);
+    installation.service = installation.makeService();
     const fs::path file = installation.local / "shelvora.sqlite";
     installation.store->executeTransaction([](sqlite::Connection& db) {
         db.execute("CREATE TABLE IF NOT EXISTS bench_filler (id INTEGER PRIMARY KEY, payload BLOB)");

@@ -19,7 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace settings_file = cloud_backup_settings_file;
 
-constexpr auto kProgressNoticeGap = std::chrono::milliseconds(100);  // at most ten a second
+// At most eight timed notices a second, so that with the stage changes and completions told at
+// once the panel hears of progress no more than ten times a second.
+constexpr auto kProgressNoticeGap = std::chrono::milliseconds(125);
 
 std::optional<CloudBackupProviderKind> serviceProviderKind(const std::string& name) {
     if (name == "googleDrive") return CloudBackupProviderKind::googleDrive;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,6 +67,8 @@ struct CloudBackupInstallation {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<ManualOneShotTimer> timer = std::make_shared<ManualOneShotTimer>();
     std::function<void(std::string_view)> crashPoint;
+    // How long a request may wait for the fake drive; a benchmark moving a gigabyte waits longer.
+    std::chrono::seconds networkTimeout{10};
     std::atomic<int> restarts{0};
     std::unique_ptr<LocalCloudBackupService> service;
 
@@ -113,7 +116,7 @@ struct CloudBackupInstallation {
             environment.endpoints = drive.endpoints();
             environment.pause = [](std::chrono::seconds, CloudBackupCancellation& cancellation) { cancellation.check(); };
             environment.authorizationTimeout = std::chrono::seconds(10);
-            environment.networkTimeout = std::chrono::seconds(10);
+            environment.networkTimeout = networkTimeout;
             return environment;
         };
         options.restartProcess = [this] { ++restarts; };
