@@ -787,5 +787,39 @@ TEST(CollectionsCopyCallbacksTest, ACloudCopySaveUploadsTheChosenFileFirst) {
     EXPECT_EQ(order, std::vector<std::string>{"upload"});
 }
 
+// A new eBook from the add-item dialog: its chosen file is uploaded to the payload's first library
+// before the item is created, and the payload keeps everything else.
+TEST(CollectionsCopyCallbacksTest, ANewItemsChosenFileIsStoredBeforeTheItemIsCreated) {
+    testing::FakeCloudApi cloud;
+    cloud.signIn();
+    testing::TemporaryDirectory folder;
+    CollectionRepositoryBackend backend;
+    backend.mode = [] { return AppMode::Cloud; };
+    backend.tenantId = [] { return std::optional<std::string>("org-7"); };
+    backend.cloudApi = [api = cloud.client()] { return api; };
+    backend.cloudDataDirectory = [&folder] { return folder.path(); };
+    backend.temporaryDirectory = [&folder] { return folder.path(); };
+    CollectionItemRepository repository(std::move(backend));
+    const auto source = folder.path() / "Atlas.epub";
+    std::ofstream(source) << "epub bytes";
+    cloud.server.on("POST", "/collection/items/digital-resources",
+                    [](const testing::FakeHttpRequest&) { return testing::FakeHttpResponse::json(200, R"({"ok":true})"); });
+
+    const Json chosen{{"name", "Atlas.epub"}, {"resourceKey", "a1"}, {"sourcePath", source.string()}};
+    const Json row{{"accessionNumber", "E-7"}, {"chooseFile", chosen}};
+    const Json payload{{"materialTypeKey", "ebook"},
+                       {"libraryIds", Json::array({"L3"})},
+                       {"dataFields", {{"basic", {{"title", "Atlas"}}}}},
+                       {"copyFields", {{"standard", row}}},
+                       {"copyRows", Json::array({row})}};
+    const Json ready = newItemWithStoredFiles(repository, payload, {}, "L9");
+    EXPECT_EQ(ready["copyRows"][0]["chooseFile"], "/org-7/Collections/eBooks/E-7-a1.epub");
+    EXPECT_EQ(ready["copyFields"]["standard"]["chooseFile"], "/org-7/Collections/eBooks/E-7-a1.epub");
+    EXPECT_EQ(ready["dataFields"], payload["dataFields"]);
+    const auto uploads = cloud.server.requests();
+    ASSERT_FALSE(uploads.empty());
+    EXPECT_NE(uploads.front().body.find("name=\"library_id\"\r\n\r\nL3\r\n"), std::string::npos);
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

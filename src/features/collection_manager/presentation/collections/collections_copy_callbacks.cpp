@@ -48,6 +48,21 @@ Json copyTableWithStoredFiles(CollectionItemRepository& items, const SessionColl
 
 }  // namespace
 
+Json newItemWithStoredFiles(CollectionItemRepository& items, const Json& payload,
+                            const std::vector<CollectionMaterialTypePreset>& materialTypes,
+                            const std::string& activeLibraryId) {
+    SessionCollectionRow typed;
+    const Json& key = material_json::member(payload, "materialTypeKey");
+    if (key.is_string()) typed.typeKey = key.get<std::string>();
+    const Json& libraries = material_json::member(payload, "libraryIds");
+    if (libraries.is_array() && !libraries.empty() && libraries.front().is_string()) {
+        typed.libraryIds.push_back(libraries.front().get<std::string>());
+    }
+    const std::string defaultLibrary = !typed.libraryIds.empty() ? typed.libraryIds.front() : activeLibraryId;
+    return items.storeDigitalResources(collectionCopiesMaterialType(typed, materialTypes), defaultLibrary, payload,
+                                       std::string(collectionsPageTextsEnglish().digitalFileNotStored));
+}
+
 CollectionMaterialTypePreset collectionCopiesMaterialType(const SessionCollectionRow& row,
                                                           const std::vector<CollectionMaterialTypePreset>& types) {
     for (const auto& type : types) {

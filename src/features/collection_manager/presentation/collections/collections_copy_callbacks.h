@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "features/collection_manager/domain/collection_copies_callbacks.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 
@@ -25,5 +27,12 @@ CollectionCopiesCallbacks collectionCopiesCallbacks(std::shared_ptr<CollectionIt
 // built-in book.
 CollectionMaterialTypePreset collectionCopiesMaterialType(const SessionCollectionRow& row,
                                                           const std::vector<CollectionMaterialTypePreset>& types);
+
+// A new item's payload (from the add-item dialog) with its newly chosen digital files stored, the
+// same step a copy-table save takes: the type of the payload's "materialTypeKey"; files of a copy
+// without a library go to the payload's first library, else `activeLibraryId`.
+nlohmann::ordered_json newItemWithStoredFiles(CollectionItemRepository& items, const nlohmann::ordered_json& payload,
+                                              const std::vector<CollectionMaterialTypePreset>& materialTypes,
+                                              const std::string& activeLibraryId);
 
 }  // namespace shelvora

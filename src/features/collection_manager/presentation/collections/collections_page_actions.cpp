@@ -154,10 +154,11 @@ void CollectionsPage::openAddItem() {
         options.loadAccessionMode = [accession] { return accession->loadState(); };
     }
     options.canManageAccessionSettings = _services.hasPermission && _services.hasPermission("organization.update");
-    options.save = [self, repository](const Json& payload) -> Json {
+    options.save = [self, repository, types = _catalogingTypes, active](const Json& payload) -> Json {
         if (!repository) throw std::runtime_error(std::string(collectionsPageTextsEnglish().repositoryNotReady));
         try {
-            Json stored = repository->create(payload);
+            // The store only ever receives stored files, never the path the librarian picked.
+            Json stored = repository->create(newItemWithStoredFiles(*repository, payload, types, active));
             // The new record shows after a silent reload; a failed reload warns.
             onCollectionsPage(self, [](CollectionsPage& page) {
                 page.showMessage(actionText(page.texts().itemAdded));
