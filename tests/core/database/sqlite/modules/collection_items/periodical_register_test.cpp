@@ -263,6 +263,7 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     // An older database without the columns is filled once and answers the same; later writes
     // follow through the triggers.
     exec("DROP INDEX idx_copies_periodical_register");
+    exec("DROP INDEX idx_copies_periodical_register_search");
     exec("DROP TRIGGER copies_periodical_register_keys_insert");
     exec("DROP TRIGGER copies_periodical_register_keys_update");
     for (const char* column : {"periodical_received", "periodical_issue_key", "periodical_received_at",
