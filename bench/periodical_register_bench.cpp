@@ -71,6 +71,17 @@ void BM_PeriodicalRegisterSearchByTitle(benchmark::State& state) {
 }
 BENCHMARK(BM_PeriodicalRegisterSearchByTitle)->Unit(benchmark::kMillisecond);
 
+// Goal: at most 400 ms: a search of one issue number, which reads each copy's metadata members.
+void BM_PeriodicalRegisterSearchIssueNumber(benchmark::State& state) {
+    RegisterStore::instance();
+    collection::PeriodicalRegisterRequest request;
+    request.search = "3";
+    request.searchField = "issue";
+    request.searchMatch = "exact";
+    for (auto _ : state) benchmark::DoNotOptimize(RegisterStore::instance().page(request));
+}
+BENCHMARK(BM_PeriodicalRegisterSearchIssueNumber)->Unit(benchmark::kMillisecond);
+
 // Goal: at most 400 ms for a page deep in the register.
 void BM_PeriodicalRegisterLastPage(benchmark::State& state) {
     RegisterStore::instance();
