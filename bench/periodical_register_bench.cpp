@@ -21,7 +21,7 @@ constexpr int kPeriodicalHoldings = 2500;
 constexpr const char* kRegisterTenant = "local-organization";
 
 std::filesystem::path pristineRegisterStore() {
-    return bench::pristineBenchStore("shelvora-periodical-register-v1.sqlite", [](sqlite::Connection& db) {
+    return bench::pristineBenchStore("shelvora-periodical-register-v2.sqlite", [](sqlite::Connection& db) {
         bench::seedHoldings(db, kRegisterHoldings, kRegisterCopies);
         for (int i = 0; i < 4; ++i) {
             db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, ?, '2026-01-01')",
@@ -31,10 +31,12 @@ std::filesystem::path pristineRegisterStore() {
                    "'book' END",
                    {kPeriodicalHoldings});
         db.execute(
+            // Copy i belongs to holding i % 10000 + 1, so a holding's copies lie 10,000 rows apart:
+            // rowid / 10000 counts them, and its remainder by 8 spreads them over 8 issues of 5.
             "UPDATE copies SET accession_number = 'ACC-' || substr(id, 4), copy_metadata_json = json_object("
             "'periodicalStatus', 'received', 'receivedAt', printf('2026-%02d-%02dT08:00:00Z', rowid % 12 + 1, "
-            "rowid % 28 + 1), 'issueGroupKey', 'issue-' || (rowid % 8), 'volumeNumber', rowid % 8, "
-            "'issueDate', printf('2026-%02d-01', rowid % 8 + 1), 'vendor', 'Acme', 'pricePerCopy', '12.50') "
+            "rowid % 28 + 1), 'issueGroupKey', 'issue-' || (rowid / 10000 % 8), 'volumeNumber', rowid / 10000 % 8, "
+            "'issueDate', printf('2026-%02d-01', rowid / 10000 % 8 + 1), 'vendor', 'Acme', 'pricePerCopy', '12.50') "
             "WHERE library_catalog_id IN (SELECT id FROM library_catalogs WHERE material_type_key = 'magazine')");
     });
 }
@@ -68,6 +70,17 @@ void BM_PeriodicalRegisterSearchByTitle(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(RegisterStore::instance().page(request));
 }
 BENCHMARK(BM_PeriodicalRegisterSearchByTitle)->Unit(benchmark::kMillisecond);
+
+// Goal: at most 400 ms: a search of one issue number, which reads each copy's metadata members.
+void BM_PeriodicalRegisterSearchIssueNumber(benchmark::State& state) {
+    RegisterStore::instance();
+    collection::PeriodicalRegisterRequest request;
+    request.search = "3";
+    request.searchField = "issue";
+    request.searchMatch = "exact";
+    for (auto _ : state) benchmark::DoNotOptimize(RegisterStore::instance().page(request));
+}
+BENCHMARK(BM_PeriodicalRegisterSearchIssueNumber)->Unit(benchmark::kMillisecond);
 
 // Goal: at most 400 ms for a page deep in the register.
 void BM_PeriodicalRegisterLastPage(benchmark::State& state) {

@@ -85,12 +85,50 @@ RegisterCopyKeys registerCopyKeys(sqlite::Connection& db) {
             "COALESCE(" + member("publicationDate") + ", " + member("publishedDate") + ")"};
 }
 
-std::vector<std::string> registerSearchColumns(const std::string& field) {
-    if (field == "title") return {"title", "subtitle"};
-    if (field == "issue") return {registerMeta("volumeNumber"), registerMeta("issueNumber"), registerMeta("issueDate")};
-    if (field == "accession") return {"accession_number"};
-    if (field == "library") return {"library_name"};
-    return {"title", "subtitle", "accession_number", "raw_metadata", "library_name"};
+// The columns a search field compares, by where they live: a holding's title and subtitle and a
+// library's name are tested once per holding or library, only the copy's own columns per copy.
+struct RegisterSearchColumns {
+    std::vector<std::string> holding;  // over the holdings pass (title, subtitle)
+    std::vector<std::string> library;  // over libraries (name)
+    std::vector<std::string> copy;     // over copies cp
+};
+
+RegisterSearchColumns registerSearchColumns(const std::string& field) {
+    const auto meta = [](const char* key) {
+        return std::string("json_extract(cp.copy_metadata_json, '$.") + key + "')";
+    };
+    if (field == "title") return {{"title", "subtitle"}, {}, {}};
+    if (field == "issue") return {{}, {}, {meta("volumeNumber"), meta("issueNumber"), meta("issueDate")}};
+    if (field == "accession") return {{}, {}, {"cp.accession_number"}};
+    if (field == "library") return {{}, {"name"}, {}};
+    return {{"title", "subtitle"}, {"name"}, {"cp.accession_number", "cp.copy_metadata_json"}};
+}
+
+// The search's test of each column, joined by OR, and its arguments (one pattern per column):
+// the lower-cased value equals the lower-cased text (exact), or is LIKE the pattern made of the
+// escaped text (starts, contains).
+struct RegisterSearchTest {
+    std::string sql;
+    sqlite::Params args;
+};
+
+RegisterSearchTest registerSearchTest(const std::vector<std::string>& columns, const std::string& lowered,
+                                      const std::string& match) {
+    RegisterSearchTest test;
+    std::vector<std::string> tests;
+    for (const auto& column : columns) {
+        const std::string value = "LOWER(COALESCE(" + column + ", ''))";
+        if (match == "exact") {
+            tests.push_back(value + " = ?");
+            test.args.emplace_back(lowered);
+        } else {
+            tests.push_back(value + " LIKE ? ESCAPE '\\'");
+            const std::string literal = sqlite::escapeLike(lowered);
+            test.args.emplace_back(match == "starts" ? literal + "%" : "%" + literal + "%");
+        }
+    }
+    test.sql = "(" + join(tests, " OR ") + ")";
+    return test;
 }
 
 std::string registerOrder(const std::string& key, bool ascending) {
@@ -230,62 +268,85 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             type.copyFields + " AS copy_fields_json FROM library_catalogs lc INNER JOIN catalogs c ON c.id = "
             "lc.catalog_id" + type.join + " WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL AND " +
             periodicalCondition(type) + ") ";
-        sqlite::Params args{tenantId, tenantId};
+        // The copies' conditions and their arguments; every query below starts with the holdings'
+        // organization argument, then the arguments of its further passes in the order they appear.
+        sqlite::Params whereArgs{tenantId};
         // Copies whose metadata is no JSON read as an empty map, which is never received.
         std::vector<std::string> conditions{"cp.tenant_id = ?", "cp.deleted_at IS NULL", keys.received};
         if (!libraryId.empty()) {
             conditions.emplace_back("cp.library_id = ?");
-            args.emplace_back(libraryId);
+            whereArgs.emplace_back(libraryId);
         } else if (actorLibraries) {
             std::string in = "cp.library_id IN (";
             for (std::size_t i = 0; i < actorLibraries->size(); ++i) {
                 in += i == 0 ? "?" : ", ?";
-                args.emplace_back((*actorLibraries)[i]);
+                whereArgs.emplace_back((*actorLibraries)[i]);
             }
             conditions.push_back(in + ")");
         }
-        const std::string issueKey = "COALESCE(" + keys.issueKey + ", cp.id) AS issue_key";
+        const std::string issueKeyValue = "COALESCE(" + keys.issueKey + ", cp.id)";
+        const std::string issueKey = issueKeyValue + " AS issue_key";
         const std::string where = join(conditions, " AND ");
+        sqlite::Params args{tenantId};
         const std::string search = trim(request.search);
         const std::string searchField = toLowerAscii(trim(request.searchField));
         const std::string& sortKey = request.sortKey;
 
-        // The first pass reads only what chooses, orders and counts the issues: with the stored keys
-        // that is the register index alone, unless a search needs the library name or metadata.
-        const bool searchesMetadata = !search.empty() && searchField != "title" && searchField != "accession" &&
-                                      searchField != "library";
-        const bool readsLibraryName =
-            sortKey == "library" || (!search.empty() && searchField != "title" && searchField != "accession" &&
-                                     searchField != "issue");
-        std::string firstCopies = "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, " + issueKey + ", " +
-                                  keys.receivedAt + " AS received_at, cp.updated_at, cp.created_at, " +
-                                  keys.issueDate + " AS issue_date_value, " + keys.publicationDate +
-                                  " AS publication_date_value, cp.accession_number, h.title, h.subtitle";
-        if (readsLibraryName) firstCopies += ", l.name AS library_name";
-        if (searchesMetadata) firstCopies += ", cp.copy_metadata_json AS m, cp.copy_metadata_json AS raw_metadata";
-        firstCopies += " FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id";
-        if (readsLibraryName) firstCopies += " LEFT JOIN libraries l ON l.id = cp.library_id";
-        firstCopies += " WHERE ";
-        std::string grouped = " FROM (" + firstCopies + where + ") r GROUP BY library_id, library_catalog_id, issue_key";
-
-        const sqlite::Params copyArgs = args;
+        // The search keeps an issue when one of its copies matches. It narrows before the issues
+        // are grouped: the holdings and libraries whose own columns match are found once; a match
+        // there holds for every copy of the issue (holding and library are part of its key), so
+        // without copy columns to test it simply filters the copies. Copy columns are tested in a
+        // pass of their own (over an index that holds them, so the copies table is not read), which
+        // names the matching issues; the grouped pass then reads those issues' copies alone.
+        std::string prefix = holdings;
+        std::vector<std::string> matchConditions;
+        std::string narrowed;
         if (!search.empty()) {
             const std::string match = toLowerAscii(trim(request.searchMatch));
             const std::string lowered = toLowerAscii(search);
-            std::vector<std::string> tests;
-            for (const auto& column : registerSearchColumns(searchField)) {
-                const std::string value = "LOWER(COALESCE(" + column + ", ''))";
-                if (match == "exact") {
-                    tests.push_back(value + " = ?");
-                    args.emplace_back(lowered);
-                } else {
-                    tests.push_back(value + " LIKE ? ESCAPE '\\'");
-                    const std::string literal = sqlite::escapeLike(lowered);
-                    args.emplace_back(match == "starts" ? literal + "%" : "%" + literal + "%");
-                }
+            const RegisterSearchColumns columns = registerSearchColumns(searchField);
+            if (!columns.holding.empty()) {
+                const RegisterSearchTest test = registerSearchTest(columns.holding, lowered, match);
+                prefix += ", register_hit_holdings AS MATERIALIZED (SELECT id FROM holdings WHERE " + test.sql + ") ";
+                args.insert(args.end(), test.args.begin(), test.args.end());
+                matchConditions.emplace_back("cp.library_catalog_id IN (SELECT id FROM register_hit_holdings)");
             }
-            grouped += " HAVING MAX(CASE WHEN " + join(tests, " OR ") + " THEN 1 ELSE 0 END) = 1";
+            if (!columns.library.empty()) {
+                const RegisterSearchTest test = registerSearchTest(columns.library, lowered, match);
+                prefix += ", register_hit_libraries AS MATERIALIZED (SELECT id FROM libraries WHERE " + test.sql + ") ";
+                args.insert(args.end(), test.args.begin(), test.args.end());
+                matchConditions.emplace_back("cp.library_id IN (SELECT id FROM register_hit_libraries)");
+            }
+            if (!columns.copy.empty()) {
+                const RegisterSearchTest test = registerSearchTest(columns.copy, lowered, match);
+                matchConditions.push_back(test.sql);
+                prefix += ", register_hits AS MATERIALIZED (SELECT DISTINCT cp.library_id, cp.library_catalog_id, " +
+                          issueKey + " FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id WHERE " +
+                          where + " AND (" + join(matchConditions, " OR ") + ")) ";
+                args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+                args.insert(args.end(), test.args.begin(), test.args.end());
+                narrowed = " AND cp.library_catalog_id IN (SELECT library_catalog_id FROM register_hits) AND "
+                           "(cp.library_id, cp.library_catalog_id, " +
+                           issueKeyValue + ") IN (SELECT library_id, library_catalog_id, issue_key FROM register_hits)";
+            } else {
+                narrowed = " AND (" + join(matchConditions, " OR ") + ")";
+            }
         }
+        args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+
+        // The first pass reads only what chooses, orders and counts the issues: with the stored keys
+        // that is the register index alone.
+        const bool readsLibraryName = sortKey == "library";
+        std::string firstCopies = "SELECT cp.id AS copy_id, cp.library_id, cp.library_catalog_id, " + issueKey + ", " +
+                                  keys.receivedAt + " AS received_at, cp.updated_at, cp.created_at, " +
+                                  keys.issueDate + " AS issue_date_value, " + keys.publicationDate +
+                                  " AS publication_date_value, h.title";
+        if (readsLibraryName) firstCopies += ", l.name AS library_name";
+        firstCopies += " FROM holdings h CROSS JOIN copies cp ON cp.library_catalog_id = h.id";
+        if (readsLibraryName) firstCopies += " LEFT JOIN libraries l ON l.id = cp.library_id";
+        firstCopies += " WHERE ";
+        const std::string grouped =
+            " FROM (" + firstCopies + where + narrowed + ") r GROUP BY library_id, library_catalog_id, issue_key";
 
         // First the page's issues with only what orders them, and the total over all issues; then
         // the columns of those issues alone.
@@ -305,7 +366,7 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         sqlite::Params pageArgs = args;
         pageArgs.emplace_back(limit);
         pageArgs.emplace_back(offset);
-        const auto pageKeys = db.query(holdings + orderColumns + grouped + " ORDER BY " +
+        const auto pageKeys = db.query(prefix + orderColumns + grouped + " ORDER BY " +
                                            registerOrder(request.sortKey, request.sortAsc) + " LIMIT ? OFFSET ?",
                                        pageArgs);
         std::int64_t total = 0;
@@ -313,7 +374,7 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
             const Json& counted = member(pageKeys.front(), "total_groups");
             total = counted.is_number_integer() ? counted.get<std::int64_t>() : 0;
         } else if (offset > 0) {
-            const auto counted = db.queryValue(holdings + "SELECT COUNT(*) FROM (SELECT 1" + grouped + ")", args);
+            const auto counted = db.queryValue(prefix + "SELECT COUNT(*) FROM (SELECT 1" + grouped + ")", args);
             const Json value = counted ? counted->toJson() : Json(0);
             total = value.is_number_integer() ? value.get<std::int64_t>() : 0;
         }
@@ -329,7 +390,8 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         };
         std::set<std::string> pageHoldings;
         for (const auto& key : pageKeys) pageHoldings.insert(scalarText(member(key, "library_catalog_id")));
-        sqlite::Params detailArgs = copyArgs;
+        sqlite::Params detailArgs{tenantId};
+        detailArgs.insert(detailArgs.end(), whereArgs.begin(), whereArgs.end());
         std::string in;
         for (const auto& id : pageHoldings) {
             in += in.empty() ? "?" : ", ?";

@@ -94,6 +94,21 @@ bool registerKeyColumnsExist(sqlite::Connection& db) {
     });
 }
 
+// A register search tests each received copy's accession number and metadata text; this index
+// holds them beside the issue's key, so that the search reads it instead of the copies table (whose
+// rows of every other column are many times larger), and only for the received periodicals.
+void ensureRegisterSearchIndex(sqlite::Connection& db) {
+    const bool isNew = !db.queryValue(
+        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_copies_periodical_register_search'");
+    if (!isNew) return;
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS idx_copies_periodical_register_search ON copies(library_catalog_id, library_id, "
+        "periodical_issue_key, id, tenant_id, accession_number, copy_metadata_json, deleted_at, periodical_received) "
+        "WHERE deleted_at IS NULL AND periodical_received = 1");
+    // Without statistics a new index looks more selective than the measured ones.
+    if (db.tableExists("sqlite_stat1")) db.execute("ANALYZE idx_copies_periodical_register_search");
+}
+
 }  // namespace
 
 bool periodicalRegisterKeysExist(sqlite::Connection& db) {
@@ -107,7 +122,10 @@ void ensurePeriodicalRegisterKeys(sqlite::Connection& db) {
         return std::find(columns.begin(), columns.end(), std::string(name)) != columns.end();
     };
     if (!has("copy_metadata_json") || !has("deleted_at") || !has("library_catalog_id")) return;
-    if (registerKeyColumnsExist(db) && registerKeyTriggersExist(db)) return;
+    if (registerKeyColumnsExist(db) && registerKeyTriggersExist(db)) {
+        ensureRegisterSearchIndex(db);
+        return;
+    }
 
     // A copy written while the triggers were missing may carry stale values: every copy is
     // checked once, and only the copies whose values differ are written.
@@ -127,6 +145,8 @@ void ensurePeriodicalRegisterKeys(sqlite::Connection& db) {
         "deleted_at IS NULL AND periodical_received = 1");
     // Without statistics a new index looks more selective than the measured ones.
     if (indexIsNew && db.tableExists("sqlite_stat1")) db.execute("ANALYZE idx_copies_periodical_register");
+
+    ensureRegisterSearchIndex(db);
 
     // Rows that already carry the right values (a copy of another row) are left alone, so a
     // book's insert writes nothing more.

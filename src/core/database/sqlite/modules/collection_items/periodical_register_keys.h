@@ -20,7 +20,8 @@ class Connection;
 // keeps its own type and groups and orders exactly as the metadata member does.
 namespace shelvora::collection {
 
-// Adds the columns, their index and triggers, and fills them once. Does nothing while the copies
+// Adds the columns, their index and triggers, and fills them once; also the index that a register
+// search reads the received copies' accession numbers and metadata from. Does nothing while the copies
 // table does not exist; may run any number of times.
 void ensurePeriodicalRegisterKeys(sqlite::Connection& db);
 

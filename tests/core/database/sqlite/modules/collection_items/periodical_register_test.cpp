@@ -160,6 +160,83 @@ TEST_F(PeriodicalRegisterTest, SearchesTakeTheTextLiterallyAndPagesAreClamped) {
     EXPECT_EQ(limited["total"], 2);
 }
 
+TEST_F(PeriodicalRegisterTest, SearchesKeepEveryIssueWithAMatchingCopyWhereverTheMatchIs) {
+    // Matches sit in a holding's title, a library's name, one copy's metadata or one accession
+    // number; decoys would match if % _ or the backslash were wildcards.
+    const std::string alpha =
+        holding("Alpha 50% Weekly", "L1",
+                {with(received("a1"), Json{{"note", "zq_zq"}}), received("a1"), received("a2")});
+    const std::string beta = holding("Beta Review", "L2",
+                                     {with(received("b1"), Json{{"note", "zqXzq"}, {"volumeNumber", "7"}}),
+                                      received("b2"), received("b2")});
+    const std::string gamma = holding("Gamma", "L1", {received("c1")});
+    exec("UPDATE copies SET accession_number = 'QJ\\K' WHERE library_catalog_id = ? AND accession_number = 'P2-2'",
+         {beta});
+    exec("UPDATE copies SET accession_number = 'QJK' WHERE library_catalog_id = ?", {gamma});
+    const auto issues = [](const std::string& id, std::initializer_list<const char*> keys) {
+        std::vector<std::string> list;
+        for (const char* key : keys) list.push_back(id + "::" + key);
+        return list;
+    };
+    const auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        std::sort(a.begin(), a.end());
+        return a;
+    };
+
+    struct Case {
+        std::string text, field, match;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"50%", "", "", issues(alpha, {"a1", "a2"})},                       // title, every issue of it
+        {"0% w", "title", "starts", {}},                                   // not at the start
+        {"alpha 50%", "title", "starts", issues(alpha, {"a1", "a2"})},
+        {"5%", "", "", {}},                                                // % is no wildcard
+        {"zq_zq", "", "", issues(alpha, {"a1"})},                          // one copy's metadata
+        {"q_z", "", "", issues(alpha, {"a1"})},                            // _ is no wildcard
+        {"j\\k", "", "", issues(beta, {"b2"})},                            // nor the backslash
+        {"j\\k", "accession", "exact", {}},
+        {"qj\\k", "accession", "exact", issues(beta, {"b2"})},
+        {"qj", "accession", "starts", joined(issues(beta, {"b2"}), issues(gamma, {"c1"}))},
+        {"ta", "title", "", issues(beta, {"b1", "b2"})},                   // shorter than a trigram
+        {"7", "issue", "exact", issues(beta, {"b1"})},
+        {"BRANCH", "", "", issues(beta, {"b1", "b2"})},                    // the library's name
+        {"main", "library", "exact", joined(issues(alpha, {"a1", "a2"}), issues(gamma, {"c1"}))},
+        {"gamma", "", "exact", issues(gamma, {"c1"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.field + " / " + c.match);
+        PeriodicalRegisterRequest request;
+        request.search = c.text;
+        request.searchField = c.field;
+        request.searchMatch = c.match;
+        request.sortKey = "title";
+        request.sortAsc = true;
+        const Json result = page(request);
+        std::vector<std::string> got = ids(result);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(result["total"], c.expected.size());
+    }
+
+    // A kept issue answers all its copies, not only the matching one.
+    PeriodicalRegisterRequest oneCopy;
+    oneCopy.search = "zq_zq";
+    const Json matched = page(oneCopy);
+    ASSERT_EQ(matched["items"].size(), 1u);
+    EXPECT_EQ(matched["items"][0]["copyCount"], 2);
+    EXPECT_EQ(matched["items"][0]["accessionNumbers"], (Json::array({"P1-1", "P1-2"})));
+
+    // The actor's libraries still bound what a search finds.
+    store().setCurrentActorContext(false, {"L1"}, std::string("staff-1"),
+                                   std::vector<std::string>{"periodical_register.view"});
+    oneCopy.search = "branch";
+    EXPECT_TRUE(page(oneCopy)["items"].empty());
+    oneCopy.search = "qj";
+    EXPECT_EQ(ids(page(oneCopy)), issues(gamma, {"c1"}));
+}
+
 TEST_F(PeriodicalRegisterTest, ThePermissionAndTheActorsLibrariesAreChecked) {
     holding("Weekly", "L1", {received("w1")});
     holding("Weekly", "L2", {received("w1")});
@@ -263,6 +340,7 @@ TEST_F(PeriodicalRegisterTest, StoredIssueKeysAnswerAsTheCopiesMetadataDoes) {
     // An older database without the columns is filled once and answers the same; later writes
     // follow through the triggers.
     exec("DROP INDEX idx_copies_periodical_register");
+    exec("DROP INDEX idx_copies_periodical_register_search");
     exec("DROP TRIGGER copies_periodical_register_keys_insert");
     exec("DROP TRIGGER copies_periodical_register_keys_update");
     for (const char* column : {"periodical_received", "periodical_issue_key", "periodical_received_at",
