@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_index_statistics.h"
 
 namespace shelvora::collection {
 
@@ -98,15 +99,10 @@ bool registerKeyColumnsExist(sqlite::Connection& db) {
 // holds them beside the issue's key, so that the search reads it instead of the copies table (whose
 // rows of every other column are many times larger), and only for the received periodicals.
 void ensureRegisterSearchIndex(sqlite::Connection& db) {
-    const bool isNew = !db.queryValue(
-        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_copies_periodical_register_search'");
-    if (!isNew) return;
-    db.execute(
-        "CREATE INDEX IF NOT EXISTS idx_copies_periodical_register_search ON copies(library_catalog_id, library_id, "
-        "periodical_issue_key, id, tenant_id, accession_number, copy_metadata_json, deleted_at, periodical_received) "
-        "WHERE deleted_at IS NULL AND periodical_received = 1");
-    // Without statistics a new index looks more selective than the measured ones.
-    if (db.tableExists("sqlite_stat1")) db.execute("ANALYZE idx_copies_periodical_register_search");
+    sqlite::createIndexWithStatistics(
+        db, "idx_copies_periodical_register_search",
+        "copies(library_catalog_id, library_id, periodical_issue_key, id, tenant_id, accession_number, "
+        "copy_metadata_json, deleted_at, periodical_received) WHERE deleted_at IS NULL AND periodical_received = 1");
 }
 
 }  // namespace
