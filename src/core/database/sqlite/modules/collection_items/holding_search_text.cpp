@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_text_index.h"
 
 namespace shelvora::collection {
 
@@ -159,6 +160,7 @@ void ensureHoldingSearchText(sqlite::Connection& db) {
     if (fill) {
         db.execute("DELETE FROM holding_search_text");
         db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect());
+        sqlite::mergeTextIndexSegments(db, "holding_search_fts");
     }
     dropHoldingSearchTriggersWithoutDeferral(db);
     for (const auto& trigger : kHoldingSearchTriggers) {
