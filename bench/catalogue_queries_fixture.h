@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_store.h"
+#include "core/database/sqlite/sqlite_text_index.h"
 #include "holdings_fixture.h"
 
 namespace shelvora::bench {
@@ -47,6 +48,10 @@ inline void completeCatalogueQueryFixture(sqlite::Connection& db) {
         "'book', c.primary_title, (SELECT group_concat(accession_number || ' ' || barcode, ' ') FROM copies cp WHERE "
         "cp.library_catalog_id = lc.id), c.primary_title FROM library_catalogs lc JOIN catalogs c ON c.id = "
         "lc.catalog_id");
+    // The seed writes every holding's search text through the per-row triggers in one pass; an
+    // import through the store (or the upgrade of a kept store) leaves the indexes merged.
+    sqlite::mergeTextIndexSegments(db, "holding_search_fts");
+    sqlite::mergeTextIndexSegments(db, "catalog_search_fts");
 }
 
 inline std::filesystem::path catalogueQueryStore() {

@@ -7,4 +7,5 @@
     MIGRATION(AcquisitionMigration) \
     MIGRATION(ScheduledReportingMigration) \
     MIGRATION(InterlibraryLoansMigration) \
-    MIGRATION(DashboardTalliesMigration)
+    MIGRATION(DashboardTalliesMigration) \
+    MIGRATION(SearchTextIndexMergeMigration)

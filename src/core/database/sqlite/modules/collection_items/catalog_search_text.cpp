@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_text_index.h"
 
 namespace shelvora::collection {
 
@@ -88,6 +89,7 @@ void ensureCatalogSearchText(sqlite::Connection& db) {
     // Filled whole whenever a trigger was missing: a write made meanwhile may have left a stale row.
     db.execute("DELETE FROM catalog_search_text");
     db.execute(std::string("INSERT INTO catalog_search_text (catalog_id, body) ") + kCatalogSearchBodySelect);
+    sqlite::mergeTextIndexSegments(db, "catalog_search_fts");
     for (const auto& trigger : kCatalogSearchTriggers) {
         std::string body;
         if (trigger.ids.empty()) {

@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_text_index.h"
 
 namespace shelvora::collection {
 
@@ -106,6 +107,7 @@ namespace {
 
 // Rewrites the text of every holding a deferred bulk write noted, then ends the deferral.
 void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
+    const auto pending = db.queryValue("SELECT COUNT(*) FROM holding_search_pending")->toJson().get<long long>();
     db.execute(
         "DELETE FROM holding_search_text WHERE library_catalog_id IN (SELECT library_catalog_id FROM "
         "holding_search_pending)");
@@ -113,6 +115,16 @@ void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
                " WHERE lc.id IN (SELECT library_catalog_id FROM holding_search_pending)");
     db.execute("DELETE FROM holding_search_pending");
     db.execute("DELETE FROM holding_search_deferral");
+    // A rebuild of at least half the holdings (an import of a whole library) is a one-pass fill
+    // like the first and leaves the index in as many segments; the merge costs about what the
+    // rebuild wrote. The few segments of smaller rebuilds stay, the index's own merging keeps them
+    // in check. The holdings are counted only up to the limit, so a small write counts a few rows.
+    if (pending == 0) return;
+    const auto counted = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM holding_search_text LIMIT ?)",
+                                       {2 * pending + 1})
+                             ->toJson()
+                             .get<long long>();
+    if (counted <= 2 * pending) sqlite::mergeTextIndexSegments(db, "holding_search_fts");
 }
 
 // Triggers made before bulk writes could defer them rebuild per row whatever the deferral says:
@@ -159,6 +171,7 @@ void ensureHoldingSearchText(sqlite::Connection& db) {
     if (fill) {
         db.execute("DELETE FROM holding_search_text");
         db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " + holdingSearchBodySelect());
+        sqlite::mergeTextIndexSegments(db, "holding_search_fts");
     }
     dropHoldingSearchTriggersWithoutDeferral(db);
     for (const auto& trigger : kHoldingSearchTriggers) {

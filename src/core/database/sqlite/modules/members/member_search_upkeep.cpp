@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 
 #include "core/database/sqlite/modules/members/member_values.h"
+#include "core/database/sqlite/sqlite_text_index.h"
 
 namespace shelvora::members {
 
@@ -65,6 +66,8 @@ bool fillMissingMemberSearchFts(sqlite::Connection& db, std::string_view organiz
         "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT member_id, tenant_id, "
         "rowid FROM member_search_fts WHERE rowid > ?",
         {before});
+    // The first fill adds every member of the organization in one pass (one key per new row).
+    if (db.changes() > 0) sqlite::mergeTextIndexSegments(db, "member_search_fts");
     return true;
 }
 

@@ -309,6 +309,40 @@ TEST_F(HoldingSearchTextTest, AnEnclosingBulkWriteRebuildsOnceAtItsEnd) {
     EXPECT_EQ(count(allFields("at-once-1")), 1);
 }
 
+TEST_F(HoldingSearchTextTest, ABulkRebuildOfMostHoldingsLeavesTheIndexInOneSegment) {
+    for (const auto* title : {"Dune", "Emma", "Ivanhoe", "Kim"}) {
+        itemBy(title, "Frank Herbert", {"L1"}, Json::array({copyRow(std::string("ACC-") + title)}));
+    }
+    const auto segments = [&] { return countWhere("SELECT COUNT(DISTINCT segid) FROM holding_search_fts_idx"); };
+    // Single edits, each committed on its own, add a segment each.
+    for (const auto* title : {"Dune", "Emma", "Ivanhoe"}) {
+        exec("UPDATE catalogs SET subtitle = 'Edited ' || primary_title WHERE primary_title = ?", {title});
+    }
+    ASSERT_GE(segments(), 2);
+    const auto before = segments();
+
+    const auto bulk = [&](const std::string& condition) {
+        inTransaction([&](sqlite::Connection& db) {
+            collection::HoldingSearchTextDeferral deferral(db);
+            db.execute("UPDATE copy_search_index SET search_text = COALESCE(search_text, '') || ' bulk pass' WHERE " +
+                       condition);
+            deferral.finish();
+        });
+    };
+    // One holding of four: its text is rebuilt, the index is left as it is.
+    bulk("library_catalog_id = (SELECT lc.id FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id "
+         "WHERE c.primary_title = 'Kim')");
+    EXPECT_GE(segments(), before);
+    EXPECT_EQ(count(allFields("bulk pass")), 1);
+
+    bulk("1");
+    EXPECT_EQ(segments(), 1);
+    EXPECT_EQ(count(allFields("bulk pass")), 4);
+    EXPECT_EQ(count(allFields("edited iva")), 1);
+    EXPECT_EQ(count(allFields("acc-emma")), 1);
+    expectTextOfAFreshRebuild();
+}
+
 TEST(HoldingSearchPhraseTest, QuotesTheTermAndRefusesShortOnes) {
     EXPECT_EQ(collection::holdingSearchPhrase("ab"), std::nullopt);
     EXPECT_EQ(collection::holdingSearchPhrase("zë"), std::nullopt);  // three bytes, two characters

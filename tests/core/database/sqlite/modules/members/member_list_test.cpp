@@ -237,10 +237,14 @@ TEST_F(MemberListTest, FullTextRowsAreFilledOnceAndFollowDeletions) {
     exec("DELETE FROM member_search_fts_keys");
     exec("UPDATE members SET search_index = NULL WHERE id = ?", {john});
     members().forgetPreparedMemberSearch();
+    // The writes so far left the index in several segments; the one-pass fill merges them.
+    const std::string segments = "SELECT COUNT(DISTINCT segid) FROM member_search_fts_idx";
+    ASSERT_GE(countOf(segments), 2);
     MemberListFilters filters;
     filters.search = "smith";
     EXPECT_EQ(nameSet(filters), std::set<std::string>({"John Smith"}));
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), 4);
+    EXPECT_EQ(countOf(segments), 1);
 
     members().deleteMemberRow(john);
     EXPECT_TRUE(nameSet(filters).empty());

@@ -1,0 +1,114 @@
+#include "core/database/sqlite/sqlite_text_index.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_migration_registry.h"
+
+namespace shelvora::sqlite {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+// A trigram index over a content table, kept in step by triggers, as the catalogue's search text is.
+void createSearchText(Connection& db, const std::string& name) {
+    db.execute("CREATE TABLE " + name + "_text (id INTEGER PRIMARY KEY, body TEXT)");
+    db.execute("CREATE VIRTUAL TABLE " + name + "_fts USING fts5(body, content='" + name +
+               "_text', content_rowid='id', tokenize='trigram case_sensitive 0')");
+    db.execute("CREATE TRIGGER " + name + "_ai AFTER INSERT ON " + name + "_text BEGIN INSERT INTO " + name +
+               "_fts (rowid, body) VALUES (NEW.id, NEW.body); END");
+    db.execute("CREATE TRIGGER " + name + "_ad AFTER DELETE ON " + name + "_text BEGIN INSERT INTO " + name + "_fts (" +
+               name + "_fts, rowid, body) VALUES ('delete', OLD.id, OLD.body); END");
+    db.execute("CREATE TRIGGER " + name + "_au AFTER UPDATE ON " + name + "_text BEGIN INSERT INTO " + name + "_fts (" +
+               name + "_fts, rowid, body) VALUES ('delete', OLD.id, OLD.body); INSERT INTO " + name +
+               "_fts (rowid, body) VALUES (NEW.id, NEW.body); END");
+}
+
+// Fills the text in separate transactions, with updates and deletes between them, so the index
+// holds several segments and deletions that a merge has to apply.
+void fillInBatches(Connection& db, const std::string& name) {
+    const std::string text = name + "_text";
+    for (int batch = 0; batch < 3; ++batch) {
+        db.execute("BEGIN");
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) INSERT INTO " + text +
+                   " (id, body) SELECT ? * 1000 + i, 'Title ' || (? * 1000 + i) || char(10) || 'Author ' || (i % 7) || "
+                   "char(10) || 'ACC-' || printf('%07d', ? * 1000 + i) FROM n",
+                   {batch, batch, batch});
+        db.execute("COMMIT");
+        if (batch == 0) continue;
+        db.execute("DELETE FROM " + text + " WHERE id % 5 = 0 AND id < ? * 1000", {batch});
+        db.execute("UPDATE " + text + " SET body = 'Das Große Buch \"Zitat\" ' || id WHERE id % 11 = 0 AND id < ? * 1000",
+                   {batch});
+    }
+}
+
+long long segmentCount(Connection& db, const std::string& fts) {
+    return db.queryValue("SELECT COUNT(DISTINCT segid) FROM " + fts + "_idx")->toJson().get<long long>();
+}
+
+// The rows each search answers, in rowid order.
+std::vector<std::string> answers(Connection& db, const std::string& fts) {
+    static const std::vector<std::string> kTerms = {
+        "\"title 1\"",  "\"itle 2012\"", "\"author 3\"", "\"acc-0001399\"", "\"große\"", "\"\"\"zitat\"\"\"",
+        "\"nowhere\"", "\"-00013\"",   "\"e 1\" NOT \"author 1\"", "\"uch\" OR \"author 5\""};
+    std::vector<std::string> result;
+    for (const auto& term : kTerms) {
+        std::string line = term + ":";
+        for (const auto& row : db.query("SELECT rowid FROM " + fts + " WHERE " + fts + " MATCH ? ORDER BY rowid", {term})) {
+            line += std::to_string(row.at("rowid").get<long long>()) + ",";
+        }
+        result.push_back(line);
+    }
+    return result;
+}
+
+TEST(SqliteTextIndex, MergedIndexAnswersTheSameRowsFromOneSegment) {
+    auto db = Connection::openInMemory();
+    createSearchText(db, "probe");
+    fillInBatches(db, "probe");
+    ASSERT_GE(segmentCount(db, "probe_fts"), 2);
+    const auto before = answers(db, "probe_fts");
+    // Every term answers something except the one that names nothing.
+    EXPECT_EQ(std::count_if(before.begin(), before.end(), [](const auto& line) { return line.back() == ':'; }), 1);
+
+    mergeTextIndexSegments(db, "probe_fts");
+
+    EXPECT_EQ(segmentCount(db, "probe_fts"), 1);
+    EXPECT_EQ(answers(db, "probe_fts"), before);
+    EXPECT_NO_THROW(db.execute("INSERT INTO probe_fts (probe_fts) VALUES ('integrity-check')"));
+    // Later edits keep working on the merged index.
+    db.execute("DELETE FROM probe_text WHERE id = 2012");
+    db.execute("INSERT INTO probe_text (id, body) VALUES (9001, 'Title 2012 again')");
+    EXPECT_EQ(answers(db, "probe_fts")[1], "\"itle 2012\":9001,");
+    EXPECT_NO_THROW(db.execute("INSERT INTO probe_fts (probe_fts) VALUES ('integrity-check')"));
+}
+
+TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
+    const auto all = SqliteMigrationRegistry::all();
+    const auto found = std::find_if(all.begin(), all.end(), [](const auto& migration) {
+        return migration->id() == "2026_12_18_000010_search_text_index_merge";
+    });
+    ASSERT_NE(found, all.end());
+
+    auto empty = Connection::openInMemory();
+    EXPECT_NO_THROW((*found)->up(empty));
+    EXPECT_NO_THROW(mergeTextIndexSegments(empty, "holding_search_fts"));
+
+    // Only the holdings' index exists: it is merged, the others are skipped.
+    auto db = Connection::openInMemory();
+    createSearchText(db, "holding_search");
+    fillInBatches(db, "holding_search");
+    ASSERT_GE(segmentCount(db, "holding_search_fts"), 2);
+    const auto before = answers(db, "holding_search_fts");
+    (*found)->up(db);
+    EXPECT_EQ(segmentCount(db, "holding_search_fts"), 1);
+    EXPECT_EQ(answers(db, "holding_search_fts"), before);
+    EXPECT_FALSE(db.tableExists("catalog_search_fts"));
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::sqlite
