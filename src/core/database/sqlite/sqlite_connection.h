@@ -188,6 +188,9 @@ public:
     void closeStatementCache();
     // Hands a borrowed statement back (reset); false when the cache no longer keeps it.
     bool returnKeptStatement(sqlite3_stmt* statement);
+    // The statement to run `sql`, for reads that step through rows themselves: a kept one while a
+    // cache scope is open and it is free, else a new one.
+    Statement prepare(std::string_view sql);
 
 private:
     explicit Connection(sqlite3* db) : _db(db) {}
@@ -196,9 +199,6 @@ private:
         sqlite3_stmt* statement = nullptr;
         bool inUse = false;
     };
-    // The statement to run `sql`: a kept one while a cache scope is open and it is free, else a
-    // new one.
-    Statement prepare(std::string_view sql);
     void finalizeKeptStatements();
 
     sqlite3* _db = nullptr;

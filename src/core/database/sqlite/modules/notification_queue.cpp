@@ -61,9 +61,33 @@ struct EventSubject {
     std::optional<std::string> planName;
 };
 
+// Which of the tables a subject reads this store has (older stores lack some), in one read of
+// the schema rather than one per table: every queued event asks.
+struct SubjectTables {
+    bool members = false, libraries = false, libraryCatalogs = false, catalogs = false, copies = false,
+         membershipPlans = false;
+};
+
+SubjectTables subjectTables(sqlite::Connection& db) {
+    SubjectTables found;
+    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
+                                    "('members', 'libraries', 'library_catalogs', 'catalogs', 'copies', "
+                                    "'membership_plans')")) {
+        const std::string name = textOr(row, "name");
+        if (name == "members") found.members = true;
+        if (name == "libraries") found.libraries = true;
+        if (name == "library_catalogs") found.libraryCatalogs = true;
+        if (name == "catalogs") found.catalogs = true;
+        if (name == "copies") found.copies = true;
+        if (name == "membership_plans") found.membershipPlans = true;
+    }
+    return found;
+}
+
 std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::string& tenantId, const std::string& memberId,
                                         const Json& context) {
-    if (!db.tableExists("members")) return std::nullopt;
+    const SubjectTables tables = subjectTables(db);
+    if (!tables.members) return std::nullopt;
     auto member = db.queryOne(
         "SELECT id, full_name, library_card_number, email, phone, phone_identity, membership_expiry_date, "
         "membership_plan_id FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
@@ -71,14 +95,14 @@ std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::strin
     if (!member) return std::nullopt;
     EventSubject subject{std::move(*member), std::nullopt, std::nullopt, std::nullopt};
 
-    if (const auto libraryId = presentText(context, "library_id"); libraryId && db.tableExists("libraries")) {
+    if (const auto libraryId = presentText(context, "library_id"); libraryId && tables.libraries) {
         // Every column: older libraries tables have no phone.
         subject.library =
             db.queryOne("SELECT * FROM libraries WHERE tenant_id = ? AND id = ? LIMIT 1", {tenantId, *libraryId});
     }
     if (const auto holdingId = presentText(context, "library_catalog_id");
-        holdingId && db.tableExists("library_catalogs") && db.tableExists("catalogs")) {
-        const bool withCopies = db.tableExists("copies");
+        holdingId && tables.libraryCatalogs && tables.catalogs) {
+        const bool withCopies = tables.copies;
         const std::string sql =
             std::string("SELECT catalog.primary_title AS primary_title") +
             (withCopies ? ", copy.accession_number AS accession_number, copy.barcode AS barcode" : "") +
@@ -91,7 +115,7 @@ std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::strin
         params.emplace_back(*holdingId);
         subject.item = db.queryOne(sql, params);
     }
-    if (const auto planId = presentText(subject.member, "membership_plan_id"); planId && db.tableExists("membership_plans")) {
+    if (const auto planId = presentText(subject.member, "membership_plan_id"); planId && tables.membershipPlans) {
         const auto plan = db.queryOne("SELECT name FROM membership_plans WHERE tenant_id = ? AND id = ? LIMIT 1",
                                       {tenantId, *planId});
         if (plan) subject.planName = textAt(*plan, "name");
