@@ -165,6 +165,9 @@ public:
     int changes() const;
     bool inTransaction() const;
     bool tableExists(std::string_view table);
+    // The same from the schema the engine holds in memory, without a read of the stored schema:
+    // for checks made once per item of a batch, inside a transaction that already ran a statement.
+    bool tableInLoadedSchema(const std::string& table);
     std::vector<std::string> columnNames(std::string_view table);
 
     FailureInjection& failureInjection() { return _failures; }

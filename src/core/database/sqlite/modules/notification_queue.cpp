@@ -61,27 +61,17 @@ struct EventSubject {
     std::optional<std::string> planName;
 };
 
-// Which of the tables a subject reads this store has (older stores lack some), in one read of
-// the schema rather than one per table: every queued event asks.
+// Which of the tables a subject reads this store has (older stores lack some). Every queued event
+// asks, so the engine's loaded schema answers rather than a scan of the stored one each time.
 struct SubjectTables {
     bool members = false, libraries = false, libraryCatalogs = false, catalogs = false, copies = false,
          membershipPlans = false;
 };
 
 SubjectTables subjectTables(sqlite::Connection& db) {
-    SubjectTables found;
-    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN "
-                                    "('members', 'libraries', 'library_catalogs', 'catalogs', 'copies', "
-                                    "'membership_plans')")) {
-        const std::string name = textOr(row, "name");
-        if (name == "members") found.members = true;
-        if (name == "libraries") found.libraries = true;
-        if (name == "library_catalogs") found.libraryCatalogs = true;
-        if (name == "catalogs") found.catalogs = true;
-        if (name == "copies") found.copies = true;
-        if (name == "membership_plans") found.membershipPlans = true;
-    }
-    return found;
+    return {db.tableInLoadedSchema("members"),  db.tableInLoadedSchema("libraries"),
+            db.tableInLoadedSchema("library_catalogs"), db.tableInLoadedSchema("catalogs"),
+            db.tableInLoadedSchema("copies"),   db.tableInLoadedSchema("membership_plans")};
 }
 
 std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::string& tenantId, const std::string& memberId,
