@@ -174,7 +174,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
                 if (*requested < due) due = *requested;
             }
         }
-        due = _database.organizationCalendar().applyLocalCalendarDueDatePolicy(tx, tenant, due);
+        due = reads.dueDatePolicy(tx, _database.organizationCalendar()).apply(tx, due);
         const std::string dueText = circulationTimeText(due);
 
         const auto reservation =

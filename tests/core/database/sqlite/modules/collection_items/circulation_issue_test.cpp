@@ -162,6 +162,19 @@ TEST_F(CirculationIssueTest, DueDatesFollowTheCopyTheRequestAndTheCalendar) {
         [&](sqlite::Connection& db) { return collection::organizationDateText(db, instant(moved["dueAt"])); });
     EXPECT_NE(dueDay, planned.get<std::string>());
     EXPECT_GE(instant(moved["dueAt"]), now + hours(24 * 15) - std::chrono::seconds(5));
+
+    // A batch reads the calendar's settings once; each of its loans still moves off the holiday.
+    addTitle("rec-5", "h-5");
+    addCopy("c-8", "h-5");
+    addTitle("rec-6", "h-6");
+    addCopy("c-9", "h-6");
+    for (const auto& outcome : circulation().issueCollectionCopies(kTenant, {"c-8", "c-9"}, "", "m-2", Json::object())) {
+        ASSERT_TRUE(outcome.item) << outcome.copyRef;
+        const auto due = instant(outcome.item->at("dueAt"));
+        EXPECT_NE(store().withConnection([&](sqlite::Connection& db) { return collection::organizationDateText(db, due); }),
+                  planned.get<std::string>());
+        EXPECT_GE(due, now + hours(24 * 15) - std::chrono::seconds(5));
+    }
 }
 
 TEST_F(CirculationIssueTest, CopyStateRulesAndReservationsDecideTheIssue) {
