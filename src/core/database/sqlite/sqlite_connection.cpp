@@ -349,6 +349,13 @@ bool Connection::tableExists(std::string_view table) {
     return found.has_value();
 }
 
+bool Connection::tableInLoadedSchema(const std::string& table) {
+    // Answers SQLITE_OK for a table (ordinary or virtual) of the main schema and an error for a
+    // view or an unknown name, as the type = 'table' read of sqlite_master does.
+    return _db != nullptr && sqlite3_table_column_metadata(_db, "main", table.c_str(), nullptr, nullptr, nullptr,
+                                                           nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 std::vector<std::string> Connection::columnNames(std::string_view table) {
     std::vector<std::string> names;
     for (const auto& row : query("SELECT name FROM pragma_table_info(?)", {std::string(table)})) {

@@ -165,6 +165,9 @@ public:
     int changes() const;
     bool inTransaction() const;
     bool tableExists(std::string_view table);
+    // The same from the schema the engine holds in memory, without a read of the stored schema:
+    // for checks made once per item of a batch, inside a transaction that already ran a statement.
+    bool tableInLoadedSchema(const std::string& table);
     std::vector<std::string> columnNames(std::string_view table);
 
     FailureInjection& failureInjection() { return _failures; }
@@ -188,6 +191,9 @@ public:
     void closeStatementCache();
     // Hands a borrowed statement back (reset); false when the cache no longer keeps it.
     bool returnKeptStatement(sqlite3_stmt* statement);
+    // The statement to run `sql`, for reads that step through rows themselves: a kept one while a
+    // cache scope is open and it is free, else a new one.
+    Statement prepare(std::string_view sql);
 
 private:
     explicit Connection(sqlite3* db) : _db(db) {}
@@ -196,9 +202,6 @@ private:
         sqlite3_stmt* statement = nullptr;
         bool inUse = false;
     };
-    // The statement to run `sql`: a kept one while a cache scope is open and it is free, else a
-    // new one.
-    Statement prepare(std::string_view sql);
     void finalizeKeptStatements();
 
     sqlite3* _db = nullptr;

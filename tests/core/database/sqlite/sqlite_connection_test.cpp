@@ -1,6 +1,9 @@
 #include "core/database/sqlite/sqlite_connection.h"
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
@@ -202,6 +205,32 @@ TEST(SqliteConnection, StatementCacheScopeReusesStatementsWithoutChangingResults
     // The outermost scope finalizes what it kept.
     EXPECT_EQ(preparedStatementsOf(db).prepared, 0);
     EXPECT_EQ(db.queryValue("SELECT count(*) FROM t")->toJson(), 7);
+}
+
+// The loaded-schema check answers as the stored-schema read does: tables (also virtual ones) of
+// the main schema only, and a table another connection adds once a statement of a transaction ran.
+TEST(SqliteConnection, TableInLoadedSchemaAnswersAsTheStoredSchemaRead) {
+    TemporaryDirectory dir;
+    const auto file = dir.path() / "schema.sqlite";
+    auto db = Connection::open(file);
+    db.execute("CREATE TABLE t (v TEXT)");
+    db.execute("CREATE VIEW v AS SELECT v FROM t");
+    db.execute("CREATE VIRTUAL TABLE f USING fts5(v)");
+    db.execute("CREATE TEMP TABLE scratch (v TEXT)");
+    for (const auto& [name, present] : std::vector<std::pair<std::string, bool>>{
+             {"t", true}, {"f", true}, {"v", false}, {"scratch", false}, {"missing", false}}) {
+        EXPECT_EQ(db.tableInLoadedSchema(name), present) << name;
+        EXPECT_EQ(db.tableExists(name), present) << name;
+    }
+
+    auto other = Connection::open(file);
+    other.execute("CREATE TABLE added (v TEXT)");
+    Transaction tx(db);
+    db.queryValue("SELECT count(*) FROM t");
+    EXPECT_TRUE(db.tableInLoadedSchema("added"));
+    db.execute("DROP TABLE added");
+    EXPECT_FALSE(db.tableInLoadedSchema("added"));
+    tx.commit();
 }
 
 TEST(SqliteConnection, LikeEscapingAndIdentifierQuoting) {

@@ -61,9 +61,23 @@ struct EventSubject {
     std::optional<std::string> planName;
 };
 
+// Which of the tables a subject reads this store has (older stores lack some). Every queued event
+// asks, so the engine's loaded schema answers rather than a scan of the stored one each time.
+struct SubjectTables {
+    bool members = false, libraries = false, libraryCatalogs = false, catalogs = false, copies = false,
+         membershipPlans = false;
+};
+
+SubjectTables subjectTables(sqlite::Connection& db) {
+    return {db.tableInLoadedSchema("members"),  db.tableInLoadedSchema("libraries"),
+            db.tableInLoadedSchema("library_catalogs"), db.tableInLoadedSchema("catalogs"),
+            db.tableInLoadedSchema("copies"),   db.tableInLoadedSchema("membership_plans")};
+}
+
 std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::string& tenantId, const std::string& memberId,
                                         const Json& context) {
-    if (!db.tableExists("members")) return std::nullopt;
+    const SubjectTables tables = subjectTables(db);
+    if (!tables.members) return std::nullopt;
     auto member = db.queryOne(
         "SELECT id, full_name, library_card_number, email, phone, phone_identity, membership_expiry_date, "
         "membership_plan_id FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
@@ -71,14 +85,14 @@ std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::strin
     if (!member) return std::nullopt;
     EventSubject subject{std::move(*member), std::nullopt, std::nullopt, std::nullopt};
 
-    if (const auto libraryId = presentText(context, "library_id"); libraryId && db.tableExists("libraries")) {
+    if (const auto libraryId = presentText(context, "library_id"); libraryId && tables.libraries) {
         // Every column: older libraries tables have no phone.
         subject.library =
             db.queryOne("SELECT * FROM libraries WHERE tenant_id = ? AND id = ? LIMIT 1", {tenantId, *libraryId});
     }
     if (const auto holdingId = presentText(context, "library_catalog_id");
-        holdingId && db.tableExists("library_catalogs") && db.tableExists("catalogs")) {
-        const bool withCopies = db.tableExists("copies");
+        holdingId && tables.libraryCatalogs && tables.catalogs) {
+        const bool withCopies = tables.copies;
         const std::string sql =
             std::string("SELECT catalog.primary_title AS primary_title") +
             (withCopies ? ", copy.accession_number AS accession_number, copy.barcode AS barcode" : "") +
@@ -91,7 +105,7 @@ std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::strin
         params.emplace_back(*holdingId);
         subject.item = db.queryOne(sql, params);
     }
-    if (const auto planId = presentText(subject.member, "membership_plan_id"); planId && db.tableExists("membership_plans")) {
+    if (const auto planId = presentText(subject.member, "membership_plan_id"); planId && tables.membershipPlans) {
         const auto plan = db.queryOne("SELECT name FROM membership_plans WHERE tenant_id = ? AND id = ? LIMIT 1",
                                       {tenantId, *planId});
         if (plan) subject.planName = textAt(*plan, "name");

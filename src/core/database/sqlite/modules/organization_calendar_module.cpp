@@ -237,12 +237,32 @@ bool OrganizationCalendarModule::isHoliday(sqlite::Connection& db, std::string_v
 
 SystemTime OrganizationCalendarModule::applyLocalCalendarDueDatePolicy(sqlite::Connection& db,
                                                                        std::string_view tenantId, SystemTime due) {
-    using namespace std::chrono;
     const OrganizationCalendarSettings settings = calendarSettings(db, tenantId);
     if (!settings.extendDueDate) return due;
-
     const auto zone = zoneNamed(settings.timezone);
-    if (!zone) throw std::runtime_error("The UTC time zone is not available.");
+    return moveDueOffHolidays(db, tenantId, due, settings, zone.get());
+}
+
+OrganizationCalendarModule::DueDatePolicy OrganizationCalendarModule::dueDatePolicy(sqlite::Connection& db,
+                                                                                    std::string_view tenantId) {
+    DueDatePolicy policy;
+    policy._module = this;
+    policy._tenantId = std::string(tenantId);
+    policy._settings = calendarSettings(db, tenantId);
+    if (policy._settings.extendDueDate) policy._zone = zoneNamed(policy._settings.timezone);
+    return policy;
+}
+
+SystemTime OrganizationCalendarModule::DueDatePolicy::apply(sqlite::Connection& db, SystemTime due) const {
+    if (!_settings.extendDueDate) return due;
+    return _module->moveDueOffHolidays(db, _tenantId, due, _settings, _zone.get());
+}
+
+SystemTime OrganizationCalendarModule::moveDueOffHolidays(sqlite::Connection& db, std::string_view tenantId,
+                                                          SystemTime due, const OrganizationCalendarSettings& settings,
+                                                          const icu::TimeZone* zone) {
+    using namespace std::chrono;
+    if (zone == nullptr) throw std::runtime_error("The UTC time zone is not available.");
     const Moment dueMoment = floor<microseconds>(due);
     const auto belowMicroseconds = due - time_point_cast<SystemTime::duration>(dueMoment);
     // The due time on the organization's clock, written as if it were UTC; each later candidate

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <unicode/timezone.h>
 
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/models/holiday_import_preview.h"
@@ -25,7 +26,7 @@ class SqliteDatabase;
 // due-date policy that moves a loan's due time off holidays, and the holiday import.
 //
 // The zone and date format are the organization profile's (library_info). Nothing is cached:
-// every call reads the tables afresh. Changes need "calendar.update" in the store's actor
+// every call reads the tables afresh (a DueDatePolicy keeps what its caller had it read once). Changes need "calendar.update" in the store's actor
 // context (full access holds every key) and are made in the name of the current actor; refusal:
 // StateError "You do not have permission to update the calendar.". Malformed input throws
 // std::invalid_argument, a request the stored data refuses StateError, each with a sentence the
@@ -66,6 +67,23 @@ public:
     // The same on the store's connection (policy previews).
     SystemTime applyLocalCalendarDueDatePolicy(std::string_view tenantId, SystemTime due);
 
+    // The due-date policy with the organization's settings and zone read once, for the issues of
+    // one transaction (a batch issue): nothing changes them while that transaction holds the store.
+    // The dated holidays are still read for each due date.
+    class DueDatePolicy {
+    public:
+        // As applyLocalCalendarDueDatePolicy, through the same transaction's executor.
+        SystemTime apply(sqlite::Connection& executor, SystemTime due) const;
+
+    private:
+        friend class OrganizationCalendarModule;
+        OrganizationCalendarModule* _module = nullptr;
+        std::string _tenantId;
+        OrganizationCalendarSettings _settings;
+        std::shared_ptr<const icu::TimeZone> _zone;
+    };
+    DueDatePolicy dueDatePolicy(sqlite::Connection& executor, std::string_view tenantId);
+
     // What importing the rows would do (see HolidayImportPreview); writes nothing. Throws
     // std::invalid_argument "Import must contain between 1 and 5000 rows.".
     HolidayImportPreview previewOrganizationHolidayImportData(std::string_view tenantId,
@@ -82,6 +100,9 @@ private:
     OrganizationCalendarSettings calendarSettings(sqlite::Connection& executor, std::string_view tenantId);
     bool isHoliday(sqlite::Connection& executor, std::string_view tenantId, const CalendarDate& day,
                    const OrganizationCalendarSettings& settings);
+    // The due instant moved off holidays in `zone` (null: the zone could not be made).
+    SystemTime moveDueOffHolidays(sqlite::Connection& executor, std::string_view tenantId, SystemTime due,
+                                  const OrganizationCalendarSettings& settings, const icu::TimeZone* zone);
     HolidayImportPreview preview(sqlite::Connection& executor, std::string_view tenantId,
                                  const std::vector<HolidayRow>& rows);
 

@@ -36,6 +36,12 @@ const std::vector<Json>& CirculationIssueReads::borrowingRules(sqlite::Connectio
     return found->second;
 }
 
+const OrganizationCalendarModule::DueDatePolicy& CirculationIssueReads::dueDatePolicy(
+    sqlite::Connection& executor, OrganizationCalendarModule& calendar) {
+    if (!_dueDatePolicy) _dueDatePolicy = calendar.dueDatePolicy(executor, _tenantId);
+    return *_dueDatePolicy;
+}
+
 const std::string& CirculationIssueReads::currency(sqlite::Connection& executor) {
     if (!_currency) _currency = circulationCurrencyCode(executor, _tenantId);
     return *_currency;

@@ -7,12 +7,13 @@
 
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 // What an issue reads that no issue changes: the member with the libraries they may borrow in,
-// their plan's rule, each library's borrowing rules and the currency. An issue keeps them for
-// itself; a batch issue to one member keeps them for every copy. Counts of open loans and holds
-// are not kept: each issue of a batch changes them.
+// their plan's rule, each library's borrowing rules, the currency and the calendar's settings and
+// zone. An issue keeps them for itself; a batch issue to one member keeps them for every copy.
+// Counts of open loans and holds (and the dated holidays) are read for each copy.
 namespace shelvora::collection {
 
 class CirculationIssueReads {
@@ -29,6 +30,9 @@ public:
     const std::vector<Json>& borrowingRules(sqlite::Connection& executor, const std::string& libraryId);
     // The organization's currency code.
     const std::string& currency(sqlite::Connection& executor);
+    // The organization's due-date policy, its settings and zone read once.
+    const OrganizationCalendarModule::DueDatePolicy& dueDatePolicy(sqlite::Connection& executor,
+                                                                  OrganizationCalendarModule& calendar);
 
 private:
     std::string _tenantId;
@@ -38,6 +42,7 @@ private:
     std::optional<Json> _planRule;
     std::map<std::string, std::vector<Json>> _rulesByLibrary;
     std::optional<std::string> _currency;
+    std::optional<OrganizationCalendarModule::DueDatePolicy> _dueDatePolicy;
 };
 
 }  // namespace shelvora::collection

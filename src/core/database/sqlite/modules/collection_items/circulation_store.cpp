@@ -174,7 +174,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
                 if (*requested < due) due = *requested;
             }
         }
-        due = _database.organizationCalendar().applyLocalCalendarDueDatePolicy(tx, tenant, due);
+        due = reads.dueDatePolicy(tx, _database.organizationCalendar()).apply(tx, due);
         const std::string dueText = circulationTimeText(due);
 
         const auto reservation =
@@ -232,7 +232,9 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         recordCirculationEvent(tx, "issue", row, actor, loanMetadata, id, times);
         if (rentalMinor > 0) recordCirculationEvent(tx, "rental_pending", row, actor, loanMetadata, id, times);
         if (depositMinor > 0) recordCirculationEvent(tx, "deposit_pending", row, actor, loanMetadata, id, times);
-        refreshLibraryCatalogDerivedData(tx, memberText(copy, "library_catalog_id"));
+        // A loan changes the holding's counts only: its search row is built from the catalogue and
+        // the copies, which an issue leaves as they are.
+        refreshLibraryCatalogCopySummary(tx, memberText(copy, "library_catalog_id"));
         visitors::associateVisitorCirculationInTransaction(tx, "item_issued", copyLibrary, memberId, id, tenant, actor,
                                                            nowText);
         return WriteOutcome{row, {{"item_issued", row}}};

@@ -68,7 +68,8 @@ HoldingCopyScan HoldingCopyScan::read(sqlite::Connection& executor, const std::s
 
     // Column texts are read in place and copied only when a list meets a new value: a holding of
     // thousands of copies repeats most of its statuses, shelves and metadata.
-    sqlite::Statement copies(executor, rowPassSql());
+    // Kept prepared while the caller's statement cache is open: a batch scans a holding per item.
+    sqlite::Statement copies = executor.prepare(rowPassSql());
     copies.bind({libraryCatalogId});
     while (copies.step()) {
         ++scan.total;
@@ -98,9 +99,9 @@ HoldingCopyScan HoldingCopyScan::read(sqlite::Connection& executor, const std::s
     }
 
     DistinctList values(scan.currentIdentifierValues);
-    sqlite::Statement current(executor,
-                              "SELECT copy_id, value, normalized_value FROM copy_identifiers WHERE library_catalog_id = ? "
-                              "AND is_current = 1 AND removed_at IS NULL");
+    sqlite::Statement current =
+        executor.prepare("SELECT copy_id, value, normalized_value FROM copy_identifiers WHERE library_catalog_id = ? "
+                         "AND is_current = 1 AND removed_at IS NULL");
     current.bind({libraryCatalogId});
     while (current.step()) {
         if (!current.isNull(2) && !current.columnText(2).empty() && !current.isNull(0)) {

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 
 namespace shelvora {
@@ -161,6 +162,19 @@ TEST_F(CirculationIssueTest, DueDatesFollowTheCopyTheRequestAndTheCalendar) {
         [&](sqlite::Connection& db) { return collection::organizationDateText(db, instant(moved["dueAt"])); });
     EXPECT_NE(dueDay, planned.get<std::string>());
     EXPECT_GE(instant(moved["dueAt"]), now + hours(24 * 15) - std::chrono::seconds(5));
+
+    // A batch reads the calendar's settings once; each of its loans still moves off the holiday.
+    addTitle("rec-5", "h-5");
+    addCopy("c-8", "h-5");
+    addTitle("rec-6", "h-6");
+    addCopy("c-9", "h-6");
+    for (const auto& outcome : circulation().issueCollectionCopies(kTenant, {"c-8", "c-9"}, "", "m-2", Json::object())) {
+        ASSERT_TRUE(outcome.item) << outcome.copyRef;
+        const auto due = instant(outcome.item->at("dueAt"));
+        EXPECT_NE(store().withConnection([&](sqlite::Connection& db) { return collection::organizationDateText(db, due); }),
+                  planned.get<std::string>());
+        EXPECT_GE(due, now + hours(24 * 15) - std::chrono::seconds(5));
+    }
 }
 
 TEST_F(CirculationIssueTest, CopyStateRulesAndReservationsDecideTheIssue) {
@@ -287,6 +301,34 @@ TEST_F(CirculationIssueTest, ABatchChecksEachCopyAgainstTheLoansBeforeIt) {
                   std::rethrow_exception(refused.at(0).error);
               }),
               "Member was not found.");
+}
+
+// A loan changes the holding's counts, not the texts its search row is built from: the summary
+// follows each issue of a batch (a refused copy counts nothing) and the search row stays as it was.
+TEST_F(CirculationIssueTest, ABatchIssueCountsItsLoansInTheSummaryAndLeavesTheSearchRow) {
+    addTitle("rec-2", "h-2");
+    addCopy("c-3", "h-2");
+    inTransaction([](sqlite::Connection& db) {
+        for (const char* holding : {"h-1", "h-2"}) collection::refreshLibraryCatalogDerivedData(db, holding);
+    });
+    exec("UPDATE copy_search_index SET refreshed_at = 'kept', updated_at = 'kept'");
+    const std::string searchRows =
+        "SELECT library_catalog_id, search_text, status_text, refreshed_at, updated_at FROM copy_search_index "
+        "ORDER BY library_catalog_id";
+    const auto searchBefore = rows(searchRows);
+    ASSERT_EQ(searchBefore.size(), 2u);
+
+    const auto outcomes = circulation().issueCollectionCopies(kTenant, {"c-1", "c-2", "c-3"}, "", "m-1", Json::object());
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_TRUE(outcomes[0].item && outcomes[2].item);
+    EXPECT_EQ(refusalOf([&] { std::rethrow_exception(outcomes[1].error); }),
+              "This member already has an active copy of this title. Return it before issuing another copy.");
+
+    const std::string summary =
+        "SELECT issued_count, available_count, total_copies FROM library_catalog_copy_summary WHERE library_catalog_id = ?";
+    EXPECT_EQ(*row(summary, {"h-1"}), (Json{{"issued_count", 1}, {"available_count", 1}, {"total_copies", 2}}));
+    EXPECT_EQ(*row(summary, {"h-2"}), (Json{{"issued_count", 1}, {"available_count", 0}, {"total_copies", 1}}));
+    EXPECT_EQ(rows(searchRows), searchBefore);
 }
 
 TEST_F(CirculationIssueTest, AnIssueThatFailsPartWayLeavesNothing) {
