@@ -77,9 +77,7 @@ struct CollectionsBenchPage {
         services.activeLibraryId = [] { return std::string(); };
         services.hasPermission = [](std::string_view) { return true; };
         page = std::make_unique<CollectionsPage>(std::move(services));
-        // 1000 high: at 1400 x 900 the select-all run below recursed in the page's scroll area
-        // (see the closing note), which this benchmark does not measure.
-        page->resize(1400, 1000);
+        page->resize(1400, 900);
         page->show();
         settle();
         page->setPerPage(100);
