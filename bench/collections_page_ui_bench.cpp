@@ -111,12 +111,17 @@ BENCHMARK(BM_CollectionsPageOfHundredShown)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_CollectionsSelectAllOfASearch(benchmark::State& state) {
     CollectionsBenchPage bench;
-    bench.page->searchBox()->setText(QStringLiteral("title 12"));
     bench.page->setSearchField("title");
     bench.page->setSearchMatch("starts");
-    bench.page->submitSearch();
-    bench.settle();
+    int search = 12;
     for (auto _ : state) {
+        // A new search each time ("title 12", "title 13", ...: 11,111 records each), so no run
+        // reuses the ids an earlier one read.
+        state.PauseTiming();
+        bench.page->searchBox()->setText(QStringLiteral("title %1").arg(search++));
+        bench.page->submitSearch();
+        bench.settle();
+        state.ResumeTiming();
         bench.page->selectAllMatching();
         bench.settle();
         state.counters["ids"] = static_cast<double>(bench.page->selectedIds().size());
