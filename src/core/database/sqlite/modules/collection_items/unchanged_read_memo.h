@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -23,8 +24,9 @@ UnchangedReadStamp unchangedReadStampOf(sqlite::Connection& db);
 // Remembers the answer of the last run of one read (its SQL text and arguments) and hands it back
 // only while the store cannot have changed since: same connection, no row written through it
 // (sqlite3_total_changes64, which counts uncommitted and trigger writes too) and nothing committed
-// by another connection (PRAGMA data_version). Select-all asks for the same filtered ids and count
-// once per 5,000 ids; each of those reads walks every holding.
+// by another connection (PRAGMA data_version), and for a minute at most, as a filter may read the
+// clock ("recent" items). Select-all asks for the same filtered ids and count once per 5,000 ids;
+// each of those reads walks every holding.
 template <typename Answer>
 class UnchangedReadMemo {
 public:
@@ -37,9 +39,10 @@ public:
             key += arg.toJson().dump();
         }
         const Stamp before = stampOf(db);
+        const auto now = std::chrono::steady_clock::now();
         {
             std::lock_guard lock(_mutex);
-            if (_answer && _key == key && _stamp == before) return *_answer;
+            if (_answer && _key == key && _stamp == before && now - _readAt < kMaxAge) return *_answer;
         }
         Answer answer = read();
         // A read that wrote nothing keeps the stamp it started with.
@@ -48,6 +51,7 @@ public:
         if (after == before) {
             _key = std::move(key);
             _stamp = after;
+            _readAt = now;
             _answer = answer;
         } else {
             _answer.reset();
@@ -57,11 +61,13 @@ public:
 
 private:
     using Stamp = UnchangedReadStamp;
+    static constexpr std::chrono::seconds kMaxAge{60};
     static Stamp stampOf(sqlite::Connection& db) { return unchangedReadStampOf(db); }
 
     std::mutex _mutex;
     std::string _key;
     Stamp _stamp;
+    std::chrono::steady_clock::time_point _readAt;
     std::optional<Answer> _answer;
 };
 
