@@ -77,9 +77,7 @@ struct CollectionsBenchPage {
         services.activeLibraryId = [] { return std::string(); };
         services.hasPermission = [](std::string_view) { return true; };
         page = std::make_unique<CollectionsPage>(std::move(services));
-        // 1000 high: at 1400 x 900 the select-all run below recursed in the page's scroll area
-        // (see the closing note), which this benchmark does not measure.
-        page->resize(1400, 1000);
+        page->resize(1400, 900);
         page->show();
         settle();
         page->setPerPage(100);
@@ -113,12 +111,17 @@ BENCHMARK(BM_CollectionsPageOfHundredShown)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_CollectionsSelectAllOfASearch(benchmark::State& state) {
     CollectionsBenchPage bench;
-    bench.page->searchBox()->setText(QStringLiteral("title 12"));
     bench.page->setSearchField("title");
     bench.page->setSearchMatch("starts");
-    bench.page->submitSearch();
-    bench.settle();
+    int search = 12;
     for (auto _ : state) {
+        // A new search each time ("title 12", "title 13", ...: 11,111 records each), so no run
+        // reuses the ids an earlier one read.
+        state.PauseTiming();
+        bench.page->searchBox()->setText(QStringLiteral("title %1").arg(search++));
+        bench.page->submitSearch();
+        bench.settle();
+        state.ResumeTiming();
         bench.page->selectAllMatching();
         bench.settle();
         state.counters["ids"] = static_cast<double>(bench.page->selectedIds().size());

@@ -54,6 +54,11 @@ QSize FlowLayout::sizeHint() const {
     return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
 }
 
+void FlowLayout::setLineFiller(QWidget* widget) {
+    _filler = widget;
+    invalidate();
+}
+
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     arrange(rect, true);
@@ -72,6 +77,15 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
     int x = 0;
     int lineHeight = 0;
     const auto finishLine = [&] {
+        // The filler takes the width the line leaves over; the items after it move along.
+        int grown = 0;
+        for (Placed& placed : line) {
+            placed.x += grown;
+            if (_filler && placed.item->widget() == _filler) {
+                grown = std::max(0, std::min(area.width() - x, placed.item->maximumSize().width() - placed.size.width()));
+                placed.size.rwidth() += grown;
+            }
+        }
         for (const Placed& placed : line) {
             const int left = mirrored ? area.right() + 1 - placed.x - placed.size.width() : area.left() + placed.x;
             const int top = y + (lineHeight - placed.size.height()) / 2;
@@ -85,6 +99,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
     for (QLayoutItem* item : _items) {
         if (item->isEmpty()) continue;
         QSize size = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        if (_filler && item->widget() == _filler) size.setWidth(item->minimumSize().width());
         size.setWidth(std::min(size.width(), area.width()));
         if (!line.empty() && x + _horizontalSpacing + size.width() > area.width()) finishLine();
         if (!line.empty()) x += _horizontalSpacing;

@@ -23,11 +23,14 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
+    // The widget (one of this layout's) that stretches to the end of its line; null for none.
+    void setLineFiller(QWidget* widget);
 
 private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> _items;
+    QWidget* _filler = nullptr;
     int _horizontalSpacing;
     int _verticalSpacing;
 };

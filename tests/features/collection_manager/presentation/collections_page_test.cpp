@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -277,6 +279,49 @@ TEST_F(CollectionsPageTest, SelectAllInterruptedByAFilterChangeSelectsNothing) {
     settle(*page);
     EXPECT_EQ(page->selectedIds().size(), 4u);
     EXPECT_FALSE(page->batchBar()->selectAllButton()->isVisible());
+}
+
+// Select-all after a search, at window heights around the one where the page just needs its
+// vertical scroll bar, with the smart-list bar closed and open: showing the batch bar and its
+// "Selecting" state must leave the page's scroll area in one stable layout (it once switched its
+// bar on and off until the stack ran out).
+TEST_F(CollectionsPageTest, SelectAllAfterASearchLeavesThePageLayoutStable) {
+    for (int i = 0; i < 12; ++i) addBook("Book " + std::to_string(i));
+    auto page = openPage();
+    page->setPerPage(10);
+    settle(*page);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("collections-page-scroll"));
+    ASSERT_NE(scroll, nullptr);
+    page->searchBox()->setText(QStringLiteral("Book"));
+    page->setSearchField("title");
+    page->setSearchMatch("starts");
+    page->submitSearch();
+    settle(*page);
+    for (const bool smartBarOpen : {false, true}) {
+        if (smartBarOpen) page->searchCard()->smartListButton()->click();
+        for (int height = 820; height <= 1040; height += 12) {
+            SCOPED_TRACE(::testing::Message() << "height " << height << (smartBarOpen ? ", smart lists open" : ""));
+            page->clearSelection();
+            page->resize(1400, height);
+            settle(*page);
+            page->selectAllMatching();
+            settle(*page);
+            EXPECT_EQ(page->selectedIds().size(), 12u);
+            // Settled means settled: the scrolled content is not resized any more.
+            QSignalSpy ranges(scroll->verticalScrollBar(), &QScrollBar::rangeChanged);
+            const bool barShown = scroll->verticalScrollBar()->isVisible();
+            testing::processEventsFor(30);
+            EXPECT_EQ(ranges.count(), 0);
+            EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), barShown);
+            EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        }
+    }
+    // The search box's group still fills its line up to the panel buttons.
+    CollectionsSearchCard* card = page->searchCard();
+    const auto right = [](QWidget* widget) { return widget->geometry().right(); };
+    EXPECT_EQ(card->smartListButton()->x(), right(page->searchBox()->parentWidget()) + 1 + 12);
+    EXPECT_EQ(card->filtersButton()->x(), right(card->smartListButton()) + 1 + 12);
+    EXPECT_GE(right(card->filtersButton()), card->contentsRect().right() - 16 - 12);
 }
 
 // The update reports what the store changed, not how many records were selected.

@@ -63,6 +63,7 @@ void CollectionsPage::buildLayout() {
         outer->addWidget(_topBar);
     }
     auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("collections-page-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget;

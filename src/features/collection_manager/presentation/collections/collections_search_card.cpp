@@ -121,6 +121,9 @@ void CollectionsSearchCard::build() {
     for (QWidget* widget : std::initializer_list<QWidget*>{_field, _match, _searchGroup, _smartListButton, _filtersButton}) {
         flow->addWidget(widget);
     }
+    // The search box's group takes the rest of its line (see applyWidths).
+    _searchGroup->setMaximumWidth(QWIDGETSIZE_MAX);
+    flow->setLineFiller(_searchGroup);
     layout->addLayout(flow);
 
     _smartBar = new QFrame;
@@ -149,13 +152,15 @@ void CollectionsSearchCard::build() {
     smartFlow->addWidget(strip);
     smartFlow->addWidget(_clearSmart);
     smartFlow->addWidget(_smartDone);
+    smartFlow->setLineFiller(strip);
     _smartBar->hide();
     layout->addWidget(_smartBar);
     // Wide (900 and more): the strip fills the line before the two buttons; narrow: the strip
-    // takes the line and the buttons go under it.
+    // takes the line and the buttons go under it. The strip fills its line in the layout itself,
+    // so the bar's height for a width never depends on the width it had before.
     WidthWatch::follow(_smartBar, [this, strip](int width) {
         const int buttons = _clearSmart->sizeHint().width() + _smartDone->sizeHint().width() + 16;
-        strip->setFixedWidth(std::max(1, width < 900 ? width : width - buttons));
+        strip->setMinimumWidth(std::max(1, width < 900 ? width : 900 - buttons));
     });
 
     _filterPanel = new QFrame;
@@ -231,6 +236,10 @@ void CollectionsSearchCard::build() {
 }
 
 void CollectionsSearchCard::applyWidths(int width) {
+    // Only the arrangement follows the width; the search box's group fills the rest of its line
+    // in the flow itself, from its minimum here. (A width fixed from the card's last width made
+    // the card taller at a slightly narrower width than at its own, and the page's scroll area
+    // then switched its vertical bar on and off without end.)
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
     const int inner = std::max(1, width - margins.left() - margins.right());
     const int match = 150;
@@ -241,14 +250,14 @@ void CollectionsSearchCard::applyWidths(int width) {
         const int filters = std::max(132, _filtersButton->sizeHint().width());
         _field->setFixedWidth(190);
         _match->setFixedWidth(match);
-        _searchGroup->setFixedWidth(std::max(320, inner - 190 - match - smart - filters - 4 * 12 - 12));
+        _searchGroup->setMinimumWidth(320);
         _smartListButton->setFixedWidth(smart);
         _filtersButton->setFixedWidth(filters);
     } else if (width >= 600) {
         // Each on its own line, the match mode still before the box.
         _field->setFixedWidth(inner);
         _match->setFixedWidth(match);
-        _searchGroup->setFixedWidth(std::max(1, inner - match - 12));
+        _searchGroup->setMinimumWidth(1);
         _smartListButton->setFixedWidth(inner);
         _filtersButton->setFixedWidth(inner);
     } else {
@@ -256,7 +265,7 @@ void CollectionsSearchCard::applyWidths(int width) {
         const int half = std::max(1, (inner - 12) / 2);
         _field->setFixedWidth(inner);
         _match->setFixedWidth(inner);
-        _searchGroup->setFixedWidth(inner);
+        _searchGroup->setMinimumWidth(inner);
         _smartListButton->setFixedWidth(half);
         _filtersButton->setFixedWidth(half);
     }

@@ -65,15 +65,22 @@ Json CategoryOptions::getCollectionCategoryOptions(const CategoryOptionsRequest&
     const int limit = std::clamp(request.limit, 1, kOptionLimit);
     const int offset = std::max(request.offset, 0);
     return _database.withConnection([&](sqlite::Connection& db) {
-        const auto counted = db.queryValue("SELECT COUNT(DISTINCT category) FROM (" + source + ")", args);
-        const Json count = counted ? counted->toJson() : Json(nullptr);
         sqlite::Params pageArgs = args;
         pageArgs.emplace_back(limit);
         pageArgs.emplace_back(offset);
+        // One walk of the holdings gives the page and the count of distinct categories (a NULL
+        // one is listed but not counted, as COUNT(DISTINCT) does); only a page past the end needs
+        // a count of its own.
+        const auto rows = db.query("SELECT category, COUNT(category) OVER () AS total FROM (SELECT DISTINCT category FROM (" +
+                                       source + ")) ORDER BY category COLLATE BINARY LIMIT ? OFFSET ?",
+                                   pageArgs);
+        Json count = rows.empty() ? Json(0) : rows.front()["total"];
+        if (rows.empty() && offset > 0) {
+            const auto counted = db.queryValue("SELECT COUNT(DISTINCT category) FROM (" + source + ")", args);
+            count = counted ? counted->toJson() : Json(nullptr);
+        }
         Json items = Json::array();
-        for (const auto& row : db.query("SELECT DISTINCT category FROM (" + source +
-                                            ") ORDER BY category COLLATE BINARY LIMIT ? OFFSET ?",
-                                        pageArgs)) {
+        for (const auto& row : rows) {
             const std::string raw = row["category"].is_string() ? row["category"].get<std::string>()
                                                                 : scalarText(row["category"]);
             items.push_back(Json{{"raw", raw}, {"value", Json(raw).dump()}});

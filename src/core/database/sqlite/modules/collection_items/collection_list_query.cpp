@@ -278,10 +278,12 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
             sql += " " + where.sql;
             for (auto& arg : where.args) args.push_back(std::move(arg));
         }
-        const auto value = db.queryValue(sql, args);
-        if (!value) return 0;
-        const Json count = value->toJson();
-        return count.is_number_integer() ? count.get<std::int64_t>() : 0;
+        return _counts.get(db, sql, args, [&]() -> std::int64_t {
+            const auto value = db.queryValue(sql, args);
+            if (!value) return 0;
+            const Json count = value->toJson();
+            return count.is_number_integer() ? count.get<std::int64_t>() : 0;
+        });
     });
 }
 
@@ -311,15 +313,21 @@ std::vector<std::string> CollectionListQuery::getCollectionItemIds(const std::st
             sql += " " + where.sql + " ORDER BY COALESCE(lc.id, tc.id) ASC";
         }
         for (auto& arg : where.args) args.push_back(std::move(arg));
-        sql += " LIMIT ? OFFSET ?";
-        args.emplace_back(std::clamp(limit, 1, kIdLimit));
-        args.emplace_back(std::max(offset, 0));
-        std::vector<std::string> ids;
-        for (const auto& row : db.query(sql, args)) {
-            auto id = textOf(row["id"]);
-            if (!id.empty()) ids.push_back(std::move(id));
-        }
-        return ids;
+        // The query sorts every match before any offset applies, so reading them all costs one
+        // page's read; the later pages come from the memo.
+        const auto all = _allIds.get(db, sql, args, [&] {
+            std::vector<std::string> ids;
+            for (const auto& row : db.query(sql, args)) {
+                auto id = textOf(row["id"]);
+                if (!id.empty()) ids.push_back(std::move(id));
+            }
+            return ids;
+        });
+        const auto from = static_cast<std::size_t>(std::max(offset, 0));
+        if (from >= all.size()) return std::vector<std::string>{};
+        const auto count = std::min(all.size() - from, static_cast<std::size_t>(std::clamp(limit, 1, kIdLimit)));
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                        all.begin() + static_cast<std::ptrdiff_t>(from + count));
     });
 }
 

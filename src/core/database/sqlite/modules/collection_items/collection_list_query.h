@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_list_filter.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/record_matching.h"
+#include "core/database/sqlite/modules/collection_items/unchanged_read_memo.h"
 #include "core/utils/calendar_date.h"
 
 namespace shelvora {
@@ -44,7 +45,9 @@ public:
     Json getCollectionItemRows(const CollectionItemPageRequest& request);
     // The number of items the list shows with these filters, without a page limit.
     std::int64_t countCollectionItemRows(const std::string& tenantId, const CollectionListFilter& filter);
-    // Ids of the filtered items (virtual ids for a chosen library's unheld records), at most 5,000.
+    // Ids of the filtered items (virtual ids for a chosen library's unheld records), at most 5,000,
+    // from the offset. Every id of the filters is read once and the next offsets are cut from it
+    // while the store is unchanged (select-all asks for them 5,000 at a time, with the count).
     std::vector<std::string> getCollectionItemIds(const std::string& tenantId, const CollectionListFilter& filter,
                                                   int limit, int offset);
     // One live item with its copy rows (none above 1,000 copies); an empty map when not found.
@@ -64,6 +67,8 @@ private:
     CollectionSchema& _schema;
     std::shared_ptr<const Clock> _clock;
     LocalCoverPathResolver _coverResolver;
+    UnchangedReadMemo<std::vector<std::string>> _allIds;
+    UnchangedReadMemo<std::int64_t> _counts;
 };
 
 }  // namespace shelvora::collection

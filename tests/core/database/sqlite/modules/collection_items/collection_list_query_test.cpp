@@ -142,6 +142,47 @@ TEST_F(CollectionListQueryTest, RestrictedActorsSeeTheirLibrariesOnly) {
     EXPECT_TRUE(collectionItems().itemList().getCollectionItemIds(kTenant, {}, 10, 0).empty());
 }
 
+// Select-all reads the ids page by page with the count: the pages join up to every match, and
+// any write between two pages (a delete, a new record, a changed title) shows in the next page
+// and count.
+TEST_F(CollectionListQueryTest, IdPagesJoinUpAndFollowEveryWriteBetweenThem) {
+    for (int i = 0; i < 7; ++i) itemWithTitle("Book " + std::to_string(i), {"L1"});
+    auto& list = collectionItems().itemList();
+    const auto ids = [&](const CollectionListFilter& filter, int limit, int offset) {
+        return list.getCollectionItemIds(kTenant, filter, limit, offset);
+    };
+    const auto all = ids({}, 5000, 0);
+    ASSERT_EQ(all.size(), 7u);
+    std::vector<std::string> joined;
+    for (int offset = 0; offset < 9; offset += 3) {
+        const auto part = ids({}, 3, offset);
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(joined, all);
+    EXPECT_TRUE(ids({}, 3, 9).empty());
+    EXPECT_EQ(count({}), 7);
+
+    exec("UPDATE library_catalogs SET deleted_at = '2026-01-01T00:00:00.000Z' WHERE id = ?", {all[6]});
+    EXPECT_EQ(ids({}, 3, 3), (std::vector<std::string>{all[3], all[4], all[5]}));
+    EXPECT_TRUE(ids({}, 3, 6).empty());
+    EXPECT_EQ(count({}), 6);
+    itemWithTitle("Book 7", {"L1"});
+    EXPECT_EQ(ids({}, 5000, 0).size(), 7u);
+    EXPECT_EQ(count({}), 7);
+
+    CollectionListFilter search;
+    search.search = "book 1";
+    search.searchField = "title";
+    search.searchMatch = "starts";
+    ASSERT_EQ(ids(search, 5000, 0).size(), 1u);
+    EXPECT_EQ(count(search), 1);
+    exec("UPDATE library_catalogs SET local_metadata_json = json_set(local_metadata_json, '$.dataFields.basic.title', "
+         "'Book 10') WHERE id = ?",
+         {all[2]});
+    EXPECT_EQ(ids(search, 5000, 0).size(), 2u);
+    EXPECT_EQ(count(search), 2);
+}
+
 TEST_F(CollectionListQueryTest, CreationAnswersTheFullItemRow) {
     const Json created = itemWithTitle("Full row", {"L1"}, copyRows(2));
     for (const char* key : {"owningLibraries", "identifiers", "currentIssuesCount", "remoteCoverUrl", "copyRows"}) {
@@ -168,8 +209,24 @@ TEST_F(CollectionListQueryTest, CategoryOptionsKeepCaseAndRefuseAllTypes) {
     EXPECT_EQ(options["items"][1]["raw"], "Fiction");
     EXPECT_EQ(options["items"][2]["raw"], "Nonfiction");
     EXPECT_EQ(options["items"][3]["raw"], "fiction");
+    // A later page and a page past the end still carry the whole count.
+    request.limit = 2;
+    request.offset = 2;
+    Json later = collectionItems().categoryOptions().getCollectionCategoryOptions(request);
+    EXPECT_EQ(later["total"], 4);
+    ASSERT_EQ(later["items"].size(), 2u);
+    EXPECT_EQ(later["items"][0]["raw"], "Nonfiction");
+    request.offset = 10;
+    later = collectionItems().categoryOptions().getCollectionCategoryOptions(request);
+    EXPECT_EQ(later["total"], 4);
+    EXPECT_TRUE(later["items"].empty());
+    request.limit = 25;
+    request.offset = 0;
     request.search = "ion";
     EXPECT_EQ(collectionItems().categoryOptions().getCollectionCategoryOptions(request)["total"], 3);
+    request.search = "no such category";
+    EXPECT_EQ(collectionItems().categoryOptions().getCollectionCategoryOptions(request)["total"], 0);
+    request.search = "ion";
     request.materialType = "all";
     EXPECT_THROW(collectionItems().categoryOptions().getCollectionCategoryOptions(request), std::invalid_argument);
 }
