@@ -47,7 +47,7 @@ std::string overviewTextField(const Json& map, const char* key) {
 std::vector<DashboardOverviewFigures::Segment> overviewSegments(const Json& section, const char* key) {
     std::vector<DashboardOverviewFigures::Segment> segments;
     for (const Json* entry : overviewList(section, key)) {
-        segments.push_back({overviewTextField(*entry, "label"), overviewField(*entry, "value")});
+        segments.push_back({overviewTextField(*entry, "label"), overviewField(*entry, "value"), overviewTextField(*entry, "key")});
     }
     return segments;
 }

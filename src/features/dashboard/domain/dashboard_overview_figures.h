@@ -18,6 +18,7 @@ struct DashboardOverviewFigures {
     struct Segment {
         std::string label;
         std::int64_t value = 0;
+        std::string key;  // a material type's key; the store labels a type without a stored name by it
     };
     struct Bucket {
         std::string label;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/localization/dashboard_overview_texts.h"
 #include "core/printing/account_document/account_document_values.h"
 #include "core/services/interfaces/dashboard_service.h"
@@ -360,7 +361,16 @@ void DashboardOverview::render() {
     static const std::vector<QColor> kMembershipColours{QColor(0x3578E5), QColor(0x7C4DFF), QColor(0x12B8A6),
                                                         QColor(0xF59E0B), QColor(0xEC4899), QColor(0x64748B)};
     QVBoxLayout* inner = nullptr;
-    auto* collection = ovDistributionPanel(ovText(texts.copiesByMaterialType), "dashboard-collection", figures.segments,
+    // A built-in material type has no stored name, so the store labels it by its key ("book"):
+    // show the type's name in the interface language instead.
+    std::vector<Figures::Segment> materialSegments = figures.segments;
+    for (auto& segment : materialSegments) {
+        if (segment.label != segment.key) continue;
+        if (const auto name = builtInMaterialTypeName(segment.key, LocalizationScope::current().language())) {
+            segment.label = std::string(*name);
+        }
+    }
+    auto* collection = ovDistributionPanel(ovText(texts.copiesByMaterialType), "dashboard-collection", materialSegments,
                                            figures.collectionTotal, kCollectionColours, content, &inner);
     auto* membership = ovDistributionPanel(ovText(texts.membershipDistribution), "dashboard-membership",
                                            figures.distribution, figures.membersTotal, kMembershipColours, content, &inner);

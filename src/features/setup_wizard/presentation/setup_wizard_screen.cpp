@@ -328,6 +328,11 @@ void SetupWizardScreen::changeEvent(QEvent* event) {
         refreshActions();
         updateTitle();
     }
+    // A theme chosen on the theme page recolours the card at once, under the new text colours.
+    if (event->type() == QEvent::PaletteChange && _styledDark != AppTheme::isDarkActive()) {
+        layoutCard();
+        update();
+    }
 }
 
 void SetupWizardScreen::keyPressEvent(QKeyEvent* event) {
@@ -356,6 +361,7 @@ void SetupWizardScreen::layoutCard() {
     const bool wide = width() >= kWideCardFrom;
     const bool dark = AppTheme::isDarkActive();
     const AppColors::ThemeColors& colours = AppColors::forTheme(dark);
+    _styledDark = dark;
     if (wide) {
         const int cardWidth = std::min(kCardMaxWidth, width() - 20);
         const int cardHeight = std::min(kCardMaxHeight, height() - 40);

@@ -79,6 +79,7 @@ private:
     int _shownKey = -1;
     bool _moving = false;
     bool _finishing = false;
+    bool _styledDark = false;  // the theme the card's colours were set for
 
     QFrame* _card = nullptr;
     QProgressBar* _progress = nullptr;

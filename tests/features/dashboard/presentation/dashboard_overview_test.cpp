@@ -15,6 +15,7 @@
 
 #include "core/services/interfaces/dashboard_service.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/localization_scope.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora::testing {
@@ -143,6 +144,32 @@ TEST_F(DashboardOverviewTest, TheSnapshotShowsFirstThenTheFreshFigures) {
     auto* collected = find<QWidget>(QStringLiteral("dashboard-account-collected"));
     ASSERT_NE(collected, nullptr);
     EXPECT_EQ(collected->findChild<QLabel*>(QStringLiteral("dashboard-account-amount"))->text(), QStringLiteral("$12.34"));
+}
+
+// A built-in type comes from the store labelled by its key; the legend names it in the interface
+// language. A type's stored name is shown as it is.
+TEST_F(DashboardOverviewTest, TheMaterialLegendNamesBuiltInTypesInTheInterfaceLanguage) {
+    Json overview = overviewWith(3);
+    overview["collection"] = Json::parse(R"({"total":3,"segments":[{"key":"zine","label":"zine","value":2},
+        {"key":"book","label":"book","value":1},{"key":"map","label":"Atlases","value":1}]})");
+    service->fresh["daily"] = overview;
+    const auto legend = [&] {
+        QStringList texts;
+        for (auto* label : find<QWidget>(QStringLiteral("dashboard-collection"))->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    };
+    for (const auto& [language, book] : {std::pair{"en", QStringLiteral("Book")}, {"ar", QStringLiteral("\u0643\u062a\u0627\u0628")}}) {
+        SCOPED_TRACE(language);
+        LocalizationScope::setLanguage(language);
+        start();
+        ASSERT_TRUE(processEventsUntil([&] { return settled() && find<QWidget>(QStringLiteral("dashboard-collection")); }));
+        const QStringList texts = legend();
+        EXPECT_TRUE(texts.contains(book)) << texts.join(u'|').toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("book")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("zine")));     // no built-in name: the key stays
+        EXPECT_TRUE(texts.contains(QStringLiteral("Atlases")));  // a stored name is kept
+        view.reset();
+    }
 }
 
 TEST_F(DashboardOverviewTest, OnlyTheNewestLoadIsShownAndAFailureKeepsTheFigures) {

@@ -14,7 +14,9 @@
 
 #include "core/config/app_config.h"
 #include "core/services/security_service.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_design_tokens.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/snack_bar.h"
 #include "features/setup_wizard/presentation/api_settings_dialog.h"
 #include "features/setup_wizard/presentation/setup_save_queue.h"
@@ -227,6 +229,22 @@ TEST_F(SetupWizardTest, ApiSettingsDialogCloseRestoresTheOpeningEndpoint) {
     EXPECT_EQ(config->apiEndpoint(), "https://own.example/v1");
     EXPECT_TRUE(config->isCustomEndpoint());
     EXPECT_TRUE(config->isConnectionTested());
+}
+
+// Choosing the dark theme on the theme page recolours the card too, so the light text that
+// follows is never left on a light card; and back.
+TEST_F(SetupWizardTest, TheCardFollowsTheThemeChosenWhileTheWizardIsOpen) {
+    AppTheme::apply(*qApp, ThemeMode::Light, "en");
+    open();
+    auto* card = find<QFrame>("setup_wizard_card");
+    ASSERT_NE(card, nullptr);
+    const auto surface = [](bool dark) { return QColor::fromRgba(AppColors::forTheme(dark).surface).name(); };
+    ASSERT_NE(surface(false), surface(true));
+    EXPECT_TRUE(card->styleSheet().contains(surface(false)));
+    AppTheme::apply(*qApp, ThemeMode::Dark, "en");
+    EXPECT_TRUE(processEventsUntil([&] { return card->styleSheet().contains(surface(true)); })) << card->styleSheet().toStdString();
+    AppTheme::apply(*qApp, ThemeMode::Light, "en");
+    EXPECT_TRUE(processEventsUntil([&] { return card->styleSheet().contains(surface(false)); })) << card->styleSheet().toStdString();
 }
 
 // A language's own name starts on the wizard's reading side, also after the direction flips.
