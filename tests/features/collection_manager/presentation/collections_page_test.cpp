@@ -775,6 +775,17 @@ TEST_F(CollectionsPageTest, TheMaterialColumnDrawsCoversAndCellsHighlightMatches
     EXPECT_TRUE(html.endsWith(QStringLiteral("e &lt;b&gt;...")));
 }
 
+// A signed-in cloud repository of organization "org-7" whose files lie in `folder`.
+static CollectionRepositoryBackend cloudBackendOfOrg7(testing::FakeCloudApi& cloud, const testing::TemporaryDirectory& folder) {
+    CollectionRepositoryBackend backend;
+    backend.mode = [] { return AppMode::Cloud; };
+    backend.tenantId = [] { return std::optional<std::string>("org-7"); };
+    backend.cloudApi = [api = cloud.client()] { return api; };
+    backend.cloudDataDirectory = [&folder] { return folder.path(); };
+    backend.temporaryDirectory = [&folder] { return folder.path(); };
+    return backend;
+}
+
 // Saving the copies dialog of an eBook in cloud mode: the newly chosen file is uploaded first (to
 // the record's library), then the copy table goes out with the stored path instead of the file on
 // the user's disk. A refused upload stops the save before the table is sent.
@@ -782,13 +793,7 @@ TEST(CollectionsCopyCallbacksTest, ACloudCopySaveUploadsTheChosenFileFirst) {
     testing::FakeCloudApi cloud;
     cloud.signIn();
     testing::TemporaryDirectory folder;
-    CollectionRepositoryBackend backend;
-    backend.mode = [] { return AppMode::Cloud; };
-    backend.tenantId = [] { return std::optional<std::string>("org-7"); };
-    backend.cloudApi = [api = cloud.client()] { return api; };
-    backend.cloudDataDirectory = [&folder] { return folder.path(); };
-    backend.temporaryDirectory = [&folder] { return folder.path(); };
-    auto repository = std::make_shared<CollectionItemRepository>(std::move(backend));
+    auto repository = std::make_shared<CollectionItemRepository>(cloudBackendOfOrg7(cloud, folder));
     const auto source = folder.path() / "Guide.epub";
     std::ofstream(source) << "epub bytes";
 
@@ -838,13 +843,7 @@ TEST(CollectionsCopyCallbacksTest, ANewItemsChosenFileIsStoredBeforeTheItemIsCre
     testing::FakeCloudApi cloud;
     cloud.signIn();
     testing::TemporaryDirectory folder;
-    CollectionRepositoryBackend backend;
-    backend.mode = [] { return AppMode::Cloud; };
-    backend.tenantId = [] { return std::optional<std::string>("org-7"); };
-    backend.cloudApi = [api = cloud.client()] { return api; };
-    backend.cloudDataDirectory = [&folder] { return folder.path(); };
-    backend.temporaryDirectory = [&folder] { return folder.path(); };
-    CollectionItemRepository repository(std::move(backend));
+    CollectionItemRepository repository(cloudBackendOfOrg7(cloud, folder));
     const auto source = folder.path() / "Atlas.epub";
     std::ofstream(source) << "epub bytes";
     cloud.server.on("POST", "/collection/items/digital-resources",
