@@ -91,6 +91,13 @@ MemberType catalogueType(const std::string& id, const std::string& name, const s
 
 class MemberCataloguePagesTest : public testing::UiStateFixture {
 protected:
+    // Waits out the first load and the reload that follows once the workspace header has settled
+    // the active library.
+    static void settle(MemberCatalogueListPage& page) {
+        ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading() && page.workspaceHeader()->isContextLoaded(); }));
+        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
+    }
     void SetUp() override {
         UiStateFixture::SetUp();
         config = std::make_unique<AppConfig>(fakes.dependencies());
@@ -125,7 +132,7 @@ TEST_F(MemberCataloguePagesTest, TypesAreSortedFilteredAndSwitchedInPlace) {
                     catalogueType("t3", "Alpha", "public_member", 5)};
     MemberTypesPage page(*config, [] {}, services);
     page.show();
-    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
+    settle(page);
     ASSERT_EQ(page.memberTypes().size(), 3u);
     EXPECT_EQ(page.memberTypes()[0].name, "Pupil");
     EXPECT_EQ(page.memberTypes()[2].name, "Alpha");
@@ -158,7 +165,7 @@ TEST_F(MemberCataloguePagesTest, EditingAPlanThroughTheEditorKeepsWhatItDoesNotS
     plans->plans = {plan};
     MembershipPlansPage page(*config, [] {}, services);
     page.show();
-    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
+    settle(page);
 
     bool edited = false;
     QTimer::singleShot(0, [&] {
@@ -217,10 +224,7 @@ TEST_F(MemberCataloguePagesTest, RefreshKeepsTheTableAndIsRefusedWhileRunning) {
     MemberTypesPage page(*config, [] {}, services);
     page.resize(1240, 760);
     page.show();
-    // The workspace header settles the active library first, which reloads the list once.
-    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading() && page.workspaceHeader()->isContextLoaded(); }));
-    QThreadPool::globalInstance()->waitForDone();
-    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
+    settle(page);
     const int before = types->reads;
     page.refresh();
     page.refresh();  // ignored: a refresh is running
@@ -237,7 +241,7 @@ TEST_F(MemberCataloguePagesTest, NarrowWindowsShowTypeCardsAndStackTheHeaderActi
     MemberTypesPage page(*config, [] {}, services);
     page.resize(1240, 760);
     page.show();
-    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
+    settle(page);
     testing::processEventsFor(20);
     EXPECT_FALSE(page.showsCards());
     EXPECT_TRUE(page.table()->isVisible());
