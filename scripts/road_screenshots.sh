@@ -119,9 +119,9 @@ road() {
   shot 01-setup-local
   key Return
   sleep 1
-  # Tab order: name, designation, phone, email (the prefix picker keeps its default).
+  # Tab order: name, designation, dialing code (kept at its default), phone, email.
   key Tab; type_text "Rahim Uddin"; key Tab; type_text "Head Librarian"
-  key Tab; type_text "2025550143"; key Tab; type_text "rahim@city-lib.org"
+  key Tab Tab; type_text "2025550143"; key Tab; type_text "rahim@city-lib.org"
   peek admin; sleep 0.8; key Return; sleep 1.5
   key Tab; type_text "City Library"; peek library; sleep 0.8; key Return; sleep 2
   # The backup folder opens a folder dialog: type the path into it.

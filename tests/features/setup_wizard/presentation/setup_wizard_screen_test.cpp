@@ -116,6 +116,27 @@ TEST_F(SetupWizardTest, ChoosingCloudOnTheModePageShortensTheListAndWaitsForRegi
     EXPECT_EQ(wizard->currentIndex(), 2u);
 }
 
+// Tab walks the administrator page in the order it reads: the dialing code before the phone.
+TEST_F(SetupWizardTest, TabVisitsTheAdministratorFieldsInScreenOrder) {
+    open();
+    moveTo(3);
+    auto* picker = wizard->findChild<CountryCodePicker*>();
+    ASSERT_NE(picker, nullptr);
+    const std::vector<QWidget*> expected = {find("name_field"), find("designation_field"), picker, find("phone_field"),
+                                            find("email_field")};
+    // The next widget Tab stops at, as QWidget::focusNextChild chooses it.
+    const auto nextStop = [](QWidget* from) {
+        for (QWidget* w = from->nextInFocusChain(); w != from; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+        }
+        return from;
+    };
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+        ASSERT_NE(expected[i], nullptr) << i;
+        EXPECT_EQ(nextStop(expected[i]), expected[i + 1]) << i;
+    }
+}
+
 TEST_F(SetupWizardTest, AFailingStoreKeepsTheStepWithItsErrorAndSetupIncomplete) {
     open();
     moveTo(3);

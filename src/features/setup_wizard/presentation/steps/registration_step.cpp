@@ -72,6 +72,10 @@ RegistrationStep::RegistrationStep(SetupStepContext& context, QWidget* parent) :
     layout->addSpacing(16);
     layout->addWidget(_email.box);
     layout->addStretch();
+    // The dialing code stands before the phone number on screen; Tab visits them in that order.
+    setTabOrder(_designation.edit, _picker);
+    setTabOrder(_picker, _phone.edit);
+    setTabOrder(_phone.edit, _email.edit);
 
     // Attached after filling, so the filling stores nothing.
     for (QLineEdit* edit : {_name.edit, _designation.edit, _email.edit}) {
