@@ -26,8 +26,9 @@ class SqliteDatabase;
 // due-date policy that moves a loan's due time off holidays, and the holiday import.
 //
 // The zone and date format are the organization profile's (library_info). Nothing is cached:
-// every call reads the tables afresh (a DueDatePolicy keeps what its caller had it read once). Changes need "calendar.update" in the store's actor
-// context (full access holds every key) and are made in the name of the current actor; refusal:
+// every call reads the tables afresh (a DueDatePolicy keeps what its caller had it read once).
+// Changes need "calendar.update" in the store's actor context (full access holds every key) and
+// are made in the name of the current actor; refusal:
 // StateError "You do not have permission to update the calendar.". Malformed input throws
 // std::invalid_argument, a request the stored data refuses StateError, each with a sentence the
 // screens show; engine errors pass unchanged.

@@ -278,7 +278,7 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
             sql += " " + where.sql;
             for (auto& arg : where.args) args.push_back(std::move(arg));
         }
-        return _counts.get(db, sql, args, [&]() -> std::int64_t {
+        return *_counts.get(db, sql, args, [&]() -> std::int64_t {
             const auto value = db.queryValue(sql, args);
             if (!value) return 0;
             const Json count = value->toJson();
@@ -315,7 +315,7 @@ std::vector<std::string> CollectionListQuery::getCollectionItemIds(const std::st
         for (auto& arg : where.args) args.push_back(std::move(arg));
         // The query sorts every match before any offset applies, so reading them all costs one
         // page's read; the later pages come from the memo.
-        const auto all = _allIds.get(db, sql, args, [&] {
+        const auto shared = _allIds.get(db, sql, args, [&] {
             std::vector<std::string> ids;
             for (const auto& row : db.query(sql, args)) {
                 auto id = textOf(row["id"]);
@@ -323,6 +323,7 @@ std::vector<std::string> CollectionListQuery::getCollectionItemIds(const std::st
             }
             return ids;
         });
+        const std::vector<std::string>& all = *shared;
         const auto from = static_cast<std::size_t>(std::max(offset, 0));
         if (from >= all.size()) return std::vector<std::string>{};
         const auto count = std::min(all.size() - from, static_cast<std::size_t>(std::clamp(limit, 1, kIdLimit)));

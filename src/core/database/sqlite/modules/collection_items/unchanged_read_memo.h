@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,8 +31,10 @@ template <typename Answer>
 class UnchangedReadMemo {
 public:
     // The remembered answer of `sql` with `args` on `db`, or the one `read` gives (then remembered).
+    // Shared, not copied: a caller cuts one page from a list of every id of a library.
     template <typename Read>
-    Answer get(sqlite::Connection& db, std::string_view sql, const sqlite::Params& args, Read&& read) {
+    std::shared_ptr<const Answer> get(sqlite::Connection& db, std::string_view sql, const sqlite::Params& args,
+                                      Read&& read) {
         std::string key(sql);
         for (const auto& arg : args) {
             key += '\x1f';
@@ -42,9 +44,9 @@ public:
         const auto now = std::chrono::steady_clock::now();
         {
             std::lock_guard lock(_mutex);
-            if (_answer && _key == key && _stamp == before && now - _readAt < kMaxAge) return *_answer;
+            if (_answer && _key == key && _stamp == before && now - _readAt < kMaxAge) return _answer;
         }
-        Answer answer = read();
+        auto answer = std::make_shared<const Answer>(read());
         // A read that wrote nothing keeps the stamp it started with.
         const Stamp after = stampOf(db);
         std::lock_guard lock(_mutex);
@@ -68,7 +70,7 @@ private:
     std::string _key;
     Stamp _stamp;
     std::chrono::steady_clock::time_point _readAt;
-    std::optional<Answer> _answer;
+    std::shared_ptr<const Answer> _answer;
 };
 
 }  // namespace shelvora::collection

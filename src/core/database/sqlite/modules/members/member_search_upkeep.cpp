@@ -62,12 +62,15 @@ bool fillMissingMemberSearchFts(sqlite::Connection& db, std::string_view organiz
         "COALESCE(m.search_index, '') FROM members m WHERE m.tenant_id = ? AND NOT EXISTS (SELECT 1 FROM "
         "member_search_fts_keys k WHERE k.member_id = m.id)",
         {tenant});
+    const long long added = db.changes();
     db.execute(
         "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT member_id, tenant_id, "
         "rowid FROM member_search_fts WHERE rowid > ?",
         {before});
-    // The first fill adds every member of the organization in one pass (one key per new row).
-    if (db.changes() > 0) sqlite::mergeTextIndexSegments(db, "member_search_fts");
+    // A fill of at least half the members (the first one) leaves the index in as many segments as a
+    // one-pass fill does; a few stragglers are not worth merging the whole index for.
+    const long long total = members ? members->at("n").get<long long>() : 0;
+    if (added > 0 && 2 * added >= total) sqlite::mergeTextIndexSegments(db, "member_search_fts");
     return true;
 }
 
