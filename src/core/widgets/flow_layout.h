@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QList>
+#include <QPointer>
 
 namespace shelvora {
 
@@ -30,7 +31,7 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> _items;
-    QWidget* _filler = nullptr;
+    QPointer<QWidget> _filler;  // let go when the widget is destroyed
     int _horizontalSpacing;
     int _verticalSpacing;
 };

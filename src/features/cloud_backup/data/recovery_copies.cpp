@@ -116,7 +116,8 @@ void RecoveryCopies::remove(const std::string& name) const {
         if (copy.name == name && !copy.deletable) throw PortableBackupException("portable_recovery_copy_kept");
     }
     // ".local-recovery-<id>" becomes ".local-deleting-recovery-<id>": unique, and never listed.
-    const fs::path deleting = _dataDirectory() / (kRecoveryCopyDeletingPrefix + name.substr(std::string_view(".local-").size()));
+    const fs::path deleting =
+        _dataDirectory() / (kRecoveryCopyDeletingPrefix + name.substr(std::string_view(".local-").size()));
     journal_io::durableRename(folder, deleting);
     fs::remove_all(deleting);
     SupportLogger::log("PortableBackup: recovery copy deleted");
