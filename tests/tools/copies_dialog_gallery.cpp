@@ -1,9 +1,11 @@
 // The "Copy Information" dialog with sample copies, for looking at it and for screenshots. Not a
 // test.
-//   copies_dialog_gallery [--scene view|edit|delete|issues|empty|archive] [--theme light|dark]
+//   copies_dialog_gallery [--scene view|scrolled|edit|delete|issues|empty|archive] [--theme light|dark]
 //                         [--lang en|bn|ar] [--width 1040] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QThreadPool>
 #include <QTimer>
@@ -17,7 +19,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
+#include "core/widgets/operational_table_view.h"
 #include "features/collection_manager/presentation/copies/copy_deletion_confirm_dialog.h"
+#include "features/collection_manager/presentation/copies/copy_information_table.h"
 #include "features/collection_manager/presentation/copies/periodical_issue_location_dialog.h"
 #include "features/collection_manager/presentation/copies/periodical_issue_views.h"
 
@@ -58,7 +62,7 @@ Json galleryIssueCopies() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"scene", "view, edit, delete, issues, empty or archive", "scene", "view"},
+    parser.addOptions({{"scene", "view, scrolled, edit, delete, issues, empty or archive", "scene", "view"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"width", "window width", "width", "1040"},
@@ -78,7 +82,17 @@ int main(int argc, char** argv) {
     options.row.type = periodical ? "Newspaper" : "Book";
     options.row.dataFields = Json{{"basic", Json{{"author", "Ursula K. Le Guin"}}}};
     if (periodical) options.row.dataFields = Json::object();
-    const Json copies = periodical ? galleryIssueCopies() : galleryBookCopies();
+    Json copies = periodical ? galleryIssueCopies() : galleryBookCopies();
+    if (scene == QLatin1String("scrolled")) {
+        // Enough copies to fill the table's height, so its rows scroll under the heading.
+        for (int i = 10; i < 34; ++i) {
+            Json copy = copies[static_cast<std::size_t>(i % 3)];
+            copy["copyId"] = "c-" + std::to_string(i);
+            copy["accessionNumber"] = "LIB-SCI-00" + std::to_string(i);
+            copy["barcode"] = "BC-0000" + std::to_string(i);
+            copies.push_back(copy);
+        }
+    }
     options.row.copies = static_cast<long long>(copies.size());
     options.libraries = {{"main", "Main Library"}, {"branch", "Riverside Branch"}};
     options.canDeleteCopies = true;
@@ -107,6 +121,17 @@ int main(int argc, char** argv) {
         dialog->startEditing();
         dialog->changeCell(2, "barcode", "bc-000042");
         dialog->save();
+    } else if (scene == QLatin1String("scrolled")) {
+        // Rows scrolled part way, the keyboard on an accession number's clipboard action just used.
+        QApplication::setActiveWindow(dialog.get());
+        CopyInformationTable* table = dialog->viewTable();
+        table->view()->verticalScrollBar()->setValue(table->view()->verticalScrollBar()->maximum() / 2);
+        QApplication::processEvents();
+        table->view()->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(table->view(), &press);
+        }
     } else if (scene == QLatin1String("delete")) {
         dialog->setRowSelected(0, true);
         dialog->setRowSelected(2, true);

@@ -128,6 +128,12 @@ void StickyDataTableViewport::setOfferedHeight(std::optional<double> height) {
     relayout();
 }
 
+void StickyDataTableViewport::setColumns(std::vector<int> columnWidths, double minTableWidth) {
+    _options.columnWidths = std::move(columnWidths);
+    _options.minTableWidth = minTableWidth;
+    relayout();
+}
+
 QSize StickyDataTableViewport::sizeHint() const {
     return {static_cast<int>(_measures.tableWidth), static_cast<int>(std::ceil(_measures.totalHeight))};
 }
@@ -160,7 +166,10 @@ void StickyDataTableViewport::relayout() {
     _view->setFixedRowHeight(_options.maxRowHeight.value_or(56));
     applyOperationalColumns(_view, _options.columnWidths, _measures.tableWidth);
     _view->setHorizontalScrollBarPolicy(_measures.horizontalBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    _view->setVerticalScrollBarPolicy(_measures.forcedVerticalThumb ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // A page that offers less height than the rows need still shows where the rows go on.
+    const bool rowsCut = _measures.rowsHeight > _measures.bodyHeight + 0.5;
+    _view->setVerticalScrollBarPolicy(_measures.forcedVerticalThumb || rowsCut ? Qt::ScrollBarAlwaysOn
+                                                                               : Qt::ScrollBarAlwaysOff);
     // Qt's bar takes its own height under the rows; the gutter box follows it.
     const int bar = _measures.horizontalBar ? _view->horizontalScrollBar()->sizeHint().height() : 0;
     const int gutter = static_cast<int>(std::ceil(_measures.gutter));

@@ -52,6 +52,8 @@ public:
 
     // The height offered by the page; none means unbounded (the rows take up to maxBodyHeight).
     void setOfferedHeight(std::optional<double> height);
+    // New fixed column widths, for tables whose columns follow their data.
+    void setColumns(std::vector<int> columnWidths, double minTableWidth);
 
     QSize sizeHint() const override;
 

@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QAccessible>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -19,10 +21,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/operational_table_view.h"
+#include "core/widgets/sticky_data_table_viewport.h"
 #include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
 #include "features/collection_manager/presentation/copies/copy_deletion_confirm_dialog.h"
+#include "features/collection_manager/presentation/copies/copy_information_model.h"
 #include "features/collection_manager/presentation/copies/copy_information_table.h"
 #include "features/collection_manager/presentation/copies/periodical_issue_location_dialog.h"
 #include "features/collection_manager/presentation/copies/periodical_issue_views.h"
@@ -219,8 +224,8 @@ TEST_F(CollectionCopiesDialogTest, ARepeatedBarcodeIsShownOnItsRowUntilEditedThe
 TEST_F(CollectionCopiesDialogTest, DeletionNeedsAFullPreviewAReasonAndTheShownCode) {
     auto dialog = openDialog(true);
     auto* table = dialog->viewTable();
-    table->item(0, 0)->setCheckState(Qt::Checked);
-    table->item(2, 0)->setCheckState(Qt::Checked);
+    table->model()->setData(table->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    table->model()->setData(table->model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
     EXPECT_EQ(dialog->selectedRowIndexes(), (std::set<std::size_t>{0, 2}));
     auto* deleteButton = button(*dialog, "copy-information-delete-selected");
     EXPECT_EQ(deleteButton->text(), "Delete selected (2)");
@@ -407,20 +412,154 @@ TEST(CopyInformationTableTest, ClipboardButtonsStandByIdentifierAndShelfValuesOn
     const Json rows = Json::parse(R"([{"accessionNumber": "ACC-0042", "status": "available", "shelfLocation": "R-1", "barcode": ""}])");
     table.setEntries(columns, rows, {0}, false, {});
     testing::processEventsFor(20);
-    EXPECT_EQ(table.columnWidth(0), 128);
-    EXPECT_EQ(table.columnWidth(1), 336);
+    EXPECT_EQ(table.view()->columnWidth(0), 128);
+    EXPECT_EQ(table.view()->columnWidth(1), 336);
     EXPECT_FALSE(table.copyButtonRect(0, 1).isEmpty());
     EXPECT_TRUE(table.copyButtonRect(0, 2).isEmpty());
     EXPECT_FALSE(table.copyButtonRect(0, 3).isEmpty());
     EXPECT_TRUE(table.copyButtonRect(0, 4).isEmpty());  // "Not set"
-    EXPECT_EQ(table.item(0, 1)->data(Qt::UserRole + 41).toString(), QStringLiteral("Copy: Accession Number"));
+    EXPECT_EQ(table.model()->index(0, 1).data(CopyInformationModel::kCopyTooltipRole).toString(),
+              QStringLiteral("Copy: Accession Number"));
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.copyButtonRect(0, 3).center());
+    QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {}, table.copyButtonRect(0, 3).center());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("R-1"));
+    EXPECT_TRUE(table.model()->index(0, 3).data(CopyInformationModel::kCopiedRole).toBool());
     // A click on the text beside it copies nothing.
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(0, 1)).topLeft() + QPoint(4, 4));
+    QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {},
+                      table.view()->visualRect(table.model()->index(0, 1)).topLeft() + QPoint(4, 4));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+namespace {
+
+Json numberedCopies(int count) {
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(Json{{"accessionNumber", "ACC-" + std::to_string(i)}, {"status", "available"}});
+    }
+    return rows;
+}
+
+std::vector<std::size_t> allIndexes(const Json& rows) {
+    std::vector<std::size_t> indexes(rows.size());
+    for (std::size_t i = 0; i < indexes.size(); ++i) indexes[i] = i;
+    return indexes;
+}
+
+}  // namespace
+
+// The rows take their own height (76 each) up to 360 under a 48-high heading; a place shorter
+// than that cuts the rows, never the heading.
+TEST(CopyInformationTableTest, RowsTakeTheirHeightUpToTheCapUnderTheHeading) {
+    const std::vector<Json> columns{Json{{"key", "accessionNumber"}, {"label", "Accession Number"}, {"type", "Text"}},
+                                    Json{{"key", "status"}, {"label", "Status"}, {"type", "Dropdown"}}};
+    struct Case {
+        int rows;
+        int placeHeight;
+        int body;
+    };
+    for (const Case c : {Case{0, 700, 58}, Case{1, 700, 76}, Case{3, 700, 228}, Case{4, 700, 304}, Case{5, 700, 360},
+                         Case{40, 700, 360}, Case{40, 250, 250 - 48}}) {
+        SCOPED_TRACE(c.rows);
+        CopyInformationTable table;
+        // Wider than the table: no horizontal bar or gutter under the rows.
+        table.resize(1800, c.placeHeight);
+        table.show();
+        const Json rows = numberedCopies(c.rows);
+        table.setEntries(columns, rows, allIndexes(rows), false, {});
+        testing::processEventsFor(10);
+        auto* view = table.view();
+        EXPECT_EQ(view->horizontalHeader()->height(), 48);
+        EXPECT_EQ(table.stickyViewport()->height(), 48 + c.body);
+        EXPECT_EQ(view->viewport()->height(), c.body);
+        // Rows that do not fit show the vertical bar.
+        EXPECT_EQ(view->verticalScrollBar()->isVisible(), c.rows * 76 > c.body);
+    }
+}
+
+TEST(CopyInformationTableTest, TheHeadingStaysInSightWhileTheRowsScroll) {
+    CopyInformationTable table;
+    table.resize(1040, 700);
+    table.show();
+    const std::vector<Json> columns{Json{{"key", "accessionNumber"}, {"label", "Accession Number"}, {"type", "Text"}},
+                                    Json{{"key", "barcode"}, {"label", "Barcode"}, {"type", "Text"}},
+                                    Json{{"key", "status"}, {"label", "Status"}, {"type", "Dropdown"}}};
+    const Json rows = numberedCopies(30);
+    table.setEntries(columns, rows, allIndexes(rows), true, {});
+    testing::processEventsFor(10);
+    auto* view = table.view();
+    // Narrower than the table: the horizontal bar and its 12 gutter come under the rows.
+    EXPECT_EQ(table.stickyViewport()->height(), 48 + 360 + view->horizontalScrollBar()->height() + 12);
+    QHeaderView* header = view->horizontalHeader();
+    const QPoint headingAt = header->mapTo(&table, QPoint(0, 0));
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    const int sideways = view->horizontalScrollBar()->maximum();
+    ASSERT_GT(sideways, 0);
+    view->horizontalScrollBar()->setValue(sideways);
+    testing::processEventsFor(10);
+    EXPECT_EQ(view->rowAt(view->viewport()->height() - 1), 29);
+    EXPECT_GT(view->rowAt(0), 20);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_EQ(header->mapTo(&table, QPoint(0, 0)), headingAt);
+    // Sideways the heading moves with the rows, its controls included.
+    EXPECT_EQ(header->offset(), sideways);
+    EXPECT_NEAR(table.accessionHeadingButton()->parentWidget()->geometry().center().x() + sideways,
+                header->sectionPosition(1) + header->sectionSize(1) / 2, 1);
+    EXPECT_TRUE(table.tickAllBox()->isVisible());
+}
+
+// The clipboard actions are one Tab stop: the arrows walk them, Enter and Space copy with the
+// same check mark and read-out as a click, and Enter never closes the dialog.
+TEST_F(CollectionCopiesDialogTest, TheKeyboardReachesAndRunsTheClipboardActions) {
+    auto dialog = openDialog();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    CopyInformationTable* table = dialog->viewTable();
+    QWidget* view = table->view();
+    dialog->searchField()->setFocus();
+    for (int tab = 0; tab < 12 && QApplication::focusWidget() != view; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QModelIndex action = table->keyboardAction();
+    ASSERT_TRUE(action.isValid());
+    EXPECT_EQ(action.data().toString(), "A-1");
+    QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_NE(cells->tableInterface(), nullptr);
+    auto cell = [&](const QModelIndex& index) { return cells->tableInterface()->cellAt(index.row(), index.column()); };
+    EXPECT_EQ(cell(action)->text(QAccessible::Name), "A-1");
+    EXPECT_EQ(cell(action)->text(QAccessible::Description), "Copy: Accession Number");
+
+    QTest::keyClick(view, Qt::Key_Down);
+    action = table->keyboardAction();
+    EXPECT_EQ(action.data().toString(), "A-2");
+    // Right goes on to the row's next action, past values that have none (library, status).
+    QTest::keyClick(view, Qt::Key_Right);
+    action = table->keyboardAction();
+    EXPECT_EQ(action.row(), 1);
+    EXPECT_TRUE(action.data().toString() == "B-2" || action.data().toString() == "R-2") << action.data().toString().toStdString();
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), action.data().toString());
+    EXPECT_TRUE(action.data(CopyInformationModel::kCopiedRole).toBool());
+    EXPECT_EQ(cell(action)->text(QAccessible::Description), "Information copied to clipboard");
+    EXPECT_TRUE(dialog->isVisible());
+
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "A-1");
+    // Left at the first action has nowhere to go: it stays.
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(table->keyboardAction().data().toString(), "A-1");
+
+    // Tab leaves the table at once, whatever the number of rows.
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), view);
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 TEST_F(CollectionCopiesDialogTest, HeaderShowsTheAuthorAndTheToolbarStacksWhenNarrow) {

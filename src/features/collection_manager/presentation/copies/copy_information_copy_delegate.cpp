@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/copy_icon_button.h"
+#include "features/collection_manager/presentation/copies/copy_information_model.h"
 
 namespace shelvora {
 
@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kCopyCellPadding = 8;
 constexpr int kCopyCellGap = 4;
+
+bool hasCopyButton(const QModelIndex& index) {
+    return !index.data(CopyInformationModel::kCopyTooltipRole).toString().isEmpty();
+}
 
 // `text` in at most two lines of `width`, the second cut with an ellipsis when it runs on.
 QStringList copyCellTwoLines(const QString& text, const QFont& font, int width) {
@@ -43,6 +47,33 @@ QStringList copyCellTwoLines(const QString& text, const QFont& font, int width) 
     return lines;
 }
 
+// Where the text and the button of a cell go: one group centred in the cell, the button after
+// the text in the reading direction.
+struct CopyCellPlaces {
+    QStringList lines;
+    QRect text;
+    QRect button;  // empty when the cell has no button
+};
+
+CopyCellPlaces copyCellPlaces(const QStyleOptionViewItem& option, const QString& text, bool withButton) {
+    CopyCellPlaces places;
+    const QRect inner = option.rect.adjusted(kCopyCellPadding, 2, -kCopyCellPadding, -2);
+    const int buttonRoom = withButton ? CopyInformationCopyDelegate::kButtonSize + kCopyCellGap : 0;
+    places.lines = copyCellTwoLines(text, option.font, std::max(1, inner.width() - buttonRoom));
+    const QFontMetrics metrics(option.font);
+    int textWidth = 0;
+    for (const QString& line : places.lines) textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+    const bool rtl = option.direction == Qt::RightToLeft;
+    const int start = inner.left() + std::max(0, (inner.width() - textWidth - buttonRoom) / 2);
+    places.text = QRect(rtl ? start + buttonRoom : start, inner.top(), textWidth, inner.height());
+    if (withButton) {
+        const int size = CopyInformationCopyDelegate::kButtonSize;
+        places.button = QRect(rtl ? start : start + textWidth + kCopyCellGap,
+                              option.rect.top() + (option.rect.height() - size) / 2, size, size);
+    }
+    return places;
+}
+
 }  // namespace
 
 CopyInformationCopyDelegate::CopyInformationCopyDelegate(QString copiedTooltip, QObject* parent)
@@ -50,8 +81,8 @@ CopyInformationCopyDelegate::CopyInformationCopyDelegate(QString copiedTooltip, 
 
 void CopyInformationCopyDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const {
-    const QString tooltip = index.data(kCopyTooltipRole).toString();
-    if (tooltip.isEmpty()) {
+    // The number column keeps the toolkit's tick box and text.
+    if (index.column() == 0) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -59,76 +90,56 @@ void CopyInformationCopyDelegate::paint(QPainter* painter, const QStyleOptionVie
     initStyleOption(&look, index);
     const QString text = look.text;
     look.text.clear();
+    // The keyboard's place is shown on the button, not as a frame round the whole cell.
+    const bool focused = look.state.testFlag(QStyle::State_HasFocus);
+    look.state.setFlag(QStyle::State_HasFocus, false);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &look, painter, widget);
 
-    // The text and the button as one group, centred in the cell.
-    const QRect inner = option.rect.adjusted(kCopyCellPadding, 2, -kCopyCellPadding, -2);
-    const int textRoom = std::max(1, inner.width() - kButtonSize - kCopyCellGap);
-    const QStringList lines = copyCellTwoLines(text, look.font, textRoom);
-    const QFontMetrics metrics(look.font);
-    int textWidth = 0;
-    for (const QString& line : lines) textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
-    const int group = textWidth + kCopyCellGap + kButtonSize;
-    const bool rtl = option.direction == Qt::RightToLeft;
-    const int start = inner.left() + std::max(0, (inner.width() - group) / 2);
-    const QRect textBox(rtl ? start + kButtonSize + kCopyCellGap : start, inner.top(), textWidth, inner.height());
-    const QRect button(rtl ? start : start + textWidth + kCopyCellGap, option.rect.top() + (option.rect.height() - kButtonSize) / 2,
-                       kButtonSize, kButtonSize);
+    const bool withButton = hasCopyButton(index);
+    const CopyCellPlaces places = copyCellPlaces(look, text, withButton);
     painter->save();
     painter->setFont(look.font);
     painter->setPen(look.palette.color(QPalette::Text));
-    painter->drawText(textBox, Qt::AlignCenter, lines.join(QLatin1Char('\n')));
-    const bool copied = isCopied(index);
-    const QColor idle = AppTheme::isDarkActive() ? QColor(Qt::white) : QColor::fromRgba(AppColors::brandTeal);
-    const QPixmap icon = copied ? ControlIcons::check(kIconSize, QColor::fromRgba(CopyIconButton::kCopiedColour))
-                                : ControlIcons::copy(kIconSize, idle);
-    painter->drawPixmap(QRect(button.left() + 4, button.top() + 4, kIconSize, kIconSize), icon);
+    painter->drawText(places.text, Qt::AlignCenter, places.lines.join(QLatin1Char('\n')));
+    if (withButton) {
+        const bool copied = index.data(CopyInformationModel::kCopiedRole).toBool();
+        const QColor teal = QColor::fromRgba(AppColors::brandTeal);
+        const QColor idle = AppTheme::isDarkActive() ? QColor(Qt::white) : teal;
+        const QPixmap icon = copied ? ControlIcons::check(kIconSize, QColor::fromRgba(CopyIconButton::kCopiedColour))
+                                    : ControlIcons::copy(kIconSize, idle);
+        const QRect& button = places.button;
+        painter->drawPixmap(QRect(button.left() + 4, button.top() + 4, kIconSize, kIconSize), icon);
+        if (focused) {
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(QPen(teal, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(QRectF(button).adjusted(0, 0, -1, -1), kButtonSize / 2.0, kButtonSize / 2.0);
+        }
+    }
     painter->restore();
 }
 
 QSize CopyInformationCopyDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (!index.data(kCopyTooltipRole).toString().isEmpty()) size.rwidth() += kButtonSize + kCopyCellGap;
+    if (hasCopyButton(index)) size.rwidth() += kButtonSize + kCopyCellGap;
     return size;
 }
 
-// The button's place for a cell: the same sums as paint().
-static QRect copyInformationButtonIn(const QStyleOptionViewItem& option, const QModelIndex& index) {
-    const QRect inner = option.rect.adjusted(kCopyCellPadding, 2, -kCopyCellPadding, -2);
-    const int textRoom = std::max(1, inner.width() - CopyInformationCopyDelegate::kButtonSize - kCopyCellGap);
-    const QStringList lines = copyCellTwoLines(index.data(Qt::DisplayRole).toString(), option.font, textRoom);
-    const QFontMetrics metrics(option.font);
-    int textWidth = 0;
-    for (const QString& line : lines) textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
-    const int group = textWidth + kCopyCellGap + CopyInformationCopyDelegate::kButtonSize;
-    const int start = inner.left() + std::max(0, (inner.width() - group) / 2);
-    const bool rtl = option.direction == Qt::RightToLeft;
-    return {rtl ? start : start + textWidth + kCopyCellGap,
-            option.rect.top() + (option.rect.height() - CopyInformationCopyDelegate::kButtonSize) / 2,
-            CopyInformationCopyDelegate::kButtonSize, CopyInformationCopyDelegate::kButtonSize};
-}
-
 QRect CopyInformationCopyDelegate::buttonIn(const QStyleOptionViewItem& option, const QModelIndex& index) {
-    return copyInformationButtonIn(option, index);
+    if (!hasCopyButton(index)) return {};
+    return copyCellPlaces(option, index.data(Qt::DisplayRole).toString(), true).button;
 }
 
 bool CopyInformationCopyDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                               const QModelIndex& index) {
-    if (event->type() == QEvent::MouseButtonRelease && !index.data(kCopyTooltipRole).toString().isEmpty()) {
+    if (event->type() == QEvent::MouseButtonRelease && hasCopyButton(index)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         QStyleOptionViewItem look = option;
         initStyleOption(&look, index);
-        if (mouse->button() == Qt::LeftButton && copyInformationButtonIn(look, index).contains(mouse->position().toPoint())) {
-            QGuiApplication::clipboard()->setText(index.data(Qt::DisplayRole).toString());
-            _copied = QPersistentModelIndex(index);
-            auto* view = qobject_cast<QAbstractItemView*>(parent());
-            if (view) view->viewport()->update();
-            _copiedFeedback.start(2500, [this] {
-                _copied = QPersistentModelIndex();
-                if (auto* shown = qobject_cast<QAbstractItemView*>(parent())) shown->viewport()->update();
-            });
+        if (mouse->button() == Qt::LeftButton && buttonIn(look, index).contains(mouse->position().toPoint())) {
+            emit copyRequested(index);
             return true;
         }
     }
@@ -137,12 +148,13 @@ bool CopyInformationCopyDelegate::editorEvent(QEvent* event, QAbstractItemModel*
 
 bool CopyInformationCopyDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) {
-    const QString tooltip = index.data(kCopyTooltipRole).toString();
-    if (!tooltip.isEmpty() && event->type() == QEvent::ToolTip) {
+    if (event->type() == QEvent::ToolTip && hasCopyButton(index)) {
         QStyleOptionViewItem look = option;
         initStyleOption(&look, index);
-        if (copyInformationButtonIn(look, index).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), isCopied(index) ? _copiedTooltip : tooltip, view);
+        if (buttonIn(look, index).contains(event->pos())) {
+            const bool copied = index.data(CopyInformationModel::kCopiedRole).toBool();
+            QToolTip::showText(event->globalPos(),
+                               copied ? _copiedTooltip : index.data(CopyInformationModel::kCopyTooltipRole).toString(), view);
             return true;
         }
     }

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
-
-#include "core/widgets/ui_timer.h"
 
 namespace shelvora {
 
-// Draws the cells of the copy table and, for cells that carry a copy tooltip (accession numbers,
-// barcodes, QR codes and shelf locations that are set), a small clipboard button after the text.
-// A click on it copies the cell's text and shows "copied" for 2.5 seconds. Drawn, not a widget
+// Draws the value cells of the copy table in at most two lines and, for cells that carry a copy
+// tooltip (accession numbers, barcodes, QR codes and shelf locations that are set), a small
+// clipboard button after the text: a check mark while the cell reads as copied, a focus ring
+// while the keyboard stands on it. A click on the button asks for the copy. Drawn, not a widget
 // per cell, so a thousand copies stay quick to show.
 class CopyInformationCopyDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // The button's tooltip ("Copy: <field>"); a cell without it has no button.
-    static constexpr int kCopyTooltipRole = Qt::UserRole + 41;
     static constexpr int kIconSize = 14;
     static constexpr int kButtonSize = kIconSize + 2 * 4;
 
@@ -23,7 +19,6 @@ public:
 
     // Where the button of a cell lies (`option` as the view gives it for the cell).
     static QRect buttonIn(const QStyleOptionViewItem& option, const QModelIndex& index);
-    bool isCopied(const QModelIndex& index) const { return _copied.isValid() && _copied == index; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -32,10 +27,11 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+signals:
+    void copyRequested(const QModelIndex& index);
+
 private:
     QString _copiedTooltip;
-    QPersistentModelIndex _copied;
-    UiTimer _copiedFeedback;
 };
 
 }  // namespace shelvora

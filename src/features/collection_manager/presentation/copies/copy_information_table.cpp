@@ -1,46 +1,82 @@
 #include "features/collection_manager/presentation/copies/copy_information_table.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/header_section_overlay.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/operational_table_view.h"
+#include "core/widgets/sticky_data_table_viewport.h"
 #include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/domain/copy_viewer_fields.h"
 #include "features/collection_manager/domain/entry_field_vocabulary.h"
 #include "features/collection_manager/domain/material_json_values.h"
 #include "features/collection_manager/presentation/copies/copy_information_copy_delegate.h"
+#include "features/collection_manager/presentation/copies/copy_information_keys.h"
+#include "features/collection_manager/presentation/copies/copy_information_model.h"
 
 namespace shelvora {
 
-CopyInformationTable::CopyInformationTable(QWidget* parent) : QTableWidget(parent) {
-    const CopiesDialogTexts& texts = copiesDialogTexts(LocalizationScope::current());
-    setObjectName(QStringLiteral("copy-information-table"));
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    verticalHeader()->setVisible(false);
-    horizontalHeader()->setDefaultSectionSize(220);
-    horizontalHeader()->setFixedHeight(48);
-    // Rows of 58 to 76 high; cells show at most two lines.
-    verticalHeader()->setDefaultSectionSize(58);
-    verticalHeader()->setMinimumSectionSize(58);
-    verticalHeader()->setMaximumSectionSize(76);
-    setWordWrap(true);
-    setTextElideMode(Qt::ElideRight);
-    _copyDelegate = new CopyInformationCopyDelegate(LocalizationScope::text(texts.copiedToClipboard), this);
-    setItemDelegate(_copyDelegate);
-    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (_filling || item->column() != 0 || !(item->flags() & Qt::ItemIsUserCheckable)) return;
-        if (onRowSelected) onRowSelected(rowIndexAt(item->row()), item->checkState() == Qt::Checked);
-    });
+namespace {
 
-    _accessionHeading = new QWidget(horizontalHeader());
+constexpr int kNumberColumnWidth = 128;
+constexpr int kValueColumnWidth = 336;
+constexpr int kMinTableWidth = 1120;
+constexpr int kMinRowHeight = 58;
+constexpr int kScrollbarGutter = 12;
+
+std::vector<int> copyInformationColumnWidths(int valueColumns) {
+    std::vector<int> widths{kNumberColumnWidth};
+    widths.insert(widths.end(), static_cast<std::size_t>(valueColumns), kValueColumnWidth);
+    return widths;
+}
+
+}  // namespace
+
+CopyInformationTable::CopyInformationTable(QWidget* parent) : QWidget(parent) {
+    const CopiesDialogTexts& texts = copiesDialogTexts(LocalizationScope::current());
+    _copiedTooltip = LocalizationScope::text(texts.copiedToClipboard);
+    _model = new CopyInformationModel(this);
+    _model->onTicked = [this](std::size_t index, bool ticked) {
+        if (onRowSelected) onRowSelected(index, ticked);
+    };
+    StickyDataTableOptions options;
+    options.minTableWidth = kMinTableWidth;
+    options.columnWidths = copyInformationColumnWidths(0);
+    options.headingRowHeight = kHeadingHeight;
+    options.minRowHeight = kMinRowHeight;
+    options.maxRowHeight = kRowHeight;
+    options.maxBodyHeight = kMaxBodyHeight;
+    options.horizontalScrollbarPadding = kScrollbarGutter;
+    options.enableMouseDrag = false;
+    _viewport = new StickyDataTableViewport(_model, std::move(options), this);
+    _viewport->setObjectName(QStringLiteral("copy-information-sticky-table"));
+    OperationalTableView* table = _viewport->view();
+    table->setObjectName(QStringLiteral("copy-information-table"));
+    table->setAccessibleName(LocalizationScope::text(texts.copyInformation));
+    table->setShowGrid(true);
+    _copyDelegate = new CopyInformationCopyDelegate(_copiedTooltip, table);
+    table->setItemDelegate(_copyDelegate);
+    connect(_copyDelegate, &CopyInformationCopyDelegate::copyRequested, this,
+            [this](const QModelIndex& index) { copyCell(index, false); });
+    _keys = new CopyInformationKeys(
+        table, [this](const QModelIndex& index) { return _model->hasCopyAction(index); },
+        [this](const QModelIndex& index) { copyCell(index, true); });
+
+    QHeaderView* header = table->horizontalHeader();
+    _accessionHeading = new QWidget(header);
     auto* headingRow = new QHBoxLayout(_accessionHeading);
     headingRow->setContentsMargins(0, 0, 0, 0);
     headingRow->setSpacing(4);
@@ -62,16 +98,29 @@ CopyInformationTable::CopyInformationTable(QWidget* parent) : QTableWidget(paren
     });
     headingRow->addWidget(_accessionButton);
     _accessionHeading->hide();
-    _accessionOverlay = HeaderSectionOverlay::keep(horizontalHeader(), -1, _accessionHeading);
+    _accessionOverlay = HeaderSectionOverlay::keep(header, -1, _accessionHeading);
 
-    _tickAll = new QCheckBox(horizontalHeader());
+    _tickAll = new QCheckBox(header);
     _tickAll->setObjectName(QStringLiteral("copy-information-tick-all"));
     _tickAll->setAccessibleName(LocalizationScope::text(texts.copyNumber));
     _tickAll->hide();
     connect(_tickAll, &QCheckBox::clicked, this, [this](bool ticked) {
-        if (onAllSelected) onAllSelected(_indexes, ticked);
+        std::vector<std::size_t> indexes;
+        for (const auto& line : _model->entries().lines) indexes.push_back(line.rowIndex);
+        if (onAllSelected) onAllSelected(indexes, ticked);
     });
-    _tickAllOverlay = HeaderSectionOverlay::keep(horizontalHeader(), -1, _tickAll);
+    _tickAllOverlay = HeaderSectionOverlay::keep(header, -1, _tickAll);
+    // Tab reaches the heading's controls first, then the rows' actions, as they read.
+    setTabOrder(_tickAll, _accessionButton);
+    setTabOrder(_accessionButton, table);
+}
+
+OperationalTableView* CopyInformationTable::view() const { return _viewport->view(); }
+
+int CopyInformationTable::rowCount() const { return _model->rowCount(); }
+
+std::size_t CopyInformationTable::rowIndexAt(int line) const {
+    return _model->entries().lines.at(static_cast<std::size_t>(line)).rowIndex;
 }
 
 void CopyInformationTable::setEntries(const std::vector<nlohmann::ordered_json>& columns,
@@ -79,73 +128,91 @@ void CopyInformationTable::setEntries(const std::vector<nlohmann::ordered_json>&
                                       bool selectionEnabled, const std::set<std::size_t>& selected,
                                       const std::string& dateFormat) {
     const CopiesDialogTexts& texts = copiesDialogTexts(LocalizationScope::current());
-    _filling = true;
-    _indexes = indexes;
-    clear();
-    setColumnCount(static_cast<int>(columns.size()) + 1);
-    setRowCount(static_cast<int>(indexes.size()));
+    CopyInformationModel::Entries entries;
+    entries.notSet = LocalizationScope::text(texts.notSet);
+    entries.copiedText = _copiedTooltip;
+    entries.selectionEnabled = selectionEnabled;
     // With the tick-all box the number heading moves aside for it.
-    QStringList headings{selectionEnabled ? QString() : LocalizationScope::text(texts.copyNumber)};
+    entries.headings << (selectionEnabled ? QString() : LocalizationScope::text(texts.copyNumber));
     int accessionSection = -1;
     for (std::size_t column = 0; column < columns.size(); ++column) {
+        const QString label = QString::fromStdString(collectionFieldLabel(LocalizationScope::current(), columns[column]));
         if (material_json::trimmedText(columns[column], "key") == "accessionNumber" && accessionSection < 0) {
             accessionSection = static_cast<int>(column) + 1;
-            headings << QString();
-            continue;
+            entries.headings << QString();
+        } else {
+            entries.headings << label;
         }
-        headings << QString::fromStdString(collectionFieldLabel(LocalizationScope::current(), columns[column]));
-    }
-    setHorizontalHeaderLabels(headings);
-    // "Copy #" 128 wide, each value column 336.
-    setColumnWidth(0, 128);
-    for (int section = 1; section < columnCount(); ++section) setColumnWidth(section, 336);
-    const QString notSet = LocalizationScope::text(texts.notSet);
-    std::vector<QString> copyTooltips;
-    for (const auto& column : columns) {
-        copyTooltips.push_back(isCopyInformationCopyableField(column)
-                                   ? LocalizationScope::text(texts.copyValue) + QStringLiteral(": ") +
-                                         QString::fromStdString(collectionFieldLabel(LocalizationScope::current(), column))
-                                   : QString());
+        entries.copyTooltips.push_back(isCopyInformationCopyableField(columns[column])
+                                           ? LocalizationScope::text(texts.copyValue) + QStringLiteral(": ") + label
+                                           : QString());
     }
     std::size_t ticked = 0;
-    for (int line = 0; line < static_cast<int>(indexes.size()); ++line) {
-        const std::size_t index = indexes[static_cast<std::size_t>(line)];
-        auto* number = new QTableWidgetItem(QStringLiteral("#%1").arg(line + 1));
-        number->setFlags(Qt::ItemIsEnabled);
-        if (selectionEnabled) {
-            number->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            number->setCheckState(selected.count(index) ? Qt::Checked : Qt::Unchecked);
-            ticked += selected.count(index);
-        }
-        setItem(line, 0, number);
+    entries.lines.reserve(indexes.size());
+    for (const std::size_t index : indexes) {
+        CopyInformationModel::Line line;
+        line.rowIndex = index;
+        line.ticked = selectionEnabled && selected.count(index) > 0;
+        ticked += line.ticked ? 1 : 0;
         const auto& row = rows.at(index);
-        for (std::size_t column = 0; column < columns.size(); ++column) {
-            auto* cell = new QTableWidgetItem(
-                QString::fromStdString(copyCellText(row, columns[column], texts.notSet, dateFormat)));
-            cell->setTextAlignment(Qt::AlignCenter);
-            cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            if (!copyTooltips[column].isEmpty() && cell->text() != notSet) {
-                cell->setData(CopyInformationCopyDelegate::kCopyTooltipRole, copyTooltips[column]);
-            }
-            setItem(line, static_cast<int>(column) + 1, cell);
+        line.texts.reserve(columns.size());
+        for (const auto& column : columns) {
+            line.texts.push_back(QString::fromStdString(copyCellText(row, column, texts.notSet, dateFormat)));
         }
+        entries.lines.push_back(std::move(line));
     }
+    _model->setEntries(std::move(entries));
+    // "Copy #" 128 wide, each value column 336; at least 1120 in all.
+    const int valueColumns = static_cast<int>(columns.size());
+    _viewport->setColumns(copyInformationColumnWidths(valueColumns),
+                          std::max(kMinTableWidth, kNumberColumnWidth + kValueColumnWidth * valueColumns));
     _accessionHeading->setVisible(accessionSection >= 0);
     _accessionOverlay->setSection(accessionSection);
     _tickAll->setVisible(selectionEnabled);
     _tickAll->setChecked(selectionEnabled && !indexes.empty() && ticked == indexes.size());
     _tickAllOverlay->setSection(selectionEnabled ? 0 : -1);
-    _filling = false;
+    placeViewport();
 }
 
 QRect CopyInformationTable::copyButtonRect(int line, int column) const {
-    const QModelIndex index = model()->index(line, column);
-    if (!index.isValid() || index.data(CopyInformationCopyDelegate::kCopyTooltipRole).toString().isEmpty()) return {};
+    const QModelIndex index = _model->index(line, column);
+    if (!_model->hasCopyAction(index)) return {};
     QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.rect = visualRect(index);
-    option.font = index.data(Qt::FontRole).isValid() ? index.data(Qt::FontRole).value<QFont>() : font();
+    option.initFrom(view());
+    option.rect = view()->visualRect(index);
+    option.font = view()->font();
+    option.direction = view()->layoutDirection();
     return CopyInformationCopyDelegate::buttonIn(option, index);
+}
+
+QModelIndex CopyInformationTable::keyboardAction() const { return _keys->current(); }
+
+void CopyInformationTable::copyCell(const QModelIndex& index, bool fromKeyboard) {
+    if (!_model->hasCopyAction(index)) return;
+    QGuiApplication::clipboard()->setText(index.data(Qt::DisplayRole).toString());
+    // The view tells assistive technology of the changed description itself.
+    _model->markCopied(index);
+    if (fromKeyboard) {
+        const QRect button = copyButtonRect(index.row(), index.column());
+        QToolTip::showText(view()->viewport()->mapToGlobal(button.bottomLeft()), _copiedTooltip, view()->viewport(), {},
+                           2500);
+    }
+}
+
+QSize CopyInformationTable::sizeHint() const { return {kMinTableWidth, kHeadingHeight + kMaxBodyHeight + kScrollbarGutter}; }
+
+// The dialog may be short: the rows then scroll in less than their full height.
+QSize CopyInformationTable::minimumSizeHint() const { return {0, kHeadingHeight + kMinRowHeight}; }
+
+void CopyInformationTable::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeViewport();
+}
+
+void CopyInformationTable::placeViewport() {
+    // The table stands at the top of its place, as tall as its rows up to the cap.
+    _viewport->setOfferedHeight(height());
+    _viewport->setGeometry(0, 0, width(), _viewport->height());
 }
 
 }  // namespace shelvora
