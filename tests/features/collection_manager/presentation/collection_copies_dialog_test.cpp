@@ -460,7 +460,7 @@ TEST(CopyInformationTableTest, RowsTakeTheirHeightUpToTheCapUnderTheHeading) {
         int body;
     };
     for (const Case c : {Case{0, 700, 58}, Case{1, 700, 76}, Case{3, 700, 228}, Case{4, 700, 304}, Case{5, 700, 360},
-                         Case{40, 700, 360}, Case{40, 250, 250 - 48}}) {
+                         Case{40, 700, 360}, Case{40, 250, 250 - 48}, Case{4, 250, 250 - 48}}) {
         SCOPED_TRACE(c.rows);
         CopyInformationTable table;
         // Wider than the table: no horizontal bar or gutter under the rows.
