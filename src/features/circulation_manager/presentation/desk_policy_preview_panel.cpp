@@ -1,6 +1,7 @@
 #include "features/circulation_manager/presentation/desk_policy_preview_panel.h"
 
 #include <QColor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -97,8 +98,7 @@ void DeskPolicyPreviewPanel::showItems(const std::vector<Json>& items) {
                                   this);
         reason->setObjectName(QStringLiteral("desk-policy-preview-reason"));
         reason->setWordWrap(true);
-        // Qt::AlignTrailing keeps the reason on the end side in right-to-left layouts too.
-        reason->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+        reason->setAlignment(reasonAlignment());
         reason->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 700; font-size: 12px; }")
                                   .arg(QLatin1String(policyItemAllowed(item) ? kWarningColour : kBlockedColour)));
         line->addWidget(name, 0);
@@ -106,6 +106,21 @@ void DeskPolicyPreviewPanel::showItems(const std::vector<Json>& items) {
         _rows->addLayout(line);
     }
     setVisible(!items.empty());
+}
+
+// A wrapped label takes its direction from its own text, so an English warning on an Arabic desk
+// would drift to the start side: the end side is set absolutely from the panel's direction.
+Qt::Alignment DeskPolicyPreviewPanel::reasonAlignment() const {
+    const Qt::Alignment end = layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+    return Qt::AlignAbsolute | end | Qt::AlignVCenter;
+}
+
+void DeskPolicyPreviewPanel::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() != QEvent::LayoutDirectionChange) return;
+    for (QLabel* reason : findChildren<QLabel*>(QStringLiteral("desk-policy-preview-reason"))) {
+        reason->setAlignment(reasonAlignment());
+    }
 }
 
 }  // namespace shelvora

@@ -31,7 +31,12 @@ public:
 
     void showItems(const std::vector<nlohmann::ordered_json>& items);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    Qt::Alignment reasonAlignment() const;
+
     QVBoxLayout* _rows = nullptr;
 };
 

@@ -467,8 +467,15 @@ TEST_F(CirculationManagerPageTest, InRenewModeThePolicyPanelListsTheLoansThatNee
                                        }));
 
     LocalizationScope::setLanguage("ar");
+    page->setLayoutDirection(Qt::RightToLeft);
     processEventsFor(20);
     EXPECT_EQ(policyPanelLines(panel).at(1), "ACC-3 | محظور بموجب قواعد الإعارة | red");
+    // An English warning on a right-to-left desk still stands at the end side (the left).
+    const auto reasons = panel->findChildren<QLabel*>(QStringLiteral("desk-policy-preview-reason"));
+    ASSERT_FALSE(reasons.isEmpty());
+    EXPECT_TRUE(reasons.front()->alignment().testFlag(Qt::AlignLeft));
+    EXPECT_TRUE(reasons.front()->alignment().testFlag(Qt::AlignAbsolute));
+    page->setLayoutDirection(Qt::LeftToRight);
     LocalizationScope::setLanguage("en");
     processEventsFor(20);
 
