@@ -1,11 +1,12 @@
 // The circulation desk's queue and dialogs with sample data, for looking at them in each theme and
 // language.
 //   circulation_desk_gallery [--theme light|dark] [--lang en|bn|ar]
-//                            [--scene desk|narrow|settings|scanner|queue|cards|return|fine|approval]
+//                            [--scene desk|narrow|settings|scanner|renew|queue|cards|return|fine|approval]
 //                            [--width px] [--grab out.png]
 // desk: the whole desk page with a member's card and two copies queued for issue (--width sets the
 // window's width); narrow: the same at 640 across; settings: the desk settings dialog over the
-// desk; scanner: the camera scanner over the desk; queue: the return queue as a table with ready and
+// desk; scanner: the camera scanner over the desk; renew: the renew desk with the policy panel
+// listing the loans that are blocked or come with warnings; queue: the return queue as a table with ready and
 // blocked rows, covers shown; cards: the same queue on a narrow desk; return: the return resolution
 // dialog of a damaged copy; fine: the renewal-fine dialog; approval: the special lending approval.
 // Without --grab the window stays open.
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
     parser.addOptions({{"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"},
-                       {"scene", "desk, narrow, settings, scanner, queue, cards, return, fine or approval", "scene",
+                       {"scene", "desk, narrow, settings, scanner, renew, queue, cards, return, fine or approval", "scene",
                         "queue"},
                        {"width", "window width of the desk scenes", "pixels", "1280"}});
     parser.process(app);
@@ -186,7 +187,8 @@ int main(int argc, char** argv) {
     LocalizationScope::setLanguage(language);
 
     if (scene == QLatin1String("desk") || scene == QLatin1String("narrow") || scene == QLatin1String("settings") ||
-        scene == QLatin1String("scanner")) {
+        scene == QLatin1String("scanner") || scene == QLatin1String("renew")) {
+        const bool renew = scene == QLatin1String("renew");
         testing::IsolatedDataFolder folder;
         testing::AppConfigFakes fakes;
         AppConfig config(fakes.dependencies());
@@ -202,9 +204,18 @@ int main(int argc, char** argv) {
             return Json{{"issuedToday", 42}, {"returnedToday", 37}, {"activeLoans", 1204}, {"overdue", 88},
                         {"reservations", 19}, {"finesCollectedToday", 350.5}};
         };
-        service->onLookupMembers = [](const std::string&, const std::string&) {
-            return std::vector<Json>{galleryDeskMember()};
+        service->onLookupMembers = [renew](const std::string&, const std::string&) {
+            Json member = galleryDeskMember();
+            if (renew) {
+                member["activeLoanItems"].push_back(
+                    galleryLoan("t3", "Pather Panchali", "ACC-00122", "2026-12-28T10:00:00Z", "issued", 0));
+                member["activeLoanItems"].push_back(
+                    galleryLoan("t4", "A Suitable Boy", "ACC-00131", "2026-12-30T10:00:00Z", "issued", 0));
+                member["activeLoans"] = 4;
+            }
+            return std::vector<Json>{member};
         };
+        if (renew) service->storedDeskPreferences = Json{{"mode", "renew"}};
         const std::vector<Json> shelf{galleryDeskCopy("c-31", "B-031", "A Suitable Boy", "Vikram Seth", "823.914 SET"),
                                       galleryDeskCopy("c-32", "B-032", "Midnight's Children", "Salman Rushdie",
                                                       "823.914 RUS")};
@@ -216,6 +227,16 @@ int main(int argc, char** argv) {
             return rows;
         };
         service->onPreviewPolicy = [](const Json& body) {
+            if (body["action"] == "renew") {
+                return Json{{"items", Json::array({
+                    Json{{"copyId", "c-t1"}, {"allowed", true}, {"dueAt", "2027-01-07T10:00:00Z"}},
+                    Json{{"copyId", "c-t2"}, {"allowed", false},
+                         {"warnings", Json::array({"Overdue loans must be returned before renewal"})}},
+                    Json{{"copyId", "c-t3"}, {"allowed", false}, {"specialApprovalRequired", true}},
+                    Json{{"copyId", "c-t4"}, {"allowed", true}, {"dueAt", "2027-01-14T10:00:00Z"},
+                         {"warnings", Json::array({"Due date moved to the next open day"})}},
+                })}};
+            }
             const std::string copyId = body["copyIds"][0];
             return Json{{"items", Json::array({Json{{"copyId", copyId}, {"allowed", true},
                                                     {"dueAt", "2027-01-01T00:00:00Z"}}})}};
@@ -228,7 +249,7 @@ int main(int argc, char** argv) {
         CirculationManagerPage page(config, "desk", std::move(options));
         page.setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
         const int width = scene == QLatin1String("narrow") ? 640 : std::max(parser.value("width").toInt(), 360);
-        page.resize(width, scene == QLatin1String("narrow") ? 1500 : 1180);
+        page.resize(width, scene == QLatin1String("narrow") ? 1500 : renew ? 1320 : 1180);
         page.show();
         const auto type = [](DeskLookupBox* box, const QString& text) {
             box->field()->setFocus();
@@ -237,6 +258,7 @@ int main(int argc, char** argv) {
         };
         QTimer::singleShot(200, [&] {
             type(page.memberBox(), QStringLiteral("STU-2041"));
+            if (renew) return;
             QTimer::singleShot(200, [&] { type(page.itemBox(), QStringLiteral("B-031")); });
             QTimer::singleShot(400, [&] { type(page.itemBox(), QStringLiteral("B-032")); });
         });

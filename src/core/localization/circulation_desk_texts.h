@@ -34,7 +34,6 @@ struct CirculationDeskTexts {
     std::string_view itemHint;
     std::string_view itemHintReturn;
     std::string_view lookupSettings;
-    std::string_view scanWithCamera;
     std::string_view noMembersMatch;
     std::string_view unableToFindMember;
     std::string_view noLoansMatch;
@@ -281,6 +280,7 @@ struct CirculationDeskTexts {
     std::string_view specialApprovalTitle;
     std::string_view specialApprovalNote;
     std::string_view approvalReason;
+    std::string_view blockedByCirculationRules;
 };
 
 const CirculationDeskTexts& circulationDeskTextsEnglish();

@@ -24,7 +24,6 @@ const CirculationDeskTexts& circulationDeskTextsArabic() {
         .itemHint = "امسح الباركود أو رقم التزويد أو RFID أو العنوان...",
         .itemHintReturn = "امسح باركود المادة المُرجعة أو رقم التزويد أو RFID أو العنوان...",
         .lookupSettings = "إعدادات البحث",
-        .scanWithCamera = "المسح بالكاميرا",
         .noMembersMatch = "لا يوجد أعضاء يطابقون عوامل التصفية الحالية.",
         .unableToFindMember = "تعذّر العثور على العضو.",
         .noLoansMatch = "لا توجد إعارات نشطة أو متأخرة تطابق هذا البحث.",
@@ -260,6 +259,7 @@ const CirculationDeskTexts& circulationDeskTextsArabic() {
         .specialApprovalTitle = "موافقة إعارة خاصة",
         .specialApprovalNote = "يتطلب هذا العنصر موافقة قبل إعارته. أدخل سبب الموافقة للمتابعة.",
         .approvalReason = "سبب الموافقة",
+        .blockedByCirculationRules = "محظور بموجب قواعد الإعارة",
     };
     return kTexts;
 }

@@ -24,7 +24,6 @@ const CirculationDeskTexts& circulationDeskTextsBengali() {
         .itemHint = "বারকোড, অ্যাকসেশন, RFID বা শিরোনাম স্ক্যান করুন...",
         .itemHintReturn = "ফেরত আইটেমের বারকোড, অ্যাকসেশন, RFID বা শিরোনাম স্ক্যান করুন...",
         .lookupSettings = "অনুসন্ধান সেটিংস",
-        .scanWithCamera = "ক্যামেরা দিয়ে স্ক্যান করুন",
         .noMembersMatch = "বর্তমান অনুসন্ধান ফিল্টারে কোনো সদস্য মেলেনি।",
         .unableToFindMember = "সদস্য খুঁজে পাওয়া যায়নি।",
         .noLoansMatch = "এই আইটেম অনুসন্ধানে কোনো চলমান বা মেয়াদোত্তীর্ণ ধার মেলেনি।",
@@ -260,6 +259,7 @@ const CirculationDeskTexts& circulationDeskTextsBengali() {
         .specialApprovalTitle = "বিশেষ ধার অনুমোদন",
         .specialApprovalNote = "ইস্যু করার আগে এই আইটেমটির অনুমোদন প্রয়োজন। চালিয়ে যেতে অনুমোদনের কারণ লিখুন।",
         .approvalReason = "অনুমোদনের কারণ",
+        .blockedByCirculationRules = "সার্কুলেশন নিয়মে অবরুদ্ধ",
     };
     return kTexts;
 }

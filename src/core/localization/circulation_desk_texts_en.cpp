@@ -26,7 +26,6 @@ const CirculationDeskTexts& circulationDeskTextsEnglish() {
         .itemHint = "Scan barcode, accession, RFID, or title...",
         .itemHintReturn = "Scan returned item barcode, accession, RFID, or title...",
         .lookupSettings = "Lookup settings",
-        .scanWithCamera = "Scan with camera",
         .noMembersMatch = "No members match the current search filters.",
         .unableToFindMember = "Unable to find member.",
         .noLoansMatch = "No active or overdue loans match this item search.",
@@ -262,6 +261,7 @@ const CirculationDeskTexts& circulationDeskTextsEnglish() {
         .specialApprovalTitle = "Special lending approval",
         .specialApprovalNote = "This item requires approval before it can be issued. Enter the approval reason to continue.",
         .approvalReason = "Approval reason",
+        .blockedByCirculationRules = "Blocked by circulation rules",
     };
     return kTexts;
 }

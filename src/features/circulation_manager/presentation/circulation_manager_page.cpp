@@ -28,6 +28,7 @@
 #include "features/circulation_manager/presentation/circulation_history_view.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 #include "features/circulation_manager/presentation/desk_member_card.h"
+#include "features/circulation_manager/presentation/desk_policy_preview_panel.h"
 #include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
@@ -185,6 +186,8 @@ void CirculationManagerPage::build() {
     _queueTable = new DeskQueueTable(std::move(queueActions), itemSurface);
     itemColumn->addWidget(_queueTable);
     itemColumn->addWidget(_queueCards);
+    _policyPanel = new DeskPolicyPreviewPanel(itemSurface);
+    itemColumn->addWidget(_policyPanel);
     WidthWatch::follow(itemSurface, [this, itemColumn](int width) {
         const QMargins margins = itemColumn->contentsMargins();
         fitQueueToWidth(width - margins.left() - margins.right());
@@ -220,9 +223,9 @@ void CirculationManagerPage::retranslate() {
     const std::string& mode = _preferences.mode();
     const bool loansMode = mode == "return" || mode == "renew";
     _memberBox->setTexts(deskPageText(texts.memberLookup), deskPageText(loansMode ? texts.memberHintOptional : texts.memberHint),
-                         deskPageText(texts.lookupSettings), deskPageText(texts.scanWithCamera));
+                         deskPageText(texts.lookupSettings), deskPageText(texts.scanTitle));
     _itemBox->setTexts(deskPageText(texts.itemLookup), deskPageText(mode == "return" ? texts.itemHintReturn : texts.itemHint),
-                       deskPageText(texts.lookupSettings), deskPageText(texts.scanWithCamera));
+                       deskPageText(texts.lookupSettings), deskPageText(texts.scanTitle));
 }
 
 void CirculationManagerPage::changeEvent(QEvent* event) {

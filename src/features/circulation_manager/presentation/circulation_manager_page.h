@@ -38,6 +38,7 @@ class CirculationService;
 class DeskLookupBox;
 class DeskMemberCard;
 class DeskMemberRenewalDialog;
+class DeskPolicyPreviewPanel;
 class DeskQueueCards;
 class DeskQueueTable;
 class DeskRowLook;
@@ -117,6 +118,8 @@ public:
     // The queue as cards, shown instead of the table while less than 720 is available for it.
     DeskQueueCards* queueCards() const { return _queueCards; }
     bool queueAsCards() const { return _queueAsCards; }
+    // Under the queue in renew mode: the loans the policy blocks or warns about.
+    DeskPolicyPreviewPanel* policyPreviewPanel() const { return _policyPanel; }
     void fitQueueToWidth(int available);
     QPushButton* actionButton() const { return _actionButton; }
     QPushButton* clearButton() const { return _clearButton; }
@@ -254,6 +257,7 @@ private:
     DeskQueueTable* _queueTable = nullptr;
     DeskQueueCards* _queueCards = nullptr;
     bool _queueAsCards = false;
+    DeskPolicyPreviewPanel* _policyPanel = nullptr;
     QPushButton* _clearButton = nullptr;
     QPushButton* _actionButton = nullptr;
     QTimer* _feedbackTimer = nullptr;

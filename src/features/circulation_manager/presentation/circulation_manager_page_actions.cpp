@@ -23,6 +23,7 @@
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/circulation_manager/presentation/circulation_records_view.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
+#include "features/circulation_manager/presentation/desk_policy_preview_panel.h"
 #include "features/circulation_manager/presentation/desk_queue_cards.h"
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
@@ -125,6 +126,7 @@ void CirculationManagerPage::refreshQueue() {
         _queueCards->hide();
         _queueTable->showQueue(_deskQueue, mode, rowLook(), _busy, showCover);
     }
+    _policyPanel->showItems(policyAttentionItems(_renewEligibility));
     const bool loansMode = mode == "return" || mode == "renew";
     _clearButton->setText(deskActionText(loansMode ? texts.clearSelection : texts.clearQueue));
     _clearButton->setEnabled(!_busy && (loansMode ? std::any_of(_deskQueue.begin(), _deskQueue.end(),

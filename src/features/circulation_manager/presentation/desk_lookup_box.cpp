@@ -1,5 +1,6 @@
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 #include <algorithm>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
+#include "features/auth/presentation/sign_in_icons.h"
 
 namespace shelvora {
 
@@ -24,19 +27,26 @@ DeskLookupBox::DeskLookupBox(const QString& objectName, Actions actions, QWidget
     _label->setFixedWidth(108);
     _field = new QLineEdit(this);
     _field->setObjectName(objectName + QStringLiteral("-field"));
-    _field->setClearButtonEnabled(true);
     _field->setMinimumHeight(44);
+    const QColor iconColour(0x64, 0x74, 0x8b);
+    _field->addAction(ControlIcons::icon(ControlIcons::search(18, iconColour)), QLineEdit::LeadingPosition);
+    if (_actions.onCamera) {
+        // The camera sits inside the field at its end, before the clear button joins it.
+        _cameraAction = _field->addAction(ControlIcons::icon(SignInIcons::camera(18, iconColour)), QLineEdit::TrailingPosition);
+        _cameraAction->setObjectName(objectName + QStringLiteral("-camera"));
+        connect(_cameraAction, &QAction::triggered, this, [this] { _actions.onCamera(); });
+        for (QObject* shown : _cameraAction->associatedObjects()) {
+            if (auto* button = qobject_cast<QToolButton*>(shown)) {
+                button->setObjectName(objectName + QStringLiteral("-camera"));
+                _camera = button;
+            }
+        }
+    }
+    _field->setClearButtonEnabled(true);
     _settings = new QToolButton(this);
     _settings->setObjectName(objectName + QStringLiteral("-settings"));
     _settings->setText(QStringLiteral("\u2699"));
     _settings->setAutoRaise(true);
-    if (_actions.onCamera) {
-        _camera = new QToolButton(this);
-        _camera->setObjectName(objectName + QStringLiteral("-camera"));
-        _camera->setText(QStringLiteral("\U0001F4F7"));
-        _camera->setAutoRaise(true);
-        connect(_camera, &QToolButton::clicked, this, [this] { _actions.onCamera(); });
-    }
     _message = new QLabel(this);
     _message->setObjectName(objectName + QStringLiteral("-message"));
     _message->setWordWrap(true);
@@ -65,7 +75,10 @@ void DeskLookupBox::setTexts(const QString& label, const QString& hint, const QS
     _label->setText(label);
     _field->setPlaceholderText(hint);
     _settings->setToolTip(settingsTip);
-    if (_camera) _camera->setToolTip(cameraTip);
+    if (_cameraAction) {
+        _cameraAction->setToolTip(cameraTip);
+        _cameraAction->setText(cameraTip);
+    }
 }
 
 void DeskLookupBox::setMessage(const QString& message) {
@@ -88,14 +101,13 @@ void DeskLookupBox::resizeEvent(QResizeEvent* event) {
 // From 860 wide everything stands on one line; narrower, the message gets a line of its own,
 // indented under the field.
 void DeskLookupBox::arrange() {
-    for (QWidget* part : std::initializer_list<QWidget*>{_label, _field, _settings, _camera, _message}) {
+    for (QWidget* part : std::initializer_list<QWidget*>{_label, _field, _settings, _message}) {
         if (part) _grid->removeWidget(part);
     }
     int column = 0;
     _grid->addWidget(_label, 0, column++);
     _grid->addWidget(_field, 0, column++);
     _grid->addWidget(_settings, 0, column++);
-    if (_camera) _grid->addWidget(_camera, 0, column++);
     if (_wide) {
         _grid->addWidget(_message, 0, column, Qt::AlignVCenter);
         _grid->setColumnStretch(1, 0);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -11,8 +12,8 @@ class QGridLayout;
 
 namespace shelvora {
 
-// One lookup box of the desk: label, text field, settings and camera buttons and the message
-// under it. Enter with text submits it (a scanner types digits and Enter); Enter on an empty box
+// One lookup box of the desk: label, text field (a search mark in front, the camera button at its
+// end), settings button and the message under it. Enter with text submits it (a scanner types digits and Enter); Enter on an empty box
 // runs the empty-submit action when there is one.
 class DeskLookupBox : public QWidget {
     Q_OBJECT
@@ -34,7 +35,9 @@ public:
 
     QLineEdit* field() const { return _field; }
     QToolButton* settingsButton() const { return _settings; }
+    // The camera button inside the field; none without a camera action.
     QToolButton* cameraButton() const { return _camera; }
+    QAction* cameraAction() const { return _cameraAction; }
     QLabel* messageLabel() const { return _message; }
 
 protected:
@@ -48,6 +51,7 @@ private:
     QLabel* _label = nullptr;
     QLineEdit* _field = nullptr;
     QToolButton* _settings = nullptr;
+    QAction* _cameraAction = nullptr;
     QToolButton* _camera = nullptr;
     QLabel* _message = nullptr;
     bool _wide = false;

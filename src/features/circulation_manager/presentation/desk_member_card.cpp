@@ -24,6 +24,8 @@
 namespace shelvora {
 namespace {
 
+constexpr int kReservationsMinimumWidth = 900;
+
 using Json = nlohmann::ordered_json;
 
 QString deskCardText(std::string_view text) { return LocalizationScope::text(text); }
@@ -315,7 +317,7 @@ QWidget* DeskMemberCard::reservationsTab(const Json& member, const Context& cont
     if (reservations.empty()) return deskCardLine(deskCardText(texts.noReservations), "desk-member-no-reservations");
     auto* table = deskCardTable({deskCardText(texts.bookTitle), deskCardText(texts.accession), deskCardText(texts.reservationDate),
                              deskCardText(texts.status), deskCardText(texts.available), deskCardText(texts.dueDate)},
-                            static_cast<int>(reservations.size()), "desk-member-reservations");
+                            static_cast<int>(reservations.size()), "scan-desk-reservations-horizontal-scroll");
     for (int r = 0; r < static_cast<int>(reservations.size()); ++r) {
         const Json& entry = reservations[static_cast<std::size_t>(r)];
         const QString status = deskCardValue(entry, {"status"}).toLower();
@@ -332,6 +334,10 @@ QWidget* DeskMemberCard::reservationsTab(const Json& member, const Context& cont
                                            Json(desk_status::firstText(entry, {"pickupExpiresAt"}))))));
     }
     table->resizeColumnsToContents();
+    // The columns span at least 900, so a narrow card scrolls them sideways.
+    int spanned = 0;
+    for (int c = 0; c < table->columnCount(); ++c) spanned += table->columnWidth(c);
+    if (spanned < kReservationsMinimumWidth) table->setColumnWidth(0, table->columnWidth(0) + kReservationsMinimumWidth - spanned);
     return table;
 }
 

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -21,6 +24,7 @@
 #include "features/circulation_manager/presentation/desk_lookup_selection_dialog.h"
 #include "features/circulation_manager/presentation/desk_member_card.h"
 #include "features/circulation_manager/presentation/desk_member_renewal_dialog.h"
+#include "features/circulation_manager/presentation/desk_policy_preview_panel.h"
 #include "features/circulation_manager/presentation/desk_settings_dialog.h"
 #include "features/circulation_manager/presentation/desk_sounds.h"
 #include "features/circulation_manager/presentation/desk_summary_tiles.h"
@@ -412,6 +416,158 @@ TEST_F(CirculationManagerPageTest, TheCameraScannerReportsMissingCamerasAndCodes
     processEventsFor(50);
     EXPECT_EQ(page->itemBox()->field()->text(), "typed");
     EXPECT_TRUE(service->bodiesOf("lookupCopies").empty());
+}
+
+// The policy panel's lines as "label | reason | colour".
+std::vector<std::string> policyPanelLines(DeskPolicyPreviewPanel* panel) {
+    const auto names = panel->findChildren<QLabel*>(QStringLiteral("desk-policy-preview-item"));
+    const auto reasons = panel->findChildren<QLabel*>(QStringLiteral("desk-policy-preview-reason"));
+    std::vector<std::string> lines;
+    for (qsizetype i = 0; i < names.size() && i < reasons.size(); ++i) {
+        const QString style = reasons[i]->styleSheet();
+        const std::string colour = style.contains(QStringLiteral("#D32F2F")) ? "red"
+                                   : style.contains(QStringLiteral("#EF6C00")) ? "orange" : "?";
+        lines.push_back(names[i]->text().toStdString() + " | " + reasons[i]->text().toStdString() + " | " + colour);
+    }
+    return lines;
+}
+
+TEST_F(CirculationManagerPageTest, InRenewModeThePolicyPanelListsTheLoansThatNeedALook) {
+    Json member = deskCard("96001", "Policy Reader");
+    member["activeLoanItems"] = Json::array({
+        Json{{"id", "t1"}, {"copyId", "c1"}, {"title", "Dune"}},
+        Json{{"id", "t2"}, {"copyId", "c2"}, {"title", "Emma"}},
+        Json{{"id", "t3"}, {"copyId", "c3"}, {"accessionNumber", "ACC-3"}},
+        Json{{"id", "t4"}, {"copyId", "c4"}, {"title", "Kim"}},
+        Json{{"id", "t5"}, {"copyId", "c5"}, {"title", " null "}},
+    });
+    directory = {member};
+    service->storedDeskPreferences = Json{{"mode", "renew"}};
+    service->onPreviewPolicy = [](const Json&) {
+        return Json{{"items", Json::array({
+            Json{{"copyId", "c1"}, {"allowed", true}, {"warnings", Json::array()}},
+            Json{{"copyId", "c2"}, {"allowed", false}, {"warnings", Json::array({"Renewal limit reached", "  "})}},
+            // Needs an approval the desk cannot give while renewing: blocked, with no reason of its own.
+            Json{{"copyId", "c3"}, {"allowed", false}, {"specialApprovalRequired", true}},
+            Json{{"copyId", "c4"}, {"allowed", true}, {"warnings", Json::array({"Due on a holiday"})}},
+            Json{{"copyId", "c5"}, {"allowed", false}, {"matchedExceptionRule", "Exam hold"}},
+        })}};
+    };
+    open();
+    DeskPolicyPreviewPanel* panel = page->policyPreviewPanel();
+    EXPECT_FALSE(panel->isVisible());
+    scan(page->memberBox()->field(), "96001");
+    ASSERT_TRUE(processEventsUntil([&] { return page->renewEligibility().has_value(); }));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(policyPanelLines(panel), (std::vector<std::string>{
+                                           "Emma | Renewal limit reached | red",
+                                           "ACC-3 | Blocked by circulation rules | red",
+                                           "Kim | Due on a holiday | orange",
+                                           "Item | Exam hold | red",
+                                       }));
+
+    LocalizationScope::setLanguage("ar");
+    page->setLayoutDirection(Qt::RightToLeft);
+    processEventsFor(20);
+    EXPECT_EQ(policyPanelLines(panel).at(1), "ACC-3 | محظور بموجب قواعد الإعارة | red");
+    // An English warning on a right-to-left desk still stands at the end side (the left).
+    const auto reasons = panel->findChildren<QLabel*>(QStringLiteral("desk-policy-preview-reason"));
+    ASSERT_FALSE(reasons.isEmpty());
+    EXPECT_TRUE(reasons.front()->alignment().testFlag(Qt::AlignLeft));
+    EXPECT_TRUE(reasons.front()->alignment().testFlag(Qt::AlignAbsolute));
+    page->setLayoutDirection(Qt::LeftToRight);
+    LocalizationScope::setLanguage("en");
+    processEventsFor(20);
+
+    // Removing a loan drops the policy answer, and with it the panel.
+    page->removeQueueEntry(0);
+    processEventsFor(20);
+    EXPECT_FALSE(page->renewEligibility().has_value());
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(CirculationManagerPageTest, AnIssueRefusalStaysUnderTheItemBoxWithoutThePolicyPanel) {
+    directory = {deskCard("97001", "Issue Reader")};
+    service->onLookupCopies = [](const std::string&) {
+        return std::vector<Json>{Json{{"copyId", "c-9"}, {"accessionNumber", "ACC-9"}, {"title", "Emma"},
+                                      {"catalogId", "cat-emma"}, {"status", "available"}}};
+    };
+    service->onPreviewPolicy = [](const Json&) {
+        return Json{{"items", Json::array({Json{{"copyId", "c-9"}, {"allowed", false}, {"warnings", Json::array({"Fines unpaid"})}}})}};
+    };
+    open();
+    scan(page->memberBox()->field(), "97001");
+    ASSERT_TRUE(processEventsUntil([&] { return page->selectedMember().has_value(); }));
+    scan(page->itemBox()->field(), "ACC-9");
+    ASSERT_TRUE(processEventsUntil([&] { return !page->itemBox()->message().isEmpty(); }));
+    EXPECT_EQ(page->itemBox()->message(), "Fines unpaid");
+    EXPECT_TRUE(page->deskQueue().empty());
+    EXPECT_FALSE(page->policyPreviewPanel()->isVisible());
+}
+
+TEST_F(CirculationManagerPageTest, TheItemCameraButtonSitsInTheFieldAndItsCodeIsAdmittedOnce) {
+    directory = {deskCard("91001", "Camera Borrower")};
+    service->onLookupCopies = [](const std::string& query) {
+        std::vector<Json> rows;
+        if (query == "ACC-7") {
+            rows.push_back(Json{{"copyId", "c-7"}, {"accessionNumber", "ACC-7"}, {"title", "Dune"},
+                                {"catalogId", "cat-dune"}, {"status", "available"}});
+        }
+        return rows;
+    };
+    service->onPreviewPolicy = [](const Json& body) {
+        return Json{{"items", Json::array({Json{{"copyId", body["copyIds"][0]}, {"allowed", true}, {"dueAt", "2027-02-01"}}})}};
+    };
+    cameras->script.picture = deskPngPicture();
+    decoder->text = " ACC-7\t";
+    open();
+    page->updateSetting("globalIgnoreDuplicateScans", false);
+    scan(page->memberBox()->field(), "91001");
+    ASSERT_TRUE(processEventsUntil([&] { return page->selectedMember().has_value(); }));
+
+    QToolButton* camera = page->itemBox()->cameraButton();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->parentWidget(), page->itemBox()->field());
+    EXPECT_EQ(camera->toolTip(), "Scan barcode or QR code with camera");
+    camera->click();
+    DeskCodeScannerDialog* dialog = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (dialog = page->findChild<DeskCodeScannerDialog*>()) && !dialog->busy(); }));
+    dialog->scanButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return page->deskQueue().size() == 1 && !page->admitting(); }));
+    processEventsFor(100);
+    ASSERT_EQ(page->deskQueue().size(), 1U);
+    EXPECT_EQ(page->deskQueue()[0]["copyId"], "c-7");
+    EXPECT_EQ(page->deskQueue()[0]["returnDate"], "2027-02-01");
+    EXPECT_EQ(service->bodiesOf("lookupCopies").size(), 1U);
+    EXPECT_EQ(service->bodiesOf("previewPolicy").size(), 1U);
+    EXPECT_TRUE(page->itemBox()->message().isEmpty());
+}
+
+TEST_F(CirculationManagerPageTest, TheReservationsTableScrollsSidewaysUnderItsKey) {
+    Json member = deskCard("82001", "Reserving Reader");
+    member["activeReservationItems"] = Json::array(
+        {Json{{"title", "Kim"}, {"accessionNumber", "R-1"}, {"status", "queued"}, {"reservationDate", "2026-03-01T10:00:00Z"}},
+         Json{{"title", "Middlemarch"}, {"barcode", "R-2"}, {"status", "Ready_For_Pickup"},
+              {"pickupExpiresAt", "2026-03-09T10:00:00Z"}}});
+    directory = {member};
+    open();
+    page->resize(1000, 900);
+    scan(page->memberBox()->field(), "82001");
+    ASSERT_TRUE(processEventsUntil([&] { return page->memberCard()->tabs() != nullptr; }));
+    page->memberCard()->tabs()->setCurrentIndex(2);
+    auto* area = page->memberCard()->findChild<QTableWidget*>(QStringLiteral("scan-desk-reservations-horizontal-scroll"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return area->isVisible() && area->horizontalScrollBar()->maximum() > 0; }));
+    EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_LE(area->maximumHeight(), 154);
+    int spanned = 0;
+    for (int c = 0; c < area->columnCount(); ++c) spanned += area->columnWidth(c);
+    EXPECT_GE(spanned, 900);
+    EXPECT_EQ(area->item(0, 5)->text(), "-");
+    EXPECT_EQ(area->item(1, 3)->text(), "ready_for_pickup");
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    EXPECT_GT(area->horizontalScrollBar()->value(), 0);
+    EXPECT_GT(area->horizontalHeader()->offset(), 0);
 }
 
 }  // namespace SHELVORA_UNIT_ID
