@@ -41,9 +41,13 @@ struct MemberCatalogueTexts {
 
     // Request review panels and the registrations photo
     std::string_view memberNumber, updated, requestHistory, historyTruncated, noHistory, viewMemberDetails,
-        noSubject, photo, loading;
+        noSubject, photo, loading, copy, copied, requestedLibrary;
 };
 
 const MemberCatalogueTexts& memberCatalogueTexts(AppLanguage language);
+
+// The plan editor's caption of a rule in the language; `english` (the rule table's own caption)
+// for English and for a key the catalogue does not know.
+std::string_view membershipRuleCaption(std::string_view ruleKey, std::string_view english, AppLanguage language);
 
 }  // namespace shelvora
