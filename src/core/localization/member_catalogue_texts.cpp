@@ -136,6 +136,21 @@ constexpr MemberCatalogueTexts kMemberCatalogueArabic{
     "رقم العضو", "آخر تحديث", "سجل الطلب", "يُعرض أحدث سجل للطلب.", "لا يتوفر سجل لهذا الطلب.",
     "عرض تفاصيل العضو", "طلبات خدمة الأعضاء", "الصورة", "جارٍ التحميل...", "نسخ", "تم النسخ", "المكتبة المطلوبة"};
 
+struct ServiceRequestLabel {
+    std::string_view value, bengali, arabic;
+};
+
+constexpr std::array<ServiceRequestLabel, 8> kServiceRequestLabels{{
+    {"enquiry", "গ্রন্থাগারিককে জিজ্ঞাসা", "اسأل أمين المكتبة"},
+    {"title_request", "বই কেনার অনুরোধ", "طلب عنوان"},
+    {"interlibrary_loan", "আন্তঃগ্রন্থাগার ধার", "الإعارة بين المكتبات"},
+    {"clearance", "ছাড়পত্র বা বকেয়া-মুক্তির অনুরোধ", "طلب براءة ذمة"},
+    {"submitted", "জমা দেওয়া হয়েছে", "مُرسل"},
+    {"in_review", "পর্যালোচনাধীন", "قيد المراجعة"},
+    {"resolved", "সমাধান হয়েছে", "تمت المعالجة"},
+    {"declined", "প্রত্যাখ্যাত", "مرفوض"},
+}};
+
 struct MembershipRuleCaption {
     std::string_view key, bengali, arabic;
 };
@@ -190,6 +205,14 @@ const MemberCatalogueTexts& memberCatalogueTexts(AppLanguage language) {
         case AppLanguage::English: break;
     }
     return kMemberCatalogueEnglish;
+}
+
+std::string_view serviceRequestLabel(std::string_view value, std::string_view english, AppLanguage language) {
+    if (language == AppLanguage::English) return english;
+    for (const auto& row : kServiceRequestLabels) {
+        if (row.value == value) return language == AppLanguage::Bengali ? row.bengali : row.arabic;
+    }
+    return english;
 }
 
 std::string_view membershipRuleCaption(std::string_view ruleKey, std::string_view english, AppLanguage language) {

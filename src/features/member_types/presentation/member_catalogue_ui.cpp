@@ -76,7 +76,7 @@ void showCatalogueMessage(QLabel* label, const QString& success, const QString& 
 QWidget* makeCatalogueIdentity(const QString& name, const QString& code) {
     auto* cell = new QWidget;
     auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(12, 6, 8, 6);
+    column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(2);
     column->addStretch(1);
     auto* title = new QLabel(name, cell);
@@ -100,7 +100,8 @@ QWidget* makeCatalogueIdentity(const QString& name, const QString& code) {
 QWidget* makeCatalogueText(const QString& text, int maxLines) {
     auto* cell = new QWidget;
     auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(8, 6, 8, 6);
+    // No start margin: the text lines up with its column's title.
+    column->setContentsMargins(0, 6, 0, 6);
     auto* label = new QLabel(cell);
     label->setObjectName(QStringLiteral("catalogue-cell-text"));
     label->setAlignment(readingSideAlignment());
@@ -168,6 +169,10 @@ SmallDataTable* makeCatalogueTable(const CatalogueTableShape& shape, std::vector
     }
     SmallDataTableOptions options;
     options.columns = shape.columns;
+    // Column titles start on the reading side, as the cells under them do.
+    for (SmallDataColumn& column : options.columns) {
+        if (column.alignment == (Qt::AlignLeading | Qt::AlignVCenter)) column.alignment = readingSideAlignment();
+    }
     options.minTableWidth = shape.minTableWidth;
     options.rowHeight = shape.rowHeight;
     options.compactBreakpoint = shape.compactBreakpoint;

@@ -39,6 +39,19 @@ using Json = nlohmann::ordered_json;
 using T = MemberCatalogueTexts;
 namespace Requests = ServiceRequestRules;
 
+// A request type's or status's label in the interface language.
+QString requestTypeText(std::string_view type) {
+    const std::string english = Requests::typeLabel(type);
+    const std::string_view shown = serviceRequestLabel(type, english, LocalizationScope::current().language());
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+QString requestStatusText(std::string_view status) {
+    const std::string english = Requests::statusLabel(status);
+    const std::string_view shown = serviceRequestLabel(status, english, LocalizationScope::current().language());
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
 QString requestField(const Json& request, const char* key) {
     if (!request.is_object() || !request.contains(key) || !request[key].is_string()) return QStringLiteral("—");
     const QString text = QString::fromStdString(request[key].get<std::string>()).trimmed();
@@ -121,7 +134,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
     auto* title = new QLabel(catalogueText(&T::reviewRequest));
     AppTheme::setTextRole(title, TextRole::TitleLarge);
     titleRow->addWidget(title);
-    auto* chip = new QLabel(QString::fromStdString(Requests::statusLabel(request.value("status", std::string()))));
+    auto* chip = new QLabel(requestStatusText(request.value("status", std::string())));
     chip->setObjectName(QStringLiteral("service-request-status-chip"));
     chip->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);color:#0f766e;border-radius:10px;"
                                        "padding:2px 10px;font-weight:800;}"));
@@ -155,7 +168,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
     };
     value(&T::member, requestField(request, "memberName"));
     value(&T::memberNumber, requestField(request, "memberNumber"));
-    value(&T::requestType, QString::fromStdString(Requests::typeLabel(request.value("type", std::string()))));
+    value(&T::requestType, requestTypeText(request.value("type", std::string())));
     value(&T::library, requestField(request, "libraryName"));
     value(&T::submitted, requestTime(request, "createdAt", config));
     value(&T::updated, requestTime(request, "updatedAt", config));
@@ -190,7 +203,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
         QVBoxLayout* entryContent = nullptr;
         auto* box = reviewPanel({}, &entryContent);
         auto* line = new QHBoxLayout;
-        auto* status = new QLabel(QString::fromStdString(Requests::statusLabel(entry.value("status", std::string()))));
+        auto* status = new QLabel(requestStatusText(entry.value("status", std::string())));
         status->setStyleSheet(QStringLiteral("font-weight:800;"));
         line->addWidget(status);
         line->addStretch(1);
@@ -213,7 +226,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
     if (state.editable) {
         auto* status = new QComboBox;
         for (const char* option : {"in_review", "resolved", "declined"}) {
-            status->addItem(QString::fromStdString(Requests::statusLabel(option)), QString::fromLatin1(option));
+            status->addItem(requestStatusText(option), QString::fromLatin1(option));
         }
         status->setCurrentIndex(status->findData(QString::fromStdString(state.status)));
         auto* reply = new QPlainTextEdit(QString::fromStdString(state.reply));
@@ -396,12 +409,12 @@ MemberServiceRequestsPage::MemberServiceRequestsPage(AppConfig& config, std::fun
     _typeSelect = new QComboBox;
     _typeSelect->addItem(catalogueText(&T::allRequestTypes), QString());
     for (const char* type : {"enquiry", "title_request", "interlibrary_loan", "clearance"}) {
-        _typeSelect->addItem(QString::fromStdString(Requests::typeLabel(type)), QString::fromLatin1(type));
+        _typeSelect->addItem(requestTypeText(type), QString::fromLatin1(type));
     }
     _statusSelect = new QComboBox;
     _statusSelect->addItem(catalogueText(&T::allStatuses), QString());
     for (const char* status : {"submitted", "in_review", "resolved", "declined"}) {
-        _statusSelect->addItem(QString::fromStdString(Requests::statusLabel(status)), QString::fromLatin1(status));
+        _statusSelect->addItem(requestStatusText(status), QString::fromLatin1(status));
     }
     const auto chosen = [this](QComboBox* box, std::string& filter) {
         connect(box, &QComboBox::activated, this, [this, box, &filter](int index) {
@@ -522,7 +535,7 @@ void MemberServiceRequestsPage::rebuildTable() {
                      {catalogueText(&T::subject), 220},   {catalogueText(&T::library), 170},
                      {catalogueText(&T::status), 140},    {catalogueText(&T::submitted), 170},
                      {catalogueText(&T::actions), 90, Qt::AlignCenter}};
-    shape.rowHeight = 76;
+    shape.rowHeight = 84;
     std::vector<CatalogueTableRow> rows;
     const std::vector<Json> none;
     for (const Json& request : _page ? _page->items : none) {
@@ -542,10 +555,10 @@ void MemberServiceRequestsPage::rebuildTable() {
         }
         CatalogueTableRow row;
         row.cells = {memberCell(request),
-                     makeCatalogueText(QString::fromStdString(Requests::typeLabel(request.value("type", std::string())))),
+                     makeCatalogueText(requestTypeText(request.value("type", std::string())), 2),
                      makeCatalogueText(requestField(request, "subject"), 2),
                      makeCatalogueText(requestField(request, "libraryName")),
-                     makeCataloguePill(QString::fromStdString(Requests::statusLabel(status)),
+                     makeCataloguePill(requestStatusText(status),
                                        status == "resolved"                             ? CataloguePillTone::Teal
                                        : status == "submitted" || status == "in_review" ? CataloguePillTone::Amber
                                                                                         : CataloguePillTone::Slate),
@@ -564,7 +577,7 @@ QWidget* MemberServiceRequestsPage::memberCell(const Json& request) {
     auto* cell = new QWidget;
     cell->setObjectName(QStringLiteral("service-request-member"));
     auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(16, 4, 8, 4);
+    line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(10);
     auto* avatar = new QLabel(cell);
     avatar->setObjectName(QStringLiteral("service-request-member-photo"));
@@ -599,9 +612,8 @@ QWidget* MemberServiceRequestsPage::memberCell(const Json& request) {
         copy.tooltip = catalogueText(&T::copy);
         copy.copiedTooltip = catalogueText(&T::copied);
         copy.feedbackMs = 2500;
-        auto* button = new CopyIconButton(number, copy, cell);
-        button->setObjectName(QStringLiteral("service-request-member-copy"));
-        badge->addWidget(button);
+        // The button keeps its own object name: its look is tied to it.
+        badge->addWidget(new CopyIconButton(number, copy, cell), 0, Qt::AlignVCenter);
         badge->addStretch(1);
         text->addLayout(badge);
     }

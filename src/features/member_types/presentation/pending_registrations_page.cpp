@@ -389,7 +389,7 @@ void PendingRegistrationsPage::rebuildTable() {
         CatalogueTableRow row;
         auto* photo = new QWidget;
         auto* photoLine = new QHBoxLayout(photo);
-        photoLine->setContentsMargins(16, 0, 0, 0);
+        photoLine->setContentsMargins(0, 0, 0, 0);
         photoLine->addWidget(photoCell(registrationCell(record, "profile_image_url")), 0, Qt::AlignLeading | Qt::AlignVCenter);
         auto* applicant = makeCatalogueText(registrationCell(record, "name"), 3);
         applicant->findChild<QLabel*>()->setStyleSheet(QStringLiteral("font-weight:700;"));

@@ -201,6 +201,21 @@ TEST(MembershipPlanRuleCaptions, EveryShownRuleHasItsOwnBengaliAndArabicCaption)
     EXPECT_EQ(membershipRuleCaption("retired_rule", "Retired", AppLanguage::Arabic), "Retired");
 }
 
+
+TEST(MembershipPlanRuleCaptions, ServiceRequestTypesAndStatusesReadInEveryLanguage) {
+    for (const char* value : {"enquiry", "title_request", "interlibrary_loan", "clearance", "submitted", "in_review",
+                              "resolved", "declined"}) {
+        EXPECT_EQ(serviceRequestLabel(value, "English", AppLanguage::English), "English");
+        for (const auto language : {AppLanguage::Bengali, AppLanguage::Arabic}) {
+            const std::string_view label = serviceRequestLabel(value, "English", language);
+            EXPECT_FALSE(label.empty()) << value;
+            EXPECT_NE(label, "English") << value;
+        }
+    }
+    // A type the catalogue does not know keeps the label it was given.
+    EXPECT_EQ(serviceRequestLabel("book_club", "book club", AppLanguage::Bengali), "book club");
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -26,6 +26,7 @@
 #include "core/services/interfaces/pending_registration_service.h"
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/operational_table_view.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/dashboard/presentation/main_page_header.h"
@@ -434,7 +435,7 @@ TEST_F(MemberCataloguePagesTest, TheRequestMemberCellShowsTheNameAndACopyableMem
     auto* number = first->findChild<QLabel*>(QStringLiteral("service-request-member-number"));
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->text(), QStringLiteral("STU-0042"));
-    auto* copy = first->findChild<CopyIconButton*>(QStringLiteral("service-request-member-copy"));
+    auto* copy = first->findChild<CopyIconButton*>();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->toolTip(), QStringLiteral("Copy"));
     copy->click();
@@ -452,6 +453,32 @@ TEST_F(MemberCataloguePagesTest, TheRequestMemberCellShowsTheNameAndACopyableMem
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->items().size(), 1u);
     EXPECT_EQ(menu->items()[0]->label, QStringLiteral("Review request"));
+}
+
+TEST_F(MemberCataloguePagesTest, ThePlanEditorCaptionsItsRulesInTheInterfaceLanguage) {
+    LocalizationScope::setLanguage("ar");
+    Library main;
+    main.id = "lib-1";
+    main.name = "Main";
+    MembershipPlanDialog dialog(MembershipPlanEditorState(std::nullopt, "local-organization", {main}, std::nullopt),
+                                QStringLiteral("$"));
+    ASSERT_NE(dialog.ruleToggle("unlimited_borrowing"), nullptr);
+    EXPECT_EQ(dialog.ruleToggle("unlimited_borrowing")->text(), QStringLiteral("إعارة غير محدودة"));
+    QStringList captions;
+    for (auto* label : dialog.ruleField("borrow_limit")->parentWidget()->findChildren<QLabel*>()) captions << label->text();
+    EXPECT_EQ(captions, QStringList{QStringLiteral("الحد الأقصى للإعارة")});
+    // Money rules carry the currency after their caption.
+    captions.clear();
+    for (auto* label : dialog.ruleField("registration_fee")->parentWidget()->findChildren<QLabel*>()) captions << label->text();
+    EXPECT_EQ(captions, QStringList{QStringLiteral("رسوم التسجيل ($)")});
+    // The library chips: the active library is chosen at the start and can be unchosen.
+    QPushButton* chip = dialog.libraryChip("lib-1");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->isCheckable());
+    EXPECT_TRUE(chip->isChecked());
+    chip->click();
+    EXPECT_FALSE(chip->isChecked());
+    EXPECT_TRUE(dialog.state().libraryIds.empty());
 }
 
 nlohmann::ordered_json reviewRequestJson(bool withHistory) {
