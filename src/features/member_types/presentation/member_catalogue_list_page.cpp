@@ -143,6 +143,8 @@ void MemberCatalogueListPage::showRows(std::vector<CatalogueTableRow> rows, cons
     _table = makeCatalogueTable(_shape, std::move(rows), emptyText, _tableArea);
     _table->setObjectName(_tableName);
     _tableHost->addWidget(_table);
+    // Shown now, not when the layout gets to it, so the page never stands without its list.
+    _table->show();
 }
 
 std::string MemberCatalogueListPage::statusChoice() const {

@@ -571,6 +571,8 @@ void MemberServiceRequestsPage::rebuildTable() {
     _table = makeCatalogueTable(shape, std::move(rows), empty, _tableHost->parentWidget());
     _table->setObjectName(QStringLiteral("service-request-table"));
     _tableHost->addWidget(_table);
+    // Shown now, not when the layout gets to it, so the page never stands without its list.
+    _table->show();
 }
 
 QWidget* MemberServiceRequestsPage::memberCell(const Json& request) {

@@ -405,6 +405,8 @@ void PendingRegistrationsPage::rebuildTable() {
     _table = makeCatalogueTable(table, std::move(rows), catalogueText(&T::registrationsEmpty), _tableArea);
     _table->setObjectName(QStringLiteral("pending-registration-table"));
     _tableHost->addWidget(_table);
+    // Shown now, not when the layout gets to it, so the page never stands without its list.
+    _table->show();
 }
 
 QWidget* PendingRegistrationsPage::actionMenu(const Json& record) {

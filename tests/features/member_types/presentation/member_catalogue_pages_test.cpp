@@ -246,7 +246,9 @@ TEST_F(MemberCataloguePagesTest, ALibraryChangeReloadsBothListsOnceAfterTheFrame
     MemberTypesPage typesPage(*config, [] {}, services);
     MembershipPlansPage plansPage(*config, [] {}, services);
     typesPage.show();
-    ASSERT_TRUE(processEventsUntil([&] { return !typesPage.isLoading() && !plansPage.isLoading(); }));
+    // The header's own library settling reloads the list once; the count starts after it.
+    settle(typesPage);
+    ASSERT_TRUE(processEventsUntil([&] { return !plansPage.isLoading(); }));
     QThreadPool::globalInstance()->waitForDone();
     testing::processEventsFor(20);
     const int before = types->reads;
