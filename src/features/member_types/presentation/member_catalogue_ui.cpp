@@ -322,32 +322,93 @@ QWidget* makeCatalogueActionMenu(TableActionItems items, const QString& rowTitle
     return cell;
 }
 
-QPushButton* makeCatalogueChip(const QString& label, bool selected, QWidget* parent) {
-    auto* chip = new QPushButton(label, parent);
-    chip->setCheckable(true);
-    chip->setChecked(selected);
-    chip->setAutoDefault(false);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+namespace {
+
+// A checkable pill (a chip) or a wide box (a tile) with a check mark while selected.
+QPushButton* makeCatalogueChoice(const QString& label, bool selected, bool tile, QWidget* parent) {
+    auto* choice = new QPushButton(label, parent);
+    choice->setCheckable(true);
+    choice->setChecked(selected);
+    choice->setAutoDefault(false);
+    choice->setCursor(Qt::PointingHandCursor);
+    choice->setSizePolicy(tile ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
     const bool dark = AppTheme::isDarkActive();
     const QString teal = dark ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e");
     const QString border = dark ? QStringLiteral("#2E394D") : QStringLiteral("#CBD5E1");
     const QString text = dark ? QStringLiteral("#E2E8F0") : QStringLiteral("#334155");
-    chip->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 14px;"
-                       " padding: 4px 12px; min-height: 18px; font-weight: 600; }"
+    // A tile's caption starts on the reading side ("left" is mirrored in right-to-left); a chip's is
+    // centred.
+    const QString align = tile ? QStringLiteral("left") : QStringLiteral("center");
+    const QString shape = tile ? QStringLiteral("border-radius: 12px; padding: 10px 14px; min-height: 22px;"
+                                                " background: rgba(100,116,139,0.07);")
+                               : QStringLiteral("border-radius: 14px; padding: 4px 12px; min-height: 18px;");
+    const QString focusPadding = tile ? QStringLiteral("9px 13px") : QStringLiteral("3px 11px");
+    choice->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; %4 font-weight: 600;"
+                       " text-align: %5; }"
                        " QPushButton:checked { background: rgba(20,184,166,0.16); color: %3; border-color: %3; }"
                        " QPushButton:disabled { color: rgba(100,116,139,0.55); border-color: rgba(100,116,139,0.25); }"
                        " QPushButton:checked:disabled { color: %3; background: rgba(20,184,166,0.10); }"
-                       " QPushButton:focus { border: 2px solid %3; padding: 3px 11px; }")
-            .arg(text, border, teal));
-    // The check mark follows the state.
-    const auto mark = [chip, teal] {
-        chip->setIcon(chip->isChecked() ? ControlIcons::icon(ControlIcons::check(14, QColor(teal))) : QIcon());
+                       " QPushButton:focus { border: 2px solid %3; padding: %6; }")
+            .arg(text, border, teal, shape, align, focusPadding));
+    // The check mark follows the state (a tile draws its own mark).
+    if (!tile) {
+        const auto mark = [choice, teal] {
+            choice->setIcon(choice->isChecked() ? ControlIcons::icon(ControlIcons::check(14, QColor(teal))) : QIcon());
+        };
+        QObject::connect(choice, &QPushButton::toggled, choice, mark);
+        mark();
+    }
+    return choice;
+}
+
+}  // namespace
+
+QPushButton* makeCatalogueChip(const QString& label, bool selected, QWidget* parent) {
+    return makeCatalogueChoice(label, selected, false, parent);
+}
+
+QPushButton* makeCatalogueTile(const QString& label, bool on, QWidget* parent) {
+    // The caption and the mark are labels of their own, so both start on the reading side in
+    // either direction; the button's own text stays empty.
+    QPushButton* tile = makeCatalogueChoice(QString(), on, true, parent);
+    tile->setAccessibleName(label);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(10);
+    auto* mark = new QLabel(tile);
+    mark->setObjectName(QStringLiteral("catalogue-tile-mark"));
+    auto* caption = new QLabel(label, tile);
+    caption->setObjectName(QStringLiteral("catalogue-tile-caption"));
+    caption->setAlignment(readingSideAlignment());
+    for (QLabel* part : {mark, caption}) part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(mark);
+    row->addWidget(caption, 1);
+    const bool dark = AppTheme::isDarkActive();
+    const QColor teal = dark ? QColor(0x5e, 0xea, 0xd4) : QColor(0x0f, 0x76, 0x6e);
+    const QString text = dark ? QStringLiteral("#E2E8F0") : QStringLiteral("#334155");
+    // A check mark and teal while on; an empty box while off, so the tile reads as a switch.
+    const auto follow = [tile, mark, caption, teal, text] {
+        const bool checked = tile->isChecked();
+        if (checked) {
+            mark->setPixmap(ControlIcons::check(16, teal));
+        } else {
+            QPixmap box(32, 32);
+            box.fill(Qt::transparent);
+            QPainter painter(&box);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(0x94, 0xa3, 0xb8), 3));
+            painter.drawRoundedRect(QRectF(4, 4, 24, 24), 6, 6);
+            painter.end();
+            box.setDevicePixelRatio(2.0);
+            mark->setPixmap(box);
+        }
+        caption->setStyleSheet(QStringLiteral("color:%1;font-weight:600;background:transparent;")
+                                   .arg(checked ? teal.name() : text));
     };
-    QObject::connect(chip, &QPushButton::toggled, chip, mark);
-    mark();
-    return chip;
+    QObject::connect(tile, &QPushButton::toggled, tile, follow);
+    follow();
+    return tile;
 }
 
 CatalogueEditorTabs::CatalogueEditorTabs(const QString& semanticLabel, QWidget* parent) : QWidget(parent) {

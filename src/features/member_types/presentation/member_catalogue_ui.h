@@ -121,6 +121,10 @@ QPushButton* addCatalogueDialogHeader(QDialog* dialog, QBoxLayout* column, const
 // change and is off.
 QPushButton* makeCatalogueChip(const QString& label, bool selected, QWidget* parent = nullptr);
 
+// A switch of the plan editor: a tile as wide as its column, its caption on the reading side,
+// with a check mark and a teal highlight while on.
+QPushButton* makeCatalogueTile(const QString& label, bool on, QWidget* parent = nullptr);
+
 // The editors' tabs: the shared strip of section chips (it scrolls sideways, also by dragging)
 // over the open tab's content.
 class CatalogueEditorTabs : public QWidget {

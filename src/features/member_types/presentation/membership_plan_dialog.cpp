@@ -142,11 +142,9 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
         const QString label = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
         QWidget* control = nullptr;
         if (spec.kind == PlanRules::RuleKind::Toggle) {
-            auto* toggle = new QCheckBox(label);
-            toggle->setLayoutDirection(layoutDirection());
+            auto* toggle = makeCatalogueTile(label, _state.rules.toggles[key]);
             toggle->setObjectName(QString::fromStdString("rule-" + key));
-            toggle->setChecked(_state.rules.toggles[key]);
-            connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
+            connect(toggle, &QPushButton::toggled, this, [this, key](bool on) {
                 _state.rules.toggles[key] = on;
                 refresh();
             });
@@ -198,7 +196,7 @@ QLineEdit* MembershipPlanDialog::ruleField(const std::string& key) const {
     return found == _fields.end() ? nullptr : found->second;
 }
 
-QCheckBox* MembershipPlanDialog::ruleToggle(const std::string& key) const {
+QPushButton* MembershipPlanDialog::ruleToggle(const std::string& key) const {
     const auto found = _toggles.find(key);
     return found == _toggles.end() ? nullptr : found->second;
 }

@@ -9,7 +9,6 @@
 
 #include "features/member_types/domain/membership_plan_editor_state.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -37,7 +36,7 @@ public:
     QPushButton* saveButton() const { return _saveButton; }
     QLabel* errorLabel() const { return _error; }
     QLineEdit* ruleField(const std::string& key) const;
-    QCheckBox* ruleToggle(const std::string& key) const;
+    QPushButton* ruleToggle(const std::string& key) const;
     QPushButton* libraryChip(const std::string& id) const;
     QLineEdit* nameField() const { return _name; }
     QLineEdit* codeField() const { return _code; }
@@ -62,7 +61,7 @@ private:
     QLineEdit* _description = nullptr;
     QComboBox* _status = nullptr;
     std::map<std::string, QLineEdit*> _fields;
-    std::map<std::string, QCheckBox*> _toggles;
+    std::map<std::string, QPushButton*> _toggles;
     std::map<std::string, QPushButton*> _chips;
     QLabel* _error = nullptr;
     QPushButton* _saveButton = nullptr;

@@ -465,7 +465,15 @@ TEST_F(MemberCataloguePagesTest, ThePlanEditorCaptionsItsRulesInTheInterfaceLang
     MembershipPlanDialog dialog(MembershipPlanEditorState(std::nullopt, "local-organization", {main}, std::nullopt),
                                 QStringLiteral("$"));
     ASSERT_NE(dialog.ruleToggle("unlimited_borrowing"), nullptr);
-    EXPECT_EQ(dialog.ruleToggle("unlimited_borrowing")->text(), QStringLiteral("إعارة غير محدودة"));
+    auto* caption = dialog.ruleToggle("unlimited_borrowing")->findChild<QLabel*>(QStringLiteral("catalogue-tile-caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("إعارة غير محدودة"));
+    // A switch is a tile: tapping it turns unlimited borrowing on, and the limit can no longer change.
+    EXPECT_FALSE(dialog.ruleField("borrow_limit")->isReadOnly());
+    dialog.ruleToggle("unlimited_borrowing")->click();
+    EXPECT_TRUE(dialog.ruleToggle("unlimited_borrowing")->isChecked());
+    EXPECT_TRUE(dialog.ruleField("borrow_limit")->isReadOnly());
+    EXPECT_EQ(dialog.ruleField("borrow_limit")->text(), QStringLiteral("6"));
     QStringList captions;
     for (auto* label : dialog.ruleField("borrow_limit")->parentWidget()->findChildren<QLabel*>()) captions << label->text();
     EXPECT_EQ(captions, QStringList{QStringLiteral("الحد الأقصى للإعارة")});
