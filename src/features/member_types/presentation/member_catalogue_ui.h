@@ -21,11 +21,8 @@ class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QStackedWidget;
-class QTableWidgetItem;
-class QToolButton;
 class QWidget;
 
 #include <functional>

@@ -7,13 +7,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QProgressBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
