@@ -1,7 +1,8 @@
 // The member types and plans pages (wide and narrow) and their two editors with sample data, for
 // looking at them and for screenshots. Not a test; nothing is stored.
 //   member_types_gallery [--scene types|plans|types-narrow|plans-narrow|type-editor|type-fields|type-custom|
-//                         plan-editor|plan-borrowing] [--theme light|dark] [--lang en|bn|ar] [--grab out.png]
+//                         plan-editor|plan-borrowing|registrations|registrations-narrow|requests]
+//                        [--theme light|dark] [--lang en|bn|ar] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTabWidget>
@@ -13,9 +14,13 @@
 #include "core/services/implementations/sqlite/member_type_templates.h"
 #include "core/services/interfaces/member_type_service.h"
 #include "core/services/interfaces/membership_plan_service.h"
+#include "core/services/interfaces/member_service_request_service.h"
+#include "core/services/interfaces/pending_registration_service.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
+#include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/member_types/presentation/member_type_dialog.h"
+#include "features/member_types/presentation/member_requests_pages.h"
 #include "features/member_types/presentation/member_types_page.h"
 #include "features/member_types/presentation/membership_plan_dialog.h"
 #include "features/member_types/presentation/membership_plans_page.h"
@@ -113,13 +118,65 @@ public:
     void deleteMembershipPlan(const std::string&) override {}
 };
 
+class GalleryRegistrations final : public PendingRegistrationService {
+public:
+    PendingRegistrationListResult getPendingRegistrations(const std::string&, const std::string&) override {
+        using Json = nlohmann::ordered_json;
+        PendingRegistrationListResult result;
+        result.registrations = {
+            Json{{"id", "r1"}, {"name", "Nadia Islam"}, {"email", "nadia.islam@example.org"}, {"dialing_code", "+880"},
+                 {"phone", "1711 204 118"}, {"gender", "Female"}, {"dob", "2001-04-09"},
+                 {"address", "12 Lake Road, Dhanmondi"}, {"requested_library_name", "Main Library"},
+                 {"message", "I would like to borrow for my thesis on river ecology."}},
+            Json{{"id", "r2"}, {"name", "Karim Ahmed"}, {"email", "karim@example.org"}, {"gender", "Male"},
+                 {"dob", "1998-11-30"}, {"address", "4 Station Road"}, {"requested_library_name", "Riverside Branch"},
+                 {"message", "Evening reader."}},
+            Json{{"id", "r3"}, {"name", "Walk-in applicant"}, {"message", "Registered at the desk."}}};
+        result.settings = {{"allow_public_registration", true}};
+        return result;
+    }
+    void approve(const std::string&, const nlohmann::ordered_json&) override {}
+    void reject(const std::string&, const std::string&) override {}
+    nlohmann::ordered_json getSettings(const std::string&) override { return nlohmann::ordered_json::object(); }
+    nlohmann::ordered_json saveSettings(const nlohmann::ordered_json& settings, const std::string&) override {
+        return settings;
+    }
+};
+
+class GalleryRequests final : public MemberServiceRequestService {
+public:
+    MemberServiceRequestPage list(const std::string&, int, const std::string&, const std::string&,
+                                  const std::string&) override {
+        using Json = nlohmann::ordered_json;
+        MemberServiceRequestPage page;
+        page.items = {
+            Json{{"id", "q1"}, {"memberName", "Rina Das"}, {"memberNumber", "STU-0042"}, {"type", "enquiry"},
+                 {"status", "submitted"}, {"subject", "Opening hours during the exam weeks"},
+                 {"libraryName", "Main Library"}, {"createdAt", "2026-12-14T09:20:00Z"},
+                 {"actions", {{"canReview", true}, {"canDelete", true}}}},
+            Json{{"id", "q2"}, {"memberName", "Tanvir Hasan"}, {"memberNumber", "TCH-0007"}, {"type", "title_request"},
+                 {"status", "in_review"}, {"subject", "Please buy: Gitanjali (Visva-Bharati edition)"},
+                 {"libraryName", "Riverside Branch"}, {"createdAt", "2026-12-12T15:05:00Z"}},
+            Json{{"id", "q3"}, {"type", "clearance"}, {"status", "resolved"}, {"subject", "No-dues certificate"},
+                 {"libraryName", "Main Library"}, {"createdAt", "2026-12-01T11:45:00Z"}}};
+        page.total = 3;
+        return page;
+    }
+    nlohmann::ordered_json review(const nlohmann::ordered_json& request, const std::string&, const std::string&,
+                                  const std::string&, const std::string&) override {
+        return request;
+    }
+    void remove(const nlohmann::ordered_json&, const std::string&, const std::string&, const std::string&) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOptions({{"scene", "types, plans, types-narrow, plans-narrow, type-editor, type-fields, type-custom, "
-                                 "plan-editor or plan-borrowing", "scene", "types"},
+                                 "plan-editor, plan-borrowing, registrations, registrations-narrow or requests",
+                        "scene", "types"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"}});
@@ -145,7 +202,18 @@ int main(int argc, char** argv) {
     library->libraries = {main, branch};
 
     std::unique_ptr<QWidget> shown;
-    if (scene.startsWith(QLatin1String("type-"))) {
+    if (scene.startsWith(QLatin1String("registrations")) || scene == QLatin1String("requests")) {
+        config.setMode(AppMode::Cloud);
+        MemberRequestServices services;
+        services.registrations = [] { return std::make_shared<GalleryRegistrations>(); };
+        services.requests = [] { return std::make_shared<GalleryRequests>(); };
+        if (scene == QLatin1String("requests")) {
+            shown = std::make_unique<MemberServiceRequestsPage>(config, [] {}, nullptr, services);
+        } else {
+            shown = std::make_unique<PendingRegistrationsPage>(config, [] {}, nullptr, services);
+        }
+        shown->resize(scene.endsWith(QLatin1String("-narrow")) ? 600 : 1380, 800);
+    } else if (scene.startsWith(QLatin1String("type-"))) {
         const bool isNew = scene == QLatin1String("type-editor");
         std::optional<MemberType> edited;
         if (!isNew) edited = galleryType("t1", "Student", "STUDENT", "student", true);

@@ -1,5 +1,7 @@
 #include "core/localization/member_catalogue_texts.h"
 
+#include <array>
+
 namespace shelvora {
 
 namespace {
@@ -50,7 +52,7 @@ constexpr MemberCatalogueTexts kMemberCatalogueEnglish{
     "The service request could not be deleted. Refresh the list and try again.",
     // Request review panels and the registrations photo
     "Member ID", "Updated", "Request history", "Showing the latest request history.",
-    "No request history is available.", "View member details", "Member service requests", "Photo", "Loading..."};
+    "No request history is available.", "View member details", "Member service requests", "Photo", "Loading...", "Copy", "Copied", "Requested Library"};
 
 constexpr MemberCatalogueTexts kMemberCatalogueBengali{
     "রিফ্রেশ", "খুঁজুন", "সব অবস্থা", "সক্রিয়", "নিষ্ক্রিয়", "অবস্থা", "কার্যক্রম", "অডিট ইতিহাস", "সক্রিয় করুন",
@@ -92,7 +94,7 @@ constexpr MemberCatalogueTexts kMemberCatalogueBengali{
     "সেবা অনুরোধ মুছে ফেলা যায়নি। তালিকা রিফ্রেশ করে আবার চেষ্টা করুন।",
     // Request review panels and the registrations photo
     "সদস্য আইডি", "হালনাগাদ", "অনুরোধের ইতিহাস", "অনুরোধের সাম্প্রতিক ইতিহাস দেখানো হচ্ছে।",
-    "অনুরোধের কোনো ইতিহাস নেই।", "সদস্যের বিবরণ দেখুন", "সদস্য সেবা অনুরোধ", "ছবি", "লোড হচ্ছে..."};
+    "অনুরোধের কোনো ইতিহাস নেই।", "সদস্যের বিবরণ দেখুন", "সদস্য সেবা অনুরোধ", "ছবি", "লোড হচ্ছে...", "কপি করুন", "কপি হয়েছে", "অনুরোধকৃত লাইব্রেরি"};
 
 constexpr MemberCatalogueTexts kMemberCatalogueArabic{
     "تحديث", "بحث", "جميع الحالات", "نشط", "غير نشط", "الحالة", "الإجراءات", "سجل التدقيق", "تفعيل", "إلغاء التفعيل",
@@ -132,7 +134,67 @@ constexpr MemberCatalogueTexts kMemberCatalogueArabic{
     "تعذر حذف طلب الخدمة. حدّث القائمة وحاول مرة أخرى.",
     // Request review panels and the registrations photo
     "رقم العضو", "آخر تحديث", "سجل الطلب", "يُعرض أحدث سجل للطلب.", "لا يتوفر سجل لهذا الطلب.",
-    "عرض تفاصيل العضو", "طلبات خدمة الأعضاء", "الصورة", "جارٍ التحميل..."};
+    "عرض تفاصيل العضو", "طلبات خدمة الأعضاء", "الصورة", "جارٍ التحميل...", "نسخ", "تم النسخ", "المكتبة المطلوبة"};
+
+struct ServiceRequestLabel {
+    std::string_view value, bengali, arabic;
+};
+
+constexpr std::array<ServiceRequestLabel, 8> kServiceRequestLabels{{
+    {"enquiry", "গ্রন্থাগারিককে জিজ্ঞাসা", "اسأل أمين المكتبة"},
+    {"title_request", "বই কেনার অনুরোধ", "طلب عنوان"},
+    {"interlibrary_loan", "আন্তঃগ্রন্থাগার ধার", "الإعارة بين المكتبات"},
+    {"clearance", "ছাড়পত্র বা বকেয়া-মুক্তির অনুরোধ", "طلب براءة ذمة"},
+    {"submitted", "জমা দেওয়া হয়েছে", "مُرسل"},
+    {"in_review", "পর্যালোচনাধীন", "قيد المراجعة"},
+    {"resolved", "সমাধান হয়েছে", "تمت المعالجة"},
+    {"declined", "প্রত্যাখ্যাত", "مرفوض"},
+}};
+
+struct MembershipRuleCaption {
+    std::string_view key, bengali, arabic;
+};
+
+constexpr std::array<MembershipRuleCaption, 38> kMembershipRuleCaptions{{
+    {"duration_days", "মেয়াদ (দিন)", "مدة العضوية (بالأيام)"},
+    {"grace_days", "অতিরিক্ত সময় (দিন)", "فترة السماح"},
+    {"auto_renewal", "স্বয়ংক্রিয় নবায়ন", "التجديد التلقائي"},
+    {"registration_fee", "নিবন্ধন ফি", "رسوم التسجيل"},
+    {"membership_fee", "সদস্যপদ ফি", "رسوم العضوية"},
+    {"renewal_fee", "নবায়ন ফি", "رسوم التجديد"},
+    {"security_deposit", "জামানত", "مبلغ التأمين"},
+    {"refundable_deposit", "ফেরতযোগ্য জামানত", "تأمين قابل للاسترداد"},
+    {"fine_applicable", "জরিমানা প্রযোজ্য", "تطبيق الغرامات"},
+    {"late_fine_per_day", "দৈনিক বিলম্ব জরিমানা", "غرامة التأخير اليومية"},
+    {"maximum_fine_limit", "জরিমানার সর্বোচ্চ সীমা", "الحد الأقصى للغرامة"},
+    {"tax_applicable", "কর প্রযোজ্য", "تطبيق الضريبة"},
+    {"tax_percentage", "করের হার (%)", "نسبة الضريبة (%)"},
+    {"unlimited_borrowing", "সীমাহীন ধার", "إعارة غير محدودة"},
+    {"borrow_limit", "সর্বোচ্চ ধারের সীমা", "الحد الأقصى للإعارة"},
+    {"borrow_duration_days", "ধারের স্বাভাবিক মেয়াদ (দিন)", "مدة الإعارة الافتراضية (بالأيام)"},
+    {"unlimited_renewals_per_collection", "প্রতি উপকরণে সীমাহীন নবায়ন", "تجديد غير محدود لكل مادة"},
+    {"renewal_limit", "প্রতি উপকরণে নবায়নের সীমা", "حد التجديد لكل مادة"},
+    {"reservation_limit", "সংরক্ষণের সীমা", "حد الحجوزات"},
+    {"hold_reservation_days", "সংরক্ষিত উপকরণ ধরে রাখার দিন", "أيام الاحتفاظ بالمادة المحجوزة"},
+    {"allow_self_circulation", "স্ব-ইস্যু ও ফেরতের অনুমতি", "السماح بالإعارة الذاتية"},
+    {"general_collection_access", "সাধারণ সংগ্রহ", "المجموعة العامة"},
+    {"premium_collection_access", "বিশেষ সংগ্রহ", "المجموعة المميزة"},
+    {"rare_collection_access", "দুর্লভ সংগ্রহ", "المجموعة النادرة"},
+    {"research_collection_access", "গবেষণা সংগ্রহ", "مجموعة البحث"},
+    {"journal_access", "সাময়িকী পাঠের সুযোগ", "الوصول إلى الدوريات"},
+    {"ebook_access", "ই-বুক পাঠের সুযোগ", "الوصول إلى الكتب الإلكترونية"},
+    {"audiobook_access", "অডিওবুক শোনার সুযোগ", "الوصول إلى الكتب الصوتية"},
+    {"multimedia_access", "ভিডিও/মাল্টিমিডিয়ার সুযোগ", "الوصول إلى الفيديو والوسائط المتعددة"},
+    {"reference_only_access", "শুধু রেফারেন্স পাঠের সুযোগ", "الوصول إلى المراجع فقط"},
+    {"digital_library_access", "ডিজিটাল লাইব্রেরি", "المكتبة الرقمية"},
+    {"reading_room_access", "পাঠকক্ষ", "قاعة المطالعة"},
+    {"silent_zone_access", "নীরব পাঠ এলাকা", "المنطقة الهادئة"},
+    {"study_cabin_access", "পাঠ কেবিন", "مقصورة الدراسة"},
+    {"computer_wifi_access", "কম্পিউটার/ওয়াই-ফাই", "الحاسوب/الواي فاي"},
+    {"locker_facility", "লকার সুবিধা", "خدمة الخزائن"},
+    {"printing_photocopy_access", "মুদ্রণ/ফটোকপি", "الطباعة/النسخ"},
+    {"extended_hours_access", "বর্ধিত সময়ে প্রবেশ", "الساعات الممتدة"},
+}};
 
 }  // namespace
 
@@ -143,6 +205,22 @@ const MemberCatalogueTexts& memberCatalogueTexts(AppLanguage language) {
         case AppLanguage::English: break;
     }
     return kMemberCatalogueEnglish;
+}
+
+std::string_view serviceRequestLabel(std::string_view value, std::string_view english, AppLanguage language) {
+    if (language == AppLanguage::English) return english;
+    for (const auto& row : kServiceRequestLabels) {
+        if (row.value == value) return language == AppLanguage::Bengali ? row.bengali : row.arabic;
+    }
+    return english;
+}
+
+std::string_view membershipRuleCaption(std::string_view ruleKey, std::string_view english, AppLanguage language) {
+    if (language == AppLanguage::English) return english;
+    for (const auto& row : kMembershipRuleCaptions) {
+        if (row.key == ruleKey) return language == AppLanguage::Bengali ? row.bengali : row.arabic;
+    }
+    return english;
 }
 
 }  // namespace shelvora

@@ -41,9 +41,17 @@ struct MemberCatalogueTexts {
 
     // Request review panels and the registrations photo
     std::string_view memberNumber, updated, requestHistory, historyTruncated, noHistory, viewMemberDetails,
-        noSubject, photo, loading;
+        noSubject, photo, loading, copy, copied, requestedLibrary;
 };
 
 const MemberCatalogueTexts& memberCatalogueTexts(AppLanguage language);
+
+// The plan editor's caption of a rule in the language; `english` (the rule table's own caption)
+// for English and for a key the catalogue does not know.
+// A member service request's type or status label in the language ("enquiry", "in_review", ...);
+// `english` for English and for a value the catalogue does not know.
+std::string_view serviceRequestLabel(std::string_view value, std::string_view english, AppLanguage language);
+
+std::string_view membershipRuleCaption(std::string_view ruleKey, std::string_view english, AppLanguage language);
 
 }  // namespace shelvora

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,7 +15,6 @@
 #include "core/utils/text.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/reading_side.h"
-#include "core/widgets/width_watch.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 
 namespace shelvora {
@@ -62,43 +60,15 @@ MemberCatalogueListPage::MemberCatalogueListPage(AppConfig& config, std::functio
     _loadingCard->setAlignment(Qt::AlignCenter);
     column->addWidget(_loadingCard, 1);
 
-    _table = new QTableWidget(0, static_cast<int>(frame.columns.size()), this);
-    _table->setObjectName(frame.objectName + QStringLiteral("-table"));
-    _table->setHorizontalHeaderLabels(frame.columns);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->horizontalHeader()->setStretchLastSection(true);
-    _table->horizontalHeader()->setDefaultAlignment(readingSideAlignment());
-    // The menus stand centred in the last column, and so does its title.
-    if (auto* last = _table->horizontalHeaderItem(_table->columnCount() - 1)) last->setTextAlignment(Qt::AlignCenter);
-    _table->verticalHeader()->hide();
-    _table->verticalHeader()->setDefaultSectionSize(frame.rowHeight);
-    _table->setWordWrap(true);
-    _table->setShowGrid(false);
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setFocusPolicy(Qt::NoFocus);
-    for (int index = 0; index < frame.columnWidths.size(); ++index) _table->setColumnWidth(index, frame.columnWidths[index]);
-    column->addWidget(_table, 1);
-
-    if (frame.cardsBelow > 0) {
-        _cardsArea = new QScrollArea(this);
-        _cardsArea->setObjectName(frame.objectName + QStringLiteral("-cards"));
-        _cardsArea->setWidgetResizable(true);
-        _cardsArea->setFrameShape(QFrame::NoFrame);
-        _cardsHost = new QWidget;
-        auto* cards = new QVBoxLayout(_cardsHost);
-        cards->setContentsMargins(0, 0, 0, 0);
-        cards->setSpacing(10);
-        _cardsArea->setWidget(_cardsHost);
-        column->addWidget(_cardsArea, 1);
-        // The page's column decides: under the table's narrow width the cards stand in for it.
-        const int below = frame.cardsBelow;
-        WidthWatch::follow(this, [this, below](int width) {
-            const bool narrow = width - 32 < below;
-            if (narrow == _narrow) return;
-            _narrow = narrow;
-            render();
-        });
-    }
+    _shape = frame.table;
+    _tableName = frame.objectName + QStringLiteral("-table");
+    _tableArea = new QWidget(this);
+    _tableArea->setObjectName(frame.objectName + QStringLiteral("-table-area"));
+    _tableHost = new QVBoxLayout(_tableArea);
+    _tableHost->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_tableArea);
+    column->addStretch(1);
+    showRows({}, {});
 
     // The first key is only remembered; a later, different one reloads once the frame is drawn.
     _reloadKey = reloadKey();
@@ -159,22 +129,22 @@ void MemberCatalogueListPage::render() {
     showCatalogueButtonBusy(_refresh, _refreshing);
     _busyLine->setVisible(_busy);
     _loadingCard->setVisible(_loading);
-    _table->setVisible(!_loading && !showsCards());
-    if (_cardsArea) _cardsArea->setVisible(!_loading && showsCards());
+    _tableArea->setVisible(!_loading);
 }
 
-QVBoxLayout* MemberCatalogueListPage::clearedCards() {
-    auto* layout = static_cast<QVBoxLayout*>(_cardsHost->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        // A card's menu may be the caller: the card leaves the list now and is deleted later.
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
+void MemberCatalogueListPage::showRows(std::vector<CatalogueTableRow> rows, const QString& emptyText) {
+    if (_table) {
+        // A row's menu may be the caller: the old table leaves now and is deleted later.
+        _table->hide();
+        _tableHost->removeWidget(_table);
+        _table->setParent(nullptr);
+        _table->deleteLater();
     }
-    return layout;
+    _table = makeCatalogueTable(_shape, std::move(rows), emptyText, _tableArea);
+    _table->setObjectName(_tableName);
+    _tableHost->addWidget(_table);
+    // Shown now, not when the layout gets to it, so the page never stands without its list.
+    _table->show();
 }
 
 std::string MemberCatalogueListPage::statusChoice() const {

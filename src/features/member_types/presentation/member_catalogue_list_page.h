@@ -15,7 +15,6 @@ class QScrollArea;
 class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace shelvora {
 
@@ -34,7 +33,10 @@ public:
     QLineEdit* searchField() const { return _search; }
     AppSelectField<std::string>* statusFilter() const { return _statusFilter; }
     MainPageHeader* workspaceHeader() const { return _workspaceHeader; }
-    QTableWidget* table() const { return _table; }
+    // The list's table; replaced at every rebuild.
+    SmallDataTable* table() const { return _table; }
+    // The widget of a table cell, or null.
+    QWidget* cellWidget(int row, int column) const { return catalogueTableCell(_table, row, column); }
     QPushButton* addButton() const { return _add; }
     QPushButton* refreshButton() const { return _refresh; }
     QLabel* busyLine() const { return _busyLine; }
@@ -42,8 +44,7 @@ public:
     bool isLoading() const { return _loading; }
     bool isRefreshing() const { return _refreshing; }
     // The narrow layout: one card per entry in place of the table.
-    bool showsCards() const { return _cardsArea != nullptr && _narrow; }
-    QWidget* cardList() const { return _cardsHost; }
+    bool showsCards() const { return _table != nullptr && _table->showsCards(); }
 
     // Reads the list again; with `showLoading` the loading card stands in for the table meanwhile.
     virtual void load(bool showLoading = true) = 0;
@@ -56,13 +57,10 @@ protected:
         QString title;
         QString addLabel;
         QString searchHint;
-        QStringList columns;
-        QList<int> columnWidths;  // one per column; the last one stretches
-        int rowHeight = 64;
-        QString iconKey;          // the sidebar's icon of the page
+        CatalogueTableShape table;
+        QString iconKey;  // the sidebar's icon of the page
         int filterNarrowBelow = 720;
         int statusSelectWidth = 240;  // 0: the search field takes twice the select's share
-        int cardsBelow = 0;           // table width under which cards replace it; 0: never
     };
 
     MemberCatalogueListPage(AppConfig& config, std::function<void()> onClose, MemberCatalogueServices services,
@@ -71,8 +69,8 @@ protected:
     // Fills the table (and the cards, when the page has them) from the page's list; called after
     // every change the page shows.
     virtual void rebuildTable() = 0;
-    // The cards' column, emptied: pages with cards add one per entry, then a stretch.
-    QVBoxLayout* clearedCards();
+    // Puts a new table with these rows (or the empty text) in place of the old one.
+    void showRows(std::vector<CatalogueTableRow> rows, const QString& emptyText);
 
     // Every message set clears the other one.
     void setMessages(const QString& success, const QString& error);
@@ -103,7 +101,6 @@ private:
     bool _refreshing = false;
     QString _success, _error;
     std::string _reloadKey;
-    bool _narrow = false;
     MainPageHeader* _workspaceHeader = nullptr;
     QLabel* _count = nullptr;
     QPushButton* _refresh = nullptr;
@@ -113,9 +110,11 @@ private:
     QLabel* _message = nullptr;
     QLabel* _busyLine = nullptr;
     QLabel* _loadingCard = nullptr;
-    QTableWidget* _table = nullptr;
-    QScrollArea* _cardsArea = nullptr;
-    QWidget* _cardsHost = nullptr;
+    CatalogueTableShape _shape;
+    QString _tableName;
+    QVBoxLayout* _tableHost = nullptr;
+    QWidget* _tableArea = nullptr;
+    SmallDataTable* _table = nullptr;
 };
 
 }  // namespace shelvora

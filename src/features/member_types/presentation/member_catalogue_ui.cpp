@@ -1,22 +1,26 @@
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QDialog>
 #include <QGridLayout>
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
-#include <QTableWidgetItem>
-#include <QToolButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
 #include "core/theme/app_theme.h"
 #include "core/services/backend/backend_manager.h"
+#include "core/api/remote_image_bytes.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/operational_table_view.h"
 #include "core/widgets/width_watch.h"
 #include "core/widgets/reading_side.h"
 
@@ -70,7 +74,7 @@ void showCatalogueMessage(QLabel* label, const QString& success, const QString& 
 QWidget* makeCatalogueIdentity(const QString& name, const QString& code) {
     auto* cell = new QWidget;
     auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(12, 6, 8, 6);
+    column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(2);
     column->addStretch(1);
     auto* title = new QLabel(name, cell);
@@ -91,10 +95,126 @@ QWidget* makeCatalogueIdentity(const QString& name, const QString& code) {
     return cell;
 }
 
-QTableWidgetItem* makeCatalogueCell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(readingSideAlignment());
-    return item;
+QWidget* makeCatalogueText(const QString& text, int maxLines) {
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    // No start margin: the text lines up with its column's title.
+    column->setContentsMargins(0, 6, 0, 6);
+    auto* label = new QLabel(cell);
+    label->setObjectName(QStringLiteral("catalogue-cell-text"));
+    label->setAlignment(readingSideAlignment());
+    label->setToolTip(text);
+    label->setWordWrap(maxLines > 1);
+    label->setText(text);
+    // Longer text is cut after the last line that fits; the tooltip holds it in full.
+    if (maxLines > 1) label->setMaximumHeight(label->fontMetrics().lineSpacing() * maxLines);
+    column->addWidget(label, 0, Qt::AlignVCenter);
+    return cell;
+}
+
+void loadCataloguePhoto(QWidget* owner, QLabel* target, const QString& url, int size, bool round,
+                        QHash<QString, QPixmap>* cache) {
+    const QString trimmed = url.trimmed();
+    if (trimmed.isEmpty() || trimmed == QStringLiteral("-")) return;
+    const QString key = trimmed + (round ? QStringLiteral("#round") : QString()) + QString::number(size);
+    if (const auto cached = cache->constFind(key); cached != cache->cend()) {
+        if (!cached->isNull()) target->setPixmap(*cached);
+        return;
+    }
+    QPointer<QLabel> shown(target);
+    const std::string address = trimmed.toStdString();
+    const int pixels = size * 2;
+    runInBackground(
+        owner,
+        [address, pixels, round] {
+            QImage image;
+            if (const auto bytes = RemoteImageBytes::shared().fetch(address)) {
+                image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+            }
+            if (image.isNull()) return image;
+            // Scaled to cover the square and cut to it (and to a circle), off the UI thread.
+            image = image.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            image = image.copy((image.width() - pixels) / 2, (image.height() - pixels) / 2, pixels, pixels);
+            if (!round) return image;
+            QImage circle(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+            circle.fill(Qt::transparent);
+            QPainter painter(&circle);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addEllipse(0, 0, pixels, pixels);
+            painter.setClipPath(path);
+            painter.drawImage(0, 0, image);
+            painter.end();
+            return circle;
+        },
+        [cache, key, shown](QImage image) {
+            QPixmap pixmap;
+            if (!image.isNull()) {
+                pixmap = QPixmap::fromImage(image);
+                pixmap.setDevicePixelRatio(2.0);
+            }
+            cache->insert(key, pixmap);
+            if (shown && !pixmap.isNull()) shown->setPixmap(pixmap);
+        });
+}
+
+SmallDataTable* makeCatalogueTable(const CatalogueTableShape& shape, std::vector<CatalogueTableRow> rows,
+                                   const QString& emptyText, QWidget* parent) {
+    const int columns = static_cast<int>(shape.columns.size());
+    auto* model = new QStandardItemModel(static_cast<int>(rows.size()), columns);
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        for (int column = 0; column < columns; ++column) model->setItem(row, column, new QStandardItem);
+    }
+    SmallDataTableOptions options;
+    options.columns = shape.columns;
+    // Column titles start on the reading side, as the cells under them do.
+    for (SmallDataColumn& column : options.columns) {
+        if (column.alignment == (Qt::AlignLeading | Qt::AlignVCenter)) column.alignment = readingSideAlignment();
+    }
+    options.minTableWidth = shape.minTableWidth;
+    options.rowHeight = shape.rowHeight;
+    options.compactBreakpoint = shape.compactBreakpoint;
+    options.virtualized = true;
+    options.maxBodyHeight = 560;
+    std::vector<QWidget*> cards;
+    for (const auto& row : rows) {
+        if (row.card) cards.push_back(row.card);
+    }
+    // Cards only when every row has one; a partial set would hide rows.
+    if (cards.size() != rows.size()) {
+        for (QWidget* card : cards) delete card;
+        cards.clear();
+    }
+    auto* empty = new QLabel(emptyText);
+    empty->setObjectName(QStringLiteral("catalogue-table-empty"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    auto* table = new SmallDataTable(model, options, empty, std::move(cards), nullptr, parent);
+    model->setParent(table);
+    int sticky = -1;
+    for (int column = 0; column < columns; ++column) {
+        if (shape.columns[static_cast<std::size_t>(column)].sticky) sticky = column;
+    }
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const auto& cells = rows[static_cast<std::size_t>(row)].cells;
+        for (int column = 0; column < columns && column < static_cast<int>(cells.size()); ++column) {
+            QWidget* cell = cells[static_cast<std::size_t>(column)];
+            if (!cell) continue;
+            OperationalTableView* view =
+                column == sticky && table->stickyView() ? table->stickyView() : table->scrollingView();
+            view->setIndexWidget(model->index(row, column), cell);
+        }
+    }
+    return table;
+}
+
+QWidget* catalogueTableCell(const SmallDataTable* table, int row, int column) {
+    if (!table) return nullptr;
+    for (OperationalTableView* view : {table->stickyView(), table->scrollingView()}) {
+        if (!view || !view->model()) continue;
+        if (QWidget* cell = view->indexWidget(view->model()->index(row, column))) return cell;
+    }
+    return nullptr;
 }
 
 QWidget* makeCataloguePill(const QString& text, CataloguePillTone tone) {
@@ -200,13 +320,121 @@ QWidget* makeCatalogueActionMenu(TableActionItems items, const QString& rowTitle
     return cell;
 }
 
-QToolButton* makeCatalogueActionButton(QMenu** menu) {
-    auto* button = new QToolButton;
-    button->setText(catalogueText(&MemberCatalogueTexts::actions));
-    button->setPopupMode(QToolButton::InstantPopup);
-    *menu = new QMenu(button);
-    button->setMenu(*menu);
-    return button;
+namespace {
+
+// A checkable pill (a chip) or a wide box (a tile) with a check mark while selected.
+QPushButton* makeCatalogueChoice(const QString& label, bool selected, bool tile, QWidget* parent) {
+    auto* choice = new QPushButton(label, parent);
+    choice->setCheckable(true);
+    choice->setChecked(selected);
+    choice->setAutoDefault(false);
+    choice->setCursor(Qt::PointingHandCursor);
+    choice->setSizePolicy(tile ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    const bool dark = AppTheme::isDarkActive();
+    const QString teal = dark ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e");
+    const QString border = dark ? QStringLiteral("#2E394D") : QStringLiteral("#CBD5E1");
+    const QString text = dark ? QStringLiteral("#E2E8F0") : QStringLiteral("#334155");
+    // A tile's caption starts on the reading side ("left" is mirrored in right-to-left); a chip's is
+    // centred.
+    const QString align = tile ? QStringLiteral("left") : QStringLiteral("center");
+    const QString shape = tile ? QStringLiteral("border-radius: 12px; padding: 10px 14px; min-height: 22px;"
+                                                " background: rgba(100,116,139,0.07);")
+                               : QStringLiteral("border-radius: 14px; padding: 4px 12px; min-height: 18px;");
+    const QString focusPadding = tile ? QStringLiteral("9px 13px") : QStringLiteral("3px 11px");
+    choice->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; %4 font-weight: 600;"
+                       " text-align: %5; }"
+                       " QPushButton:checked { background: rgba(20,184,166,0.16); color: %3; border-color: %3; }"
+                       " QPushButton:disabled { color: rgba(100,116,139,0.55); border-color: rgba(100,116,139,0.25); }"
+                       " QPushButton:checked:disabled { color: %3; background: rgba(20,184,166,0.10); }"
+                       " QPushButton:focus { border: 2px solid %3; padding: %6; }")
+            .arg(text, border, teal, shape, align, focusPadding));
+    // The check mark follows the state (a tile draws its own mark).
+    if (!tile) {
+        const auto mark = [choice, teal] {
+            choice->setIcon(choice->isChecked() ? ControlIcons::icon(ControlIcons::check(14, QColor(teal))) : QIcon());
+        };
+        QObject::connect(choice, &QPushButton::toggled, choice, mark);
+        mark();
+    }
+    return choice;
 }
+
+}  // namespace
+
+QPushButton* makeCatalogueChip(const QString& label, bool selected, QWidget* parent) {
+    return makeCatalogueChoice(label, selected, false, parent);
+}
+
+QPushButton* makeCatalogueTile(const QString& label, bool on, QWidget* parent) {
+    // The caption and the mark are labels of their own, so both start on the reading side in
+    // either direction; the button's own text stays empty.
+    QPushButton* tile = makeCatalogueChoice(QString(), on, true, parent);
+    tile->setAccessibleName(label);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(10);
+    auto* mark = new QLabel(tile);
+    mark->setObjectName(QStringLiteral("catalogue-tile-mark"));
+    auto* caption = new QLabel(label, tile);
+    caption->setObjectName(QStringLiteral("catalogue-tile-caption"));
+    caption->setAlignment(readingSideAlignment());
+    for (QLabel* part : {mark, caption}) part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(mark);
+    row->addWidget(caption, 1);
+    const bool dark = AppTheme::isDarkActive();
+    const QColor teal = dark ? QColor(0x5e, 0xea, 0xd4) : QColor(0x0f, 0x76, 0x6e);
+    const QString text = dark ? QStringLiteral("#E2E8F0") : QStringLiteral("#334155");
+    // A check mark and teal while on; an empty box while off, so the tile reads as a switch.
+    const auto follow = [tile, mark, caption, teal, text] {
+        const bool checked = tile->isChecked();
+        if (checked) {
+            mark->setPixmap(ControlIcons::check(16, teal));
+        } else {
+            QPixmap box(32, 32);
+            box.fill(Qt::transparent);
+            QPainter painter(&box);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(0x94, 0xa3, 0xb8), 3));
+            painter.drawRoundedRect(QRectF(4, 4, 24, 24), 6, 6);
+            painter.end();
+            box.setDevicePixelRatio(2.0);
+            mark->setPixmap(box);
+        }
+        caption->setStyleSheet(QStringLiteral("color:%1;font-weight:600;background:transparent;")
+                                   .arg(checked ? teal.name() : text));
+    };
+    QObject::connect(tile, &QPushButton::toggled, tile, follow);
+    follow();
+    return tile;
+}
+
+CatalogueEditorTabs::CatalogueEditorTabs(const QString& semanticLabel, QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    _strip = new WorkspaceSectionTabs(semanticLabel, {}, QStringLiteral("0"),
+                                      [this](const QString& value) { setCurrentIndex(value.toInt()); }, this);
+    _strip->setObjectName(QStringLiteral("catalogue-editor-tabs"));
+    column->addWidget(_strip);
+    _pages = new QStackedWidget(this);
+    column->addWidget(_pages, 1);
+}
+
+void CatalogueEditorTabs::addTab(QWidget* page, const QString& label) {
+    _items.push_back({QString::number(_pages->count()), label});
+    _pages->addWidget(page);
+    _strip->setItems(_items);
+}
+
+void CatalogueEditorTabs::setCurrentIndex(int index) {
+    if (index < 0 || index >= _pages->count()) return;
+    _pages->setCurrentIndex(index);
+    _strip->setValue(QString::number(index));
+}
+
+int CatalogueEditorTabs::currentIndex() const { return _pages->currentIndex(); }
+
+int CatalogueEditorTabs::count() const { return _pages->count(); }
 
 }  // namespace shelvora

@@ -6,10 +6,11 @@
 
 namespace shelvora {
 
-std::shared_ptr<MemberRequestActions> memberRequestActionsFor(AppConfig& config) {
+std::shared_ptr<MemberRequestActions> memberRequestActionsFor(AppConfig& config, const MemberRequestServices& services) {
     auto* manager = dynamic_cast<ServiceBackendManager*>(&config.backendManager());
-    auto registrations = manager ? manager->pendingRegistrations() : nullptr;
-    auto requests = manager ? manager->memberServiceRequests() : nullptr;
+    auto registrations = services.registrations ? services.registrations()
+                                                : (manager ? manager->pendingRegistrations() : nullptr);
+    auto requests = services.requests ? services.requests() : (manager ? manager->memberServiceRequests() : nullptr);
     MemberRequestActions::Context context;
     context.cloudMode = config.mode() == AppMode::Cloud;
     context.tenantId = config.tenantId().value_or("");

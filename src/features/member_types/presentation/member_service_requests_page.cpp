@@ -7,20 +7,22 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
+#include "core/widgets/copy_icon_button.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/reading_side.h"
+#include "core/widgets/small_data_table.h"
+#include "core/widgets/table_action_menu.h"
+#include "core/widgets/table_icons.h"
 #include "core/utils/support_logger.h"
 #include "features/member_types/data/member_request_actions.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
@@ -34,6 +36,19 @@ namespace {
 using Json = nlohmann::ordered_json;
 using T = MemberCatalogueTexts;
 namespace Requests = ServiceRequestRules;
+
+// A request type's or status's label in the interface language.
+QString requestTypeText(std::string_view type) {
+    const std::string english = Requests::typeLabel(type);
+    const std::string_view shown = serviceRequestLabel(type, english, LocalizationScope::current().language());
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
+
+QString requestStatusText(std::string_view status) {
+    const std::string english = Requests::statusLabel(status);
+    const std::string_view shown = serviceRequestLabel(status, english, LocalizationScope::current().language());
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+}
 
 QString requestField(const Json& request, const char* key) {
     if (!request.is_object() || !request.contains(key) || !request[key].is_string()) return QStringLiteral("—");
@@ -117,7 +132,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
     auto* title = new QLabel(catalogueText(&T::reviewRequest));
     AppTheme::setTextRole(title, TextRole::TitleLarge);
     titleRow->addWidget(title);
-    auto* chip = new QLabel(QString::fromStdString(Requests::statusLabel(request.value("status", std::string()))));
+    auto* chip = new QLabel(requestStatusText(request.value("status", std::string())));
     chip->setObjectName(QStringLiteral("service-request-status-chip"));
     chip->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);color:#0f766e;border-radius:10px;"
                                        "padding:2px 10px;font-weight:800;}"));
@@ -151,7 +166,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
     };
     value(&T::member, requestField(request, "memberName"));
     value(&T::memberNumber, requestField(request, "memberNumber"));
-    value(&T::requestType, QString::fromStdString(Requests::typeLabel(request.value("type", std::string()))));
+    value(&T::requestType, requestTypeText(request.value("type", std::string())));
     value(&T::library, requestField(request, "libraryName"));
     value(&T::submitted, requestTime(request, "createdAt", config));
     value(&T::updated, requestTime(request, "updatedAt", config));
@@ -186,7 +201,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
         QVBoxLayout* entryContent = nullptr;
         auto* box = reviewPanel({}, &entryContent);
         auto* line = new QHBoxLayout;
-        auto* status = new QLabel(QString::fromStdString(Requests::statusLabel(entry.value("status", std::string()))));
+        auto* status = new QLabel(requestStatusText(entry.value("status", std::string())));
         status->setStyleSheet(QStringLiteral("font-weight:800;"));
         line->addWidget(status);
         line->addStretch(1);
@@ -209,7 +224,7 @@ ReviewOutcome runReviewDialog(QWidget* parent, const Json& request, const std::s
     if (state.editable) {
         auto* status = new QComboBox;
         for (const char* option : {"in_review", "resolved", "declined"}) {
-            status->addItem(QString::fromStdString(Requests::statusLabel(option)), QString::fromLatin1(option));
+            status->addItem(requestStatusText(option), QString::fromLatin1(option));
         }
         status->setCurrentIndex(status->findData(QString::fromStdString(state.status)));
         auto* reply = new QPlainTextEdit(QString::fromStdString(state.reply));
@@ -367,8 +382,9 @@ bool runDeleteDialog(QWidget* parent, const Json& request, const std::shared_ptr
 
 }  // namespace
 
-MemberServiceRequestsPage::MemberServiceRequestsPage(AppConfig& config, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), _config(config), _cloud(config.mode() == AppMode::Cloud) {
+MemberServiceRequestsPage::MemberServiceRequestsPage(AppConfig& config, std::function<void()> onClose, QWidget* parent,
+                                 MemberRequestServices services)
+    : QWidget(parent), _config(config), _services(std::move(services)), _cloud(config.mode() == AppMode::Cloud) {
     setObjectName(QStringLiteral("member-service-requests-page"));
     auto header = makeCataloguePageFrame(
         this, config, {catalogueText(&T::requestsTitle), {}, QStringLiteral("request"), std::move(onClose), {}});
@@ -391,12 +407,12 @@ MemberServiceRequestsPage::MemberServiceRequestsPage(AppConfig& config, std::fun
     _typeSelect = new QComboBox;
     _typeSelect->addItem(catalogueText(&T::allRequestTypes), QString());
     for (const char* type : {"enquiry", "title_request", "interlibrary_loan", "clearance"}) {
-        _typeSelect->addItem(QString::fromStdString(Requests::typeLabel(type)), QString::fromLatin1(type));
+        _typeSelect->addItem(requestTypeText(type), QString::fromLatin1(type));
     }
     _statusSelect = new QComboBox;
     _statusSelect->addItem(catalogueText(&T::allStatuses), QString());
     for (const char* status : {"submitted", "in_review", "resolved", "declined"}) {
-        _statusSelect->addItem(QString::fromStdString(Requests::statusLabel(status)), QString::fromLatin1(status));
+        _statusSelect->addItem(requestStatusText(status), QString::fromLatin1(status));
     }
     const auto chosen = [this](QComboBox* box, std::string& filter) {
         connect(box, &QComboBox::activated, this, [this, box, &filter](int index) {
@@ -414,15 +430,11 @@ MemberServiceRequestsPage::MemberServiceRequestsPage(AppConfig& config, std::fun
     filters->addWidget(_statusSelect);
     column->addLayout(filters);
 
-    _table = new QTableWidget(0, 7);
-    _table->setHorizontalHeaderLabels({catalogueText(&T::member), catalogueText(&T::requestType),
-                                       catalogueText(&T::subject), catalogueText(&T::library),
-                                       catalogueText(&T::status), catalogueText(&T::submitted),
-                                       catalogueText(&T::actions)});
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->verticalHeader()->hide();
-    _table->horizontalHeader()->setStretchLastSection(true);
-    column->addWidget(_table, 1);
+    auto* tableArea = new QWidget;
+    tableArea->setObjectName(QStringLiteral("service-request-table-area"));
+    _tableHost = new QVBoxLayout(tableArea);
+    _tableHost->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(tableArea);
     auto* paging = new QHBoxLayout;
     _previous = new QPushButton(QStringLiteral("‹"));
     _next = new QPushButton(QStringLiteral("›"));
@@ -456,7 +468,7 @@ void MemberServiceRequestsPage::load(int page) {
     rebuild();
     SupportLogger::action("MemberServiceRequestsPage", "load",
                           "page=" + std::to_string(page) + " type=" + _type + " status=" + _statusFilter);
-    auto actions = memberRequestActionsFor(_config);
+    auto actions = memberRequestActionsFor(_config, _services);
     const std::string status = _statusFilter;
     const std::string type = _type;
     runInBackground(
@@ -482,52 +494,21 @@ void MemberServiceRequestsPage::afterDialog(const QString& notice) {
 
 void MemberServiceRequestsPage::review(const Json& request) {
     QPointer<MemberServiceRequestsPage> self(this);
-    const ReviewOutcome outcome = runReviewDialog(this, request, memberRequestActionsFor(_config), _config);
+    const ReviewOutcome outcome = runReviewDialog(this, request, memberRequestActionsFor(_config, _services), _config);
     if (!self) return;
     if (outcome == ReviewOutcome::Saved) afterDialog(catalogueText(&T::requestUpdated));
     if (outcome == ReviewOutcome::ViewMember && _openMember) _openMember(request.value("memberId", std::string()));
 }
 
 void MemberServiceRequestsPage::remove(const Json& request) {
-    if (runDeleteDialog(this, request, memberRequestActionsFor(_config))) afterDialog(catalogueText(&T::requestDeleted));
+    if (runDeleteDialog(this, request, memberRequestActionsFor(_config, _services))) afterDialog(catalogueText(&T::requestDeleted));
 }
 
 void MemberServiceRequestsPage::rebuild() {
     showCatalogueMessage(_status, _notice, _error);
     _count->setText(QString::number(_page ? _page->total : 0));
     _refresh->setEnabled(_cloud && !_loading);
-    const auto& items = _page ? _page->items : std::vector<Json>{};
-    _table->setRowCount(static_cast<int>(items.size()));
-    for (int row = 0; row < static_cast<int>(items.size()); ++row) {
-        const Json& request = items[static_cast<std::size_t>(row)];
-        QString member = requestField(request, "memberName");
-        if (requestField(request, "memberNumber") != QStringLiteral("—")) member += QStringLiteral("\n") + requestField(request, "memberNumber");
-        _table->setItem(row, 0, new QTableWidgetItem(member));
-        _table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(
-                                    Requests::typeLabel(request.value("type", std::string()))))) ;
-        _table->setItem(row, 2, new QTableWidgetItem(requestField(request, "subject")));
-        _table->setItem(row, 3, new QTableWidgetItem(requestField(request, "libraryName")));
-        const std::string status = request.value("status", std::string());
-        _table->setCellWidget(row, 4,
-                              makeCataloguePill(QString::fromStdString(Requests::statusLabel(status)),
-                                                status == "resolved"    ? CataloguePillTone::Teal
-                                                : status == "submitted" || status == "in_review" ? CataloguePillTone::Amber
-                                                                        : CataloguePillTone::Slate));
-        _table->setItem(row, 5, new QTableWidgetItem(requestTime(request, "createdAt", _config)));
-        QMenu* menu = nullptr;
-        auto* button = makeCatalogueActionButton(&menu);
-        connect(menu->addAction(catalogueText(&T::reviewRequest)), &QAction::triggered, this,
-                [this, request] { review(request); });
-        if (Requests::canDelete(request)) {
-            connect(menu->addAction(catalogueText(&T::deleteRequest)), &QAction::triggered, this,
-                    [this, request] { remove(request); });
-        }
-        _table->setCellWidget(row, 6, button);
-    }
-    if (items.empty()) {
-        _table->setRowCount(1);
-        _table->setItem(0, 0, new QTableWidgetItem(_loading ? catalogueText(&T::refresh) : catalogueText(&T::requestsEmpty)));
-    }
+    rebuildTable();
     const long long last = _page ? _page->lastPage : 1;
     const long long current = _page ? _page->page : 1;
     const bool paged = last > 1;
@@ -537,6 +518,107 @@ void MemberServiceRequestsPage::rebuild() {
     _pageLabel->setText(QString::number(current) + QStringLiteral(" / ") + QString::number(last));
     _previous->setEnabled(!_loading && current > 1);
     _next->setEnabled(!_loading && current < last);
+}
+
+void MemberServiceRequestsPage::rebuildTable() {
+    if (_table) {
+        // A row's menu may be the caller: the old table leaves now and is deleted later.
+        _table->hide();
+        _tableHost->removeWidget(_table);
+        _table->setParent(nullptr);
+        _table->deleteLater();
+    }
+    CatalogueTableShape shape;
+    shape.columns = {{catalogueText(&T::member), 240},    {catalogueText(&T::requestType), 170},
+                     {catalogueText(&T::subject), 220},   {catalogueText(&T::library), 170},
+                     {catalogueText(&T::status), 140},    {catalogueText(&T::submitted), 170},
+                     {catalogueText(&T::actions), 90, Qt::AlignCenter}};
+    shape.rowHeight = 84;
+    std::vector<CatalogueTableRow> rows;
+    const std::vector<Json> none;
+    for (const Json& request : _page ? _page->items : none) {
+        const std::string status = request.value("status", std::string());
+        TableActionItems items;
+        QPointer<MemberServiceRequestsPage> self(this);
+        TableActionItem review;
+        review.label = catalogueText(&T::reviewRequest);
+        review.onSelected = [self, request] { if (self) self->review(request); };
+        items.push_back(std::move(review));
+        if (Requests::canDelete(request)) {
+            TableActionItem remove;
+            remove.label = catalogueText(&T::deleteRequest);
+            remove.destructive = true;
+            remove.onSelected = [self, request] { if (self) self->remove(request); };
+            items.push_back(std::move(remove));
+        }
+        CatalogueTableRow row;
+        row.cells = {memberCell(request),
+                     makeCatalogueText(requestTypeText(request.value("type", std::string())), 2),
+                     makeCatalogueText(requestField(request, "subject"), 2),
+                     makeCatalogueText(requestField(request, "libraryName")),
+                     makeCataloguePill(requestStatusText(status),
+                                       status == "resolved"                             ? CataloguePillTone::Teal
+                                       : status == "submitted" || status == "in_review" ? CataloguePillTone::Amber
+                                                                                        : CataloguePillTone::Slate),
+                     makeCatalogueText(requestTime(request, "createdAt", _config)),
+                     makeCatalogueActionMenu(std::move(items), requestField(request, "memberName"))};
+        rows.push_back(std::move(row));
+    }
+    // Before the first answer the empty table says what is happening.
+    const QString empty = _loading ? catalogueText(&T::refresh) : catalogueText(&T::requestsEmpty);
+    _table = makeCatalogueTable(shape, std::move(rows), empty, _tableHost->parentWidget());
+    _table->setObjectName(QStringLiteral("service-request-table"));
+    _tableHost->addWidget(_table);
+    // Shown now, not when the layout gets to it, so the page never stands without its list.
+    _table->show();
+}
+
+QWidget* MemberServiceRequestsPage::memberCell(const Json& request) {
+    auto* cell = new QWidget;
+    cell->setObjectName(QStringLiteral("service-request-member"));
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(10);
+    auto* avatar = new QLabel(cell);
+    avatar->setObjectName(QStringLiteral("service-request-member-photo"));
+    avatar->setFixedSize(40, 40);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);border-radius:20px;}"));
+    // The person icon until the photo arrives, and for good when there is none or it fails.
+    avatar->setPixmap(TableIcons::person(20, QColor(0x0f, 0x76, 0x6e)));
+    const QString photo = requestField(request, "memberPhotoUrl");
+    if (photo != QStringLiteral("—")) loadCataloguePhoto(this, avatar, photo, 40, true, &_photos);
+    line->addWidget(avatar, 0, Qt::AlignVCenter);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    auto* name = new QLabel(requestField(request, "memberName"), cell);
+    name->setObjectName(QStringLiteral("service-request-member-name"));
+    name->setAlignment(readingSideAlignment());
+    name->setStyleSheet(QStringLiteral("font-weight:700;"));
+    text->addWidget(name);
+    const QString number = request.is_object() && request.contains("memberNumber") && request["memberNumber"].is_string()
+                               ? QString::fromStdString(request["memberNumber"].get<std::string>())
+                               : QString();
+    if (!number.isEmpty()) {
+        auto* badge = new QHBoxLayout;
+        badge->setSpacing(2);
+        auto* pill = new QLabel(number, cell);
+        pill->setObjectName(QStringLiteral("service-request-member-number"));
+        pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:rgba(20,184,166,0.12);border-radius:9px;"
+                                           "padding:1px 8px;font-size:12px;font-weight:700;}")
+                                .arg(AppTheme::isDarkActive() ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e")));
+        badge->addWidget(pill);
+        CopyIconButtonOptions copy;
+        copy.tooltip = catalogueText(&T::copy);
+        copy.copiedTooltip = catalogueText(&T::copied);
+        copy.feedbackMs = 2500;
+        // The button keeps its own object name: its look is tied to it.
+        badge->addWidget(new CopyIconButton(number, copy, cell), 0, Qt::AlignVCenter);
+        badge->addStretch(1);
+        text->addLayout(badge);
+    }
+    line->addLayout(text, 1);
+    return cell;
 }
 
 }  // namespace shelvora

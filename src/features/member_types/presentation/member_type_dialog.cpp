@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,7 +103,7 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     }
     _closeButton = addCatalogueDialogHeader(this, column, windowTitle(), _template, 300);
 
-    auto* tabs = new QTabWidget(this);
+    auto* tabs = new CatalogueEditorTabs(windowTitle(), this);
     _tabs = tabs;
     auto* general = new QWidget;
     auto* form = new QGridLayout(general);
@@ -295,21 +294,20 @@ QWidget* MemberTypeDialog::dataFieldRow(const MemberTypeField& field) {
     line->setSpacing(10);
     line->addWidget(typeDialogInputTypePill(
         QString::fromStdString(MemberTypeFieldRules::inputTypeLabel(field.inputType, language))));
-    auto* required = new QCheckBox(typeDialogText(&T::required));
-    required->setChecked(field.required);
+    auto* required = makeCatalogueChip(typeDialogText(&T::required), field.required);
+    required->setObjectName(QString::fromStdString("required-" + key));
     required->setEnabled(field.enabled && MemberTypeFieldRules::canToggleRequired(field));
-    connect(required, &QCheckBox::toggled, this, [this, key](bool checked) {
+    connect(required, &QPushButton::toggled, this, [this, key](bool checked) {
         _state.setRequired(key, checked);
         refreshButtons();
     });
     line->addWidget(required);
     if (MemberTypeFieldRules::canToggleUnique(field)) {
-        auto* unique = new QCheckBox(typeDialogText(&T::unique));
+        auto* unique = makeCatalogueChip(typeDialogText(&T::unique), MemberTypeCustomFields::isUnique(field));
         unique->setObjectName(QString::fromStdString("unique-" + key));
-        unique->setChecked(MemberTypeCustomFields::isUnique(field));
         // The member id and the e-mail are always unique: shown fixed.
         unique->setEnabled(field.enabled && !MemberTypeEditorState::uniqueIsFixed(field));
-        connect(unique, &QCheckBox::toggled, this, [this, key](bool checked) {
+        connect(unique, &QPushButton::toggled, this, [this, key](bool checked) {
             _state.setValidation(key, Json{{"unique", checked}});
             refreshButtons();
         });
@@ -401,17 +399,15 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
     });
 
     auto* flags = new QHBoxLayout;
-    auto* required = new QCheckBox(typeDialogText(&T::required));
-    required->setChecked(field.required);
-    connect(required, &QCheckBox::toggled, this, [this, current](bool checked) {
+    auto* required = makeCatalogueChip(typeDialogText(&T::required), field.required);
+    connect(required, &QPushButton::toggled, this, [this, current](bool checked) {
         MemberTypeField next = current();
         next.required = checked;
         _state.replaceField(next);
         refreshButtons();
     });
-    auto* unique = new QCheckBox(typeDialogText(&T::unique));
-    unique->setChecked(MemberTypeCustomFields::isUnique(field));
-    connect(unique, &QCheckBox::toggled, this, [this, key](bool checked) {
+    auto* unique = makeCatalogueChip(typeDialogText(&T::unique), MemberTypeCustomFields::isUnique(field));
+    connect(unique, &QPushButton::toggled, this, [this, key](bool checked) {
         _state.setValidation(key, Json{{"unique", checked}});
         refreshButtons();
     });
@@ -452,10 +448,11 @@ QWidget* MemberTypeDialog::customFieldRow(const MemberTypeField& field, bool fir
     }
     if (MemberTypeCustomFields::showsDefaultValueControl(field)) {
         if (field.inputType == "checkbox") {
-            auto* checked = new QCheckBox(typeDialogText(&T::checkedByDefault));
             const Json* stored = MemberTypeCustomFields::defaultValue(field);
-            checked->setChecked(stored && stored->is_boolean() && stored->get<bool>());
-            connect(checked, &QCheckBox::toggled, this, [this, key](bool on) {
+            auto* checked = makeCatalogueChip(typeDialogText(&T::checkedByDefault),
+                                              stored && stored->is_boolean() && stored->get<bool>());
+            checked->setObjectName(QStringLiteral("custom-field-checked-default"));
+            connect(checked, &QPushButton::toggled, this, [this, key](bool on) {
                 _state.setValidation(key, Json{{"default_value", on}});
                 refreshButtons();
             });

@@ -13,10 +13,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QComboBox;
-class QTabWidget;
 class QWidget;
 
 namespace shelvora {
+
+class CatalogueEditorTabs;
 
 // The member type editor: general details, the data fields and the custom fields. It calls no
 // service: "Save" hands the built type to `save`, which answers the stored type or an error text
@@ -34,7 +35,7 @@ public:
     const std::optional<MemberType>& savedType() const { return _saved; }
     const MemberTypeEditorState& state() const { return _state; }
 
-    QTabWidget* tabs() const { return _tabs; }
+    CatalogueEditorTabs* tabs() const { return _tabs; }
     QPushButton* saveButton() const { return _saveButton; }
     QLineEdit* nameField() const { return _name; }
     QLineEdit* codeField() const { return _code; }
@@ -59,7 +60,7 @@ private:
     QComboBox* _status = nullptr;
     AppSelectField<std::string>* _template = nullptr;
     QPushButton* _closeButton = nullptr;
-    QTabWidget* _tabs = nullptr;
+    CatalogueEditorTabs* _tabs = nullptr;
     QWidget* _dataTab = nullptr;
     int _dataColumns = 2;
     QWidget* _customTab = nullptr;

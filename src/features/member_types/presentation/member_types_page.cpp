@@ -5,11 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,15 +59,18 @@ MemberTypesPage::MemberTypesPage(AppConfig& config, std::function<void()> onClos
                                     .title = catalogueText(&T::typesTitle),
                                     .addLabel = catalogueText(&T::addType),
                                     .searchHint = catalogueText(&T::typesSearchHint),
-                                    .columns = {catalogueText(&T::typeColumn), catalogueText(&T::templateColumn),
-                                                catalogueText(&T::fieldsColumn), catalogueText(&T::requiredColumn),
-                                                catalogueText(&T::status), catalogueText(&T::actions)},
-                                    .columnWidths = {280, 200, 140, 160, 130, 96},
-                                    .rowHeight = 92,
+                                    .table = {.columns = {{catalogueText(&T::typeColumn), 280},
+                                                          {catalogueText(&T::templateColumn), 200},
+                                                          {catalogueText(&T::fieldsColumn), 140},
+                                                          {catalogueText(&T::requiredColumn), 160},
+                                                          {catalogueText(&T::status), 130},
+                                                          {catalogueText(&T::actions), 96, Qt::AlignCenter}},
+                                              .minTableWidth = 1148,
+                                              .rowHeight = 92,
+                                              .compactBreakpoint = 640},
                                     .iconKey = QStringLiteral("category"),
                                     .filterNarrowBelow = 720,
-                                    .statusSelectWidth = 240,
-                                    .cardsBelow = 640},
+                                    .statusSelectWidth = 240},
                               parent) {
     setObjectName(QStringLiteral("member-types-page"));
     connect(addButton(), &QPushButton::clicked, this, [this] { openEditor(std::nullopt); });
@@ -156,20 +156,11 @@ TableActionItems MemberTypesPage::actionsFor(const MemberType& type, bool enable
 void MemberTypesPage::rebuildTable() {
     const AppLanguage language = LocalizationScope::current().language();
     setCount(_types.size());
-    QTableWidget* view = table();
-    const auto shown = filteredTypes();
-    view->clearSpans();
-    view->setRowCount(0);
-    view->setRowCount(static_cast<int>(shown.size()));
-    QVBoxLayout* cards = cardList() ? clearedCards() : nullptr;
-    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
-        const MemberType& type = shown[static_cast<std::size_t>(row)];
+    std::vector<CatalogueTableRow> rows;
+    for (const MemberType& type : filteredTypes()) {
         const QString name = QString::fromStdString(localizedMemberTypeName(type.name, type.templateKey, language));
         const QString code = isPresetMemberTypeCode(type.code, type.templateKey) ? QString()
                                                                                   : QString::fromStdString(type.code);
-        view->setCellWidget(row, 0, makeCatalogueIdentity(name, code));
-        view->setItem(row, 1, makeCatalogueCell(QString::fromStdString(
-                                    MemberTypeFieldRules::templateLabel(type.templateKey, language))));
         int enabled = 0;
         QStringList required;
         for (const auto& field : type.fields) {
@@ -177,34 +168,25 @@ void MemberTypesPage::rebuildTable() {
             ++enabled;
             if (field.required) required << QString::fromStdString(field.label);
         }
-        view->setItem(row, 2, makeCatalogueCell(QString::number(enabled)));
-        view->setItem(row, 3, makeCatalogueCell(required.join(QStringLiteral(", "))));
-        view->setCellWidget(row, 4, makeCatalogueStatusPill(type.isActive()));
-        // The table's menus wait while a change runs; the cards' stay open.
-        view->setCellWidget(row, 5, makeCatalogueActionMenu(actionsFor(type, !isBusy()), name));
-        if (cards) {
-            auto* card = new QFrame;
-            card->setObjectName(QStringLiteral("member-type-card"));
-            AppTheme::setCard(card);
-            auto* line = new QHBoxLayout(card);
-            line->setContentsMargins(16, 10, 10, 10);
-            line->addWidget(makeCatalogueIdentity(name, code), 1);
-            line->addWidget(makeCatalogueStatusPill(type.isActive()));
-            line->addWidget(makeCatalogueActionMenu(actionsFor(type, true), name));
-            cards->addWidget(card);
-        }
+        CatalogueTableRow row;
+        row.cells = {makeCatalogueIdentity(name, code),
+                     makeCatalogueText(QString::fromStdString(MemberTypeFieldRules::templateLabel(type.templateKey, language))),
+                     makeCatalogueText(QString::number(enabled)),
+                     makeCatalogueText(required.join(QStringLiteral(", ")), 3),
+                     makeCatalogueStatusPill(type.isActive()),
+                     // The table's menus wait while a change runs; the cards' stay open.
+                     makeCatalogueActionMenu(actionsFor(type, !isBusy()), name)};
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("member-type-card"));
+        auto* line = new QHBoxLayout(card);
+        line->setContentsMargins(16, 10, 10, 10);
+        line->addWidget(makeCatalogueIdentity(name, code), 1);
+        line->addWidget(makeCatalogueStatusPill(type.isActive()));
+        line->addWidget(makeCatalogueActionMenu(actionsFor(type, true), name));
+        row.card = card;
+        rows.push_back(std::move(row));
     }
-    if (shown.empty()) {
-        view->setRowCount(1);
-        view->setItem(0, 0, makeCatalogueCell(catalogueText(&T::typesEmpty)));
-        view->setSpan(0, 0, 1, view->columnCount());
-        if (cards) {
-            auto* empty = new QLabel(catalogueText(&T::typesEmpty));
-            empty->setAlignment(Qt::AlignCenter);
-            cards->addWidget(empty);
-        }
-    }
-    if (cards) cards->addStretch(1);
+    showRows(std::move(rows), catalogueText(&T::typesEmpty));
 }
 
 std::string MemberTypesPage::editorTenantId() const {

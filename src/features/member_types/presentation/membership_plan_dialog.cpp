@@ -10,14 +10,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/width_watch.h"
-#include <QTabBar>
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
@@ -40,11 +39,7 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     _closeButton = addCatalogueDialogHeader(this, column, windowTitle(), nullptr, 0);
-    _tabs = new QTabWidget(this);
-    // All six tabs stay in sight: long names are shortened rather than scrolled away.
-    _tabs->setUsesScrollButtons(false);
-    _tabs->setElideMode(Qt::ElideRight);
-    _tabs->tabBar()->setExpanding(false);
+    _tabs = new CatalogueEditorTabs(windowTitle(), this);
     // A tab label's "&" ("Pricing & Billing") is text, not a shortcut mark.
     const auto tabText = [](std::string_view T::*text) { return catalogueText(text).replace(QLatin1Char('&'), QStringLiteral("&&")); };
     _tabs->addTab(basicTab(), tabText(&T::tabBasic));
@@ -53,10 +48,6 @@ MembershipPlanDialog::MembershipPlanDialog(MembershipPlanEditorState state, QStr
     _tabs->addTab(rulesTab("borrowing"), tabText(&T::tabBorrowing));
     _tabs->addTab(rulesTab("collection_access"), tabText(&T::tabCollection));
     _tabs->addTab(rulesTab("facility_access"), tabText(&T::tabFacility));
-    // A shortened tab name shows in full on hover.
-    for (int index = 0; index < _tabs->count(); ++index) {
-        _tabs->setTabToolTip(index, _tabs->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")));
-    }
     column->addWidget(_tabs, 1);
 
     auto* footer = new QHBoxLayout;
@@ -99,12 +90,13 @@ QWidget* MembershipPlanDialog::basicTab() {
     form->addRow(new RequiredFieldLabel(catalogueText(&T::status), true), _status);
     form->addRow(new RequiredFieldLabel(catalogueText(&T::description), false), _description);
     auto* chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(chips);
+    // The chips wrap onto more lines when they do not fit.
+    auto* chipRow = new FlowLayout(chips, 8, 8);
     for (const auto& library : _state.libraryChips()) {
-        auto* chip = new QCheckBox(QString::fromStdString(library.name));
-        chip->setChecked(_state.libraryIds.count(library.id) > 0);
+        auto* chip = makeCatalogueChip(QString::fromStdString(library.name), _state.libraryIds.count(library.id) > 0);
+        chip->setObjectName(QString::fromStdString("library-chip-" + library.id));
         const std::string id = library.id;
-        connect(chip, &QCheckBox::toggled, this, [this, id](bool on) {
+        connect(chip, &QPushButton::toggled, this, [this, id](bool on) {
             if (on) {
                 _state.libraryIds.insert(id);
             } else {
@@ -115,7 +107,6 @@ QWidget* MembershipPlanDialog::basicTab() {
         _chips[id] = chip;
         chipRow->addWidget(chip);
     }
-    chipRow->addStretch(1);
     form->addRow(new RequiredFieldLabel(catalogueText(&T::libraries), false), chips);
     const auto follow = [this](QLineEdit* edit, std::string MembershipPlanEditorState::*member) {
         connect(edit, &QLineEdit::textChanged, this, [this, member](const QString& text) {
@@ -146,14 +137,14 @@ QWidget* MembershipPlanDialog::rulesTab(std::string_view groupKey) {
     for (const auto& spec : PlanRules::table()) {
         if (spec.groupKey != groupKey || spec.label.empty()) continue;
         const std::string key(spec.ruleKey);
-        const QString label = QString::fromUtf8(spec.label.data(), static_cast<qsizetype>(spec.label.size()));
+        const std::string_view caption =
+            membershipRuleCaption(spec.ruleKey, spec.label, LocalizationScope::current().language());
+        const QString label = QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
         QWidget* control = nullptr;
         if (spec.kind == PlanRules::RuleKind::Toggle) {
-            auto* toggle = new QCheckBox(label);
-            toggle->setLayoutDirection(layoutDirection());
+            auto* toggle = makeCatalogueTile(label, _state.rules.toggles[key]);
             toggle->setObjectName(QString::fromStdString("rule-" + key));
-            toggle->setChecked(_state.rules.toggles[key]);
-            connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
+            connect(toggle, &QPushButton::toggled, this, [this, key](bool on) {
                 _state.rules.toggles[key] = on;
                 refresh();
             });
@@ -205,12 +196,12 @@ QLineEdit* MembershipPlanDialog::ruleField(const std::string& key) const {
     return found == _fields.end() ? nullptr : found->second;
 }
 
-QCheckBox* MembershipPlanDialog::ruleToggle(const std::string& key) const {
+QPushButton* MembershipPlanDialog::ruleToggle(const std::string& key) const {
     const auto found = _toggles.find(key);
     return found == _toggles.end() ? nullptr : found->second;
 }
 
-QCheckBox* MembershipPlanDialog::libraryChip(const std::string& id) const {
+QPushButton* MembershipPlanDialog::libraryChip(const std::string& id) const {
     const auto found = _chips.find(id);
     return found == _chips.end() ? nullptr : found->second;
 }

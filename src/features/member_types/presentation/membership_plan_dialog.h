@@ -9,14 +9,14 @@
 
 #include "features/member_types/domain/membership_plan_editor_state.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 
 namespace shelvora {
+
+class CatalogueEditorTabs;
 
 // The plan editor on six tabs. It calls no service: "Save" hands the draft to the save action,
 // whose answer comes back through `saveFinished`. Enter does not save it.
@@ -32,12 +32,12 @@ public:
     const std::optional<MembershipPlan>& savedPlan() const { return _saved; }
     const MembershipPlanEditorState& state() const { return _state; }
 
-    QTabWidget* tabs() const { return _tabs; }
+    CatalogueEditorTabs* tabs() const { return _tabs; }
     QPushButton* saveButton() const { return _saveButton; }
     QLabel* errorLabel() const { return _error; }
     QLineEdit* ruleField(const std::string& key) const;
-    QCheckBox* ruleToggle(const std::string& key) const;
-    QCheckBox* libraryChip(const std::string& id) const;
+    QPushButton* ruleToggle(const std::string& key) const;
+    QPushButton* libraryChip(const std::string& id) const;
     QLineEdit* nameField() const { return _name; }
     QLineEdit* codeField() const { return _code; }
 
@@ -55,14 +55,14 @@ private:
     SaveAction _save;
     bool _saving = false;
     std::optional<MembershipPlan> _saved;
-    QTabWidget* _tabs = nullptr;
+    CatalogueEditorTabs* _tabs = nullptr;
     QLineEdit* _name = nullptr;
     QLineEdit* _code = nullptr;
     QLineEdit* _description = nullptr;
     QComboBox* _status = nullptr;
     std::map<std::string, QLineEdit*> _fields;
-    std::map<std::string, QCheckBox*> _toggles;
-    std::map<std::string, QCheckBox*> _chips;
+    std::map<std::string, QPushButton*> _toggles;
+    std::map<std::string, QPushButton*> _chips;
     QLabel* _error = nullptr;
     QPushButton* _saveButton = nullptr;
     QPushButton* _cancelButton = nullptr;

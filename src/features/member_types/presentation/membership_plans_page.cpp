@@ -5,11 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -64,11 +61,14 @@ MembershipPlansPage::MembershipPlansPage(AppConfig& config, std::function<void()
                                     .title = catalogueText(&T::plansTitle),
                                     .addLabel = catalogueText(&T::addPlan),
                                     .searchHint = catalogueText(&T::plansSearchHint),
-                                    .columns = {catalogueText(&T::planColumn), catalogueText(&T::librariesColumn),
-                                                catalogueText(&T::borrowLimitColumn), catalogueText(&T::validityColumn),
-                                                catalogueText(&T::status), catalogueText(&T::actions)},
-                                    .columnWidths = {280, 240, 140, 140, 130, 96},
-                                    .rowHeight = 96,
+                                    .table = {.columns = {{catalogueText(&T::planColumn), 280},
+                                                          {catalogueText(&T::librariesColumn), 240},
+                                                          {catalogueText(&T::borrowLimitColumn), 140},
+                                                          {catalogueText(&T::validityColumn), 140},
+                                                          {catalogueText(&T::status), 130},
+                                                          {catalogueText(&T::actions), 96, Qt::AlignCenter}},
+                                              .minTableWidth = 1020,
+                                              .rowHeight = 96},
                                     .iconKey = QStringLiteral("plan"),
                                     .filterNarrowBelow = 760,
                                     .statusSelectWidth = 0},
@@ -134,23 +134,12 @@ void MembershipPlansPage::rebuildTable() {
     const AppLanguage language = LocalizationScope::current().language();
     setCount(_plans.size());
     addButton()->setEnabled(!isBusy() && _config.hasPermission("membership_plans.create"));
-    QTableWidget* view = table();
-    const auto shown = filteredPlans();
-    view->clearSpans();
-    view->setRowCount(0);
-    view->setRowCount(static_cast<int>(shown.size()));
-    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
-        const MembershipPlan& plan = shown[static_cast<std::size_t>(row)];
+    std::vector<CatalogueTableRow> rows;
+    for (const MembershipPlan& plan : filteredPlans()) {
         const QString name = QString::fromStdString(
             localizedMembershipPlanName(plan.name, plan.templateKey, language));
-        view->setCellWidget(row, 0, makeCatalogueIdentity(name, QString::fromStdString(plan.code)));
         QStringList libraries;
         for (const auto& library : plan.libraries) libraries << QString::fromStdString(library.name);
-        view->setItem(row, 1, makeCatalogueCell(libraries.join(QStringLiteral(", "))));
-        view->setItem(row, 2, makeCatalogueCell(planRuleCell(plan, "borrow_limit")));
-        // " days" reads the same in every language.
-        view->setItem(row, 3, makeCatalogueCell(planRuleCell(plan, "duration_days") + QStringLiteral(" days")));
-        view->setCellWidget(row, 4, makeCatalogueStatusPill(plan.isActive()));
         TableActionItems items;
         const auto offer = [&](std::string_view T::*label, const char* permission, std::function<void()> run,
                                bool destructive = false) {
@@ -167,13 +156,17 @@ void MembershipPlansPage::rebuildTable() {
               [this, plan] { toggleStatus(plan); });
         offer(&T::editPlan, "membership_plans.update", [this, plan] { openEditor(plan); });
         offer(&T::del, "membership_plans.delete", [this, plan] { deletePlan(plan); }, true);
-        view->setCellWidget(row, 5, makeCatalogueActionMenu(std::move(items), name));
+        CatalogueTableRow row;
+        row.cells = {makeCatalogueIdentity(name, QString::fromStdString(plan.code)),
+                     makeCatalogueText(libraries.join(QStringLiteral(", ")), 2),
+                     makeCatalogueText(planRuleCell(plan, "borrow_limit")),
+                     // " days" reads the same in every language.
+                     makeCatalogueText(planRuleCell(plan, "duration_days") + QStringLiteral(" days")),
+                     makeCatalogueStatusPill(plan.isActive()),
+                     makeCatalogueActionMenu(std::move(items), name)};
+        rows.push_back(std::move(row));
     }
-    if (shown.empty()) {
-        view->setRowCount(1);
-        view->setItem(0, 0, makeCatalogueCell(catalogueText(&T::plansEmpty)));
-        view->setSpan(0, 0, 1, view->columnCount());
-    }
+    showRows(std::move(rows), catalogueText(&T::plansEmpty));
 }
 
 std::string MembershipPlansPage::editorTenantId() const {

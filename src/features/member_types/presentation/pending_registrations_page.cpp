@@ -7,17 +7,17 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QToolButton>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "core/api/remote_image_bytes.h"
 #include "core/config/app_config.h"
+#include "core/widgets/reading_side.h"
+#include "core/widgets/small_data_table.h"
+#include "core/widgets/table_action_menu.h"
 #include "core/widgets/control_icons.h"
 #include "core/utils/support_logger.h"
 #include "features/member_types/data/member_request_actions.h"
@@ -139,7 +139,7 @@ void showRegistration(QWidget* parent, const Json& record) {
         {&T::phone, QString::fromStdString(Registrations::displayPhone(record))},
         {&T::gender, registrationCell(record, "gender")},
         {&T::dateOfBirth, registrationCell(record, "dob")},
-        {&T::library, registrationCell(record, "requested_library_name")},
+        {&T::requestedLibrary, registrationCell(record, "requested_library_name")},
         {&T::address, registrationCell(record, "address")},
         {&T::message, registrationCell(record, "message")},
     };
@@ -156,8 +156,9 @@ void showRegistration(QWidget* parent, const Json& record) {
 
 }  // namespace
 
-PendingRegistrationsPage::PendingRegistrationsPage(AppConfig& config, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), _config(config), _cloud(config.mode() == AppMode::Cloud) {
+PendingRegistrationsPage::PendingRegistrationsPage(AppConfig& config, std::function<void()> onClose, QWidget* parent,
+                                 MemberRequestServices services)
+    : QWidget(parent), _config(config), _services(std::move(services)), _cloud(config.mode() == AppMode::Cloud) {
     setObjectName(QStringLiteral("pending-registrations-page"));
     _list.settings = Json{{"allow_public_registration", false}};
     auto header = makeCataloguePageFrame(this, config,
@@ -183,32 +184,38 @@ PendingRegistrationsPage::PendingRegistrationsPage(AppConfig& config, std::funct
     _status->hide();
     column->addWidget(_status);
 
-    auto* searchRow = new QHBoxLayout;
+    _searchPanel = new QWidget;
+    auto* searchRow = new QHBoxLayout(_searchPanel);
+    searchRow->setContentsMargins(0, 0, 0, 0);
     _search = new QLineEdit;
+    _search->setObjectName(QStringLiteral("pending-registration-search"));
     _search->setPlaceholderText(catalogueText(&T::registrationsSearchHint));
+    _search->addAction(ControlIcons::icon(ControlIcons::search(18, QColor(0x64, 0x74, 0x8b))), QLineEdit::LeadingPosition);
     auto* searchButton = new QPushButton(catalogueText(&T::search));
     connect(_search, &QLineEdit::returnPressed, this, [this] { load(); });
     connect(searchButton, &QPushButton::clicked, this, [this] { load(); });
     searchRow->addWidget(_search, 1);
     searchRow->addWidget(searchButton);
-    _table = new QTableWidget(0, 6);
-    _table->setHorizontalHeaderLabels({catalogueText(&T::photo), catalogueText(&T::applicant), catalogueText(&T::contact),
-                                       catalogueText(&T::registrationDetails), catalogueText(&T::message),
-                                       catalogueText(&T::actions)});
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->verticalHeader()->hide();
-    _table->horizontalHeader()->setStretchLastSection(true);
-    _table->setColumnWidth(0, 80);
-    _table->verticalHeader()->setDefaultSectionSize(64);
-    if (_cloud) {
-        column->addLayout(searchRow);
-        column->addWidget(_table, 1);
-    } else {
-        searchButton->hide();
-        _search->hide();
-        _table->hide();
-        column->addStretch(1);
-    }
+    column->addWidget(_searchPanel);
+
+    // While a load runs a progress bar stands in for the table.
+    _loadingPanel = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(_loadingPanel);
+    loadingColumn->setContentsMargins(0, 24, 0, 24);
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumHeight(6);
+    loadingColumn->addWidget(progress);
+    column->addWidget(_loadingPanel);
+
+    _tableArea = new QWidget;
+    _tableArea->setObjectName(QStringLiteral("pending-registration-table-area"));
+    _tableHost = new QVBoxLayout(_tableArea);
+    _tableHost->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_tableArea);
+    column->addStretch(1);
+    _searchPanel->setVisible(_cloud);
     rebuild();
     load();
 }
@@ -228,7 +235,7 @@ void PendingRegistrationsPage::load() {
     _loading = true;
     if (!_acting) setTexts({}, {});
     rebuild();
-    auto actions = memberRequestActionsFor(_config);
+    auto actions = memberRequestActionsFor(_config, _services);
     const std::string search = _search->text().toStdString();
     BackgroundOptions options;
     options.sequence = &_loads;
@@ -257,7 +264,7 @@ void PendingRegistrationsPage::toggleRegistration(bool allow) {
     _saving = true;
     setTexts({}, {});
     rebuild();
-    auto actions = memberRequestActionsFor(_config);
+    auto actions = memberRequestActionsFor(_config, _services);
     const Json settings = before;
     runInBackground(
         this, [actions, settings, allow] { return actions->saveRegistrationSwitch(settings, allow); },
@@ -284,7 +291,7 @@ void PendingRegistrationsPage::approve(const Json& record) {
     _acting = true;
     setTexts({}, {});
     rebuild();
-    auto actions = memberRequestActionsFor(_config);
+    auto actions = memberRequestActionsFor(_config, _services);
     runInBackground(
         this, [actions, record, form = *form] { return actions->approve(record, form); },
         [this, id](bool) {
@@ -311,7 +318,7 @@ void PendingRegistrationsPage::reject(const Json& record) {
     _acting = true;
     setTexts({}, {});
     rebuild();
-    auto actions = memberRequestActionsFor(_config);
+    auto actions = memberRequestActionsFor(_config, _services);
     runInBackground(
         this, [actions, record, reason = *reason] { return actions->reject(record, reason); },
         [this, id](bool) {
@@ -334,41 +341,129 @@ void PendingRegistrationsPage::rebuild() {
     _refresh->setEnabled(_cloud && !_loading);
     _switch->setEnabled(_cloud && !_saving);
     _switch->setChecked(_cloud && Registrations::publicRegistrationAllowed(_list.settings));
-    if (!_cloud) return;
-    _table->setRowCount(static_cast<int>(_list.registrations.size()));
-    for (int row = 0; row < static_cast<int>(_list.registrations.size()); ++row) {
-        const Json& record = _list.registrations[static_cast<std::size_t>(row)];
-        _table->setCellWidget(row, 0, photoCell(registrationCell(record, "profile_image_url")));
-        _table->setItem(row, 1, new QTableWidgetItem(registrationCell(record, "name")));
+    _loadingPanel->setVisible(_cloud && _loading);
+    _tableArea->setVisible(_cloud && !_loading);
+    rebuildTable();
+}
+
+void PendingRegistrationsPage::rebuildTable() {
+    // The table is built again only when the rows or their menus' state change.
+    std::string shape = std::string(_acting ? "acting|" : "idle|") + (_cloud ? "cloud|" : "local|");
+    for (const Json& record : _list.registrations) shape += record.dump() + "|";
+    if (_table && shape == _tableShape) return;
+    _tableShape = shape;
+    if (_table) {
+        // A row's menu may be the caller: the old table leaves now and is deleted later.
+        _table->hide();
+        _tableHost->removeWidget(_table);
+        _table->setParent(nullptr);
+        _table->deleteLater();
+    }
+    CatalogueTableShape table;
+    table.columns = {{catalogueText(&T::photo), 80},
+                     {catalogueText(&T::applicant), 180},
+                     {catalogueText(&T::contact), 240},
+                     {catalogueText(&T::registrationDetails), 400},
+                     {catalogueText(&T::message), 260},
+                     {catalogueText(&T::actions), 96, Qt::AlignTrailing | Qt::AlignVCenter, true}};
+    table.minTableWidth = 1320;
+    table.rowHeight = 136;
+    table.compactBreakpoint = 700;
+    std::vector<CatalogueTableRow> rows;
+    for (const Json& record : _list.registrations) {
         QStringList contact;
-        for (const QString& part : {registrationCell(record, "email"), QString::fromStdString(Registrations::displayPhone(record))}) {
+        for (const QString& part :
+             {registrationCell(record, "email"), QString::fromStdString(Registrations::displayPhone(record))}) {
             if (part != QStringLiteral("-")) contact << part;
         }
-        _table->setItem(row, 2, new QTableWidgetItem(contact.join(QStringLiteral("\n"))));
-        const QString details = catalogueText(&T::gender) + QStringLiteral(": ") + registrationCell(record, "gender") +
-                                QStringLiteral("\n") + catalogueText(&T::dateOfBirth) + QStringLiteral(": ") +
-                                registrationCell(record, "dob") + QStringLiteral("\n") + catalogueText(&T::address) +
-                                QStringLiteral(": ") + registrationCell(record, "address") + QStringLiteral("\n") +
-                                catalogueText(&T::library) + QStringLiteral(": ") +
-                                registrationCell(record, "requested_library_name");
-        _table->setItem(row, 3, new QTableWidgetItem(details));
-        _table->setItem(row, 4, new QTableWidgetItem(registrationCell(record, "message")));
-        QMenu* menu = nullptr;
-        auto* button = makeCatalogueActionButton(&menu);
-        button->setEnabled(!_acting);
-        connect(menu->addAction(catalogueText(&T::view)), &QAction::triggered, this, [this, record] {
-            SupportLogger::action("PendingRegistrationsPage", "openRegistrationDetailsDialog",
-                                  "registrationId=" + Registrations::displayText(record, "id"));
-            showRegistration(this, record);
-        });
-        connect(menu->addAction(catalogueText(&T::approve)), &QAction::triggered, this, [this, record] { approve(record); });
-        connect(menu->addAction(catalogueText(&T::reject)), &QAction::triggered, this, [this, record] { reject(record); });
-        _table->setCellWidget(row, 5, button);
+        QStringList details;
+        const std::pair<std::string_view T::*, const char*> lines[] = {{&T::gender, "gender"},
+                                                                       {&T::dateOfBirth, "dob"},
+                                                                       {&T::address, "address"},
+                                                                       {&T::requestedLibrary, "requested_library_name"}};
+        for (const auto& [label, key] : lines) {
+            details << catalogueText(label) + QStringLiteral(": ") + registrationCell(record, key);
+        }
+        CatalogueTableRow row;
+        auto* photo = new QWidget;
+        auto* photoLine = new QHBoxLayout(photo);
+        photoLine->setContentsMargins(0, 0, 0, 0);
+        photoLine->addWidget(photoCell(registrationCell(record, "profile_image_url")), 0, Qt::AlignLeading | Qt::AlignVCenter);
+        auto* applicant = makeCatalogueText(registrationCell(record, "name"), 3);
+        applicant->findChild<QLabel*>()->setStyleSheet(QStringLiteral("font-weight:700;"));
+        row.cells = {photo,
+                     applicant,
+                     makeCatalogueText(contact.join(QStringLiteral("\n")), 4),
+                     makeCatalogueText(details.join(QStringLiteral("\n")), 5),
+                     makeCatalogueText(registrationCell(record, "message"), 5),
+                     actionMenu(record)};
+        row.card = compactRow(record);
+        rows.push_back(std::move(row));
     }
-    if (_list.registrations.empty() && !_loading) {
-        _table->setRowCount(1);
-        _table->setItem(0, 1, new QTableWidgetItem(catalogueText(&T::registrationsEmpty)));
+    _table = makeCatalogueTable(table, std::move(rows), catalogueText(&T::registrationsEmpty), _tableArea);
+    _table->setObjectName(QStringLiteral("pending-registration-table"));
+    _tableHost->addWidget(_table);
+    // Shown now, not when the layout gets to it, so the page never stands without its list.
+    _table->show();
+}
+
+QWidget* PendingRegistrationsPage::actionMenu(const Json& record) {
+    TableActionItems items;
+    QPointer<PendingRegistrationsPage> self(this);
+    const auto offer = [&](std::string_view T::*label, std::function<void()> run, bool destructive) {
+        TableActionItem item;
+        item.label = catalogueText(label);
+        item.enabled = !_acting;
+        item.destructive = destructive;
+        item.onSelected = std::move(run);
+        items.push_back(std::move(item));
+    };
+    offer(&T::view, [self, record] {
+        SupportLogger::action("PendingRegistrationsPage", "openRegistrationDetailsDialog",
+                              "registrationId=" + Registrations::displayText(record, "id"));
+        if (self) showRegistration(self, record);
+    }, false);
+    offer(&T::approve, [self, record] { if (self) self->approve(record); }, false);
+    offer(&T::reject, [self, record] { if (self) self->reject(record); }, true);
+    return makeCatalogueActionMenu(std::move(items), registrationCell(record, "name"));
+}
+
+QWidget* PendingRegistrationsPage::compactRow(const Json& record) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("pending-registration-compact-row"));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(16, 12, 12, 12);
+    column->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    top->addWidget(photoCell(registrationCell(record, "profile_image_url")), 0, Qt::AlignTop);
+    auto* who = new QVBoxLayout;
+    who->setSpacing(2);
+    const auto line = [row](const QString& text, const QString& name, bool bold) {
+        auto* label = new QLabel(text, row);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setAlignment(readingSideAlignment());
+        if (bold) label->setStyleSheet(QStringLiteral("font-weight:700;"));
+        return label;
+    };
+    // Missing values read "-" here, unlike the table's contact cell.
+    who->addWidget(line(registrationCell(record, "name"), QStringLiteral("compact-name"), true));
+    who->addWidget(line(registrationCell(record, "email"), QStringLiteral("compact-email"), false));
+    who->addWidget(line(QString::fromStdString(Registrations::displayPhone(record)), QStringLiteral("compact-phone"), false));
+    top->addLayout(who, 1);
+    top->addWidget(actionMenu(record), 0, Qt::AlignTop);
+    column->addLayout(top);
+    const std::pair<std::string_view T::*, const char*> details[] = {{&T::gender, "gender"},
+                                                                     {&T::dateOfBirth, "dob"},
+                                                                     {&T::address, "address"},
+                                                                     {&T::requestedLibrary, "requested_library_name"},
+                                                                     {&T::message, "message"}};
+    for (const auto& [label, key] : details) {
+        column->addWidget(line(catalogueText(label) + QStringLiteral(": ") + registrationCell(record, key),
+                               QStringLiteral("compact-detail"), false));
     }
+    return row;
 }
 
 QLabel* PendingRegistrationsPage::photoCell(const QString& url) {
@@ -379,34 +474,7 @@ QLabel* PendingRegistrationsPage::photoCell(const QString& url) {
     photo->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);border-radius:10px;}"));
     // The placeholder until the picture arrives, and for good when there is none or it fails.
     photo->setPixmap(ControlIcons::idBadge(24, QColor(0x0f, 0x76, 0x6e)));
-    if (url == QStringLiteral("-")) return photo;
-    if (const auto cached = _photos.constFind(url); cached != _photos.cend()) {
-        if (!cached->isNull()) photo->setPixmap(*cached);
-        return photo;
-    }
-    QPointer<QLabel> target(photo);
-    const std::string address = url.toStdString();
-    runInBackground(
-        this,
-        [address] {
-            QImage image;
-            if (const auto bytes = RemoteImageBytes::shared().fetch(address)) {
-                image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
-            }
-            // Scaled to cover the square, off the UI thread.
-            if (!image.isNull()) image = image.scaled(96, 96, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            return image;
-        },
-        [this, url, target](QImage image) {
-            QPixmap pixmap;
-            if (!image.isNull()) {
-                const QRect square((image.width() - 96) / 2, (image.height() - 96) / 2, 96, 96);
-                pixmap = QPixmap::fromImage(image.copy(square));
-                pixmap.setDevicePixelRatio(2.0);
-            }
-            _photos.insert(url, pixmap);
-            if (target && !pixmap.isNull()) target->setPixmap(pixmap);
-        });
+    loadCataloguePhoto(this, photo, url, 48, false, &_photos);
     return photo;
 }
 

@@ -4,6 +4,10 @@
 
 #include "features/member_types/domain/membership_plan_editor_state.h"
 #include "features/member_types/domain/membership_plan_rules.h"
+#include "core/localization/member_catalogue_texts.h"
+
+#include <algorithm>
+#include <set>
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -168,6 +172,48 @@ TEST(MembershipPlanEditorStateTest, NewPlanLibrariesChecksAndNormalizedDraft) {
 
     MembershipPlanEditorState none(std::nullopt, "org-1", {}, std::nullopt);
     EXPECT_TRUE(none.libraryIds.empty());
+}
+
+
+TEST(MembershipPlanRuleCaptions, EveryShownRuleHasItsOwnBengaliAndArabicCaption) {
+    std::set<std::string_view> bengali, arabic;
+    int shown = 0;
+    for (const auto& spec : PlanRules::table()) {
+        if (spec.label.empty()) continue;  // the rule without a control has no caption
+        ++shown;
+        EXPECT_EQ(membershipRuleCaption(spec.ruleKey, spec.label, AppLanguage::English), spec.label);
+        for (const auto language : {AppLanguage::Bengali, AppLanguage::Arabic}) {
+            const std::string_view caption = membershipRuleCaption(spec.ruleKey, spec.label, language);
+            EXPECT_FALSE(caption.empty()) << spec.ruleKey;
+            EXPECT_NE(caption, spec.label) << spec.ruleKey << " is still English";
+            // Latin letters would mean an untranslated word slipped in.
+            EXPECT_FALSE(std::any_of(caption.begin(), caption.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            })) << spec.ruleKey;
+            (language == AppLanguage::Bengali ? bengali : arabic).insert(caption);
+        }
+    }
+    EXPECT_EQ(shown, 38);
+    // No two rules share a caption: each field must be told apart on its tab.
+    EXPECT_EQ(bengali.size(), 38u);
+    EXPECT_EQ(arabic.size(), 38u);
+    // A key the catalogue does not know keeps the caption it was given.
+    EXPECT_EQ(membershipRuleCaption("retired_rule", "Retired", AppLanguage::Arabic), "Retired");
+}
+
+
+TEST(MembershipPlanRuleCaptions, ServiceRequestTypesAndStatusesReadInEveryLanguage) {
+    for (const char* value : {"enquiry", "title_request", "interlibrary_loan", "clearance", "submitted", "in_review",
+                              "resolved", "declined"}) {
+        EXPECT_EQ(serviceRequestLabel(value, "English", AppLanguage::English), "English");
+        for (const auto language : {AppLanguage::Bengali, AppLanguage::Arabic}) {
+            const std::string_view label = serviceRequestLabel(value, "English", language);
+            EXPECT_FALSE(label.empty()) << value;
+            EXPECT_NE(label, "English") << value;
+        }
+    }
+    // A type the catalogue does not know keeps the label it was given.
+    EXPECT_EQ(serviceRequestLabel("book_club", "book club", AppLanguage::Bengali), "book club");
 }
 
 }  // namespace

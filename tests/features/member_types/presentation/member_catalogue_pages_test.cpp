@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -21,6 +22,12 @@
 #include "core/config/app_config.h"
 #include "core/services/interfaces/member_type_service.h"
 #include "core/services/interfaces/membership_plan_service.h"
+#include "core/services/interfaces/member_service_request_service.h"
+#include "core/services/interfaces/pending_registration_service.h"
+#include "core/widgets/copy_icon_button.h"
+#include "core/widgets/operational_table_view.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/small_data_table.h"
 #include "core/widgets/table_action_menu.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/member_types/presentation/member_requests_pages.h"
@@ -76,6 +83,40 @@ public:
     MembershipPlan updateMembershipPlanStatus(const std::string&, const std::string&) override { return plans.front(); }
     MembershipPlan cloneMembershipPlan(const std::string&) override { return plans.front(); }
     void deleteMembershipPlan(const std::string&) override {}
+};
+
+class FakeRegistrations final : public PendingRegistrationService {
+public:
+    std::vector<nlohmann::ordered_json> registrations;
+    PendingRegistrationListResult getPendingRegistrations(const std::string&, const std::string&) override {
+        PendingRegistrationListResult result;
+        result.registrations = registrations;
+        result.settings = {{"allow_public_registration", true}};
+        return result;
+    }
+    void approve(const std::string&, const nlohmann::ordered_json&) override {}
+    void reject(const std::string&, const std::string&) override {}
+    nlohmann::ordered_json getSettings(const std::string&) override { return nlohmann::ordered_json::object(); }
+    nlohmann::ordered_json saveSettings(const nlohmann::ordered_json& settings, const std::string&) override {
+        return settings;
+    }
+};
+
+class FakeServiceRequests final : public MemberServiceRequestService {
+public:
+    std::vector<nlohmann::ordered_json> items;
+    MemberServiceRequestPage list(const std::string&, int, const std::string&, const std::string&,
+                                  const std::string&) override {
+        MemberServiceRequestPage page;
+        page.items = items;
+        page.total = static_cast<long long>(items.size());
+        return page;
+    }
+    nlohmann::ordered_json review(const nlohmann::ordered_json& request, const std::string&, const std::string&,
+                                  const std::string&, const std::string&) override {
+        return request;
+    }
+    void remove(const nlohmann::ordered_json&, const std::string&, const std::string&, const std::string&) override {}
 };
 
 MemberType catalogueType(const std::string& id, const std::string& name, const std::string& templateKey,
@@ -205,7 +246,9 @@ TEST_F(MemberCataloguePagesTest, ALibraryChangeReloadsBothListsOnceAfterTheFrame
     MemberTypesPage typesPage(*config, [] {}, services);
     MembershipPlansPage plansPage(*config, [] {}, services);
     typesPage.show();
-    ASSERT_TRUE(processEventsUntil([&] { return !typesPage.isLoading() && !plansPage.isLoading(); }));
+    // The header's own library settling reloads the list once; the count starts after it.
+    settle(typesPage);
+    ASSERT_TRUE(processEventsUntil([&] { return !plansPage.isLoading(); }));
     QThreadPool::globalInstance()->waitForDone();
     testing::processEventsFor(20);
     const int before = types->reads;
@@ -245,23 +288,27 @@ TEST_F(MemberCataloguePagesTest, NarrowWindowsShowTypeCardsAndStackTheHeaderActi
     testing::processEventsFor(20);
     EXPECT_FALSE(page.showsCards());
     EXPECT_TRUE(page.table()->isVisible());
+    EXPECT_EQ(page.table()->objectName(), QStringLiteral("member-types-table"));
     auto* title = page.findChild<QLabel*>(QStringLiteral("catalogue-title"));
     ASSERT_NE(title, nullptr);
     // Wide: the actions stand beside the title.
     EXPECT_LT(std::abs(page.addButton()->mapTo(&page, QPoint()).y() - title->mapTo(&page, QPoint()).y()), 30);
     // The status column holds pills: teal "Active", amber "Inactive".
     QStringList pills;
-    for (auto* pill : page.table()->findChildren<QLabel*>(QStringLiteral("catalogue-status-pill"))) pills << pill->text();
+    for (auto* pill : page.table()->scrollingView()->findChildren<QLabel*>(QStringLiteral("catalogue-status-pill"))) {
+        pills << pill->text();
+    }
     pills.sort();
     EXPECT_EQ(pills, (QStringList{QStringLiteral("Active"), QStringLiteral("Inactive")}));
+    EXPECT_NE(TableActionMenu::fromWidget(page.cellWidget(0, 5)), nullptr);
 
     page.resize(560, 760);
     testing::processEventsFor(30);
     EXPECT_TRUE(page.showsCards());
-    EXPECT_FALSE(page.table()->isVisible());
-    const auto cards = page.cardList()->findChildren<QFrame*>(QStringLiteral("member-type-card"));
+    const auto cards = page.table()->findChildren<QFrame*>(QStringLiteral("member-type-card"));
     ASSERT_EQ(cards.size(), 2);
     for (QFrame* card : cards) {
+        EXPECT_TRUE(card->isVisible());
         EXPECT_NE(TableActionMenu::fromWidget(card), nullptr);
         EXPECT_NE(card->findChild<QLabel*>(QStringLiteral("catalogue-status-pill")), nullptr);
     }
@@ -271,11 +318,177 @@ TEST_F(MemberCataloguePagesTest, NarrowWindowsShowTypeCardsAndStackTheHeaderActi
     // Typing in the search field filters the cards as well.
     page.searchField()->setText(QStringLiteral("alum"));
     testing::processEventsFor(20);
-    EXPECT_EQ(page.cardList()->findChildren<QFrame*>(QStringLiteral("member-type-card")).size(), 1);
+    EXPECT_EQ(page.table()->findChildren<QFrame*>(QStringLiteral("member-type-card")).size(), 1);
     page.resize(1240, 760);
     testing::processEventsFor(30);
     EXPECT_FALSE(page.showsCards());
     EXPECT_TRUE(page.table()->isVisible());
+    // Nothing passes the filter: the table says so.
+    page.searchField()->setText(QStringLiteral("nothing like this"));
+    testing::processEventsFor(20);
+    EXPECT_TRUE(page.table()->showsEmptyState());
+    auto* empty = page.table()->findChild<QLabel*>(QStringLiteral("catalogue-table-empty"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), QStringLiteral("No member types are available yet."));
+}
+
+// The texts of the labels named `name` under `root`, in layout order.
+QStringList labelTexts(QWidget* root, const QString& name) {
+    QStringList texts;
+    for (auto* label : root->findChildren<QLabel*>(name)) texts << label->text();
+    return texts;
+}
+
+TEST_F(MemberCataloguePagesTest, PendingRegistrationsTurnIntoCompactRowsOnNarrowWindows) {
+    config->setMode(AppMode::Cloud);
+    auto registrations = std::make_shared<FakeRegistrations>();
+    registrations->registrations = {
+        {{"id", "r1"}, {"name", "Nadia Islam"}, {"email", "nadia@example.org"}, {"dialing_code", "+880"},
+         {"phone", "1711000000"}, {"gender", "Female"}, {"dob", "2001-04-09"}, {"address", "12 Lake Road"},
+         {"requested_library_name", "Main"}, {"message", "Please add me"}},
+        // Neither e-mail nor phone, and blanks for a name.
+        {{"id", "r2"}, {"name", "   "}, {"message", "Walk-in"}}};
+    MemberRequestServices services;
+    services.registrations = [registrations] { return registrations; };
+    PendingRegistrationsPage page(*config, [] {}, nullptr, services);
+    page.resize(1320, 800);
+    page.show();
+    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading() && page.registrations().size() == 2; }));
+    testing::processEventsFor(30);
+    SmallDataTable* table = page.table();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table->isVisible());
+    EXPECT_FALSE(table->showsCards());
+    const auto cellText = [table](int row, int column) {
+        QWidget* cell = catalogueTableCell(table, row, column);
+        auto* label = cell ? cell->findChild<QLabel*>(QStringLiteral("catalogue-cell-text")) : nullptr;
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(cellText(0, 2), QStringLiteral("nadia@example.org\n+880 1711000000"));
+    EXPECT_EQ(cellText(1, 2), QString());  // no contact at all: an empty cell
+    EXPECT_EQ(cellText(1, 1), QStringLiteral("-"));
+    EXPECT_EQ(cellText(0, 3), QStringLiteral("Gender: Female\nDate of birth: 2001-04-09\nAddress: 12 Lake Road\n"
+                                             "Requested Library: Main"));
+    // The actions stay at the table's end, in the pinned column.
+    ASSERT_NE(table->stickyView(), nullptr);
+    EXPECT_NE(TableActionMenu::fromWidget(table->stickyView()->indexWidget(table->stickyView()->model()->index(0, 5))),
+              nullptr);
+
+    page.resize(640, 800);
+    testing::processEventsFor(40);
+    table = page.table();
+    ASSERT_TRUE(table->showsCards());
+    const auto rows = table->findChildren<QWidget*>(QStringLiteral("pending-registration-compact-row"));
+    ASSERT_EQ(rows.size(), 2);
+    // The first row: photo, name, e-mail and phone beside it, the menu, then five detail lines.
+    QWidget* first = rows[0];
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_NE(first->findChild<QLabel*>(QStringLiteral("registration-photo")), nullptr);
+    EXPECT_EQ(labelTexts(first, QStringLiteral("compact-name")), QStringList{QStringLiteral("Nadia Islam")});
+    EXPECT_EQ(labelTexts(first, QStringLiteral("compact-email")), QStringList{QStringLiteral("nadia@example.org")});
+    EXPECT_EQ(labelTexts(first, QStringLiteral("compact-phone")), QStringList{QStringLiteral("+880 1711000000")});
+    EXPECT_EQ(labelTexts(first, QStringLiteral("compact-detail")),
+              (QStringList{QStringLiteral("Gender: Female"), QStringLiteral("Date of birth: 2001-04-09"),
+                           QStringLiteral("Address: 12 Lake Road"), QStringLiteral("Requested Library: Main"),
+                           QStringLiteral("Message: Please add me")}));
+    auto* menu = TableActionMenu::fromWidget(first);
+    ASSERT_NE(menu, nullptr);
+    QStringList actions;
+    for (const auto& item : menu->items()) {
+        if (item) actions << item->label;
+    }
+    EXPECT_EQ(actions, (QStringList{QStringLiteral("View"), QStringLiteral("Approve"), QStringLiteral("Reject")}));
+    // Without e-mail and phone the compact row shows "-" for both, unlike the table's cell.
+    QWidget* second = rows[1];
+    EXPECT_EQ(labelTexts(second, QStringLiteral("compact-name")), QStringList{QStringLiteral("-")});
+    EXPECT_EQ(labelTexts(second, QStringLiteral("compact-email")), QStringList{QStringLiteral("-")});
+    EXPECT_EQ(labelTexts(second, QStringLiteral("compact-phone")), QStringList{QStringLiteral("-")});
+    EXPECT_TRUE(labelTexts(second, QStringLiteral("compact-detail")).contains(QStringLiteral("Gender: -")));
+
+    page.resize(1320, 800);
+    testing::processEventsFor(40);
+    EXPECT_FALSE(page.table()->showsCards());
+}
+
+TEST_F(MemberCataloguePagesTest, TheRequestMemberCellShowsTheNameAndACopyableMemberId) {
+    config->setMode(AppMode::Cloud);
+    auto requests = std::make_shared<FakeServiceRequests>();
+    requests->items = {
+        {{"id", "q1"}, {"memberName", "Rina Das"}, {"memberNumber", "STU-0042"}, {"memberPhotoUrl", "  "},
+         {"type", "enquiry"}, {"status", "submitted"}, {"subject", "Opening hours"}},
+        // No name and no member id.
+        {{"id", "q2"}, {"memberNumber", ""}, {"type", "clearance"}, {"status", "resolved"}}};
+    MemberRequestServices services;
+    services.requests = [requests] { return requests; };
+    MemberServiceRequestsPage page(*config, [] {}, nullptr, services);
+    page.resize(1320, 800);
+    page.show();
+    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading() && page.table() && !page.table()->showsEmptyState(); }));
+    testing::processEventsFor(30);
+
+    QWidget* first = catalogueTableCell(page.table(), 0, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("service-request-member"));
+    auto* photo = first->findChild<QLabel*>(QStringLiteral("service-request-member-photo"));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->size(), QSize(40, 40));
+    EXPECT_FALSE(photo->pixmap().isNull());  // a blank address shows the person icon
+    EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("service-request-member-name"))->text(), QStringLiteral("Rina Das"));
+    auto* number = first->findChild<QLabel*>(QStringLiteral("service-request-member-number"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->text(), QStringLiteral("STU-0042"));
+    auto* copy = first->findChild<CopyIconButton*>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Copy"));
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("STU-0042"));
+    EXPECT_TRUE(copy->isCopied());
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Copied"));
+
+    QWidget* second = catalogueTableCell(page.table(), 1, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("service-request-member-name"))->text(), QStringLiteral("—"));
+    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("service-request-member-number")), nullptr);
+    EXPECT_EQ(second->findChild<CopyIconButton*>(), nullptr);
+    // Only a request that may be deleted offers "Delete request".
+    auto* menu = TableActionMenu::fromWidget(catalogueTableCell(page.table(), 0, 6));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->items().size(), 1u);
+    EXPECT_EQ(menu->items()[0]->label, QStringLiteral("Review request"));
+}
+
+TEST_F(MemberCataloguePagesTest, ThePlanEditorCaptionsItsRulesInTheInterfaceLanguage) {
+    LocalizationScope::setLanguage("ar");
+    Library main;
+    main.id = "lib-1";
+    main.name = "Main";
+    MembershipPlanDialog dialog(MembershipPlanEditorState(std::nullopt, "local-organization", {main}, std::nullopt),
+                                QStringLiteral("$"));
+    ASSERT_NE(dialog.ruleToggle("unlimited_borrowing"), nullptr);
+    auto* caption = dialog.ruleToggle("unlimited_borrowing")->findChild<QLabel*>(QStringLiteral("catalogue-tile-caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("إعارة غير محدودة"));
+    // A switch is a tile: tapping it turns unlimited borrowing on, and the limit can no longer change.
+    EXPECT_FALSE(dialog.ruleField("borrow_limit")->isReadOnly());
+    dialog.ruleToggle("unlimited_borrowing")->click();
+    EXPECT_TRUE(dialog.ruleToggle("unlimited_borrowing")->isChecked());
+    EXPECT_TRUE(dialog.ruleField("borrow_limit")->isReadOnly());
+    EXPECT_EQ(dialog.ruleField("borrow_limit")->text(), QStringLiteral("6"));
+    QStringList captions;
+    for (auto* label : dialog.ruleField("borrow_limit")->parentWidget()->findChildren<QLabel*>()) captions << label->text();
+    EXPECT_EQ(captions, QStringList{QStringLiteral("الحد الأقصى للإعارة")});
+    // Money rules carry the currency after their caption.
+    captions.clear();
+    for (auto* label : dialog.ruleField("registration_fee")->parentWidget()->findChildren<QLabel*>()) captions << label->text();
+    EXPECT_EQ(captions, QStringList{QStringLiteral("رسوم التسجيل ($)")});
+    // The library chips: the active library is chosen at the start and can be unchosen.
+    QPushButton* chip = dialog.libraryChip("lib-1");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->isCheckable());
+    EXPECT_TRUE(chip->isChecked());
+    chip->click();
+    EXPECT_FALSE(chip->isChecked());
+    EXPECT_TRUE(dialog.state().libraryIds.empty());
 }
 
 nlohmann::ordered_json reviewRequestJson(bool withHistory) {

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTableWidget>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -20,6 +19,7 @@
 #include "core/services/implementations/sqlite/sqlite_membership_plan_service.h"
 #include "core/utils/background_executor.h"
 #include "core/widgets/table_action_menu.h"
+#include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/member_types/presentation/member_type_dialog.h"
 #include "features/member_types/presentation/member_types_page.h"
 #include "features/members/presentation/member_form_dialog.h"
@@ -104,7 +104,7 @@ TEST_F(MemberTypeCustomFieldRoad, ACustomFieldOfTheTypeIsAskedSavedAndReadBack) 
     ASSERT_TRUE(processEventsUntil([&] { return !typesPage->isLoading(); }));
     ASSERT_EQ(typesPage->memberTypes().size(), 1u) << typesPage->messageLabel()->text().toStdString();
     ASSERT_EQ(typesPage->memberTypes()[0].id, "type-stu");
-    TableActionMenu* menu = TableActionMenu::fromWidget(typesPage->table()->cellWidget(0, 5));
+    TableActionMenu* menu = TableActionMenu::fromWidget(typesPage->cellWidget(0, 5));
     ASSERT_NE(menu, nullptr);
     std::optional<TableActionItem> edit;
     for (const auto& item : menu->items()) {
