@@ -163,6 +163,9 @@ int main(int argc, char** argv) {
     services.writePreference = [](const std::string&, const Json&) {};
     services.activeLibraryId = [] { return std::string("L1"); };
     services.hasPermission = [](std::string_view) { return true; };
+    // Label lists are made by a stand-in, so the batch bar shows every action.
+    services.createLabelList = [](const std::string&, const std::string&, const std::string&, const std::string&,
+                                  const std::vector<std::string>&) { return Json{{"id", "gallery-list"}}; };
     auto page = std::make_unique<CollectionsPage>(std::move(services));
     page->resize(parser.value("width").toInt(), parser.value("height").toInt());
     page->show();

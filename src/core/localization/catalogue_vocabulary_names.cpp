@@ -280,6 +280,37 @@ constexpr std::array<VocabularyRow, 22> kMaterialTypeNames{{
     {"rare_book", "Rare Book", "দুর্লভ বই", "كتاب نادر"},
 }};
 
+// The built-in choices of the copy fields status, condition, acquisition source and lending
+// restriction. The English text is the stored value in every language; only the shown name changes.
+constexpr std::array<VocabularyRow, 26> kChoiceNames{{
+    {"Available", "Available", "উপলব্ধ", "متاح"},
+    {"Issued", "Issued", "ইস্যু করা", "معار"},
+    {"Lost", "Lost", "হারানো", "مفقود"},
+    {"Damaged", "Damaged", "ক্ষতিগ্রস্ত", "تالف"},
+    {"Retired", "Retired", "অবসরপ্রাপ্ত", "مستبعد"},
+    {"Withdrawn", "Withdrawn", "প্রত্যাহৃত", "مسحوب"},
+    {"Donated", "Donated", "দান করা", "متبرع به"},
+    {"Under Repair", "Under Repair", "মেরামতাধীন", "قيد الإصلاح"},
+    {"Archived", "Archived", "সংরক্ষণাগারভুক্ত", "مؤرشف"},
+    {"New", "New", "নতুন", "جديد"},
+    {"Good", "Good", "ভালো", "جيد"},
+    {"Fair", "Fair", "মোটামুটি", "مقبول"},
+    {"Needs Repair", "Needs Repair", "মেরামত প্রয়োজন", "يحتاج إلى إصلاح"},
+    {"Preserved", "Preserved", "সংরক্ষিত", "محفوظ"},
+    {"Purchase", "Purchase", "ক্রয়", "شراء"},
+    {"Donation", "Donation", "দান", "تبرع"},
+    {"Exchange", "Exchange", "বিনিময়", "تبادل"},
+    {"Subscription", "Subscription", "সাবস্ক্রিপশন", "اشتراك"},
+    {"Government Supply", "Government Supply", "সরকারি সরবরাহ", "توريد حكومي"},
+    {"Institutional Deposit", "Institutional Deposit", "প্রাতিষ্ঠানিক জমা", "إيداع مؤسسي"},
+    {"Open Access", "Open Access", "উন্মুক্ত প্রবেশাধিকার", "وصول مفتوح"},
+    {"Self Generated", "Self Generated", "স্ব-উৎপাদিত", "إنتاج ذاتي"},
+    {"No Restriction", "No Restriction", "কোনো সীমাবদ্ধতা নেই", "بلا قيود"},
+    {"Reference Only", "Reference Only", "শুধু রেফারেন্স", "للاطلاع فقط"},
+    {"Restricted", "Restricted", "সীমাবদ্ধ", "مقيد"},
+    {"Special Approval", "Special Approval", "বিশেষ অনুমোদন", "موافقة خاصة"},
+}};
+
 template <std::size_t N>
 std::optional<std::string_view> vocabularyLookup(const std::array<VocabularyRow, N>& rows, std::string_view key,
                                                  AppLanguage language) {
@@ -310,6 +341,10 @@ std::optional<std::string_view> catalogueCategoryName(std::string_view code, App
 
 std::optional<std::string_view> builtInMaterialTypeName(std::string_view key, AppLanguage language) {
     return vocabularyLookup(kMaterialTypeNames, key, language);
+}
+
+std::optional<std::string_view> catalogueChoiceName(std::string_view value, AppLanguage language) {
+    return vocabularyLookup(kChoiceNames, trimView(value), language);
 }
 
 }  // namespace shelvora

@@ -66,6 +66,8 @@ AppSelectFieldBase::AppSelectFieldBase(AppSelectFieldOptions options, QWidget* p
     if (labelInside) {
         _insideLabel = new RequiredFieldLabel(_options.label, _options.required, _box);
         _insideLabel->setFont(AppTheme::textFont(12, QFont::DemiBold));
+        // It takes the whole line: with nothing chosen it is the only thing the field shows.
+        _insideLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         texts->addWidget(_insideLabel);
     }
     auto* valueRow = new QHBoxLayout;

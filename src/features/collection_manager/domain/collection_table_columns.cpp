@@ -9,6 +9,7 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_column_order.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
+#include "features/collection_manager/domain/entry_field_vocabulary.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
 #include "features/collection_manager/domain/entry_required_fields.h"
 
@@ -52,7 +53,8 @@ std::string collectionIsbnMapDisplay(const Json& map) {
 }  // namespace
 
 std::vector<CollectionTableColumn> collectionTableColumns(const std::vector<CollectionMaterialTypePreset>& types,
-                                                          const CollectionsPageTexts& texts) {
+                                                          const AppLocalizations& localizations) {
+    const CollectionsPageTexts& texts = collectionsPageTexts(localizations);
     std::vector<CollectionTableColumn> columns = {
         {std::string(texts.columnMaterial), "title", 112, true, true},
         {std::string(texts.columnIdentifier), "identifiers", 340, true, false},
@@ -68,8 +70,9 @@ std::vector<CollectionTableColumn> collectionTableColumns(const std::vector<Coll
                 if (fieldKey.empty()) continue;
                 const std::string key = "data:" + section.key + ":" + fieldKey;
                 if (!seen.insert(key).second) continue;
-                const std::string label = trim(collectionColumnText(field, "label"));
-                if (collectionColumnHiddenField(fieldKey) || label.empty()) continue;
+                // A field the type leaves unlabelled gets no column, in any language.
+                if (collectionColumnHiddenField(fieldKey) || trim(collectionColumnText(field, "label")).empty()) continue;
+                const std::string label = trim(collectionFieldLabel(localizations, field));
                 CollectionTableColumn column{label, key, fieldKey == "title" ? 240.0 : 170.0, false, false, section.key, fieldKey};
                 if (field.contains("type") && !field["type"].is_null()) column.fieldType = collectionColumnText(field, "type");
                 columns.push_back(std::move(column));

@@ -13,7 +13,7 @@
 // offered material types, and the text a data column shows for a row.
 namespace shelvora {
 
-struct CollectionsPageTexts;
+class AppLocalizations;
 
 struct CollectionTableColumn {
     std::string label;
@@ -29,9 +29,10 @@ struct CollectionTableColumn {
 };
 
 // The fixed columns, then the data columns of the types (the first type defining a field decides
-// its label and type; identifier, image and link fields get none), in definition order.
+// its label and type; identifier, image and link fields get none), in definition order. Labels are
+// in the language of `localizations`: a built-in field's own, else the label the type gives it.
 std::vector<CollectionTableColumn> collectionTableColumns(const std::vector<CollectionMaterialTypePreset>& types,
-                                                          const CollectionsPageTexts& texts);
+                                                          const AppLocalizations& localizations);
 
 // The columns in display order for a saved order ("title" first, "actions" last).
 std::vector<CollectionTableColumn> orderedCollectionColumns(const std::vector<CollectionTableColumn>& columns,

@@ -154,6 +154,17 @@ struct CollectionsPageTexts {
     std::string_view categoriesCount;
     std::string_view previousPage;
     std::string_view nextPage;
+    // Label lists ({stamp}: "yyyy-MM-dd HH:mm"; {count}; {error}).
+    std::string_view printLabels;
+    std::string_view createLabelList;
+    std::string_view labelListName;
+    std::string_view labelListPrepared;
+    std::string_view labelListFailed;
+    std::string_view noCopiesForLabels;
+    // The library a dialog offers before the libraries have arrived, when the organization has no name.
+    std::string_view mainLibrary;
+    // Opening one record for review failed.
+    std::string_view reviewFailed;
 };
 
 const CollectionsPageTexts& collectionsPageTextsEnglish();

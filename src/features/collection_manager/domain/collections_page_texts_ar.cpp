@@ -133,6 +133,14 @@ const CollectionsPageTexts& collectionsPageTextsArabic() {
         .categoriesCount = "{count} فئة",
         .previousPage = "الصفحة السابقة",
         .nextPage = "الصفحة التالية",
+        .printLabels = "طباعة الملصقات",
+        .createLabelList = "إنشاء قائمة ملصقات",
+        .labelListName = "ملصقات المجموعة {stamp}",
+        .labelListPrepared = "تم تجهيز قائمة الملصقات لـ {count} نسخة.",
+        .labelListFailed = "تعذر تجهيز قائمة الملصقات. {error}",
+        .noCopiesForLabels = "لا توجد نسخ متاحة للصفوف المحددة.",
+        .mainLibrary = "المكتبة الرئيسية",
+        .reviewFailed = "تعذر تحميل النتائج. أعد المحاولة لتحديث هذه الصفحة.",
     };
     return kTexts;
 }

@@ -133,6 +133,14 @@ const CollectionsPageTexts& collectionsPageTextsBengali() {
         .categoriesCount = "{count}টি বিভাগ",
         .previousPage = "আগের পৃষ্ঠা",
         .nextPage = "পরের পৃষ্ঠা",
+        .printLabels = "লেবেল প্রিন্ট করুন",
+        .createLabelList = "লেবেল তালিকা তৈরি করুন",
+        .labelListName = "সংগ্রহের লেবেল {stamp}",
+        .labelListPrepared = "{count}টি কপির জন্য লেবেল তালিকা প্রস্তুত হয়েছে।",
+        .labelListFailed = "লেবেল তালিকা প্রস্তুত করা যায়নি। {error}",
+        .noCopiesForLabels = "নির্বাচিত সারিগুলোর জন্য কোনো কপি নেই।",
+        .mainLibrary = "প্রধান লাইব্রেরি",
+        .reviewFailed = "ফলাফল লোড করা যায়নি। এই পৃষ্ঠাটি রিফ্রেশ করতে আবার চেষ্টা করুন।",
     };
     return kTexts;
 }

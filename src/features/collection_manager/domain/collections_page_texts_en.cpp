@@ -136,6 +136,14 @@ const CollectionsPageTexts& collectionsPageTextsEnglish() {
         .categoriesCount = "{count} categories",
         .previousPage = "Previous page",
         .nextPage = "Next page",
+        .printLabels = "Print Labels",
+        .createLabelList = "Create label list",
+        .labelListName = "Collection labels {stamp}",
+        .labelListPrepared = "Label list prepared for {count} copies.",
+        .labelListFailed = "Unable to prepare label list. {error}",
+        .noCopiesForLabels = "No copies are available for the selected rows.",
+        .mainLibrary = "Main Library",
+        .reviewFailed = "Could not load the findings. Retry to refresh this page.",
     };
     return kTexts;
 }

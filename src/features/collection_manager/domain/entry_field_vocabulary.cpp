@@ -116,14 +116,19 @@ std::vector<EntryChoice> fieldOptionItems(const Json& field, const AppLocalizati
                 choice = categoryOptionItem(element, localizations);
             } else {
                 const std::string text = trim(vocabularyText(element));
-                choice = {text, text};
+                choice = {text, choiceLabel(text, localizations)};
             }
             if (!trim(choice.value).empty()) items.push_back(std::move(choice));
         }
     }
     if (!items.empty()) return items;
-    for (auto& text : fieldOptions(field)) items.push_back({text, text});
+    for (auto& text : fieldOptions(field)) items.push_back({text, choiceLabel(text, localizations)});
     return items;
+}
+
+std::string choiceLabel(const std::string& value, const AppLocalizations& localizations) {
+    if (const auto name = catalogueChoiceName(value, localizations.language())) return std::string(*name);
+    return value;
 }
 
 }  // namespace shelvora

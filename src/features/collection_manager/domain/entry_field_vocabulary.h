@@ -29,6 +29,8 @@ std::vector<std::string> fieldOptions(const nlohmann::ordered_json& field);
 std::vector<std::string> defaultOptionsForField(const nlohmann::ordered_json& field);
 // The select items of a field: category maps become code-valued items.
 std::vector<EntryChoice> fieldOptionItems(const nlohmann::ordered_json& field, const AppLocalizations& localizations);
+// How a plain choice shows: a built-in choice in the current language, any other as stored.
+std::string choiceLabel(const std::string& value, const AppLocalizations& localizations);
 EntryChoice categoryOptionItem(const nlohmann::ordered_json& option, const AppLocalizations& localizations);
 std::string localizedCategoryOptionName(const nlohmann::ordered_json& option, const AppLocalizations& localizations);
 

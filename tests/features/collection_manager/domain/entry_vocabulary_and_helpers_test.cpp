@@ -94,6 +94,28 @@ TEST(EntryFieldVocabularyTest, CategoryItemsAreStoredByCodeWithLocalizedBuiltInN
     EXPECT_EQ(fieldOptionItems({{"key", "fileType"}, {"options", Json::array({Json::object()})}}, en()).size(), 7u);
 }
 
+// A built-in copy choice shows in the interface language and is still stored in English; a
+// library's own choice shows as typed.
+TEST(EntryFieldVocabularyTest, BuiltInChoicesShowInTheLanguageButKeepTheirStoredValue) {
+    const Json status = {{"key", "status"}, {"options", Json::array({"Available", "Lost", "Mended by Ann"})}};
+    const auto arabic = fieldOptionItems(status, ar());
+    ASSERT_EQ(arabic.size(), 3u);
+    EXPECT_EQ(arabic[0], (EntryChoice{"Available", "\u0645\u062a\u0627\u062d"}));
+    EXPECT_EQ(arabic[2], (EntryChoice{"Mended by Ann", "Mended by Ann"}));
+    EXPECT_EQ(fieldOptionItems(status, en())[0], (EntryChoice{"Available", "Available"}));
+    // The default choices of each built-in copy field have a name in every language.
+    for (const char* key : {"status", "condition", "acquisitionSource", "lendingRestriction"}) {
+        for (const auto& value : defaultOptionsForField({{"key", key}})) {
+            for (const auto* lang : {&bn(), &ar()}) {
+                const std::string shown = choiceLabel(value, *lang);
+                EXPECT_NE(shown, value) << key << " " << value;
+                EXPECT_FALSE(shown.empty()) << key << " " << value;
+            }
+        }
+    }
+    EXPECT_EQ(choiceLabel(" Good ", bn()), choiceLabel("Good", bn()));
+}
+
 TEST(EntryFieldVocabularyTest, EveryLanguageHasAllFieldLabelsAndCategoryNames) {
     for (const char* key : {"title", "supervisor", "accessRestriction", "subscriptionVendor", "handlingNote"}) {
         for (const auto* lang : {&en(), &bn(), &ar()}) EXPECT_TRUE(catalogueFieldLabel(key, lang->language())) << key;

@@ -15,7 +15,10 @@
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/utils/background_executor.h"
 #include "core/widgets/app_autocomplete_field.h"
+#include "core/widgets/app_select_field.h"
 #include "core/widgets/app_select_menu.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/required_field_label.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_repository_values.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
@@ -327,6 +330,43 @@ TEST_F(CatalogueAnItemRoad, BookWithTwoCopiesReachesTheStore) {
     ASSERT_EQ(copies.size(), 2u);
     for (const Json& copy : copies) EXPECT_FALSE(copy.value("accessionNumber", std::string()).empty());
     EXPECT_NE(copies[0]["accessionNumber"], copies[1]["accessionNumber"]);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+
+// Every select of the form names itself, chosen or not: an empty one shows its caption where the
+// value goes ("Category", "Acquisition Source"), in every language.
+TEST(CollectionAddItemDialogUi, EverySelectShowsItsCaptionEvenWithoutAValue) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        LocalizationScope::setLanguage(language);
+        CollectionAddItemDialog dialog(dialogTestOptions());
+        dialog.resize(1180, 760);
+        dialog.show();
+        QCoreApplication::processEvents();
+        int empty = 0;
+        for (AppSelectFieldBase* select : dialog.findChildren<AppSelectFieldBase*>()) {
+            if (!select->isVisibleTo(&dialog)) continue;
+            const QString caption = select->options().label;
+            EXPECT_FALSE(caption.trimmed().isEmpty()) << select->parentWidget()->objectName().toStdString();
+            if (select->hasSelection()) continue;
+            ++empty;
+            bool shown = false;
+            for (RequiredFieldLabel* label : select->box()->findChildren<RequiredFieldLabel*>()) {
+                if (label->text() == caption && label->isVisibleTo(&dialog) &&
+                    !label->displayedText(label->width()).trimmed().isEmpty()) {
+                    shown = true;
+                }
+            }
+            EXPECT_TRUE(shown) << caption.toStdString() << " " << select->parentWidget()->objectName().toStdString();
+        }
+        EXPECT_GE(empty, 2);
+    }
+    LocalizationScope::setLanguage("en");
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -42,6 +42,8 @@
 #include "features/collection_manager/presentation/collections/collections_grid.h"
 #include "features/collection_manager/presentation/collections/collections_grid_card.h"
 #include "features/collection_manager/presentation/collections/collections_table.h"
+#include "features/collection_manager/presentation/collections/collections_table_model.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "features/collection_manager/domain/collection_copies_dialog_rows.h"
 #include "features/collection_manager/presentation/copies/collection_copies_opener.h"
 #include "features/collection_manager/presentation/copy_rows/compact_copy_field.h"
@@ -758,8 +760,8 @@ TEST_F(CollectionsPageTest, TheMaterialColumnDrawsCoversAndCellsHighlightMatches
     SessionCollectionRow plainWeb = sessionRowFromPersisted(Json{{"id", "b"}, {"title", "Emma"}});
     plainWeb.imageUrl = "http://covers.example/emma.jpg";
     contents.rows = {withCover, plainWeb};
-    CollectionsPageTexts const& texts = collectionsPageTexts(LocalizationScope::current());
-    contents.columns = orderedCollectionColumns(collectionTableColumns({}, texts), defaultCollectionColumnOrder());
+    contents.columns =
+        orderedCollectionColumns(collectionTableColumns({}, LocalizationScope::current()), defaultCollectionColumnOrder());
     contents.rowsRevision = 1;
     contents.searchText = "dun";
     table.setContents(std::move(contents), QStringLiteral("-"), "title", true);
@@ -863,6 +865,254 @@ TEST(CollectionsCopyCallbacksTest, ANewItemsChosenFileIsStoredBeforeTheItemIsCre
     const auto uploads = cloud.server.requests();
     ASSERT_FALSE(uploads.empty());
     EXPECT_NE(uploads.front().body.find("name=\"library_id\"\r\n\r\nL3\r\n"), std::string::npos);
+}
+
+
+namespace {
+
+// A label service that answers like the cloud: the new list's id only inside "list".
+struct LabelListCalls {
+    std::vector<std::vector<std::string>> copyIds;
+    std::vector<std::string> names;
+    std::vector<std::string> organizations;
+    std::vector<std::string> workspaces;
+};
+
+void offerLabelLists(CollectionsPageServices& services, const std::shared_ptr<LabelListCalls>& calls) {
+    services.labelOrganization = [] { return std::string(" "); };
+    services.createLabelList = [calls](const std::string& organization, const std::string& name,
+                                       const std::string& description, const std::string& sourceType,
+                                       const std::vector<std::string>& copyIds) {
+        EXPECT_EQ(description, "Created from selected collection rows.");
+        EXPECT_EQ(sourceType, "collections");
+        calls->organizations.push_back(organization);
+        calls->names.push_back(name);
+        calls->copyIds.push_back(copyIds);
+        return Json{{"list", {{"uuid", "list-" + std::to_string(calls->copyIds.size())}}}};
+    };
+}
+
+}  // namespace
+
+// "Print Labels" turns every copy of the record into a label list and opens the label printing
+// workspace on it; the page stays busy until the workspace is left, so a second request meanwhile
+// is ignored.
+TEST_F(CollectionsPageTest, PrintLabelsListsTheRecordsCopiesAndStaysBusyInTheWorkspace) {
+    const std::string dune = repository->create(payload("Dune", {"L1"}, copyRows(2, "D-")))["id"].get<std::string>();
+    addBook("Emma");
+    auto pageServices = services();
+    auto calls = std::make_shared<LabelListCalls>();
+    offerLabelLists(pageServices, calls);
+    CollectionsPage* shown = nullptr;
+    pageServices.openLabelPrinting = [&](QWidget*, const std::string& listId) {
+        calls->workspaces.push_back(listId);
+        EXPECT_TRUE(shown->batchBusy());
+        shown->createLabelListForCollectionIds({dune});  // ignored while the workspace is open
+        ASSERT_TRUE(shown->message());
+        EXPECT_EQ(shown->message()->toStdString(),
+                  "Label list prepared for " + std::to_string(calls->copyIds.back().size()) + " copies.");
+    };
+    auto page = std::make_unique<CollectionsPage>(pageServices);
+    shown = page.get();
+    page->resize(1400, 900);
+    page->show();
+    settle(*page);
+    const auto row = page->items().rows()[0];
+    ASSERT_EQ(row.id, dune);
+    std::vector<std::string> labels;
+    for (const auto& item : presentTableActions(page->rowActions(row))) labels.push_back(item.label.toStdString());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Add Copy", "Print Labels"}));
+
+    page->handleRowAction(row, CollectionRowAction::printLabels);
+    EXPECT_TRUE(page->batchBusy());
+    settle(*page);
+    EXPECT_FALSE(page->batchBusy());
+    ASSERT_EQ(calls->copyIds.size(), 1u);
+    EXPECT_EQ(calls->copyIds[0].size(), 2u);
+    EXPECT_EQ(calls->organizations[0], "local-organization");
+    EXPECT_TRUE(calls->names[0].rfind("Collection labels 20", 0) == 0) << calls->names[0];
+    EXPECT_EQ(calls->names[0].size(), std::string("Collection labels yyyy-MM-dd HH:mm").size());
+    EXPECT_EQ(calls->workspaces, (std::vector<std::string>{"list-1"}));
+    EXPECT_EQ(calls->copyIds.size(), 1u);  // the request made from the workspace was ignored
+
+    // From the batch bar: blank-padded and repeated ids count once each.
+    page->setRowSelected(page->items().rows()[1].id, true);
+    page->setRowSelected(dune, true);
+    ASSERT_TRUE(page->batchBar()->labelsButton()->isVisible());
+    EXPECT_EQ(page->batchBar()->labelsButton()->text(), "Create label list");
+    page->batchBar()->labelsButton()->click();
+    settle(*page);
+    ASSERT_EQ(calls->copyIds.size(), 2u);
+    EXPECT_EQ(calls->copyIds[1].size(), 3u);
+    EXPECT_EQ(page->selectedIds().size(), 2u);  // the selection stays
+}
+
+// Failures name what went wrong after "Unable to prepare label list.": a record without copies,
+// the store's refusal of more than 1,000 records; the page is usable again afterwards.
+TEST_F(CollectionsPageTest, LabelListRefusalsAreShownAndFreeThePage) {
+    const std::string bare = repository->create(payload("Bare", {"L1"}, Json::array()))["id"].get<std::string>();
+    auto pageServices = services();
+    auto calls = std::make_shared<LabelListCalls>();
+    offerLabelLists(pageServices, calls);
+    auto page = std::make_unique<CollectionsPage>(pageServices);
+    page->resize(1400, 900);
+    page->show();
+    settle(*page);
+
+    page->createLabelListForCollectionIds({" " + bare + " "});
+    settle(*page);
+    EXPECT_FALSE(page->batchBusy());
+    ASSERT_TRUE(page->message());
+    EXPECT_EQ(page->messageType(), AppNotificationType::error);
+    EXPECT_EQ(page->message()->toStdString(), "Unable to prepare label list. No copies are available for the selected rows.");
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 1001; ++i) many.push_back("record-" + std::to_string(i));
+    page->createLabelListForCollectionIds(many);
+    settle(*page);
+    EXPECT_FALSE(page->batchBusy());
+    EXPECT_EQ(page->message()->toStdString(),
+              "Unable to prepare label list. Copy batch criteria are limited to 1000 catalogue records per request.");
+    EXPECT_TRUE(calls->copyIds.empty());
+
+    // Nothing to do: no word at all.
+    page->dismissMessage();
+    page->createLabelListForCollectionIds({" ", ""});
+    EXPECT_FALSE(page->batchBusy());
+    EXPECT_FALSE(page->message());
+}
+
+TEST_F(CollectionsPageTest, WithoutALabelServiceNoLabelActionIsOffered) {
+    addBook("Dune");
+    auto page = openPage();
+    std::vector<std::string> labels;
+    for (const auto& item : presentTableActions(page->rowActions(page->items().rows()[0]))) {
+        labels.push_back(item.label.toStdString());
+    }
+    EXPECT_EQ(labels, std::vector<std::string>{"Add Copy"});
+    page->setRowSelected(page->items().rows()[0].id, true);
+    EXPECT_FALSE(page->batchBar()->labelsButton()->isVisible());
+    page->handleRowAction(page->items().rows()[0], CollectionRowAction::printLabels);
+    EXPECT_FALSE(page->batchBusy());
+}
+
+// A page opened to review one record shows it in the catalogue dialog at once (editable only
+// with the review's permission to edit and "collections.update"), then reloads its list; a record
+// that cannot be found leaves the page usable with the findings message.
+TEST_F(CollectionsPageTest, AnExactReviewOpensTheRecordAndAFailedOneSaysSo) {
+    const std::string dune = addBook("Dune");
+    for (const bool mayUpdate : {true, false}) {
+        SCOPED_TRACE(mayUpdate);
+        auto pageServices = services();
+        pageServices.hasPermission = [mayUpdate](std::string_view key) { return key != "collections.update" || mayUpdate; };
+        std::vector<std::pair<std::string, bool>> opened;
+        pageServices.openCatalog = [&](QWidget*, const CollectionCatalogRequest& request) -> std::optional<SessionCollectionRow> {
+            opened.emplace_back(request.row.title, request.editable);
+            return std::nullopt;
+        };
+        CollectionsPageStart start;
+        start.reviewItemId = dune;
+        start.reviewLibraryId = "L1";
+        start.reviewEditable = true;
+        auto page = std::make_unique<CollectionsPage>(pageServices, start);
+        page->show();
+        ASSERT_TRUE(processEventsUntil([&] { return !opened.empty(); }));
+        settle(*page);
+        EXPECT_EQ(opened, (std::vector<std::pair<std::string, bool>>{{"Dune", mayUpdate}}));
+        EXPECT_FALSE(page->message());
+    }
+
+    auto pageServices = services();
+    int opened = 0;
+    pageServices.openCatalog = [&](QWidget*, const CollectionCatalogRequest&) -> std::optional<SessionCollectionRow> {
+        ++opened;
+        return std::nullopt;
+    };
+    CollectionsPageStart gone;
+    gone.reviewItemId = "tenant-catalog:missing:library:L1";
+    auto page = std::make_unique<CollectionsPage>(pageServices, gone);
+    page->show();
+    ASSERT_TRUE(processEventsUntil([&] { return page->message().has_value(); }));
+    settle(*page);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(page->messageType(), AppNotificationType::error);
+    EXPECT_EQ(page->message()->toStdString(), "Could not load the findings. Retry to refresh this page.");
+    EXPECT_EQ(titles(*page), std::vector<std::string>{"Dune"});
+}
+
+// A donation handed to the page opens the add-item dialog by itself after the first frame,
+// prefilled from the donation.
+TEST_F(CollectionsPageTest, ADonationOpensTheAddItemDialogPrefilled) {
+    auto pageServices = services();
+    CollectionsPageStart start;
+    start.initialDonation = Json{{"item_type", "book"}, {"quantity", "2"}, {"party_name", "Ann"}, {"item_title", "Gift"}};
+    Json values;
+    // Watches for the dialog from inside its own event loop.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CollectionAddItemDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll.stop();
+        values = dialog->values();
+        dialog->cancelButton()->click();
+    });
+    poll.start();
+    auto page = std::make_unique<CollectionsPage>(pageServices, start);
+    page->show();
+    ASSERT_TRUE(processEventsUntil([&] { return !values.is_null(); }));
+    settle(*page);
+    EXPECT_EQ(values["dataFields"]["basic"]["title"], "Gift");
+    EXPECT_EQ(values["copyRows"].size(), 2u);
+    EXPECT_EQ(values["copyRows"][0]["vendor"], "Ann");
+}
+
+// Before the libraries have arrived the dialogs get the active library under the organization's
+// name, or under "Main Library" in the interface language when the organization has none.
+TEST_F(CollectionsPageTest, TheStandInLibraryTakesTheOrganizationsNameElseATranslatedName) {
+    LocalizationScope::setLanguage("ar");
+    addBook("Dune");
+    for (const std::string establishment : {"City Library", "  "}) {
+        auto pageServices = services();
+        pageServices.loadLibraries = nullptr;
+        pageServices.establishmentName = [establishment] { return establishment; };
+        std::vector<Library> offered;
+        pageServices.openCopies = [&](QWidget*, const CollectionCopiesRequest& request) -> std::optional<SessionCollectionRow> {
+            offered = request.libraries;
+            return std::nullopt;
+        };
+        auto page = std::make_unique<CollectionsPage>(pageServices);
+        page->show();
+        settle(*page);
+        page->handleRowAction(page->items().rows()[0], CollectionRowAction::copies);
+        ASSERT_EQ(offered.size(), 1u);
+        EXPECT_EQ(offered[0].id, "L1");
+        EXPECT_TRUE(offered[0].isMain);
+        EXPECT_EQ(offered[0].name, establishment == "City Library" ? establishment : "\u0627\u0644\u0645\u0643\u062a\u0628\u0629 \u0627\u0644\u0631\u0626\u064a\u0633\u064a\u0629");
+    }
+}
+
+// In Arabic the table names built-in fields and types in Arabic; a title stays as typed.
+TEST_F(CollectionsPageTest, TheTableNamesBuiltInFieldsAndTypesInTheInterfaceLanguage) {
+    LocalizationScope::setLanguage("ar");
+    addBook("Dune");
+    auto page = openPage();
+    CollectionsTableModel* model = page->table()->model();
+    const SessionCollectionRow& row = page->items().rows()[0];
+    QStringList headers;
+    std::map<std::string, QString> cells;
+    for (int section = 1; section < model->columnCount(); ++section) {
+        const CollectionTableColumn* column = model->columnAt(section);
+        headers << model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        cells[column->key] = model->cellText(row, *column);
+    }
+    for (const char* english : {"Title", "Subtitle", "Author"}) {
+        EXPECT_FALSE(headers.contains(QString::fromLatin1(english))) << headers.join(u'|').toStdString();
+    }
+    const auto author = *catalogueFieldLabel("author", AppLanguage::Arabic);
+    EXPECT_TRUE(headers.contains(QString::fromUtf8(author.data(), static_cast<qsizetype>(author.size()))));
+    EXPECT_EQ(cells["type"], QStringLiteral("\u0643\u062a\u0627\u0628"));
+    EXPECT_EQ(cells["data:basic:title"], QStringLiteral("Dune"));
 }
 
 }  // namespace SHELVORA_UNIT_ID

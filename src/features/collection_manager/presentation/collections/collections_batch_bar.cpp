@@ -27,6 +27,9 @@ CollectionsBatchBar::CollectionsBatchBar(Callbacks callbacks, QWidget* parent) :
         return b;
     };
     _selectAll = button("collections-batch-select-all", std::move(callbacks.selectAll));
+    const bool offersLabels = static_cast<bool>(callbacks.labels);
+    _labels = button("collections-batch-labels", std::move(callbacks.labels));
+    _labels->setVisible(offersLabels);
     _transfer = button("collections-batch-transfer", std::move(callbacks.transfer));
     _update = button("collections-batch-update", std::move(callbacks.update));
     _covers = button("collections-batch-covers", std::move(callbacks.covers));
@@ -43,12 +46,13 @@ void CollectionsBatchBar::showState(long long selected, long long total, bool bu
     _count->setText(text(texts.selectedCount, selected));
     _selectAll->setVisible(selected < total);
     _selectAll->setText(selectingAll ? LocalizationScope::text(texts.selecting) : text(texts.selectAll, total));
+    _labels->setText(LocalizationScope::text(texts.createLabelList));
     _transfer->setText(LocalizationScope::text(texts.transferCopies));
     _update->setText(LocalizationScope::text(texts.batchUpdate));
     _covers->setText(LocalizationScope::text(texts.fetchCover));
     _delete->setText(LocalizationScope::text(texts.deleteSelected));
     _clear->setText(LocalizationScope::text(texts.clear));
-    for (QPushButton* b : {_selectAll, _transfer, _update, _covers, _delete, _clear}) b->setEnabled(!busy && !selectingAll);
+    for (QPushButton* b : {_selectAll, _labels, _transfer, _update, _covers, _delete, _clear}) b->setEnabled(!busy && !selectingAll);
 }
 
 }  // namespace shelvora

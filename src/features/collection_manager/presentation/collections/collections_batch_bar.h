@@ -17,6 +17,8 @@ class CollectionsBatchBar : public QFrame {
 public:
     struct Callbacks {
         std::function<void()> selectAll;
+        // None: no "Create label list" button.
+        std::function<void()> labels;
         std::function<void()> transfer;
         std::function<void()> update;
         std::function<void()> covers;
@@ -30,6 +32,7 @@ public:
 
     QLabel* countLabel() const { return _count; }
     QPushButton* selectAllButton() const { return _selectAll; }
+    QPushButton* labelsButton() const { return _labels; }
     QPushButton* transferButton() const { return _transfer; }
     QPushButton* updateButton() const { return _update; }
     QPushButton* coversButton() const { return _covers; }
@@ -39,6 +42,7 @@ public:
 private:
     QLabel* _count;
     QPushButton* _selectAll;
+    QPushButton* _labels;
     QPushButton* _transfer;
     QPushButton* _update;
     QPushButton* _covers;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -40,7 +41,10 @@ QString pageText(std::string_view text) { return LocalizationScope::text(text); 
 }  // namespace
 
 CollectionsPage::CollectionsPage(CollectionsPageServices services, QWidget* parent)
-    : QWidget(parent), _services(std::move(services)) {
+    : CollectionsPage(std::move(services), CollectionsPageStart{}, parent) {}
+
+CollectionsPage::CollectionsPage(CollectionsPageServices services, CollectionsPageStart start, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _start(std::move(start)) {
     setObjectName(QStringLiteral("collections-page"));
     SupportLogger::action("CollectionsPage", "open");
     buildLayout();
@@ -48,6 +52,10 @@ CollectionsPage::CollectionsPage(CollectionsPageServices services, QWidget* pare
     if (_services.scopeKey) _scopeKey = _services.scopeKey();
     startLoads();
     if (_services.watchSettings) _services.watchSettings(this, [this] { scopeChanged(); });
+    // A donation to catalogue opens the add-item dialog once the page has shown.
+    if (_start.initialDonation.is_object()) {
+        QTimer::singleShot(0, this, [this] { openAddItem(_start.initialDonation); });
+    }
 }
 
 CollectionsPage::~CollectionsPage() = default;
@@ -132,7 +140,7 @@ void CollectionsPage::buildLayout() {
     arrangeHeader(1200);
     WidthWatch::follow(header, arrangeHeader);
     connect(_refreshButton, &QPushButton::clicked, this, &CollectionsPage::refresh);
-    connect(_addItemButton, &QPushButton::clicked, this, &CollectionsPage::openAddItem);
+    connect(_addItemButton, &QPushButton::clicked, this, [this] { openAddItem(); });
     column->addWidget(header);
 
     CollectionsSearchCard::Callbacks search;
@@ -160,6 +168,7 @@ void CollectionsPage::buildLayout() {
 
     CollectionsBatchBar::Callbacks batch;
     batch.selectAll = [this] { selectAllMatching(); };
+    if (_services.createLabelList) batch.labels = [this] { createLabelListFromSelection(); };
     batch.transfer = [this] { transferCopiesForSelection(); };
     batch.update = [this] { batchUpdateSelected(); };
     batch.covers = [this] { fetchSelectedCovers(); };
@@ -385,7 +394,7 @@ void CollectionsPage::rebuildRows() {
     if (_grid->cardCount() > 0) _grid->releaseCards();
     CollectionsTableModel::Contents contents;
     contents.rows = _items.rows();
-    contents.columns = orderedCollectionColumns(collectionTableColumns(_catalogingTypes, t),
+    contents.columns = orderedCollectionColumns(collectionTableColumns(_catalogingTypes, LocalizationScope::current()),
                                                 _columnOrder.empty() ? defaultCollectionColumnOrder() : _columnOrder);
     contents.materialTypes = _catalogingTypes;
     contents.selectedIds = selected;

@@ -39,6 +39,18 @@ class CollectionsTable;
 class DataPagination;
 struct CollectionsPageTexts;
 
+// What the collections page is opened for besides browsing: one record to review at once in the
+// catalogue dialog (from the data-quality review), or a donation of the accounts desk to
+// catalogue in the add-item dialog after the page's first frame.
+struct CollectionsPageStart {
+    std::string reviewItemId;
+    // The library of that record (blank: the active library).
+    std::string reviewLibraryId;
+    // The review may edit the record when the staff member also holds "collections.update".
+    bool reviewEditable = false;
+    nlohmann::ordered_json initialDonation;
+};
+
 // The collections workspace: one page of the library's catalogue records as a table or a grid,
 // with search, smart lists, filters, sort, paging, row actions and batch actions over a
 // selection that spans pages. Every repository call runs off the UI thread; only the newest
@@ -49,6 +61,7 @@ public:
     using Json = nlohmann::ordered_json;
 
     explicit CollectionsPage(CollectionsPageServices services, QWidget* parent = nullptr);
+    CollectionsPage(CollectionsPageServices services, CollectionsPageStart start, QWidget* parent = nullptr);
     ~CollectionsPage() override;
 
     // Loading (silent: no header indicators; mutation: after a saved change, warns on failure).
@@ -92,7 +105,13 @@ public:
     // Row and batch actions.
     void handleRowAction(const SessionCollectionRow& row, CollectionRowAction action);
     TableActionItems rowActions(const SessionCollectionRow& row);
-    void openAddItem();
+    // The add-item dialog, prefilled from a donation of the accounts desk when one is given.
+    void openAddItem(const Json& initialDonation = nullptr);
+    // A label list of every copy of the records (trimmed, repeats dropped), then the label printing
+    // workspace on it. Nothing without a repository or label service, without ids, or while a
+    // batch action runs; the page stays busy until the workspace is left.
+    void createLabelListForCollectionIds(const std::vector<std::string>& ids);
+    void createLabelListFromSelection();
     void selectAllMatching();
     void batchUpdateSelected();
     void transferCopiesForSelection();
@@ -169,6 +188,9 @@ private:
     void runSlicedCopyAction(const std::string& action, const Json& updates, const std::string& targetLibraryId,
                              const std::string& reason, bool transfer);
     // Dialogs.
+    // The record given to review, once the material types are known, while the scope is still
+    // the one of the pass that asked for it.
+    void startExactReview(std::optional<std::string> scopeAtStart);
     void saveCatalogRow(const SessionCollectionRow& saved);
     // Editing a catalogue record takes "collections.update"; viewing it takes nothing.
     bool canEditCatalog() const;
@@ -177,6 +199,7 @@ private:
     const CollectionsPageTexts& texts() const;
 
     CollectionsPageServices _services;
+    CollectionsPageStart _start;
     CollectionItemLoadState _items;
     CollectionsQuery _query;
     std::string _libraryFilter;

@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -12,6 +13,7 @@
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
 #include "features/collection_manager/presentation/collections/collections_copy_callbacks.h"
+#include "features/startup/presentation/startup_failure_text.h"
 
 namespace shelvora {
 
@@ -39,7 +41,9 @@ std::vector<Library> CollectionsPage::dialogLibraries() const {
     if (active.empty()) return {};
     Library library;
     library.id = active;
-    library.name = "Main Library";
+    library.name = trim(_services.establishmentName ? _services.establishmentName() : "");
+    if (library.name.empty()) library.name = std::string(texts().mainLibrary);
+    library.isMain = true;
     return {library};
 }
 
@@ -54,6 +58,7 @@ TableActionItems CollectionsPage::rowActions(const SessionCollectionRow& row) {
         if (canEditCatalog()) items.push_back(item(t.editCatalog, CollectionRowAction::editCatalog));
     }
     items.push_back(item(t.addCopy, CollectionRowAction::addCopy));
+    if (_services.createLabelList) items.push_back(item(t.printLabels, CollectionRowAction::printLabels));
     if (_services.openAuditHistory && _services.hasPermission && _services.hasPermission("audit_logs.view")) {
         items.push_back(item(t.viewHistory, CollectionRowAction::auditLog));
     }
@@ -72,7 +77,7 @@ void CollectionsPage::handleRowAction(const SessionCollectionRow& row, Collectio
             CollectionCopiesRequest request;
             request.row = row;
             request.libraries = dialogLibraries();
-            request.materialTypes = _catalogingTypes;
+            request.materialTypes = _allTypes;
             request.accessionMode = _accessionMode;
             request.accessionRevision = _accessionRevision;
             request.accessionModes = _services.accession;
@@ -81,7 +86,7 @@ void CollectionsPage::handleRowAction(const SessionCollectionRow& row, Collectio
             if (_services.datePattern) request.dateFormat = _services.datePattern();
             request.canDeleteCopies = _services.hasPermission && _services.hasPermission("collections.update") &&
                                       _services.hasPermission("collections.delete");
-            request.callbacks = collectionCopiesCallbacks(_services.items, _catalogingTypes,
+            request.callbacks = collectionCopiesCallbacks(_services.items, _allTypes,
                                                           _services.activeLibraryId ? _services.activeLibraryId() : "");
             if (auto accession = _services.accession) {
                 request.callbacks.saveGlobalAccessionMode = [accession](const std::string& mode, std::int64_t revision) {
@@ -111,7 +116,8 @@ void CollectionsPage::handleRowAction(const SessionCollectionRow& row, Collectio
             }
             return;
         case CollectionRowAction::printLabels:
-            return;  // label lists come with the label printing workspace
+            createLabelListForCollectionIds({row.id});
+            return;
     }
 }
 
@@ -120,7 +126,8 @@ bool CollectionsPage::canEditCatalog() const {
 }
 
 CollectionCatalogRequest CollectionsPage::catalogRequest(const SessionCollectionRow& row, bool editable) const {
-    return CollectionCatalogRequest{row, _catalogingTypes, editable, _services.items};
+    // Every type, hidden or periodical ones too, so any record shows in its own form.
+    return CollectionCatalogRequest{row, _allTypes, editable, _services.items};
 }
 
 void CollectionsPage::saveCatalogRow(const SessionCollectionRow& saved) {
@@ -128,7 +135,35 @@ void CollectionsPage::saveCatalogRow(const SessionCollectionRow& saved) {
     showMessage(actionText(texts().catalogUpdated));
 }
 
-void CollectionsPage::openAddItem() {
+void CollectionsPage::startExactReview(std::optional<std::string> scopeAtStart) {
+    auto repository = _services.items;
+    const std::string itemId = trim(_start.reviewItemId);
+    if (!repository || itemId.empty() || !_services.openCatalog) return;
+    const auto sameScope = [this, scopeAtStart] { return !_services.scopeKey || _services.scopeKey() == scopeAtStart; };
+    if (!sameScope()) return;
+    std::string library = trim(_start.reviewLibraryId);
+    if (library.empty() && _services.activeLibraryId) library = trim(_services.activeLibraryId());
+    auto failed = [this](std::exception_ptr failure) {
+        SupportLogger::error("CollectionsPage", "exact_review", "Record review failed (" + failureTypeName(failure) + ")");
+        showMessage(actionText(texts().reviewFailed), AppNotificationType::error);
+    };
+    runInBackground(
+        this, [repository, itemId, library] { return repository->fetchExactCatalog(itemId, library); },
+        [this, sameScope, failed](Json stored) {
+            if (!sameScope()) return;
+            try {
+                const bool editable = _start.reviewEditable && canEditCatalog();
+                QPointer<CollectionsPage> self(this);
+                _services.openCatalog(this, catalogRequest(sessionRowFromPersisted(stored), editable));
+                if (self) loadItems(true);
+            } catch (...) {
+                failed(std::current_exception());
+            }
+        },
+        failed);
+}
+
+void CollectionsPage::openAddItem(const Json& initialDonation) {
     auto repository = _services.items;
     CollectionAddItemDialog::Options options;
     options.materialTypes = _catalogingTypes;
@@ -175,11 +210,17 @@ void CollectionsPage::openAddItem() {
             return repository->previewAccessionNumbers(request.libraryId, request.accessionSettings, request.values);
         };
     }
+    options.onViewExistingItem = [self](const Json& stored) {
+        if (!self || !self->_services.openCatalog) return;
+        self->_services.openCatalog(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : self.data(),
+                                    self->catalogRequest(sessionRowFromPersisted(stored), false));
+    };
     options.onAddCopiesToExistingItem = [self](const Json& stored) {
         if (!self) return;
         self->handleRowAction(sessionRowFromPersisted(stored), CollectionRowAction::addCopy);
     };
     options.makeDiscovery = _services.makeDiscovery;
+    if (initialDonation.is_object()) options.initialDonation = initialDonation;
     CollectionAddItemDialog dialog(std::move(options), this);
     dialog.exec();
 }

@@ -61,7 +61,7 @@ void CollectionsPage::loadThen(std::function<Result()> load, const char* action,
 }
 
 void CollectionsPage::startLoads() {
-    loadMaterialTypes();
+    loadMaterialTypes([this, scope = _scopeKey] { startExactReview(scope); });
     loadItems();
     loadLibraries();
     loadPreferences();

@@ -2,10 +2,12 @@
 
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
+#include "core/errors/errors.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/modules/user_module.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/library_service.h"
+#include "core/services/interfaces/print_label_service.h"
 #include "core/utils/background_executor.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
@@ -89,6 +91,7 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
         SqliteDatabase::instance().users().saveUserPreference(collectionsPreferenceUser(*app), key, value);
     };
     services.activeLibraryId = [app] { return app->activeLibraryId().value_or(""); };
+    services.establishmentName = [app] { return app->establishmentName().value_or(""); };
     services.scopeKey = [app] {
         return std::string(app->mode() == AppMode::Cloud ? "cloud" : "local") + "|" + app->tenantId().value_or("") +
                "|" + app->activeLibraryId().value_or("");
@@ -111,6 +114,18 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
         AuditHistoryDialog dialog(std::move(request), AuditHistoryContext::fromConfig(*app), parent);
         dialog.exec();
     };
+    // Only the cloud keeps label lists so far; the local label service refuses every call.
+    auto* backend = dynamic_cast<ServiceBackendManager*>(&app->backendManager());
+    if (app->mode() == AppMode::Cloud && backend) {
+        services.createLabelList = [backend](const std::string& organization, const std::string& name,
+                                             const std::string& description, const std::string& sourceType,
+                                             const std::vector<std::string>& copyIds) -> Json {
+            auto labels = backend->printLabels();
+            if (!labels) throw StateError("Unable to create label list.");
+            return labels->createLabelList(organization, name, description, sourceType, copyIds);
+        };
+        services.labelOrganization = [app] { return app->tenantId().value_or(kCollectionsLocalOrganization); };
+    }
     services.makeHeader = [app, onBack = std::move(onBack)](QWidget* parent, std::function<void()> onLibraryChanged) -> QWidget* {
         MainPageHeaderOptions options;
         options.onBack = onBack;

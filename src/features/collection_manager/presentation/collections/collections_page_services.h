@@ -83,6 +83,9 @@ struct CollectionsPageServices {
     std::function<std::optional<Json>(const std::string& key)> readPreference;
     std::function<void(const std::string& key, const Json& value)> writePreference;
     std::function<std::string()> activeLibraryId;
+    // The organization's name, which names the one library a dialog offers before the libraries
+    // have arrived (none or blank: "Main Library" in the interface language).
+    std::function<std::string()> establishmentName;
     // The mode, organization and active library joined by "|" (none: only the header's library
     // picker reloads the page).
     std::function<std::string()> scopeKey;
@@ -99,6 +102,16 @@ struct CollectionsPageServices {
     CollectionCatalogOpener openCatalog;
     // The audit history of a record (shown only with "audit_logs.view").
     std::function<void(QWidget* parent, const SessionCollectionRow& row)> openAuditHistory;
+    // Creates a label list of copies through the label service and answers the service's reply
+    // (none: "Print Labels" and "Create label list" are not offered); runs off the UI thread.
+    std::function<Json(const std::string& organization, const std::string& name, const std::string& description,
+                       const std::string& sourceType, const std::vector<std::string>& copyIds)>
+        createLabelList;
+    // The organization a list is made for (none or blank: "local-organization").
+    std::function<std::string()> labelOrganization;
+    // The label printing workspace opened on a new list ("" for none chosen); returns when the
+    // user leaves it (none: the page only reports the prepared list).
+    std::function<void(QWidget* parent, const std::string& listId)> openLabelPrinting;
     // The page's top bar (none: no top bar); it calls `onLibraryChanged` after the user picked
     // another library.
     std::function<QWidget*(QWidget* parent, std::function<void()> onLibraryChanged)> makeHeader;

@@ -3,7 +3,9 @@
 #include <regex>
 
 #include "core/utils/text.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/table_viewport_rules.h"
+#include "features/collection_manager/domain/entry_helpers.h"
 
 namespace shelvora {
 
@@ -32,18 +34,21 @@ std::string collectionsIsbnInText(const std::string& text, const std::string& di
 }  // namespace
 
 std::string collectionRowMaterialTypeLabel(const std::string& typeKey, const std::string& typeName,
-                                           const std::vector<CollectionMaterialTypePreset>& types) {
+                                           const std::vector<CollectionMaterialTypePreset>& types,
+                                           const AppLocalizations& localizations) {
     const std::string key = toLowerAscii(trim(typeKey));
     const std::string name = toLowerAscii(trim(typeName));
     for (const auto& type : types) {
         if ((!key.empty() && toLowerAscii(trim(type.key)) == key) || (!name.empty() && toLowerAscii(trim(type.name)) == name)) {
-            return type.name;
+            return materialTypeNameLabel(localizations, type);
         }
     }
     const std::string fallback = trim(typeName).empty() ? trim(typeKey) : trim(typeName);
     for (const auto& type : builtInCollectionMaterialTypes()) {
         const std::string folded = toLowerAscii(fallback);
-        if (!fallback.empty() && (toLowerAscii(type.key) == folded || toLowerAscii(type.name) == folded)) return type.name;
+        if (!fallback.empty() && (toLowerAscii(type.key) == folded || toLowerAscii(type.name) == folded)) {
+            return materialTypeNameLabel(localizations, type);
+        }
     }
     return fallback;
 }
@@ -117,7 +122,8 @@ QString CollectionsTableModel::cellText(const SessionCollectionRow& row, const C
     }
     if (column.key == "title") return {};
     if (column.key == "type") {
-        return QString::fromStdString(collectionRowMaterialTypeLabel(row.typeKey, row.type, _contents.materialTypes));
+        return QString::fromStdString(collectionRowMaterialTypeLabel(row.typeKey, row.type, _contents.materialTypes,
+                                                                     LocalizationScope::current()));
     }
     if (column.key == "identifiers") {
         const auto lines = collectionIdentifierLines(row);

@@ -55,9 +55,11 @@ private:
     Contents _contents;
 };
 
-// The name of a row's material type among the offered types, else its stored name or key.
+// The name of a row's material type among the offered types, else its stored name or key. A
+// built-in type is named in the language of `localizations`; a type the library made keeps its name.
 std::string collectionRowMaterialTypeLabel(const std::string& typeKey, const std::string& typeName,
-                                           const std::vector<CollectionMaterialTypePreset>& types);
+                                           const std::vector<CollectionMaterialTypePreset>& types,
+                                           const AppLocalizations& localizations);
 
 // The ISBN lines of a row ("ISBN-10 ...", "ISBN-13 ..."), else its identifier summary.
 std::vector<std::string> collectionIdentifierLines(const SessionCollectionRow& row);

@@ -70,7 +70,8 @@ std::vector<AppSelectItem<QString>> copySelectItems(const Json& field) {
         return items;
     }
     for (const auto& option : fieldOptions(field)) {
-        items.push_back({QString::fromStdString(option), QString::fromStdString(option)});
+        items.push_back({QString::fromStdString(option),
+                         QString::fromStdString(choiceLabel(option, LocalizationScope::current()))});
     }
     return items;
 }

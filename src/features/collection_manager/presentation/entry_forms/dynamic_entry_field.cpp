@@ -166,7 +166,10 @@ void DynamicEntryField::setSelectValue(const Json& value) {
         listed = listed || choiceValue == current;
         items.push_back({choiceValue, QString::fromStdString(choice.label)});
     }
-    if (!current.isEmpty() && !listed) items.insert(items.begin(), {current, current});
+    if (!current.isEmpty() && !listed) {
+        items.insert(items.begin(),
+                     {current, QString::fromStdString(choiceLabel(current.toStdString(), LocalizationScope::current()))});
+    }
     _select->setItems(std::move(items));
     _select->setValue(current.isEmpty() ? std::nullopt : std::optional<QString>(current));
 }

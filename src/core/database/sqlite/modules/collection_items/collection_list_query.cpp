@@ -130,7 +130,9 @@ CollectionListQuery::CollectionListQuery(SqliteDatabase& database, CollectionSch
     : _database(database),
       _schema(schema),
       _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()),
-      _coverResolver(std::move(coverResolver)) {}
+      _coverResolver(std::move(coverResolver)),
+      _allIds(_clock),
+      _counts(_clock) {}
 
 CalendarDate CollectionListQuery::today(sqlite::Connection& db) const { return organizationDayAt(db, _clock->now()); }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/clock.h"
 
 namespace shelvora::collection {
 
@@ -30,6 +31,10 @@ UnchangedReadStamp unchangedReadStampOf(sqlite::Connection& db);
 template <typename Answer>
 class UnchangedReadMemo {
 public:
+    // `clock` dates each answer (none: the system clock).
+    explicit UnchangedReadMemo(std::shared_ptr<const Clock> clock = {})
+        : _clock(clock ? std::move(clock) : std::make_shared<SystemClock>()) {}
+
     // The remembered answer of `sql` with `args` on `db`, or the one `read` gives (then remembered).
     // Shared, not copied: a caller cuts one page from a list of every id of a library.
     template <typename Read>
@@ -41,10 +46,10 @@ public:
             key += arg.toJson().dump();
         }
         const Stamp before = stampOf(db);
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = _clock->now();
         {
             std::lock_guard lock(_mutex);
-            if (_answer && _key == key && _stamp == before && now - _readAt < kMaxAge) return _answer;
+            if (_answer && _key == key && _stamp == before && fresh(now)) return _answer;
         }
         auto answer = std::make_shared<const Answer>(read());
         // A read that wrote nothing keeps the stamp it started with.
@@ -65,11 +70,16 @@ private:
     using Stamp = UnchangedReadStamp;
     static constexpr std::chrono::seconds kMaxAge{60};
     static Stamp stampOf(sqlite::Connection& db) { return unchangedReadStampOf(db); }
+    // A clock set back since the read makes the answer's age unknown: it is read again.
+    bool fresh(std::chrono::system_clock::time_point now) const {
+        return now >= _readAt && now - _readAt < kMaxAge;
+    }
 
+    std::shared_ptr<const Clock> _clock;
     std::mutex _mutex;
     std::string _key;
     Stamp _stamp;
-    std::chrono::steady_clock::time_point _readAt;
+    std::chrono::system_clock::time_point _readAt;
     std::shared_ptr<const Answer> _answer;
 };
 
