@@ -34,7 +34,8 @@ const std::optional<sqlite::Row>& NotificationEventReads::member(sqlite::Connect
     return found->second;
 }
 
-const std::optional<sqlite::Row>& NotificationEventReads::library(sqlite::Connection& db, const std::string& libraryId) {
+const std::optional<sqlite::Row>& NotificationEventReads::library(sqlite::Connection& db,
+                                                                 const std::string& libraryId) {
     auto found = _libraries.find(libraryId);
     if (found == _libraries.end()) {
         std::optional<sqlite::Row> row;

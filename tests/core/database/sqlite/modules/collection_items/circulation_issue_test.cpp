@@ -357,7 +357,8 @@ TEST_F(CirculationIssueTest, ABatchRefusesTheSameCopiesAsIssuingThemOneByOne) {
         std::vector<std::string> copies;
         std::vector<std::string> expected;
     };
-    const std::string one = "limit: This member already has an active copy of this title. Return it before issuing another copy.";
+    const std::string one =
+        "limit: This member already has an active copy of this title. Return it before issuing another copy.";
     const std::string two = "limit: This member has reached the active-copy limit of 2 for this title.";
     const std::vector<Case> cases = {
         {1, "", {"c-1", "c-2"}, {"issued", one}},
