@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +25,9 @@ class SqliteDatabase;
 
 namespace sqlite {
 class Connection;
+}
+namespace notification_detail {
+class NotificationEventReads;
 }
 
 // The default subject, title and body of one event and channel.
@@ -94,6 +99,13 @@ public:
     std::vector<std::string> queueLocalNotificationEvent(const std::string& tenantId, const std::string& eventKey,
                                                          const Json& context,
                                                          const std::optional<std::vector<std::string>>& channels = {});
+    // Queues a run of events ({event key, context}) in one transaction, each as
+    // queueLocalNotificationEvent would in its own savepoint, reading members, libraries, rules
+    // and templates once for the run. An event that fails stores nothing and goes to onFailure;
+    // the others are queued. A failure that ends the transaction is thrown.
+    void queueLocalNotificationEvents(
+        const std::string& tenantId, const std::vector<std::pair<std::string, Json>>& events,
+        const std::function<void(const std::string& eventKey, const std::exception& error)>& onFailure);
     // Replaces every {name} of a known variable in one pass over the text: values are never
     // scanned again, so a value holding braces stays as it is. A {name} made of letters, digits
     // and "_" that names no variable throws StateError; other braces stay unchanged.
@@ -194,7 +206,8 @@ private:
     std::string nowText() const;
     std::chrono::system_clock::time_point now() const;
     std::vector<std::string> queueEvent(const std::string& tenantId, const std::string& eventKey, const Json& context,
-                                        const std::optional<std::vector<std::string>>& channels);
+                                        const std::optional<std::vector<std::string>>& channels,
+                                        notification_detail::NotificationEventReads& reads);
     NotificationHistoryPage readHistory(const std::string& tenantId, const NotificationHistoryFilters& filters);
 
     SqliteDatabase& _database;

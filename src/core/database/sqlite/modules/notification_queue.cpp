@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/database/sqlite/modules/notification_event_reads.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -38,22 +39,6 @@ std::optional<std::string> rowText(const std::optional<sqlite::Row>& row, std::s
     return row ? textAt(*row, key) : std::nullopt;
 }
 
-// The member's consent to WhatsApp messages, and not opted out of this event.
-bool whatsAppAllowed(sqlite::Connection& db, const std::string& tenantId, const std::string& memberId,
-                     const std::string& eventKey) {
-    const auto preferences = db.queryOne(
-        "SELECT whatsapp_enabled, event_preferences_json FROM local_notification_preferences "
-        "WHERE tenant_id = ? AND member_id = ? LIMIT 1",
-        {tenantId, memberId});
-    if (!preferences || textOr(*preferences, "whatsapp_enabled") != "1") return false;
-    const auto events = NotificationManagementModule::decodeMap((*preferences)["event_preferences_json"]);
-    const auto choice = events.find(eventKey);
-    if (choice == events.end()) return true;
-    const bool optedOut = (choice->is_boolean() && !choice->get<bool>()) ||
-                          (choice->is_number() && choice->get<double>() == 0.0);
-    return !optedOut;
-}
-
 struct EventSubject {
     sqlite::Row member;
     std::optional<sqlite::Row> library;
@@ -61,35 +46,14 @@ struct EventSubject {
     std::optional<std::string> planName;
 };
 
-// Which of the tables a subject reads this store has (older stores lack some). Every queued event
-// asks, so the engine's loaded schema answers rather than a scan of the stored one each time.
-struct SubjectTables {
-    bool members = false, libraries = false, libraryCatalogs = false, catalogs = false, copies = false,
-         membershipPlans = false;
-};
-
-SubjectTables subjectTables(sqlite::Connection& db) {
-    return {db.tableInLoadedSchema("members"),  db.tableInLoadedSchema("libraries"),
-            db.tableInLoadedSchema("library_catalogs"), db.tableInLoadedSchema("catalogs"),
-            db.tableInLoadedSchema("copies"),   db.tableInLoadedSchema("membership_plans")};
-}
-
-std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::string& tenantId, const std::string& memberId,
+std::optional<EventSubject> loadSubject(sqlite::Connection& db, NotificationEventReads& reads,
+                                        const std::string& tenantId, const std::string& memberId,
                                         const Json& context) {
-    const SubjectTables tables = subjectTables(db);
-    if (!tables.members) return std::nullopt;
-    auto member = db.queryOne(
-        "SELECT id, full_name, library_card_number, email, phone, phone_identity, membership_expiry_date, "
-        "membership_plan_id FROM members WHERE tenant_id = ? AND id = ? LIMIT 1",
-        {tenantId, memberId});
+    const auto& member = reads.member(db, memberId);
     if (!member) return std::nullopt;
-    EventSubject subject{std::move(*member), std::nullopt, std::nullopt, std::nullopt};
-
-    if (const auto libraryId = presentText(context, "library_id"); libraryId && tables.libraries) {
-        // Every column: older libraries tables have no phone.
-        subject.library =
-            db.queryOne("SELECT * FROM libraries WHERE tenant_id = ? AND id = ? LIMIT 1", {tenantId, *libraryId});
-    }
+    EventSubject subject{*member, std::nullopt, std::nullopt, std::nullopt};
+    const auto& tables = reads.tables(db);
+    if (const auto libraryId = presentText(context, "library_id")) subject.library = reads.library(db, *libraryId);
     if (const auto holdingId = presentText(context, "library_catalog_id");
         holdingId && tables.libraryCatalogs && tables.catalogs) {
         const bool withCopies = tables.copies;
@@ -105,10 +69,8 @@ std::optional<EventSubject> loadSubject(sqlite::Connection& db, const std::strin
         params.emplace_back(*holdingId);
         subject.item = db.queryOne(sql, params);
     }
-    if (const auto planId = presentText(subject.member, "membership_plan_id"); planId && tables.membershipPlans) {
-        const auto plan = db.queryOne("SELECT name FROM membership_plans WHERE tenant_id = ? AND id = ? LIMIT 1",
-                                      {tenantId, *planId});
-        if (plan) subject.planName = textAt(*plan, "name");
+    if (const auto planId = presentText(subject.member, "membership_plan_id")) {
+        subject.planName = reads.planName(db, *planId);
     }
     return subject;
 }
@@ -218,12 +180,38 @@ std::vector<std::string> NotificationManagementModule::queueLocalNotificationEve
     const std::optional<std::vector<std::string>>& channels) {
     if (!isSupportedEvent(eventKey)) return {};
     prepareWithDefaults(tenantId);
-    return queueEvent(tenantId, eventKey, context, channels);
+    NotificationEventReads reads(tenantId);
+    return queueEvent(tenantId, eventKey, context, channels, reads);
+}
+
+void NotificationManagementModule::queueLocalNotificationEvents(
+    const std::string& tenantId, const std::vector<std::pair<std::string, Json>>& events,
+    const std::function<void(const std::string& eventKey, const std::exception& error)>& onFailure) {
+    if (std::none_of(events.begin(), events.end(), [](const auto& event) { return isSupportedEvent(event.first); })) {
+        return;
+    }
+    prepareWithDefaults(tenantId);
+    NotificationEventReads reads(tenantId);
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        // Every event runs the same statements: each is prepared once for the run.
+        const sqlite::StatementCacheScope keptStatements(db);
+        for (const auto& [eventKey, context] : events) {
+            if (!isSupportedEvent(eventKey)) continue;
+            try {
+                queueEvent(tenantId, eventKey, context, std::nullopt, reads);
+            } catch (const sqlite::TransactionAbortedError&) {
+                // The shared transaction is gone: nothing more can be queued in it.
+                throw;
+            } catch (const std::exception& error) {
+                onFailure(eventKey, error);
+            }
+        }
+    });
 }
 
 std::vector<std::string> NotificationManagementModule::queueEvent(
     const std::string& tenantId, const std::string& eventKey, const Json& context,
-    const std::optional<std::vector<std::string>>& channels) {
+    const std::optional<std::vector<std::string>>& channels, NotificationEventReads& reads) {
     const std::string memberId = textOr(context, "member_id");
     if (isBlank(memberId)) return {};
     const std::optional<std::string> libraryId = presentText(context, "library_id");
@@ -235,27 +223,20 @@ std::vector<std::string> NotificationManagementModule::queueEvent(
     std::vector<std::string> queued;
     bool stored = false;
     _database.executeTransaction([&](sqlite::Connection& db) {
-        const auto subject = loadSubject(db, tenantId, memberId, context);
-        if (!subject) return;
-        const auto variables = buildVariables(*subject, context, decodeMap(valueAt(context, "metadata_json")));
+        // The channels that send come first: with every rule off nothing of the subject is read.
+        std::vector<std::pair<std::string, const sqlite::Row*>> sending;
         for (const auto channelView : kQueuedChannels) {
             const std::string channel(channelView);
             if (channels && std::find(channels->begin(), channels->end(), channel) == channels->end()) continue;
-            if (channel == "whatsapp" && !whatsAppAllowed(db, tenantId, memberId, eventKey)) continue;
-
-            // The library's own rule wins over the organization's.
-            const auto rule = db.queryOne(
-                "SELECT enabled, template_id FROM local_notification_rules WHERE tenant_id = ? AND event_key = ? "
-                "AND channel = ? AND (library_id IS NULL OR library_id = ?) "
-                "ORDER BY CASE WHEN library_id IS NULL THEN 1 ELSE 0 END LIMIT 1",
-                {tenantId, eventKey, channel, libraryId});
-            if (!rule || textOr(*rule, "enabled") != "1") continue;
-            const auto templateRow = db.queryOne(
-                "SELECT id, subject, body FROM local_notification_templates "
-                "WHERE tenant_id = ? AND id = ? AND status = 'active' LIMIT 1",
-                {tenantId, textOr(*rule, "template_id")});
-            if (!templateRow) continue;
-
+            if (channel == "whatsapp" && !reads.whatsAppAllowed(db, memberId, eventKey)) continue;
+            const auto& templateRow = reads.activeTemplate(db, eventKey, channel, libraryId);
+            if (templateRow) sending.emplace_back(channel, &*templateRow);
+        }
+        if (sending.empty()) return;
+        const auto subject = loadSubject(db, reads, tenantId, memberId, context);
+        if (!subject) return;
+        const auto variables = buildVariables(*subject, context, decodeMap(valueAt(context, "metadata_json")));
+        for (const auto& [channel, templateRow] : sending) {
             const std::string recipient = trim(valueOf(variables, channel == "email" ? "member_email" : "member_phone"));
             const std::string body = renderLocalTemplate(textOr(*templateRow, "body"), variables);
             const std::string subjectText = renderLocalTemplate(textOr(*templateRow, "subject"), variables);
@@ -277,8 +258,7 @@ std::vector<std::string> NotificationManagementModule::queueEvent(
                  channel == "email" ? std::optional<std::string>(subjectText) : std::optional<std::string>(), body,
                  channel == "sms" ? localSmsParts(body) : 1, failureReason, stamp, stamp});
             // A delivery of the same source already exists for this channel when nothing changed.
-            const auto changed = db.queryValue("SELECT changes()");
-            if (!changed || changed->toJson() != 1) continue;
+            if (db.changes() != 1) continue;
             stored = true;
             if (!skipped) queued.push_back(id);
         }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "core/database/sqlite/modules/notification_event_reads.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -218,7 +219,9 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
     const auto queue = [&](std::string_view eventKey, Json context, const std::string& identity) {
         if (!candidates.enabledEvents.contains(std::string(eventKey))) return;
         context["id"] = identity;
-        total += static_cast<int>(queueEvent(tenantId, std::string(eventKey), context, std::nullopt).size());
+        // Each event is its own transaction, so each reads afresh.
+        NotificationEventReads reads(tenantId);
+        total += static_cast<int>(queueEvent(tenantId, std::string(eventKey), context, std::nullopt, reads).size());
     };
 
     for (const auto& loan : candidates.loans) {

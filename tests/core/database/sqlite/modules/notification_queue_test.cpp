@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,34 @@ TEST_F(NotificationQueueTest, AnUnknownPlaceholderInTheSubjectFailsTheWholeEvent
         EXPECT_STREQ(error.what(), "A notification template contains unresolved variables.");
     }
     EXPECT_TRUE(deliveries().empty());
+}
+
+// A run of events shares one transaction; an event that fails stores none of its channels and is
+// reported, and the events around it are queued as they would be one by one.
+TEST_F(NotificationQueueTest, ARunOfEventsQueuesEachAsAloneAndReportsTheOneThatFails) {
+    enableRules(
+        {{"item_issued", "email"}, {"item_issued", "sms"}, {"item_returned", "email"}, {"item_returned", "sms"}});
+    setTemplate("item_returned", "sms", "Plain body", std::string("Hello {no_such_variable}"));
+    std::vector<std::string> failed;
+    notifications().queueLocalNotificationEvents(
+        kTenant,
+        {{"item_issued", Json{{"id", "tx-1"}, {"member_id", "m-1"}}},
+         {"item_returned", Json{{"id", "tx-2"}, {"member_id", "m-1"}}},
+         {"no_such_event", Json{{"id", "tx-3"}, {"member_id", "m-1"}}},
+         {"item_issued", Json{{"id", "tx-4"}, {"member_id", "ghost"}}},
+         {"item_issued", Json{{"id", "tx-5"}, {"member_id", "m-1"}}}},
+        [&](const std::string& eventKey, const std::exception& error) {
+            failed.push_back(eventKey + ": " + error.what());
+        });
+    EXPECT_EQ(failed,
+              std::vector<std::string>{"item_returned: A notification template contains unresolved variables."});
+    std::vector<std::string> keys;
+    for (const auto& row : deliveries()) {
+        keys.push_back(row["dedupe_key"].get<std::string>() + " " + row["channel"].get<std::string>());
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"item_issued:tx-1 email", "item_issued:tx-1 sms",
+                                              "item_issued:tx-5 email", "item_issued:tx-5 sms"}));
 }
 
 TEST(NotificationRendering, ReplacesKnownPlaceholdersAndLeavesOtherBraces) {

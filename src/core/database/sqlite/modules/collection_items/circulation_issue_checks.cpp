@@ -1,6 +1,8 @@
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
@@ -85,6 +87,13 @@ void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const
 
 std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
                                           const std::optional<long long>& sameTitleLimit) {
+    return assertCopyCanBeIssued(executor, copy, memberId, sameTitleLimit,
+                                 [&] { return memberActiveCopiesOfTitle(executor, copy, memberId); });
+}
+
+std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
+                                          const std::optional<long long>& sameTitleLimit,
+                                          const std::function<long long()>& activeCopiesOfTitle) {
     const std::string status = circulationWord(member(copy, "status"), "available");
     if (std::find(std::begin(kLendableCopyStatuses), std::end(kLendableCopyStatuses), status) ==
         std::end(kLendableCopyStatuses)) {
@@ -112,12 +121,7 @@ std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Js
 
     const auto& limit = sameTitleLimit;
     if (limit) {
-        const auto held = executor.queryValue(
-            "SELECT COUNT(*) FROM circulation_transactions t JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
-            "WHERE t.tenant_id = ? AND t.member_id = ? AND t.closed_at IS NULL "
-            "AND lower(t.transaction_type) IN ('issue', 'renewal') AND lc.catalog_id = ?",
-            {tenantId, memberId, memberText(copy, "catalog_id")});
-        if (held && held->toJson().get<long long>() >= *limit) {
+        if (activeCopiesOfTitle() >= *limit) {
             if (*limit == 1) {
                 throw CirculationValidationException(
                     "This member already has an active copy of this title. Return it before issuing another copy.");
@@ -131,6 +135,30 @@ std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Js
         throw StateError("This copy is reserved for another member.");
     }
     return reservation;
+}
+
+long long memberActiveCopiesOfTitle(sqlite::Connection& executor, const Json& copy, const std::string& memberId) {
+    const auto held = executor.queryValue(
+        "SELECT COUNT(*) FROM circulation_transactions t JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
+        "WHERE t.tenant_id = ? AND t.member_id = ? AND t.closed_at IS NULL "
+        "AND lower(t.transaction_type) IN ('issue', 'renewal') AND lc.catalog_id = ?",
+        {memberText(copy, "tenant_id"), memberId, memberText(copy, "catalog_id")});
+    return held ? held->toJson().get<long long>() : 0;
+}
+
+std::map<std::string, long long> memberActiveCopiesByTitle(sqlite::Connection& executor, const std::string& tenantId,
+                                                           const std::string& memberId) {
+    std::map<std::string, long long> held;
+    for (const auto& row : executor.query(
+             "SELECT lc.catalog_id AS catalog_id, COUNT(*) AS held FROM circulation_transactions t "
+             "JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
+             "WHERE t.tenant_id = ? AND t.member_id = ? AND t.closed_at IS NULL "
+             "AND lower(t.transaction_type) IN ('issue', 'renewal') AND lc.catalog_id IS NOT NULL "
+             "GROUP BY lc.catalog_id",
+             {tenantId, memberId})) {
+        held[memberText(row, "catalog_id")] += member(row, "held").get<long long>();
+    }
+    return held;
 }
 
 std::optional<long long> sameTitleActiveCopyLimit(sqlite::Connection& executor, const Json& copy,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,16 @@ void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const
 // reservation (then the member's own), for fulfillReservationForIssue.
 std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
                                           const std::optional<long long>& sameTitleLimit);
+// The same with the member's open loans of the copy's title counted by the caller (asked only
+// under a limit), so a batch can count them once and keep the count itself.
+std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
+                                          const std::optional<long long>& sameTitleLimit,
+                                          const std::function<long long()>& activeCopiesOfTitle);
+// The member's open loans (issue or renewal) of the copy's title.
+long long memberActiveCopiesOfTitle(sqlite::Connection& executor, const Json& copy, const std::string& memberId);
+// The member's open loans by title (catalog id), read in one query; titles without one are absent.
+std::map<std::string, long long> memberActiveCopiesByTitle(sqlite::Connection& executor, const std::string& tenantId,
+                                                           const std::string& memberId);
 // The most active copies of one title a member may hold; none: no limit.
 std::optional<long long> sameTitleActiveCopyLimit(sqlite::Connection& executor, const Json& copy,
                                                   const std::string& memberId);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 
 namespace shelvora::collection {
@@ -45,6 +46,18 @@ const OrganizationCalendarModule::DueDatePolicy& CirculationIssueReads::dueDateP
 const std::string& CirculationIssueReads::currency(sqlite::Connection& executor) {
     if (!_currency) _currency = circulationCurrencyCode(executor, _tenantId);
     return *_currency;
+}
+
+long long CirculationIssueReads::activeCopiesOfTitle(sqlite::Connection& executor, const std::string& memberId,
+                                                    const std::string& catalogId) {
+    if (!_activeCopiesByTitle) _activeCopiesByTitle = memberActiveCopiesByTitle(executor, _tenantId, memberId);
+    const auto found = _activeCopiesByTitle->find(catalogId);
+    return found == _activeCopiesByTitle->end() ? 0 : found->second;
+}
+
+void CirculationIssueReads::loanOpened(const std::optional<std::string>& catalogId) {
+    // Before the first read there is nothing to keep: the read will find the loan.
+    if (_activeCopiesByTitle && catalogId) ++(*_activeCopiesByTitle)[*catalogId];
 }
 
 }  // namespace shelvora::collection

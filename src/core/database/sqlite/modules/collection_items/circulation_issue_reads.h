@@ -13,7 +13,8 @@
 // What an issue reads that no issue changes: the member with the libraries they may borrow in,
 // their plan's rule, each library's borrowing rules, the currency and the calendar's settings and
 // zone. An issue keeps them for itself; a batch issue to one member keeps them for every copy.
-// Counts of open loans and holds (and the dated holidays) are read for each copy.
+// The member's open loans by title are read once too, and the batch counts its own issues in;
+// holds (and the dated holidays) are read for each copy.
 namespace shelvora::collection {
 
 class CirculationIssueReads {
@@ -34,6 +35,14 @@ public:
     const OrganizationCalendarModule::DueDatePolicy& dueDatePolicy(sqlite::Connection& executor,
                                                                   OrganizationCalendarModule& calendar);
 
+    // The member's open loans of the title (catalog id); the first call reads every title's
+    // count, later calls answer from them plus the loans counted in with loanOpened.
+    long long activeCopiesOfTitle(sqlite::Connection& executor, const std::string& memberId,
+                                  const std::string& catalogId);
+    // Counts in a loan of the title that this batch has committed; a copy without a title is
+    // counted under none, as the read leaves it out.
+    void loanOpened(const std::optional<std::string>& catalogId);
+
 private:
     std::string _tenantId;
     std::string _memberRef;
@@ -43,6 +52,7 @@ private:
     std::map<std::string, std::vector<Json>> _rulesByLibrary;
     std::optional<std::string> _currency;
     std::optional<OrganizationCalendarModule::DueDatePolicy> _dueDatePolicy;
+    std::optional<std::map<std::string, long long>> _activeCopiesByTitle;
 };
 
 }  // namespace shelvora::collection

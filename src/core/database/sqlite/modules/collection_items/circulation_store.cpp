@@ -25,27 +25,12 @@ namespace {
 // notification that cannot be queued is logged, never reported as a failed circulation.
 void queueCommittedCirculationNotifications(SqliteDatabase& database, const std::string& tenant,
                                             const std::vector<std::pair<std::string, Json>>& notifications) {
-    const bool shared = notifications.size() > 1;
-    auto queueEach = [&]() {
-        for (const auto& [eventKey, row] : notifications) {
-            try {
-                database.notifications().queueLocalNotificationEvent(tenant, eventKey, row);
-            } catch (const std::exception& error) {
-                // The shared transaction is gone: nothing more can be queued in it.
-                if (shared && dynamic_cast<const sqlite::TransactionAbortedError*>(&error) != nullptr) throw;
-                SupportLogger::error("CirculationStore", "queue notification " + eventKey, error.what());
-            }
-        }
-    };
-    if (!shared) {
-        queueEach();
-        return;
-    }
+    if (notifications.empty()) return;
     try {
-        database.executeTransaction([&](sqlite::Connection& db) {
-            const sqlite::StatementCacheScope keptStatements(db);
-            queueEach();
-        });
+        database.notifications().queueLocalNotificationEvents(
+            tenant, notifications, [](const std::string& eventKey, const std::exception& error) {
+                SupportLogger::error("CirculationStore", "queue notification " + eventKey, error.what());
+            });
     } catch (const std::exception& error) {
         SupportLogger::error("CirculationStore", "queue notifications", error.what());
     }
@@ -115,6 +100,7 @@ std::vector<CirculationBatchOutcome> CirculationStore::issueCollectionCopies(con
                 _database.executeTransaction([&](sqlite::Connection& tx) {
                     written = issueInTransaction(tx, tenant, copyRef, std::nullopt, libraryId, reads, metadata);
                 });
+                reads.loanOpened(written.issuedTitle);
                 outcome.item = serializeCirculationTransaction(written.row);
                 for (auto& notification : written.notifications) notifications.push_back(std::move(notification));
             } catch (const sqlite::TransactionAbortedError&) {
@@ -177,8 +163,10 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         due = reads.dueDatePolicy(tx, _database.organizationCalendar()).apply(tx, due);
         const std::string dueText = circulationTimeText(due);
 
+        const std::string titleId = memberText(copy, "catalog_id");
         const auto reservation =
-            assertCopyCanBeIssued(tx, copy, memberId, sameTitleActiveCopyLimit(rules, copy, memberRow));
+            assertCopyCanBeIssued(tx, copy, memberId, sameTitleActiveCopyLimit(rules, copy, memberRow),
+                                  [&] { return reads.activeCopiesOfTitle(tx, memberId, titleId); });
 
         const std::string nowText = circulationTimeText(now);
         const std::string actor = circulationActor(tx);
@@ -237,7 +225,9 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         refreshLibraryCatalogCopySummary(tx, memberText(copy, "library_catalog_id"));
         visitors::associateVisitorCirculationInTransaction(tx, "item_issued", copyLibrary, memberId, id, tenant, actor,
                                                            nowText);
-        return WriteOutcome{row, {{"item_issued", row}}};
+        WriteOutcome outcome{row, {{"item_issued", row}}};
+        if (!member(copy, "catalog_id").is_null()) outcome.issuedTitle = titleId;
+        return outcome;
     }
 }
 

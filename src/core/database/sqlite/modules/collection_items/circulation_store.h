@@ -166,6 +166,7 @@ private:
     struct WriteOutcome {
         Json row;  // the row written (column names); null when none
         std::vector<std::pair<std::string, Json>> notifications;
+        std::optional<std::string> issuedTitle;  // an issue's title (catalog id), for a batch's count
     };
     // The conventions of every write: tenant check, schema step, one transaction under the
     // session actor, the active-copy violation as its sentence when asked, notifications after the

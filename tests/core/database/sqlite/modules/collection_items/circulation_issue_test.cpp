@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 
 namespace shelvora {
@@ -329,6 +330,114 @@ TEST_F(CirculationIssueTest, ABatchIssueCountsItsLoansInTheSummaryAndLeavesTheSe
     EXPECT_EQ(*row(summary, {"h-1"}), (Json{{"issued_count", 1}, {"available_count", 1}, {"total_copies", 2}}));
     EXPECT_EQ(*row(summary, {"h-2"}), (Json{{"issued_count", 1}, {"available_count", 0}, {"total_copies", 1}}));
     EXPECT_EQ(rows(searchRows), searchBefore);
+}
+
+// A batch counts the member's loans of each title once and keeps the count as its copies are
+// issued: every copy gets what issuing the copies one by one gives, including a copy that fails
+// after the count (it counts nothing) and the limit reached in the middle of the batch.
+TEST_F(CirculationIssueTest, ABatchRefusesTheSameCopiesAsIssuingThemOneByOne) {
+    for (int i = 3; i <= 7; ++i) addCopy("c-" + std::to_string(i), "h-1");
+    addTitle("rec-2", "h-2");
+    addCopy("c-8", "h-2");
+    addCopy("c-9", "h-2");
+    exec("CREATE TRIGGER fail_c5 BEFORE INSERT ON circulation_events WHEN NEW.copy_id = 'c-5' "
+         "BEGIN SELECT RAISE(ABORT, 'event store down'); END");
+    auto resultOf = [](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const collection::CirculationValidationException& refusal) {
+            return std::string("limit: ") + refusal.what();
+        } catch (const std::exception& failure) {
+            return std::string(failure.what());
+        }
+    };
+    struct Case {
+        Json limit;
+        std::string heldBefore;  // a copy of the first title the member holds before the batch
+        std::vector<std::string> copies;
+        std::vector<std::string> expected;
+    };
+    const std::string one =
+        "limit: This member already has an active copy of this title. Return it before issuing another copy.";
+    const std::string two = "limit: This member has reached the active-copy limit of 2 for this title.";
+    const std::vector<Case> cases = {
+        {1, "", {"c-1", "c-2"}, {"issued", one}},
+        {1, "", {"c-8", "c-1", "c-9", "c-2"}, {"issued", "issued", one, one}},
+        {2, "c-7", {"c-5", "c-1", "c-8", "c-2", "c-9", "c-3"}, {"", "issued", "issued", two, "issued", two}},
+        {"unlimited", "c-7", {"c-1", "c-2", "c-3"}, {"issued", "issued", "issued"}},
+    };
+    for (const auto& c : cases) {
+        exec("DELETE FROM circulation_borrowing_rules");
+        saveRule({{"name", "org"}, {"conditions", {{"policyScope", "organization"}}},
+                  {"borrowing", {{"sameTitleActiveCopyLimit", c.limit}}}});
+        auto reset = [&] {
+            exec("DELETE FROM circulation_events");
+            exec("DELETE FROM circulation_transactions");
+            if (!c.heldBefore.empty()) issue(c.heldBefore, "m-1");
+        };
+        reset();
+        std::vector<std::string> batch;
+        for (const auto& outcome : circulation().issueCollectionCopies(kTenant, c.copies, "", "m-1", Json::object())) {
+            batch.push_back(outcome.item ? "issued" : resultOf(outcome.error));
+        }
+        reset();
+        std::vector<std::string> single;
+        for (const auto& copy : c.copies) {
+            try {
+                issue(copy, "m-1");
+                single.push_back("issued");
+            } catch (...) {
+                single.push_back(resultOf(std::current_exception()));
+            }
+        }
+        EXPECT_EQ(batch, single) << c.limit.dump();
+        ASSERT_EQ(batch.size(), c.expected.size());
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (c.expected[i].empty()) {
+                EXPECT_NE(batch[i].find("event store down"), std::string::npos) << batch[i];
+            } else {
+                EXPECT_EQ(batch[i], c.expected[i]) << c.limit.dump() << " copy " << c.copies[i];
+            }
+        }
+    }
+}
+
+// The notifications of a batch are queued in one step; their rows are the rows single issues
+// queue, and a refused copy queues none.
+TEST_F(CirculationIssueTest, ABatchQueuesTheNotificationRowsOfSingleIssues) {
+    addTitle("rec-2", "h-2");
+    addCopy("c-3", "h-2");
+    exec("UPDATE members SET email = 'ada.lovelace@example.org', phone = '+8801711000001' WHERE id = 'm-1'");
+    store().notifications().saveNotificationRulesData(
+        kTenant, {{"item_issued", "email", true, std::string(kTenant) + ":item_issued:email"},
+                  {"item_issued", "sms", true, std::string(kTenant) + ":item_issued:sms"}},
+        std::nullopt);
+    // The texts name the loan's due time, which differs between the two runs.
+    const std::string deliveries =
+        "SELECT t.copy_id, d.event_key, d.channel, d.status, d.library_id, d.member_id, d.member_name, "
+        "d.member_number, d.template_id, d.recipient_masked, d.rendered_subject, "
+        "replace(d.rendered_body, t.due_at, '{due}') AS rendered_body, d.billable_units, "
+        "d.attempts, d.failure_reason, d.created_at = d.next_attempt_at AS one_stamp "
+        "FROM local_notification_deliveries d JOIN circulation_transactions t ON d.dedupe_key = 'item_issued:' || t.id "
+        "ORDER BY d.rowid";
+    const std::vector<std::string> copies = {"c-1", "c-2", "c-3"};
+    auto reset = [&] {
+        exec("DELETE FROM local_notification_deliveries");
+        exec("DELETE FROM circulation_events");
+        exec("DELETE FROM circulation_transactions");
+    };
+    circulation().issueCollectionCopies(kTenant, copies, "", "m-1", Json::object());
+    const auto batch = rows(deliveries);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM local_notification_deliveries"), 4) << "c-2 is refused";
+    reset();
+    for (const auto& copy : copies) refusalOf([&] { issue(copy, "m-1"); });
+    EXPECT_EQ(rows(deliveries), batch);
+    ASSERT_EQ(batch.size(), 4u);
+    EXPECT_EQ(batch[0]["copy_id"], "c-1");
+    EXPECT_EQ(batch[0]["status"], "queued");
+    EXPECT_EQ(batch[3]["copy_id"], "c-3");
+    EXPECT_EQ(batch[3]["channel"], "sms");
+    EXPECT_NE(batch[3]["rendered_body"].get<std::string>().find("{due}"), std::string::npos);
 }
 
 TEST_F(CirculationIssueTest, AnIssueThatFailsPartWayLeavesNothing) {

@@ -1,0 +1,51 @@
+#pragma once
+
+// Helpers of the notification store's event queue; not part of its interface.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::notification_detail {
+
+// What queueing an event reads that no queued event changes: which subject tables the store has,
+// members, libraries and plan names, each channel's rule with its template, and WhatsApp consent.
+// One event keeps them for itself; a run of events queued in one transaction keeps them for all,
+// so each further event reads only its item and writes its rows.
+class NotificationEventReads {
+public:
+    explicit NotificationEventReads(std::string tenantId);
+
+    // Which of the tables a subject reads this store has (older stores lack some).
+    struct SubjectTables {
+        bool members = false, libraries = false, libraryCatalogs = false, catalogs = false, copies = false,
+             membershipPlans = false;
+    };
+    const SubjectTables& tables(sqlite::Connection& db);
+    // The member's row (the columns a delivery names); none when unknown or without a members table.
+    const std::optional<sqlite::Row>& member(sqlite::Connection& db, const std::string& memberId);
+    // Every column of the library (older libraries tables have no phone).
+    const std::optional<sqlite::Row>& library(sqlite::Connection& db, const std::string& libraryId);
+    const std::optional<std::string>& planName(sqlite::Connection& db, const std::string& planId);
+    // The enabled rule's active template (id, subject, body) for the event and channel, the
+    // library's own rule before the organization's; none when either is missing or off.
+    const std::optional<sqlite::Row>& activeTemplate(sqlite::Connection& db, const std::string& eventKey,
+                                                     const std::string& channel,
+                                                     const std::optional<std::string>& libraryId);
+    // The member's consent to WhatsApp messages, and not opted out of this event.
+    bool whatsAppAllowed(sqlite::Connection& db, const std::string& memberId, const std::string& eventKey);
+
+private:
+    std::string _tenantId;
+    std::optional<SubjectTables> _tables;
+    std::map<std::string, std::optional<sqlite::Row>> _members;
+    std::map<std::string, std::optional<sqlite::Row>> _libraries;
+    std::map<std::string, std::optional<std::string>> _planNames;
+    std::map<std::tuple<std::string, std::string, std::optional<std::string>>, std::optional<sqlite::Row>> _templates;
+    std::map<std::pair<std::string, std::string>, bool> _whatsApp;
+};
+
+}  // namespace shelvora::notification_detail
