@@ -117,7 +117,7 @@ void OrgDetailsStep::refreshLogo() {
     }
     if (picture.isNull()) {
         _logoBox->setIcon(QIcon());
-        _logoBox->setText(QStringLiteral("＋\n") + LocalizationScope::text(t.uploadLogo));
+        _logoBox->setText(QStringLiteral("+\n") + LocalizationScope::text(t.uploadLogo));
     } else {
         _logoBox->setText(QStringLiteral("✎"));
         _logoBox->setIcon(QIcon(picture));
