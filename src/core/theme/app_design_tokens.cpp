@@ -146,14 +146,17 @@ void BrandButton::paintEvent(QPaintEvent*) {
         // The icon follows the text at its reading end; text and icon are centred together.
         const QSize iconArea = iconSize();
         const int gap = 6;
-        const int textWidth = std::min(fontMetrics().horizontalAdvance(text()), area.width() - iconArea.width() - gap);
+        // Two pixels of slack: shaped scripts can measure a little wider when elided than whole.
+        const int natural = fontMetrics().horizontalAdvance(text()) + 2;
+        const int room = std::max(0, area.width() - iconArea.width() - gap);
+        const int textWidth = std::min(natural, room);
         const int start = area.left() + std::max(0, (area.width() - textWidth - gap - iconArea.width()) / 2);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRect textBox(rtl ? start + iconArea.width() + gap : start, area.top(), textWidth, area.height());
         const QRect iconBox(rtl ? start : start + textWidth + gap, area.top() + (area.height() - iconArea.height()) / 2,
                             iconArea.width(), iconArea.height());
         painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, textWidth));
+                         natural <= room ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, textWidth));
         icon().paint(&painter, iconBox);
     }
 }
