@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     shown->show();
     if (!parser.isSet("grab")) return app.exec();
     const QString out = parser.value("grab");
-    QTimer::singleShot(900, [&] {
+    QTimer::singleShot(1500, [&] {
         QApplication::processEvents();
         QPixmap shot(shown->size());
         shot.fill(shown->palette().color(QPalette::Window));

@@ -165,6 +165,7 @@ struct MemberPageTexts {
     // Copyable values of the rows
     std::string_view copyEmail;
     std::string_view copyPhone;
+    std::string_view copyMemberId;
     std::string_view copied;
 };
 

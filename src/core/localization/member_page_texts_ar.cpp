@@ -136,6 +136,7 @@ const MemberPageTexts& memberPageTextsArabic() {
         .starting = "جارٍ البدء",
         .copyEmail = "نسخ البريد الإلكتروني",
         .copyPhone = "نسخ الهاتف",
+        .copyMemberId = "نسخ رقم العضو",
         .copied = "تم النسخ",
     };
     return kTexts;

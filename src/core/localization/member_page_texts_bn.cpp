@@ -136,6 +136,7 @@ const MemberPageTexts& memberPageTextsBengali() {
         .starting = "শুরু হচ্ছে",
         .copyEmail = "ইমেইল কপি করুন",
         .copyPhone = "ফোন কপি করুন",
+        .copyMemberId = "সদস্য আইডি কপি করুন",
         .copied = "কপি হয়েছে",
     };
     return kTexts;

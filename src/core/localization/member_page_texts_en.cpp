@@ -137,6 +137,7 @@ const MemberPageTexts& memberPageTextsEnglish() {
         .starting = "Starting",
         .copyEmail = "Copy email",
         .copyPhone = "Copy phone",
+        .copyMemberId = "Copy Member ID",
         .copied = "Copied",
     };
     return kTexts;

@@ -96,6 +96,7 @@ void BrandButton::refreshState() {
 
 QSize BrandButton::sizeHint() const {
     QSize inner = _content ? _content->sizeHint() : fontMetrics().size(Qt::TextSingleLine, text());
+    if (!_content && !icon().isNull()) inner.rwidth() += iconSize().width() + 6;
     return {inner.width() + 48, height()};
 }
 
@@ -137,7 +138,26 @@ void BrandButton::paintEvent(QPaintEvent*) {
         painter.setOpacity(contentOpacity());
         painter.setPen(Qt::white);
         painter.setFont(font());
-        painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+        const QRect area = rect().adjusted(12, 0, -12, 0);
+        if (icon().isNull()) {
+            painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text());
+            return;
+        }
+        // The icon follows the text at its reading end; text and icon are centred together.
+        const QSize iconArea = iconSize();
+        const int gap = 6;
+        // Two pixels of slack: shaped scripts can measure a little wider when elided than whole.
+        const int natural = fontMetrics().horizontalAdvance(text()) + 2;
+        const int room = std::max(0, area.width() - iconArea.width() - gap);
+        const int textWidth = std::min(natural, room);
+        const int start = area.left() + std::max(0, (area.width() - textWidth - gap - iconArea.width()) / 2);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect textBox(rtl ? start + iconArea.width() + gap : start, area.top(), textWidth, area.height());
+        const QRect iconBox(rtl ? start : start + textWidth + gap, area.top() + (area.height() - iconArea.height()) / 2,
+                            iconArea.width(), iconArea.height());
+        painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine,
+                         natural <= room ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, textWidth));
+        icon().paint(&painter, iconBox);
     }
 }
 

@@ -68,6 +68,7 @@ public:
     // The colour the box is filled with now.
     QColor fillColor() const;
 
+    // An icon set with setIcon follows the text at its reading end (a forward chevron).
     // Shows `content` centred instead of the text (for example a busy indicator); the button takes
     // ownership. Passing null goes back to the text.
     void setContent(QWidget* content);

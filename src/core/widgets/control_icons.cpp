@@ -247,6 +247,45 @@ QPixmap heart(int size, const QColor& colour) {
     });
 }
 
+QPixmap phone(int size, const QColor& colour) {
+    return stroked(size, colour, [&](QPainter& p) {
+        p.drawRoundedRect(QRectF(7, 3, 10, 18), 2.5, 2.5);
+        p.drawLine(QPointF(10.5, 17.5), QPointF(13.5, 17.5));
+    });
+}
+
+QPixmap calendar(int size, const QColor& colour) {
+    return stroked(size, colour, [&](QPainter& p) {
+        p.drawRoundedRect(QRectF(4, 5.5, 16, 14.5), 2.5, 2.5);
+        p.drawLine(QPointF(4, 10), QPointF(20, 10));
+        p.drawLine(QPointF(8.5, 3.5), QPointF(8.5, 7));
+        p.drawLine(QPointF(15.5, 3.5), QPointF(15.5, 7));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        for (const QPointF& day : {QPointF(8.5, 13.5), QPointF(12, 13.5), QPointF(15.5, 13.5), QPointF(8.5, 16.8),
+                                   QPointF(12, 16.8)}) {
+            p.drawEllipse(day, 1.1, 1.1);
+        }
+    });
+}
+
+QPixmap arrowBack(int size, const QColor& colour, Qt::LayoutDirection direction) {
+    const bool rtl = direction == Qt::RightToLeft;
+    return stroked(size, colour, [rtl](QPainter& p) {
+        if (rtl) p.setTransform(QTransform(-1, 0, 0, 1, 24, 0), true);
+        p.drawLine(QPointF(19, 12), QPointF(5, 12));
+        p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+    });
+}
+
+QPixmap chevronForward(int size, const QColor& colour, Qt::LayoutDirection direction) {
+    const bool rtl = direction == Qt::RightToLeft;
+    return stroked(size, colour, [rtl](QPainter& p) {
+        if (rtl) p.setTransform(QTransform(-1, 0, 0, 1, 24, 0), true);
+        p.drawPolyline(QPolygonF({QPointF(9.5, 6.5), QPointF(15, 12), QPointF(9.5, 17.5)}));
+    });
+}
+
 QIcon icon(const QPixmap& pixmap) {
     QIcon result;
     for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {

@@ -33,6 +33,14 @@ QPixmap openBook(int size, const QColor& colour);
 QPixmap bookmark(int size, const QColor& colour);
 QPixmap idBadge(int size, const QColor& colour);
 QPixmap heart(int size, const QColor& colour);
+// A mobile phone.
+QPixmap phone(int size, const QColor& colour);
+// A wall calendar: a date to pick.
+QPixmap calendar(int size, const QColor& colour);
+// Arrows that follow the reading direction: "back" points to where reading came from (left in
+// English, right in Arabic), "forward" the other way.
+QPixmap arrowBack(int size, const QColor& colour, Qt::LayoutDirection direction);
+QPixmap chevronForward(int size, const QColor& colour, Qt::LayoutDirection direction);
 
 // The pixmap as an icon that keeps its colour when the button is disabled or active.
 QIcon icon(const QPixmap& pixmap);

@@ -60,6 +60,16 @@ std::string overviewIcuText(const icu::number::FormattedNumber& formatted, UErro
     return out;
 }
 
+// The locale with Latin digits: the rest of the interface writes its counts in Latin digits in
+// every language, so the figures and the lines under them read alike (the Arabic-Indic zero
+// also read as blank at the figures' size). Words and separators stay the locale's.
+icu::Locale overviewLocale(std::string_view name) {
+    icu::Locale locale(std::string(name).c_str());
+    UErrorCode status = U_ZERO_ERROR;
+    locale.setKeywordValue("numbers", "latn", status);
+    return locale;
+}
+
 }  // namespace
 
 std::int64_t overviewNumber(const Json& value) {
@@ -165,7 +175,7 @@ std::string overviewInsightLabel(const DashboardOverviewFigures::Insight& insigh
 
 std::string overviewCompactNumber(std::int64_t value, std::string_view locale) {
     UErrorCode status = U_ZERO_ERROR;
-    const auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale(std::string(locale).c_str()))
+    const auto formatted = icu::number::NumberFormatter::withLocale(overviewLocale(locale))
                                .notation(icu::number::Notation::compactShort())
                                .formatInt(value, status);
     return overviewIcuText(formatted, status, value);
@@ -174,7 +184,7 @@ std::string overviewCompactNumber(std::int64_t value, std::string_view locale) {
 std::string overviewDecimalNumber(std::int64_t value, std::string_view locale) {
     UErrorCode status = U_ZERO_ERROR;
     const auto formatted =
-        icu::number::NumberFormatter::withLocale(icu::Locale(std::string(locale).c_str())).formatInt(value, status);
+        icu::number::NumberFormatter::withLocale(overviewLocale(locale)).formatInt(value, status);
     return overviewIcuText(formatted, status, value);
 }
 

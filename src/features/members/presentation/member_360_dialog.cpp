@@ -22,6 +22,7 @@
 #include "core/widgets/flow_layout.h"
 #include "features/members/domain/member_export.h"
 #include "features/members/domain/member_profile_summary.h"
+#include "features/members/presentation/member_avatar.h"
 #include "features/members/presentation/members_page_texts.h"
 
 namespace shelvora {
@@ -80,31 +81,6 @@ QFrame* member360Card(const QString& title, QVBoxLayout** content, QWidget* pare
     return card;
 }
 
-// The initials, or the photo, in a tinted circle.
-QPixmap member360Avatar(const QString& initials, const QImage& photo) {
-    const qreal ratio = 2.0;
-    QPixmap pixmap(static_cast<int>(kMember360AvatarSize * ratio), static_cast<int>(kMember360AvatarSize * ratio));
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle(0, 0, kMember360AvatarSize, kMember360AvatarSize);
-    QPainterPath path;
-    path.addEllipse(circle);
-    painter.fillPath(path, AppColors::withOpacity(AppColors::brandTeal, 0.18));
-    if (!photo.isNull()) {
-        painter.setClipPath(path);
-        const QImage scaled = photo.scaled(QSize(kMember360AvatarSize, kMember360AvatarSize) * ratio,
-                                           Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        painter.drawImage(circle, scaled);
-    } else {
-        painter.setPen(QColor(0x0f, 0x76, 0x6e));
-        painter.setFont(AppTheme::textFont(18, QFont::Black));
-        painter.drawText(circle, Qt::AlignCenter, initials);
-    }
-    return pixmap;
-}
-
 }  // namespace
 
 Member360Dialog::Member360Dialog(Member member, std::string datePattern, Actions actions, QWidget* parent)
@@ -125,7 +101,7 @@ Member360Dialog::Member360Dialog(Member member, std::string datePattern, Actions
     _avatar = new QLabel(header);
     _avatar->setObjectName("member-360-avatar");
     _avatar->setFixedSize(kMember360AvatarSize, kMember360AvatarSize);
-    _avatar->setPixmap(member360Avatar(QString::fromStdString(memberInitials(_member.fullName)), {}));
+    _avatar->setPixmap(memberAvatarPixmap(QString::fromStdString(memberInitials(_member.fullName)), {}, kMember360AvatarSize));
     headerRow->addWidget(_avatar);
     auto* identity = new QVBoxLayout;
     identity->setSpacing(6);
@@ -305,7 +281,7 @@ void Member360Dialog::loadPhoto() {
             return image;
         },
         [this, initials](QImage image) {
-            if (!image.isNull()) _avatar->setPixmap(member360Avatar(initials, image));
+            if (!image.isNull()) _avatar->setPixmap(memberAvatarPixmap(initials, image, kMember360AvatarSize));
         });
 }
 

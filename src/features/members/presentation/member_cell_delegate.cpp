@@ -11,28 +11,13 @@
 #include <QToolTip>
 
 #include "core/widgets/control_icons.h"
+#include "features/members/presentation/member_status_pill.h"
 #include "features/members/presentation/members_page_texts.h"
 #include "features/members/presentation/members_table_model.h"
 
 namespace shelvora {
 
 namespace {
-
-struct MemberStatusPillStyle {
-    QString label;
-    QColor colour;
-};
-
-MemberStatusPillStyle memberStatusPillStyle(const QString& status, bool busy) {
-    if (busy) return {membersText(&MemberPageTexts::working), QColor(0x64, 0x74, 0x8b)};
-    if (status == QLatin1String("active")) return {membersText(&MemberPageTexts::statusActive), QColor(0x05, 0x96, 0x69)};
-    if (status == QLatin1String("blocked")) return {membersText(&MemberPageTexts::statusBlocked), QColor(0xdc, 0x26, 0x26)};
-    if (status == QLatin1String("expired")) return {membersText(&MemberPageTexts::statusExpired), QColor(0xd9, 0x77, 0x06)};
-    if (status == QLatin1String("inactive")) {
-        return {membersText(&MemberPageTexts::statusInactive), QColor(0x64, 0x74, 0x8b)};
-    }
-    return {status.isEmpty() ? QStringLiteral("-") : status, QColor(0x64, 0x74, 0x8b)};
-}
 
 bool memberCellCopyable(const QModelIndex& index) {
     return !index.data(MembersTableModel::CopyValueRole).toString().isEmpty();
@@ -42,7 +27,13 @@ bool memberCellCopyable(const QModelIndex& index) {
 
 MemberCellDelegate::MemberCellDelegate(QObject* parent) : MemberMatchDelegate(parent) {}
 
-QString MemberCellDelegate::statusLabel(const QString& status) { return memberStatusPillStyle(status, false).label; }
+QString MemberCellDelegate::statusLabel(const QString& status) { return memberStatusPillLook(status, false).label; }
+
+QString memberCopyTooltip(std::string_view key) {
+    if (key == "email") return membersText(&MemberPageTexts::copyEmail);
+    if (key == "phone") return membersText(&MemberPageTexts::copyPhone);
+    return membersText(&MemberPageTexts::copyMemberId);
+}
 
 QRect MemberCellDelegate::copyIconRect(const QRect& cell, Qt::LayoutDirection direction) {
     const int box = kCopyIconSize + 8;
@@ -97,29 +88,8 @@ void MemberCellDelegate::paintStatus(QPainter* painter, const QStyleOptionViewIt
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
     const bool busy = _busy && _busy(index.data(MembersTableModel::MemberIdRole).toString());
-    const auto pill = memberStatusPillStyle(index.data(Qt::DisplayRole).toString(), busy);
-    QFont font = option.font;
-    font.setWeight(QFont::ExtraBold);
-    font.setPointSizeF(font.pointSizeF() * 0.9);
-    const QFontMetrics metrics(font);
-    const int height = metrics.height() + 8;
-    const int width = std::min(option.rect.width() - 12, metrics.horizontalAdvance(pill.label) + 22);
-    const int top = option.rect.top() + (option.rect.height() - height) / 2;
-    const int left = option.direction == Qt::RightToLeft ? option.rect.right() - 6 - width + 1 : option.rect.left() + 6;
-    const QRect area(left, top, std::max(0, width), height);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    QColor fill = pill.colour;
-    fill.setAlphaF(0.14);
-    QColor border = pill.colour;
-    border.setAlphaF(0.45);
-    painter->setPen(QPen(border, 1));
-    painter->setBrush(fill);
-    painter->drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), height / 2.0, height / 2.0);
-    painter->setFont(font);
-    painter->setPen(pill.colour);
-    painter->drawText(area, Qt::AlignCenter, metrics.elidedText(pill.label, Qt::ElideRight, std::max(0, width - 16)));
-    painter->restore();
+    paintMemberStatusPill(painter, option.rect.adjusted(6, 0, -6, 0), option.font, index.data(Qt::DisplayRole).toString(),
+                          busy, option.direction);
 }
 
 bool MemberCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -156,9 +126,9 @@ bool MemberCellDelegate::takeCopyClick() {
 bool MemberCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) {
     if (memberCellCopyable(index) && copyIconRect(option.rect, option.direction).contains(event->pos())) {
-        const bool email = index.data(MembersTableModel::ColumnKeyRole).toString() == QLatin1String("email");
-        const QString tip = showsCopied(index) ? membersText(&MemberPageTexts::copied)
-                                               : membersText(email ? &MemberPageTexts::copyEmail : &MemberPageTexts::copyPhone);
+        const QString tip = showsCopied(index)
+                                ? membersText(&MemberPageTexts::copied)
+                                : memberCopyTooltip(index.data(MembersTableModel::ColumnKeyRole).toString().toStdString());
         QToolTip::showText(event->globalPos(), tip, view);
         return true;
     }

@@ -4,6 +4,7 @@
 #include <QPersistentModelIndex>
 
 #include <functional>
+#include <string_view>
 
 #include "features/members/presentation/member_match_delegate.h"
 
@@ -11,6 +12,10 @@ class QAbstractItemView;
 class QHelpEvent;
 
 namespace shelvora {
+
+// The tooltip (and accessible name) of a copy icon for a member's "email", "phone" or, for any
+// other key, the Member ID.
+QString memberCopyTooltip(std::string_view key);
 
 // The members table's cells: the status as a coloured pill (the working state while a row action
 // runs for the member), the e-mail and the phone with a copy icon at their end, and every other

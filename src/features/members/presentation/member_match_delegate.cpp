@@ -19,6 +19,18 @@ QVector<QPair<int, int>> memberMatchRanges(const QString& text, const QString& s
     return ranges;
 }
 
+QString memberHighlightedHtml(const QString& text, const QString& search) {
+    QString html;
+    int at = 0;
+    for (const auto& [start, length] : memberMatchRanges(text, search)) {
+        html += text.mid(at, start - at).toHtmlEscaped();
+        html += QStringLiteral("<span style=\"background:#fef08a;color:#1f2937;font-weight:900\">") +
+                text.mid(start, length).toHtmlEscaped() + QStringLiteral("</span>");
+        at = start + length;
+    }
+    return html + text.mid(at).toHtmlEscaped();
+}
+
 MemberMatchDelegate::MemberMatchDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void MemberMatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

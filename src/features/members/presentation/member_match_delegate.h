@@ -11,6 +11,10 @@ namespace shelvora {
 // without regard to letter case, never overlapping. None for a blank search.
 QVector<QPair<int, int>> memberMatchRanges(const QString& text, const QString& search);
 
+// The text as rich text for a label, every occurrence of the search marked the way the table
+// marks it; the rest escaped and unchanged.
+QString memberHighlightedHtml(const QString& text, const QString& search);
+
 // Draws a cell's text with every occurrence of the applied search marked: heavy dark text on
 // light yellow. Cells without an occurrence, or that `highlights` declines, draw as usual.
 class MemberMatchDelegate : public QStyledItemDelegate {

@@ -38,6 +38,7 @@
 #include "features/members/domain/member_field_vocabulary.h"
 #include "features/members/domain/member_table_columns.h"
 #include "core/localization/member_form_texts.h"
+#include "features/members/presentation/member_card_views.h"
 #include "features/members/presentation/member_cell_delegate.h"
 #include "features/members/presentation/members_page_texts.h"
 #include "features/members/presentation/members_table_model.h"
@@ -423,7 +424,9 @@ void MembersPage::buildLayout() {
     _list = new QListWidget(_views);
     _list->setObjectName("members-list");
     _list->setItemDelegate(_matchDelegate);
-    _list->setWordWrap(true);
+    _list->setSpacing(4);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
     connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         toggleMember(item->data(Qt::UserRole).toString().toStdString());
     });
@@ -432,17 +435,13 @@ void MembersPage::buildLayout() {
     _grid->setObjectName("members-grid");
     _grid->setViewMode(QListView::IconMode);
     _grid->setResizeMode(QListView::Adjust);
-    _grid->setGridSize(QSize(220, 88));
-    _grid->setWordWrap(true);
     _grid->setMovement(QListView::Static);
+    _grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _grid->setSelectionMode(QAbstractItemView::NoSelection);
+    WidthWatch::follow(_grid->viewport(), [this](int) { sizeGridTiles(); });
+    // The tile's checkbox ticks; a tap elsewhere on the tile opens the member's overview.
     connect(_grid, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const std::string id = item->data(Qt::UserRole).toString().toStdString();
-        // A tick that no longer matches the selection was the tile's checkbox; a tap elsewhere
-        // on the tile opens the member's overview.
-        if ((item->checkState() == Qt::Checked) != _selection.isSelected(id)) {
-            toggleMember(id);
-            return;
-        }
         for (const auto& member : _model->members()) {
             if (member.id == id) {
                 openMember360(member);
@@ -526,6 +525,8 @@ void MembersPage::updateLayoutMode() {
         } else if (_viewMode == "grid") {
             shown = _grid;
         }
+        if (shown == _list || shown == _grid) fillCards(static_cast<QListWidget*>(shown));
+        if (shown == _grid) sizeGridTiles();
         _views->setCurrentWidget(shown);
     }
     _viewToggle->setValue(QString::fromStdString(_viewMode));
@@ -710,29 +711,8 @@ void MembersPage::showStatus(const QString& text) {
 
 void MembersPage::renderMembers() {
     _matchDelegate->setSearch(QString::fromStdString(_query.appliedSearch));
-    for (QListWidget* view : {_list, _grid}) {
-        view->clear();
-        for (const auto& member : _model->members()) {
-            const QString id = QString::fromStdString(member.fieldDisplay("library_card_number"));
-            QString text = QString::fromStdString(member.fullName) + QStringLiteral("\n") + id;
-            if (view == _list) {
-                // The compact list's card: the status beside the Member ID, then the contacts
-                // (a phone number reads left to right in every language).
-                text += QStringLiteral(" · ") + MemberCellDelegate::statusLabel(QString::fromStdString(member.status));
-                QStringList contacts;
-                if (member.email && !trim(*member.email).empty()) contacts << QString::fromStdString(trim(*member.email));
-                const QString phone = QString::fromStdString(trim(member.phone.value_or("")));
-                if (!phone.isEmpty()) {
-                    const QString code = QString::fromStdString(trim(member.dialingCode.value_or("")));
-                    contacts << QChar(0x2066) + (code.isEmpty() ? phone : code + QLatin1Char(' ') + phone) + QChar(0x2069);
-                }
-                if (!contacts.isEmpty()) text += QStringLiteral("\n") + contacts.join(QStringLiteral(" · "));
-            }
-            auto* item = new QListWidgetItem(text, view);
-            item->setData(Qt::UserRole, QString::fromStdString(member.id));
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        }
-    }
+    // The cards are made again when their view is next shown.
+    _staleCards = {_list, _grid};
     _totals->setText(QString::fromStdString(memberTotalsText(_total, _overallTotal)));
     _loadTime->setText(_lastLoadMs ? QString::fromStdString(formatCollectionLoadTime(*_lastLoadMs)) : QString());
     _loadTime->setVisible(_lastLoadMs.has_value());
@@ -750,12 +730,11 @@ void MembersPage::renderMembers() {
 
 void MembersPage::renderSelection() {
     _model->selectionChanged();
-    for (QListWidget* view : {_list, _grid}) {
-        for (int row = 0; row < view->count(); ++row) {
-            QListWidgetItem* item = view->item(row);
-            const bool ticked = _selection.isSelected(item->data(Qt::UserRole).toString().toStdString());
-            item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-        }
+    for (int row = 0; row < _list->count(); ++row) {
+        if (auto* card = listCard(row)) card->setSelected(_selection.isSelected(card->memberId()));
+    }
+    for (int row = 0; row < _grid->count(); ++row) {
+        if (auto* tile = gridTile(row)) tile->setSelected(_selection.isSelected(tile->memberId()));
     }
     const auto ids = _model->memberIds();
     _pageTick->setChecked(_selection.isPageSelected(ids));

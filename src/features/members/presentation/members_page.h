@@ -39,6 +39,8 @@ class LibraryCardService;
 class LibraryService;
 class MemberService;
 class MembersTableModel;
+class MemberGridTile;
+class MemberListCard;
 struct MemberFormServices;
 
 // Where the members page reaches its services and the file dialogs; every unset entry falls
@@ -147,6 +149,9 @@ public:
     QTableView* table() const { return _table; }
     QListWidget* list() const { return _list; }
     QListWidget* grid() const { return _grid; }
+    // The card or tile of a row of the compact list or the grid, once that view has been shown.
+    MemberListCard* listCard(int row) const;
+    MemberGridTile* gridTile(int row) const;
     DataPagination* pager() const { return _pager; }
 
 signals:
@@ -174,6 +179,11 @@ private:
     void filterChanged();
     void renderMembers();
     void renderSelection();
+    // The status pills of the table and the compact list show who is being worked on.
+    void renderBusy();
+    // The cards of the compact list or the tiles of the grid, made when that view is shown.
+    void fillCards(QListWidget* view);
+    void sizeGridTiles();
     void updateLayoutMode();
     void columnMoved();
     void renderSmartList();
@@ -250,6 +260,8 @@ private:
     QTableView* _table = nullptr;
     QListWidget* _list = nullptr;
     QListWidget* _grid = nullptr;
+    // Views whose cards no longer match the page's members.
+    std::set<QListWidget*> _staleCards;
     CollectionViewToggle* _viewToggle = nullptr;
     MembersTableModel* _model = nullptr;
     QLabel* _empty = nullptr;

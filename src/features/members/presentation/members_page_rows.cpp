@@ -133,7 +133,7 @@ void MembersPage::deleteMember(const Member& member) {
     if (!confirmed) return;
     const std::string id = member.id;
     _busyMemberIds.insert(id);
-    _table->viewport()->update();  // the status pill shows the working state
+    renderBusy();
     showStatus(memberFormText(&MemberFormTexts::deleting));
     SupportLogger::action("MembersPage", "delete", "member=" + id);
     auto members = memberService();
@@ -141,7 +141,7 @@ void MembersPage::deleteMember(const Member& member) {
         this, [members, id] { members->deleteMember(id); },
         [this, id] {
             _busyMemberIds.erase(id);
-            _table->viewport()->update();  // the status pill shows the working state
+            renderBusy();
             _model->removeMember(id);
             showStatus(memberFormText(&MemberFormTexts::deleted));
             renderMembers();
@@ -150,7 +150,7 @@ void MembersPage::deleteMember(const Member& member) {
             const std::string message = describeFailure(failure);
             SupportLogger::error("MembersPage", "delete", message);
             _busyMemberIds.erase(id);
-            _table->viewport()->update();  // the status pill shows the working state
+            renderBusy();
             showError(QString::fromStdString(message));
         });
 }
@@ -159,7 +159,7 @@ void MembersPage::changeMemberStatus(const Member& member) {
     const std::string id = member.id;
     const std::string status = nextMemberStatus(member.status);
     _busyMemberIds.insert(id);
-    _table->viewport()->update();  // the status pill shows the working state
+    renderBusy();
     showStatus(memberFormText(&MemberFormTexts::updatingStatus));
     SupportLogger::action("MembersPage", "status", "member=" + id + "; status=" + status);
     auto members = memberService();
@@ -167,7 +167,7 @@ void MembersPage::changeMemberStatus(const Member& member) {
         this, [members, id, status] { return members->updateMemberStatus(id, status); },
         [this, id](Member updated) {
             _busyMemberIds.erase(id);
-            _table->viewport()->update();  // the status pill shows the working state
+            renderBusy();
             putMember(updated);
             showStatus(memberFormText(&MemberFormTexts::statusUpdated));
         },
@@ -175,7 +175,7 @@ void MembersPage::changeMemberStatus(const Member& member) {
             const std::string message = describeFailure(failure);
             SupportLogger::error("MembersPage", "status", message);
             _busyMemberIds.erase(id);
-            _table->viewport()->update();  // the status pill shows the working state
+            renderBusy();
             showError(QString::fromStdString(message));
         });
 }

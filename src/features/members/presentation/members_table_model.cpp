@@ -42,6 +42,14 @@ void MembersTableModel::removeMember(const std::string& memberId) {
     }
 }
 
+QString memberCopyValue(const Member& member, std::string_view key) {
+    if (key == "library_card_number") return QString::fromStdString(member.fieldDisplay("library_card_number")).trimmed();
+    if (key != "email" && key != "phone") return {};
+    MemberExportColumn column;
+    column.key = std::string(key);
+    return QString::fromStdString(memberExportValue({}, member, column)).trimmed();
+}
+
 void MembersTableModel::setSelection(const MemberSelection* selection) { _selection = selection; }
 
 void MembersTableModel::selectionChanged() {
@@ -76,7 +84,7 @@ QVariant MembersTableModel::data(const QModelIndex& index, int role) const {
     if (role == ColumnKeyRole) return QString::fromStdString(column.key);
     if (role == CopyValueRole) {
         if (column.key != "email" && column.key != "phone") return {};
-        return QString::fromStdString(memberExportValue(_datePattern, member, column)).trimmed();
+        return memberCopyValue(member, column.key);
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     const QString text = QString::fromStdString(memberExportValue(_datePattern, member, column));

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/models/member.h"
@@ -12,6 +13,10 @@
 namespace shelvora {
 
 class MemberSelection;
+
+// What a copy icon of the member's "library_card_number", "email" or "phone" puts on the
+// clipboard, trimmed; empty for any other key and for a blank value.
+QString memberCopyValue(const Member& member, std::string_view key);
 
 // The members of one page as table rows: a tick column, the member id, then the page's column
 // order. Cell texts are the export's cell texts, so the screen and the files agree.

@@ -22,6 +22,7 @@
 #include "core/theme/app_design_tokens.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/control_icons.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/busy_spinner.h"
@@ -117,6 +118,8 @@ SetupWizardScreen::SetupWizardScreen(AppConfig& config, SetupWizardOptions optio
                                                      .key = QStringLiteral("setup_continue_button")},
                                                     _actions);
     _continue->setFocusPolicy(Qt::StrongFocus);
+    _continue->setIconSize(QSize(18, 18));
+    _back->setIconSize(QSize(18, 18));
     bar->addWidget(_back);
     bar->addWidget(_message, 1);
     bar->addWidget(_continue);
@@ -193,9 +196,11 @@ void SetupWizardScreen::refreshActions() {
     _progress->setAccessibleName(LocalizationScope::text(t.progress));
     _actions->setVisible(step != SetupStep::Completion);
     _back->setVisible(_index > 0);
-    _back->setText(QStringLiteral("← ") + LocalizationScope::text(t.back));
-    _continue->setText(LocalizationScope::text(isFinalizeSetupStep(_index, steps.size()) ? t.finalizeSetup : t.continueLabel) +
-                       QStringLiteral("  ›"));
+    // The arrows point the reading direction: in Arabic "Back" points right.
+    _back->setText(LocalizationScope::text(t.back));
+    _back->setIcon(ControlIcons::icon(ControlIcons::arrowBack(18, Qt::white, layoutDirection())));
+    _continue->setText(LocalizationScope::text(isFinalizeSetupStep(_index, steps.size()) ? t.finalizeSetup : t.continueLabel));
+    _continue->setIcon(ControlIcons::icon(ControlIcons::chevronForward(18, Qt::white, layoutDirection())));
     _continue->setOnTap(allowed && !_moving ? std::function<void()>([this] { nextPage(); }) : nullptr);
     _back->setEnabled(!_moving);
     _message->setText(!allowed && showsCredentialsMessage(step, values) ? LocalizationScope::text(t.enterAllCredentials)
@@ -328,6 +333,8 @@ void SetupWizardScreen::changeEvent(QEvent* event) {
         refreshActions();
         updateTitle();
     }
+    // The arrows of Back and Continue turn with the reading direction.
+    if (event->type() == QEvent::LayoutDirectionChange) refreshActions();
     // A theme chosen on the theme page recolours the card at once, under the new text colours.
     if (event->type() == QEvent::PaletteChange && _styledDark != AppTheme::isDarkActive()) {
         layoutCard();

@@ -79,6 +79,11 @@ TEST_F(EntryFormsTest, DateFieldsAreShownInThePatternAndPickedNeverTyped) {
     options.onChanged = [&](const QString& value) { changes << value; };
     ControlledEntryTextField field(options, "2024-03-05");
     EXPECT_EQ(field.text(), "05/03/2024");
+    // The calendar mark is drawn: the interface fonts have no emoji, so a glyph showed as a box.
+    auto* calendar = field.findChild<QLabel*>("entryDateIcon");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->text().isEmpty());
+    EXPECT_FALSE(calendar->pixmap().isNull());
     QTest::keyClicks(field.focusTarget(), "99");
     EXPECT_EQ(field.text(), "05/03/2024");
     field.pickDate();

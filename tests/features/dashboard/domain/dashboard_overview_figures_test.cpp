@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/localization/dashboard_overview_texts.h"
 
 namespace shelvora {
@@ -66,7 +68,17 @@ TEST(DashboardOverviewFiguresTest, NumbersInCompactAndDecimalForm) {
     EXPECT_EQ(overviewCompactNumber(1234, "en_US"), "1.2K");
     EXPECT_EQ(overviewCompactNumber(999, "en_US"), "999");
     EXPECT_EQ(overviewDecimalNumber(1234567, "en_US"), "1,234,567");
-    EXPECT_NE(overviewCompactNumber(1234, "bn"), "1.2K");  // Bengali digits
+    // Latin digits in every language, as the lines under the figures and the rest of the
+    // interface write them; the words stay the language's.
+    for (const char* locale : {"ar", "bn"}) {
+        EXPECT_EQ(overviewCompactNumber(0, locale), "0") << locale;
+        EXPECT_EQ(overviewCompactNumber(999, locale), "999") << locale;
+        const std::string decimal = overviewDecimalNumber(1234567, locale);
+        EXPECT_EQ(std::count_if(decimal.begin(), decimal.end(), [](char c) { return c >= '0' && c <= '9'; }), 7)
+            << locale << ": " << decimal;
+        const std::string compact = overviewCompactNumber(1234, locale);
+        EXPECT_EQ(compact.rfind("1.2", 0), 0u) << locale << ": " << compact;
+    }
 }
 
 }  // namespace

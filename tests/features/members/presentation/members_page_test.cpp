@@ -1,5 +1,6 @@
 #include "features/members/presentation/members_page.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +31,10 @@
 #include "core/utils/atomic_file.h"
 #include "core/utils/xlsx_test_archive.h"
 #include "core/services/country_service.h"
+#include "core/widgets/copy_icon_button.h"
 #include "features/members/presentation/member_360_dialog.h"
+#include "features/members/presentation/member_card_views.h"
+#include "features/members/presentation/member_status_pill.h"
 #include "features/members/presentation/member_cell_delegate.h"
 #include "features/members/presentation/member_export_format_dialog.h"
 #include "features/members/presentation/members_table_model.h"
@@ -182,11 +186,14 @@ TEST_F(MembersPageTest, TheGridShowsCardsAndTicksFollowTheSelection) {
     EXPECT_EQ(page->viewMode(), "grid");
     EXPECT_TRUE(page->grid()->isVisible());
     // The tile's checkbox ticks; a tap elsewhere on the tile opens the overview.
-    page->grid()->item(1)->setCheckState(Qt::Checked);
-    page->grid()->itemClicked(page->grid()->item(1));
+    ASSERT_NE(page->gridTile(1), nullptr);
+    QTest::mouseClick(page->gridTile(1)->tick(), Qt::LeftButton);
     EXPECT_TRUE(page->selection().isSelected("m2"));
-    EXPECT_EQ(page->grid()->item(1)->checkState(), Qt::Checked);
+    EXPECT_TRUE(page->gridTile(1)->tick()->isChecked());
+    EXPECT_TRUE(page->gridTile(1)->property("selected").toBool());
     EXPECT_EQ(page->findChild<Member360Dialog*>(), nullptr);
+    page->toggleMember("m2");
+    EXPECT_FALSE(page->gridTile(1)->tick()->isChecked());
     page->grid()->itemClicked(page->grid()->item(2));
     EXPECT_FALSE(page->selection().isSelected("m3"));
     auto* overview = page->findChild<Member360Dialog*>();
@@ -529,7 +536,7 @@ TEST_F(MembersPageTest, TheFiltersButtonCountsTheActiveFilters) {
     EXPECT_EQ(page->filtersButton()->text(), "Filters (2)");
 }
 
-TEST_F(MembersPageTest, TheCompactListNamesTheStatusAndTheContacts) {
+TEST_F(MembersPageTest, ListCardsAndGridTilesShowTheStatusPillAndCopyTheMemberId) {
     prepare = [](testing::FakeMemberService& fake) {
         fake.updateMember("m1", [](Member& member) {
             member.status = "inactive";
@@ -540,10 +547,72 @@ TEST_F(MembersPageTest, TheCompactListNamesTheStatusAndTheContacts) {
     };
     open(30, 500);
     ASSERT_TRUE(page->list()->isVisible());
-    const QString first = page->list()->item(0)->text();
-    EXPECT_EQ(first, QStringLiteral("Member 1\nC1 · Inactive\nm1@example.org · ") + QChar(0x2066) +
-                         QStringLiteral("+880 1711000001") + QChar(0x2069));
-    EXPECT_EQ(page->list()->item(1)->text(), QStringLiteral("Member 2\nC2 · Active"));
+    MemberListCard* card = page->listCard(0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->statusPill()->label(), "Inactive");
+    EXPECT_TRUE(card->statusPill()->isVisible());
+    EXPECT_EQ(page->listCard(1)->statusPill()->label(), "Active");
+
+    // Member ID, e-mail and phone copy what the table's copy icons copy; a member without an
+    // e-mail or phone has no button for them.
+    const std::pair<const char*, const char*> copies[] = {
+        {"library_card_number", "C1"}, {"email", "m1@example.org"}, {"phone", "+880 1711000001"}};
+    for (const auto& [key, value] : copies) {
+        CopyIconButton* copy = card->copyButton(key);
+        ASSERT_NE(copy, nullptr) << key;
+        EXPECT_TRUE(copy->isVisible()) << key;
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(copy, Qt::LeftButton);
+        EXPECT_EQ(QApplication::clipboard()->text(), value) << key;
+    }
+    EXPECT_EQ(page->listCard(1)->copyButton("email"), nullptr);
+    // A copy neither ticks nor opens the member.
+    EXPECT_TRUE(page->selection().isEmpty());
+    EXPECT_EQ(page->findChild<QDialog*>(), nullptr);
+
+    // Reachable from the keyboard, with the names a screen reader speaks; Space copies.
+    CopyIconButton* copyId = card->copyButton("library_card_number");
+    EXPECT_TRUE(copyId->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(copyId->accessibleName(), "Copy Member ID");
+    EXPECT_EQ(card->copyButton("email")->accessibleName(), "Copy email");
+    EXPECT_EQ(card->copyButton("phone")->accessibleName(), "Copy phone");
+    copyId->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(copyId, Qt::Key_Space);
+    EXPECT_EQ(QApplication::clipboard()->text(), "C1");
+    EXPECT_TRUE(copyId->isCopied());
+
+    // The tick of a card selects its member.
+    QTest::mouseClick(page->listCard(2)->tick(), Qt::LeftButton);
+    EXPECT_TRUE(page->selection().isSelected("m3"));
+
+    // The grid tile shows the same pill (never the working state) and its type at the foot.
+    page->resize(1200, 800);
+    page->saveViewMode("grid");
+    testing::processEventsFor(20);
+    ASSERT_TRUE(page->grid()->isVisible());
+    MemberGridTile* tile = page->gridTile(0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->statusPill()->label(), "Inactive");
+    EXPECT_TRUE(tile->statusPill()->isVisible());
+    EXPECT_EQ(tile->height(), MemberGridTile::kHeight);
+    EXPECT_TRUE(page->gridTile(2)->tick()->isChecked());
+}
+
+TEST_F(MembersPageTest, ABusyMemberCardSaysItIsBeingUpdated) {
+    open(30, 500);
+    ASSERT_NE(page->listCard(0), nullptr);
+    page->changeMemberStatus(page->members().front());
+    EXPECT_TRUE(page->listCard(0)->statusPill()->isBusy());
+    EXPECT_EQ(page->listCard(0)->statusPill()->label(), "Working...");
+    ASSERT_TRUE(processEventsUntil([this] { return !page->isBusy("m1"); }));
+    ASSERT_NE(page->listCard(0), nullptr);
+    EXPECT_FALSE(page->listCard(0)->statusPill()->isBusy());
+}
+
+TEST(MemberGridColumnsTest, ColumnsFollowTheWidth) {
+    const std::pair<int, int> cases[] = {{1050, 4}, {1049, 3}, {760, 3}, {759, 2}, {480, 2}, {479, 1}, {0, 1}};
+    for (const auto& [width, columns] : cases) EXPECT_EQ(memberGridColumns(width), columns) << width;
 }
 
 TEST_F(MembersPageTest, TheCopyIconCopiesTheEmailWithoutOpeningTheMember) {

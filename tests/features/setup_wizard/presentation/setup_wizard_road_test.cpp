@@ -196,7 +196,7 @@ TEST_F(SetupWizardRoad, LocalSetupStoresEverythingThenTheAdministratorSignsInToT
     EXPECT_EQ(*config->backupLocation(), (_folder.root() / "Backups").string());
     pressContinue(6);
 
-    EXPECT_EQ(wizard->continueButton()->text(), QStringLiteral("Finalize Setup  ›"));
+    EXPECT_EQ(wizard->continueButton()->text(), QStringLiteral("Finalize Setup"));
     type("password_field", QStringLiteral("secret1"));
     type("confirm_password_field", QStringLiteral("secret1"));
     EXPECT_FALSE(configFile().value("is_setup_complete", false));

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -266,6 +267,41 @@ TEST_F(SetupWizardTest, TheCardFollowsTheThemeChosenWhileTheWizardIsOpen) {
     EXPECT_TRUE(processEventsUntil([&] { return card->styleSheet().contains(surface(true)); })) << card->styleSheet().toStdString();
     AppTheme::apply(*qApp, ThemeMode::Light, "en");
     EXPECT_TRUE(processEventsUntil([&] { return card->styleSheet().contains(surface(false)); })) << card->styleSheet().toStdString();
+}
+
+// Where an icon's ink lies across one of its rows, as a fraction of its width (0 left, 1 right).
+double iconInkAt(const QIcon& icon, double rowFraction) {
+    const QImage image = icon.pixmap(QSize(18, 18)).toImage();
+    const int y = static_cast<int>(rowFraction * image.height());
+    double sum = 0;
+    double weight = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const double alpha = qAlpha(image.pixel(x, y));
+        sum += alpha * x;
+        weight += alpha;
+    }
+    return weight > 0 ? sum / weight / image.width() : -1;
+}
+
+TEST_F(SetupWizardTest, BackAndContinueArrowsPointTheReadingDirection) {
+    open();
+    moveTo(1);
+    QPushButton* back = wizard->backButton();
+    BrandButton* next = wizard->continueButton();
+    ASSERT_TRUE(back->isVisible());
+    EXPECT_EQ(back->text(), QStringLiteral("Back"));
+    EXPECT_EQ(next->text(), QStringLiteral("Continue"));
+    // Left to right: the back arrow's head is on the left; the chevron's tip (its middle row)
+    // lies right of its arms.
+    EXPECT_LT(iconInkAt(back->icon(), 7.5 / 24), 0.45);
+    EXPECT_LT(iconInkAt(next->icon(), 7.5 / 24), iconInkAt(next->icon(), 0.5));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    processEventsFor(20);
+    EXPECT_GT(iconInkAt(back->icon(), 7.5 / 24), 0.55);
+    EXPECT_GT(iconInkAt(next->icon(), 7.5 / 24), iconInkAt(next->icon(), 0.5));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    processEventsFor(20);
+    EXPECT_LT(iconInkAt(back->icon(), 7.5 / 24), 0.45);
 }
 
 // A language's own name starts on the wizard's reading side, also after the direction flips.

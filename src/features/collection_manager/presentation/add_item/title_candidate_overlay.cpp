@@ -19,6 +19,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
 #include "core/utils/text.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/hover_image_preview.h"
@@ -228,7 +229,7 @@ TitleCandidateOverlay::TitleCandidateOverlay(CatalogDiscoverySettings settings, 
     header->addLayout(titles, 1);
     _close = new QToolButton();
     _close->setObjectName(QStringLiteral("titleCandidateClose"));
-    _close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    _close->setIcon(ControlIcons::icon(ControlIcons::close(18, QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText))));
     _close->setToolTip(candidateText(texts.close));
     _close->setAccessibleName(candidateText(texts.close));
     connect(_close, &QToolButton::clicked, this, [this] {

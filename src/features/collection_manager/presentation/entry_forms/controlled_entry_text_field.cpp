@@ -21,6 +21,7 @@
 #include "core/localization/catalogue_entry_texts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/collection_manager/domain/entry_dates.h"
@@ -102,9 +103,11 @@ ControlledEntryTextField::ControlledEntryTextField(Options options, const QStrin
         });
         row->addWidget(_line, 1);
         if (isDateField() && !_options.suffix) {
-            auto* icon = new QLabel(QStringLiteral("\U0001F4C5"), this);
+            // Drawn, not a calendar emoji: the bundled fonts have no emoji and it showed as a box.
+            auto* icon = new QLabel(this);
             icon->setObjectName(QStringLiteral("entryDateIcon"));
             icon->setFixedSize(18, 18);
+            icon->setPixmap(ControlIcons::calendar(18, QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText)));
             row->addWidget(icon);
         }
     }

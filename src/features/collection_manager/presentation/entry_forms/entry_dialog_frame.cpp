@@ -9,6 +9,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/control_icons.h"
 #include "core/widgets/reading_side.h"
 
 namespace shelvora {
@@ -67,7 +68,7 @@ QVBoxLayout* EntryDialogFrame::buildFrame(const FrameSetup& setup) {
     header->addLayout(titles, 1);
     _close = new QToolButton();
     _close->setObjectName(setup.objectPrefix + QStringLiteral("Close"));
-    _close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    _close->setIcon(ControlIcons::icon(ControlIcons::close(18, QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText))));
     _close->setAccessibleName(windowTitle());
     connect(_close, &QToolButton::clicked, this, [this, onClose = setup.onClose] {
         if (onClose) {

@@ -116,8 +116,9 @@ void OrgDetailsStep::refreshLogo() {
         picture.load(QString::fromStdString(_logoPath->string()));
     }
     if (picture.isNull()) {
+        // A plain plus: the interface fonts have no full-width plus, which showed as a box.
         _logoBox->setIcon(QIcon());
-        _logoBox->setText(QStringLiteral("＋\n") + LocalizationScope::text(t.uploadLogo));
+        _logoBox->setText(QStringLiteral("+\n") + LocalizationScope::text(t.uploadLogo));
     } else {
         _logoBox->setText(QStringLiteral("✎"));
         _logoBox->setIcon(QIcon(picture));
