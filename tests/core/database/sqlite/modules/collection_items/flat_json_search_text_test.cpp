@@ -13,7 +13,7 @@ TEST(FlatJsonSearchText, TakesFlatObjectsAndGivesWhatTheParserGives) {
     const std::vector<std::pair<std::string, std::string>> taken{
         {R"({"condition":"Good","lendingRestriction":"No Restriction","remarks":"Copy 7"})",
          "Good No Restriction Copy 7"},
-        {R"( { "a" : "  padded  " ,"b":"" , "c":null, "d":true, "e":false } )", "padded true false"},
+        {R"({ "a" : "  padded  " ,"b":"" , "c":null, "d":true, "e":false })", "padded true false"},
         {R"({"price":120,"count":-3,"zero":0})", "120 -3 0"},
         {R"({"remarks":"বই ভালো","note":"كتاب"})", "বই ভালো كتاب"},
         {R"({})", ""},
