@@ -356,6 +356,11 @@ bool Connection::tableInLoadedSchema(const std::string& table) {
                                                            nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+bool Connection::columnInLoadedSchema(const std::string& table, const std::string& column) {
+    return _db != nullptr && sqlite3_table_column_metadata(_db, "main", table.c_str(), column.c_str(), nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 std::vector<std::string> Connection::columnNames(std::string_view table) {
     std::vector<std::string> names;
     for (const auto& row : query("SELECT name FROM pragma_table_info(?)", {std::string(table)})) {

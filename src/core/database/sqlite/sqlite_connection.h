@@ -168,6 +168,8 @@ public:
     // The same from the schema the engine holds in memory, without a read of the stored schema:
     // for checks made once per item of a batch, inside a transaction that already ran a statement.
     bool tableInLoadedSchema(const std::string& table);
+    // Whether the table of the main schema has the column, from the schema held in memory.
+    bool columnInLoadedSchema(const std::string& table, const std::string& column);
     std::vector<std::string> columnNames(std::string_view table);
 
     FailureInjection& failureInjection() { return _failures; }

@@ -6,4 +6,5 @@
     MIGRATION(PeriodicalCurrentIssueCountMigration) \
     MIGRATION(LegacyCollectionMappingBackfillMigration) \
     MIGRATION(CirculationEventTypeTimelineMigration) \
-    MIGRATION(PeriodicalRegisterKeysMigration)
+    MIGRATION(PeriodicalRegisterKeysMigration) \
+    MIGRATION(CopyLendingRestrictionFlagMigration)

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/collection_items/lending_restriction_flag.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/text.h"
 
@@ -152,7 +153,7 @@ private:
                  "SUM(CASE WHEN " + status + " = 'withdrawn' THEN 1 ELSE 0 END) AS withdrawn, "
                  "SUM(CASE WHEN " + status + " IN ('lost', 'damaged', 'under repair', 'withdrawn', 'retired') "
                  "THEN 1 ELSE 0 END) AS attention, "
-                 "SUM(CASE WHEN " + std::string(derived::kRestrictedCopyCondition) + " THEN 1 ELSE 0 END) AS restricted, "
+                 "SUM(CASE WHEN " + restrictedCopyCondition(_executor) + " THEN 1 ELSE 0 END) AS restricted, "
                  "SUM(CASE WHEN " + std::string(derived::kCopyHasIdentifierCondition) + " THEN 1 ELSE 0 END) AS identified, "
                  "GROUP_CONCAT(COALESCE(accession_number, '') || ' ' || COALESCE(barcode, '') || ' ' || "
                  "COALESCE(qr_code, '') || ' ' || COALESCE(rfid_uid, ''), ' ') AS identifier_text, "

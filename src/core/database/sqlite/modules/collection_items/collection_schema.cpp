@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/collection_items/lending_restriction_flag.h"
 #include "core/database/sqlite/modules/collection_items/periodical_register_keys.h"
 #include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -43,6 +44,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureCatalogSearchText(executor);
     collection::ensureUnlistedHoldingCandidates(executor);
     collection::ensurePeriodicalRegisterKeys(executor);
+    collection::ensureLendingRestrictionFlag(executor);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
+#include "core/database/sqlite/modules/collection_items/flat_json_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_copy_scan.h"
 #include "core/utils/text.h"
 
@@ -84,8 +85,16 @@ private:
 
 // jsonSearchText of a text.
 std::optional<std::string> jsonTextSearchText(const std::string& raw) {
-    auto text = trim(raw);
-    if (text.empty()) return std::nullopt;
+    const std::string_view trimmed = trimView(raw);
+    if (trimmed.empty()) return std::nullopt;
+    // Most metadata is a flat object, read here without the parser (a large holding has
+    // thousands of distinct ones).
+    std::string flat;
+    if (readFlatJsonSearchText(trimmed, flat)) {
+        if (flat.empty()) return std::nullopt;
+        return flat;
+    }
+    std::string text(trimmed);
     SearchTextCollector collector;
     if (Json::sax_parse(text, &collector, nlohmann::detail::input_format_t::json, true, false)) {
         if (collector.text.empty()) return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
+#include "core/database/sqlite/modules/collection_items/lending_restriction_flag.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
@@ -118,7 +119,8 @@ std::int64_t activeCirculationCopyCount(sqlite::Connection& executor, const std:
 
 std::int64_t activeCopyRestrictedCount(sqlite::Connection& executor, const std::string& libraryCatalogId) {
     std::string sql = "SELECT COUNT(*) AS count FROM copies WHERE library_catalog_id = ? AND deleted_at IS NULL AND ";
-    sql += derived::kRestrictedCopyCondition;
+    // With the stored flag this reads only the holding's restricted copies from their index.
+    sql += restrictedCopyCondition(executor);
     return countOf(executor, sql, {libraryCatalogId});
 }
 

@@ -19,20 +19,6 @@ inline constexpr const char* kActiveCirculationCondition =
 // One value per copy on loan: the open-loan key, else the copy id.
 inline constexpr const char* kCirculationCopyKey = "COALESCE(NULLIF(active_copy_lookup_key, ''), copy_id)";
 
-// The copy's lending restriction as the copy row reads it back (first non-blank of the three
-// spellings), compared whole: a phrase elsewhere in the metadata (remarks, access permission)
-// does not restrict lending. The LIKE tests only spare the JSON reads on copies whose metadata
-// cannot hold such a value.
-inline constexpr const char* kRestrictedCopyCondition =
-    "((copy_metadata_json LIKE '%restricted%' OR copy_metadata_json LIKE '%reference only%' "
-    "OR copy_metadata_json LIKE '%special approval%') AND LOWER(COALESCE("
-    "NULLIF(TRIM(json_extract(CASE WHEN json_valid(copy_metadata_json) THEN copy_metadata_json ELSE '{}' END, "
-    "'$.lendingRestriction')), ''), "
-    "NULLIF(TRIM(json_extract(CASE WHEN json_valid(copy_metadata_json) THEN copy_metadata_json ELSE '{}' END, "
-    "'$.lending_restriction')), ''), "
-    "NULLIF(TRIM(json_extract(CASE WHEN json_valid(copy_metadata_json) THEN copy_metadata_json ELSE '{}' END, "
-    "'$.lendingrestriction')), ''), '')) IN ('reference only', 'restricted', 'special approval'))";
-
 inline constexpr const char* kCopyHasIdentifierCondition =
     "(TRIM(COALESCE(accession_number, '')) <> '' OR TRIM(COALESCE(barcode, '')) <> '' "
     "OR TRIM(COALESCE(qr_code, '')) <> '' OR TRIM(COALESCE(rfid_uid, '')) <> '')";
