@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace shelvora {
 bool isAsciiSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -81,6 +82,16 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
         out += parts[i];
     }
     return out;
+}
+
+std::vector<std::string> distinctTrimmed(const std::vector<std::string>& values) {
+    std::vector<std::string> result;
+    std::unordered_set<std::string> seen;
+    for (const auto& value : values) {
+        std::string text = trim(value);
+        if (!text.empty() && seen.insert(text).second) result.push_back(std::move(text));
+    }
+    return result;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }

@@ -23,6 +23,8 @@ std::string toUpperUnicode(std::string_view text);
 bool isBlank(std::string_view text);
 std::vector<std::string> split(std::string_view text, char separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
+// The values trimmed, without empty ones and repeats; the first occurrence keeps its place.
+std::vector<std::string> distinctTrimmed(const std::vector<std::string>& values);
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);
 

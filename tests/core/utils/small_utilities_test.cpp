@@ -85,6 +85,12 @@ TEST(SmallUtilitiesCategoryFilter, RejectsFiltersThatAreNotJsonStrings) {
   EXPECT_THROW(decodeCollectionCategoryFilter(R"("Fiction)", "book"), FormatError);
 }
 
+TEST(SmallUtilitiesText, DistinctTrimmedKeepsTheFirstOfEachAndDropsBlanks) {
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(distinctTrimmed({" a ", "b", "a", "", "  ", "b ", "c"}), (Texts{"a", "b", "c"}));
+    EXPECT_TRUE(distinctTrimmed({}).empty());
+}
+
 TEST(SmallUtilitiesText, TrimsAsciiSpaceAtBothEndsOnly) {
     EXPECT_EQ(trimView(" \t\v\f a b \r\n"), "a b");
     EXPECT_EQ(trim("   "), "");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -160,13 +159,11 @@ Json pageItems(const Json& answer) {
 }
 
 std::vector<std::string> cleanIds(const std::vector<std::string>& ids, bool unique) {
+    if (unique) return distinctTrimmed(ids);
     std::vector<std::string> cleaned;
-    std::set<std::string> seen;
     for (const auto& id : ids) {
         std::string text = trim(id);
-        if (text.empty()) continue;
-        if (unique && !seen.insert(text).second) continue;
-        cleaned.push_back(std::move(text));
+        if (!text.empty()) cleaned.push_back(std::move(text));
     }
     return cleaned;
 }

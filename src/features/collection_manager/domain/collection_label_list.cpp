@@ -1,7 +1,6 @@
 #include "features/collection_manager/domain/collection_label_list.h"
 
 #include <initializer_list>
-#include <set>
 
 #include "core/utils/text.h"
 
@@ -23,23 +22,13 @@ std::string firstPresentText(const Json& map, std::initializer_list<const char*>
 
 }  // namespace
 
-std::vector<std::string> distinctCollectionIds(const std::vector<std::string>& ids) {
-    std::vector<std::string> result;
-    std::set<std::string> seen;
-    for (const auto& id : ids) {
-        std::string trimmed = trim(id);
-        if (!trimmed.empty() && seen.insert(trimmed).second) result.push_back(std::move(trimmed));
-    }
-    return result;
-}
-
 std::vector<std::string> copyIdsFromBatchResult(const Json& answer) {
     std::vector<std::string> ids;
     if (!answer.is_object() || !answer.contains("copies") || !answer["copies"].is_array()) return ids;
     for (const auto& copy : answer["copies"]) {
         if (copy.is_object()) ids.push_back(firstPresentText(copy, {"copyId", "copy_id", "id"}));
     }
-    return distinctCollectionIds(ids);
+    return distinctTrimmed(ids);
 }
 
 std::string labelListIdFromResult(const Json& answer) {

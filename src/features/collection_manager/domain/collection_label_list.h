@@ -9,9 +9,6 @@
 // the copies a "label_print" batch answers, and the id of the list the label service created.
 namespace shelvora {
 
-// The ids trimmed, without empty ones and repeats; the first occurrence keeps its place.
-std::vector<std::string> distinctCollectionIds(const std::vector<std::string>& ids);
-
 // The copy ids of a batch copy answer: of the maps under "copies", the text of "copyId", else
 // "copy_id", else "id" (a key counts only when present and not null), trimmed, without empty
 // ids and repeats.

@@ -9,11 +9,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Ids = std::vector<std::string>;
 
-TEST(CollectionLabelListTest, RecordIdsAreTrimmedOnceEachInTheirFirstPlace) {
-    EXPECT_EQ(distinctCollectionIds({" a ", "b", "a", "", "  ", "b ", "c"}), (Ids{"a", "b", "c"}));
-    EXPECT_TRUE(distinctCollectionIds({}).empty());
-}
-
 // A copy id is read from the first key present and not null; a key holding an empty text still
 // counts as present, so that copy gives no id.
 TEST(CollectionLabelListTest, CopyIdsComeFromTheFirstPresentKeyOfEachMap) {

@@ -1,7 +1,6 @@
 #include "core/services/implementations/cloud/cloud_print_label_service.h"
 
 #include <stdexcept>
-#include <unordered_set>
 
 #include "core/api/secure_api_client.h"
 #include "core/models/model_value_readers.h"
@@ -100,16 +99,6 @@ std::string CloudPrintLabelService::diagnosticId(const Json& value) {
     return shown + "(len=" + std::to_string(id.size()) + ")";
 }
 
-std::vector<std::string> CloudPrintLabelService::cleanIds(const std::vector<std::string>& ids) {
-    std::vector<std::string> out;
-    std::unordered_set<std::string> seen;
-    for (const auto& raw : ids) {
-        std::string id = trim(raw);
-        if (!id.empty() && seen.insert(id).second) out.push_back(std::move(id));
-    }
-    return out;
-}
-
 Json CloudPrintLabelService::archiveTemplate(const std::string& templateId) {
     return memberOf(_cloudApi->post<Json>(templatePath(templateId, "/archive"), {}, cloud::wholeAnswer), "template",
                     "Unable to archive label template.");
@@ -151,7 +140,7 @@ void CloudPrintLabelService::deleteLabelList(const std::string& listId) {
 
 long long CloudPrintLabelService::deleteLabelLists(const std::vector<std::string>& listIds,
                                                    const std::string& tenantId) {
-    const auto ids = cleanIds(listIds);
+    const auto ids = distinctTrimmed(listIds);
     const std::string detail = "tenant=" + tenantId + " count=" + std::to_string(ids.size());
     SupportLogger::action(kPrintLabelSource, "deleteLabelLists", detail);
     return logged("deleteLabelLists", detail, [&] {

@@ -54,7 +54,6 @@ public:
     // "(len=N)"; absent or empty gives "missing".
     static std::string diagnosticId(const Json& value);
     // The cleaned ids of a bulk delete: trimmed, empty ones and repeats dropped, order kept.
-    static std::vector<std::string> cleanIds(const std::vector<std::string>& ids);
 
 private:
     Json getLabelListDetailPage(const std::string& listId, long long page, long long perPage);

@@ -28,7 +28,7 @@ struct PreparedLabelList {
 void CollectionsPage::createLabelListFromSelection() { createLabelListForCollectionIds(_selectedIds); }
 
 void CollectionsPage::createLabelListForCollectionIds(const std::vector<std::string>& rawIds) {
-    const std::vector<std::string> ids = distinctCollectionIds(rawIds);
+    const std::vector<std::string> ids = distinctTrimmed(rawIds);
     auto repository = _services.items;
     auto createList = _services.createLabelList;
     if (!repository || !createList || ids.empty() || _batchBusy) return;

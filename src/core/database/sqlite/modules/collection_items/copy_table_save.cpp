@@ -39,16 +39,6 @@ bool isFourDigitCode(const std::string& code) {
     return code.size() == 4 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::vector<std::string> distinctTrimmed(const std::vector<std::string>& values) {
-    std::vector<std::string> result;
-    std::set<std::string> seen;
-    for (const auto& value : values) {
-        auto text = trim(value);
-        if (!text.empty() && seen.insert(text).second) result.push_back(std::move(text));
-    }
-    return result;
-}
-
 std::vector<std::string> idsOf(const std::vector<Json>& copies) {
     std::vector<std::string> ids;
     for (const auto& copy : copies) {
