@@ -17,7 +17,9 @@ MemberNameLabel::MemberNameLabel(const QString& name, const QString& search, con
     setMinimumWidth(1);
     // Gives way to its neighbours rather than widen the card; as tall as one line of its font.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setFixedHeight(QFontMetrics(font).height() + 4);
+    // A name in another script comes from a fallback font, which may stand taller.
+    const QFontMetrics metrics(font);
+    setFixedHeight(std::max(metrics.height(), metrics.boundingRect(name).height()) + 4);
     setToolTip(name);
     elide();
 }
