@@ -169,6 +169,9 @@ int main(int argc, char** argv) {
                 member.phone = "1711" + std::to_string(200000 + i * 37);
             }
             member.status = statuses[static_cast<std::size_t>(i) % statuses.size()];
+            // Long names, Latin and Arabic, show how a card cuts a name.
+            if (i == 2) member.fullName = "Muhammad Abdullah Al Mamun Chowdhury Talukder";
+            if (i == 3) member.fullName = "\u0639\u0628\u062f \u0627\u0644\u0631\u062d\u0645\u0646 \u0628\u0646 \u0645\u062d\u0645\u062f \u0627\u0644\u0623\u0646\u0635\u0627\u0631\u064a \u0627\u0644\u062e\u0632\u0631\u062c\u064a";
         });
     }
 

@@ -141,6 +141,7 @@ struct MemberPageTexts {
 
     // Member 360, smart lists and batch progress
     std::string_view member360;
+    std::string_view memberActions;  // the actions button of a card or tile
     std::string_view memberFallback;
     std::string_view contact;
     std::string_view emailLabel;

@@ -114,6 +114,7 @@ const MemberPageTexts& memberPageTextsArabic() {
         .deleteWarning = "سيتم حذف %1 عضو. اكتب confirm للمتابعة.",
         .deleteResult = "%1 deleted, %2 failed, %3 skipped.",
         .member360 = "عرض العضو 360",
+        .memberActions = "إجراءات العضو",
         .memberFallback = "عضو",
         .contact = "التواصل",
         .emailLabel = "البريد الإلكتروني",

@@ -114,6 +114,7 @@ const MemberPageTexts& memberPageTextsBengali() {
         .deleteWarning = "%1 জন সদস্য মুছে যাবে। চালিয়ে যেতে confirm লিখুন।",
         .deleteResult = "%1 deleted, %2 failed, %3 skipped.",
         .member360 = "সদস্য ৩৬০",
+        .memberActions = "সদস্যের কাজ",
         .memberFallback = "সদস্য",
         .contact = "যোগাযোগ",
         .emailLabel = "ইমেইল",

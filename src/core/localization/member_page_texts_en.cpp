@@ -115,6 +115,7 @@ const MemberPageTexts& memberPageTextsEnglish() {
         .deleteWarning = "%1 members will be deleted. Type confirm to continue.",
         .deleteResult = "%1 deleted, %2 failed, %3 skipped.",
         .member360 = "Member 360",
+        .memberActions = "Member actions",
         .memberFallback = "Member",
         .contact = "Contact",
         .emailLabel = "Email",

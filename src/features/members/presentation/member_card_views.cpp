@@ -21,6 +21,8 @@
 #include "features/members/presentation/member_avatar.h"
 #include "features/members/presentation/member_cell_delegate.h"
 #include "features/members/presentation/member_match_delegate.h"
+#include "features/members/presentation/member_name_label.h"
+#include "features/members/presentation/member_row_menu_button.h"
 #include "features/members/presentation/member_status_pill.h"
 #include "features/members/presentation/members_page_texts.h"
 #include "features/members/presentation/members_table_model.h"
@@ -113,7 +115,8 @@ int memberGridColumns(int width) {
     return 1;
 }
 
-MemberListCard::MemberListCard(const Member& member, const QString& search, std::string_view datePattern, QWidget* parent)
+MemberListCard::MemberListCard(const Member& member, const QString& search, std::string_view datePattern,
+                               std::function<TableActionItems()> actions, QWidget* parent)
     : QFrame(parent), _memberId(member.id) {
     styleMemberCard(this, "member-list-card");
     const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
@@ -129,10 +132,8 @@ MemberListCard::MemberListCard(const Member& member, const QString& search, std:
     head->addWidget(memberAvatarLabel(member, kListAvatarSize, this), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* name = memberCardLabel(memberHighlightedHtml(orDash(member.fullName), search), this, Qt::RichText,
-                                 AppTheme::textFont(15, QFont::Black));
-    name->setObjectName(QStringLiteral("member-card-name"));
-    names->addWidget(name);
+    _name = new MemberNameLabel(orDash(member.fullName), search, AppTheme::textFont(15, QFont::Black), this);
+    names->addWidget(_name);
     auto* idRow = new QHBoxLayout;
     idRow->setSpacing(2);
     const QString cardNumber = memberCopyValue(member, "library_card_number");
@@ -193,6 +194,8 @@ MemberListCard::MemberListCard(const Member& member, const QString& search, std:
         }
         root->addLayout(row);
     }
+    _menu = new MemberRowMenuButton(std::move(actions), QString::fromStdString(memberDisplayName(member)), this);
+    root->addWidget(_menu, 0, Qt::AlignTrailing);
 }
 
 CopyIconButton* MemberListCard::copyButton(std::string_view key) const {
@@ -204,9 +207,13 @@ CopyIconButton* MemberListCard::copyButton(std::string_view key) const {
 
 void MemberListCard::setSelected(bool selected) { markSelected(this, _tick, selected); }
 
-void MemberListCard::setBusy(bool busy) { _pill->setBusy(busy); }
+void MemberListCard::setBusy(bool busy) {
+    _pill->setBusy(busy);
+    _menu->setBusy(busy);
+}
 
-MemberGridTile::MemberGridTile(const Member& member, QWidget* parent) : QFrame(parent), _memberId(member.id) {
+MemberGridTile::MemberGridTile(const Member& member, std::function<TableActionItems()> actions, QWidget* parent)
+    : QFrame(parent), _memberId(member.id) {
     styleMemberCard(this, "member-grid-tile");
     const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
     auto* root = new QVBoxLayout(this);
@@ -215,15 +222,18 @@ MemberGridTile::MemberGridTile(const Member& member, QWidget* parent) : QFrame(p
 
     _tick = memberTick(member, this);
     connect(_tick, &QCheckBox::toggled, this, [this] { emit toggled(_memberId); });
-    root->addWidget(_tick, 0, Qt::AlignLeading);
+    auto* top = new QHBoxLayout;
+    top->addWidget(_tick);
+    top->addStretch(1);
+    _menu = new MemberRowMenuButton(std::move(actions), QString::fromStdString(memberDisplayName(member)), this);
+    top->addWidget(_menu);
+    root->addLayout(top);
     root->addWidget(memberAvatarLabel(member, kTileAvatarSize, this), 0, Qt::AlignHCenter);
     const std::string fullName = trim(member.fullName);
-    auto* name = memberCardLabel(fullName.empty() ? membersText(&MemberPageTexts::memberFallback)
-                                                  : QString::fromStdString(fullName),
-                                 this, Qt::PlainText, AppTheme::textFont(17, QFont::Black));
-    name->setObjectName(QStringLiteral("member-card-name"));
-    name->setAlignment(Qt::AlignCenter);
-    root->addWidget(name);
+    _name = new MemberNameLabel(fullName.empty() ? membersText(&MemberPageTexts::memberFallback) : QString::fromStdString(fullName),
+                                {}, AppTheme::textFont(17, QFont::Black), this);
+    _name->setAlignment(Qt::AlignCenter);
+    root->addWidget(_name);
     const QString cardNumber = memberCopyValue(member, "library_card_number");
     auto* id = memberCardLabel(cardNumber.isEmpty() ? QStringLiteral("-") : cardNumber, this);
     id->setObjectName(QStringLiteral("member-card-id"));
@@ -248,5 +258,7 @@ MemberGridTile::MemberGridTile(const Member& member, QWidget* parent) : QFrame(p
 }
 
 void MemberGridTile::setSelected(bool selected) { markSelected(this, _tick, selected); }
+
+void MemberGridTile::setBusy(bool busy) { _menu->setBusy(busy); }
 
 }  // namespace shelvora

@@ -115,6 +115,8 @@ public:
     void toggleSmartListPanel();
     void changeMemberStatus(const Member& member);
     void resetMemberPassword(const Member& member);
+    // The actions of one member, as the table row, the list card and the grid tile offer them.
+    TableActionItems rowActions(const Member& member);
     std::optional<TableRowMenu> rowMenu(int row);
     // The table's column order (unknown keys dropped, missing ones appended) and the view mode,
     // applied at once and stored for the user.

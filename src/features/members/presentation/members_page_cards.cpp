@@ -33,12 +33,13 @@ void MembersPage::fillCards(QListWidget* view) {
     const QString search = QString::fromStdString(_query.appliedSearch);
     const std::string datePattern = _config.dateTimeFormat();
     for (const auto& member : _model->members()) {
+        auto actions = [this, member] { return rowActions(member); };
         auto* item = new QListWidgetItem(view);
         item->setData(Qt::UserRole, QString::fromStdString(member.id));
         // The card speaks for the row; the item itself draws nothing.
         item->setFlags(Qt::ItemIsEnabled);
         if (view == _list) {
-            auto* card = new MemberListCard(member, search, datePattern);
+            auto* card = new MemberListCard(member, search, datePattern, actions);
             card->setSelected(_selection.isSelected(member.id));
             card->setBusy(isBusy(member.id));
             connect(card, &MemberListCard::toggled, this, [this](const std::string& id) { toggleMember(id); });
@@ -46,8 +47,9 @@ void MembersPage::fillCards(QListWidget* view) {
             item->setSizeHint(QSize(0, card->sizeHint().height()));
             view->setItemWidget(item, card);
         } else {
-            auto* tile = new MemberGridTile(member);
+            auto* tile = new MemberGridTile(member, actions);
             tile->setSelected(_selection.isSelected(member.id));
+            tile->setBusy(isBusy(member.id));
             connect(tile, &MemberGridTile::toggled, this, [this](const std::string& id) { toggleMember(id); });
             view->setItemWidget(item, tile);
         }
@@ -72,6 +74,9 @@ void MembersPage::renderBusy() {
     _table->viewport()->update();
     for (int row = 0; row < _list->count(); ++row) {
         if (auto* card = listCard(row)) card->setBusy(isBusy(card->memberId()));
+    }
+    for (int row = 0; row < _grid->count(); ++row) {
+        if (auto* tile = gridTile(row)) tile->setBusy(isBusy(tile->memberId()));
     }
 }
 

@@ -92,7 +92,13 @@ void MembersPage::openForm(const std::optional<Member>& member) {
 std::optional<TableRowMenu> MembersPage::rowMenu(int row) {
     const auto& members = _model->members();
     if (row < 0 || row >= static_cast<int>(members.size())) return std::nullopt;
-    const Member member = members[static_cast<std::size_t>(row)];
+    TableRowMenu menu;
+    menu.items = rowActions(members[static_cast<std::size_t>(row)]);
+    return menu;
+}
+
+TableActionItems MembersPage::rowActions(const Member& shown) {
+    const Member member = shown;  // the actions keep their own copy: the row may be replaced
     const bool busy = isBusy(member.id);
     const auto item = [&](std::string_view MemberFormTexts::*label, std::function<void()> run, bool destructive = false) {
         TableActionItem action;
@@ -102,22 +108,22 @@ std::optional<TableRowMenu> MembersPage::rowMenu(int row) {
         action.enabled = !busy;
         return std::optional<TableActionItem>(std::move(action));
     };
-    TableRowMenu menu;
+    TableActionItems items;
     TableActionItem overview;
     overview.label = membersText(&MemberPageTexts::member360);
     overview.onSelected = [this, member] { openMember360(member); };
-    menu.items.push_back(std::move(overview));
-    if (_config.hasPermission("members.update")) menu.items.push_back(item(&MemberFormTexts::edit, [this, member] { openForm(member); }));
-    menu.items.push_back(item(&MemberFormTexts::renewMembership, [this, member] { renewMember(member); }));
+    items.push_back(std::move(overview));
+    if (_config.hasPermission("members.update")) items.push_back(item(&MemberFormTexts::edit, [this, member] { openForm(member); }));
+    items.push_back(item(&MemberFormTexts::renewMembership, [this, member] { renewMember(member); }));
     if (_config.hasPermission("members.activate")) {
-        menu.items.push_back(item(member.status == "active" ? &MemberFormTexts::deactivate : &MemberFormTexts::activate,
+        items.push_back(item(member.status == "active" ? &MemberFormTexts::deactivate : &MemberFormTexts::activate,
                                   [this, member] { changeMemberStatus(member); }));
     }
-    menu.items.push_back(item(&MemberFormTexts::resetPassword, [this, member] { resetMemberPassword(member); }));
+    items.push_back(item(&MemberFormTexts::resetPassword, [this, member] { resetMemberPassword(member); }));
     if (_config.hasPermission("members.delete")) {
-        menu.items.push_back(item(&MemberFormTexts::deleteMember, [this, member] { deleteMember(member); }, true));
+        items.push_back(item(&MemberFormTexts::deleteMember, [this, member] { deleteMember(member); }, true));
     }
-    return menu;
+    return items;
 }
 
 void MembersPage::deleteMember(const Member& member) {

@@ -1,6 +1,9 @@
 #include "features/members/presentation/members_page.h"
 
+#include <QListWidget>
+#include <QTextDocumentFragment>
 #include <QPointer>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -10,7 +13,11 @@
 #include "core/config/app_config.h"
 #include "core/services/interfaces/library_card_service.h"
 #include "features/members/domain/member_row_actions.h"
+#include "core/widgets/table_action_popup.h"
 #include "features/members/fake_member_service.h"
+#include "features/members/presentation/member_card_views.h"
+#include "features/members/presentation/member_name_label.h"
+#include "features/members/presentation/member_row_menu_button.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
@@ -85,7 +92,8 @@ protected:
         config.reset();
         UiStateFixture::TearDown();
     }
-    void open() {
+    void open(int width = 1200) {
+        delete page.data();
         MembersPageServices services;
         services.members = [this] { return service; };
         services.library = [this] { return library; };
@@ -104,9 +112,19 @@ protected:
             return renewalAnswer;
         };
         page = new MembersPage(*config, [] {}, services);
-        page->resize(1200, 800);
+        page->resize(width, 800);
         page->show();
         settle();
+    }
+    // The grid's tile, or (narrow table view) the compact list's card, of a row.
+    QWidget* card(int row, bool grid) {
+        page->saveViewMode(grid ? "grid" : "table");
+        testing::processEventsFor(20);
+        return grid ? static_cast<QWidget*>(page->gridTile(row)) : static_cast<QWidget*>(page->listCard(row));
+    }
+    static MemberRowMenuButton* menuOf(QWidget* shown) {
+        if (auto* tile = qobject_cast<MemberGridTile*>(shown)) return tile->menuButton();
+        return qobject_cast<MemberListCard*>(shown)->menuButton();
     }
     void settle() {
         EXPECT_TRUE(processEventsUntil([this] { return !page->isReloading(); }));
@@ -136,7 +154,132 @@ protected:
     std::optional<MemberRenewalAnswer> renewalAnswer;
 };
 
+// Labels with their state, for comparing one menu with another.
+QStringList menuEntries(const TableActionItems& items) {
+    QStringList entries;
+    for (const auto& item : presentTableActions(items)) {
+        entries << item.label + (item.enabled ? QString() : QStringLiteral(" (off)")) +
+                       (item.destructive ? QStringLiteral(" (red)") : QString());
+    }
+    return entries;
+}
+
 }  // namespace
+
+TEST_F(MembersPageRowsTest, CardsAndTilesOfferTheTableRowsActionsUnderTheSamePermissions) {
+    struct Case {
+        const char* role;
+        std::vector<std::string> permissions;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"librarian", {}, {"Member 360", "Renew Membership", "Reset password to default"}},
+        {"librarian",
+         {"members.update", "members.activate"},
+         {"Member 360", "Edit", "Renew Membership", "Activate", "Reset password to default"}},
+        {"admin", {}, {"Member 360", "Edit", "Renew Membership", "Activate", "Reset password to default", "Delete member (red)"}},
+    };
+    service->editMember("m2", [](Member& member) { member.status = "blocked"; });
+    for (const auto& [role, permissions, expected] : cases) {
+        config->setSessionUser({.userId = "7", .name = "Staff", .role = role, .permissions = permissions});
+        for (const bool grid : {true, false}) {
+            open(grid ? 1200 : 500);
+            const auto row = page->rowMenu(1);
+            ASSERT_TRUE(row);
+            ASSERT_EQ(menuEntries(row->items), expected) << role;
+            QWidget* shown = card(1, grid);
+            ASSERT_NE(shown, nullptr) << grid;
+            ASSERT_TRUE(shown->isVisible()) << grid;
+            MemberRowMenuButton* button = menuOf(shown);
+            ASSERT_NE(button->menu(), nullptr);
+            EXPECT_TRUE(button->menu()->isVisible());
+            EXPECT_EQ(menuEntries(button->menu()->items()), expected) << role << (grid ? " grid" : " list");
+        }
+    }
+}
+
+TEST_F(MembersPageRowsTest, ACardsMenuOpensFromTheKeyboardAndActsOnItsMember) {
+    for (const bool grid : {true, false}) {
+        open(grid ? 1200 : 500);
+        MemberRowMenuButton* button = menuOf(card(1, grid));
+        TableActionMenu* menu = button->menu();
+        EXPECT_TRUE(menu->focusPolicy() & Qt::TabFocus);
+        EXPECT_EQ(menu->toolTip(), "Member actions");
+        EXPECT_EQ(menu->accessibleName(), "Member actions: Member 2");
+        menu->setFocus();
+        QTest::keyClick(menu, Qt::Key_Space);
+        auto* popup = page->window()->findChild<TableActionPopup*>();
+        ASSERT_NE(popup, nullptr) << grid;
+        ASSERT_FALSE(popup->list()->entries().empty());
+        EXPECT_EQ(popup->list()->entries().front()->item().label, "Member 360");
+        QTest::keyClick(popup, Qt::Key_Escape);
+        delete popup;
+    }
+
+    // The tile's Delete deletes its own member; the card's Deactivate switches its own member.
+    open(1200);
+    for (const auto& item : presentTableActions(menuOf(card(1, true))->menu()->items())) {
+        if (item.label == "Delete member") item.onSelected();
+    }
+    settle();
+    EXPECT_EQ(deleteTexts.confirmationText, "C2");
+    EXPECT_EQ(service->deleted, std::vector<std::string>{"m2"});
+
+    open(500);
+    MemberRowMenuButton* button = menuOf(card(2, false));
+    for (const auto& item : presentTableActions(button->menu()->items())) {
+        if (item.label == "Deactivate") item.onSelected();
+    }
+    // While the switch runs a spinner stands in for the card's button.
+    EXPECT_TRUE(page->isBusy("m3"));
+    EXPECT_TRUE(page->listCard(2)->menuButton()->isBusy());
+    EXPECT_EQ(page->listCard(2)->menuButton()->menu(), nullptr);
+    settle();
+    EXPECT_EQ(member("m3").status, "inactive");
+    EXPECT_EQ(member("m1").status, "active");
+    ASSERT_NE(card(2, false), nullptr);
+    EXPECT_EQ(menuEntries(page->listCard(2)->menuButton()->menu()->items()).at(3), "Activate");
+}
+
+TEST_F(MembersPageRowsTest, ALongNameEndsInAnEllipsisWithTheWholeNameInItsTooltip) {
+    const QString longName = QStringLiteral("Muhammad Abdullah Al Mamun Chowdhury Bin Rahman Talukder Siddiqui");
+    service->editMember("m1", [&](Member& member) { member.fullName = longName.toStdString(); });
+    for (const bool grid : {true, false}) {
+        open(grid ? 1200 : 500);
+        QWidget* shown = card(0, grid);
+        ASSERT_NE(shown, nullptr);
+        MemberNameLabel* name = grid ? page->gridTile(0)->nameLabel() : page->listCard(0)->nameLabel();
+        EXPECT_TRUE(name->isElided()) << grid;
+        EXPECT_TRUE(name->text().contains(QChar(0x2026))) << grid;
+        EXPECT_TRUE(name->text().startsWith(QStringLiteral("Muhammad"))) << grid;
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(QTextDocumentFragment::fromHtml(name->text()).toPlainText()),
+                  name->contentsRect().width())
+            << grid;
+        EXPECT_EQ(name->toolTip(), longName);
+        MemberNameLabel* shortName = grid ? page->gridTile(1)->nameLabel() : page->listCard(1)->nameLabel();
+        EXPECT_FALSE(shortName->isElided());
+        EXPECT_EQ(shortName->text(), "Member 2");
+    }
+}
+
+TEST(MemberNameLabelTest, AnArabicNameLosesItsEndAndASearchStaysMarked) {
+    const QString name = QString::fromUtf8("محمد عبد الله المأمون شودري بن رحمن تالوكدار صديقي الأنصاري");
+    MemberNameLabel label(name, QString::fromUtf8("محمد"), QFont());
+    label.setLayoutDirection(Qt::RightToLeft);
+    label.show();
+    label.resize(120, label.height());
+    testing::processEventsFor(10);
+    ASSERT_TRUE(label.isElided());
+    const QString shown = QTextDocumentFragment::fromHtml(label.text()).toPlainText();
+    // Cut at the logical end, which an Arabic line draws at the left.
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("محمد"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(label.text().contains(QStringLiteral("background:#fef08a")));
+    label.resize(2000, label.height());
+    testing::processEventsFor(10);
+    EXPECT_FALSE(label.isElided());
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(label.text()).toPlainText(), name);
+}
 
 TEST_F(MembersPageRowsTest, DeleteIsConfirmedByTheStoredCardNumberAndAFailureKeepsTheRow) {
     open();
