@@ -52,7 +52,7 @@ constexpr MemberCatalogueTexts kMemberCatalogueEnglish{
     "The service request could not be deleted. Refresh the list and try again.",
     // Request review panels and the registrations photo
     "Member ID", "Updated", "Request history", "Showing the latest request history.",
-    "No request history is available.", "View member details", "Member service requests", "Photo", "Loading...", "Copy", "Copied", "Requested Library"};
+    "No request history is available.", "View member details", "Member service requests", "Photo", "Loading...", "Copy", "Copied", "Requested Library", "Country"};
 
 constexpr MemberCatalogueTexts kMemberCatalogueBengali{
     "রিফ্রেশ", "খুঁজুন", "সব অবস্থা", "সক্রিয়", "নিষ্ক্রিয়", "অবস্থা", "কার্যক্রম", "অডিট ইতিহাস", "সক্রিয় করুন",
@@ -94,7 +94,7 @@ constexpr MemberCatalogueTexts kMemberCatalogueBengali{
     "সেবা অনুরোধ মুছে ফেলা যায়নি। তালিকা রিফ্রেশ করে আবার চেষ্টা করুন।",
     // Request review panels and the registrations photo
     "সদস্য আইডি", "হালনাগাদ", "অনুরোধের ইতিহাস", "অনুরোধের সাম্প্রতিক ইতিহাস দেখানো হচ্ছে।",
-    "অনুরোধের কোনো ইতিহাস নেই।", "সদস্যের বিবরণ দেখুন", "সদস্য সেবা অনুরোধ", "ছবি", "লোড হচ্ছে...", "কপি করুন", "কপি হয়েছে", "অনুরোধকৃত লাইব্রেরি"};
+    "অনুরোধের কোনো ইতিহাস নেই।", "সদস্যের বিবরণ দেখুন", "সদস্য সেবা অনুরোধ", "ছবি", "লোড হচ্ছে...", "কপি করুন", "কপি হয়েছে", "অনুরোধকৃত লাইব্রেরি", "দেশ"};
 
 constexpr MemberCatalogueTexts kMemberCatalogueArabic{
     "تحديث", "بحث", "جميع الحالات", "نشط", "غير نشط", "الحالة", "الإجراءات", "سجل التدقيق", "تفعيل", "إلغاء التفعيل",
@@ -134,7 +134,7 @@ constexpr MemberCatalogueTexts kMemberCatalogueArabic{
     "تعذر حذف طلب الخدمة. حدّث القائمة وحاول مرة أخرى.",
     // Request review panels and the registrations photo
     "رقم العضو", "آخر تحديث", "سجل الطلب", "يُعرض أحدث سجل للطلب.", "لا يتوفر سجل لهذا الطلب.",
-    "عرض تفاصيل العضو", "طلبات خدمة الأعضاء", "الصورة", "جارٍ التحميل...", "نسخ", "تم النسخ", "المكتبة المطلوبة"};
+    "عرض تفاصيل العضو", "طلبات خدمة الأعضاء", "الصورة", "جارٍ التحميل...", "نسخ", "تم النسخ", "المكتبة المطلوبة", "البلد"};
 
 struct ServiceRequestLabel {
     std::string_view value, bengali, arabic;

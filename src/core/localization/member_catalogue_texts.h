@@ -41,7 +41,7 @@ struct MemberCatalogueTexts {
 
     // Request review panels and the registrations photo
     std::string_view memberNumber, updated, requestHistory, historyTruncated, noHistory, viewMemberDetails,
-        noSubject, photo, loading, copy, copied, requestedLibrary;
+        noSubject, photo, loading, copy, copied, requestedLibrary, country;
 };
 
 const MemberCatalogueTexts& memberCatalogueTexts(AppLanguage language);

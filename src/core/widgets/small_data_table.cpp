@@ -152,9 +152,13 @@ void SmallDataTable::relayout() {
         input.columnWidths.push_back(column.width);
         input.sticky.push_back(column.sticky);
     }
-    input.offeredWidth = width();
+    // The viewport sits inside the frame's margins and, beside a sticky column, its divider: the
+    // columns share what is left, so the sideways bar shows only when they really do not fit.
+    const bool divided = _split && _options.showStickyDivider;
+    input.offeredWidth = std::max(0, contentsRect().width() - (divided ? 1 : 0));
     input.minTableWidth = _options.minTableWidth;
-    input.compactBreakpoint = _options.compactBreakpoint;
+    // The breakpoint is about the control's own width, not the room inside it.
+    input.compactBreakpoint = _options.compactBreakpoint - (width() - input.offeredWidth);
     input.hasCompactRows = _cards->property("hasCards").toBool();
     _layout = SmallDataTableRules::layout(input);
     if (_layout.mode == SmallDataTableRules::Mode::Cards) {
@@ -169,6 +173,10 @@ void SmallDataTable::relayout() {
         widths[i] = static_cast<int>(std::round(_options.columns[i].width * _layout.scale));
     }
     if (!_layout.scrollingColumns.empty()) {
+        // Rounding each column may add up past the content width: the last one takes the difference.
+        int sum = 0;
+        for (const int i : _layout.scrollingColumns) sum += widths[i];
+        widths[_layout.scrollingColumns.back()] += static_cast<int>(std::floor(_layout.contentWidth)) - sum;
         widths[_layout.scrollingColumns.front()] += 24;
         widths[_layout.scrollingColumns.back()] += 24;
     }
@@ -218,11 +226,30 @@ void SmallDataTable::relayout() {
             }
         }
     }
+    applyHeaderTitles();
+}
+
+void SmallDataTable::applyHeaderTitles() {
+    // The header paints a leading alignment on the left whatever the direction, while the cells
+    // start on the reading side: a leading title is pinned to that same side.
+    const Qt::Alignment readingSide = Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
     for (std::size_t i = 0; i < _options.columns.size(); ++i) {
+        Qt::Alignment alignment = _options.columns[i].alignment;
+        const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+        if (horizontal == Qt::AlignLeading || horizontal == Qt::AlignTrailing) {
+            const bool leading = horizontal == Qt::AlignLeading;
+            const Qt::Alignment side =
+                leading ? readingSide : Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignLeft : Qt::AlignRight);
+            alignment = (alignment & ~Qt::AlignHorizontal_Mask) | side;
+        }
         _model->setHeaderData(static_cast<int>(i), Qt::Horizontal, _options.columns[i].label);
-        _model->setHeaderData(static_cast<int>(i), Qt::Horizontal, static_cast<int>(_options.columns[i].alignment),
-                              Qt::TextAlignmentRole);
+        _model->setHeaderData(static_cast<int>(i), Qt::Horizontal, static_cast<int>(alignment), Qt::TextAlignmentRole);
     }
+}
+
+void SmallDataTable::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) applyHeaderTitles();
 }
 
 void SmallDataTable::keyPressEvent(QKeyEvent* event) {

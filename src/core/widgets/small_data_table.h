@@ -70,10 +70,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void relayout();
+    void applyHeaderTitles();
     void applyFrameStyle();
 
     QAbstractItemModel* _model;

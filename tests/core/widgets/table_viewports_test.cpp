@@ -203,7 +203,7 @@ TEST_F(TableViewportsTest, SmallTableSwitchesBetweenCardsStickyAndScaledColumns)
     {
         auto* table = new SmallDataTable(model.get(), {.columns = columns, .rowHeights = {88.0, 120.0}}, new QLabel);
         Host host(table, 1000);
-        EXPECT_DOUBLE_EQ(table->measures().scale, 1.592);
+        EXPECT_DOUBLE_EQ(table->measures().scale, 1.582);  // 1000 less the frame and the divider
         EXPECT_EQ(table->rowHeightAt(1), 120);
         host.window.resize(600, 900);
         QApplication::processEvents();
@@ -243,6 +243,74 @@ TEST_F(TableViewportsTest, SmallTableArrowsRevealTheirOwnSideInRightToLeft) {
     const int end = h->value();
     QTest::keyClick(table, Qt::Key_Right);
     EXPECT_TRUE(processEventsUntil([&] { return h->value() < end; }, 2000));
+}
+
+TEST_F(TableViewportsTest, SmallTableScrollsSidewaysOnlyWhenItsColumnsDoNotFit) {
+    struct Case {
+        const char* name;
+        std::vector<SmallDataColumn> columns;
+        std::optional<double> minTableWidth;
+        int width;
+        bool bar;
+    };
+    const SmallDataColumn actions{QStringLiteral("Actions"), 96, Qt::AlignCenter, true};
+    const std::vector<Case> cases = {
+        {"plain columns that fit", {{QStringLiteral("A"), 200}, {QStringLiteral("B"), 200}}, std::nullopt, 1000, false},
+        {"sticky columns that fit", {{QStringLiteral("A"), 200}, {QStringLiteral("B"), 200}, actions}, std::nullopt, 1000, false},
+        {"floor that just fits", {{QStringLiteral("A"), 200}, {QStringLiteral("B"), 200}, actions}, 995.0, 1000, false},
+        {"floor wider than the room", {{QStringLiteral("A"), 200}, {QStringLiteral("B"), 200}, actions}, 1320.0, 1000, true},
+        {"plain columns too wide", {{QStringLiteral("A"), 700}, {QStringLiteral("B"), 700}}, std::nullopt, 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = rowsModel(2, static_cast<int>(c.columns.size()));
+        auto* table = new SmallDataTable(model.get(), {.columns = c.columns, .minTableWidth = c.minTableWidth}, new QLabel);
+        Host host(table, c.width);
+        QScrollBar* bar = table->scrollingView()->horizontalScrollBar();
+        EXPECT_EQ(bar->isVisible(), c.bar);
+        EXPECT_EQ(table->measures().horizontalBar, c.bar);
+        if (!c.bar) EXPECT_EQ(bar->maximum(), 0);
+    }
+}
+
+// The mean x of the text's ink in `image`: pixels clearly darker than the header's background.
+double inkCentre(const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                sum += x;
+                ++count;
+            }
+        }
+    }
+    return count ? sum / count : -1;
+}
+
+TEST_F(TableViewportsTest, SmallTableTitlesStartOnTheReadingSideLikeTheirCells) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right-to-left" : "left-to-right");
+        auto model = rowsModel(2, 2);
+        const std::vector<SmallDataColumn> columns = {{QStringLiteral("Name"), 400},
+                                                      {QStringLiteral("Actions"), 96, Qt::AlignCenter, true}};
+        auto* table = new SmallDataTable(model.get(), {.columns = columns}, new QLabel);
+        Host host(table, 900);
+        host.window.setLayoutDirection(direction);
+        QApplication::processEvents();
+        QHeaderView* header = table->scrollingView()->horizontalHeader();
+        const QImage image = header->grab().toImage();
+        const double centre = inkCentre(image);
+        ASSERT_GE(centre, 0);
+        if (direction == Qt::RightToLeft) {
+            EXPECT_GT(centre, image.width() * 0.75);
+        } else {
+            EXPECT_LT(centre, image.width() * 0.25);
+        }
+        // A centred title stays centred.
+        const auto pinned = Qt::Alignment(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+        EXPECT_EQ(pinned & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -167,10 +168,6 @@ SmallDataTable* makeCatalogueTable(const CatalogueTableShape& shape, std::vector
     }
     SmallDataTableOptions options;
     options.columns = shape.columns;
-    // Column titles start on the reading side, as the cells under them do.
-    for (SmallDataColumn& column : options.columns) {
-        if (column.alignment == (Qt::AlignLeading | Qt::AlignVCenter)) column.alignment = readingSideAlignment();
-    }
     options.minTableWidth = shape.minTableWidth;
     options.rowHeight = shape.rowHeight;
     options.compactBreakpoint = shape.compactBreakpoint;
@@ -423,7 +420,14 @@ CatalogueEditorTabs::CatalogueEditorTabs(const QString& semanticLabel, QWidget* 
 
 void CatalogueEditorTabs::addTab(QWidget* page, const QString& label) {
     _items.push_back({QString::number(_pages->count()), label});
-    _pages->addWidget(page);
+    // Each tab's content scrolls on its own, so a short dialog keeps the strip and its buttons in view.
+    auto* area = new QScrollArea(_pages);
+    area->setObjectName(QStringLiteral("catalogue-editor-tab-scroll"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(page);
+    _pages->addWidget(area);
     _strip->setItems(_items);
 }
 

@@ -123,7 +123,7 @@ QPushButton* makeCatalogueChip(const QString& label, bool selected, QWidget* par
 QPushButton* makeCatalogueTile(const QString& label, bool on, QWidget* parent = nullptr);
 
 // The editors' tabs: the shared strip of section chips (it scrolls sideways, also by dragging)
-// over the open tab's content.
+// over the open tab's content, which scrolls on its own.
 class CatalogueEditorTabs : public QWidget {
 public:
     explicit CatalogueEditorTabs(const QString& semanticLabel, QWidget* parent = nullptr);

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -156,18 +155,12 @@ MemberTypeDialog::MemberTypeDialog(MemberTypeEditorState state, SaveAction save,
     WidthWatch::follow(general, arrange);
     tabs->addTab(general, typeDialogText(&T::tabGeneral));
 
-    const auto scrolled = [](QWidget* inner) {
-        auto* area = new QScrollArea;
-        area->setWidgetResizable(true);
-        area->setWidget(inner);
-        return area;
-    };
     _dataTab = new QWidget;
     new QVBoxLayout(_dataTab);
-    tabs->addTab(scrolled(_dataTab), typeDialogText(&T::tabDataFields));
+    tabs->addTab(_dataTab, typeDialogText(&T::tabDataFields));
     _customTab = new QWidget;
     new QVBoxLayout(_customTab);
-    tabs->addTab(scrolled(_customTab), typeDialogText(&T::tabCustom));
+    tabs->addTab(_customTab, typeDialogText(&T::tabCustom));
     column->addWidget(tabs, 1);
 
     _error = new QLabel(this);

@@ -1,8 +1,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +17,10 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/keyboard_scopes.h"
+#include "core/widgets/required_field_label.h"
+#include "core/widgets/width_watch.h"
 #include "core/widgets/reading_side.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/table_action_menu.h"
@@ -37,6 +43,65 @@ QString registrationCell(const Json& record, const char* key) {
     return QString::fromStdString(Registrations::displayText(record, key));
 }
 
+// The details dialog's labelled values, in the order it shows them.
+std::vector<std::pair<std::string_view T::*, QString>> registrationDetails(const Json& record) {
+    return {
+        {&T::fullName, registrationCell(record, "name")},
+        {&T::email, registrationCell(record, "email")},
+        {&T::phone, QString::fromStdString(Registrations::displayPhone(record))},
+        {&T::gender, registrationCell(record, "gender")},
+        {&T::dateOfBirth, registrationCell(record, "dob")},
+        {&T::country, registrationCell(record, "country")},
+        {&T::requestedLibrary, registrationCell(record, "requested_library_name")},
+        {&T::address, registrationCell(record, "address")},
+        {&T::message, registrationCell(record, "message")},
+    };
+}
+
+// A field's caption over the field, as the other member editors show them.
+QWidget* labelledField(const QString& caption, QWidget* field, bool required = false) {
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new RequiredFieldLabel(caption, required, cell));
+    field->setParent(cell);
+    column->addWidget(field);
+    return cell;
+}
+
+// The dialog's footer: "Cancel" as text and the main action filled, at the trailing end.
+QHBoxLayout* dialogFooter(QDialog* dialog, QPushButton* main) {
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(catalogueText(&T::cancel), dialog);
+    cancel->setObjectName(QStringLiteral("pending-registration-dialog-cancel"));
+    cancel->setAutoDefault(false);
+    AppTheme::setButtonVariant(cancel, ButtonVariant::Text);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    main->setAutoDefault(false);
+    main->setMinimumWidth(120);
+    footer->addWidget(cancel);
+    footer->addWidget(main);
+    return footer;
+}
+
+// A body that scrolls when the dialog is shorter than its content.
+QVBoxLayout* scrollingBody(QDialog* dialog, QVBoxLayout* column) {
+    auto* area = new QScrollArea(dialog);
+    area->setObjectName(QStringLiteral("pending-registration-dialog-body"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget;
+    auto* body = new QVBoxLayout(inner);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(14);
+    area->setWidget(inner);
+    column->addWidget(area, 1);
+    return body;
+}
+
 // The approval form; answers the form when "Approve" was pressed.
 std::optional<Registrations::ApprovalForm> askApproval(QWidget* parent, const Json& record,
                                                        const PendingRegistrationListResult& choices) {
@@ -44,31 +109,53 @@ std::optional<Registrations::ApprovalForm> askApproval(QWidget* parent, const Js
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("pending-registration-approve-dialog"));
     dialog.setWindowTitle(catalogueText(&T::approveTitle));
+    dialog.resize(720, 640);
     auto* column = new QVBoxLayout(&dialog);
-    auto* notice = new QLabel(catalogueText(&T::approveNotice));
-    notice->setWordWrap(true);
-    column->addWidget(notice);
-    auto* grid = new QFormLayout;
-    column->addLayout(grid);
-    auto* buttons = new QDialogButtonBox;
-    auto* approve = buttons->addButton(catalogueText(&T::approve), QDialogButtonBox::AcceptRole);
-    buttons->addButton(catalogueText(&T::cancel), QDialogButtonBox::RejectRole);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    addCatalogueDialogHeader(&dialog, column, dialog.windowTitle(), nullptr, 0);
+    QVBoxLayout* body = scrollingBody(&dialog, column);
+
+    // The notice: an icon and the bold text on a teal tint.
+    auto* notice = new QFrame;
+    notice->setObjectName(QStringLiteral("pending-registration-approve-notice"));
+    notice->setStyleSheet(QStringLiteral("#pending-registration-approve-notice{background:rgba(20,184,166,0.10);"
+                                         "border:1px solid rgba(20,184,166,0.35);border-radius:12px;}"));
+    auto* noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(14, 12, 14, 12);
+    noticeRow->setSpacing(10);
+    auto* noticeIcon = new QLabel(notice);
+    noticeIcon->setPixmap(ControlIcons::infoCircle(20, QColor(0x0f, 0x76, 0x6e)));
+    noticeRow->addWidget(noticeIcon, 0, Qt::AlignTop);
+    auto* noticeText = new QLabel(catalogueText(&T::approveNotice), notice);
+    noticeText->setWordWrap(true);
+    noticeText->setAlignment(readingSideAlignment(Qt::AlignTop));
+    noticeText->setStyleSheet(QStringLiteral("font-weight:700;background:transparent;border:none;"));
+    noticeRow->addWidget(noticeText, 1);
+    body->addWidget(notice);
+
+    auto* approve = new QPushButton(catalogueText(&T::approve));
+    approve->setObjectName(QStringLiteral("pending-registration-approve-submit"));
+    approve->setIcon(ControlIcons::icon(ControlIcons::check(16, Qt::white)));
+    AppTheme::setButtonVariant(approve, ButtonVariant::Primary);
     const auto refresh = [&] { approve->setEnabled(form.canApprove()); };
-    const auto text = [&](std::string_view T::*label, std::string& value) {
+    std::vector<QWidget*> cells;
+    const auto text = [&](std::string_view T::*label, std::string& value, bool required = false) {
         auto* edit = new QLineEdit(QString::fromStdString(value));
         QObject::connect(edit, &QLineEdit::textChanged, &dialog, [&value, &refresh](const QString& typed) {
             value = typed.toStdString();
             refresh();
         });
-        grid->addRow(catalogueText(label), edit);
+        cells.push_back(labelledField(catalogueText(label), edit, required));
     };
     text(&T::memberIdOptional, form.memberId);
-    text(&T::fullName, form.name);
-    text(&T::email, form.email);
+    text(&T::fullName, form.name, true);
+    text(&T::email, form.email, true);
     text(&T::phone, form.phone);
     text(&T::gender, form.gender);
     text(&T::dateOfBirth, form.dob);
-    const auto select = [&](std::string_view T::*label, const auto& items, std::optional<std::string>& chosen) {
+    const auto select = [&](std::string_view T::*label, const auto& items, std::optional<std::string>& chosen,
+                            bool required) {
         auto* box = new QComboBox;
         for (const auto& item : items) box->addItem(QString::fromStdString(item.name), QString::fromStdString(item.id));
         if (chosen) {
@@ -81,19 +168,43 @@ std::optional<Registrations::ApprovalForm> askApproval(QWidget* parent, const Js
             chosen = box->itemData(index).toString().toStdString();
             refresh();
         });
-        grid->addRow(catalogueText(label), box);
+        cells.push_back(labelledField(catalogueText(label), box, required));
     };
-    select(&T::selectMemberType, choices.memberTypes, form.memberTypeId);
-    select(&T::selectPlan, choices.membershipPlans, form.membershipPlanId);
-    select(&T::selectLibrary, choices.libraries, form.libraryId);
+    select(&T::selectMemberType, choices.memberTypes, form.memberTypeId, true);
+    select(&T::selectPlan, choices.membershipPlans, form.membershipPlanId, true);
+    select(&T::selectLibrary, choices.libraries, form.libraryId, false);
     text(&T::internalNotes, form.notes);
     auto* address = new QPlainTextEdit(QString::fromStdString(form.address));
+    address->setObjectName(QStringLiteral("pending-registration-approve-address"));
+    const int line = address->fontMetrics().lineSpacing();
+    address->setMinimumHeight(line * 3 + 16);
+    address->setMaximumHeight(line * 5 + 16);
     QObject::connect(address, &QPlainTextEdit::textChanged, &dialog,
                      [address, &form] { form.address = address->toPlainText().toStdString(); });
-    grid->addRow(catalogueText(&T::address), address);
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QWidget* addressCell = labelledField(catalogueText(&T::address), address);
+
+    // Two fields to a line, one on narrow dialogs; the address spans the whole width.
+    auto* gridHost = new QWidget;
+    auto* grid = new QGridLayout(gridHost);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(14);
+    const auto arrange = [grid, cells, addressCell](int width) {
+        const int perRow = width < 520 ? 1 : 2;
+        for (QWidget* cell : cells) grid->removeWidget(cell);
+        grid->removeWidget(addressCell);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            grid->addWidget(cells[i], static_cast<int>(i) / perRow, static_cast<int>(i) % perRow);
+        }
+        grid->addWidget(addressCell, static_cast<int>((cells.size() + perRow - 1) / perRow), 0, 1, perRow);
+    };
+    arrange(720);
+    WidthWatch::follow(gridHost, arrange);
+    body->addWidget(gridHost);
+    body->addStretch(1);
+
+    column->addLayout(dialogFooter(&dialog, approve));
+    QObject::connect(approve, &QPushButton::clicked, &dialog, &QDialog::accept);
     refresh();
     if (dialog.exec() != QDialog::Accepted || !form.canApprove()) return std::nullopt;
     return form;
@@ -104,25 +215,65 @@ std::optional<std::string> askRejection(QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("pending-registration-reject-dialog"));
     dialog.setWindowTitle(catalogueText(&T::rejectTitle));
+    dialog.resize(420, 420);
     auto* column = new QVBoxLayout(&dialog);
-    column->addWidget(new QLabel(catalogueText(&T::rejectPrompt)));
-    column->addWidget(new QLabel(catalogueText(&T::rejectReason) + QStringLiteral(" *")));
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+
+    // Title row: the warning mark on a red tint, the title and the close cross.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto* mark = new QLabel(&dialog);
+    mark->setObjectName(QStringLiteral("pending-registration-reject-icon"));
+    mark->setFixedSize(40, 40);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setPixmap(ControlIcons::errorCircleOutline(22, QColor(0xdc, 0x26, 0x26)));
+    mark->setStyleSheet(QStringLiteral("background:rgba(220,38,38,0.12);border-radius:10px;"));
+    titleRow->addWidget(mark);
+    auto* heading = new QLabel(dialog.windowTitle(), &dialog);
+    heading->setObjectName(QStringLiteral("catalogue-dialog-title"));
+    heading->setWordWrap(true);
+    AppTheme::setTextRole(heading, TextRole::TitleLarge);
+    titleRow->addWidget(heading, 1);
+    auto* close = new QPushButton(&dialog);
+    close->setObjectName(QStringLiteral("catalogue-dialog-close"));
+    close->setIcon(ControlIcons::icon(ControlIcons::close(18, QColor(0x64, 0x74, 0x8b))));
+    close->setToolTip(catalogueText(&T::close));
+    close->setAutoDefault(false);
+    AppTheme::setButtonVariant(close, ButtonVariant::Text);
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    titleRow->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(titleRow);
+
+    QVBoxLayout* body = scrollingBody(&dialog, column);
+    body->setSpacing(8);
+    auto* prompt = new QLabel(catalogueText(&T::rejectPrompt));
+    prompt->setWordWrap(true);
+    prompt->setAlignment(readingSideAlignment(Qt::AlignTop));
+    body->addWidget(prompt);
+    body->addSpacing(4);
+    body->addWidget(new RequiredFieldLabel(catalogueText(&T::rejectReason), true));
     auto* reason = new QPlainTextEdit;
     reason->setObjectName(QStringLiteral("pending-registration-reject-reason"));
     reason->setPlaceholderText(catalogueText(&T::rejectHint));
-    column->addWidget(reason);
-    auto* buttons = new QDialogButtonBox;
-    buttons->addButton(catalogueText(&T::cancel), QDialogButtonBox::RejectRole);
-    auto* submit = buttons->addButton(catalogueText(&T::reject), QDialogButtonBox::AcceptRole);
+    const int line = reason->fontMetrics().lineSpacing();
+    reason->setMinimumHeight(line * 4 + 16);
+    reason->setMaximumHeight(line * 6 + 16);
+    body->addWidget(reason);
+    body->addStretch(1);
+
+    auto* submit = new QPushButton(catalogueText(&T::reject));
     submit->setObjectName(QStringLiteral("pending-registration-reject-submit"));
-    submit->setAutoDefault(false);
+    submit->setIcon(ControlIcons::icon(ControlIcons::close(16, Qt::white)));
+    AppTheme::setButtonVariant(submit, ButtonVariant::Error);
     submit->setEnabled(false);
     QObject::connect(reason, &QPlainTextEdit::textChanged, &dialog, [reason, submit] {
         submit->setEnabled(Registrations::rejectionReason(reason->toPlainText().toStdString()).has_value());
     });
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    column->addWidget(buttons);
+    QObject::connect(submit, &QPushButton::clicked, &dialog, &QDialog::accept);
+    column->addLayout(dialogFooter(&dialog, submit));
+    // Esc cancels; there is no confirm key, so Enter in the reason starts a new line.
+    new DialogKeyboardScope(&dialog, {.onCancel = [&dialog] { dialog.reject(); }, .confirmEnabled = false});
     reason->setFocus();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return Registrations::rejectionReason(reason->toPlainText().toStdString());
@@ -131,20 +282,12 @@ std::optional<std::string> askRejection(QWidget* parent) {
 // The registration's details, read only.
 void showRegistration(QWidget* parent, const Json& record) {
     QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("pending-registration-view-dialog"));
     dialog.setWindowTitle(catalogueText(&T::view));
     auto* form = new QFormLayout(&dialog);
-    const std::pair<std::string_view T::*, QString> rows[] = {
-        {&T::fullName, registrationCell(record, "name")},
-        {&T::email, registrationCell(record, "email")},
-        {&T::phone, QString::fromStdString(Registrations::displayPhone(record))},
-        {&T::gender, registrationCell(record, "gender")},
-        {&T::dateOfBirth, registrationCell(record, "dob")},
-        {&T::requestedLibrary, registrationCell(record, "requested_library_name")},
-        {&T::address, registrationCell(record, "address")},
-        {&T::message, registrationCell(record, "message")},
-    };
-    for (const auto& [label, value] : rows) {
+    for (const auto& [label, value] : registrationDetails(record)) {
         auto* shown = new QLabel(value);
+        shown->setObjectName(QStringLiteral("pending-registration-detail"));
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(catalogueText(label), shown);
     }

@@ -8,6 +8,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QThreadPool>
@@ -408,6 +412,117 @@ TEST_F(MemberCataloguePagesTest, PendingRegistrationsTurnIntoCompactRowsOnNarrow
     page.resize(1320, 800);
     testing::processEventsFor(40);
     EXPECT_FALSE(page.table()->showsCards());
+}
+
+TEST_F(MemberCataloguePagesTest, ThePlanEditorScrollsEachTabWhileTheStripAndButtonsStay) {
+    Library main;
+    main.id = "main";
+    main.name = "Main Library";
+    MembershipPlanDialog dialog(MembershipPlanEditorState(std::nullopt, "local-organization", {main}, std::string("main")),
+                                QStringLiteral("$"));
+    dialog.show();
+    dialog.resize(900, 360);
+    testing::processEventsFor(30);
+    EXPECT_LE(dialog.height(), 360);
+    for (const int tab : {0, 3, 4}) {
+        SCOPED_TRACE(tab);
+        dialog.tabs()->setCurrentIndex(tab);
+        testing::processEventsFor(20);
+        auto* pages = dialog.tabs()->findChild<QStackedWidget*>();
+        ASSERT_NE(pages, nullptr);
+        auto* area = qobject_cast<QScrollArea*>(pages->currentWidget());
+        ASSERT_NE(area, nullptr);
+        if (tab != 0) EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+        // The strip and the buttons are outside the scrolling part and stay in the dialog.
+        EXPECT_FALSE(area->isAncestorOf(dialog.tabs()->strip()));
+        EXPECT_FALSE(area->isAncestorOf(dialog.saveButton()));
+        const QRect save(dialog.saveButton()->mapTo(&dialog, QPoint(0, 0)), dialog.saveButton()->size());
+        EXPECT_TRUE(dialog.rect().contains(save));
+    }
+}
+
+TEST_F(MemberCataloguePagesTest, RegistrationDialogsShowTheirDetailsAndFollowTheEditorsLayout) {
+    config->setMode(AppMode::Cloud);
+    auto registrations = std::make_shared<FakeRegistrations>();
+    registrations->registrations = {{{"id", "r1"}, {"name", "Nadia Islam"}, {"email", "nadia@example.org"},
+                                     {"dialing_code", "+880"}, {"phone", "1711000000"}, {"gender", "Female"},
+                                     {"dob", "2001-04-09"}, {"country", " Bangladesh "}, {"address", "12 Lake Road"},
+                                     {"requested_library_name", "Main"}, {"message", "Please add me"}}};
+    MemberRequestServices services;
+    services.registrations = [registrations] { return registrations; };
+    PendingRegistrationsPage page(*config, [] {}, nullptr, services);
+    page.resize(1320, 800);
+    page.show();
+    ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading() && page.registrations().size() == 1; }));
+    testing::processEventsFor(30);
+    const nlohmann::ordered_json record = page.registrations().front();
+
+    // The details: nine values, "Country" among them, trimmed.
+    QStringList details;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (auto* value : dialog->findChildren<QLabel*>(QStringLiteral("pending-registration-detail"))) details << value->text();
+        dialog->reject();
+    });
+    auto* menu = TableActionMenu::fromWidget(catalogueTableCell(page.table(), 0, 5));
+    ASSERT_NE(menu, nullptr);
+    menu->items().front()->onSelected();
+    EXPECT_EQ(details, (QStringList{QStringLiteral("Nadia Islam"), QStringLiteral("nadia@example.org"),
+                                    QStringLiteral("+880 1711000000"), QStringLiteral("Female"), QStringLiteral("2001-04-09"),
+                                    QStringLiteral("Bangladesh"), QStringLiteral("Main"), QStringLiteral("12 Lake Road"),
+                                    QStringLiteral("Please add me")}));
+
+    // Approval: header with a close cross, the notice, and a body that scrolls in a short dialog
+    // while the buttons stay.
+    bool approvalSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("pending-registration-approve-dialog"));
+        EXPECT_NE(dialog->findChild<QPushButton*>(QStringLiteral("catalogue-dialog-close")), nullptr);
+        EXPECT_NE(dialog->findChild<QFrame*>(QStringLiteral("pending-registration-approve-notice")), nullptr);
+        auto* address = dialog->findChild<QPlainTextEdit*>(QStringLiteral("pending-registration-approve-address"));
+        ASSERT_NE(address, nullptr);
+        EXPECT_GE(address->minimumHeight(), address->fontMetrics().lineSpacing() * 3);
+        dialog->resize(720, 320);
+        testing::processEventsFor(30);
+        auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("pending-registration-dialog-body"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_GT(body->verticalScrollBar()->maximum(), 0);
+        auto* approve = dialog->findChild<QPushButton*>(QStringLiteral("pending-registration-approve-submit"));
+        ASSERT_NE(approve, nullptr);
+        EXPECT_FALSE(body->isAncestorOf(approve));
+        EXPECT_TRUE(dialog->rect().contains(QRect(approve->mapTo(dialog, QPoint(0, 0)), approve->size())));
+        approvalSeen = true;
+        dialog->reject();
+    });
+    page.approve(record);
+    EXPECT_TRUE(approvalSeen);
+
+    // Rejection: the red mark, the reason focused, Enter starts a line, Esc closes without a call.
+    bool rejectionSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("pending-registration-reject-dialog"));
+        EXPECT_NE(dialog->findChild<QLabel*>(QStringLiteral("pending-registration-reject-icon")), nullptr);
+        EXPECT_NE(dialog->findChild<QPushButton*>(QStringLiteral("catalogue-dialog-close")), nullptr);
+        auto* reason = dialog->findChild<QPlainTextEdit*>(QStringLiteral("pending-registration-reject-reason"));
+        auto* submit = dialog->findChild<QPushButton*>(QStringLiteral("pending-registration-reject-submit"));
+        ASSERT_TRUE(reason && submit);
+        EXPECT_TRUE(processEventsUntil([&] { return reason->hasFocus(); }, 2000));
+        EXPECT_FALSE(submit->isEnabled());
+        QTest::keyClicks(reason, QStringLiteral("Duplicate"));
+        QTest::keyClick(reason, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(reason->toPlainText(), QStringLiteral("Duplicate\n"));
+        EXPECT_TRUE(submit->isEnabled());
+        rejectionSeen = true;
+        QTest::keyClick(reason, Qt::Key_Escape);
+    });
+    page.reject(record);
+    EXPECT_TRUE(rejectionSeen);
 }
 
 TEST_F(MemberCataloguePagesTest, TheRequestMemberCellShowsTheNameAndACopyableMemberId) {
