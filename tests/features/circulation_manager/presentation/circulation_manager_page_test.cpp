@@ -568,6 +568,19 @@ TEST_F(CirculationManagerPageTest, TheReservationsTableScrollsSidewaysUnderItsKe
     area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
     EXPECT_GT(area->horizontalScrollBar()->value(), 0);
     EXPECT_GT(area->horizontalHeader()->offset(), 0);
+
+    // Dragging the content leftwards with the mouse pans the columns, as on the loans table.
+    area->horizontalScrollBar()->setValue(0);
+    QWidget* surface = area->viewport();
+    QPoint at(surface->width() - 20, surface->height() / 2);
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    for (int step = 0; step < 12; ++step) {
+        at.rx() -= 20;
+        QTest::mouseMove(surface, at, 15);
+    }
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at, 15);
+    EXPECT_TRUE(processEventsUntil([&] { return area->horizontalScrollBar()->value() > 0; }));
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace SHELVORA_UNIT_ID
