@@ -2,8 +2,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScroller>
 
+#include "core/widgets/drag_panning.h"
 #include "core/widgets/table_keyboard_scroll.h"
 
 namespace shelvora {
@@ -38,20 +38,7 @@ int OperationalTableView::fixedRowHeight() const { return verticalHeader()->defa
 
 void OperationalTableView::setHeaderHeight(int height) { horizontalHeader()->setFixedHeight(height); }
 
-void OperationalTableView::setMouseDragEnabled(bool enabled) {
-    QScroller::ungrabGesture(viewport());
-    QScroller::grabGesture(viewport(), enabled ? QScroller::LeftMouseButtonGesture : QScroller::TouchGesture);
-    // Let a click through at once; only a real drag pans.
-    QScrollerProperties properties = QScroller::scroller(viewport())->scrollerProperties();
-    properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0);
-    properties.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 0);
-    properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0);
-    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    QScroller::scroller(viewport())->setScrollerProperties(properties);
-}
+void OperationalTableView::setMouseDragEnabled(bool enabled) { setDragPanning(this, enabled); }
 
 void OperationalTableView::setKeyboardTargets(QAbstractScrollArea* horizontal, QAbstractScrollArea* vertical) {
     _keyboardHorizontal = horizontal;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/localization/circulation_desk_texts.h"
+#include "core/widgets/drag_panning.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
@@ -83,6 +84,10 @@ QTableWidget* deskCardTable(const QStringList& headers, int rows, const char* na
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     table->setMaximumHeight(154);
+    // The card's tables are wider than a narrow card: their content pans with any pointer.
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDragPanning(table, true);
     return table;
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QScroller>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -568,6 +569,25 @@ TEST_F(CirculationManagerPageTest, TheReservationsTableScrollsSidewaysUnderItsKe
     area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
     EXPECT_GT(area->horizontalScrollBar()->value(), 0);
     EXPECT_GT(area->horizontalHeader()->offset(), 0);
+
+    // A left-button drag (mouse, trackpad, stylus) feeds the content's panning; dragging it
+    // leftwards brings the later columns in. The drag is fed with its own clock, so a busy
+    // machine cannot turn it into a slow press.
+    area->horizontalScrollBar()->setValue(0);
+    QWidget* surface = area->viewport();
+    ASSERT_TRUE(QScroller::hasScroller(surface));
+    EXPECT_NE(QScroller::grabbedGesture(surface), Qt::GestureType{});
+    QScroller* scroller = QScroller::scroller(surface);
+    QPointF at(surface->width() - 20, surface->height() / 2.0);
+    qint64 clock = 0;
+    scroller->handleInput(QScroller::InputPress, at, clock);
+    for (int step = 0; step < 12; ++step) {
+        at.rx() -= 20;
+        scroller->handleInput(QScroller::InputMove, at, clock += 15);
+    }
+    scroller->handleInput(QScroller::InputRelease, at, clock += 15);
+    EXPECT_TRUE(processEventsUntil([&] { return area->horizontalScrollBar()->value() > 0; }));
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace SHELVORA_UNIT_ID

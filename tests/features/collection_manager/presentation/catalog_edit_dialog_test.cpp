@@ -16,6 +16,7 @@
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/domain/catalog_edit_dialog_texts.h"
 #include "features/collection_manager/presentation/catalog_edit/catalog_edit_opener.h"
+#include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
 #include "features/collection_manager/presentation/entry_forms/dynamic_entry_field.h"
 #include "features/collection_manager/presentation/entry_forms/entry_form_view.h"
 #include "features/collection_manager/presentation/entry_forms/entry_section_card.h"
@@ -59,6 +60,9 @@ bool waitForDialog(const std::function<bool()>& done) {
 class CatalogEditDialogTest : public testing::ItemCreationStoreTest {
 protected:
     CatalogEditDialogTest() {
+        // Fetched covers are shown without going outside, whatever an earlier test left set.
+        CoverPreviewFrame::setRemoteLoader(
+            [](QObject*, const QString&, std::function<void(QByteArray)> done) { done(QByteArray()); });
         CollectionRepositoryBackend backend;
         backend.mode = [] { return AppMode::Local; };
         backend.tenantId = [] { return std::optional<std::string>("local-organization"); };

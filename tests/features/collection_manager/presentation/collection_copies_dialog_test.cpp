@@ -562,6 +562,60 @@ TEST_F(CollectionCopiesDialogTest, TheKeyboardReachesAndRunsTheClipboardActions)
     EXPECT_TRUE(dialog->isVisible());
 }
 
+// With deletion allowed the rows' tick boxes join the table's Tab stop: the arrows reach them,
+// Space (or Enter) toggles them as a click would, and each reads out as its copy with its state.
+TEST_F(CollectionCopiesDialogTest, TheKeyboardTicksRowsAndTheSelectionCountFollows) {
+    auto dialog = openDialog(true);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    CopyInformationTable* table = dialog->viewTable();
+    OperationalTableView* view = table->view();
+    dialog->searchField()->setFocus();
+    for (int tab = 0; tab < 12 && QApplication::focusWidget() != view; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    // The first stop in reading order is the first row's tick box.
+    EXPECT_EQ(table->keyboardAction(), view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Down);
+    const QModelIndex tick = table->keyboardAction();
+    ASSERT_EQ(tick, view->model()->index(1, 0));
+
+    QAccessibleInterface* cells = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(cells, nullptr);
+    ASSERT_NE(cells->tableInterface(), nullptr);
+    QAccessibleInterface* cell = cells->tableInterface()->cellAt(1, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), "Copy #2");
+    EXPECT_TRUE(cell->state().checkable);
+    EXPECT_FALSE(cell->state().checked);
+
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(dialog->selectedRowIndexes(), (std::set<std::size_t>{1}));
+    EXPECT_TRUE(cell->state().checked);
+    QPushButton* remove = button(*dialog, "copy-information-delete-selected");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_TRUE(remove->isVisible());
+    EXPECT_EQ(remove->text(), "Delete selected (1)");
+    // Right goes on from the tick box to the row's first clipboard action.
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(table->keyboardAction().data().toString(), "A-2");
+    QTest::keyClick(view, Qt::Key_Left);
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(dialog->selectedRowIndexes(), (std::set<std::size_t>{0, 1}));
+    EXPECT_EQ(remove->text(), "Delete selected (2)");
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(dialog->selectedRowIndexes().empty());
+    EXPECT_FALSE(remove->isVisible());
+    // Enter toggles it too and never reaches the dialog's buttons.
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(dialog->selectedRowIndexes(), (std::set<std::size_t>{1}));
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(CollectionCopiesDialogTest, HeaderShowsTheAuthorAndTheToolbarStacksWhenNarrow) {
     auto dialog = openDialog();
     auto* author = dialog->findChild<QLabel*>(QStringLiteral("copy-information-item-author"));

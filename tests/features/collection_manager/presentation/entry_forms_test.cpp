@@ -404,7 +404,10 @@ TEST_F(EntryFormsTest, CoverPreviewSourcesAndPlaceholder) {
     EXPECT_EQ(frame.shown(), CoverPreviewFrame::Shown::Error);
     frame.setSource({true, {}, "/etc/hostname", "book", "Book"});
     EXPECT_EQ(frame.shown(), CoverPreviewFrame::Shown::Error);  // outside the data folder: not read
-    CoverPreviewFrame::setRemoteLoader({});
+    // Leave a loader that answers nothing: an empty one would break later tests' covers, and this
+    // one must not outlive the counter it captured.
+    CoverPreviewFrame::setRemoteLoader(
+        [](QObject*, const QString&, std::function<void(QByteArray)> done) { done(QByteArray()); });
 }
 
 TEST_F(EntryFormsTest, PickedFilesOverTheCapAreRefused) {

@@ -14,7 +14,20 @@ CopyInformationKeys::CopyInformationKeys(QTableView* view, std::function<bool(co
 
 QModelIndex CopyInformationKeys::current() const {
     const QModelIndex index = _view->currentIndex();
-    return _hasAction(index) ? index : QModelIndex();
+    return reachable(index) ? index : QModelIndex();
+}
+
+bool CopyInformationKeys::isTickBox(const QModelIndex& index) {
+    return index.isValid() && (index.flags() & Qt::ItemIsUserCheckable) && (index.flags() & Qt::ItemIsEnabled);
+}
+
+bool CopyInformationKeys::reachable(const QModelIndex& index) const {
+    return index.isValid() && (isTickBox(index) || _hasAction(index));
+}
+
+void CopyInformationKeys::toggle(const QModelIndex& tick) {
+    const bool ticked = tick.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    _view->model()->setData(tick, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 bool CopyInformationKeys::eventFilter(QObject* watched, QEvent* event) {
@@ -34,7 +47,12 @@ bool CopyInformationKeys::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Enter:
         case Qt::Key_Space:
             if (!here.isValid()) return false;
-            _activate(here);
+            // Enter too stays in the table, so it never reaches the dialog's buttons.
+            if (isTickBox(here)) {
+                toggle(here);
+            } else {
+                _activate(here);
+            }
             return true;
         case Qt::Key_Left:
         case Qt::Key_Right: {
@@ -63,7 +81,7 @@ QModelIndex CopyInformationKeys::firstInSight() const {
         if (_view->visualRect(model->index(row, 0)).top() > sight.bottom()) break;
         for (int column = 0; column < model->columnCount(); ++column) {
             const QModelIndex index = model->index(row, column);
-            if (!_hasAction(index)) continue;
+            if (!reachable(index)) continue;
             if (sight.contains(_view->visualRect(index))) return index;
             if (!fallback.isValid()) fallback = index;
         }
@@ -72,7 +90,7 @@ QModelIndex CopyInformationKeys::firstInSight() const {
     // Nothing in sight: the first action of the table.
     const QModelIndex origin = model->index(0, 0);
     if (!origin.isValid()) return {};
-    return _hasAction(origin) ? origin : along(origin, true);
+    return reachable(origin) ? origin : along(origin, true);
 }
 
 QModelIndex CopyInformationKeys::along(const QModelIndex& from, bool forward) const {
@@ -83,7 +101,7 @@ QModelIndex CopyInformationKeys::along(const QModelIndex& from, bool forward) co
     for (int place = from.row() * columns + from.column() + (forward ? 1 : -1); place >= 0 && place < cells;
          place += forward ? 1 : -1) {
         const QModelIndex index = model->index(place / columns, place % columns);
-        if (_hasAction(index)) return index;
+        if (reachable(index)) return index;
     }
     return {};
 }
@@ -92,7 +110,7 @@ QModelIndex CopyInformationKeys::inColumn(const QModelIndex& from, bool down) co
     const QAbstractItemModel* model = _view->model();
     for (int row = from.row() + (down ? 1 : -1); row >= 0 && row < model->rowCount(); row += down ? 1 : -1) {
         const QModelIndex index = model->index(row, from.column());
-        if (_hasAction(index)) return index;
+        if (reachable(index)) return index;
     }
     return {};
 }

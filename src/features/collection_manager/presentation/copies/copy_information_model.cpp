@@ -59,6 +59,10 @@ QVariant CopyInformationModel::data(const QModelIndex& index, int role) const {
             case Qt::CheckStateRole:
                 if (!_entries.selectionEnabled) return {};
                 return line.ticked ? Qt::Checked : Qt::Unchecked;
+            // The tick box is read out as the copy it selects; its state comes with the check role.
+            case Qt::AccessibleTextRole:
+                if (!_entries.selectionEnabled) return {};
+                return _entries.tickName + QString::number(index.row() + 1);
             case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeading | Qt::AlignVCenter);
             default: return {};
         }

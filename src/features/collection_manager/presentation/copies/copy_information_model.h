@@ -32,6 +32,7 @@ public:
         std::vector<QString> copyTooltips;  // one per value column, empty where nothing is copied
         QString notSet;  // the text of an empty value: never copied
         QString copiedText;  // read out while a cell shows as copied
+        QString tickName;  // "Copy #": with the row's number, the name its tick box is read out by
         bool selectionEnabled = false;
         std::vector<Line> lines;
     };

@@ -132,6 +132,7 @@ void CopyInformationTable::setEntries(const std::vector<nlohmann::ordered_json>&
     entries.notSet = LocalizationScope::text(texts.notSet);
     entries.copiedText = _copiedTooltip;
     entries.selectionEnabled = selectionEnabled;
+    entries.tickName = LocalizationScope::text(texts.copyNumber);
     // With the tick-all box the number heading moves aside for it.
     entries.headings << (selectionEnabled ? QString() : LocalizationScope::text(texts.copyNumber));
     int accessionSection = -1;
