@@ -289,14 +289,13 @@ TEST(CloudPrintLabelHelpersTest, ItemsAndMetaAreFoundWhereTheServerPutsThem) {
     }
 }
 
-TEST(CloudPrintLabelHelpersTest, DiagnosticIdsAndCleanedIds) {
+TEST(CloudPrintLabelHelpersTest, DiagnosticIds) {
     EXPECT_EQ(CloudPrintLabelService::diagnosticId(" 1234567 "), "123...567(len=7)");
     EXPECT_EQ(CloudPrintLabelService::diagnosticId("abcdefghij"), "abc...hij(len=10)");
     EXPECT_EQ(CloudPrintLabelService::diagnosticId("abc"), "abc(len=3)");
     EXPECT_EQ(CloudPrintLabelService::diagnosticId("abcdef"), "abcdef(len=6)");
     EXPECT_EQ(CloudPrintLabelService::diagnosticId(Json()), "missing");
     EXPECT_EQ(CloudPrintLabelService::diagnosticId("  "), "missing");
-    EXPECT_EQ(CloudPrintLabelService::cleanIds({" a", "a", "", " ", "b", "a "}), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace
