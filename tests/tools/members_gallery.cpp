@@ -203,8 +203,11 @@ int main(int argc, char** argv) {
         const bool narrow = scene == QLatin1String("list");
         page->resize(narrow ? 520 : scene == QLatin1String("stacked") ? 680 : 1280, narrow ? 1040 : 820);
         QPointer<MembersPage> target(page.get());
-        QTimer::singleShot(150, [target, scene] {
-            if (!target) return;
+        // The page refuses a search while its first load runs, so the scene waits for that load.
+        auto staged = std::make_shared<bool>(false);
+        QObject::connect(page.get(), &MembersPage::loadFinished, page.get(), [target, scene, staged] {
+            if (!target || *staged) return;
+            *staged = true;
             if (scene == QLatin1String("grid")) target->saveViewMode("grid");
             if (scene == QLatin1String("search") || scene == QLatin1String("list")) {
                 target->searchBox()->setText(QStringLiteral("ember 1"));
