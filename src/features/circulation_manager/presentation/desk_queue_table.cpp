@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr int kQueueAreaMaximumHeight = 280;
+
 QString queueTableText(std::string_view text) { return LocalizationScope::text(text); }
 
 bool queueTableFlag(const Json& entry, const char* key) {
@@ -43,7 +46,15 @@ DeskQueueTable::DeskQueueTable(Actions actions, QWidget* parent) : QTableWidget(
     setFocusPolicy(Qt::NoFocus);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(false);
-    setMaximumHeight(280);
+    setMaximumHeight(kQueueAreaMaximumHeight);
+}
+
+QSize DeskQueueTable::sizeHint() const {
+    const QHeaderView* header = horizontalHeader();
+    int height = 2 * frameWidth() + std::max(header->height(), header->sizeHint().height());
+    for (int row = 0; row < rowCount() && height < kQueueAreaMaximumHeight; ++row) height += rowHeight(row);
+    if (horizontalScrollBar()->isVisible()) height += horizontalScrollBar()->height();
+    return {QTableWidget::sizeHint().width(), std::min(height, kQueueAreaMaximumHeight)};
 }
 
 void DeskQueueTable::fillRow(int row, const Json& entry, const std::string& mode, const DeskRowLook& look, bool busy) {
@@ -161,6 +172,7 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
     }
     _shown = queue;
     setVisible(!queue.empty());
+    updateGeometry();
 
     // The select-all box sits in the tick column's heading, in either reading direction and when
     // the table scrolls sideways.

@@ -46,6 +46,9 @@ public:
     int removeColumn() const { return columnCount() - 1; }
     QCheckBox* selectAllBox() const { return _selectAll; }
 
+    // Tall enough for the heading and every row, up to the area's 280 cap; the rows scroll beyond it.
+    QSize sizeHint() const override;
+
 private:
     void fillRow(int row, const nlohmann::ordered_json& entry, const std::string& mode, const DeskRowLook& look,
                  bool busy);

@@ -1,5 +1,6 @@
 #include "features/circulation_manager/presentation/desk_queue_table.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -60,6 +61,32 @@ TEST_F(DeskQueueTableTest, ReadinessIsWordedInTheInterfaceLanguageAndServiceWord
     EXPECT_EQ(arabic[3], "Borrowing limit reached");
     const auto returns = readinessLines({Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "available"}}}, "return");
     EXPECT_EQ(returns[0], QString::fromUtf8("لم يُعثر على إعارة نشطة لهذا العنصر."));
+}
+
+// The queue area asks for the heading and every row, so a short queue is read whole; a long one
+// stops at 280 and scrolls.
+TEST_F(DeskQueueTableTest, TheAreaFitsItsRowsUpToItsCap) {
+    const DeskRowLook look(circulationDeskTexts(LocalizationScope::current()), "BDT", "d/m/Y",
+                           std::make_shared<CirculationOverduePolicy>("UTC"));
+    const auto queueOf = [](int count) {
+        std::vector<Json> queue;
+        for (int index = 0; index < count; ++index) {
+            queue.push_back(Json{{"copyId", "c" + std::to_string(index)}, {"title", "Title"}, {"status", "available"}});
+        }
+        return queue;
+    };
+    table.showQueue(queueOf(3), "issue", look, false);
+    const int threeRows = table.sizeHint().height();
+    EXPECT_GE(threeRows, table.horizontalHeader()->sizeHint().height() + 3 * 60);
+    EXPECT_LT(threeRows, 280);
+
+    table.resize(900, threeRows);
+    table.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(table.verticalScrollBar()->isVisible());
+
+    table.showQueue(queueOf(12), "issue", look, false);
+    EXPECT_EQ(table.sizeHint().height(), 280);
 }
 
 TEST_F(DeskQueueTableTest, RenewRowsShowTheCurrentDueDateAndTheSelectAllBoxFollowsTheTicks) {
