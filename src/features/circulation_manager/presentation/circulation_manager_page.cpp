@@ -188,7 +188,10 @@ void CirculationManagerPage::build() {
     itemColumn->addWidget(_queueCards);
     _policyPanel = new DeskPolicyPreviewPanel(itemSurface);
     itemColumn->addWidget(_policyPanel);
-    WidthWatch::follow(itemSurface, [this, itemColumn](int width) {
+    // Only a new width re-fits the queue: the switch itself changes the surface's height.
+    WidthWatch::follow(itemSurface, [this, itemColumn, lastWidth = -1](int width) mutable {
+        if (width == lastWidth) return;
+        lastWidth = width;
         const QMargins margins = itemColumn->contentsMargins();
         fitQueueToWidth(width - margins.left() - margins.right());
     });

@@ -21,6 +21,7 @@
 #include "features/circulation_manager/domain/desk_preferences.h"
 #include "features/circulation_manager/presentation/desk_row_look.h"
 #include "features/circulation_manager/presentation/desk_widgets.h"
+#include "features/members/presentation/member_status_pill.h"
 
 namespace shelvora {
 namespace {
@@ -193,7 +194,9 @@ QWidget* DeskMemberCard::identityPanel(const Json& member, const Context& contex
     statusLine->addWidget(caption);
     std::string status = desk_status::firstText(member, {"status"});
     if (status.empty()) status = "active";
-    statusLine->addWidget(desk_widgets::statusChip(QString::fromStdString(status), QColor::fromRgb(desk_widgets::kDeskAccent)));
+    // The status reads in the interface language, as on the members page, in the desk's accent colour.
+    const QString statusLabel = memberStatusPillLook(QString::fromStdString(status), false).label;
+    statusLine->addWidget(desk_widgets::statusChip(statusLabel, QColor::fromRgb(desk_widgets::kDeskAccent)));
     statusLine->addStretch(1);
     auto* clear = new QToolButton;
     clear->setObjectName(QStringLiteral("desk-member-clear"));

@@ -416,6 +416,10 @@ TEST_F(DeskQueuePageTest, ANarrowDeskShowsTheQueueAsCardsAndReplacementFilesGoTo
     scan(page->itemBox(), "B1");
     scan(page->itemBox(), "B2");
     ASSERT_TRUE(testing::processEventsUntil([&] { return page->deskQueue().size() == 2 && settled(); }));
+    // Tall enough that neither layout brings a scroll bar, whose coming or going would fit the
+    // queue to the page's real width in the middle of the checks below.
+    page->resize(1280, 1800);
+    for (int round = 0; round < 5; ++round) QApplication::processEvents();
     ASSERT_FALSE(page->queueAsCards());
     EXPECT_TRUE(page->queueTable()->isVisible());
 
