@@ -136,11 +136,22 @@ constexpr MemberCatalogueTexts kMemberCatalogueArabic{
     "رقم العضو", "آخر تحديث", "سجل الطلب", "يُعرض أحدث سجل للطلب.", "لا يتوفر سجل لهذا الطلب.",
     "عرض تفاصيل العضو", "طلبات خدمة الأعضاء", "الصورة", "جارٍ التحميل...", "نسخ", "تم النسخ", "المكتبة المطلوبة", "البلد"};
 
-struct ServiceRequestLabel {
-    std::string_view value, bengali, arabic;
+// A stored key with its Bengali and Arabic names; English is the caller's own text.
+struct KeyedTranslation {
+    std::string_view key, bengali, arabic;
 };
 
-constexpr std::array<ServiceRequestLabel, 8> kServiceRequestLabels{{
+template <std::size_t N>
+std::string_view translatedOr(const std::array<KeyedTranslation, N>& rows, std::string_view key,
+                              std::string_view english, AppLanguage language) {
+    if (language == AppLanguage::English) return english;
+    for (const auto& row : rows) {
+        if (row.key == key) return language == AppLanguage::Bengali ? row.bengali : row.arabic;
+    }
+    return english;
+}
+
+constexpr std::array<KeyedTranslation, 8> kServiceRequestLabels{{
     {"enquiry", "গ্রন্থাগারিককে জিজ্ঞাসা", "اسأل أمين المكتبة"},
     {"title_request", "বই কেনার অনুরোধ", "طلب عنوان"},
     {"interlibrary_loan", "আন্তঃগ্রন্থাগার ধার", "الإعارة بين المكتبات"},
@@ -151,11 +162,7 @@ constexpr std::array<ServiceRequestLabel, 8> kServiceRequestLabels{{
     {"declined", "প্রত্যাখ্যাত", "مرفوض"},
 }};
 
-struct MembershipRuleCaption {
-    std::string_view key, bengali, arabic;
-};
-
-constexpr std::array<MembershipRuleCaption, 38> kMembershipRuleCaptions{{
+constexpr std::array<KeyedTranslation, 38> kMembershipRuleCaptions{{
     {"duration_days", "মেয়াদ (দিন)", "مدة العضوية (بالأيام)"},
     {"grace_days", "অতিরিক্ত সময় (দিন)", "فترة السماح"},
     {"auto_renewal", "স্বয়ংক্রিয় নবায়ন", "التجديد التلقائي"},
@@ -208,19 +215,11 @@ const MemberCatalogueTexts& memberCatalogueTexts(AppLanguage language) {
 }
 
 std::string_view serviceRequestLabel(std::string_view value, std::string_view english, AppLanguage language) {
-    if (language == AppLanguage::English) return english;
-    for (const auto& row : kServiceRequestLabels) {
-        if (row.value == value) return language == AppLanguage::Bengali ? row.bengali : row.arabic;
-    }
-    return english;
+    return translatedOr(kServiceRequestLabels, value, english, language);
 }
 
 std::string_view membershipRuleCaption(std::string_view ruleKey, std::string_view english, AppLanguage language) {
-    if (language == AppLanguage::English) return english;
-    for (const auto& row : kMembershipRuleCaptions) {
-        if (row.key == ruleKey) return language == AppLanguage::Bengali ? row.bengali : row.arabic;
-    }
-    return english;
+    return translatedOr(kMembershipRuleCaptions, ruleKey, english, language);
 }
 
 }  // namespace shelvora

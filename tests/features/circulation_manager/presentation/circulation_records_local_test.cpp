@@ -150,8 +150,10 @@ TEST_F(CirculationRecordsLocalTest, ALibraryExceptionChangesWhatTheDeskAllows) {
     const auto scanBoth = [&] {
         for (const char* code : {"B-001", "B-011"}) scan(page->itemBox(), QString::fromLatin1(code));
         EXPECT_TRUE(processEventsUntil([&] { return !page->deskQueue().empty() && !page->admitting(); }));
+        // The second scan may still be admitted after the first one's answer; on a busy machine
+        // that takes longer than a fixed pause.
         testing::processEventsFor(200);
-        EXPECT_FALSE(page->admitting());
+        EXPECT_TRUE(processEventsUntil([&] { return !page->admitting(); }));
     };
     scanBoth();
     ASSERT_EQ(page->deskQueue().size(), 1u);
