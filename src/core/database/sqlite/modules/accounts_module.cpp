@@ -114,13 +114,9 @@ Json AccountsModule::createAccountPayment(std::string_view tenantId, std::string
     Json result;
     _database.executeTransaction([&](sqlite::Connection& db) {
         LedgerScope scope = openScope(_database, db, *_clock, tenantId);
-        const auto replayed = textOr(payload, "idempotency_key", "");
-        const bool wasRecorded =
-            !replayed.empty() &&
-            db.queryOne("SELECT 1 FROM account_payments WHERE tenant_id = ? AND idempotency_key = ?",
-                        {scope.tenant, replayed});
-        result = accounts::createAccountPayment(scope, invoiceId, payload);
-        if (!wasRecorded) audit(scope, "account_payment", result["item"], "CREATE");
+        auto [payment, written] = accounts::createAccountPayment(scope, invoiceId, payload);
+        if (written) audit(scope, "account_payment", payment["item"], "CREATE");
+        result = std::move(payment);
     });
     return result;
 }

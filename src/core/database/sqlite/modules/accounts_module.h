@@ -47,14 +47,16 @@ public:
     // --- Records ("invoice", "donation", "expense") ----------------------------------------------
 
     // Needs "accounts.<kind>.create". payload: library_id and currency_code (required),
-    // idempotency_key (a repeated key answers the stored record and writes nothing), and for an
+    // idempotency_key (a key repeated in the same library answers the stored record and writes
+    // nothing; one used in another library is refused), and for an
     // invoice member_id, party_name, party_contact, invoice_number (else "INV-" and the
     // milliseconds), invoice_date, due_date, description, notes, reference, source_type, source_id,
     // charge_minor, discount_minor, items (category_id, category_name, description, quantity,
     // unit_amount_minor); for a donation or expense transaction_date, category_id, category_name,
     // party_name, party_contact, description, amount_minor, method, reference, notes, source_type,
     // source_id, and for a donation donation_kind ("monetary" or "item"), item_type, item_title,
-    // quantity. Negative amounts, quantities, charges and discounts are refused.
+    // quantity. Negative amounts, quantities, charges and discounts are refused; a member_id must
+    // name a member of a library the staff member may use, else "Member not found.".
     // Answers the AccountRecord; a repeated donation or expense answers {"item": row}.
     nlohmann::ordered_json createAccountRecord(std::string_view tenantId, std::string_view recordType,
                                                const nlohmann::ordered_json& payload);
@@ -66,21 +68,25 @@ public:
     nlohmann::ordered_json listAccountRecords(std::string_view tenantId, std::string_view recordType,
                                               const LedgerListQuery& query);
     // Needs "accounts.invoice.update". payload: version (the one the editor loaded), the invoice
-    // fields and items as at creation (a field left out is cleared). Refuses "An invoice cannot be
+    // fields and items as at creation (a field left out is cleared; member_id checked as at
+    // creation). Refuses "An invoice cannot be
     // edited after payment or cancellation." and "This invoice was updated elsewhere. Reload and
     // try again.".
     nlohmann::ordered_json updateAccountInvoice(std::string_view tenantId, std::string_view invoiceId,
                                                 const nlohmann::ordered_json& payload);
     // Needs "accounts.<kind>.cancel". Refuses "Account record cannot be cancelled." for a missing or
-    // already cancelled record.
+    // already cancelled record, and "Reverse the payments of this invoice before cancelling it."
+    // while an invoice has money paid on it.
     nlohmann::ordered_json cancelAccountRecord(std::string_view tenantId, std::string_view recordType,
                                                std::string_view id, const std::optional<std::string>& reason);
 
     // --- Payments ------------------------------------------------------------------------------
 
     // Needs "accounts.payment.record". payload: amount_minor, payment_date, method, reference,
-    // notes, idempotency_key. Refuses "Invoice not found." and "Payment must not exceed the invoice
-    // balance.". Answers {"item": payment}.
+    // notes, idempotency_key (checked after the invoice: a key of this invoice answers its first
+    // payment, one of another invoice is refused with "This payment key was already used for
+    // another invoice."). Refuses "Invoice not found.", "This invoice is cancelled." and "Payment
+    // must not exceed the invoice balance.". Answers {"item": payment}.
     nlohmann::ordered_json createAccountPayment(std::string_view tenantId, std::string_view invoiceId,
                                                 const nlohmann::ordered_json& payload);
     // Needs "accounts.payment.reverse". Refuses "Payment cannot be reversed." (missing or already
@@ -89,6 +95,8 @@ public:
                                                  const std::string& reason);
 
     // --- Ledger views (need "accounts.view") ------------------------------------------------------
+    // Date filters here and in listAccountRecords take "YYYY-MM-DD" only ("Date from must be a
+    // valid date.", "Date to must be a valid date."); blank filters nothing.
 
     nlohmann::ordered_json listAccountTransactions(std::string_view tenantId, const LedgerListQuery& query);
     // {"totalIncomeMinor", "totalExpenseMinor", "netBalanceMinor", "amountDueMinor",

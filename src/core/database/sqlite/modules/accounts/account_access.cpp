@@ -44,6 +44,24 @@ void requireAccountLibrary(const SqliteDatabase& database, const std::optional<s
     database.requireCurrentActorLibraryAccess({library});
 }
 
+void requireAccountMember(const LedgerScope& scope, const std::optional<std::string>& memberId) {
+    if (!memberId || isBlank(*memberId)) return;
+    std::string sql = "SELECT 1 FROM members m WHERE m.tenant_id = ? AND m.id = ?";
+    sqlite::Params params{scope.tenant, *memberId};
+    const auto libraries = scope.database.currentActorLibraryIds();
+    if (!scope.database.currentActorHasFullAccess() && libraries) {
+        std::string marks;
+        for (const auto& library : *libraries) {
+            marks += marks.empty() ? "?" : ", ?";
+            params.emplace_back(library);
+        }
+        // An actor without libraries matches no member.
+        sql += " AND EXISTS (SELECT 1 FROM member_libraries ml WHERE ml.member_id = m.id AND ml.tenant_id = m.tenant_id "
+               "AND ml.library_id IN (" + (marks.empty() ? std::string("NULL") : marks) + "))";
+    }
+    if (!scope.db.queryOne(sql + " LIMIT 1", params)) throw StateError("Member not found.");
+}
+
 std::string_view recordTable(std::string_view recordType) {
     if (recordType == "invoice") return "account_invoices";
     if (recordType == "donation") return "account_donations";

@@ -45,6 +45,11 @@ LedgerScope openScope(SqliteDatabase& database, sqlite::Connection& db, const Cl
 // account cannot access this library.". Full access passes at once.
 void requireAccountLibrary(const SqliteDatabase& database, const std::optional<std::string>& libraryId);
 
+// A member named by a ledger record must be a member of the session's organization linked to a
+// library the actor may use (any member of the organization with full access), else "Member not
+// found.": no record copies the details of a member the actor may not see. A blank id names nobody.
+void requireAccountMember(const LedgerScope& scope, const std::optional<std::string>& memberId);
+
 // The table of a record kind: "invoice", "donation" or "expense"; anything else is refused as an
 // invalid argument named recordType.
 std::string_view recordTable(std::string_view recordType);

@@ -183,15 +183,10 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
 Json AccountPostings::recordAccountExpenseInTransaction(sqlite::Connection& transaction, std::string_view tenantId,
                                                         const Json& payload) {
     LedgerScope scope = openScope(_database, transaction, *_clock, tenantId);
-    const std::string key = textOr(payload, "idempotency_key", "");
-    if (!key.empty()) {
-        if (auto existing = transaction.queryOne(
-                "SELECT * FROM account_expenses WHERE tenant_id = ? AND idempotency_key = ?", {scope.tenant, key})) {
-            return Json{{"item", *existing}};
-        }
-    }
     const std::string library = requiredText(payload, "library_id");
     requireAccountLibrary(_database, library);
+    const std::string key = textOr(payload, "idempotency_key", "");
+    if (auto existing = recordWithKey(scope, "account_expenses", key, library)) return Json{{"item", std::move(*existing)}};
     const long long amount = wholeNumber(payload, "amount_minor", 0);
     if (amount < 1) throw StateError("Expense amount must be greater than zero.");
 

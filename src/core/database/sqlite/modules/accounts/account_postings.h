@@ -42,8 +42,9 @@ public:
     // Records an expense with its transaction, event and "expense_voucher". payload: library_id,
     // transaction_date, amount_minor (> 0), currency_code, description; optional category_id,
     // category_name (default "Interlibrary loans"), party_name, party_contact, method (default
-    // "other"), reference, notes, source_type, source_id, idempotency_key. A repeated
-    // idempotency key answers the first expense and writes nothing. Answers {"item": the row}.
+    // "other"), reference, notes, source_type, source_id, idempotency_key. After the library
+    // check, a key repeated in the same library answers the first expense and writes nothing; one
+    // used in another library is refused. Answers {"item": the row}.
     nlohmann::ordered_json recordAccountExpenseInTransaction(sqlite::Connection& transaction,
                                                              std::string_view tenantId,
                                                              const nlohmann::ordered_json& payload);

@@ -81,6 +81,7 @@ Json getAccountRecord(LedgerScope& scope, std::string_view recordType, std::stri
 }
 
 Json listAccountRecords(LedgerScope& scope, std::string_view recordType, const LedgerListQuery& query) {
+    const LedgerDates dates = checkedLedgerDates(query.dateFrom, query.dateTo);
     requireAccountLibrary(scope.database, query.libraryId);
     const std::string table(recordTable(recordType));
     const bool invoice = recordType == "invoice";
@@ -95,8 +96,8 @@ Json listAccountRecords(LedgerScope& scope, std::string_view recordType, const L
     };
     add("library_id = ?", query.libraryId);
     add("status = ?", query.status);
-    add(dateColumn + " >= ?", query.dateFrom);
-    add(dateColumn + " <= ?", query.dateTo);
+    add(dateColumn + " >= ?", dates.from);
+    add(dateColumn + " <= ?", dates.to);
     const std::string search = trim(query.search);
     if (!search.empty()) {
         const auto columns = invoice ? std::vector<std::string>{"invoice_number", "party_name", "description", "reference"}

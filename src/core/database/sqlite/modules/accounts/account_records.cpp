@@ -83,12 +83,10 @@ void insertInvoiceLines(LedgerScope& scope, const std::string& invoiceId, const 
 }
 
 std::pair<Json, bool> createInvoice(LedgerScope& scope, const Json& payload, const std::string& library) {
+    requireAccountMember(scope, text(payload, "member_id"));
     const std::string key = textOr(payload, "idempotency_key", "");
-    if (!key.empty()) {
-        if (auto existing = scope.db.queryOne(
-                "SELECT id FROM account_invoices WHERE tenant_id = ? AND idempotency_key = ?", {scope.tenant, key})) {
-            return {getAccountRecord(scope, "invoice", textOr(*existing, "id", "")), false};
-        }
+    if (const auto existing = recordWithKey(scope, "account_invoices", key, library)) {
+        return {getAccountRecord(scope, "invoice", textOr(*existing, "id", "")), false};
     }
     const InvoiceTotals totals = invoiceTotals(payload);
     Json invoice = Json::object();
@@ -148,12 +146,7 @@ std::pair<Json, bool> createEntry(LedgerScope& scope, std::string_view kind, con
                                   const std::string& library) {
     const std::string table(recordTable(kind));
     const std::string key = textOr(payload, "idempotency_key", "");
-    if (!key.empty()) {
-        if (auto existing = scope.db.queryOne(
-                "SELECT * FROM " + table + " WHERE tenant_id = ? AND idempotency_key = ?", {scope.tenant, key})) {
-            return {Json{{"item", *existing}}, false};
-        }
-    }
+    if (auto existing = recordWithKey(scope, table, key, library)) return {Json{{"item", std::move(*existing)}}, false};
     const bool donation = kind == "donation";
     const long long amount = wholeNumber(payload, "amount_minor", 0);
     const std::string donationKind = donation ? textOr(payload, "donation_kind", "monetary") : "";
@@ -228,6 +221,7 @@ Json updateAccountInvoice(LedgerScope& scope, std::string_view invoiceId, const 
     constexpr const char* kStale = "This invoice was updated elsewhere. Reload and try again.";
     if (!given || *given != version) throw StateError(kStale);
     const InvoiceTotals totals = invoiceTotals(payload);
+    requireAccountMember(scope, text(payload, "member_id"));
     const std::string id(invoiceId);
     const std::string library = textOr(current, "library_id", "");
 
@@ -252,12 +246,18 @@ Json cancelAccountRecord(LedgerScope& scope, std::string_view recordType, std::s
                          const std::optional<std::string>& reason) {
     const std::string table(recordTable(recordType));
     const std::string recordId(id);
+    const bool invoice = recordType == "invoice";
     if (const auto existing = rowById(scope.db, table, scope.tenant, recordId)) {
         requireAccountLibrary(scope.database, text(*existing, "library_id"));
+        // Money taken on an invoice is given back by reversing it, so the ledger keeps the refund.
+        if (invoice && textOr(*existing, "status", "") != "cancelled" && wholeNumber(*existing, "paid_minor", 0) != 0) {
+            throw StateError("Reverse the payments of this invoice before cancelling it.");
+        }
     }
     scope.db.execute("UPDATE " + table +
                          " SET status = 'cancelled', cancelled_by = ?, cancelled_at = ?, cancellation_reason = ?, "
-                         "updated_by = ?, updated_at = ? WHERE id = ? AND tenant_id = ? AND status <> 'cancelled'",
+                         "updated_by = ?, updated_at = ? WHERE id = ? AND tenant_id = ? AND status <> 'cancelled'" +
+                         (invoice ? " AND COALESCE(paid_minor, 0) = 0" : ""),
                      {scope.actor, scope.now, sqlite::Value(reason), scope.actor, scope.now, recordId, scope.tenant});
     if (scope.db.changes() != 1) throw StateError("Account record cannot be cancelled.");
     const Json row = *rowById(scope.db, table, scope.tenant, recordId);

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/errors/errors.h"
 #include "core/services/security_service.h"
+#include "core/utils/date_pattern.h"
 #include "core/utils/text.h"
 
 namespace shelvora::accounts {
@@ -11,6 +13,33 @@ namespace shelvora::accounts {
 void refuseArgument(std::string_view name, std::string_view message, std::string_view value) {
     throw std::invalid_argument("Invalid argument (" + std::string(name) + "): " + std::string(message) + ": " +
                                 std::string(value));
+}
+
+namespace {
+
+int digitsAt(std::string_view text, size_t start, size_t count) {
+    int value = 0;
+    for (size_t i = start; i < start + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+std::optional<std::string> ledgerDate(const std::optional<std::string>& value, const char* refusal) {
+    if (!value || isBlank(*value)) return std::nullopt;
+    std::string date = trim(*value);
+    const bool shaped = date.size() == 10 && date[4] == '-' && date[7] == '-';
+    if (!shaped || !date_pattern::isValidDate(digitsAt(date, 0, 4), digitsAt(date, 5, 2), digitsAt(date, 8, 2))) {
+        throw StateError(refusal);
+    }
+    return date;
+}
+
+}  // namespace
+
+LedgerDates checkedLedgerDates(const std::optional<std::string>& dateFrom, const std::optional<std::string>& dateTo) {
+    return {ledgerDate(dateFrom, "Date from must be a valid date."), ledgerDate(dateTo, "Date to must be a valid date.")};
 }
 
 std::optional<std::string> text(const Json& map, std::string_view key) {

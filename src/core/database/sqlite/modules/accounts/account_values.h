@@ -19,6 +19,15 @@ inline constexpr const char* kNegativeRefused = "Amounts and quantities cannot b
 inline constexpr const char* kTooLargeRefused = "The amount is too large.";
 inline constexpr const char* kActorRequired = "A responsible staff user is required.";
 
+// A date filter of a ledger list or summary: absent or blank filters nothing; anything else must
+// be a real calendar date written "YYYY-MM-DD" (surrounding blanks dropped), else it is refused
+// with the filter's sentence, so no other text ever reaches a date comparison.
+struct LedgerDates {
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+};
+LedgerDates checkedLedgerDates(const std::optional<std::string>& dateFrom, const std::optional<std::string>& dateTo);
+
 // Throws std::invalid_argument naming the argument: "Invalid argument (name): message: value".
 [[noreturn]] void refuseArgument(std::string_view name, std::string_view message, std::string_view value);
 

@@ -16,11 +16,13 @@ long long integer(const Json& row, const char* column) {
     return value.is_number_integer() ? value.get<long long>() : 0;
 }
 
-// Sets the invoice's paid amount, balance and status under the version the caller read.
+// Sets the invoice's paid amount, balance and status under the version the caller read. A
+// cancelled invoice stays cancelled: the amounts never re-open it.
 void updateInvoiceAmounts(LedgerScope& scope, const Json& invoice, long long paid, long long balance,
                           std::string_view status) {
     scope.db.execute(
-        "UPDATE account_invoices SET paid_minor = ?, balance_minor = ?, status = ?, updated_by = ?, "
+        "UPDATE account_invoices SET paid_minor = ?, balance_minor = ?, "
+        "status = CASE WHEN status = 'cancelled' THEN status ELSE ? END, updated_by = ?, "
         "version = version + 1, updated_at = ? WHERE id = ? AND tenant_id = ? AND version = ?",
         {paid, balance, std::string(status), scope.actor, scope.now, textOr(invoice, "id", ""), scope.tenant,
          integer(invoice, "version")});
@@ -30,6 +32,7 @@ void updateInvoiceAmounts(LedgerScope& scope, const Json& invoice, long long pai
 }  // namespace
 
 Json recordInvoicePayment(LedgerScope& scope, const Json& invoice, const PaymentRequest& request) {
+    if (textOr(invoice, "status", "") == "cancelled") throw StateError("This invoice is cancelled.");
     const long long balance = integer(invoice, "balance_minor");
     if (request.amountMinor <= 0 || request.amountMinor > balance) throw StateError(kBalanceRefused);
     const std::string library = textOr(invoice, "library_id", "");
@@ -54,17 +57,21 @@ Json recordInvoicePayment(LedgerScope& scope, const Json& invoice, const Payment
     return payment;
 }
 
-Json createAccountPayment(LedgerScope& scope, std::string_view invoiceId, const Json& payload) {
+std::pair<Json, bool> createAccountPayment(LedgerScope& scope, std::string_view invoiceId, const Json& payload) {
+    const auto invoice = rowById(scope.db, "account_invoices", scope.tenant, invoiceId);
+    if (!invoice) throw StateError("Invoice not found.");
+    requireAccountLibrary(scope.database, text(*invoice, "library_id"));
+    // A retry key answers only for the invoice it was first used on.
     const std::string key = textOr(payload, "idempotency_key", "");
     if (!key.empty()) {
         if (auto existing = scope.db.queryOne(
                 "SELECT * FROM account_payments WHERE tenant_id = ? AND idempotency_key = ?", {scope.tenant, key})) {
-            return Json{{"item", *existing}};
+            if (textOr(*existing, "invoice_id", "") != textOr(*invoice, "id", "")) {
+                throw StateError("This payment key was already used for another invoice.");
+            }
+            return {Json{{"item", std::move(*existing)}}, false};
         }
     }
-    const auto invoice = rowById(scope.db, "account_invoices", scope.tenant, invoiceId);
-    if (!invoice) throw StateError("Invoice not found.");
-    requireAccountLibrary(scope.database, text(*invoice, "library_id"));
 
     PaymentRequest request;
     request.amountMinor = wholeNumber(payload, "amount_minor", 0);
@@ -81,7 +88,7 @@ Json createAccountPayment(LedgerScope& scope, std::string_view invoiceId, const 
     request.party = param(*invoice, "party_name");
     Json payment = recordInvoicePayment(scope, *invoice, request);
     insertEvent(scope, textOr(*invoice, "library_id", ""), "payment", textOr(payment, "id", ""), "payment_recorded");
-    return Json{{"item", payment}};
+    return {Json{{"item", payment}}, true};
 }
 
 Json reverseAccountPayment(LedgerScope& scope, std::string_view paymentId, const std::string& reason) {
@@ -105,10 +112,8 @@ Json reverseAccountPayment(LedgerScope& scope, std::string_view paymentId, const
     const long long stillPaid = paid - amount;
     updateInvoiceAmounts(scope, *invoice, stillPaid, integer(*invoice, "total_minor") - stillPaid,
                          stillPaid == 0 ? "unpaid" : "partially_paid");
-    scope.db.execute(
-        "UPDATE account_transactions SET status = 'reversed', updated_at = ? "
-        "WHERE tenant_id = ? AND source_type = 'payment' AND source_id = ?",
-        {scope.now, scope.tenant, id});
+    // The payment's income stays posted and the refund is posted as an expense of the reversal's
+    // day: each movement counts once, and the net falls by exactly the refund.
     insertTransaction(scope, {library, "payment_reversal", "expense", amount, textOr(*payment, "currency_code", ""),
                               today, "payment_reversal", id, "Payment reversal: " + reason,
                               param(*payment, "reference"), sqlite::Value(), sqlite::Value()});

@@ -41,11 +41,12 @@ Json breakdown(sqlite::Connection& db, const Conditions& ledger, const char* dir
 }  // namespace
 
 Json listAccountTransactions(LedgerScope& scope, const LedgerListQuery& query) {
+    const LedgerDates dates = checkedLedgerDates(query.dateFrom, query.dateTo);
     requireAccountLibrary(scope.database, query.libraryId);
     Conditions filter{"tenant_id = ?", {scope.tenant}};
     filter.add("library_id = ?", query.libraryId);
-    filter.add("transaction_date >= ?", query.dateFrom);
-    filter.add("transaction_date <= ?", query.dateTo);
+    filter.add("transaction_date >= ?", dates.from);
+    filter.add("transaction_date <= ?", dates.to);
     const std::string search = trim(query.search);
     if (!search.empty()) {
         std::string any;
@@ -70,11 +71,12 @@ Json listAccountTransactions(LedgerScope& scope, const LedgerListQuery& query) {
 
 Json getAccountsSummary(LedgerScope& scope, const std::optional<std::string>& dateFrom,
                         const std::optional<std::string>& dateTo, const std::optional<std::string>& libraryId) {
+    const LedgerDates dates = checkedLedgerDates(dateFrom, dateTo);
     requireAccountLibrary(scope.database, libraryId);
     Conditions ledger{"tenant_id = ? AND status = 'posted'", {scope.tenant}};
     ledger.add("library_id = ?", libraryId);
-    ledger.add("transaction_date >= ?", dateFrom);
-    ledger.add("transaction_date <= ?", dateTo);
+    ledger.add("transaction_date >= ?", dates.from);
+    ledger.add("transaction_date <= ?", dates.to);
 
     long long income = 0;
     long long expense = 0;
@@ -88,8 +90,8 @@ Json getAccountsSummary(LedgerScope& scope, const std::optional<std::string>& da
 
     Conditions due{"tenant_id = ? AND status NOT IN ('paid', 'cancelled')", {scope.tenant}};
     due.add("library_id = ?", libraryId);
-    due.add("invoice_date >= ?", dateFrom);
-    due.add("invoice_date <= ?", dateTo);
+    due.add("invoice_date >= ?", dates.from);
+    due.add("invoice_date <= ?", dates.to);
     const long long amountDue =
         sumOf(scope.db, "SELECT SUM(balance_minor) FROM account_invoices WHERE " + due.where, due.params);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/errors/errors.h"
 #include "core/utils/text.h"
 
 namespace shelvora::accounts {
@@ -59,6 +60,18 @@ void stampRecordedEntry(LedgerScope& scope, Json& row, const std::string& idempo
     row["updated_by"] = scope.actor;
     row["created_at"] = scope.now;
     row["updated_at"] = scope.now;
+}
+
+std::optional<Json> recordWithKey(LedgerScope& scope, std::string_view table, const std::string& key,
+                                  const std::string& libraryId) {
+    if (key.empty()) return std::nullopt;
+    auto row = scope.db.queryOne("SELECT * FROM " + sqlite::quoteIdentifier(table) +
+                                     " WHERE tenant_id = ? AND idempotency_key = ?",
+                                 {scope.tenant, key});
+    if (row && textOr(*row, "library_id", "") != libraryId) {
+        throw StateError("This record key was already used in another library.");
+    }
+    return row;
 }
 
 std::string nextInvoiceNumber(LedgerScope& scope) {

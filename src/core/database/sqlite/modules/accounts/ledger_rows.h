@@ -22,6 +22,12 @@ long long nextNumberMillis(LedgerScope& scope, std::string_view kind, std::strin
 // "recorded", version 1, created and updated by the actor, now.
 void stampRecordedEntry(LedgerScope& scope, Json& row, const std::string& idempotencyKey);
 
+// The organization's row of a record table (invoices, donations, expenses) holding the retry key,
+// when the key is not empty. A key belongs to one library: a row of another library is refused with
+// "This record key was already used in another library." rather than answered.
+std::optional<Json> recordWithKey(LedgerScope& scope, std::string_view table, const std::string& key,
+                                  const std::string& libraryId);
+
 // "INV-" and the next invoice millisecond.
 std::string nextInvoiceNumber(LedgerScope& scope);
 

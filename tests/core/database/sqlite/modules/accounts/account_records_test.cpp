@@ -130,9 +130,99 @@ TEST_F(AccountRecordsTest, CancellingCountsOnceAndTakesAnExpensesTransactionWith
 
     const Json invoice = invoiceOf(1000);
     pay(invoice["item"]["id"], 400);
-    accounts().cancelAccountRecord(kOrg, "invoice", invoice["item"]["id"].get<std::string>(), std::nullopt);
+    EXPECT_EQ(refusal([&] {
+                  accounts().cancelAccountRecord(kOrg, "invoice", invoice["item"]["id"].get<std::string>(), std::nullopt);
+              }),
+              "Reverse the payments of this invoice before cancelling it.");
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM account_payments WHERE status = 'recorded'"), 1);
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM account_transactions WHERE source_type = 'payment' AND status = 'posted'"), 1);
+}
+
+// Members m-a (lib-1) and m-b (lib-2) of org-1, m-x of another organization, m-u of no library.
+class AccountMembersTest : public AccountsStoreTest {
+protected:
+    AccountMembersTest() {
+        exec("INSERT INTO users (id, uuid, name) VALUES (41, 'u-41', 'Asha'), (42, 'u-42', 'Bina'), (43, 'u-43', 'Xu'), "
+             "(44, 'u-44', 'Uma')");
+        exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, phone) "
+             "VALUES ('m-a', 'org-1', '41', 't', 'p', 'Asha', 'asha@lib.org', '111'), "
+             "('m-b', 'org-1', '42', 't', 'p', 'Bina', 'bina@lib.org', '222'), "
+             "('m-x', 'org-2', '43', 't', 'p', 'Xu', 'xu@other.org', '333'), "
+             "('m-u', 'org-1', '44', 't', 'p', 'Uma', 'uma@lib.org', '444')");
+        exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES "
+             "('ml-a', 'org-1', 'm-a', 'lib-1'), ('ml-b', 'org-1', 'm-b', 'lib-2'), ('ml-x', 'org-2', 'm-x', 'lib-1')");
+    }
+    Json invoiceFor(const std::string& memberId) {
+        return accounts().createAccountRecord(
+            kOrg, "invoice",
+            {{"library_id", "lib-1"}, {"currency_code", "inr"}, {"party_name", "Member"}, {"member_id", memberId},
+             {"invoice_date", "2026-01-05"}, {"description", "Fees"},
+             {"items", Json::array({{{"description", "Fee"}, {"unit_amount_minor", 100}}})}});
+    }
+    const std::vector<std::string> _ledger = {"account_invoices", "account_invoice_items", "account_documents",
+                                              "account_events", "audit_logs"};
+};
+
+TEST_F(AccountMembersTest, AnInvoiceNamesOnlyAMemberTheStaffMemberMayUse) {
+    signInRestricted({"accounts.view", "accounts.invoice.create", "accounts.invoice.update"}, {"lib-1"});
+    const std::string before = snapshot(_ledger);
+    for (const char* member : {"m-b", "m-x", "m-u", "missing"}) {
+        EXPECT_EQ(refusal([&] { invoiceFor(member); }), "Member not found.") << member;
+    }
+    EXPECT_EQ(snapshot(_ledger), before) << "nothing is written for a refused member";
+
+    const Json mine = invoiceFor("m-a");
+    const Json printed = Json::parse(mine["documents"][0]["snapshot_json"].get<std::string>());
+    EXPECT_EQ(printed["party_email"], "asha@lib.org");
+    Json edit = {{"version", 1}, {"party_name", "Bina"}, {"member_id", "m-b"}, {"invoice_date", "2026-01-05"},
+                 {"description", "Fees"}, {"items", Json::array({{{"description", "Fee"}, {"unit_amount_minor", 100}}})}};
+    const std::string id = mine["item"]["id"];
+    EXPECT_EQ(refusal([&] { accounts().updateAccountInvoice(kOrg, id, edit); }), "Member not found.");
+    EXPECT_EQ(accounts().getAccountRecord(kOrg, "invoice", id)["item"]["member_id"], "m-a");
+
+    // Full access reaches every member of the organization, never another organization's.
+    signInAdmin();
+    EXPECT_EQ(invoiceFor("m-b")["item"]["member_id"], "m-b");
+    EXPECT_EQ(invoiceFor("m-u")["item"]["member_id"], "m-u");
+    EXPECT_EQ(refusal([&] { invoiceFor("m-x"); }), "Member not found.");
+    EXPECT_EQ(accounts().updateAccountInvoice(kOrg, id, edit)["item"]["member_id"], "m-b");
+}
+
+TEST_F(AccountRecordsTest, ARecordKeyBelongsToOneLibrary) {
+    const Json theirs = accounts().createAccountRecord(kOrg, "donation",
+                                                       entry("donation", {{"library_id", "lib-2"}, {"idempotency_key", "d-1"}}));
+    invoiceOf(700, "inv-1", "lib-2");
+    Json expense = entry("expense", {{"library_id", "lib-2"}, {"idempotency_key", "ill-fee:9"}});
+    store().executeTransaction(
+        [&](sqlite::Connection& db) { accounts().postings().recordAccountExpenseInTransaction(db, kOrg, expense); });
+    const std::vector<std::string> tables = {"account_invoices", "account_donations", "account_expenses",
+                                             "account_transactions", "account_documents"};
+    const std::string before = snapshot(tables);
+
+    constexpr const char* kOtherLibrary = "This record key was already used in another library.";
+    EXPECT_EQ(refusal([&] { accounts().createAccountRecord(kOrg, "donation", entry("donation", {{"idempotency_key", "d-1"}})); }),
+              kOtherLibrary);
+    EXPECT_EQ(refusal([&] { invoiceOf(700, "inv-1"); }), kOtherLibrary);
+    expense["library_id"] = "lib-1";
+    EXPECT_EQ(refusal([&] {
+                  store().executeTransaction([&](sqlite::Connection& db) {
+                      accounts().postings().recordAccountExpenseInTransaction(db, kOrg, expense);
+                  });
+              }),
+              kOtherLibrary);
+    // A staff member of lib-1 gets no sight of lib-2's row through its key.
+    signInRestricted({"accounts.view", "accounts.donation.create"}, {"lib-1"});
+    EXPECT_EQ(refusal([&] {
+                  accounts().createAccountRecord(kOrg, "donation",
+                                                 entry("donation", {{"library_id", "lib-2"}, {"idempotency_key", "d-1"}}));
+              }),
+              "The current staff account cannot access this library.");
+    EXPECT_EQ(snapshot(tables), before);
+
+    signInAdmin();
+    const Json again =
+        accounts().createAccountRecord(kOrg, "donation", entry("donation", {{"library_id", "lib-2"}, {"idempotency_key", "d-1"}}));
+    EXPECT_EQ(again["item"]["id"], theirs["item"]["id"]) << "the same library's retry still answers";
 }
 
 TEST_F(AccountRecordsTest, ListsFindTheSearchTextLiterally) {

@@ -38,17 +38,18 @@ protected:
         return "(no error)";
     }
 
-    // An invoice of one line for the amount in lib-1.
-    Json invoiceOf(long long amount, const std::string& key = "") {
-        Json payload = {{"library_id", "lib-1"},     {"currency_code", "inr"},  {"party_name", "Asha"},
+    // An invoice of one line for the amount, in lib-1 unless another library is named.
+    Json invoiceOf(long long amount, const std::string& key = "", const std::string& library = "lib-1") {
+        Json payload = {{"library_id", library},     {"currency_code", "inr"},  {"party_name", "Asha"},
                         {"invoice_date", "2026-01-05"}, {"description", "Fees"},
                         {"items", Json::array({{{"description", "Fee"}, {"unit_amount_minor", amount}}})}};
         if (!key.empty()) payload["idempotency_key"] = key;
         return accounts().createAccountRecord(kOrg, "invoice", payload);
     }
-    Json pay(const std::string& invoiceId, long long amount, const std::string& key = "") {
+    Json pay(const std::string& invoiceId, long long amount, const std::string& key = "", const Json& extra = {}) {
         Json payload = {{"amount_minor", amount}, {"payment_date", "2026-01-06"}, {"method", "cash"}};
         if (!key.empty()) payload["idempotency_key"] = key;
+        if (extra.is_object()) payload.update(extra);
         return accounts().createAccountPayment(kOrg, invoiceId, payload);
     }
     Json collectionPayload(const std::string& sourceId, long long amount = 500) {

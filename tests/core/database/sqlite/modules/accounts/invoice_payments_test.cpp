@@ -67,7 +67,8 @@ TEST_F(InvoicePaymentsTest, AReversalTakesTheIncomeBackOnce) {
     EXPECT_EQ((*reversal)["description"], "Payment reversal: Bounced cheque");
     EXPECT_EQ((*row("SELECT status FROM account_transactions WHERE source_type = 'payment' AND source_id = ?",
                     {paymentA}))["status"],
-              "reversed");
+              "posted")
+        << "the income stays booked; the reversal's expense gives it back";
     const auto note = row("SELECT document_number FROM account_documents WHERE document_type = 'credit_note'");
     EXPECT_EQ((*note)["document_number"].get<std::string>().rfind("CRN-", 0), 0u);
     EXPECT_EQ(refusal([&] { accounts().reverseAccountPayment(kOrg, paymentA, "again"); }), "Payment cannot be reversed.");
@@ -81,6 +82,61 @@ TEST_F(InvoicePaymentsTest, AReversalTakesTheIncomeBackOnce) {
     EXPECT_EQ(invoice["balance_minor"], 1000);
     const auto receipt = row("SELECT document_number FROM account_documents WHERE document_type = 'reversal_receipt'");
     EXPECT_EQ((*receipt)["document_number"].get<std::string>().rfind("RFD-", 0), 0u);
+}
+
+TEST_F(InvoicePaymentsTest, ARetryKeyAnswersOnlyForItsOwnInvoice) {
+    const std::string invoiceA = invoiceOf(1000)["item"]["id"];
+    const std::string invoiceB = invoiceOf(500, "", "lib-2")["item"]["id"];
+    pay(invoiceB, 300, "desk-7", {{"reference", "B-ref"}});
+    const std::string before = snapshot({"account_invoices", "account_payments", "account_transactions",
+                                         "account_documents", "account_events"});
+
+    signInRestricted({"accounts.view", "accounts.payment.record"}, {"lib-1"});
+    EXPECT_EQ(refusal([&] { pay(invoiceA, 300, "desk-7"); }), "This payment key was already used for another invoice.");
+    EXPECT_EQ(refusal([&] { pay(invoiceB, 300, "desk-7"); }), "The current staff account cannot access this library.")
+        << "the library check runs before the key answers";
+    EXPECT_EQ(refusal([&] { pay("missing", 300, "desk-7"); }), "Invoice not found.");
+    EXPECT_EQ(snapshot({"account_invoices", "account_payments", "account_transactions", "account_documents",
+                        "account_events"}),
+              before);
+    const Json invoice = accounts().getAccountRecord(kOrg, "invoice", invoiceA)["item"];
+    EXPECT_EQ(invoice["status"], "unpaid");
+    EXPECT_EQ(invoice["paid_minor"], 0);
+    EXPECT_EQ(invoice["version"], 1);
+
+    // The key still answers for its own invoice, even once that is fully paid.
+    signInAdmin();
+    pay(invoiceB, 200);
+    EXPECT_EQ(pay(invoiceB, 300, "desk-7")["item"]["reference"], "B-ref");
+    EXPECT_EQ(count("account_payments"), 2);
+}
+
+TEST_F(InvoicePaymentsTest, ACancelledInvoiceTakesNoMoneyAndStaysCancelled) {
+    const std::string id = invoiceOf(1000)["item"]["id"];
+    const std::string payment = pay(id, 400)["item"]["id"];
+    EXPECT_EQ(refusal([&] { accounts().cancelAccountRecord(kOrg, "invoice", id, std::string("Wrong member")); }),
+              "Reverse the payments of this invoice before cancelling it.");
+    EXPECT_EQ(accounts().getAccountRecord(kOrg, "invoice", id)["item"]["status"], "partially_paid");
+
+    accounts().reverseAccountPayment(kOrg, payment, "Refund");
+    const Json cancelled = accounts().cancelAccountRecord(kOrg, "invoice", id, std::string("Wrong member"));
+    EXPECT_EQ(cancelled["item"]["status"], "cancelled");
+    EXPECT_EQ(cancelled["item"]["balance_minor"], 1000);
+    const std::string before = snapshot({"account_invoices", "account_payments", "account_transactions"});
+    EXPECT_EQ(refusal([&] { pay(id, 400); }), "This invoice is cancelled.");
+    EXPECT_EQ(refusal([&] { accounts().reverseAccountPayment(kOrg, payment, "again"); }), "Payment cannot be reversed.");
+    EXPECT_EQ(snapshot({"account_invoices", "account_payments", "account_transactions"}), before);
+
+    // An invoice another store cancelled with a payment still on it: reversing that payment gives
+    // the money back without re-opening the invoice.
+    const std::string other = invoiceOf(1000)["item"]["id"];
+    const std::string kept = pay(other, 600)["item"]["id"];
+    exec("UPDATE account_invoices SET status = 'cancelled' WHERE id = ?", {other});
+    accounts().reverseAccountPayment(kOrg, kept, "Refund");
+    const Json invoice = accounts().getAccountRecord(kOrg, "invoice", other)["item"];
+    EXPECT_EQ(invoice["status"], "cancelled");
+    EXPECT_EQ(invoice["paid_minor"], 0);
+    EXPECT_EQ(invoice["balance_minor"], 1000);
 }
 
 // Several threads on this store and on a second connection to the same file, as a second

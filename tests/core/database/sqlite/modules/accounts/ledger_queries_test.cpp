@@ -41,9 +41,9 @@ TEST_F(LedgerQueriesTest, TheSummaryCountsPostedMovementsOfThePeriod) {
          "'Waiver', 'x', 'z', 'z', 'z')");
 
     const Json all = accounts().getAccountsSummary(kOrg, std::nullopt, std::nullopt, std::nullopt);
-    EXPECT_EQ(all["totalIncomeMinor"], 4500 + 50);
+    EXPECT_EQ(all["totalIncomeMinor"], 4500 + 50 + 400) << "the reversed payment's income stays booked";
     EXPECT_EQ(all["totalExpenseMinor"], 400);
-    EXPECT_EQ(all["netBalanceMinor"], 4150);
+    EXPECT_EQ(all["netBalanceMinor"], 4550);
     EXPECT_EQ(all["amountDueMinor"], 1000);
     ASSERT_EQ(all["incomeBreakdown"].size(), 8u);
     EXPECT_EQ(all["incomeBreakdown"][0], (Json{{"label", "C9"}, {"amount_minor", 900}}));
@@ -52,7 +52,7 @@ TEST_F(LedgerQueriesTest, TheSummaryCountsPostedMovementsOfThePeriod) {
     EXPECT_EQ(all["currencyCode"], "USD");
 
     const Json week = accounts().getAccountsSummary(kOrg, std::string("2026-01-05"), std::string("2026-01-11"), std::nullopt);
-    EXPECT_EQ(week["totalIncomeMinor"], 4550) << "both bounds inclusive";
+    EXPECT_EQ(week["totalIncomeMinor"], 4950) << "both bounds inclusive";
     EXPECT_EQ(week["totalExpenseMinor"], 0);
     EXPECT_EQ(week["amountDueMinor"], 1000);
     const Json later = accounts().getAccountsSummary(kOrg, std::string("2026-01-06"), std::nullopt, std::nullopt);
@@ -71,6 +71,59 @@ TEST_F(LedgerQueriesTest, TheSummaryCountsPostedMovementsOfThePeriod) {
     EXPECT_EQ(accounts().listAccountTransactions(kOrg, query)["total"], 0) << "the type is not searched";
     query.search.clear();
     EXPECT_EQ(accounts().listAccountTransactions(kOrg, query)["total"], 15) << "every status is listed";
+}
+
+TEST_F(LedgerQueriesTest, AReversalCountsOnceAndTheNetFallsByTheRefund) {
+    const std::string invoice = invoiceOf(10000)["item"]["id"];
+    const std::string refunded = pay(invoice, 6000)["item"]["id"];
+    pay(invoice, 4000);
+    accounts().reverseAccountPayment(kOrg, refunded, "Overpaid");
+
+    const Json summary = accounts().getAccountsSummary(kOrg, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(summary["totalIncomeMinor"], 10000);
+    EXPECT_EQ(summary["totalExpenseMinor"], 6000);
+    EXPECT_EQ(summary["netBalanceMinor"], 4000);
+    EXPECT_EQ(summary["amountDueMinor"], 6000);
+    EXPECT_EQ(accounts().getAccountRecord(kOrg, "invoice", invoice)["item"]["balance_minor"], 6000);
+    // Each figure is the plain sum of the posted rows the list shows.
+    const auto posted = [&](const char* direction) {
+        return countOf("SELECT COALESCE(SUM(amount_minor), 0) FROM account_transactions "
+                       "WHERE status = 'posted' AND direction = ?",
+                       {std::string(direction)});
+    };
+    EXPECT_EQ(summary["totalIncomeMinor"], posted("income"));
+    EXPECT_EQ(summary["totalExpenseMinor"], posted("expense"));
+    EXPECT_EQ(accounts().listAccountTransactions(kOrg, {})["total"], 3);
+}
+
+TEST_F(LedgerQueriesTest, DateFiltersTakeOnlyRealCalendarDates) {
+    invoiceOf(1000);
+    const std::vector<std::string> bad = {"'", "2026-02-30", "2026-1-05", "20260105", "2026-01-05x",
+                                          "2026-01-05T00:00:00Z", "0000-01-01", "2026-13-01", "２０２６-01-05"};
+    for (const auto& value : bad) {
+        const std::optional<std::string> date = value;
+        LedgerListQuery from;
+        from.dateFrom = date;
+        LedgerListQuery to;
+        to.dateTo = date;
+        EXPECT_EQ(refusal([&] { accounts().listAccountTransactions(kOrg, from); }), "Date from must be a valid date.")
+            << value;
+        EXPECT_EQ(refusal([&] { accounts().listAccountRecords(kOrg, "invoice", to); }), "Date to must be a valid date.")
+            << value;
+        EXPECT_EQ(refusal([&] { accounts().getAccountsSummary(kOrg, date, std::nullopt, std::nullopt); }),
+                  "Date from must be a valid date.")
+            << value;
+        EXPECT_EQ(refusal([&] { accounts().getAccountsSummary(kOrg, std::nullopt, date, std::nullopt); }),
+                  "Date to must be a valid date.")
+            << value;
+    }
+    // A blank filter filters nothing; a leap day is a real date.
+    LedgerListQuery open;
+    open.dateFrom = std::string("  ");
+    open.dateTo = std::string("2028-02-29");
+    EXPECT_EQ(accounts().listAccountRecords(kOrg, "invoice", open)["total"], 1);
+    EXPECT_EQ(accounts().getAccountsSummary(kOrg, std::string(""), std::string("2026-01-05"), std::nullopt)["amountDueMinor"],
+              1000);
 }
 
 TEST_F(LedgerQueriesTest, ListsAndSummariesReadThroughIndexes) {
