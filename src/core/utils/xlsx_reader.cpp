@@ -427,8 +427,17 @@ std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view she
 
     std::uint64_t cells = 0;
     std::uint64_t textBytes = 0;  // counted with the parts read against the total limit
+    std::uint64_t cellBytes = 0;  // the rows' memory: a list per row, a text per cell, longer texts
+    const auto countCellBytes = [&](std::uint64_t bytes) {
+        cellBytes += bytes;
+        if (cellBytes > _limits.maxCellBytes) {
+            throw XlsxReadError("The worksheet's cells take too much memory to read (more than " +
+                                describeBytes(_limits.maxCellBytes) + ").");
+        }
+    };
     forEachElement(*document, [&](pugi::xml_node rowElement) {
         if (std::string_view(rowElement.name()) != "row") return true;
+        countCellBytes(sizeof(std::vector<std::string>));
         std::vector<std::string>& row = rows.emplace_back();
         std::uint64_t position = 0;
         for (pugi::xml_node cell : rowElement.children("c")) {
@@ -446,10 +455,14 @@ std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view she
                     throw XlsxReadError("The worksheet has too many cells to read (more than " +
                                         std::to_string(_limits.maxCells) + ").");
                 }
+                // Counted before the row grows, so that a refused row is never allocated.
+                countCellBytes((position + 1 - row.size()) * sizeof(std::string));
                 row.resize(static_cast<std::size_t>(position + 1));
             }
             std::string value = cellValue(cell, strings, dateStyles, writeDate);
             textBytes += value.size();
+            // Short texts live inside the text object itself.
+            if (value.size() > std::string().capacity()) countCellBytes(value.size() + 1);
             if (_bytesRead + textBytes > _limits.maxTotalBytes) {
                 throw XlsxReadError("The workbook is too large to open (its parts and cell texts come to more than " +
                                     describeBytes(_limits.maxTotalBytes) + ").");

@@ -29,8 +29,13 @@ struct XlsxLimits {
     // Every part read, unpacked, and the cell texts one read of a sheet produces: one shared
     // string can stand in many cells.
     std::uint64_t maxTotalBytes = 256ull << 20;
-    // Sheet rows are dense lists, so a far-right cell in each row costs thousands of empties.
+    // Sheet rows are dense lists, so a far-right cell in each row costs thousands of empties:
+    // every cell produced counts, the empty ones filled in before a cell included.
     std::uint64_t maxCells = 10'000'000;
+    // The memory of the rows one read of a sheet produces: each cell's text plus the fixed size of
+    // a text, so that filled-in empty cells and one shared string standing in many cells both
+    // count. A sheet within the node limit below has at most about half a million written cells.
+    std::uint64_t maxCellBytes = 32ull << 20;
     // Elements and attributes of one part, counted from its markup before parsing (each "<" that
     // is not a closing tag, and each "="): the parsed tree takes tens of bytes for each, so a
     // small part of tiny elements would otherwise take gigabytes.
@@ -54,6 +59,8 @@ public:
     using DateWriter = std::function<std::optional<std::string>(double serial)>;
 
     explicit XlsxReader(std::string_view bytes, XlsxLimits limits = {});
+    // The reader keeps a view of the bytes: a temporary would be gone before the first read.
+    explicit XlsxReader(std::string&& bytes, XlsxLimits limits = {}) = delete;
     ~XlsxReader();
     XlsxReader(const XlsxReader&) = delete;
     XlsxReader& operator=(const XlsxReader&) = delete;

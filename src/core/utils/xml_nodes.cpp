@@ -16,6 +16,20 @@ void forEachElement(pugi::xml_node root, const std::function<bool(pugi::xml_node
     }
 }
 
+void forEachElementPruned(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit) {
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        const bool descend = node.type() != pugi::node_element || visit(node);
+        if (descend && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling()) node = node.parent();
+        if (node == root) return;
+        node = node.next_sibling();
+    }
+}
+
 std::string innerText(pugi::xml_node node) {
     std::string text;
     pugi::xml_node current = node.first_child();

@@ -11,6 +11,10 @@ namespace shelvora::xml_nodes {
 // cannot exhaust the stack. The visitor returns false to stop.
 void forEachElement(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit);
 
+// Visits the elements below `root` in document order like forEachElement, but never descends
+// into an element the visitor returns false for (its siblings and what follows are still visited).
+void forEachElementPruned(pugi::xml_node root, const std::function<bool(pugi::xml_node)>& visit);
+
 // Every piece of character data (text and CDATA) below the node, joined.
 std::string innerText(pugi::xml_node node);
 

@@ -84,7 +84,9 @@ ButtonIconSpinner::ButtonIconSpinner(QAbstractButton* button, const QColor& colo
 }
 
 ButtonIconSpinner::~ButtonIconSpinner() {
-    if (_button) _button->setIcon(_savedIcon);
+    // A button being destroyed takes its children off its list before deleting them; it is then no
+    // longer a button to give the icon back to.
+    if (_button && parent() && parent()->children().contains(this)) _button->setIcon(_savedIcon);
 }
 
 void ButtonIconSpinner::advance() {

@@ -9,7 +9,8 @@
 namespace shelvora {
 
 TableRowContextMenu::TableRowContextMenu(QAbstractItemView* view, TableRowActions declared)
-    : QObject(view), _view(view), _declared(std::move(declared)), _longPress(new QTimer(this)) {
+    : QObject(view), _view(view), _viewport(view->viewport()), _declared(std::move(declared)),
+      _longPress(new QTimer(this)) {
     _longPress->setSingleShot(true);
     _longPress->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
     connect(_longPress, &QTimer::timeout, this, [this] {
@@ -17,7 +18,7 @@ TableRowContextMenu::TableRowContextMenu(QAbstractItemView* view, TableRowAction
         const auto menu = menuAt(_pressAt);
         if (menu && menu->useBottomSheetOnNarrow) TableActionMenu::showBottomSheet(_view, menu->items);
     });
-    view->viewport()->installEventFilter(this);
+    _viewport->installEventFilter(this);
 }
 
 std::optional<TableRowMenu> TableRowContextMenu::menuForRow(int row) const {
@@ -40,7 +41,7 @@ std::optional<TableRowMenu> TableRowContextMenu::menuAt(QPoint viewportPosition)
 }
 
 bool TableRowContextMenu::eventFilter(QObject* watched, QEvent* event) {
-    if (!_view || watched != _view->viewport()) return false;
+    if (!_viewport || watched != _viewport.data()) return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);

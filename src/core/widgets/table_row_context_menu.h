@@ -10,6 +10,7 @@
 #include "core/widgets/table_action_menu.h"
 
 class QAbstractItemView;
+class QWidget;
 class QTimer;
 
 namespace shelvora {
@@ -43,6 +44,9 @@ protected:
 
 private:
     QPointer<QAbstractItemView> _view;
+    // The watched viewport, compared by address: while the view is destroyed its children (the
+    // viewport among them) still send events, and the view is no longer one to call into.
+    QPointer<QWidget> _viewport;
     TableRowActions _declared;
     QTimer* _longPress;
     QPoint _pressAt;

@@ -106,7 +106,8 @@ TEST(XlsxReaderTest, FindsTheFirstSheetThroughTheWorkbookRelationships) {
          "xl/worksheets/sheet1.xml"},
     };
     for (const Case& c : cases) {
-        XlsxReader reader(zipOf(c.parts));
+        const std::string workbook = zipOf(c.parts);
+        XlsxReader reader(workbook);
         EXPECT_EQ(reader.firstSheetPath(), c.expected) << c.name;
     }
 }
@@ -145,11 +146,13 @@ TEST(XlsxReaderTest, JoinsTheTextRunsOfEachSharedString) {
         "<si><t>&amp; &lt;tag&gt; &#x9AC;</t><rPh sb=\"0\" eb=\"1\"><t>ph</t></rPh></si>"
         "<si/>"
         "</sst>";
-    XlsxReader reader(zipOf({{"xl/sharedStrings.xml", strings}}));
+    const std::string workbook = zipOf({{"xl/sharedStrings.xml", strings}});
+    XlsxReader reader(workbook);
     EXPECT_THAT(reader.sharedStrings(),
                 ElementsAre("Plain", "New Year", "& <tag> \xE0\xA6\xAC" "ph", ""));
 
-    XlsxReader withoutPart(zipOf({{"xl/worksheets/sheet1.xml", sheetXml("")}}));
+    const std::string emptyWorkbook = zipOf({{"xl/worksheets/sheet1.xml", sheetXml("")}});
+    XlsxReader withoutPart(emptyWorkbook);
     EXPECT_TRUE(withoutPart.sharedStrings().empty());
 }
 
@@ -157,12 +160,14 @@ TEST(XlsxReaderTest, CountsCellFormatsWithDateNumberFormatsAsDateStyles) {
     const std::string styles = stylesXml(
         {"0", "14", "164", "165", "oops", "166", "167", "22", "2", "57", "49"},
         {{164, "yyyy\\-mm\\-dd"}, {165, "[Red]0.00"}, {166, "General"}, {167, "0.00"}});
-    XlsxReader reader(zipOf({{"xl/styles.xml", styles}}));
+    const std::string workbook = zipOf({{"xl/styles.xml", styles}});
+    XlsxReader reader(workbook);
     // 164: date code; 165: only the "d" of "Red"; 14, 22 and 57: built-in dates. The xf with
     // a non-numeric format is passed over but keeps its number.
     EXPECT_EQ(reader.dateStyleIndexes(), (std::set<int>{1, 2, 3, 7, 9}));
 
-    XlsxReader withoutPart(zipOf({{"xl/worksheets/sheet1.xml", sheetXml("")}}));
+    const std::string emptyWorkbook = zipOf({{"xl/worksheets/sheet1.xml", sheetXml("")}});
+    XlsxReader withoutPart(emptyWorkbook);
     EXPECT_TRUE(withoutPart.dateStyleIndexes().empty());
 }
 
@@ -370,7 +375,8 @@ TEST(XlsxReaderTest, RefusesCellsThatWouldInflateTheRows) {
     limits.maxCells = 50'000;
     std::string manyRows;
     for (int i = 0; i < 10; ++i) manyRows += "<row><c r=\"XFD1\"><v>1</v></c></row>";
-    XlsxReader reader(zipOf({{"xl/worksheets/sheet1.xml", sheetXml(manyRows)}}), limits);
+    const std::string workbook = zipOf({{"xl/worksheets/sheet1.xml", sheetXml(manyRows)}});
+    XlsxReader reader(workbook, limits);
     EXPECT_THROW(reader.firstSheetRows(), XlsxReadError);
 }
 
@@ -402,6 +408,33 @@ TEST(XlsxReaderTest, CountsCellTextsAgainstTheByteLimit) {
                 HasSubstr("The workbook is too large to open (its parts and cell texts come to more than 8 MB)."));
     // 5 MB of cell text fits.
     EXPECT_EQ(refusalOf(workbook(20), limits), "");
+}
+
+// Within the default limits a small workbook may not take much memory: filled-in empty cells and a
+// shared string standing in many cells count as the memory they take.
+TEST(XlsxReaderTest, RefusesSmallWorkbooksWhoseRowsWouldFillMemory) {
+    for (const std::string& bomb : {testing::farRightCellsWorkbook(), testing::repeatedSharedStringWorkbook()}) {
+        EXPECT_LT(bomb.size(), 4u * 1024);
+        XlsxReader reader(bomb);
+        try {
+            reader.firstSheetRows();
+            ADD_FAILURE() << "a workbook of " << bomb.size() << " bytes was read";
+        } catch (const XlsxReadError& error) {
+            EXPECT_STREQ(error.what(), "The worksheet's cells take too much memory to read (more than 32 MB).");
+        }
+    }
+    // The same cells fit when they are few enough.
+    XlsxLimits limits;
+    limits.maxCellBytes = 1 << 20;
+    const std::string farCells = zipOf({{"xl/worksheets/sheet1.xml",
+                                         sheetXml("<row><c r=\"XFC1\"><v>1</v></c></row><row><c><v>2</v></c></row>")}});
+    XlsxReader reader(farCells, limits);
+    const Rows rows = reader.firstSheetRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), 16383u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"2"}));
+    limits.maxCellBytes = 16383 * sizeof(std::string);
+    EXPECT_THAT(refusalOf(farCells, limits), HasSubstr("cells take too much memory"));
 }
 
 TEST(XlsxReaderTest, RefusesPartsWithTooManyElementsBeforeParsingThem) {

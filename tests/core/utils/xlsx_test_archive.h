@@ -118,4 +118,21 @@ inline std::string stylesXml(const std::vector<std::string>& xfNumFmtIds,
     return xml + "</cellXfs></styleSheet>";
 }
 
+// Two workbooks of a few hundred bytes whose rows, read naively, take hundreds of megabytes:
+// 600 rows of one cell at column XFC (16,382 empty cells filled in before each), and one 1 MB
+// shared string standing in 240 cells.
+inline std::string farRightCellsWorkbook() {
+    std::string rows;
+    for (int i = 1; i <= 600; ++i) rows += "<row><c r=\"XFC" + std::to_string(i) + "\"><v>1</v></c></row>";
+    return zipOf({{"xl/worksheets/sheet1.xml", sheetXml(rows)}}, true, 9);
+}
+
+inline std::string repeatedSharedStringWorkbook() {
+    std::string rows = "<row>";
+    for (int i = 0; i < 240; ++i) rows += "<c t=\"s\"><v>0</v></c>";
+    return zipOf({{"xl/sharedStrings.xml", sharedStringsXml({std::string(1 << 20, 'x')})},
+                  {"xl/worksheets/sheet1.xml", sheetXml(rows + "</row>")}},
+                 true, 9);
+}
+
 }  // namespace shelvora::testing

@@ -165,7 +165,7 @@ void ActorProfileDialog::setPicture(const QPixmap& picture) {
     thumb->setPixmap(actorAvatar(_initials, picture));
     auto* preview = new HoverImagePreview(picture, thumb, {.previewSize = 220, .cornerRadius = 24}, this);
     preview->setObjectName(QStringLiteral("actorAvatarPreview"));
-    top->replaceWidget(_avatar, preview);
+    delete top->replaceWidget(_avatar, preview);
     _avatar->deleteLater();
     _avatar = thumb;
 }

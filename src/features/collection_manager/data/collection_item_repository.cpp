@@ -276,7 +276,9 @@ Json CollectionItemRepository::updateCopies(const std::string& itemId, const Cop
         if (!failure.fieldErrors.empty() || failure.field) throw failure;
         throw cloud::CloudServiceError(message, result.errorCode, result.statusCode);
     }
-    const Json& item = field(result.data ? *result.data : Json::object(), "item");
+    // The item is read from the answer itself: a reference into a temporary copy would dangle.
+    if (!result.data) return Json::object();
+    const Json& item = field(*result.data, "item");
     return item.is_object() ? item : Json::object();
 }
 

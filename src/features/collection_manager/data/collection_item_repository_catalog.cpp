@@ -292,7 +292,9 @@ Json CollectionItemRepository::updateCatalog(const std::string& itemId, const st
     auto result = cloud().put<Json>(cloud::CloudPath("/collection/items").segment(id).literal("/catalog").str(), body,
                                     [](const Json& answer) { return answer; });
     cloud::requireSuccess(result, "Unable to update collection catalog.");
-    const Json& item = field(result.data ? *result.data : Json::object(), "item");
+    // The item is read from the answer itself: a reference into a temporary copy would dangle.
+    if (!result.data) return Json::object();
+    const Json& item = field(*result.data, "item");
     return item.is_object() ? item : Json::object();
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -113,6 +114,32 @@ TEST_F(CloudCollectionRepositoryTest, ARefusedCopySaveNamesTheRowOfTheWholeIdent
     message = "Server busy";
     EXPECT_EQ(messageOf<cloud::CloudServiceError>([&] { repository->updateCopies("item 1", update); }), "Server busy");
     EXPECT_EQ(messageOf<StateError>([&] { repository->updateCopies("  ", update); }), "Collection item is required.");
+}
+
+// A saved copy table and a saved catalogue record both come back as the answer's item, which the
+// page shows in place of its row; an answer without an item object reads as an empty one.
+TEST_F(CloudCollectionRepositoryTest, CopyAndCatalogueSavesReturnTheAnswersItem) {
+    Json answer = Json{{"item", {{"id", "item 1"}, {"title", "Dune"}, {"copyCount", 2}}}};
+    cloud.server.on("PUT", "/collection/items/item%201/copies",
+                    [&](const FakeHttpRequest&) { return FakeHttpResponse::json(200, answer.dump()); });
+    cloud.server.on("PUT", "/collection/items/item%201/catalog",
+                    [&](const FakeHttpRequest&) { return FakeHttpResponse::json(200, answer.dump()); });
+    CollectionItemRepository::CopyTableUpdate update;
+    update.copyRows = Json::array({Json{{"barcode", "B-1"}}});
+    update.item = Json{{"dataFields", {{"basic", {{"title", "Dune"}}}}}};
+    const Json fields = {{"basic", {{"title", "Dune"}}}};
+    const std::vector<std::pair<const char*, std::function<Json()>>> saves = {
+        {"copies", [&] { return repository->updateCopies("item 1", update); }},
+        {"catalog", [&] { return repository->updateCatalog("item 1", "book", std::string("Book"), fields); }},
+    };
+    for (const auto& [name, save] : saves) {
+        SCOPED_TRACE(name);
+        answer = Json{{"item", {{"id", "item 1"}, {"title", "Dune"}, {"copyCount", 2}}}};
+        EXPECT_EQ(save(), answer["item"]);
+        answer = Json{{"item", "junk"}};
+        EXPECT_EQ(save(), Json::object());
+    }
+    EXPECT_EQ(Json::parse(requestsTo("/collection/items/item%201/catalog").front().body)["materialTypeKey"], "book");
 }
 
 TEST_F(CloudCollectionRepositoryTest, CopyBatchLimitsAreCheckedBeforeAnyRequest) {

@@ -180,7 +180,8 @@ TEST(EntryFormSchemaTest, NumberOfPagesOnlyInTheEditSchema) {
     EXPECT_TRUE(hasPages(buildEntrySections(book)));
     EXPECT_FALSE(hasPages(buildAddItemSections(book)));
     EXPECT_EQ(sectionKeys(buildEntrySections(book)), sectionKeys(buildAddItemSections(book)));
-    for (const auto& [group, fields] : createBlankItemValues(book)["dataFields"].items()) {
+    const Json blank = createBlankItemValues(book);
+    for (const auto& [group, fields] : blank["dataFields"].items()) {
         EXPECT_FALSE(fields.contains("numberOfPages")) << group;
     }
 }

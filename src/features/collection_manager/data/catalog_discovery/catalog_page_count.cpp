@@ -13,6 +13,9 @@ namespace shelvora {
 namespace {
 
 constexpr long long kMaxPages = 100000;
+// Far longer than any pagination statement ("xii, 345 p., [8] leaves of plates : ill. ; 24 cm"):
+// a longer value from an outside answer is no page count and is not read.
+constexpr std::size_t kMaxPageCountTextBytes = 512;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
@@ -63,22 +66,43 @@ std::string pagesInRange(std::string_view number) {
     return value >= 1 ? std::to_string(value) : "";
 }
 
+// Whether "\s*(?:pages?|p)\.?\b" (ignoring case) matches at `at`.
+bool pageWordFollows(std::string_view text, std::size_t at) {
+    while (at < text.size() && isAsciiSpace(text[at])) ++at;
+    for (std::string_view word : {"pages", "page", "p"}) {
+        if (!matchesWordAt(text, at, word)) continue;
+        const std::size_t afterWord = at + word.size();
+        const bool dot = afterWord < text.size() && text[afterWord] == '.';
+        if ((dot && boundaryAt(text, afterWord + 1)) || boundaryAt(text, afterWord)) return true;
+    }
+    return false;
+}
+
 // "\b(number)\s*(?:pages?|p)\.?\b", ignoring case: the first number followed by a page word.
+// Of the ends the pattern tries for a number, only those not followed by a digit or a comma can
+// be followed by a page word: the end of a whole run of at most six digits, and, for a run of at
+// most three, the end of its longest chain of ",ddd" groups (tried first). Each run is read once
+// and each chain once (its groups share its end), so the search is linear in the text.
 std::optional<std::string> numberBeforePageWord(std::string_view text) {
+    std::size_t chainEnd = 0;  // the end of the chain that group starts before it belong to
+    bool chainEndsBeforeWord = false;
     for (std::size_t start = 0; start < text.size(); ++start) {
         if (!isDigit(text[start]) || !boundaryAt(text, start)) continue;
-        for (std::size_t end : numberEnds(text, start)) {
-            std::size_t at = end;
-            while (at < text.size() && isAsciiSpace(text[at])) ++at;
-            for (std::string_view word : {"pages", "page", "p"}) {
-                if (!matchesWordAt(text, at, word)) continue;
-                const std::size_t afterWord = at + word.size();
-                const bool dot = afterWord < text.size() && text[afterWord] == '.';
-                if ((dot && boundaryAt(text, afterWord + 1)) || boundaryAt(text, afterWord)) {
-                    return std::string(text.substr(start, end - start));
+        std::size_t run = 0;
+        while (start + run < text.size() && isDigit(text[start + run])) ++run;
+        if (run <= 3) {
+            if (start >= chainEnd) {
+                chainEnd = start + run;
+                while (chainEnd + 4 <= text.size() && text[chainEnd] == ',' && isDigit(text[chainEnd + 1]) &&
+                       isDigit(text[chainEnd + 2]) && isDigit(text[chainEnd + 3])) {
+                    chainEnd += 4;
                 }
+                chainEndsBeforeWord = pageWordFollows(text, chainEnd);
             }
+            if (chainEndsBeforeWord) return std::string(text.substr(start, chainEnd - start));
         }
+        if (run <= 6 && pageWordFollows(text, start + run)) return std::string(text.substr(start, run));
+        start += run - 1;
     }
     return std::nullopt;
 }
@@ -105,11 +129,20 @@ std::optional<std::string> numberAfterPageWord(std::string_view text) {
 }  // namespace
 
 std::string normalizeCatalogPageCount(const std::string& value) {
+    if (value.size() > kMaxPageCountTextBytes) return "";
     std::string text = catalog_values::cleanString(std::string_view(value));
-    for (std::size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at)) {
-        text.replace(at, 2, " ");
+    // No-break spaces read as spaces, in one pass.
+    std::string spaced;
+    spaced.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 2, "\xC2\xA0") == 0) {
+            spaced += ' ';
+            ++at;
+        } else {
+            spaced += text[at];
+        }
     }
-    text = trim(text);
+    text = trim(spaced);
     if (text.empty()) return "";
     if (text.size() <= 6 && std::all_of(text.begin(), text.end(), isDigit)) return pagesInRange(text);
     if (auto number = numberBeforePageWord(text)) return pagesInRange(*number);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -38,57 +40,107 @@ std::optional<std::string> attributeOf(const pugi::xml_node& node, std::string_v
 
 std::string trimmedText(const pugi::xml_node& node) { return trim(xml_nodes::innerText(node)); }
 
-// The look-ups of the mapping, all within one "mods" element.
+// The look-ups of the mapping, all within one "mods" element. Each look-up reads the text of an
+// element it takes and then passes over that element's subtree (an element of the same name
+// nested inside adds nothing the outer text lacks), so every look-up reads each character once
+// however deeply an answer nests its elements.
 class ModsElement {
 public:
     explicit ModsElement(pugi::xml_node mods) {
-        forEachElement(mods, [this](pugi::xml_node element) {
-            _elements.push_back(element);
-            return true;
-        });
+        std::vector<std::size_t> open;  // the entries of the elements being walked through
+        pugi::xml_node node = mods.first_child();
+        while (node) {
+            const bool element = node.type() == pugi::node_element;
+            if (element) {
+                open.push_back(_entries.size());
+                _entries.push_back({node, 0});
+            }
+            if (element && node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            // Close the node and every ancestor it is the last child of.
+            while (true) {
+                if (node.type() == pugi::node_element) {
+                    _entries[open.back()].end = _entries.size();
+                    open.pop_back();
+                }
+                if (node.next_sibling()) {
+                    node = node.next_sibling();
+                    break;
+                }
+                node = node.parent();
+                if (node == mods) {
+                    node = pugi::xml_node();
+                    break;
+                }
+            }
+        }
     }
 
     // The trimmed text of the first element named `name` (whose attribute equals `value`, letter
     // case aside) that has any.
     std::string first(std::string_view name, std::string_view attribute = {}, std::string_view value = {}) const {
-        for (const auto& element : _elements) {
-            if (localName(element) != name) continue;
-            if (!attribute.empty()) {
-                const auto actual = attributeOf(element, attribute);
-                if (!actual || toLowerAscii(*actual) != toLowerAscii(value)) continue;
-            }
-            std::string text = trimmedText(element);
-            if (!text.empty()) return text;
-        }
-        return "";
+        std::string found;
+        visitTexts(name, attribute, value, [&](std::string text) {
+            if (text.empty()) return true;
+            found = std::move(text);
+            return false;
+        });
+        return found;
     }
 
     // The distinct non-empty texts of every element named `name`, first occurrences first.
     std::vector<std::string> all(std::string_view name) const {
         std::vector<std::string> texts;
-        for (const auto& element : _elements) {
-            if (localName(element) != name) continue;
-            std::string text = trimmedText(element);
-            if (!text.empty() && std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
-        }
+        std::unordered_set<std::string> seen;
+        visitTexts(name, {}, {}, [&](std::string text) {
+            if (!text.empty() && seen.insert(text).second) texts.push_back(std::move(text));
+            return true;
+        });
         return texts;
     }
 
     // The digits of every "identifier" of type isbn.
     std::vector<std::string> isbnDigits() const {
         std::vector<std::string> digits;
-        for (const auto& element : _elements) {
-            if (localName(element) != "identifier") continue;
-            const auto type = attributeOf(element, "type");
-            if (!type || toLowerAscii(*type) != "isbn") continue;
-            std::string number = catalog_values::digitsOnly(trimmedText(element));
-            if (std::find(digits.begin(), digits.end(), number) == digits.end()) digits.push_back(std::move(number));
-        }
+        std::unordered_set<std::string> seen;
+        visitTexts("identifier", "type", "isbn", [&](std::string text) {
+            std::string number = catalog_values::digitsOnly(text);
+            if (seen.insert(number).second) digits.push_back(std::move(number));
+            return true;
+        });
         return digits;
     }
 
 private:
-    std::vector<pugi::xml_node> _elements;
+    struct Entry {
+        pugi::xml_node node;
+        std::size_t end;  // the entry after this element's subtree
+    };
+
+    // Hands the trimmed text of each matching element to `take` in document order, passing over
+    // the subtree of each, until `take` returns false.
+    void visitTexts(std::string_view name, std::string_view attribute, std::string_view value,
+                    const std::function<bool(std::string)>& take) const {
+        const std::string wanted = toLowerAscii(value);
+        for (std::size_t i = 0; i < _entries.size();) {
+            const pugi::xml_node element = _entries[i].node;
+            bool matches = localName(element) == name;
+            if (matches && !attribute.empty()) {
+                const auto actual = attributeOf(element, attribute);
+                matches = actual && toLowerAscii(*actual) == wanted;
+            }
+            if (!matches) {
+                ++i;
+                continue;
+            }
+            if (!take(trimmedText(element))) return;
+            i = _entries[i].end;
+        }
+    }
+
+    std::vector<Entry> _entries;
 };
 
 std::optional<CatalogDiscoveryRecord> mapMods(pugi::xml_node node) {
@@ -147,12 +199,9 @@ std::vector<CatalogDiscoveryRecord> LibraryOfCongressCatalogProvider::parseSruRe
         }
     }
     pugi::xml_node diagnostic;
-    std::vector<pugi::xml_node> modsElements;
     forEachElement(document, [&](pugi::xml_node element) {
-        const std::string_view name = localName(element);
-        if (name == "diagnostic" && !diagnostic) diagnostic = element;
-        if (name == "mods") modsElements.push_back(element);
-        return true;
+        if (localName(element) == "diagnostic") diagnostic = element;
+        return !diagnostic;
     });
     if (diagnostic) {
         std::string message;
@@ -162,10 +211,14 @@ std::vector<CatalogDiscoveryRecord> LibraryOfCongressCatalogProvider::parseSruRe
         });
         throw CatalogDiscoveryError("Library of Congress catalogue: " + (message.empty() ? "Unavailable" : message) + ".");
     }
+    // A record is one "mods" element with everything inside it; a "mods" nested in another is
+    // part of the outer record, so each element is mapped once.
     std::vector<CatalogDiscoveryRecord> records;
-    for (const auto& mods : modsElements) {
-        if (auto record = mapMods(mods)) records.push_back(std::move(*record));
-    }
+    xml_nodes::forEachElementPruned(document, [&](pugi::xml_node element) {
+        if (localName(element) != "mods") return true;
+        if (auto record = mapMods(element)) records.push_back(std::move(*record));
+        return false;
+    });
     return records;
 }
 

@@ -247,7 +247,7 @@ QWidget* AccessionRegisterPage::buildHeader() {
         for (QPushButton* button : buttons) {
             twoColumns = twoColumns && button->fontMetrics().horizontalAdvance(button->text()) + 48 <= half;
         }
-        while (grid->count() > 0) grid->takeAt(0);
+        while (grid->count() > 0) delete grid->takeAt(0);
         for (int column = 0; column < 6; ++column) grid->setColumnStretch(column, 0);
         if (!narrow) {
             grid->addWidget(titleGroup, 0, 0);

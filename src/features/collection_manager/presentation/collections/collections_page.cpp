@@ -114,7 +114,7 @@ void CollectionsPage::buildLayout() {
     // title; under 600: the two buttons share a line in equal halves, the view toggle under them
     // at the end.
     const auto arrangeHeader = [headerGrid, titleGroup, this](int width) {
-        while (headerGrid->count() > 0) headerGrid->takeAt(0);
+        while (headerGrid->count() > 0) delete headerGrid->takeAt(0);
         for (int column = 0; column < 4; ++column) headerGrid->setColumnStretch(column, 0);
         if (width >= 1000) {
             headerGrid->addWidget(titleGroup, 0, 0);

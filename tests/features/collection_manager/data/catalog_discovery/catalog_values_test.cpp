@@ -76,6 +76,13 @@ TEST(CatalogPageCount, ReadsNumbersAndPaginationStatements) {
         {"1 v. (unpaged)", ""},
         {"xvi, 300 P", "300"},
         {nullptr, ""},
+        // Thousands groups: the longest chain first, then a whole run of digits.
+        {"12,345 p.", "12345"},
+        {"1,234,5 p.", "5"},
+        {"1,2345 pages", "2345"},
+        // Longer than any pagination statement: not read at all.
+        {std::string(600, 'x') + " 345 p.", ""},
+        {"1,234" + std::string(600, ',') + " 345 p.", ""},
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value.dump());

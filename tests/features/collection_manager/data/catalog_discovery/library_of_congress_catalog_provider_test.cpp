@@ -90,6 +90,20 @@ TEST(LibraryOfCongressSru, RefusesDiagnosticsMalformedAnswersAndDocumentTypes) {
     EXPECT_TRUE(Provider::parseSruResponse(sruAnswer("")).empty());
 }
 
+// Records do not nest: a "mods" inside another is part of the outer record, and an element inside
+// one of its own name adds its text to the outer one only.
+TEST(LibraryOfCongressSru, ANestedModsOrNamePartBelongsToTheOuterElement) {
+    std::string nested = "<titleInfo><title>Deep</title></titleInfo>";
+    for (int depth = 0; depth < 2000; ++depth) nested = "<mods>" + nested + "</mods>";
+    const auto records = Provider::parseSruResponse(sruAnswer(modsRecord(
+        nested + "<name><namePart>Ada <namePart>Lovelace</namePart></namePart></name>"
+                 "<name><namePart>Lovelace</namePart></name>")));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].title, "Deep");
+    EXPECT_EQ(records[0].authors, std::vector<std::string>{"Ada Lovelace"});
+    EXPECT_EQ(records[0].contributors, std::vector<std::string>{"Lovelace"});
+}
+
 TEST(LibraryOfCongressSru, EscapesQueryTerms) {
     EXPECT_EQ(Provider::escapeSruQuery(R"(  say "hi" \ there )"), R"(say \"hi\" \\ there)");
 }
