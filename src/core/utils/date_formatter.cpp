@@ -29,6 +29,8 @@ struct IsoTimestamp {
 class Cursor {
 public:
     explicit Cursor(std::string_view text) : _text(text) {}
+    // Keeps a view of the text: a temporary would be gone before it is read.
+    explicit Cursor(std::string&&) = delete;
 
     bool atEnd() const { return _pos == _text.size(); }
     char peek() const { return atEnd() ? '\0' : _text[_pos]; }

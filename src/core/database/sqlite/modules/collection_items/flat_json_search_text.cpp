@@ -37,6 +37,8 @@ std::size_t sequenceLength(std::string_view s, std::size_t at) {
 class FlatReader {
 public:
     explicit FlatReader(std::string_view text) : _text(text) {}
+    // Keeps a view of the text: a temporary would be gone before it is read.
+    explicit FlatReader(std::string&&) = delete;
 
     bool read(std::string& out) {
         if (!take('{')) return false;
