@@ -65,7 +65,7 @@ void BM_SruAnswerOfNestedElements(benchmark::State& state, bool nameParts) {
 }
 void BM_SruAnswerOfNestedMods(benchmark::State& state) { BM_SruAnswerOfNestedElements(state, false); }
 void BM_SruAnswerOfNestedNameParts(benchmark::State& state) { BM_SruAnswerOfNestedElements(state, true); }
-BENCHMARK(BM_SruAnswerOfNestedMods)->Arg(32 << 10)->Arg(128 << 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SruAnswerOfNestedNameParts)->Arg(32 << 10)->Arg(128 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SruAnswerOfNestedMods)->Arg(32 << 10)->Arg(128 << 10)->Arg(512 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SruAnswerOfNestedNameParts)->Arg(32 << 10)->Arg(128 << 10)->Arg(512 << 10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
