@@ -85,8 +85,8 @@ ButtonIconSpinner::ButtonIconSpinner(QAbstractButton* button, const QColor& colo
 
 ButtonIconSpinner::~ButtonIconSpinner() {
     // A button being destroyed takes its children off its list before deleting them; it is then no
-    // longer a button to give the icon back to.
-    if (_button && parent() && parent()->children().contains(this)) _button->setIcon(_savedIcon);
+    // longer a button to give the icon back to (nor to look at as one: asked first).
+    if (parent() && parent()->children().contains(this) && _button) _button->setIcon(_savedIcon);
 }
 
 void ButtonIconSpinner::advance() {

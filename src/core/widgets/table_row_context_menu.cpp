@@ -18,7 +18,7 @@ TableRowContextMenu::TableRowContextMenu(QAbstractItemView* view, TableRowAction
         const auto menu = menuAt(_pressAt);
         if (menu && menu->useBottomSheetOnNarrow) TableActionMenu::showBottomSheet(_view, menu->items);
     });
-    _viewport->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
 }
 
 std::optional<TableRowMenu> TableRowContextMenu::menuForRow(int row) const {
@@ -41,7 +41,7 @@ std::optional<TableRowMenu> TableRowContextMenu::menuAt(QPoint viewportPosition)
 }
 
 bool TableRowContextMenu::eventFilter(QObject* watched, QEvent* event) {
-    if (!_viewport || watched != _viewport.data()) return false;
+    if (_viewport.isNull() || watched != _viewport.data()) return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);

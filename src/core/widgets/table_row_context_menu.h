@@ -10,7 +10,6 @@
 #include "core/widgets/table_action_menu.h"
 
 class QAbstractItemView;
-class QWidget;
 class QTimer;
 
 namespace shelvora {
@@ -44,9 +43,9 @@ protected:
 
 private:
     QPointer<QAbstractItemView> _view;
-    // The watched viewport, compared by address: while the view is destroyed its children (the
-    // viewport among them) still send events, and the view is no longer one to call into.
-    QPointer<QWidget> _viewport;
+    // The watched viewport, compared by address only: while the view is destroyed its children
+    // (the viewport among them) still send events, and neither is then a widget to call into.
+    QPointer<QObject> _viewport;
     TableRowActions _declared;
     QTimer* _longPress;
     QPoint _pressAt;

@@ -34,7 +34,7 @@ bool CopyInformationKeys::eventFilter(QObject* watched, QEvent* event) {
     // The event's type is read before the view is touched: while the view is destroyed it still
     // sends events (focus out, leave), and it is then no longer a table to call into.
     const bool handled = event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress;
-    if (watched != _view || !handled || _view->model() == nullptr) return QObject::eventFilter(watched, event);
+    if (!handled || watched != _view || _view->model() == nullptr) return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
         // Before the view's own handling, which would otherwise stand on the first cell.
         if (!current().isValid()) standOn(firstInSight());
