@@ -310,7 +310,8 @@ void CirculationManagerPage::finishBatch(const Json& answer, const std::string& 
     }
     loadSummary();
     QTimer::singleShot(0, this, [this] {
-        if (_selectedMember) {
+        // Returns are scanned item by item: the item box stays the scan box there.
+        if (_selectedMember || _preferences.mode() == "return") {
             _itemBox->field()->setFocus();
         } else {
             _memberBox->field()->setFocus();
