@@ -373,6 +373,8 @@ void CirculationManagerPage::returnQueued() {
         showFeedback(deskActionText(deskActionTexts().unableToReturn), true);
     }
     setBusy(false);
+    // The next item is scanned straight away.
+    focusItemBox();
 }
 
 // Renews the ticked loans the policy allows in one batch; each loan that owes a fine first has it
