@@ -107,7 +107,7 @@ std::string AppLocalizationsEn::controls_pageOf(int page, int pageCount) const {
     return "Page " + std::to_string(page) + " of " + std::to_string(pageCount);
 }
 std::string AppLocalizationsEn::controls_records(long long count) const {
-    return std::to_string(count) + " records";
+    return std::to_string(count) + (count == 1 ? " record" : " records");
 }
 
 // Collections

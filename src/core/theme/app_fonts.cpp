@@ -1,5 +1,7 @@
 #include "core/theme/app_fonts.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QDir>
 #include <QFontDatabase>
@@ -41,6 +43,16 @@ QFont font(int pixelSize, QFont::Weight weight) {
     result.setFamilies(families());
     result.setPixelSize(pixelSize);
     result.setWeight(weight);
+    return result;
+}
+
+QFont scaled(const QFont& base, double factor, int minimumPixels) {
+    QFont result = base;
+    if (base.pixelSize() > 0) {
+        result.setPixelSize(std::max(minimumPixels, qRound(base.pixelSize() * factor)));
+    } else if (base.pointSizeF() > 0) {
+        result.setPointSizeF(base.pointSizeF() * factor);
+    }
     return result;
 }
 

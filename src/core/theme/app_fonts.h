@@ -17,6 +17,10 @@ const QStringList& families();
 // The interface font: `families()` at `pixelSize` with `weight`.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
+// `base` `factor` times as large, in the unit it is sized in (the theme sizes fonts in pixels,
+// where the point size reads -1); at least `minimumPixels` when sized in pixels.
+QFont scaled(const QFont& base, double factor, int minimumPixels = 1);
+
 struct Registration {
     QStringList families;     // family names the registered files provide
     QStringList failedFiles;  // full paths that were missing or unreadable

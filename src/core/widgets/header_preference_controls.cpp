@@ -17,6 +17,8 @@
 #include "core/services/theme_preference_service.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/after_restyle.h"
 #include "core/widgets/app_dropdown_item_surface.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/busy_spinner.h"
@@ -191,7 +193,8 @@ void HeaderPreferenceControls::selectTheme(ThemeMode mode) {
             ThemePreferenceService(*config, store).save(mode);
         },
         finish,
-        [this, finish](std::exception_ptr) {
+        [this, finish](std::exception_ptr failure) {
+            SupportLogger::error("HeaderPreferenceControls", "save theme preference", describeFailure(failure));
             finish();
             showAppNotification(this, text(LocalizationScope::current().controls_preferenceSaveFailed()),
                                 AppNotificationType::error);
@@ -258,10 +261,12 @@ void HeaderPreferenceControls::rebuildMenus() {
 void HeaderPreferenceControls::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     const bool themeChanged = event->type() == QEvent::PaletteChange && _styledDark != AppTheme::isDarkActive();
-    if (event->type() == QEvent::LanguageChange || themeChanged) {
+    if (event->type() != QEvent::LanguageChange && !themeChanged) return;
+    // The menus' entries are replaced after the application's restyle walk, never under it.
+    runAfterRestyle(this, "menus", [this] {
         refreshButtons();
         rebuildMenus();
-    }
+    });
 }
 
 }  // namespace shelvora

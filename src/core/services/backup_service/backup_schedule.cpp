@@ -35,6 +35,15 @@ TimePoint nextBackupRun(const BackupConfiguration& c, TimePoint now, std::string
     return backupCalendarRun(c, now, *local);
 }
 
+TimePoint nextBackupRunAfterLast(const BackupConfiguration& c, TimePoint now, std::string_view zoneId,
+                                 std::optional<TimePoint> lastSuccess, bool catchUpMissed) {
+    // A last backup dated after now (a clock set back) says nothing about the schedule.
+    if (!lastSuccess || *lastSuccess > now) return nextBackupRun(c, now, zoneId);
+    const TimePoint due = nextBackupRun(c, *lastSuccess, zoneId);
+    if (due > now) return due;
+    return catchUpMissed ? now + kMissedBackupDelay : nextBackupRun(c, now, zoneId);
+}
+
 namespace {
 
 TimePoint backupCalendarRun(const BackupConfiguration& c, TimePoint now, const icu::TimeZone& zone) {

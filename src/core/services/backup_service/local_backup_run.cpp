@@ -21,6 +21,7 @@
 #include "core/services/security_service.h"
 #include "core/services/string_encryption_keys.h"
 #include "core/utils/base64.h"
+#include "core/utils/error_text.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -37,10 +38,7 @@ public:
 
 // The error's own sentence without a leading kind label, or the general sentence.
 std::string backupFailureMessage(const std::exception& error) {
-    std::string text = trim(error.what());
-    for (const std::string_view label : {"Bad state: ", "Exception: ", "FileSystemException: "}) {
-        if (text.starts_with(label)) text = trim(std::string_view(text).substr(label.size()));
-    }
+    const std::string text = withoutErrorKindLabel(error.what());
     return text.empty() ? std::string(BackupMessages::kRunFailed) : text;
 }
 

@@ -45,7 +45,7 @@ void LocalBackupService::initialize() {
     recoverInterruptedRuns();
     std::lock_guard lock(_mutex);
     try {
-        reschedule(true);
+        reschedule(true, true);
     } catch (const std::exception& error) {
         SupportLogger::log(std::string("DatabaseBackup: schedule not saved: ") + error.what());
     }
@@ -212,11 +212,17 @@ void LocalBackupService::persistHistory() {
 
 // --- Schedule ----------------------------------------------------------------------------------------
 
-void LocalBackupService::reschedule(bool persist) {
+void LocalBackupService::reschedule(bool persist, bool catchUpMissed) {
     _timer->cancel();
     if (_restorePending) return;
     if (_host->isLocalMode() && _configuration.enabled && !_configuration.location.empty()) {
-        const auto next = nextBackupRun(_configuration, _clock->now(), _host->timezone());
+        std::optional<std::chrono::system_clock::time_point> lastSuccess;
+        for (const BackupRecord& record : _history) {
+            if (record.status != BackupStatus::Completed) continue;
+            if (!lastSuccess || record.startedAtUtc > *lastSuccess) lastSuccess = record.startedAtUtc;
+        }
+        const auto next =
+            nextBackupRunAfterLast(_configuration, _clock->now(), _host->timezone(), lastSuccess, catchUpMissed);
         _configuration.nextRunAtUtc = next;
         if (persist) persistConfiguration();
         _timer->start(next, [this] { runScheduledBackup(); });

@@ -64,7 +64,9 @@ private:
     std::filesystem::path stateFile(const char* name) const;
     void loadState();
     void recoverInterruptedRuns();
-    void reschedule(bool persist);  // caller holds _mutex
+    // From the last successful backup; `catchUpMissed` (the start) makes up a run missed while the
+    // program was closed. Caller holds _mutex.
+    void reschedule(bool persist, bool catchUpMissed = false);
     void runScheduledBackup();
     void persistConfiguration();  // caller holds _mutex
     void persistHistory();        // caller holds _mutex

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/models/model_value_readers.h"
+#include "core/utils/error_text.h"
 #include "core/utils/text.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 
@@ -19,7 +20,8 @@ std::string renewalWarnings(const Json& item) {
     const auto warnings = item.find("warnings");
     if (warnings == item.end() || !warnings->is_array()) return joined;
     for (const Json& warning : *warnings) {
-        const std::string text = trim(model_values::textOf(warning));
+        // The policy's refusals carry their error kind; the desk shows the sentence alone.
+        const std::string text = withoutErrorKindLabel(model_values::textOf(warning));
         if (text.empty()) continue;
         if (!joined.empty()) joined += " \u00B7 ";
         joined += text;

@@ -14,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "core/localization/app_localizations.h"
 #include "core/localization/circulation_records_texts.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/utils/support_logger.h"
@@ -299,7 +300,8 @@ void CirculationHistoryView::refresh() {
     _table->setVisible(!busy && !_state.rows().empty());
     _empty->setVisible(busy || _state.rows().empty());
     _empty->setText(busy ? QStringLiteral("…") : circHistoryText(circHistoryTexts().noHistory));
-    _count->setText(circHistoryText(circHistoryTexts().recordsCount).arg(_state.total()));
+    // One count text for every table: "1 record", "2 records".
+    _count->setText(LocalizationScope::text(LocalizationScope::current().controls_records(_state.total())));
     DataPaginationState pager;
     pager.page = _query.page;
     pager.perPage = _query.pageSize;

@@ -310,7 +310,8 @@ void CirculationManagerPage::finishBatch(const Json& answer, const std::string& 
     }
     loadSummary();
     QTimer::singleShot(0, this, [this] {
-        if (_selectedMember) {
+        // Returns are scanned item by item: the item box stays the scan box there.
+        if (_selectedMember || _preferences.mode() == "return") {
             _itemBox->field()->setFocus();
         } else {
             _memberBox->field()->setFocus();
@@ -372,6 +373,8 @@ void CirculationManagerPage::returnQueued() {
         showFeedback(deskActionText(deskActionTexts().unableToReturn), true);
     }
     setBusy(false);
+    // The next item is scanned straight away.
+    focusItemBox();
 }
 
 // Renews the ticked loans the policy allows in one batch; each loan that owes a fine first has it

@@ -166,6 +166,10 @@ void CirculationManagerPage::selectMember(const Json& member, const std::string&
                            (mode == "renew" && !selectedRenewCopyId.empty());
     if (_preferences.isOn("ignoreDuplicateMemberScan") && _selectedMember && !namesCopy &&
         desk_status::firstText(member, {"memberId"}) == desk_status::firstText(*_selectedMember, {"memberId"})) {
+        // The card stays as it is, but the scanned code leaves the box so the next scan is an item.
+        if (_preferences.isOn("autoClearMemberSearch")) _memberBox->field()->clear();
+        _memberBox->setMessage({});
+        focusItemBox();
         return;
     }
     const bool otherMember = !_selectedMember || desk_status::firstText(member, {"memberId"}) !=

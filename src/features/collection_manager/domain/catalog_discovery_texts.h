@@ -18,6 +18,8 @@ struct CatalogDiscoveryTexts {
     // Notices and the status line.
     std::string_view checkIsbn;
     std::string_view noIsbnDetails;
+    // Every lookup source failed to answer: nothing was looked at, so nothing "was not found".
+    std::string_view sourcesUnreachable;
     std::string_view unableToSearch;
     std::string_view enterTitle;
     std::string_view enterAuthor;

@@ -34,6 +34,7 @@
 #include "core/localization/navigation_texts.h"
 #include "core/widgets/snack_bar.h"
 #include "features/dashboard/presentation/about_screen.h"
+#include "features/dashboard/presentation/application_preferences.h"
 #include "features/dashboard/presentation/dashboard_overview.h"
 #include "core/services/navigation_preference_service.h"
 #include "features/dashboard/presentation/navigation_hub_page.h"
@@ -45,6 +46,7 @@
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/members/presentation/members_page.h"
 #include "features/settings/presentation/database_backup_page.h"
+#include "features/settings/presentation/software_update_page.h"
 #include "features/cloud_backup/presentation/cloud_backup_panel_wiring.h"
 #include "features/settings/presentation/local_restore_wiring.h"
 #include "features/member_types/presentation/member_catalogue_pages.h"
@@ -55,15 +57,6 @@ namespace shelvora {
 namespace {
 
 const DashboardShellTexts& shellTexts() { return LocalizationScope::current().dashboardShell(); }
-
-// The cloud has no preference store of the dashboard's yet: reads find nothing, saves refuse.
-class DashboardCloudPreferences final : public UserPreferenceBackend {
-public:
-    UserPreferenceResult get(std::string_view, std::string_view) override { return {true, std::nullopt, std::nullopt}; }
-    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override {
-        return {false, std::nullopt, std::nullopt};
-    }
-};
 
 // Runs a step after the next frame: queued behind the paint the current change causes.
 void dashboardAfterFrame(QObject* owner, std::function<void()> step) {
@@ -193,14 +186,7 @@ void DashboardScreen::build() {
     actions.notifier = _notifier;
     actions.preferences = _options.preferences;
     if (!actions.preferences) {
-        AppConfig* config = &_config;
-        actions.preferences = [config]() -> UserPreferenceBackend& {
-            static DashboardCloudPreferences cloud;
-            if (config->mode() == AppMode::Cloud) return cloud;
-            thread_local std::unique_ptr<LocalUserPreferenceBackend> local;
-            local = std::make_unique<LocalUserPreferenceBackend>(SqliteDatabase::instance().users());
-            return *local;
-        };
+        actions.preferences = applicationPreferences(_config);
         _options.preferences = actions.preferences;
     }
     _header = new ShellHeader(_config, ShellHeaderForm::Dashboard, std::move(actions), _shell);
@@ -368,6 +354,10 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         database.revealRecoveryKey = makeRecoveryKeyReveal(_config);
         database.cloudBackupPanel = makeCloudBackupPanelFactory(_config);
         opened = new DatabaseBackupPage(_config, _config.backupService(), std::move(database), _pages);
+    } else if (target.page == "SoftwareUpdatePage") {
+        auto* update = new SoftwareUpdatePage(SoftwareUpdatePageOptions{.createBackend = _options.softwareUpdate}, _pages);
+        connect(update, &SoftwareUpdatePage::closeRequested, this, close);
+        opened = update;
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages,

@@ -18,6 +18,7 @@
 #include "core/models/library.h"
 #include "core/widgets/header_preference_controls.h"
 #include "core/widgets/window_control.h"
+#include "features/settings/presentation/software_update_backend.h"
 #include "features/dashboard/domain/dashboard_session_work.h"
 #include "features/dashboard/domain/navigation_catalogue.h"
 #include "features/dashboard/domain/navigation_preference_state.h"
@@ -72,6 +73,8 @@ struct DashboardScreenOptions {
     int navigationCountRefreshMs = 30000;
     // Opens a help link in the system browser; unset: the desktop's URL handler.
     std::function<bool(const QString& url)> openUrl;
+    // The update service of the "Software Update" page; unset: the product's.
+    SoftwareUpdateBackendFactory softwareUpdate;
     // Shows the software information dialog and waits for it; unset: the about screen.
     std::function<void(QWidget* parent)> showSoftwareInformation;
 };
@@ -91,6 +94,8 @@ public:
     ~DashboardScreen() override;
 
     ShellHeader* header() const { return _header; }
+    // The user-preference store the header's theme control saves to; the pages' headers use it too.
+    const HeaderPreferenceControls::PreferencesProvider& preferences() const { return _options.preferences; }
     QWidget* sidebarPanel() const { return _sidebar; }
     QWidget* drawer() const { return _drawer; }
     LibraryProfileWizardDialog* libraryProfileWizard() const { return _wizard; }

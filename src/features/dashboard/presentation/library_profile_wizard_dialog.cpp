@@ -14,6 +14,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/after_restyle.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/snack_bar.h"
@@ -284,8 +285,11 @@ void LibraryProfileWizardDialog::reject() {
 void LibraryProfileWizardDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
-        _builtStep = -1;
-        refresh();
+        // The step is rebuilt after the restyle walk that sent the change.
+        runAfterRestyle(this, "step", [this] {
+            _builtStep = -1;
+            refresh();
+        });
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "features/dashboard/domain/organization_context.h"
+#include "features/dashboard/presentation/application_preferences.h"
 #include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/shell_header.h"
 
@@ -70,6 +71,11 @@ MainPageHeader::MainPageHeader(AppConfig& config, MainPageHeaderOptions options,
                 home->handleLogout();
             }
         };
+        if (!_options.preferences) {
+            // The page's theme control saves where the dashboard's does.
+            const DashboardScreen* home = dashboard();
+            _options.preferences = home && home->preferences() ? home->preferences() : applicationPreferences(_config);
+        }
         actions.preferences = _options.preferences;
         _header = new ShellHeader(_config, ShellHeaderForm::Workspace, std::move(actions), this);
         layout->addWidget(_header);

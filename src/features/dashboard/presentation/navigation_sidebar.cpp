@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,9 +59,55 @@ NavigationSidebar::NavigationSidebar(NavigationSidebarActions actions, QWidget* 
     rebuild();
 }
 
+namespace {
+
+// Everything the rows show except their counts.
+std::string rowsKey(const NavigationSidebarState& state) {
+    std::string key = state.preference.view + (state.wide ? "|w" : "|n") + (state.drawer ? "d" : "p");
+    const auto target = [](const std::optional<NavigationTarget>& t) {
+        if (!t) return std::string("-");
+        std::string text = t->page + "/" + t->view;
+        for (const auto& section : t->sections) text += "," + section;
+        return text;
+    };
+    if (state.preference.view == NavigationPreference::kViewQuick) {
+        for (const auto& destination : quickViewDestinations(state.catalogue.quick, state.preference)) {
+            key += "\n" + destination.id + "\t" + destination.icon + "\t" + destination.label + "\t" +
+                   target(destination.target);
+        }
+        return key;
+    }
+    for (const auto& row : state.catalogue.all) {
+        key += "\n" + std::to_string(static_cast<int>(row.kind)) + "\t" + row.icon + "\t" + row.label + "\t" +
+               (row.active ? "a" : "-") + (row.expanded ? "e" : "-") + "\t" + row.countKey + "\t" + target(row.target);
+    }
+    return key;
+}
+
+}  // namespace
+
 void NavigationSidebar::setState(NavigationSidebarState state) {
+    const bool onlyCounts = _scroll && rowsKey(state) == _builtRows;
     _state = std::move(state);
+    if (onlyCounts) {
+        refreshCounts();
+        return;
+    }
     rebuild();
+}
+
+void NavigationSidebar::refreshCounts() {
+    if (!_scroll || !_scroll->widget()) return;
+    for (auto* row : _scroll->widget()->findChildren<NavigationSidebarRow*>()) {
+        const std::string key = row->property("countKey").toString().toStdString();
+        if (key.empty() || row->look().chevronExpanded) continue;
+        const auto found = _state.counts.find(key);
+        if (found == _state.counts.end()) {
+            row->setCount(std::nullopt, QString());
+        } else {
+            row->setCount(found->second, QString::fromStdString(compactNavigationCount(found->second)));
+        }
+    }
 }
 
 void NavigationSidebar::paintEvent(QPaintEvent*) {
@@ -74,7 +121,12 @@ void NavigationSidebar::rebuild() {
     if (auto* focused = qobject_cast<NavigationSidebarRow*>(focusWidget()); focused && isAncestorOf(focused)) {
         focusedLabel = focused->look().label;
     }
-    while (auto* item = _layout->takeAt(0)) {
+    _builtRows = rowsKey(_state);
+    // The header and the view selector are made anew; the scroll area stays, with its position.
+    while (_layout->count() > 0) {
+        QLayoutItem* item = _layout->itemAt(0);
+        if (_scroll && item->widget() == _scroll) break;
+        _layout->takeAt(0);
         // Detached at once so nothing finds the old rows; deleted later, since a row's own click may be running.
         if (auto* widget = item->widget()) {
             widget->hide();
@@ -83,16 +135,19 @@ void NavigationSidebar::rebuild() {
         }
         delete item;
     }
+    int headerIndex = 0;
+    _layout->insertWidget(headerIndex++, buildHeader());
+    if (_state.wide) _layout->insertWidget(headerIndex++, buildViewSelector());
 
-    _layout->addWidget(buildHeader());
-    if (_state.wide) _layout->addWidget(buildViewSelector());
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("navigation-list"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    if (!_scroll) {
+        _scroll = new QScrollArea;
+        _scroll->setObjectName(QStringLiteral("navigation-list"));
+        _scroll->setWidgetResizable(true);
+        _scroll->setFrameShape(QFrame::NoFrame);
+        _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        _layout->addWidget(_scroll, 1);
+    }
     auto* body = new QWidget;
     auto* list = new QVBoxLayout(body);
     list->setContentsMargins(0, 8, 0, 8);
@@ -129,8 +184,7 @@ void NavigationSidebar::rebuild() {
         }
     }
     list->addStretch(1);
-    scroll->setWidget(body);
-    _layout->addWidget(scroll, 1);
+    placeRows(body);
 
     if (!focusedLabel.isEmpty()) {
         for (auto* row : body->findChildren<NavigationSidebarRow*>()) {
@@ -140,6 +194,20 @@ void NavigationSidebar::rebuild() {
             }
         }
     }
+}
+
+void NavigationSidebar::placeRows(QWidget* body) {
+    const int position = _scroll->verticalScrollBar()->value();
+    if (QWidget* old = _scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();  // a row's own click may be running
+    }
+    _scroll->setWidget(body);
+    // The new rows are laid out before the old position is put back.
+    body->adjustSize();
+    _scroll->widget()->layout()->activate();
+    _scroll->verticalScrollBar()->setRange(0, std::max(0, body->sizeHint().height() - _scroll->viewport()->height()));
+    _scroll->verticalScrollBar()->setValue(position);
 }
 
 void NavigationSidebar::addRow(QVBoxLayout* list, const QString& icon, const QString& label, bool subItem, bool active,
@@ -160,6 +228,7 @@ void NavigationSidebar::addRow(QVBoxLayout* list, const QString& icon, const QSt
     }
     auto* row = new NavigationSidebarRow(std::move(look));
     row->setObjectName(QStringLiteral("navigation-row"));
+    row->setProperty("countKey", QString::fromStdString(countKey));
     if (onTap) connect(row, &QAbstractButton::clicked, row, [tap = std::move(onTap)] { tap(); });
     list->addWidget(row);
 }

@@ -9,6 +9,7 @@
 
 #include "features/dashboard/domain/navigation_catalogue.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace shelvora {
@@ -34,8 +35,10 @@ struct NavigationSidebarActions {
 };
 
 // The sidebar panel (and the drawer's content): the brand header with its collapse, expand or
-// close button, the view selector and the rows of the chosen view. Rows hold no state: every
-// setState rebuilds them, keeping keyboard focus on the row that had it.
+// close button, the view selector and the rows of the chosen view. A state that changes only the
+// counts redraws them in place; any other change rebuilds the rows inside the same scroll area,
+// keeping its scroll position and keyboard focus on the row that had it, so the row under the
+// pointer stays where it was.
 class NavigationSidebar : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +52,8 @@ protected:
 
 private:
     void rebuild();
+    void refreshCounts();
+    void placeRows(QWidget* body);
     QWidget* buildHeader();
     QWidget* buildViewSelector();
     void addRow(QVBoxLayout* list, const QString& icon, const QString& label, bool subItem, bool active,
@@ -57,6 +62,9 @@ private:
     NavigationSidebarActions _actions;
     NavigationSidebarState _state;
     QVBoxLayout* _layout = nullptr;
+    QScrollArea* _scroll = nullptr;
+    // What the built rows show apart from their counts; equal: only counts changed.
+    std::string _builtRows;
 };
 
 }  // namespace shelvora

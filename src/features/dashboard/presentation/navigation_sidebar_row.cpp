@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QStyle>
 
+#include "core/theme/app_fonts.h"
 #include "core/widgets/control_icons.h"
 #include "features/dashboard/presentation/shell_header_icons.h"
 
@@ -53,6 +54,13 @@ QPixmap navigationIcon(const QString& key, int size, const QColor& colour) {
     if (key == QLatin1String("quality")) return ControlIcons::checkCircleOutline(size, colour);
     if (key == QLatin1String("donation")) return ControlIcons::heart(size, colour);
     return ShellHeaderIcons::sparkle(size, colour);
+}
+
+void NavigationSidebarRow::setCount(std::optional<long long> count, QString compactCount) {
+    if (_look.count == count && _look.compactCount == compactCount) return;
+    _look.count = count;
+    _look.compactCount = std::move(compactCount);
+    update();
 }
 
 NavigationSidebarRow::NavigationSidebarRow(Look look, QWidget* parent) : QAbstractButton(parent), _look(std::move(look)) {
@@ -133,8 +141,7 @@ void NavigationSidebarRow::paintEvent(QPaintEvent*) {
 
     QString trailing;
     int trailingWidth = 0;
-    QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.85);
+    const QFont small = AppFonts::scaled(font(), 0.85);
     if (_look.chevronExpanded) {
         trailingWidth = 16;
         const QRect chevronRect = QStyle::alignedRect(layoutDirection(), Qt::AlignRight | Qt::AlignVCenter, QSize(16, 16), content);
@@ -151,8 +158,7 @@ void NavigationSidebarRow::paintEvent(QPaintEvent*) {
                          trailing);
     }
 
-    QFont labelFont = font();
-    if (_look.subItem) labelFont.setPointSizeF(font().pointSizeF() * 0.92);
+    QFont labelFont = _look.subItem ? AppFonts::scaled(font(), 0.92) : font();
     labelFont.setWeight(_look.active ? QFont::Bold : QFont::Medium);
     painter.setFont(labelFont);
     painter.setPen(ink);

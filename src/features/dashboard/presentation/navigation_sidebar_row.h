@@ -26,6 +26,8 @@ public:
     explicit NavigationSidebarRow(Look look, QWidget* parent = nullptr);
 
     const Look& look() const { return _look; }
+    // The count beside the label (none: no count); the row is redrawn in place.
+    void setCount(std::optional<long long> count, QString compactCount);
     QSize sizeHint() const override;
 
 protected:

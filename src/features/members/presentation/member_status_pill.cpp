@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/theme/app_fonts.h"
 #include "features/members/presentation/members_page_texts.h"
 
 namespace shelvora {
@@ -30,12 +31,7 @@ MemberStatusPillLook memberStatusPillLook(const QString& status, bool busy) {
 QFont memberStatusPillFont(const QFont& base) {
     QFont font = base;
     font.setWeight(QFont::ExtraBold);
-    if (font.pixelSize() > 0) {
-        font.setPixelSize(std::max(9, qRound(font.pixelSize() * 0.9)));
-    } else if (font.pointSizeF() > 0) {
-        font.setPointSizeF(font.pointSizeF() * 0.9);
-    }
-    return font;
+    return AppFonts::scaled(font, 0.9, 9);
 }
 
 QSize memberStatusPillSize(const QString& label, const QFont& base) {

@@ -21,6 +21,7 @@
 #include "core/theme/app_design_tokens.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
+#include "core/widgets/after_restyle.h"
 #include "core/widgets/app_routes.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
@@ -343,7 +344,11 @@ void RepairScreen::changeEvent(QEvent* event) {
         updateTitle();
     }
     // The tiles and the outlined button carry colours of the theme they were built in.
-    if (event->type() == QEvent::PaletteChange && _builtDark != AppTheme::isDarkActive()) build();
+    if (event->type() == QEvent::PaletteChange && _builtDark != AppTheme::isDarkActive()) {
+        runAfterRestyle(this, "build", [this] {
+            if (_builtDark != AppTheme::isDarkActive()) build();
+        });
+    }
 }
 
 void RepairScreen::updateTitle() {

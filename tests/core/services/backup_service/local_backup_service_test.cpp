@@ -12,6 +12,7 @@
 #include "backup_test_support.h"
 #include "core/errors/errors.h"
 #include "core/services/backup_service/backup_files.h"
+#include "core/services/backup_service/backup_schedule.h"
 #include "core/services/backup_service/backup_state_json.h"
 #include "core/utils/atomic_file.h"
 
@@ -82,8 +83,9 @@ TEST(LocalBackupService, StartUpReadsTheStateFilesAndSchedules) {
     EXPECT_EQ(c.frequency, BackupFrequency::Hourly);
     EXPECT_EQ(c.location, world.backups.string());  // from config.json
     EXPECT_EQ(engine->history().size(), 1u);
-    EXPECT_EQ(c.nextRunAtUtc, world.clock->now() + 1h);
-    EXPECT_EQ(world.timer->due(), world.clock->now() + 1h);
+    // The last backup is a day old: the hourly run it missed is made up shortly after the start.
+    EXPECT_EQ(c.nextRunAtUtc, world.clock->now() + kMissedBackupDelay);
+    EXPECT_EQ(world.timer->due(), world.clock->now() + kMissedBackupDelay);
     // Both broken files stay aside for a person to look at.
     int aside = 0;
     for (const auto& name : folderNames(world.localData)) aside += name.find(".broken-") != std::string::npos;
@@ -91,7 +93,7 @@ TEST(LocalBackupService, StartUpReadsTheStateFilesAndSchedules) {
     // The start wrote a fresh next run.
     EXPECT_EQ(backup_state_json::configurationFromJson(*readWholeFile(world.localData / ".backup-configuration.json"))
                   .nextRunAtUtc,
-              world.clock->now() + 1h);
+              world.clock->now() + kMissedBackupDelay);
 
     // A second call does nothing; cloud mode loads nothing.
     engine->initialize();
@@ -101,6 +103,54 @@ TEST(LocalBackupService, StartUpReadsTheStateFilesAndSchedules) {
     idle->initialize();
     EXPECT_FALSE(cloud.timer->due());
     EXPECT_FALSE(fs::exists(cloud.localData / ".backup-configuration.json"));
+}
+
+TEST(LocalBackupService, TheScheduleCountsFromTheLastSuccessfulBackupAcrossRestarts) {
+    // Last backup yesterday 10:00, every 24 hours; the program starts today at the given time.
+    const auto yesterdayTen = std::chrono::sys_days{std::chrono::year{2026} / 3 / 9} + 10h;
+    struct Case {
+        std::chrono::system_clock::duration startedAt;  // today
+        std::chrono::system_clock::duration expectedDue;
+        bool runsAtStart;
+    };
+    for (const Case& c : {Case{11h, 11h + kMissedBackupDelay, true}, Case{9h, 10h, false}}) {
+        SCOPED_TRACE(std::chrono::duration_cast<std::chrono::hours>(c.startedAt).count());
+        BackupWorld world;
+        {
+            auto first = world.service();
+            first->initialize();
+            world.configured(*first, [](BackupConfiguration& edit) {
+                edit.frequency = BackupFrequency::EveryHours;
+                edit.intervalHours = 24;
+            });
+        }
+        BackupRecord last;
+        last.id = "1";
+        last.status = BackupStatus::Completed;
+        last.startedAtUtc = yesterdayTen;
+        last.completedAtUtc = yesterdayTen + 1min;
+        // A failed run since then does not count as a backup.
+        BackupRecord failed = last;
+        failed.id = "2";
+        failed.status = BackupStatus::Failed;
+        failed.startedAtUtc = yesterdayTen + 12h;
+        writeText(world.localData / backup_files::kHistoryFile, backup_state_json::historyToJson({failed, last}));
+
+        const auto today = std::chrono::sys_days{std::chrono::year{2026} / 3 / 10};
+        world.clock->set(today + c.startedAt);
+        auto engine = world.service();
+        engine->initialize();
+        ASSERT_TRUE(world.timer->due());
+        EXPECT_EQ(*world.timer->due(), today + c.expectedDue);
+        EXPECT_EQ(engine->configuration().nextRunAtUtc, today + c.expectedDue);
+        if (!c.runsAtStart) continue;
+        world.clock->set(*world.timer->due());
+        ASSERT_TRUE(world.timer->fire());
+        ASSERT_EQ(engine->history().size(), 3u);
+        EXPECT_EQ(engine->history().front().status, BackupStatus::Completed);
+        // The run made up is the new last backup: the next one is a day after it.
+        EXPECT_EQ(world.timer->due(), today + c.expectedDue + 24h);
+    }
 }
 
 TEST(LocalBackupService, SavingValidatesInOrderAndKeepsTheOldStateOnRefusal) {

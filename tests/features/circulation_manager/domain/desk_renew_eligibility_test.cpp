@@ -20,9 +20,10 @@ TEST(DeskRenewEligibilityTest, ThePolicyAnswerIsLaidOverTheQueuedLoans) {
     const Json answer = Json::parse(R"({"summary": "x", "items": [
         {"copyId": "c1", "allowed": true, "dueAt": "2026-04-01", "renewalDays": 14, "warnings": [" Fine due ", ""]},
         {"copyId": "c2", "allowed": false, "warnings": []},
+        {"copyId": "c3", "allowed": false, "warnings": ["Bad state: The renewal limit has been reached."]},
         "not an item"]})");
     const auto outcome = desk_renewal::applyRenewEligibility(answer, renewQueue());
-    ASSERT_EQ(outcome.eligibility["items"].size(), 2U);
+    ASSERT_EQ(outcome.eligibility["items"].size(), 3U);
     EXPECT_EQ(outcome.eligibility["items"][0]["title"], "Dune");
     EXPECT_EQ(outcome.eligibility["summary"], "x");
     ASSERT_EQ(outcome.queue.size(), 3U);
@@ -34,10 +35,16 @@ TEST(DeskRenewEligibilityTest, ThePolicyAnswerIsLaidOverTheQueuedLoans) {
     EXPECT_EQ(outcome.queue[1]["renewAllowed"], false);
     EXPECT_EQ(outcome.queue[1]["renewReason"], "Blocked");
     EXPECT_EQ(outcome.queue[1]["returnSelected"], false);
-    // A loan the answer does not name is blocked and keeps its own dates.
-    EXPECT_EQ(outcome.queue[2]["renewReason"], "Blocked");
+    // A refusal reads as its sentence, without the store's error kind.
+    EXPECT_EQ(outcome.queue[2]["renewReason"], "The renewal limit has been reached.");
     EXPECT_EQ(outcome.queue[2]["returnDate"], "old");
     EXPECT_EQ(outcome.queue[2]["activeTransactionId"], "t3");
+}
+
+TEST(DeskRenewEligibilityTest, ALoanTheAnswerDoesNotNameIsBlockedAndKeepsItsDates) {
+    const auto outcome = desk_renewal::applyRenewEligibility(Json::parse(R"({"items": []})"), renewQueue());
+    EXPECT_EQ(outcome.queue[2]["renewReason"], "Blocked");
+    EXPECT_EQ(outcome.queue[2]["returnDate"], "old");
 }
 
 TEST(DeskRenewEligibilityTest, AFailedPreviewBlocksEveryLoan) {

@@ -14,6 +14,7 @@
 
 #include <thread>
 
+#include "core/widgets/data_pagination.h"
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
 #include "features/circulation_manager/fake_records_desk.h"

@@ -141,6 +141,37 @@ TEST_F(IssueAndReturnRoad, ThreeCopiesIssuedAndOneReturned) {
 
 // The money road: a copy comes back damaged with a repair cost paid at the desk, and an overdue
 // loan is renewed with its fine collected. Both payments reach the ledger, for the right loans.
+TEST_F(IssueAndReturnRoad, ScanningTheMemberOnTheCardAgainLeavesTheBoxReadyForTheItem) {
+    openDesk();
+    page->activateWindow();
+    scan(page->memberBox(), QStringLiteral("CARD-1"));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->selectedMember().has_value(); }));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->itemBox()->field()->hasFocus(); }));
+
+    // The same card again: the card stays, the code leaves the member box and the item box takes
+    // the next scan.
+    scan(page->memberBox(), QStringLiteral("CARD-1"));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->itemBox()->field()->hasFocus(); }));
+    EXPECT_EQ(page->memberBox()->field()->text(), QString());
+    scan(page->itemBox(), QStringLiteral("B-001"));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->deskQueue().size() == 1 && !page->admitting(); }))
+        << page->itemBox()->message().toStdString();
+    EXPECT_EQ(page->memberBox()->field()->text(), QString());
+    EXPECT_EQ((*page->selectedMember())["memberId"], "m-1");
+
+    // After a return the scan box is the item box again.
+    QTest::keyClick(page->itemBox()->field(), Qt::Key_Return);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return page->deskQueue().empty() && !page->busy(); }));
+    page->changeDeskMode("return");
+    scan(page->itemBox(), QStringLiteral("B-001"));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !page->deskQueue().empty() && !page->admitting(); }));
+    page->memberBox()->field()->setFocus();
+    QTest::keyClick(page->itemBox()->field(), Qt::Key_Return);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return openLoans() == 0 && !page->busy(); }))
+        << page->feedbackMessage().toStdString();
+    EXPECT_TRUE(testing::processEventsUntil([&] { return page->itemBox()->field()->hasFocus(); }));
+}
+
 TEST_F(IssueAndReturnRoad, ADamagedReturnWithARepairCostAndARenewalFineReachTheLedger) {
     addPlan("fines", Json{{"fine_applicable", true}, {"late_fine_per_day", 5}, {"maximum_fine_limit", 500}});
     exec("UPDATE members SET membership_plan_id = 'fines' WHERE id = 'm-1'");

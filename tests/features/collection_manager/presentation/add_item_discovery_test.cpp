@@ -224,7 +224,8 @@ TEST_F(AddItemDiscoveryTest, AFailingSourceShowsFailedWhileTheOthersFillTheForm)
     EXPECT_EQ(dialog.discoveryMessage(), "Catalog details applied.");
 }
 
-// Without any network: nothing found, and the cataloguer goes on typing and saves.
+// Without any network: the lookup says the sources could not be reached (not that nothing was
+// found), and the cataloguer goes on typing and saves.
 TEST_F(AddItemDiscoveryTest, OfflineTheLookupSaysSoAndTheFormStaysUsable) {
     auto opts = options();
     auto offlineCloud = cloud.client("en", std::string("http://127.0.0.1:9"));
@@ -245,7 +246,8 @@ TEST_F(AddItemDiscoveryTest, OfflineTheLookupSaysSoAndTheFormStaysUsable) {
     dialog.show();
     dialog.discoverByIsbn(kLookupIsbn);
     ASSERT_TRUE(idle(dialog));
-    EXPECT_EQ(dialog.errorMessage(), "No catalog details were found for this ISBN.");
+    EXPECT_EQ(dialog.errorMessage(),
+              "The catalog sources could not be reached. Check the internet connection and try again.");
     EXPECT_TRUE(dialog.discoveryMessage().isEmpty());
 
     DynamicEntryField* title = field(dialog, "basic", "title");

@@ -128,6 +128,31 @@ TEST_F(CopyRowsUiTest, EnterInTheLastRowAddsARowAndMovesDown) {
     EXPECT_EQ(rows.rows()[3]["barcode"], "555");
 }
 
+TEST_F(CopyRowsUiTest, RetypingAfterASaveErrorKeepsTheEditorAndEveryCharacter) {
+    for (const char* key : {"accessionNumber", "barcode"}) {
+        SCOPED_TRACE(key);
+        AddItemCopyRows rows(oneLibrary(), threeCopies(), {}, {});
+        rows.copyFieldErrors()[std::string("1.") + key] = "This value is already used by another copy.";
+        CopyRowsCard card(rows, {.title = "Copy Information", .copyFields = cardFields()});
+        card.resize(1000, 800);
+        card.show();
+        card.activateWindow();
+        card.refresh();
+        testing::processEventsFor(50);
+        CompactCopyField* cell = card.table()->cell(1, key);
+        ASSERT_NE(cell, nullptr);
+        lineOf(cell)->setFocus();
+        // The first character clears the row's error, and the rows lose their error height.
+        QTest::keyClicks(lineOf(cell), "ACC-0042");
+        testing::processEventsFor(30);
+        EXPECT_TRUE(rows.copyFieldErrors().empty());
+        EXPECT_EQ(card.table()->cell(1, key), cell) << "the row kept its editor";
+        EXPECT_TRUE(lineOf(cell)->hasFocus());
+        EXPECT_EQ(rows.rows()[1][key], "ACC-0042");
+        EXPECT_EQ(lineOf(cell)->text(), QStringLiteral("ACC-0042"));
+    }
+}
+
 TEST_F(CopyRowsUiTest, AShortPreviewBlocksSaveAndALatePreviewIsIgnored) {
     const auto accession = EntryAccessionSettings{}.copyWith({.autoGenerate = true, .prefix = "LIB"});
     AddItemCopyRows rows(oneLibrary(), threeCopies(), accession, {});

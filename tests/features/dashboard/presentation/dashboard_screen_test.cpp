@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <QToolButton>
 
@@ -28,6 +29,7 @@
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/shell_header.h"
+#include "features/settings/presentation/software_update_page.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -366,6 +368,20 @@ TEST_F(DashboardScreenTest, TheCirculationDeskEntryOpensTheDeskPage) {
     EXPECT_EQ(qobject_cast<CirculationManagerPage*>(dashboard->currentPage()), nullptr);
 }
 
+TEST_F(DashboardScreenTest, TheSoftwareUpdateEntryOpensTheUpdatePage) {
+    options.softwareUpdate = []() -> std::shared_ptr<SoftwareUpdateBackend> {
+        throw std::runtime_error("no update service here");
+    };
+    signIn("admin");
+    auto* dashboard = open();
+    dashboard->openWorkspacePage(NavigationTarget{.page = "SoftwareUpdatePage"}, QStringLiteral("Software Update"));
+    auto* update = qobject_cast<SoftwareUpdatePage*>(dashboard->currentPage());
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !update->isChecking(); }));
+    update->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
+    EXPECT_EQ(qobject_cast<SoftwareUpdatePage*>(dashboard->currentPage()), nullptr);
+}
+
 TEST_F(DashboardScreenTest, SidebarCollapsesToARailAndIsUsableByKeyboard) {
     signIn("admin");
     auto* dashboard = open();
@@ -520,6 +536,52 @@ TEST_F(DashboardScreenTest, SidebarCountsFollowTheScopeAndRefreshOnlyOnTop) {
     EXPECT_TRUE(processEventsUntil([&] { return counts->calls > before; }));
     // A failing service leaves every row without a badge.
     ASSERT_TRUE(processEventsUntil([&] { return badge() == -1 && !dashboard->loadingNavigationCounts(); }));
+}
+
+TEST_F(DashboardScreenTest, SidebarKeepsItsScrollAndTheRowUnderThePointerAcrossRefreshesAndToggles) {
+    auto counts = std::make_shared<FakeNavigationCounts>();
+    options.navigationCounts = [counts] { return counts; };
+    options.navigationCountRefreshMs = 40;
+    signIn("admin");
+    config->setActiveLibraryId(std::string("b1"));
+    stack->resize(1280, 520);
+    auto* dashboard = open();
+    NavigationSidebar* sidebar = dashboard->navigation();
+    for (const char* group : {"Collection Manager", "Circulation Manager", "Member Manager"}) {
+        sidebarRow(sidebar, QString::fromLatin1(group))->click();
+    }
+    auto* list = sidebar->findChild<QScrollArea*>(QStringLiteral("navigation-list"));
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 200);
+    list->verticalScrollBar()->setValue(200);
+    const int position = list->verticalScrollBar()->value();
+    const QPoint pointer(40, list->viewport()->height() / 2);
+    const auto rowAtPointer = [&] {
+        QWidget* hit = list->viewport()->childAt(pointer);
+        while (hit && !qobject_cast<NavigationSidebarRow*>(hit)) hit = hit->parentWidget();
+        return qobject_cast<NavigationSidebarRow*>(hit);
+    };
+    NavigationSidebarRow* under = rowAtPointer();
+    ASSERT_NE(under, nullptr);
+    const QString label = under->look().label;
+
+    // Count refreshes redraw the counts in place: the same rows, at the same place.
+    const int before = counts->calls;
+    ASSERT_TRUE(processEventsUntil([&] { return counts->calls >= before + 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list, sidebar->findChild<QScrollArea*>(QStringLiteral("navigation-list")));
+    EXPECT_EQ(list->verticalScrollBar()->value(), position);
+    EXPECT_EQ(rowAtPointer(), under);
+
+    // Closing a group further down keeps the list where it was and the row under the pointer the
+    // same entry.
+    sidebarRow(sidebar, QStringLiteral("Member Manager"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list, sidebar->findChild<QScrollArea*>(QStringLiteral("navigation-list")));
+    EXPECT_EQ(list->verticalScrollBar()->value(), position);
+    ASSERT_NE(rowAtPointer(), nullptr);
+    EXPECT_EQ(rowAtPointer()->look().label, label);
 }
 
 }  // namespace

@@ -62,6 +62,15 @@ bool discoveryOutcomeFailed(const std::vector<CatalogProviderOutcome>& outcomes)
     return false;
 }
 
+// Every source was asked and none answered (offline, refused connections).
+bool discoveryAllSourcesFailed(const std::vector<CatalogProviderOutcome>& outcomes) {
+    if (outcomes.empty()) return false;
+    for (const auto& outcome : outcomes) {
+        if (outcome.status != CatalogProviderStatus::failed) return false;
+    }
+    return true;
+}
+
 std::string discoveryDigitsAndX(const std::string& text) {
     std::string kept;
     for (char c : text) {
@@ -175,7 +184,8 @@ void CollectionAddItemDialog::discoverByIsbn(const QString& value) {
                 _errorMessage = discoveryText(done.checkIsbn);
                 _discoveryMessage.clear();
             } else if (!record) {
-                _errorMessage = discoveryText(done.noIsbnDetails);
+                _errorMessage = discoveryText(discoveryAllSourcesFailed(result.outcomes) ? done.sourcesUnreachable
+                                                                                         : done.noIsbnDetails);
                 _discoveryMessage.clear();
             } else {
                 applyDiscoveryRecord(*record);

@@ -153,10 +153,10 @@ QWidget* CopyRowsTable::buildHeader() {
 
 void CopyRowsTable::setRows(const Json& rows, const EntryAccessionSettings& accession,
                             const EntryBarcodeSettings& barcode, const std::map<std::string, std::string>& errors) {
-    const bool heightChanged = errors.empty() != _errors.empty();
-    // Generated cells change their kind (read-only, badge): their rows are made anew.
-    const bool cellsChange = accession.autoGenerate != _accession.autoGenerate ||
-                             barcode.autoGenerate != _barcode.autoGenerate || heightChanged;
+    // Generated cells change their kind (read-only, badge): their rows are made anew. A change of
+    // the error rows' height only moves the rows, so the field being typed in keeps its editor.
+    const bool cellsChange =
+        accession.autoGenerate != _accession.autoGenerate || barcode.autoGenerate != _barcode.autoGenerate;
     _rows = rows.is_array() ? rows : Json::array();
     _accession = accession;
     _barcode = barcode;
@@ -168,6 +168,8 @@ void CopyRowsTable::setRows(const Json& rows, const EntryAccessionSettings& acce
             it = _built.erase(it);
         } else {
             updateRow(it->first, it->second);
+            it->second.widget->setGeometry(0, kHeaderHeight + static_cast<int>(it->first) * rowHeight(), _contentWidth,
+                                           rowHeight());
             ++it;
         }
     }

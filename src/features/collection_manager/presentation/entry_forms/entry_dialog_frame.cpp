@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/control_icons.h"
@@ -51,13 +52,7 @@ QVBoxLayout* EntryDialogFrame::buildFrame(const FrameSetup& setup) {
     _title->setAlignment(readingSideAlignment());
     QFont heavy = _title->font();
     heavy.setWeight(QFont::Black);
-    // The theme sizes fonts in pixels.
-    if (heavy.pixelSize() > 0) {
-        heavy.setPixelSize(qRound(heavy.pixelSize() * 1.3));
-    } else if (heavy.pointSizeF() > 0) {
-        heavy.setPointSizeF(heavy.pointSizeF() * 1.3);
-    }
-    _title->setFont(heavy);
+    _title->setFont(AppFonts::scaled(heavy, 1.3));
     _subtitle = new QLabel(setup.subtitle);
     _subtitle->setObjectName(setup.objectPrefix + QStringLiteral("Subtitle"));
     _subtitle->setTextFormat(Qt::PlainText);
