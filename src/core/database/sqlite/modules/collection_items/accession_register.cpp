@@ -13,6 +13,7 @@
 #include "core/utils/collection_category_filter.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::collection {
 
@@ -278,7 +279,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         conditions.addCopy("LOWER(cp.status) IN ('lost', 'missing', 'withdrawn')");
     }
 
-    const auto search = trimmedOr(request.search);
+    const auto search = trim(boundedSearchText(trimmedOr(request.search)));
     if (!search.empty()) {
         const auto field = trimmedOr(request.searchField);
         std::vector<std::string> columns;

@@ -1,27 +1,44 @@
 #include "core/database/sqlite/modules/members/member_validation.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/members/member_id_numbering.h"
 #include "core/errors/errors.h"
 #include "core/utils/phone_number_utils.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::members {
 
 namespace {
 
-bool isFieldNumber(const std::string& text) {
-    static const std::regex pattern(R"(^[+-]?(NaN|Infinity|(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)$)");
-    return std::regex_match(text, pattern);
+// A sign or none, then NaN, Infinity or a decimal with an optional exponent ("1.", ".5", "2e-3").
+bool isFieldNumber(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (text == "NaN" || text == "Infinity") return true;
+    std::size_t i = 0;
+    const auto digitRun = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text_shape::isAsciiDigit(text[i])) ++i;
+        return i - start;
+    };
+    const std::size_t whole = digitRun();
+    std::size_t fraction = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        fraction = digitRun();
+    }
+    if (whole == 0 && fraction == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digitRun() == 0) return false;
+    }
+    return i == text.size();
 }
 
-bool isFieldEmail(const std::string& text) {
-    static const std::regex pattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
-    return std::regex_match(text, pattern);
-}
+bool isFieldEmail(std::string_view text) { return text_shape::isEmailShape(text); }
 
 bool isUniqueField(const sqlite::Row& field) {
     const Json validation = jsonObject(field.value("validation_json", Json(nullptr)));
