@@ -184,7 +184,8 @@ std::optional<fs::path> LocalCoverStorage::localCoverPathFromValue(const std::op
         if (!file || !fs::is_regular_file(*file, error)) return std::nullopt;
         const std::string relative = file->lexically_relative(base).generic_string();
         if (startsWith(relative, "cover/")) return migrateLegacyCoverFile(base, relative);
-        return file;
+        // Only the covers folder: the database, keys and logs beside it are no cover.
+        return startsWith(relative, "covers/") ? file : std::nullopt;
     }
     if (startsWith(text, "cover/")) return migrateLegacyCoverFile(base, text);
     if (startsWith(text, "covers/")) {
