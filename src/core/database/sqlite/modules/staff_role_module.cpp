@@ -192,11 +192,12 @@ sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohm
         const auto stored = roleById(db, id, tenant);
         if (!stored) throw StateError("Staff role not found.");
         if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be changed.");
-        // The role after the update (an update also switches it on) holds only the editor's rights.
-        const bool keepsKeys = !permissionsText(payload);
-        StoreAccess::requireHoldsAll(_database,
-                                     StaffAccountRows::decodePermissions(keepsKeys ? stored->value("permissions", Json())
-                                                                                   : payload.value("permissions", Json())));
+        // Changing a role (its keys, its name or its active flag) is for someone who holds every key
+        // it has now, as deleting it is; the keys it gets must be the editor's too.
+        StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(stored->value("permissions", Json())));
+        if (permissionsText(payload)) {
+            StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(payload.value("permissions", Json())));
+        }
         const std::string now = values::nowIso();
 
         // Only the columns below are ever written; a null payload value keeps the stored one.
