@@ -45,7 +45,8 @@ bool isEmailShape(std::string_view text, std::string_view forbidden) {
     const auto at = text.find('@');
     if (at == std::string_view::npos || at == 0 || text.find('@', at + 1) != std::string_view::npos) return false;
     for (const char c : text) {
-        if (isRegexSpace(c) || forbidden.find(c) != std::string_view::npos) return false;
+        const auto byte = static_cast<unsigned char>(c);
+        if (isRegexSpace(c) || byte < 0x20 || byte == 0x7f || forbidden.find(c) != std::string_view::npos) return false;
     }
     const std::string_view domain = text.substr(at + 1);
     // A dot with at least one character on each side.

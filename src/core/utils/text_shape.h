@@ -20,8 +20,8 @@ bool isIsoDateShape(std::string_view text);
 bool isHexColor(std::string_view text);
 // Letters, digits and underscores, at least one.
 bool isWordKey(std::string_view text);
-// local@domain.tld: exactly one "@", something before it, a dot inside the domain, no white space
-// and none of `forbidden`.
+// local@domain.tld: exactly one "@", something before it, a dot inside the domain, no white space,
+// no control character and none of `forbidden`.
 bool isEmailShape(std::string_view text, std::string_view forbidden = {});
 // Every run of at least `minRun` characters from `blanks` replaced by one space.
 std::string collapseBlanks(std::string_view text, std::string_view blanks = " \t\n\r\f\v", std::size_t minRun = 1);

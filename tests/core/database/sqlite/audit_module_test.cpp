@@ -348,8 +348,9 @@ TEST_F(AuditModuleTest, RecordsTheSignedInActorAndReadsItBack) {
 }
 
 TEST_F(AuditModuleTest, DeletingNeedsTheAuditDeletePermission) {
-    audit().recordAudit({"w1", "widget", "CREATE", "org", {}, {}, Json{{"name", "One"}}, {}});
-    const auto id = audit().getAuditLogRows("w1", "widget").at(0)["id"].get<std::string>();
+    // An entry of library lib-1, which the staff below reach.
+    audit().recordAudit({"lib-1", "library", "CREATE", "org", {}, {}, Json{{"name", "One"}}, {}});
+    const auto id = audit().getAuditLogRows("lib-1", "library").at(0)["id"].get<std::string>();
 
     struct Case {
         std::string name;

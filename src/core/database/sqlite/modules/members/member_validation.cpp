@@ -50,6 +50,17 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
     const std::string key = textAt(field, "field_key").value_or("");
     const std::string label = textAt(field, "label").value_or(key);
     const std::string type = textAt(field, "input_type").value_or("text");
+    // The cap comes before any other work on the text (a pasted spreadsheet cell can be 32,767).
+    if (value.is_string()) {
+        const std::size_t cap = type == "email"      ? text_shape::kMaxEmailLength
+                                : type == "multiline" || type == "textarea" ? text_shape::kMaxLongTextLength
+                                                     : text_shape::kMaxNameLength;
+        if (text_shape::longerThan(value.get_ref<const std::string&>(), cap)) {
+            throw StateError(label + " cannot exceed " + (cap == text_shape::kMaxLongTextLength ? std::string("20,000")
+                                                                                               : std::to_string(cap)) +
+                             " characters.");
+        }
+    }
     const std::string shown = trim(display(value));
     const bool blank = shown.empty();
 
