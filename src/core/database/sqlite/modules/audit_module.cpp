@@ -53,7 +53,14 @@ bool removeSecrets(Json& value);
 bool removeSecretsFromText(Json& value) {
     const auto& text = value.get_ref<const std::string&>();
     const auto start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || (text[start] != '{' && text[start] != '[')) return false;
+    if (start == std::string::npos || (text[start] != '{' && text[start] != '[')) {
+        // Credentials written into an address ("https://gw.example/send?pass=...").
+        if (text.find('=') == std::string::npos) return false;
+        std::string redacted = redactSecretParameters(text);
+        if (redacted == text) return false;
+        value = std::move(redacted);
+        return true;
+    }
     Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !removeSecrets(parsed)) return false;
     value = parsed.dump();
