@@ -106,6 +106,15 @@ std::string fileExtensionOf(std::string_view text) {
     return {};
 }
 
+std::string echoedValue(std::string_view value, std::size_t maxCharacters) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;
+        if (characters++ == maxCharacters) return std::string(value.substr(0, i)) + "...";
+    }
+    return std::string(value);
+}
+
 bool longerThan(std::string_view text, std::size_t maxCharacters) {
     if (text.size() <= maxCharacters) return false;
     std::size_t characters = 0;

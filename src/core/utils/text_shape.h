@@ -33,6 +33,10 @@ bool containsAsciiNoCase(std::string_view text, std::string_view needle);
 // digits. Empty when there is none.
 std::string fileExtensionOf(std::string_view text);
 
+// A value as a message may echo it: at most `maxCharacters` characters (never cut inside a
+// UTF-8 sequence), "..." marking a cut, so a megabyte of input never comes back to its sender.
+std::string echoedValue(std::string_view value, std::size_t maxCharacters = 80);
+
 // Length caps every service checks before any other work on a text it takes.
 inline constexpr std::size_t kMaxNameLength = 255;       // names, identifiers, keys, numbers
 inline constexpr std::size_t kMaxEmailLength = 320;

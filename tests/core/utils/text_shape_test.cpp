@@ -82,6 +82,9 @@ TEST(TextShape, LengthsCountCharactersAndBlanksCollapse) {
     std::string bengali;
     for (int i = 0; i < 200; ++i) bengali += "\xE0\xA6\x95";
     EXPECT_FALSE(text_shape::longerThan(bengali, 255));
+    EXPECT_EQ(text_shape::echoedValue(kHuge), std::string(80, 'a') + "...");
+    EXPECT_EQ(text_shape::echoedValue("short"), "short");
+    EXPECT_EQ(text_shape::echoedValue(bengali, 2), "\xE0\xA6\x95\xE0\xA6\x95...");
     EXPECT_EQ(text_shape::collapseBlanks("a \t b\n\nc"), "a b c");
     EXPECT_EQ(text_shape::collapseBlanks("a b  c\t\td", " \t", 2), "a b c d");
 }
