@@ -12,6 +12,7 @@
 #include "core/services/security_service.h"
 #include "core/services/staff_role_permission_catalog.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -43,6 +44,9 @@ const std::vector<std::string_view>& staffRoleTenantTables() {
 }
 
 constexpr const char* kStaffRoleRefused = "The current staff role cannot perform this action.";
+constexpr std::initializer_list<StoreAccess::TextCap> kStaffRoleTextCaps = {
+    {"name", "Role name", text_shape::kMaxNameLength},
+    {"description", "Role description", text_shape::kMaxLongTextLength}};
 
 std::string keysAsJson(const std::vector<std::string>& keys) { return Json(keys).dump(); }
 
@@ -132,6 +136,7 @@ void StaffRoleModule::ensureDefaultStaffRoleRows(std::string_view tenantId) {
 
 sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& payload) {
     _database.requireCurrentActorPermission("staff_roles.create");
+    StoreAccess::requireTextCaps(payload, kStaffRoleTextCaps);
     // A role hands out only rights its creator holds; a role nobody may change is an
     // administrator's to make.
     StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(payload.value("permissions", Json())));
@@ -185,6 +190,7 @@ sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& pa
 
 sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohmann::ordered_json& payload) {
     _database.requireCurrentActorPermission("staff_roles.update");
+    StoreAccess::requireTextCaps(payload, kStaffRoleTextCaps);
     sqlite::Row updated;
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
