@@ -6,9 +6,9 @@ namespace shelvora {
 
 namespace {
 
-bool isControl(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f; }
+bool isSearchControl(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f; }
 
-bool isSeparator(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSearchSeparator(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
@@ -20,11 +20,11 @@ std::string boundedSearchText(std::string_view text) {
     bool inWord = false;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isControl(byte)) continue;
+        if (isSearchControl(byte)) continue;
         const bool startsCharacter = (byte & 0xC0) != 0x80;
         if (startsCharacter) {
             if (characters == kMaxSearchCharacters) break;
-            if (isSeparator(byte)) {
+            if (isSearchSeparator(byte)) {
                 inWord = false;
             } else if (!inWord) {
                 if (words == kMaxSearchWords) break;

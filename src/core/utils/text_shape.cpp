@@ -6,9 +6,9 @@ namespace shelvora::text_shape {
 
 namespace {
 
-bool isRegexSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isShapeSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char shapeLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ bool isEmailShape(std::string_view text, std::string_view forbidden) {
     if (at == std::string_view::npos || at == 0 || text.find('@', at + 1) != std::string_view::npos) return false;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isRegexSpace(c) || byte < 0x20 || byte == 0x7f || forbidden.find(c) != std::string_view::npos) return false;
+        if (isShapeSpace(c) || byte < 0x20 || byte == 0x7f || forbidden.find(c) != std::string_view::npos) return false;
     }
     const std::string_view domain = text.substr(at + 1);
     // A dot with at least one character on each side.
@@ -77,14 +77,14 @@ std::string collapseBlanks(std::string_view text, std::string_view blanks, std::
 bool containsAsciiNoCase(std::string_view text, std::string_view needle) {
     if (needle.empty()) return true;
     const auto found = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                                   [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
+                                   [](char a, char b) { return shapeLowerAscii(a) == shapeLowerAscii(b); });
     return found != text.end();
 }
 
 std::string fileExtensionOf(std::string_view text) {
     const auto lowered = [](std::string_view part) {
         std::string result(part);
-        for (char& c : result) c = lowerAscii(c);
+        for (char& c : result) c = shapeLowerAscii(c);
         return result;
     };
     const auto alnumRun = [&](std::size_t from) {
