@@ -44,7 +44,7 @@ const std::vector<std::string_view>& staffRoleTenantTables() {
 }
 
 constexpr const char* kStaffRoleRefused = "The current staff role cannot perform this action.";
-constexpr std::initializer_list<StoreAccess::TextCap> kStaffRoleTextCaps = {
+const std::initializer_list<StoreAccess::TextCap> kStaffRoleTextCaps = {
     {"name", "Role name", text_shape::kMaxNameLength},
     {"description", "Role description", text_shape::kMaxLongTextLength}};
 

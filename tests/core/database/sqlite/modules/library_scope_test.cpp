@@ -58,11 +58,12 @@ TEST_F(LibraryScopeTest, AuditEntriesStayInsideTheActorsLibraries) {
     };
     for (const auto& c : cases) {
         const auto rows = store().audit().getAuditLogRows(c.id, c.type, std::string("org-2"));
-        EXPECT_EQ(rows.size(), c.reachable ? 1u : 0u) << c.name;
-        const std::string entry = entryOf(c.id);
-        const std::string outcome = refusal([&] { store().audit().deleteAuditLogRow(entry); });
+        EXPECT_EQ(rows.empty(), !c.reachable) << c.name;
+        const auto before = countOf("SELECT COUNT(*) FROM audit_logs WHERE auditable_id = ?", {c.id});
+        const std::string outcome = refusal([&] { store().audit().deleteAuditLogRow(entryOf(c.id)); });
         EXPECT_EQ(outcome == "(no error)", c.reachable) << c.name << ": " << outcome;
-        EXPECT_EQ(entryOf(c.id) == "(null)", c.reachable) << c.name;
+        EXPECT_EQ(countOf("SELECT COUNT(*) FROM audit_logs WHERE auditable_id = ?", {c.id}), before - (c.reachable ? 1 : 0))
+            << c.name;
     }
 }
 

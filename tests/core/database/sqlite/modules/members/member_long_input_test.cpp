@@ -47,7 +47,7 @@ TEST_F(MemberLongInputTest, MemberFieldsAreRefusedByTheirCapsBeforeAnyOtherWork)
         EXPECT_EQ(outcome([&] { create(memberPayload("Ada", email)); }),
                   overCap ? "Email cannot exceed 320 characters." : "Enter a valid email address.")
             << input.name;
-        const std::string nameOutcome = outcome([&] { create(memberPayload(input.text, "ada@example.org")); });
+        const std::string nameOutcome = outcome([&] { create(memberPayload(input.text, "ada@example.org", "L-1")); });
         if (overCap) {
             EXPECT_EQ(nameOutcome, "Full Name cannot exceed 255 characters.") << input.name;
         } else {
