@@ -41,13 +41,17 @@ protected:
 };
 
 TEST_F(MemberLongInputTest, MemberFieldsAreRefusedByTheirCapsBeforeAnyOtherWork) {
+    int member = 0;
     for (const auto& input : longInputs()) {
+        ++member;
         const bool overCap = input.text.size() > 320;
         const std::string email = input.text + "@example.org";
         EXPECT_EQ(outcome([&] { create(memberPayload("Ada", email)); }),
                   overCap ? "Email cannot exceed 320 characters." : "Enter a valid email address.")
             << input.name;
-        const std::string nameOutcome = outcome([&] { create(memberPayload(input.text, "ada@example.org", "L-1")); });
+        const std::string nameOutcome = outcome([&] {
+            create(memberPayload(input.text, "ada" + std::to_string(member) + "@example.org", "L-" + std::to_string(member)));
+        });
         if (overCap) {
             EXPECT_EQ(nameOutcome, "Full Name cannot exceed 255 characters.") << input.name;
         } else {
