@@ -278,8 +278,9 @@ TEST_F(SqliteMemberServiceTest, APictureIsStoredThenTheOldOneRemoved) {
     std::ofstream(empty, std::ios::binary).flush();
     EXPECT_EQ(refusal([&] { pictures.updateMemberProfileImage(ada.id, empty.string()); }),
               SqliteMemberService::kImageNotSaved);
-    EXPECT_THROW(pictures.updateMemberProfileImage(ada.id, (pictureFolder.root / "missing.png").string()),
-                 std::filesystem::filesystem_error);
+    // A missing file reads as the same sentence, not as the file system's message.
+    EXPECT_EQ(refusal([&] { pictures.updateMemberProfileImage(ada.id, (pictureFolder.root / "missing.png").string()); }),
+              SqliteMemberService::kImageNotSaved);
 
     EXPECT_TRUE(pictures.resetMemberPasswordToDefault(ada.id).mustChangePassword);
 }
