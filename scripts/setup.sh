@@ -16,7 +16,7 @@ PACKAGES=(
   qt6-image-formats-plugins qt6-l10n-tools qt6-tools-dev-tools qtkeychain-qt6-dev libgl-dev
   libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libicu-dev libzip-dev libexpat1-dev
-  libpugixml-dev libzint-dev libzxing-dev
+  libpugixml-dev libzint-dev libzxing-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps xdotool imagemagick poppler-utils python3-aiosmtpd
   fonts-inter fonts-noto-core fonts-freefont-ttf iso-flags-png-320x240

@@ -226,7 +226,7 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
         std::optional<std::vector<std::string>> permissions;
         if (!actor.hasFullAccess) permissions = actor.permissions;
         SqliteDatabase::instance().setCurrentActorContext(actor.hasFullAccess, actor.libraryIds, actor.userId,
-                                                          std::move(permissions));
+                                                          std::move(permissions), actor.tenantId);
     };
     d.clearLocalCredentials = [credentials] { LoginCredentialVault(*credentials).clearLocalCredentials(); };
     d.acknowledgeRestoredSession = [pendingRestore] { pendingRestore->acknowledgeRestoredSession(); };

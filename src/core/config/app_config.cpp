@@ -189,6 +189,12 @@ bool AppConfig::isAdministrator(const State& state) {
     return role == "admin" || role == "owner" || role == "system_admin";
 }
 
+SessionActor AppConfig::sessionActorOf(const State& state) {
+    SessionActor actor{state.sessionUserId, isAdministrator(state), state.sessionLibraryIds, state.sessionPermissions};
+    if (state.settings.mode == AppMode::Local && state.sessionUserId) actor.tenantId = state.settings.tenantId;
+    return actor;
+}
+
 bool AppConfig::isAdmin() const { return read([](const State& s) { return isAdministrator(s); }); }
 
 bool AppConfig::hasPermission(std::string_view key) const {
@@ -267,7 +273,17 @@ std::optional<ThemeMode> AppConfig::takePendingLoginThemeMode() {
 }
 
 void AppConfig::setTenantId(std::optional<std::string> id) {
-    update([&id](State& s) { s.settings.tenantId = std::move(id); });
+    SessionActor actor;
+    bool signedIn = false;
+    bool changed = false;
+    update([&](State& s) {
+        changed = s.settings.tenantId != id;
+        s.settings.tenantId = std::move(id);
+        signedIn = s.sessionUserId.has_value();
+        actor = sessionActorOf(s);
+    });
+    // The local store follows the session's organization.
+    if (signedIn && changed) _dependencies.setLocalActor(actor);
     notifyListeners();
     saveConfig();
 }
@@ -293,7 +309,7 @@ void AppConfig::setActiveLibraryId(std::optional<std::string> id) {
     update([&](State& s) {
         s.settings.activeLibraryId = std::move(id);
         applyActiveLibraryAccess(s);
-        actor = {s.sessionUserId, isAdministrator(s), s.sessionLibraryIds, s.sessionPermissions};
+        actor = sessionActorOf(s);
     });
     _dependencies.setLocalActor(actor);
     notifyListeners();
@@ -462,7 +478,7 @@ void AppConfig::setSessionUser(const SessionUserUpdate& user) {
         }
         s.sessionLibraryAccess = std::move(accesses);
         applyActiveLibraryAccess(s);
-        actor = {s.sessionUserId, isAdministrator(s), s.sessionLibraryIds, s.sessionPermissions};
+        actor = sessionActorOf(s);
     });
     // The local store acts for the same person with the same rights.
     _dependencies.setLocalActor(actor);

@@ -285,6 +285,7 @@ private:
         change(_state);
     }
 
+    static SessionActor sessionActorOf(const State& state);
     static bool isAdministrator(const State& state);
     static void applyActiveLibraryAccess(State& state);
     BackendSettings backendSettings() const;

@@ -118,6 +118,9 @@ struct SessionActor {
     bool hasFullAccess = false;
     std::vector<std::string> libraryIds;
     std::vector<std::string> permissions;
+    // Local mode: the signed-in organization, which the local store takes for every operation in
+    // place of any id a request names.
+    std::optional<std::string> tenantId;
 
     bool operator==(const SessionActor&) const = default;
 };

@@ -1,8 +1,13 @@
 #include "core/services/backup_configuration.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <random>
 #include <system_error>
 
 #include "core/errors/errors.h"
@@ -31,16 +36,25 @@ bool backupPathWithin(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
+// Writes and removes a new file of a name of its own: never opens a file already there, nor one
+// reached through a link planted in the folder.
 void proveBackupFolderWritable(const fs::path& folder) {
-    const fs::path probe = folder / ".shelvora-write-test";
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        out << "ok";
-        out.flush();
-        if (!out) throw StateError(BackupMessages::kNotWritable);
+    static std::atomic<unsigned> sequence{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const fs::path probe = folder / (".shelvora-write-test-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(sequence++) + "-" + std::to_string(random()));
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) throw StateError(BackupMessages::kNotWritable);
+        const bool written = ::write(fd, "ok", 2) == 2;
+        const bool closed = ::close(fd) == 0;
+        std::error_code error;
+        const bool removed = fs::remove(probe, error) && !error;
+        if (!written || !closed || !removed) throw StateError(BackupMessages::kNotWritable);
+        return;
     }
-    std::error_code error;
-    if (!fs::remove(probe, error) || error) throw StateError(BackupMessages::kNotWritable);
+    throw StateError(BackupMessages::kNotWritable);
 }
 
 }  // namespace
@@ -61,9 +75,9 @@ bool isSystemRootFolder(const fs::path& folder) {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         if (normal == backupComparablePath(fs::path(home))) return true;
     }
-    const std::string text = normal.generic_string();
+    if (backupPathWithin(normal, fs::path("/run/media"))) return false;
     for (const std::string_view system : kSystemFolders) {
-        if (text == system) return true;
+        if (backupPathWithin(normal, fs::path(system))) return true;
     }
     return false;
 }

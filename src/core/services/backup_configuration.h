@@ -66,8 +66,8 @@ inline constexpr const char* kInterrupted = "Backup was interrupted.";
 inline constexpr const char* kRunFailed = "Backup failed. Please check the location and available storage.";
 }  // namespace BackupMessages
 
-// A file-system root or a top-level system folder ("/", "/etc", "/usr", ...); their subfolders
-// are not.
+// A file-system root, the home folder itself, or a system folder ("/etc", "/usr", ...) or any
+// folder below one ("/etc/cron.d/x"). Removable drives mounted under "/run/media" are not.
 bool isSystemRootFolder(const std::filesystem::path& folder);
 
 // Checks a backup folder: an absolute path, not one of `protectedPaths` (the data folders and

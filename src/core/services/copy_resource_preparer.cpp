@@ -4,9 +4,9 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <set>
 #include <utility>
+#include <cctype>
 
 #include "core/api/secure_api_client.h"
 #include "core/models/model_value_readers.h"
@@ -14,6 +14,7 @@
 #include "core/utils/sha256_stream.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -58,11 +59,7 @@ std::string resourceExtensionOf(const Json& value) {
         text = model_values::textOf(value);
     }
     text = trim(text);
-    static const std::regex whole("^\\.?([A-Za-z0-9]{1,12})$");
-    static const std::regex tail("\\.([A-Za-z0-9]{1,12})(?:$|\\?)");
-    std::smatch match;
-    if (std::regex_match(text, match, whole) || std::regex_search(text, match, tail)) return toLowerAscii(match[1].str());
-    return "";
+    return text_shape::fileExtensionOf(text);
 }
 
 std::set<std::string> extensionSet(const Json& definition, const char* key) {
@@ -84,8 +81,8 @@ void validateResourceExtension(const Json& definition, const std::string& extens
 
 bool isReservedDeviceName(const std::string& fileName) {
     const std::string stem = toUpperAscii(fileName.substr(0, fileName.find('.')));
-    static const std::regex device("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$");
-    return std::regex_match(stem, device);
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+    return stem.size() == 4 && (startsWith(stem, "COM") || startsWith(stem, "LPT")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 // A stored path must name one file directly inside the library's storage folder.
@@ -95,17 +92,21 @@ std::string validateStoredPath(const std::string& rawPath, const std::string& fo
     for (char& c : path) {
         if (c == '\\') c = '/';
     }
-    static const std::regex parent("(^|/)\\.\\.(/|$)");
-    static const std::regex drive("^[A-Za-z]:/");
-    bool bad = path.empty() || std::regex_search(path, parent) || std::regex_search(path, drive);
+    const auto segments = split(path, '/');
+    const bool parent = std::find(segments.begin(), segments.end(), "..") != segments.end();
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && path[2] == '/';
+    bool bad = path.empty() || path.size() > 4096 || parent || drive;
     for (const unsigned char c : path) bad = bad || c < 32;
     if (bad) throw CopyResourceError(kStoredPathInvalid);
     const std::string prefix = (cloud ? tenantId : std::string("Local")) + "/Collections/" + folder + "/";
     if (path.front() == '/') path.erase(0, 1);
     if (!startsWith(path, prefix)) throw CopyResourceError(kStoredPathInvalid);
     const std::string fileName = path.substr(prefix.size());
-    static const std::regex fileNamePattern("^[A-Za-z0-9][A-Za-z0-9._-]{0,254}$");
-    if (!std::regex_match(fileName, fileNamePattern) || isReservedDeviceName(fileName)) {
+    const bool nameValid = !fileName.empty() && fileName.size() <= 255 && text_shape::isAsciiAlnum(fileName[0]) &&
+                           std::all_of(fileName.begin(), fileName.end(), [](char c) {
+                               return text_shape::isAsciiAlnum(c) || c == '.' || c == '_' || c == '-';
+                           });
+    if (!nameValid || isReservedDeviceName(fileName)) {
         throw CopyResourceError(kStoredPathInvalid);
     }
     return rawPath;
@@ -149,8 +150,9 @@ std::string microsecondsNow() {
 }
 
 bool isValidTenant(const std::string& tenantId) {
-    static const std::regex pattern("^[A-Za-z0-9_-]{1,128}$");
-    return std::regex_match(tenantId, pattern);
+    return !tenantId.empty() && tenantId.size() <= 128 && std::all_of(tenantId.begin(), tenantId.end(), [](char c) {
+               return text_shape::isAsciiAlnum(c) || c == '_' || c == '-';
+           });
 }
 
 struct PlanInputs {

@@ -161,7 +161,7 @@ std::size_t secretParameterEnd(std::string_view text, std::size_t at) {
     std::size_t equals = at;
     while (equals < limit && isParameterNameChar(text[equals])) ++equals;
     if (equals == at || equals >= text.size() || text[equals] != '=') return kNoMatch;
-    if (!isSecretMemberName(text.substr(at, equals - at))) return kNoMatch;
+    if (!isSecretParameterName(text.substr(at, equals - at))) return kNoMatch;
     return credentialEnd(text, equals + 1, isParameterValueChar, false);
 }
 
@@ -186,6 +186,30 @@ bool isSecretMemberName(std::string_view name) {
         if (lower.find(word) != std::string::npos) return true;
     }
     return false;
+}
+
+bool isSecretParameterName(std::string_view name) {
+    if (isSecretMemberName(name)) return true;
+    const std::string lower = toLowerAscii(name);
+    return lower.find("pass") != std::string::npos || lower.find("key") != std::string::npos;
+}
+
+std::string redactSecretParameters(std::string_view text) {
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = secretParameterEnd(text, at);
+        if (end == kNoMatch) {
+            ++at;
+            continue;
+        }
+        const std::size_t equals = text.find('=', at);
+        out.append(text.substr(copied, equals + 1 - copied));
+        out += kRedacted;
+        at = copied = end;
+    }
+    out.append(text.substr(copied));
+    return out;
 }
 
 bool isPasswordHashValue(std::string_view value) { return value.starts_with(kPasswordHashPrefix); }

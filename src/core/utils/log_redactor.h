@@ -14,7 +14,7 @@ inline constexpr std::string_view kPasswordHashPrefix = "bv_pwd_v1:";
 //   string, a number, a literal, an object or an array;
 // - Authorization, X-Api-Key and X-Signature headers with their value (and scheme, such as
 //   Bearer or Basic), and Bearer tokens on their own, in any letter case;
-// - name=value pairs of URLs and form bodies whose name marks a secret.
+// - name=value pairs of URLs and form bodies whose name marks a secret (isSecretParameterName).
 // A value cut off by the end of the message is masked up to that end. One pass over the message,
 // with no backtracking, so any length is safe.
 std::string redactLogMessage(std::string_view message);
@@ -22,6 +22,14 @@ std::string redactLogMessage(std::string_view message);
 // True for a member name that must never be written in the clear: it contains password, secret,
 // token, apikey, api_key, otp or authorization, in any letter case. Audit values use it too.
 bool isSecretMemberName(std::string_view name);
+
+// True for a URL query or form parameter whose value is a credential: a secret member name, or
+// one holding pass or key ("pass", "apiKey", "passwd").
+bool isSecretParameterName(std::string_view name);
+
+// The text with the values of secret URL query and form parameters masked ("?user=ana&pass=..."
+// becomes "?user=ana&pass=[REDACTED]"); audit values keep no credential written into an address.
+std::string redactSecretParameters(std::string_view text);
 
 // True for a stored password hash, which is never logged or kept in audit values.
 bool isPasswordHashValue(std::string_view value);

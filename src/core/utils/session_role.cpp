@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <regex>
 #include <vector>
 
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -82,8 +82,12 @@ std::string displaySessionRole(std::optional<std::string_view> role) {
   if (text.empty()) return "";
   // Keys, paths and addresses sometimes end up in the role field; they are not role names.
   if (text.find_first_of(".:/") != std::string_view::npos) return "";
-  static const std::regex uuid("^[0-9a-fA-F]{8}-[0-9a-fA-F-]{27,}$");
-  if (std::regex_match(text.begin(), text.end(), uuid)) return "";
+  // Identifiers: eight hexadecimal digits, a dash, then 27 or more of hexadecimal digits and dashes.
+  const auto isHex = [](char c) { return text_shape::isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  if (text.size() >= 36 && text[8] == '-' && std::all_of(text.begin(), text.begin() + 8, isHex) &&
+      std::all_of(text.begin() + 9, text.end(), [&](char c) { return isHex(c) || c == '-'; })) {
+    return "";
+  }
 
   if (std::any_of(text.begin(), text.end(), isDash) && text.find(' ') == std::string_view::npos) {
     auto parts = splitAtRuns(text, isDash);

@@ -132,6 +132,19 @@ TEST_F(AppConfigTest, ActiveLibraryGivesStaffTheRoleAndPermissionsOfThatLibrary)
     EXPECT_EQ(_fakes.actors.size(), 5u);  // the sign-in and four library changes
 }
 
+TEST_F(AppConfigTest, TheSignedInOrganizationReachesTheLocalStore) {
+    auto config = make();
+    config->setTenantId("org-1");
+    EXPECT_TRUE(_fakes.actors.empty()) << "nobody signed in yet";
+    config->setSessionUser({.userId = "u-1"});
+    EXPECT_EQ(_fakes.actors.back().tenantId, "org-1");
+    config->setTenantId("org-2");
+    EXPECT_EQ(_fakes.actors.back().tenantId, "org-2");
+    const auto calls = _fakes.actors.size();
+    config->setTenantId("org-2");
+    EXPECT_EQ(_fakes.actors.size(), calls) << "an unchanged organization changes nothing";
+}
+
 TEST_F(AppConfigTest, AnAdministratorKeepsFullAccessInEveryLibrary) {
     auto config = make();
     config->setSessionUser({

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,13 +70,19 @@ TEST(BackupConfiguration, FolderValidation) {
         EXPECT_EQ(message, c.message) << c.name;
         if (c.message.empty()) {
             EXPECT_TRUE(fs::is_directory(c.folder)) << c.name;
-            EXPECT_FALSE(fs::exists(fs::path(c.folder) / ".shelvora-write-test")) << c.name;
+            for (const auto& entry : fs::directory_iterator(c.folder)) {
+                EXPECT_NE(entry.path().filename().string().rfind(".shelvora-write-test", 0), 0u) << c.name;
+            }
         }
     }
 
-    EXPECT_TRUE(isSystemRootFolder("/"));
-    EXPECT_TRUE(isSystemRootFolder("/usr/"));
-    EXPECT_FALSE(isSystemRootFolder("/usr/local/backups"));
+    // System folders and everything below them; removable drives and home folders are fine.
+    for (const auto& [folder, system] : std::vector<std::pair<std::string, bool>>{
+             {"/", true}, {"/usr/", true}, {"/usr/local/backups", true}, {"/etc/cron.d/x", true},
+             {"/var/lib/x", true}, {"/run/user/1000", true}, {"/run/media/ana/USB/Backups", false},
+             {"/home/ana/Backups", false}, {"/etcetera/Backups", false}}) {
+        EXPECT_EQ(isSystemRootFolder(folder), system) << folder;
+    }
 
     const fs::path readOnly = temp.path() / "readonly";
     fs::create_directories(readOnly);
@@ -83,6 +91,26 @@ TEST(BackupConfiguration, FolderValidation) {
         EXPECT_EQ(refusal([&] { validateBackupDestination(readOnly.string(), guarded); }), BackupMessages::kNotWritable);
     }
     fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+TEST(BackupConfiguration, TheWriteProbeNeverWritesThroughALinkInTheFolder) {
+    testing::TemporaryDirectory temp;
+    const fs::path victim = temp.path() / "victim.txt";
+    {
+        std::ofstream(victim) << "a user's document";
+    }
+    const fs::path folder = temp.path() / "Backups";
+    fs::create_directories(folder);
+    // Links planted under the old probe name and under likely new ones.
+    fs::create_symlink(victim, folder / ".shelvora-write-test");
+    for (int i = 0; i < 4; ++i) {
+        fs::create_symlink(victim, folder / (".shelvora-write-test-" + std::to_string(::getpid()) + "-" + std::to_string(i)));
+    }
+    EXPECT_EQ(validateBackupDestination(folder.string(), {}), fs::weakly_canonical(folder));
+    std::ifstream in(victim);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "a user's document");
+    EXPECT_TRUE(fs::is_symlink(folder / ".shelvora-write-test"));
 }
 
 TEST(BackupConfiguration, RangesAreCheckedBeforeTheFolder) {

@@ -66,6 +66,8 @@ TEST(LogRedactor, MasksHeadersInAnyCaseUrlAndFormSecretsAndWholeSecretMembers) {
         {"/verify?token=&user=1", "/verify?token=&user=1"},
         {"grant_type=password&username=ana", "grant_type=password&username=ana"},
         {"passwordless sign-in", "passwordless sign-in"},
+        {"POST https://sms.example/send?user=ana&pass=s3cret&apiKey=k9&to=1",
+         "POST https://sms.example/send?user=ana&[REDACTED]&[REDACTED]&to=1"},
         // Secret members hold arrays, objects and nested text as a whole.
         {R"({"tokens":["a","b"],"n":1})", R"({[REDACTED],"n":1})"},
         {R"({"Secret":{"k":"v}","inner":{"x":[1,{"y":2}]}},"n":1})", R"({[REDACTED],"n":1})"},

@@ -17,6 +17,9 @@ enum class SystemFlow {
     SignIn,
     // Resetting a forgotten password after a one-time code was confirmed.
     PasswordReset,
+    // The background pass that sends the notifications queued by a change (a loan, a new member,
+    // a dashboard visit); a manual pass needs a notification key.
+    NotificationDispatch,
 };
 
 // Marks the current thread as running one trusted flow on one store, for the scope's lifetime.

@@ -3,9 +3,10 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <system_error>
+#include <algorithm>
+#include <cctype>
 
 #include "core/api/http_client.h"
 #include "core/printing/account_document/account_document_metadata.h"
@@ -13,6 +14,7 @@
 #include "core/utils/base64.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::account_document {
 namespace {
@@ -145,10 +147,13 @@ std::optional<std::string> resolveAccountDocumentImage(std::string_view referenc
     if (reference.empty()) return std::nullopt;
     if (startsWith(reference, "data:image/")) return dataUri(reference, source.maxBytes);
 
-    static const std::regex withScheme("^([A-Za-z][A-Za-z0-9+.-]*):");
-    std::smatch scheme;
-    const std::string name =
-        std::regex_search(reference, scheme, withScheme) ? toLowerAscii(scheme[1].str()) : std::string();
+    // The scheme: a letter, then letters, digits, "+", "." or "-", then ":".
+    const auto schemeEnd = std::find_if(reference.begin(), reference.end(), [](char c) {
+        return !(text_shape::isAsciiAlnum(c) || c == '+' || c == '.' || c == '-');
+    });
+    const bool hasScheme = !reference.empty() && std::isalpha(static_cast<unsigned char>(reference[0])) &&
+                           schemeEnd != reference.end() && *schemeEnd == ':';
+    const std::string name = hasScheme ? toLowerAscii(std::string(reference.begin(), schemeEnd)) : std::string();
     if (name == "file") {
         const Url url = parse(reference);
         const auto path = url ? part(url, CURLUPART_PATH, CURLU_URLDECODE) : std::nullopt;

@@ -1,10 +1,10 @@
 #include "core/printing/account_document/account_document_metadata.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::account_document {
 namespace {
@@ -161,17 +161,19 @@ std::string buildAccountDocumentOrganizationContact(const Json& settings) {
 }
 
 std::string normalizeAccountDocumentPhone(std::string_view text) {
-    static const std::regex blanks("[ \\t]{2,}");
-    std::string phone = trim(std::regex_replace(std::string(text), blanks, " "));
-    static const std::regex leadingCodes("^(?:\\+\\d{1,3}\\s*){2,}");
-    std::smatch run;
-    if (!std::regex_search(phone, run, leadingCodes)) return phone;
-    static const std::regex code("\\+(\\d{1,3})\\s*");
-    const std::string prefix = run.str(0);
-    std::vector<std::pair<std::string, size_t>> codes;  // digits and length with the space after it
-    for (std::sregex_iterator it(prefix.begin(), prefix.end(), code), end; it != end; ++it) {
-        codes.emplace_back((*it)[1].str(), static_cast<size_t>(it->length()));
+    std::string phone = trim(text_shape::collapseBlanks(text, " \t", 2));
+    // The leading "+code" runs (1 to 3 digits each, white space after): digits and length with the space.
+    std::vector<std::pair<std::string, size_t>> codes;
+    for (size_t at = 0; at < phone.size() && phone[at] == '+';) {
+        size_t end = at + 1;
+        while (end < phone.size() && end - at <= 3 && text_shape::isAsciiDigit(phone[end])) ++end;
+        if (end == at + 1) break;
+        const std::string digits = phone.substr(at + 1, end - at - 1);
+        while (end < phone.size() && isAsciiSpace(phone[end])) ++end;
+        codes.emplace_back(digits, end - at);
+        at = end;
     }
+    if (codes.size() < 2) return phone;
     size_t first = 0;
     size_t cut = 0;
     while (codes.size() - first >= 2 && codes[first].first == codes[first + 1].first) {
@@ -184,10 +186,28 @@ std::string normalizeAccountDocumentPhone(std::string_view text) {
 std::string normalizeAccountDocumentAddress(std::string_view text) {
     // A stop after a letter or digit, then "+" between optional white space, then a letter or digit
     // (any script: any byte of a multi-byte character counts).
-    static const std::regex plusAfterStop("([0-9A-Za-z\\x80-\\xff]\\.)\\s*\\+\\s*(?=[0-9A-Za-z\\x80-\\xff])");
-    std::string address = std::regex_replace(std::string(text), plusAfterStop, "$1 ");
-    static const std::regex blanks("[ \\t]{2,}");
-    return trim(std::regex_replace(address, blanks, " "));
+    const auto isWordByte = [](char c) { return text_shape::isAsciiAlnum(c) || static_cast<unsigned char>(c) >= 0x80; };
+    std::string address;
+    address.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (isWordByte(text[i]) && i + 1 < text.size() && text[i + 1] == '.') {
+            size_t plus = i + 2;
+            while (plus < text.size() && isAsciiSpace(text[plus])) ++plus;
+            if (plus < text.size() && text[plus] == '+') {
+                size_t next = plus + 1;
+                while (next < text.size() && isAsciiSpace(text[next])) ++next;
+                if (next < text.size() && isWordByte(text[next])) {
+                    address += text[i];
+                    address += ". ";
+                    i = next;
+                    continue;
+                }
+            }
+        }
+        address += text[i++];
+    }
+    return trim(text_shape::collapseBlanks(address, " \t", 2));
 }
 
 OrganizationHeader buildAccountDocumentOrganizationHeader(const Json& document, const Json& settings,

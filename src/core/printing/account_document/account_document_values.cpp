@@ -5,10 +5,10 @@
 
 #include <cmath>
 #include <memory>
-#include <regex>
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::account_document {
 namespace {
@@ -51,9 +51,8 @@ long long minorUnits(const Json& value) {
         return std::isfinite(number) ? static_cast<long long>(std::trunc(number)) : 0;
     }
     if (value.is_string()) {
-        static const std::regex whole("^\\s*[-+]?[0-9]{1,18}\\s*$");
-        const std::string text = value.get<std::string>();
-        return std::regex_match(text, whole) ? std::stoll(trim(text)) : 0;
+        const std::string text = trim(value.get<std::string>());
+        return text_shape::isSignedDigits(text, 18) ? std::stoll(text) : 0;
     }
     return 0;
 }
@@ -76,9 +75,8 @@ std::string formatMinor(const Json& value, std::string_view currencyCode, std::s
 }
 
 QColor primaryColour(const Json& settings) {
-    static const std::regex shape("^#[0-9a-fA-F]{6}$");
     const std::string colour = trim(documentValueText(settings, "primary_color"));
-    if (std::regex_match(colour, shape)) return QColor(QString::fromStdString(colour));
+    if (text_shape::isHexColor(colour)) return QColor(QString::fromStdString(colour));
     return QColor(8, 127, 114);
 }
 
@@ -89,8 +87,7 @@ QColor statusColour(std::string_view state) {
 }
 
 std::string itemTableDescription(std::string_view description) {
-    static const std::regex spaces("\\s+");
-    const QString collapsed = QString::fromStdString(trim(std::regex_replace(std::string(description), spaces, " ")));
+    const QString collapsed = QString::fromStdString(trim(text_shape::collapseBlanks(description)));
     // Lengths count UTF-16 code units, as the layout's text does.
     if (collapsed.size() <= 180) return collapsed.toStdString();
     return collapsed.left(177).toStdString() + "...";

@@ -22,6 +22,7 @@
 #include "features/audit/domain/audit_actor_image.h"
 #include "features/audit/domain/audit_actor_text.h"
 #include "features/audit/presentation/audit_dialog_parts.h"
+#include "core/utils/guarded_files.h"
 
 namespace shelvora {
 
@@ -139,7 +140,12 @@ ActorProfileDialog::ActorProfileDialog(const AuditActor& actor, const std::vecto
 
     const ActorImageSource source = resolveActorImage(actor.profileImage, pictureFolders);
     if (source.kind == ActorImageSource::Kind::File) {
-        setPicture(QPixmap(QString::fromStdString(source.location)));
+        // A regular file only, read up to the picture cap (a FIFO or device would block or never end).
+        const auto bytes = guarded_files::readRegularFile(source.location, RemoteImageBytes::kMaxBytes).bytes;
+        QPixmap picture;
+        if (bytes && picture.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<uint>(bytes->size()))) {
+            setPicture(picture);
+        }
     } else if (source.kind == ActorImageSource::Kind::Web) {
         runInBackground(
             this, [url = source.location] { return RemoteImageBytes::shared().fetch(url).value_or(std::string()); },

@@ -1,8 +1,8 @@
 #include "features/circulation_manager/domain/desk_queue_rules.h"
 
 #include <algorithm>
-#include <regex>
 #include <set>
+#include <re2/re2.h>
 
 #include "core/utils/text.h"
 #include "features/circulation_manager/domain/circulation_item_state.h"
@@ -273,12 +273,12 @@ EntryState entryState(const Json& entry, const std::string& mode) {
     std::string status = circulationRowText(entry, "activeStatus");
     if (status.empty()) status = circulationRowText(entry, "status");
     const std::string lowered = toLowerAscii(status);
-    static const std::regex refused("(repair|lost|damaged|withdrawn|blocked|unavailable|reference[_ -]?only)");
-    static const std::regex usual("(available|ready|active|issued|loan|reserved)");
-    if (std::regex_search(lowered, refused)) {
+    static const re2::RE2 refused("repair|lost|damaged|withdrawn|blocked|unavailable|reference[_ -]?only");
+    static const re2::RE2 usual("available|ready|active|issued|loan|reserved");
+    if (re2::RE2::PartialMatch(lowered, refused)) {
         return blocked(EntryReason::StatusRefused, "Item status is " + status + ".", status);
     }
-    if (!status.empty() && !std::regex_search(lowered, usual)) {
+    if (!status.empty() && !re2::RE2::PartialMatch(lowered, usual)) {
         EntryState state;
         state.tone = "warning";
         state.label = "Warning";

@@ -1,6 +1,5 @@
 #include <nlohmann/json.hpp>
-
-#include <regex>
+#include <algorithm>
 
 #include "core/api/http_client.h"
 #include "core/utils/text.h"
@@ -9,6 +8,7 @@
 #include "features/cloud_backup/data/cloud_backup_provider.h"
 #include "features/cloud_backup/data/cloud_backup_url.h"
 #include "features/cloud_backup/domain/cloud_backup_provider_exception.h"
+#include "core/utils/text_shape.h"
 
 // Listing, looking up and deleting the backup objects in the drive.
 namespace shelvora {
@@ -19,8 +19,13 @@ constexpr std::size_t kMaxPageEntries = 1000;
 }  // namespace
 
 bool isCloudBackupObjectName(const std::string& name) {
-    static const std::regex pattern("^shelvora-backup-[A-Za-z0-9_-]{1,100}\\.scbk$");
-    return name.size() <= 128 && std::regex_match(name, pattern);
+    constexpr std::string_view kPrefix = "shelvora-backup-";
+    constexpr std::string_view kSuffix = ".scbk";
+    if (name.size() > 128 || !startsWith(name, kPrefix) || !endsWith(name, kSuffix)) return false;
+    const std::string_view stem = std::string_view(name).substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    return !stem.empty() && stem.size() <= 100 && std::all_of(stem.begin(), stem.end(), [](char c) {
+               return text_shape::isAsciiAlnum(c) || c == '_' || c == '-';
+           });
 }
 
 std::string CloudBackupProvider::driveUrl(const std::string& path) const {

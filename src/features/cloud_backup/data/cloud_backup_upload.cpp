@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <regex>
+#include <algorithm>
 
 #include "core/api/http_client.h"
 #include "core/services/credential_store.h"
@@ -16,6 +16,7 @@
 #include "features/cloud_backup/data/cloud_backup_provider.h"
 #include "features/cloud_backup/data/cloud_backup_url.h"
 #include "features/cloud_backup/domain/cloud_backup_provider_exception.h"
+#include "core/utils/text_shape.h"
 
 // Resumable uploads: Google Drive's resumable sessions and OneDrive's upload sessions, resumed
 // after a restart from the session kept in the secure store.
@@ -233,10 +234,10 @@ std::uint64_t CloudBackupUpload::offsetOf(const HttpResponse& response) {
         if (!range) {
             offset = 0;
         } else {
-            static const std::regex pattern("^bytes=0-(\\d{1,19})$");
-            std::smatch match;
-            if (!std::regex_match(*range, match, pattern)) fail("upload_response_invalid");
-            offset = std::stoull(match[1].str()) + 1;
+            constexpr std::string_view kPrefix = "bytes=0-";
+            const std::string_view last = std::string_view(*range).substr(std::min(range->size(), kPrefix.size()));
+            if (!startsWith(*range, kPrefix) || !text_shape::isDigits(last, 1, 19)) fail("upload_response_invalid");
+            offset = std::stoull(std::string(last)) + 1;
         }
     } else if (!google() && (response.status == 200 || response.status == 202)) {
         const Json body = Json::parse(response.body, nullptr, false);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/services/backup_service/backup_files.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::portable_restore_journal {
 namespace {
@@ -59,8 +59,7 @@ void copyFileDurably(const fs::path& source, const fs::path& target) {
 }  // namespace
 
 bool isValidId(const std::string& id) {
-    static const std::regex pattern("^\\d{10,24}$");
-    return std::regex_match(id, pattern);
+    return text_shape::isDigits(id, 10, 24);
 }
 
 std::optional<nlohmann::ordered_json> read(const fs::path& file) {

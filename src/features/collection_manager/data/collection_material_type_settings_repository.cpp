@@ -1,9 +1,9 @@
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 
 #include <algorithm>
-#include <regex>
 
 #include <nlohmann/json.hpp>
+#include <re2/re2.h>
 
 #include "core/api/secure_api_client.h"
 #include "core/config/app_config.h"
@@ -93,9 +93,10 @@ CollectionMaterialTypeCreateException::CollectionMaterialTypeCreateException(Col
       _message(std::move(message)) {}
 
 CollectionMaterialTypeCreateException classifyMaterialTypeCreateError(const std::exception& error) {
-    static const std::regex kPrefix("^(Bad state|Exception):\\s*");
-    const std::string text = toLowerAscii(std::regex_replace(std::string(error.what()), kPrefix, "",
-                                                             std::regex_constants::format_first_only));
+    static const re2::RE2 kPrefix(R"(^(Bad state|Exception):\s*)");
+    std::string what = error.what();
+    re2::RE2::Replace(&what, kPrefix, "");
+    const std::string text = toLowerAscii(what);
     using Failure = CollectionMaterialTypeCreateFailure;
     Failure failure = Failure::unknown;
     if (text.find("material type with this name already exists") != std::string::npos) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
+#include <re2/re2.h>
 
 #include "core/utils/base64.h"
 #include "core/utils/text.h"
@@ -162,12 +162,12 @@ Json buildAddItemPayload(const AddItemSaveRequest& request) {
 }
 
 std::optional<std::string> plainCollectionFailureText(std::string_view errorText) {
-    static const std::regex kLeading(R"(^(Bad state|Exception):\s*)");
-    static const std::regex kTechnical(R"(SQLSTATE|SELECT\s+.+FROM|INSERT\s+INTO|stack trace|#\d+\s+)",
-                                       std::regex::icase);
-    std::string text = std::regex_replace(std::string(errorText), kLeading, "", std::regex_constants::format_first_only);
+    static const re2::RE2 kLeading(R"(^(Bad state|Exception):\s*)");
+    static const re2::RE2 kTechnical(R"((?i)SQLSTATE|SELECT\s+.+FROM|INSERT\s+INTO|stack trace|#\d+\s+)");
+    std::string text(errorText);
+    re2::RE2::Replace(&text, kLeading, "");
     text = trim(text);
-    if (text.empty() || std::regex_search(text, kTechnical) || text == "Unable to save collection item." ||
+    if (text.empty() || re2::RE2::PartialMatch(text, kTechnical) || text == "Unable to save collection item." ||
         text == "Unable to save the collection item.") {
         return std::nullopt;
     }

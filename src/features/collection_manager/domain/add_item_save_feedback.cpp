@@ -1,7 +1,7 @@
 #include "features/collection_manager/domain/add_item_save_feedback.h"
 
-#include <regex>
 #include <set>
+#include <re2/re2.h>
 
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/localization/app_localizations.h"
@@ -18,9 +18,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 bool addItemFeedbackIsTechnical(const std::string& message) {
-    static const std::regex technical(R"(SQLSTATE|constraint failed|SELECT\s+.+FROM|INSERT\s+INTO|stack trace|#\d+\s+)",
-                                      std::regex::icase);
-    return std::regex_search(message, technical);
+    static const re2::RE2 technical(
+        R"((?i)SQLSTATE|constraint failed|SELECT\s+.+FROM|INSERT\s+INTO|stack trace|#\d+\s+)");
+    return re2::RE2::PartialMatch(message, technical);
 }
 
 // The labels of the form's fields by path, the copy fields by key, and the two fixed names.
@@ -62,8 +62,8 @@ std::optional<AddItemSaveFeedback> addItemValidationFeedback(const AddItemRefusa
     }
     if (errors.empty()) return std::nullopt;
     const auto labels = addItemFeedbackLabels(sections, localizations, texts);
-    static const std::regex copyPath(R"(^copyRows\.(\d+)(?:\.([A-Za-z0-9_]+))?$)");
-    static const std::regex dataPath(R"(^dataFields\.([^.]+)\.(.+)$)");
+    static const re2::RE2 copyPath(R"(copyRows\.(\d{1,9})(?:\.([A-Za-z0-9_]+))?)");
+    static const re2::RE2 dataPath(R"(dataFields\.([^.]+)\.(.+))");
     AddItemSaveFeedback feedback;
     std::vector<std::string> lines;
     for (const auto& [path, messages] : errors) {
@@ -75,10 +75,10 @@ std::optional<AddItemSaveFeedback> addItemValidationFeedback(const AddItemRefusa
             }
         }
         if (message.empty()) continue;
-        std::smatch match;
-        if (std::regex_match(path, match, copyPath)) {
-            const std::string row = match[1].str();
-            std::string field = match[2].matched ? match[2].str() : refusal.field.value_or("");
+        std::string row;
+        std::string field;
+        if (re2::RE2::FullMatch(path, copyPath, &row, &field)) {
+            if (field.empty()) field = refusal.field.value_or("");
             if (trim(field).empty()) field = "copy";
             if (addItemFeedbackIsTechnical(message)) {
                 message = std::string(field == "accessionNumber" ? texts.accessionInUse : texts.checkCopyFields);
@@ -93,10 +93,12 @@ std::optional<AddItemSaveFeedback> addItemValidationFeedback(const AddItemRefusa
             continue;
         }
         if (addItemFeedbackIsTechnical(message)) message = std::string(texts.checkCopyFields);
-        if (std::regex_match(path, match, dataPath)) {
-            lines.push_back(addItemFeedbackLabel(labels, path, match[2].str()) + ": " + message);
+        std::string section;
+        std::string dataKey;
+        if (re2::RE2::FullMatch(path, dataPath, &section, &dataKey)) {
+            lines.push_back(addItemFeedbackLabel(labels, path, dataKey) + ": " + message);
             feedback.fieldIssues[path] = message;
-            if (!feedback.focusTarget) feedback.focusTarget = "data:" + match[1].str() + ":" + match[2].str();
+            if (!feedback.focusTarget) feedback.focusTarget = "data:" + section + ":" + dataKey;
             continue;
         }
         std::string key = path;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <regex>
 #include <unordered_map>
+#include <re2/re2.h>
 
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/entry_form_schema.h"
@@ -35,8 +35,8 @@ const CollectionMaterialTypePreset* findCopyMaterialType(const std::vector<Colle
 }  // namespace
 
 bool isTemporaryCopyId(std::string_view id) {
-    static const std::regex pattern("^copy-\\d+(?:-[a-z0-9]+)?$", std::regex::icase);
-    return std::regex_match(id.begin(), id.end(), pattern);
+    static const re2::RE2 pattern(R"((?i)copy-\d+(?:-[a-z0-9]+)?)");
+    return id.size() <= 255 && re2::RE2::FullMatch(re2::StringPiece(id.data(), id.size()), pattern);
 }
 
 std::string copyRowIdentity(const Json& row) {

@@ -1,11 +1,10 @@
 #include "features/collection_manager/domain/digital_resource_files.h"
 
-#include <regex>
-
 #include <nlohmann/json.hpp>
 
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/material_json_values.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -13,18 +12,30 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-// Each run of the characters matched by `pattern` replaced by "-", then "-" stripped at both ends.
-std::string dashedFileText(std::string_view text, const std::regex& pattern) {
-    std::string replaced = std::regex_replace(std::string(text), pattern, "-");
+// Each run of the characters `unsafe` accepts replaced by "-", then "-" stripped at both ends.
+template <typename Unsafe>
+std::string dashedFileText(std::string_view text, Unsafe unsafe) {
+    std::string replaced;
+    bool inRun = false;
+    for (const char c : text) {
+        if (!unsafe(c)) {
+            replaced += c;
+        } else if (!inRun) {
+            replaced += '-';
+        }
+        inRun = unsafe(c);
+    }
     const auto first = replaced.find_first_not_of('-');
     if (first == std::string::npos) return "";
     const auto last = replaced.find_last_not_of('-');
     return replaced.substr(first, last - first + 1);
 }
 
-const std::regex& unsafeKeyCharacters() {
-    static const std::regex pattern("[^A-Za-z0-9._-]+");
-    return pattern;
+bool isUnsafeKeyCharacter(char c) { return !(text_shape::isAsciiAlnum(c) || c == '.' || c == '_' || c == '-'); }
+
+// Characters a file name cannot hold on some system, and white space.
+bool isUnsafeNameCharacter(char c) {
+    return std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos || isAsciiSpace(c);
 }
 
 // The text of the first present entry among `keys` of a map; a non-map value's own text.
@@ -57,12 +68,11 @@ std::string digitalResourceFolderForMaterial(const CollectionMaterialTypePreset&
 
 std::string digitalResourceFileName(std::string_view accessionNumber, std::string_view extension,
                                     std::string_view resourceKey) {
-    static const std::regex unsafeName("[\\\\/:*?\"<>|]+|\\s+");
-    std::string base = dashedFileText(trim(accessionNumber), unsafeName);
+    std::string base = dashedFileText(trim(accessionNumber), isUnsafeNameCharacter);
     std::string ext = trim(extension);
     ext.erase(0, ext.find_first_not_of('.') == std::string::npos ? ext.size() : ext.find_first_not_of('.'));
     ext = toLowerAscii(ext);
-    const std::string key = dashedFileText(trim(resourceKey), unsafeKeyCharacters());
+    const std::string key = dashedFileText(trim(resourceKey), isUnsafeKeyCharacter);
     if (!key.empty()) base = (base.empty() ? std::string("digital") : base) + "-" + key;
     if (base.empty() || ext.empty()) return "";
     return base + "." + ext;
@@ -70,7 +80,7 @@ std::string digitalResourceFileName(std::string_view accessionNumber, std::strin
 
 std::string digitalUploadIdempotencyKey(std::string_view resourceKey, std::string_view storagePath) {
     const std::string source = trim(isBlank(resourceKey) ? storagePath : resourceKey);
-    const std::string safe = dashedFileText(source, unsafeKeyCharacters());
+    const std::string safe = dashedFileText(source, isUnsafeKeyCharacter);
     if (safe.empty()) return "";
     return ("collection-digital:" + safe).substr(0, 120);
 }
@@ -78,11 +88,7 @@ std::string digitalUploadIdempotencyKey(std::string_view resourceKey, std::strin
 std::string digitalResourceExtension(const Json& value) {
     const std::string text =
         trim(firstFileText(value, {"extension", "name", "originalName", "storagePath", "storageKey", "path"}));
-    static const std::regex whole("^\\.?([A-Za-z0-9]{1,12})$");
-    static const std::regex tail("\\.([A-Za-z0-9]{1,12})(?:$|\\?)");
-    std::smatch match;
-    if (std::regex_match(text, match, whole) || std::regex_search(text, match, tail)) return toLowerAscii(match[1].str());
-    return "";
+    return text_shape::fileExtensionOf(text);
 }
 
 std::string displayDigitalFileValue(const Json& value) {

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <regex>
 
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::MembershipPlanRules {
 
@@ -15,8 +15,15 @@ namespace {
 using Json = nlohmann::ordered_json;
 using K = RuleKind;
 
-bool planRuleAllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+bool planRuleAllDigits(std::string_view text) { return text_shape::isDigits(text); }
+
+// "12", "12.", "12.5" or ".5".
+bool isPlainDecimal(std::string_view text) {
+    const auto point = text.find('.');
+    if (point == std::string_view::npos) return text_shape::isDigits(text);
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = text.substr(point + 1);
+    return text_shape::isDigits(whole, 0) && text_shape::isDigits(fraction, 0) && (!whole.empty() || !fraction.empty());
 }
 
 // The stored value as the editor's value for the spec, or nothing when it does not fit.
@@ -153,8 +160,7 @@ Json numberValue(std::string_view text) {
         const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), whole);
         if (error == std::errc() && end == trimmed.data() + trimmed.size()) return whole;
     }
-    static const std::regex decimal(R"(^(\d+\.?\d*|\.\d+)$)");
-    if (std::regex_match(trimmed, decimal)) {
+    if (isPlainDecimal(trimmed)) {
         double number = 0;
         const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
         if (error == std::errc() && end == trimmed.data() + trimmed.size() && std::isfinite(number)) return number;
@@ -177,8 +183,10 @@ std::string numberText(const Json& value) {
 }
 
 bool acceptsNumberInput(std::string_view text) {
-    static const std::regex pattern(R"(^\d*\.?\d*$)");
-    return std::regex_match(text.begin(), text.end(), pattern);
+    // Digits with at most one point, or nothing yet.
+    const auto point = text.find('.');
+    if (point == std::string_view::npos) return text_shape::isDigits(text, 0);
+    return text_shape::isDigits(text.substr(0, point), 0) && text_shape::isDigits(text.substr(point + 1), 0);
 }
 
 std::vector<MembershipRuleGroup> ruleGroups(const RuleValues& values) {

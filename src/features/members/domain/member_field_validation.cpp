@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +11,7 @@
 #include "core/models/model_value_readers.h"
 #include "core/utils/text.h"
 #include "features/members/domain/member_field_vocabulary.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -75,13 +75,11 @@ std::optional<std::string> validateMemberFieldValue(const MemberTypeField& field
     }
     if (text.empty()) return std::nullopt;
     if (type == "email") {
-        static const std::regex pattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
-        if (!std::regex_match(text, pattern)) return std::string("Enter a valid email address.");
+        if (text_shape::longerThan(text, text_shape::kMaxEmailLength) || !text_shape::isEmailShape(text)) return std::string("Enter a valid email address.");
     } else if (type == "number") {
         if (!readsAsRealNumber(text)) return label + " must be a number.";
     } else if (type == "date") {
-        static const std::regex pattern(R"(^\d{4}-\d{2}-\d{2}$)");
-        if (!std::regex_match(normalizeMemberDate(text), pattern)) return label + " must be a valid date.";
+        if (!text_shape::isIsoDateShape(normalizeMemberDate(text))) return label + " must be a valid date.";
     } else if (type == "single_select") {
         if (!field.options.empty() && !isMemberFieldOption(field.options, text)) return "Select a valid " + label + ".";
     } else if (type == "multi_select" && value.is_array()) {
@@ -99,14 +97,12 @@ std::string memberDateToIso(const CalendarDate& date) {
 }
 
 std::optional<CalendarDate> parseMemberIsoDate(std::string_view input) {
-    static const std::regex pattern(R"(^(\d{4})-(\d{2})-(\d{2})$)");
+    if (!text_shape::isIsoDateShape(input)) return std::nullopt;
     const std::string text(input);
-    std::smatch match;
-    if (!std::regex_match(text, match, pattern)) return std::nullopt;
-    const long long months = std::stoll(match[1].str()) * 12 + std::stoll(match[2].str()) - 1;
+    const long long months = std::stoll(text.substr(0, 4)) * 12 + std::stoll(text.substr(5, 2)) - 1;
     const long long year = months >= 0 ? months / 12 : (months - 11) / 12;
     const CalendarDate first{static_cast<int>(year), static_cast<int>(months - year * 12 + 1), 1};
-    return members::addCalendarDays(first, std::stoll(match[3].str()) - 1);
+    return members::addCalendarDays(first, std::stoll(text.substr(8, 2)) - 1);
 }
 
 }  // namespace shelvora

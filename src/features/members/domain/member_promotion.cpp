@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <set>
+#include <re2/re2.h>
 
 #include "core/utils/text.h"
 #include "features/members/domain/member_field_vocabulary.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -51,15 +52,15 @@ std::string incrementAcademicSession(std::string_view session) {
     const std::string text = trim(session);
     if (text.empty()) return "";
     // The en dash is three bytes in UTF-8, so the separator is matched as text.
-    static const std::regex kRange("^(\\d{4})(\\s*(?:-|/|\xE2\x80\x93)\\s*)(\\d{2}|\\d{4})$");
-    static const std::regex kYear("^\\d{4}$");
-    std::smatch match;
-    if (std::regex_match(text, match, kRange)) {
-        const std::string second = match[3].str();
+    static const re2::RE2 kRange("(\\d{4})(\\s*(?:-|/|\xE2\x80\x93)\\s*)(\\d{2}|\\d{4})");
+    std::string first;
+    std::string separator;
+    std::string second;
+    if (re2::RE2::FullMatch(text, kRange, &first, &separator, &second)) {
         const long long next = std::stoll(second) + 1;
-        return std::to_string(std::stoll(match[1].str()) + 1) + match[2].str() + zeroPadded(next, second.size());
+        return std::to_string(std::stoll(first) + 1) + separator + zeroPadded(next, second.size());
     }
-    if (std::regex_match(text, kYear)) return std::to_string(std::stoll(text) + 1);
+    if (text_shape::isDigits(text, 4, 4)) return std::to_string(std::stoll(text) + 1);
     return "";
 }
 

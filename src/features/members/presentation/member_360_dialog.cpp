@@ -1,6 +1,5 @@
 #include "features/members/presentation/member_360_dialog.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +23,8 @@
 #include "features/members/domain/member_profile_summary.h"
 #include "features/members/presentation/member_avatar.h"
 #include "features/members/presentation/members_page_texts.h"
+#include "core/config/paths.h"
+#include "core/utils/guarded_files.h"
 
 namespace shelvora {
 
@@ -271,9 +272,12 @@ void Member360Dialog::loadPhoto() {
             if (source.rfind("http", 0) == 0) {
                 bytes = RemoteImageBytes::shared().fetch(source);
             } else {
-                QFile file(QString::fromStdString(source));
-                if (file.size() <= static_cast<qint64>(RemoteImageBytes::kMaxBytes) && file.open(QIODevice::ReadOnly)) {
-                    bytes = file.readAll().toStdString();
+                // Only a regular file of the data folder, read up to the cap (a device or FIFO is refused).
+                try {
+                    bytes = guarded_files::readStoredFile(PathHelper::getDataDirectory(), std::filesystem::path(source),
+                                                          RemoteImageBytes::kMaxBytes);
+                } catch (const std::exception&) {
+                    bytes.reset();
                 }
             }
             QImage image;

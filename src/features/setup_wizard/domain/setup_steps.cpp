@@ -1,10 +1,11 @@
 #include "features/setup_wizard/domain/setup_steps.h"
 
 #include <array>
-#include <regex>
+#include <re2/re2.h>
 
 #include "core/config/app_config.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -103,9 +104,10 @@ bool showsCredentialsMessage(SetupStep step, const SetupWizardValues& values) {
 }
 
 bool isValidSetupEmail(std::string_view email) {
-    static const std::regex pattern(
-        R"(^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+[A-Za-z]+$)");
-    return std::regex_match(email.begin(), email.end(), pattern);
+    static const re2::RE2 pattern(
+        R"([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.)+[A-Za-z]+)");
+    return email.size() <= text_shape::kMaxEmailLength &&
+           re2::RE2::FullMatch(re2::StringPiece(email.data(), email.size()), pattern);
 }
 
 bool isValidSetupPassword(std::string_view password, std::string_view confirmation) {

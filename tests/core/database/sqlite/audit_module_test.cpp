@@ -119,6 +119,9 @@ TEST(AuditLog, NeverStoresSecrets) {
         {"previous", Json::array({"bv_pwd_v1:pbkdf2_sha256:1:aa", "kept"})},
         {"legacy_json", R"({"login":"ana","hash":"bv_pwd_v1:x"})"},
         {"note", "mentions bv_pwd_v1: in passing"},
+        // Credentials written into an address keep their names, not their values.
+        {"base_url", "https://sms.example/send?user=ana&pass=s3cret&apiKey=k9&to=1"},
+        {"query", "sort=name&order=asc"},
     };
     const Json expected = {{"name", "Gateway"},
                            {"smtp", {{"host", "mail"}}},
@@ -127,7 +130,9 @@ TEST(AuditLog, NeverStoresSecrets) {
                            {"plain_json", R"({"host":"h"})"},
                            {"previous", Json::array({"kept"})},
                            {"legacy_json", R"({"login":"ana"})"},
-                           {"note", "mentions bv_pwd_v1: in passing"}};
+                           {"note", "mentions bv_pwd_v1: in passing"},
+                           {"base_url", "https://sms.example/send?user=ana&pass=[REDACTED]&apiKey=[REDACTED]&to=1"},
+                           {"query", "sort=name&order=asc"}};
     EXPECT_EQ(AuditLog::cleanValues(values), expected);
 
     // A password change alone leaves nothing to show on either side.
@@ -348,8 +353,9 @@ TEST_F(AuditModuleTest, RecordsTheSignedInActorAndReadsItBack) {
 }
 
 TEST_F(AuditModuleTest, DeletingNeedsTheAuditDeletePermission) {
-    audit().recordAudit({"w1", "widget", "CREATE", "org", {}, {}, Json{{"name", "One"}}, {}});
-    const auto id = audit().getAuditLogRows("w1", "widget").at(0)["id"].get<std::string>();
+    // An entry of library lib-1, which the staff below reach.
+    audit().recordAudit({"lib-1", "library", "CREATE", "org", {}, {}, Json{{"name", "One"}}, {}});
+    const auto id = audit().getAuditLogRows("lib-1", "library").at(0)["id"].get<std::string>();
 
     struct Case {
         std::string name;

@@ -4,12 +4,13 @@
 #include <chrono>
 #include <initializer_list>
 #include <map>
-#include <regex>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+#include <re2/re2.h>
 
 #include "core/utils/text.h"
+#include "core/utils/linear_pattern.h"
 
 namespace shelvora::migrations {
 namespace {
@@ -68,25 +69,28 @@ long long daysFromCivil(long long year, long long month, long long day) {
 // next unit, as calendar arithmetic does; a time without a zone is read as UTC so that every
 // value compares on one scale.
 std::optional<long long> parseIsoInstant(const std::string& text) {
-    static const std::regex pattern(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)");
-    std::smatch match;
-    if (!std::regex_match(text, match, pattern)) return std::nullopt;
-    const auto number = [&](int group) { return match[group].matched ? std::stoll(match[group].str()) : 0LL; };
+    static const re2::RE2 pattern(
+        R"(([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?)");
+    // A fraction longer than this is no time a store wrote.
+    if (text.size() > 64) return std::nullopt;
+    const auto groups = fullMatchGroups(pattern, text);
+    if (!groups) return std::nullopt;
+    const auto group = [&](int index) -> const std::string& { return (*groups)[static_cast<std::size_t>(index - 1)]; };
+    const auto number = [&](int index) { return group(index).empty() ? 0LL : std::stoll(group(index)); };
     const long long year = number(1);
     const long long monthIndex = number(2) - 1;
     const long long days = daysFromCivil(year + floorDiv(monthIndex, 12), monthIndex - floorDiv(monthIndex, 12) * 12 + 1, 1) +
                            number(3) - 1;
     long long seconds = days * 86400 + number(4) * 3600 + number(5) * 60 + number(6);
     long long micros = 0;
-    if (match[7].matched) {
-        std::string fraction = match[7].str().substr(0, 6);
+    if (!group(7).empty()) {
+        std::string fraction = group(7).substr(0, 6);
         fraction.append(6 - fraction.size(), '0');
         micros = std::stoll(fraction);
     }
-    if (match[9].matched) {
+    if (!group(9).empty()) {
         const long long offset = number(10) * 3600 + number(11) * 60;
-        seconds -= match[9].str() == "-" ? -offset : offset;
+        seconds -= group(9) == "-" ? -offset : offset;
     }
     return seconds * 1000000 + micros;
 }

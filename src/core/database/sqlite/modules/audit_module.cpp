@@ -53,7 +53,14 @@ bool removeSecrets(Json& value);
 bool removeSecretsFromText(Json& value) {
     const auto& text = value.get_ref<const std::string&>();
     const auto start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos || (text[start] != '{' && text[start] != '[')) return false;
+    if (start == std::string::npos || (text[start] != '{' && text[start] != '[')) {
+        // Credentials written into an address ("https://gw.example/send?pass=...").
+        if (text.find('=') == std::string::npos) return false;
+        std::string redacted = redactSecretParameters(text);
+        if (redacted == text) return false;
+        value = std::move(redacted);
+        return true;
+    }
     Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !removeSecrets(parsed)) return false;
     value = parsed.dump();
@@ -270,6 +277,35 @@ void AuditModule::record(sqlite::Connection& connection, const AuditRecord& reco
 }
 
 namespace {
+// The libraries an audited entity belongs to; none for an organization-wide entity (settings,
+// roles, types) or one whose rows are gone.
+std::vector<std::string> auditedEntityLibraries(sqlite::Connection& connection, const std::string& type,
+                                                const std::string& id) {
+    if (type == "library") return {id};
+    struct Lookup {
+        std::string_view type;
+        std::string_view table;
+        std::string_view sql;
+    };
+    static constexpr Lookup kLookups[] = {
+        {"member", "member_libraries", "SELECT library_id FROM member_libraries WHERE member_id = ?"},
+        {"collection_item", "library_catalogs", "SELECT library_id FROM library_catalogs WHERE id = ?"},
+        {"staff_account", "library_access", "SELECT library_id FROM library_access WHERE staff_account_id = ?"},
+        {"notification_rules", "libraries", "SELECT id AS library_id FROM libraries WHERE id = ?"},
+    };
+    for (const auto& lookup : kLookups) {
+        if (lookup.type != type) continue;
+        if (!connection.tableExists(std::string(lookup.table))) return {};
+        std::vector<std::string> libraries;
+        for (const auto& row : connection.query(std::string(lookup.sql), {id})) {
+            const auto& value = row.at("library_id");
+            if (value.is_string() && !isBlank(value.get<std::string>())) libraries.push_back(value.get<std::string>());
+        }
+        return libraries;
+    }
+    return {};
+}
+
 void reportAuditFailure(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -317,15 +353,45 @@ std::vector<sqlite::Row> AuditModule::getAuditLogRows(const std::string& auditab
                                                       const std::string& auditableType,
                                                       const std::optional<std::string>& tenantId) {
     _database.requireCurrentActorPermission(kViewPermission);
-    return _database.withConnection([&](sqlite::Connection& connection) {
-        return AuditLog::readEntries(connection, auditableId, auditableType, tenantId);
+    // The session's organization, never another one a request names.
+    const auto organization = _database.currentActorTenantId();
+    const std::optional<std::string> scope = organization && !isBlank(*organization) ? organization : tenantId;
+    const auto reachable = _database.currentActorLibraryIds();
+    return _database.withConnection([&](sqlite::Connection& connection) -> std::vector<sqlite::Row> {
+        if (reachable) {
+            // A library's entries need access to one of its libraries; organization-wide ones full access.
+            const auto libraries = auditedEntityLibraries(connection, auditableType, auditableId);
+            const bool visible = std::any_of(libraries.begin(), libraries.end(), [&](const std::string& library) {
+                return std::binary_search(reachable->begin(), reachable->end(), library);
+            });
+            if (!visible) return {};
+        }
+        return AuditLog::readEntries(connection, auditableId, auditableType, scope);
     });
 }
 
 void AuditModule::deleteAuditLogRow(const std::string& id) {
     _database.requireCurrentActorPermission(kDeletePermission);
+    const auto organization = _database.currentActorTenantId();
+    const bool fullAccess = _database.currentActorHasFullAccess();
     _database.withConnection([&](sqlite::Connection& connection) {
         AuditLog::ensureAuditColumns(connection);
+        const auto entry = connection.queryOne(
+            "SELECT tenant_id, auditable_type, auditable_id FROM audit_logs WHERE id = ?", {id});
+        if (!entry) return;
+        const auto text = [&](const char* column) {
+            const auto& value = entry->at(column);
+            return value.is_string() ? value.get<std::string>() : std::string();
+        };
+        const std::string entryOrganization = text("tenant_id");
+        if (organization && !isBlank(*organization) && !entryOrganization.empty() && entryOrganization != *organization) {
+            throw StateError("The current staff account cannot access this library.");
+        }
+        if (!fullAccess) {
+            const auto libraries = auditedEntityLibraries(connection, text("auditable_type"), text("auditable_id"));
+            if (libraries.empty()) throw StateError("The current staff role cannot perform this action.");
+            _database.requireCurrentActorLibraryAccess(libraries);
+        }
         connection.execute("DELETE FROM audit_logs WHERE id = ?", {id});
     });
     _database.markAsDirty();

@@ -13,6 +13,7 @@
 #include "core/utils/json_text.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -165,6 +166,18 @@ Json publicProfileRow(const Json& payload) {
         row["temporary_closures_json"] = asText(payload.at("temporary_closures"));
     }
     return row;
+}
+
+void requireLibraryTextCaps(const Json& payload) {
+    using text_shape::kMaxLongTextLength;
+    using text_shape::kMaxNameLength;
+    StoreAccess::requireTextCaps(payload, {{"name", "Library name", kMaxNameLength},
+                                           {"description", "Library description", kMaxLongTextLength},
+                                           {"address", "Address", kMaxLongTextLength},
+                                           {"phone", "Phone", kMaxNameLength},
+                                           {"email", "Email", text_shape::kMaxEmailLength},
+                                           {"website", "Website", 2048},
+                                           {"public_status_message", "Status message", kMaxLongTextLength}});
 }
 
 AuditRecord auditRecord(std::string id, std::string type, std::string event) {
@@ -469,6 +482,7 @@ std::vector<nlohmann::ordered_json> LibraryModule::getLibraryRows(const std::opt
 
 nlohmann::ordered_json LibraryModule::createLibraryRow(const nlohmann::ordered_json& payload) {
     _database.requireCurrentActorPermission("library.create");
+    requireLibraryTextCaps(payload);
     Json created;
     _database.executeTransaction([&](Connection& db) {
         ensureLibraryColumns(db);
@@ -504,6 +518,7 @@ nlohmann::ordered_json LibraryModule::updateLibraryRow(std::string_view libraryI
                                                        const nlohmann::ordered_json& payload) {
     _database.requireCurrentActorPermission("library.update");
     _database.requireCurrentActorLibraryAccess({std::string(libraryId)});
+    requireLibraryTextCaps(payload);
     Json updated;
     _database.executeTransaction([&](Connection& db) {
         ensureLibraryColumns(db);

@@ -2,7 +2,6 @@
 // current address and record the outcome. No network call happens here.
 
 #include <algorithm>
-#include <regex>
 
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
@@ -10,6 +9,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -165,8 +165,13 @@ bool NotificationManagementModule::isTransientDeliveryError(std::string_view err
     for (const char* marker : {"timeout", "temporar", "connection", "429"}) {
         if (text.find(marker) != std::string::npos) return true;
     }
-    static const std::regex serverError("provider returned 5[0-9]{2}");
-    return std::regex_search(text, serverError);
+    // "provider returned 5xx".
+    constexpr std::string_view kServerError = "provider returned 5";
+    for (auto at = text.find(kServerError); at != std::string::npos; at = text.find(kServerError, at + 1)) {
+        const auto code = std::string_view(text).substr(at + kServerError.size(), 2);
+        if (code.size() == 2 && text_shape::isDigits(code)) return true;
+    }
+    return false;
 }
 
 bool NotificationManagementModule::recordNotificationDeliveryFailure(const std::string& deliveryId,

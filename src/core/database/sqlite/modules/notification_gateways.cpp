@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <regex>
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/notification_internal.h"
@@ -13,6 +12,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -170,8 +170,7 @@ void NotificationManagementModule::validateLocalGateway(std::string_view channel
         const std::string fromEmail = trim(textOr(config, "fromEmail"));
         if (host.empty() || !port || fromEmail.empty()) refuse("SMTP host, port, and sender email are required.");
         if (*port < 1 || *port > 65535) refuse("Enter a valid SMTP port.");
-        static const std::regex emailPattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
-        if (!std::regex_match(fromEmail, emailPattern)) refuse("Enter a valid SMTP sender email address.");
+        if (text_shape::longerThan(fromEmail, text_shape::kMaxEmailLength) || !text_shape::isEmailShape(fromEmail)) refuse("Enter a valid SMTP sender email address.");
         const std::string encryption = textAt(config, "encryption").value_or("none");
         if (encryption != "none" && encryption != "tls" && encryption != "ssl") {
             refuse("SMTP encryption must be None, TLS, or SSL.");
@@ -180,11 +179,14 @@ void NotificationManagementModule::validateLocalGateway(std::string_view channel
     }
     if (type == "meta_cloud") {
         if (channel != "whatsapp") refuse("Meta Cloud API is available only for WhatsApp.");
-        static const std::regex versionPattern(R"(^v[0-9]{2,3}\.[0-9]{1,2}$)");
-        static const std::regex idPattern(R"(^[0-9]{5,30}$)");
-        const bool valid = std::regex_match(textOr(config, "apiVersion"), versionPattern) &&
-                           std::regex_match(textOr(config, "phoneNumberId"), idPattern) &&
-                           std::regex_match(textOr(config, "businessAccountId"), idPattern) &&
+        // "v19.0": a "v", two or three digits, a dot and one or two digits.
+        const std::string version = textOr(config, "apiVersion");
+        const auto dot = version.find('.');
+        const bool versionValid = version.size() > 1 && version[0] == 'v' && dot != std::string::npos &&
+                                  text_shape::isDigits(std::string_view(version).substr(1, dot - 1), 2, 3) &&
+                                  text_shape::isDigits(std::string_view(version).substr(dot + 1), 1, 2);
+        const bool valid = versionValid && text_shape::isDigits(textOr(config, "phoneNumberId"), 5, 30) &&
+                           text_shape::isDigits(textOr(config, "businessAccountId"), 5, 30) &&
                            valueAt(config, "templates").is_object();
         if (!valid) {
             refuse("Meta phone number ID, business account ID, API version, and approved template mappings are "

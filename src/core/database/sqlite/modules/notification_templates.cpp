@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <regex>
 
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/notification_internal.h"
@@ -12,6 +11,8 @@
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
+#include "core/utils/search_text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -102,9 +103,45 @@ Json templateAuditValues(const std::string& eventKey, const std::string& channel
                 {"status", status},     {"action_url", orNull(actionUrl)}, {"description", orNull(description)}};
 }
 
+// Placeholder names written as {name} (letters, digits and underscores), in order of appearance.
+std::vector<std::string> placeholderNames(std::string_view text) {
+    std::vector<std::string> names;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '{') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && (text_shape::isAsciiAlnum(text[end]) || text[end] == '_')) ++end;
+        if (end > i + 1 && end < text.size() && text[end] == '}') {
+            names.emplace_back(text.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+// A "{" with no brace after it, or a "}" with no brace before it.
+bool hasUnmatchedBrace(std::string_view text) {
+    const auto first = text.find_first_of("{}");
+    if (first == std::string_view::npos) return false;
+    return text[first] == '}' || text[text.find_last_of("{}")] == '{';
+}
+
 }  // namespace
 
 void NotificationManagementModule::validateLocalTemplate(const NotificationTemplatePayload& payload) {
+    if (text_shape::longerThan(payload.name, text_shape::kMaxNameLength)) {
+        refuse("Template name cannot exceed 255 characters.");
+    }
+    for (const auto* text : {&payload.subject, &payload.title, &payload.body, &payload.actionUrl, &payload.description}) {
+        if (*text && text_shape::longerThan(**text, text_shape::kMaxLongTextLength)) {
+            refuse("Template text cannot exceed 20,000 characters.");
+        }
+    }
     if (!isSupportedEvent(payload.eventKey) || !isSupportedChannel(payload.channel)) {
         refuse("Choose a supported notification event and channel.");
     }
@@ -118,17 +155,14 @@ void NotificationManagementModule::validateLocalTemplate(const NotificationTempl
     const std::string joined = subject + "\n" + title + "\n" + body;
     const auto allowed = variablesFor(payload.eventKey);
     std::vector<std::string> unsupported;
-    static const std::regex placeholder(R"(\{([a-zA-Z0-9_]+)\})");
-    for (auto it = std::sregex_iterator(joined.begin(), joined.end(), placeholder); it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1].str();
+    for (const auto& name : placeholderNames(joined)) {
         if (std::find(allowed.begin(), allowed.end(), name) == allowed.end() &&
             std::find(unsupported.begin(), unsupported.end(), name) == unsupported.end()) {
             unsupported.push_back(name);
         }
     }
     if (!unsupported.empty()) refuse("Unsupported template variables: " + join(unsupported, ", ") + ".");
-    static const std::regex unmatchedBrace(R"(\{[^{}]*$|^[^{}]*\})");
-    if (std::regex_search(joined, unmatchedBrace)) refuse("A template variable has an unmatched brace.");
+    if (hasUnmatchedBrace(joined)) refuse("A template variable has an unmatched brace.");
     if (payload.channel == "app" && utf16Length(title) > kMaxAppTitleLength) {
         refuse("App notification heading cannot exceed 180 characters.");
     }
@@ -300,7 +334,7 @@ NotificationHistoryPage NotificationManagementModule::readHistory(const std::str
     }
     if (filters.search) {
         // Typed % and _ are plain characters.
-        const std::string pattern = "%" + sqlite::escapeLike(*filters.search) + "%";
+        const std::string pattern = "%" + sqlite::escapeLike(boundedSearchText(*filters.search)) + "%";
         where +=
             " AND (LOWER(IFNULL(member_name,'')) LIKE ? ESCAPE '\\' OR LOWER(IFNULL(member_number,'')) LIKE ? "
             "ESCAPE '\\' OR LOWER(event_key) LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM members search_member "

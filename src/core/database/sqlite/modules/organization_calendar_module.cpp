@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <regex>
 #include <stdexcept>
 
 #include "core/database/sqlite/sqlite_database.h"
@@ -13,6 +12,7 @@
 #include "core/utils/json_text.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -47,8 +47,7 @@ std::string isoDate(const CalendarDate& date) {
 // The checked "YYYY-MM-DD" text of a holiday payload's date.
 std::string validDate(const CalendarJson& payload) {
     const std::string text = trim(payload.is_object() ? jsonText(payload, "date").value_or("") : "");
-    static const std::regex shape(R"(^\d{4}-\d{2}-\d{2}$)");
-    if (!std::regex_match(text, shape)) throw std::invalid_argument(kInvalidDate);
+    if (!text_shape::isIsoDateShape(text)) throw std::invalid_argument(kInvalidDate);
     using namespace std::chrono;
     const year_month_day date{year(std::stoi(text.substr(0, 4))),
                               month(static_cast<unsigned>(std::stoi(text.substr(5, 2)))),

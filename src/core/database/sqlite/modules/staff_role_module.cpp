@@ -12,6 +12,7 @@
 #include "core/services/security_service.h"
 #include "core/services/staff_role_permission_catalog.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -43,6 +44,9 @@ const std::vector<std::string_view>& staffRoleTenantTables() {
 }
 
 constexpr const char* kStaffRoleRefused = "The current staff role cannot perform this action.";
+const std::initializer_list<StoreAccess::TextCap> kStaffRoleTextCaps = {
+    {"name", "Role name", text_shape::kMaxNameLength},
+    {"description", "Role description", text_shape::kMaxLongTextLength}};
 
 std::string keysAsJson(const std::vector<std::string>& keys) { return Json(keys).dump(); }
 
@@ -132,6 +136,7 @@ void StaffRoleModule::ensureDefaultStaffRoleRows(std::string_view tenantId) {
 
 sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& payload) {
     _database.requireCurrentActorPermission("staff_roles.create");
+    StoreAccess::requireTextCaps(payload, kStaffRoleTextCaps);
     // A role hands out only rights its creator holds; a role nobody may change is an
     // administrator's to make.
     StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(payload.value("permissions", Json())));
@@ -185,6 +190,7 @@ sqlite::Row StaffRoleModule::createStaffRoleRow(const nlohmann::ordered_json& pa
 
 sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohmann::ordered_json& payload) {
     _database.requireCurrentActorPermission("staff_roles.update");
+    StoreAccess::requireTextCaps(payload, kStaffRoleTextCaps);
     sqlite::Row updated;
     _database.executeTransaction([&](Connection& db) {
         ensureTable(db);
@@ -192,11 +198,12 @@ sqlite::Row StaffRoleModule::updateStaffRoleRow(std::string_view id, const nlohm
         const auto stored = roleById(db, id, tenant);
         if (!stored) throw StateError("Staff role not found.");
         if (values::isStoredOne((*stored)["is_protected"])) throw StateError("Built-in roles cannot be changed.");
-        // The role after the update (an update also switches it on) holds only the editor's rights.
-        const bool keepsKeys = !permissionsText(payload);
-        StoreAccess::requireHoldsAll(_database,
-                                     StaffAccountRows::decodePermissions(keepsKeys ? stored->value("permissions", Json())
-                                                                                   : payload.value("permissions", Json())));
+        // Changing a role (its keys, its name or its active flag) is for someone who holds every key
+        // it has now, as deleting it is; the keys it gets must be the editor's too.
+        StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(stored->value("permissions", Json())));
+        if (permissionsText(payload)) {
+            StoreAccess::requireHoldsAll(_database, StaffAccountRows::decodePermissions(payload.value("permissions", Json())));
+        }
         const std::string now = values::nowIso();
 
         // Only the columns below are ever written; a null payload value keeps the stored one.

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::StoreAccess {
 namespace {
@@ -38,6 +39,19 @@ void requireHoldsAll(const SqliteDatabase& database, const std::vector<std::stri
     if (database.currentActorHasFullAccess()) return;
     for (const auto& key : keys) {
         if (!database.currentActorHolds(key)) throw StateError(kRefused);
+    }
+}
+
+void requireTextCaps(const nlohmann::ordered_json& payload, std::initializer_list<TextCap> caps) {
+    if (!payload.is_object()) return;
+    for (const auto& cap : caps) {
+        const auto found = payload.find(cap.key);
+        if (found == payload.end() || !found->is_string()) continue;
+        if (text_shape::longerThan(found->get_ref<const std::string&>(), cap.maxCharacters)) {
+            std::string limit = std::to_string(cap.maxCharacters);
+            if (limit.size() > 3) limit.insert(limit.size() - 3, ",");
+            throw StateError(std::string(cap.label) + " cannot exceed " + limit + " characters.");
+        }
     }
 }
 

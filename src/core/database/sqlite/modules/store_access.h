@@ -34,6 +34,17 @@ void requireAnyPermission(const SqliteDatabase& database, std::initializer_list<
 // key.
 void requireHoldsAll(const SqliteDatabase& database, const std::vector<std::string>& keys);
 
+// One text member of a payload and its cap in characters.
+struct TextCap {
+    std::string_view key;
+    std::string_view label;
+    std::size_t maxCharacters;
+};
+
+// Refuses (StateError "<label> cannot exceed <cap> characters.") a string member longer than its
+// cap, before any other work on the payload.
+void requireTextCaps(const nlohmann::ordered_json& payload, std::initializer_list<TextCap> caps);
+
 // Whether the users row is the actor's own: its id as text, its uuid or its e-mail (any letter
 // case) equals the actor id.
 bool isActorUser(const SqliteDatabase& database, const sqlite::Row& user);

@@ -9,6 +9,7 @@
 #include "core/services/interfaces/notification_management_service.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/support_logger.h"
+#include "core/database/sqlite/system_flow.h"
 
 namespace shelvora {
 
@@ -29,8 +30,9 @@ void LocalNotificationDispatch::queueAndProcess(const std::string& tenantId, con
         return;
     }
     if (!_notifications || !_executor) return;
-    _executor->post([notifications = _notifications, tenantId, source = _source] {
+    _executor->post([&database = _database, notifications = _notifications, tenantId, source = _source] {
         try {
+            const SystemFlowScope flow(database, SystemFlow::NotificationDispatch);
             notifications->processPending(tenantId);
         } catch (const std::exception& error) {
             SupportLogger::error(source, "process notification queue", error.what());

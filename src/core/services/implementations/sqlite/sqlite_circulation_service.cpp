@@ -16,6 +16,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/database/sqlite/system_flow.h"
 
 namespace shelvora {
 
@@ -68,8 +69,9 @@ void SqliteCirculationService::requireOpenTransactionLibrary(const std::string& 
 }
 
 void SqliteCirculationService::dispatchPending(const std::string& tenantId) {
-    _executor->post([notifications = _notifications, tenantId] {
+    _executor->post([&database = _database, notifications = _notifications, tenantId] {
         try {
+            const SystemFlowScope flow(database, SystemFlow::NotificationDispatch);
             notifications->processPending(tenantId);
         } catch (const std::exception& error) {
             SupportLogger::error(kLogSource, "process notification queue", error.what());

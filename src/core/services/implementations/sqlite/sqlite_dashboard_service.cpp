@@ -9,6 +9,7 @@
 #include "core/services/interfaces/notification_management_service.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/support_logger.h"
+#include "core/database/sqlite/system_flow.h"
 
 namespace shelvora {
 namespace {
@@ -31,8 +32,9 @@ nlohmann::ordered_json SqliteDashboardService::getOverview(const std::string& or
                                                            const std::string& libraryId, const std::string& period) {
     SupportLogger::action(kLocalDashboardSource, "getOverview");
     if (_notifications) {
-        runAside([notifications = _notifications, organizationId] {
+        runAside([&database = _database, notifications = _notifications, organizationId] {
             try {
+                const SystemFlowScope flow(database, SystemFlow::NotificationDispatch);
                 notifications->processPending(organizationId);
             } catch (const std::exception& error) {
                 SupportLogger::error(kLocalDashboardSource, "process notification queue", error.what());

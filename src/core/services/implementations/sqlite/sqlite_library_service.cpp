@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <system_error>
+#include <algorithm>
 
 #include "core/models/ordered_json_text.h"
 #include "core/config/paths.h"
@@ -9,6 +10,9 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/guarded_files.h"
+#include "core/utils/text_shape.h"
+#include "core/utils/atomic_file.h"
 
 namespace shelvora {
 
@@ -39,6 +43,14 @@ Json skippedLibraryDnaAnswers() {
                 {"materials", Json::array({"books"})},
                 {"reading_room_enabled", false},
                 {"visitor_tracking_enabled", false}};
+}
+
+// The profile as a caller may give it: the picture path is this service's own to set.
+Json callerProfile(const Json& profile) {
+    Json kept = profile.is_object() ? profile : Json::object();
+    kept.erase("image_path");
+    kept.erase("image_url");
+    return kept;
 }
 
 bool libraryDnaFlag(const Json& answers, const char* key, bool whenMissing) {
@@ -100,9 +112,8 @@ Library SqliteLibraryService::createLibrary(const std::string& tenantId, const s
                                             const std::string& description, const nlohmann::ordered_json& profile,
                                             const std::optional<std::string>& imagePath) {
     Json row{{"tenant_id", tenantId}, {"name", name}, {"description", description}, {"is_main", 0}};
-    if (profile.is_object()) {
-        for (auto it = profile.begin(); it != profile.end(); ++it) row[it.key()] = *it;
-    }
+    const Json given = callerProfile(profile);
+    for (auto it = given.begin(); it != given.end(); ++it) row[it.key()] = *it;
     auto created = _database.libraries().createLibraryRow(row);
     if (imagePath) {
         const std::string libraryId = orderedJsonText(created, "id").value_or("");
@@ -131,15 +142,16 @@ Library SqliteLibraryService::updateLibrary(const std::string& tenantId, const s
         newPath = storeLibraryImage(organization, libraryId, *imagePath).string();
     }
     Json change{{"tenant_id", tenantId}, {"name", name}, {"description", description}};
-    if (profile.is_object()) {
-        for (auto it = profile.begin(); it != profile.end(); ++it) change[it.key()] = *it;
-    }
+    const Json given = callerProfile(profile);
+    for (auto it = given.begin(); it != given.end(); ++it) change[it.key()] = *it;
     if (newPath || removeImage) change["image_path"] = newPath ? Json(*newPath) : Json(nullptr);
     const auto updated = _database.libraries().updateLibraryRow(libraryId, change);
 
     if ((newPath || removeImage) && oldPath && !isBlank(*oldPath) && oldPath != newPath) {
+        // Only a picture this service copied is removed, whatever the row says.
+        const auto file = guarded_files::canonicalInside(libraryImagesFolder(), fs::path(*oldPath));
         std::error_code ignored;
-        fs::remove(fs::path(*oldPath), ignored);  // a file already gone is fine
+        if (file && fs::is_regular_file(fs::symlink_status(*file, ignored))) fs::remove(*file, ignored);
     }
     return Library::fromJson(updated);
 }
@@ -205,14 +217,26 @@ fs::path SqliteLibraryService::storeLibraryImage(std::string_view organizationId
                                                  const fs::path& source) {
     requireLibraryImageSegment(organizationId);
     requireLibraryImageSegment(libraryId);
-    const fs::path folder =
-        PathHelper::ensureDirectory(PathHelper::getApplicationSupportDirectory() / "library_images" /
-                                    std::string(organizationId));
+    // The chosen file is read once, capped, and checked to be a picture before anything is written.
+    const auto read = guarded_files::readRegularFile(source, kMaxLibraryImageBytes, true);
+    if (!read.bytes) {
+        throw std::invalid_argument(read.refusal == guarded_files::ReadRefusal::TooLarge
+                                        ? "The library picture must be 8 MB or smaller."
+                                        : "Choose a picture file for the library.");
+    }
+    if (!guarded_files::hasImageHeader(*read.bytes)) throw std::invalid_argument("Choose a picture file for the library.");
+    const fs::path folder = PathHelper::ensureDirectory(libraryImagesFolder() / std::string(organizationId));
     std::string extension = toLowerAscii(source.extension().string());
-    if (extension.empty() || extension == ".") extension = ".jpg";
+    const bool plainExtension = extension.size() >= 2 && extension.size() <= 6 &&
+                                std::all_of(extension.begin() + 1, extension.end(), text_shape::isAsciiAlnum);
+    if (!plainExtension) extension = ".jpg";
     const fs::path destination = folder / (std::string(libraryId) + extension);
-    fs::copy_file(source, destination, fs::copy_options::overwrite_existing);
+    writeFileAtomically(destination, *read.bytes);
     return destination;
+}
+
+fs::path SqliteLibraryService::libraryImagesFolder() {
+    return PathHelper::getApplicationSupportDirectory() / "library_images";
 }
 
 bool SqliteLibraryService::isRemoteLogoPath(const std::optional<std::string>& path) {

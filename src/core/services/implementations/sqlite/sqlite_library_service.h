@@ -42,6 +42,10 @@ public:
     // Copies the picture to "<application support>/library_images/<organization>/<library id>" plus
     // the source's lower-cased extension (".jpg" without one), replacing an earlier file; answers
     // the destination. Ids that could leave that folder are refused (std::invalid_argument).
+    // Largest library picture taken.
+    static constexpr std::size_t kMaxLibraryImageBytes = 8u * 1024u * 1024u;
+    // The folder library pictures are copied into; only files below it are ever removed.
+    static std::filesystem::path libraryImagesFolder();
     static std::filesystem::path storeLibraryImage(std::string_view organizationId, std::string_view libraryId,
                                                    const std::filesystem::path& source);
     // Whether the trimmed, lower-cased path starts with "http://" or "https://".

@@ -15,6 +15,9 @@
 #include "core/errors/errors.h"
 #include "core/services/implementations/sqlite/member_settings_preview.h"
 #include "core/utils/text.h"
+#include "core/config/paths.h"
+#include "core/utils/guarded_files.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -55,16 +58,38 @@ bool memberListFilterIsSet(const std::string& value) {
     return !trimmed.empty() && trimmed != "all";
 }
 
+// The chosen picture: a regular file (never a device or FIFO) of at most the cap, read once.
 std::string readMemberPictureFile(const std::string& imagePath) {
-    const std::filesystem::path path(imagePath);
-    const auto size = std::filesystem::file_size(path);  // throws the file system's error
-    if (size > SqliteMemberService::kMaxProfileImageBytes) throw StateError(SqliteMemberService::kImageNotSaved);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::filesystem::filesystem_error("Cannot read the picture", path, std::make_error_code(std::errc::io_error));
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
+    const auto read =
+        guarded_files::readRegularFile(std::filesystem::path(imagePath), SqliteMemberService::kMaxProfileImageBytes, true);
+    if (!read.bytes || !guarded_files::hasImageHeader(*read.bytes)) throw StateError(SqliteMemberService::kImageNotSaved);
+    return *read.bytes;
+}
+
+// A member picture is kept only as an HTTPS address or a file the photo store wrote into the
+// profiles folder; any other path (a system file, a device) is refused before it is stored.
+void requireStoredMemberPicture(const std::optional<std::string>& picture) {
+    if (!picture || isBlank(*picture)) return;
+    const std::string text = trim(*picture);
+    if (startsWith(toLowerAscii(text), "https://")) {
+        if (text_shape::longerThan(text, 2048)) throw StateError(SqliteMemberService::kImageNotSaved);
+        return;
+    }
+    const auto file = guarded_files::canonicalInside(PathHelper::getProfilesDirectory(false), std::filesystem::path(text));
+    std::error_code error;
+    if (!file || !std::filesystem::is_regular_file(std::filesystem::symlink_status(*file, error))) {
+        throw StateError(SqliteMemberService::kImageNotSaved);
+    }
+}
+
+// The "profile_image" values a caller gives among the field values.
+void requireStoredMemberPictures(const Member& member) {
+    for (const auto& value : member.fieldValues) {
+        const Json pair = value.toPayload();
+        if (pair.value("field_key", "") != "profile_image") continue;
+        const auto text = orderedJsonText(pair, "value");
+        requireStoredMemberPicture(text);
+    }
 }
 
 }  // namespace
@@ -155,6 +180,8 @@ Member SqliteMemberService::updateMemberStatus(const std::string& memberId, cons
 void SqliteMemberService::deleteMember(const std::string& memberId) { _database.members().deleteMemberRow(memberId); }
 
 Member SqliteMemberService::updateMemberProfileImage(const std::string& memberId, const std::string& imagePath) {
+    // The key first: without it no file is opened at all.
+    _database.requireCurrentActorPermission("members.update");
     const std::string bytes = readMemberPictureFile(imagePath);
     const auto stored = _images.save ? _images.save(bytes, memberId) : std::nullopt;
     if (!stored || isBlank(stored->string())) throw StateError(kImageNotSaved);
@@ -177,6 +204,8 @@ Member SqliteMemberService::resetMemberPasswordToDefault(const std::string& memb
 
 Member SqliteMemberService::createMember(const Member& member, const std::optional<Json>& financialCollection,
                                          const std::optional<std::string>& profileImagePath) {
+    requireStoredMemberPicture(profileImagePath);
+    requireStoredMemberPictures(member);
     Json payload = member.toPayload();
     payload["field_values"] = memberFieldValuesWithImage(member, profileImagePath);
     if (financialCollection) payload["financial_collection"] = *financialCollection;
@@ -186,6 +215,7 @@ Member SqliteMemberService::createMember(const Member& member, const std::option
 }
 
 Member SqliteMemberService::updateMember(const Member& member, const std::optional<std::string>& profileImagePath) {
+    requireStoredMemberPicture(profileImagePath);
     Json payload = member.toPayload();
     payload["field_values"] = memberFieldValuesWithImage(member, profileImagePath ? profileImagePath : member.profileImage);
     const Json row = _database.members().updateMemberRow(member.id, payload);

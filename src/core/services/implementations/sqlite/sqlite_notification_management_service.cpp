@@ -1,6 +1,5 @@
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 
-#include <regex>
 #include <stdexcept>
 
 #include "core/api/http_client.h"
@@ -12,6 +11,7 @@
 #include "core/services/implementations/sqlite/notifications/smtp_notification_sender.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -34,17 +34,21 @@ struct GatewayTestContent {
 
 void checkTestRecipient(const std::string& channel, const std::string& recipient) {
     if (channel == "email") {
-        static const std::regex emailPattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
-        if (!std::regex_match(recipient, emailPattern)) throw std::invalid_argument("Enter a valid test email address.");
+        if (text_shape::longerThan(recipient, text_shape::kMaxEmailLength) || !text_shape::isEmailShape(recipient)) throw std::invalid_argument("Enter a valid test email address.");
         return;
     }
     if (channel == "sms" || channel == "whatsapp") {
+        if (text_shape::longerThan(recipient, text_shape::kMaxNameLength)) {
+            throw std::invalid_argument("Enter a mobile number in international format.");
+        }
         std::string cleaned;
         for (const char c : recipient) {
             if (!isAsciiSpace(c) && c != '(' && c != ')' && c != '-') cleaned += c;
         }
-        static const std::regex phonePattern(R"(^\+[1-9][0-9]{7,14}$)");
-        if (!std::regex_match(cleaned, phonePattern)) {
+        // "+" and 8 to 15 digits, the first not 0.
+        const bool international = cleaned.size() > 1 && cleaned[0] == '+' && cleaned[1] != '0' &&
+                                   text_shape::isDigits(std::string_view(cleaned).substr(1), 8, 15);
+        if (!international) {
             throw std::invalid_argument("Enter a mobile number in international format.");
         }
     }

@@ -11,6 +11,7 @@
 #include "core/services/implementations/sqlite/notifications/notification_send_error.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/utils/support_logger.h"
+#include "core/database/sqlite/system_flow.h"
 
 namespace shelvora {
 
@@ -42,6 +43,9 @@ bool isTransientSendFailure(const std::exception& error) {
 }  // namespace
 
 void SqliteNotificationManagementService::processPending(const std::string& organizationId) {
+    // The background pass after a change runs for everyone; a pass started by hand is for
+    // someone who manages the gateways.
+    if (!SystemFlowScope::isRunning(_database, SystemFlow::NotificationDispatch)) require("notifications.gateways.manage");
     auto& store = _database.notifications();
     store.queueScheduledLocalNotifications(organizationId);
     for (const auto& delivery : store.getPendingNotificationDeliveriesData(organizationId)) {

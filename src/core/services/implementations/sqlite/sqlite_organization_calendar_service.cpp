@@ -44,6 +44,10 @@ void SqliteOrganizationCalendarService::beginChange(const char* action) const {
 }
 
 Json SqliteOrganizationCalendarService::getCalendar(const std::string& organizationId, int month, int year) {
+    if (!_database.currentActorHolds("calendar.view") &&
+        !_database.currentActorHolds(OrganizationCalendarModule::kUpdatePermission)) {
+        throw StateError(kNoViewPermission);
+    }
     SupportLogger::action(kCalendarLogSource, "load");
     return _database.organizationCalendar().getOrganizationCalendarData(organizationId, year, month).toJson();
 }

@@ -12,6 +12,7 @@ class SqliteDatabase;
 class SqliteOrganizationCalendarService final : public OrganizationCalendarService {
 public:
     static constexpr const char* kNoPermission = "You do not have permission to update the calendar.";
+    static constexpr const char* kNoViewPermission = "You do not have permission to view the calendar.";
 
     explicit SqliteOrganizationCalendarService(SqliteDatabase& database);
 

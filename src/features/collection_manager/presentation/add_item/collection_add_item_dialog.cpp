@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
+#include <re2/re2.h>
 
 #include "core/theme/app_colors.h"
 #include "core/utils/support_logger.h"
@@ -597,10 +597,12 @@ void CollectionAddItemDialog::showFieldIssues(const AddItemSaveFeedback& feedbac
 }
 
 void CollectionAddItemDialog::focusTarget(const std::string& target) {
-    static const std::regex copyTarget(R"(^copy-row:(\d+):(.+)$)");
-    std::smatch match;
-    if (std::regex_match(target, match, copyTarget)) {
-        if (_copyCard) _copyCard->editCopy(std::stoul(match[1].str()), QString::fromStdString(match[2].str()));
+    // "copy-row:<row>:<field>".
+    static const re2::RE2 copyTarget(R"(copy-row:(\d{1,9}):(.+))");
+    std::string row;
+    std::string field;
+    if (re2::RE2::FullMatch(target, copyTarget, &row, &field)) {
+        if (_copyCard) _copyCard->editCopy(std::stoul(row), QString::fromStdString(field));
         return;
     }
     if (QWidget* field = _form->navigator()->targetFor(QString::fromStdString(target))) {

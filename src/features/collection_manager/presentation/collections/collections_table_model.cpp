@@ -1,6 +1,6 @@
 #include "features/collection_manager/presentation/collections/collections_table_model.h"
 
-#include <regex>
+#include <re2/re2.h>
 
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
@@ -21,11 +21,11 @@ std::string collectionsBasicText(const SessionCollectionRow& row, const char* ke
 
 // The ISBN of the given length written in an identifier summary ("isbn13: 978...").
 std::string collectionsIsbnInText(const std::string& text, const std::string& digits) {
-    const std::regex pattern("ISBN[- ]?" + digits + "\\s*[:#]?\\s*([0-9Xx][0-9Xx\\- ]{8,20})", std::regex::icase);
-    std::smatch match;
-    if (!std::regex_search(text, match, pattern)) return {};
+    const re2::RE2 pattern("(?i)ISBN[- ]?" + re2::RE2::QuoteMeta(digits) + "\\s*[:#]?\\s*([0-9Xx][0-9Xx\\- ]{8,20})");
+    std::string found;
+    if (!re2::RE2::PartialMatch(text, pattern, &found)) return {};
     std::string value;
-    for (const char c : match[1].str()) {
+    for (const char c : found) {
         if (!isAsciiSpace(c)) value.push_back(c);
     }
     return value;

@@ -36,7 +36,14 @@ TEST(NotificationTemplateValidation, RefusesWhatTheQueueCouldNotSendAndAcceptsTh
     const std::string longTitle(181, 't');
     std::string wideTitle;
     for (int i = 0; i < 91; ++i) wideTitle += "\xF0\x9F\x93\x9A";  // 182 UTF-16 units
+    std::string manyPlaceholders;
+    for (int i = 0; i < 1000; ++i) manyPlaceholders += "{member_name} ";
     const std::vector<std::pair<Json, std::string>> cases = {
+        // Caps come first: a pasted page of braces is refused without a scan of it.
+        {Json{{"body", std::string(32'767, '{')}}, "Template text cannot exceed 20,000 characters."},
+        {Json{{"body", std::string(1'000'000, '}')}}, "Template text cannot exceed 20,000 characters."},
+        {Json{{"name", std::string(256, 'n')}}, "Template name cannot exceed 255 characters."},
+        {Json{{"body", manyPlaceholders}}, ""},
         {Json{{"eventKey", "database_backup_failed"}}, "Choose a supported notification event and channel."},
         {Json{{"channel", "fax"}}, "Choose a supported notification event and channel."},
         {Json{{"name", "  "}}, "Template name and message are required."},

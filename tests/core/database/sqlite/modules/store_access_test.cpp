@@ -51,8 +51,9 @@ protected:
         _updatedAccount = createAccount("upd@lib.org", _plainRoleId);
         _deletedAccount = createAccount("del@lib.org", _plainRoleId);
         _resetAccount = createAccount("reset@lib.org", _plainRoleId);
-        store().audit().recordAudit({"w1", "widget", "CREATE", "local-organization", {}, {}, Json{{"n", 1}}, {}});
-        _auditId = row("SELECT id FROM audit_logs WHERE auditable_id = 'w1'")->at("id").get<std::string>();
+        // An entry of a library the staff below reach: organization-wide ones need full access.
+        store().audit().recordAudit({"lib-b", "library", "CREATE", "local-organization", {}, {}, Json{{"n", 1}}, {}});
+        _auditId = row("SELECT id FROM audit_logs WHERE auditable_id = 'lib-b'")->at("id").get<std::string>();
     }
 
     std::string createRole(const std::string& name, const std::string& permissions) {

@@ -83,6 +83,9 @@ TEST_F(SqliteAccountsServiceTest, ACalendarChangeNeedsItsKeyBeforeAnythingIsLogg
     EXPECT_EQ(refusal([&] { calendar.saveHoliday(kOrg, Json{{"date", "2026-02-01"}, {"reason", "Feast"}}); }),
               SqliteOrganizationCalendarService::kNoPermission);
     EXPECT_EQ(log.text().find("save holiday"), std::string::npos);
+    // Reading the calendar needs its own key (or the key to change it).
+    EXPECT_EQ(refusal([&] { calendar.getCalendar(kOrg, 2, 2026); }), SqliteOrganizationCalendarService::kNoViewPermission);
+    signInRestricted({"calendar.view"}, {"lib-1"});
     EXPECT_TRUE(calendar.getCalendar(kOrg, 2, 2026).contains("holidays"));
 
     signInRestricted({"calendar.update"}, {"lib-1"});

@@ -21,6 +21,9 @@ TEST(SqliteAuditLogService, ReadsTheTrailAsEntriesAndDeletesOnlyWithPermission) 
     store.init();
     store.executeTransaction([](sqlite::Connection& db) {
         db.execute("INSERT INTO users (uuid, name, email) VALUES ('staff-uuid', 'Ada', 'ada@example.org')");
+        // Both members belong to the staff member's library; other entries stay hidden.
+        db.execute("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES "
+                   "('ml-1', 'org', 'm1', 'lib-1'), ('ml-2', 'org', 'm2', 'lib-1')");
     });
     store.setCurrentActorContext(false, {"lib-1"}, std::string("staff-uuid"),
                                  std::vector<std::string>{"audit_logs.view"});

@@ -1,5 +1,7 @@
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
+
+// The first bytes of real pictures: the service checks the header before it copies.
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "png-bytes";
+const std::string kJpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "jpg-bytes";
 
 class SqliteLibraryServiceTest : public testing::StaffStoreTest {
 protected:
@@ -86,16 +92,16 @@ TEST_F(SqliteLibraryServiceTest, TheProfileDescriptionWinsAndTenantsFallBackToTh
 TEST_F(SqliteLibraryServiceTest, PicturesAreCopiedUnderTheLibraryIdAndTheOldOneIsRemoved) {
     insertProfile(nullptr);
     const auto created = service.createLibrary("local-organization", "Annex", "East wing", Json{{"phone", "555"}},
-                                               writePicture("Front.PNG", "png-bytes").string());
+                                               writePicture("Front.PNG", kPng).string());
     ASSERT_TRUE(created.imageUrl);
     const fs::path first(*created.imageUrl);
     EXPECT_EQ(first, PathHelper::getApplicationSupportDirectory() / "library_images" / "local-organization" /
                          (created.id + ".png"));
-    EXPECT_EQ(contentOf(first), "png-bytes");
+    EXPECT_EQ(contentOf(first), kPng);
     EXPECT_EQ(created.phone, "555");
 
     const auto replaced = service.updateLibrary("local-organization", created.id, "Annex", "East wing", Json::object(),
-                                                writePicture("noextension", "jpg-bytes").string(), false);
+                                                writePicture("noextension", kJpeg).string(), false);
     EXPECT_EQ(fs::path(*replaced.imageUrl).filename(), created.id + ".jpg");
     EXPECT_FALSE(fs::exists(first));
 
@@ -126,6 +132,49 @@ TEST_F(SqliteLibraryServiceTest, NoPictureIsWrittenForALibraryOutOfReachOrUnderA
             << unsafe;
         EXPECT_THROW(SqliteLibraryService::storeLibraryImage(unsafe, "lib", picture), std::invalid_argument)
             << unsafe;
+    }
+}
+
+TEST_F(SqliteLibraryServiceTest, ThePicturePathNeverComesFromTheCallerAndOnlyOwnPicturesAreRemoved) {
+    insertProfile(nullptr);
+    // A file outside the data folder that a profile "image_path" names.
+    const fs::path victim = _data.root() / "victim.conf";
+    std::ofstream(victim) << "keep me";
+    const auto created = service.createLibrary("local-organization", "Annex", "",
+                                               Json{{"image_path", victim.string()}}, std::nullopt);
+    EXPECT_FALSE(created.imageUrl);
+    signInStaff({"library.view", "library.update"}, {"local-main-library", created.id});
+    service.updateLibrary("local-organization", created.id, "Annex", "", Json{{"image_path", victim.string()}},
+                          writePicture("p.png", kPng).string(), false);
+    service.updateLibrary("local-organization", created.id, "Annex", "", Json::object(), std::nullopt, true);
+    // A row left pointing outside the pictures folder (an older build, a restored file) is not removed either.
+    exec("UPDATE libraries SET image_path = ? WHERE id = ?", {victim.string(), created.id});
+    service.updateLibrary("local-organization", created.id, "Annex", "", Json::object(),
+                          writePicture("q.png", kPng).string(), false);
+    EXPECT_EQ(contentOf(victim), "keep me");
+}
+
+TEST_F(SqliteLibraryServiceTest, APictureIsCopiedOnlyWhenItIsASmallImageFile) {
+    insertProfile(nullptr);
+    const auto created = service.createLibrary("local-organization", "Annex", "", Json::object(), std::nullopt);
+    const fs::path fifo = _data.root() / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = kPng + std::string(SqliteLibraryService::kMaxLibraryImageBytes, 'x');
+    const std::vector<std::pair<std::string, fs::path>> cases = {
+        {"not a picture", writePicture("notes.png", "plain text")},
+        {"larger than 8 MiB", writePicture("big.png", large)},
+        {"a device", "/dev/zero"},
+        {"a FIFO", fifo},
+        {"missing", _data.root() / "gone.png"},
+    };
+    for (const auto& [name, source] : cases) {
+        EXPECT_THROW(service.updateLibrary("local-organization", created.id, "Annex", "", Json::object(),
+                                           source.string(), false),
+                     std::invalid_argument)
+            << name;
+        EXPECT_FALSE(fs::exists(PathHelper::getApplicationSupportDirectory() / "library_images" / "local-organization" /
+                                (created.id + ".png")))
+            << name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,9 +63,9 @@ protected:
 TEST_F(SqliteMemberServiceTest, AChangeIsQueuedAndTheSenderRunsInTheBackground) {
     testing::SupportLogRecording log;
     const Member created = service.createMember(memberNamed("Ada", "ada@example.org"), std::nullopt,
-                                                std::string(" /pictures/ada.png "));
+                                                std::string(" https://pictures.example.org/ada.png "));
     EXPECT_EQ(created.fullName, "Ada");
-    EXPECT_EQ(created.profileImage, "/pictures/ada.png");
+    EXPECT_EQ(created.profileImage, "https://pictures.example.org/ada.png");
     // The sender is started, never awaited; its failure is only logged.
     EXPECT_EQ(executor->pending(), 1u);
     EXPECT_EQ(executor->drain(), 1);
@@ -216,6 +218,28 @@ TEST_F(SqliteMemberServiceTest, EveryOperationNeedsItsKey) {
     EXPECT_EQ(refusal([&] { service.getMembers("org-1", {}); }), refused);
 }
 
+TEST_F(SqliteMemberServiceTest, APictureFromOutsideThePhotoStoreIsNeverStoredOrRead) {
+    MemberPictureFolder pictureFolder;
+    const auto victim = pictureFolder.root / "victim.conf";
+    std::ofstream(victim) << "keep me";
+    for (const std::string path : {std::string("../../../../etc/shadow"), std::string("/dev/zero"), victim.string(),
+                                   std::string("http://pictures.example.org/a.png")}) {
+        EXPECT_THROW(service.createMember(memberNamed("Ada", "ada@example.org"), std::nullopt, path), StateError) << path;
+    }
+    // Reading a chosen picture: a device, a FIFO or a plain file are refused before anything is stored.
+    const Member ada = service.createMember(memberNamed("Ada", "ada@example.org"), std::nullopt, std::nullopt);
+    const auto fifo = pictureFolder.root / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string path : {std::string("/dev/zero"), fifo.string(), victim.string()}) {
+        EXPECT_THROW(service.updateMemberProfileImage(ada.id, path), StateError) << path;
+    }
+    // Without the key no file is opened at all.
+    signInRestricted({"members.view"}, {"lib-1"});
+    EXPECT_THROW(service.updateMemberProfileImage(ada.id, fifo.string()), StateError);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+}
+
 TEST_F(SqliteMemberServiceTest, APictureIsStoredThenTheOldOneRemoved) {
     std::vector<std::string> removed;
     int saves = 0;
@@ -235,7 +259,7 @@ TEST_F(SqliteMemberServiceTest, APictureIsStoredThenTheOldOneRemoved) {
     SqliteMemberService pictures{store(), std::make_shared<UnavailableNotificationManagementService>(), executor, files};
     const Member ada = pictures.createMember(memberNamed("Ada", "ada@example.org"), std::nullopt, std::nullopt);
     const auto source = pictureFolder.root / "camera.png";
-    std::ofstream(source, std::ios::binary) << "picture bytes";
+    std::ofstream(source, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) + "picture bytes";
 
     const Member first = pictures.updateMemberProfileImage(ada.id, source.string());
     EXPECT_EQ(first.profileImage, (folder / (ada.id + "_1.webp")).string());
@@ -254,8 +278,9 @@ TEST_F(SqliteMemberServiceTest, APictureIsStoredThenTheOldOneRemoved) {
     std::ofstream(empty, std::ios::binary).flush();
     EXPECT_EQ(refusal([&] { pictures.updateMemberProfileImage(ada.id, empty.string()); }),
               SqliteMemberService::kImageNotSaved);
-    EXPECT_THROW(pictures.updateMemberProfileImage(ada.id, (pictureFolder.root / "missing.png").string()),
-                 std::filesystem::filesystem_error);
+    // A missing file reads as the same sentence, not as the file system's message.
+    EXPECT_EQ(refusal([&] { pictures.updateMemberProfileImage(ada.id, (pictureFolder.root / "missing.png").string()); }),
+              SqliteMemberService::kImageNotSaved);
 
     EXPECT_TRUE(pictures.resetMemberPasswordToDefault(ada.id).mustChangePassword);
 }

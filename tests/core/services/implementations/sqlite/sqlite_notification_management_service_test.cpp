@@ -117,9 +117,13 @@ TEST_F(NotificationManagementServiceTest, ATestRecipientMustReadAsAnAddressOfIts
         {"email", " reader@example.org ", true},
         {"email", "reader@example", false},
         {"email", "reader @example.org", false},
+        {"email", std::string(32'767, 'a') + "@example.org", false},
+        {"email", std::string(1'000'000, 'a') + "@example.org", false},
+        {"email", std::string("rea\0der@example.org", 19), false},
+        {"sms", "+" + std::string(1'000'000, '5'), false},
     };
     for (const auto& [channel, recipient, valid] : cases) {
-        SCOPED_TRACE(channel + " " + recipient);
+        SCOPED_TRACE(channel + " " + recipient.substr(0, 40));
         const std::string refusal = messageOf<std::exception>(
             [&, channel = channel, recipient = recipient] { service->sendGatewayTest(kTenant, channel, recipient); });
         if (valid) {

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/accounts/responsible_staff.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::accounts {
 namespace {
@@ -42,7 +43,9 @@ std::vector<Json> eventsOf(LedgerScope& scope, const std::string& library, std::
 
 }  // namespace
 
-std::string containsPattern(std::string_view search) { return "%" + sqlite::escapeLike(search) + "%"; }
+std::string containsPattern(std::string_view search) {
+    return "%" + sqlite::escapeLike(boundedSearchText(search)) + "%";
+}
 
 Json getAccountRecord(LedgerScope& scope, std::string_view recordType, std::string_view id) {
     const std::string table(recordTable(recordType));

@@ -7,12 +7,13 @@
 #include "core/services/security_service.h"
 #include "core/utils/date_pattern.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::accounts {
 
 void refuseArgument(std::string_view name, std::string_view message, std::string_view value) {
     throw std::invalid_argument("Invalid argument (" + std::string(name) + "): " + std::string(message) + ": " +
-                                std::string(value));
+                                text_shape::echoedValue(value));
 }
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <regex>
 
 #include "core/database/sqlite/modules/accounts/ledger_rows.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::accounts {
 namespace {
@@ -36,16 +36,14 @@ std::string scopeKey(const std::optional<std::string>& libraryId) {
 std::string checkedColor(const Json& values, const Json& current) {
     std::string color = text(values, "primary_color").value_or(text(current, "primary_color").value_or(kDefaultColor));
     color = toLowerAscii(trim(color));
-    static const std::regex shape("^#[0-9a-f]{6}$");
-    if (!std::regex_match(color, shape)) refuseArgument("primary_color", "Expected a hexadecimal RGB color", color);
+    if (!text_shape::isHexColor(color)) refuseArgument("primary_color", "Expected a hexadecimal RGB color", color);
     return color;
 }
 
 Json checkedYear(const Json& values) {
     const std::string year = trim(text(values, "established_year").value_or(""));
     if (year.empty()) return nullptr;
-    static const std::regex shape("^[0-9]{1,4}$");
-    if (!std::regex_match(year, shape) || std::stoi(year) < 1) {
+    if (!text_shape::isDigits(year, 1, 4) || std::stoi(year) < 1) {
         refuseArgument("established_year", "Expected a year from 1 to 9999", year);
     }
     return std::stoi(year);

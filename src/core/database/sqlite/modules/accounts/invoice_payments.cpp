@@ -4,6 +4,7 @@
 #include "core/database/sqlite/modules/accounts/ledger_rows.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::accounts {
 namespace {
@@ -73,6 +74,10 @@ std::pair<Json, bool> createAccountPayment(LedgerScope& scope, std::string_view 
         }
     }
 
+    // Checked before any SQL: a missing date is the caller's sentence, not the engine's.
+    if (!text_shape::isIsoDateShape(trim(textOr(payload, "payment_date", "")))) {
+        throw StateError("Payment date must be a valid date.");
+    }
     PaymentRequest request;
     request.amountMinor = wholeNumber(payload, "amount_minor", 0);
     request.paymentDate = param(payload, "payment_date");

@@ -13,6 +13,7 @@
 #include "core/utils/collection_category_filter.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::collection {
 
@@ -85,6 +86,24 @@ std::optional<std::string> searchMap(const Json& map, const std::vector<std::str
 std::string trimmedOr(const std::optional<std::string>& value) { return value ? trim(*value) : std::string(); }
 
 bool isText(const std::optional<std::string>& value) { return value.has_value() && *value != "all"; }
+
+// The keys the register reads a copy's vendor and acquisition source from, and the JSON columns
+// that hold them.
+const std::vector<std::string> kVendorKeys = {"vendor", "supplier", "seller"};
+const std::vector<std::string> kSourceKeys = {"acquisitionSource", "source", "acquisition_source"};
+constexpr const char* kAcquisitionColumns[] = {"cp.copy_metadata_json", "lc.acquisition_defaults_json",
+                                               "lc.local_metadata_json"};
+
+// Whether a text value stored under one of the keys, at any depth of the column's JSON, passes
+// the test ("= ?" or "LIKE ? ESCAPE ..."); text that is no JSON holds none.
+std::string acquisitionValueTest(const std::string& column, const std::vector<std::string>& keys,
+                                 const std::string& test) {
+    std::string names;
+    for (const auto& key : keys) names += (names.empty() ? "'" : ", '") + key + "'";
+    return "EXISTS (SELECT 1 FROM json_tree(CASE WHEN json_valid(" + column + ") THEN " + column +
+           " ELSE '{}' END) acquisition WHERE acquisition.key IN (" + names +
+           ") AND acquisition.type = 'text' AND acquisition.value " + test + ")";
+}
 
 }  // namespace
 
@@ -251,13 +270,15 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
             copyArgs.emplace_back(like(*request.shelfLocation));
         }
     }
-    for (const auto* value : {&request.source, &request.vendor}) {
+    for (const auto& [value, keys] : {std::pair{&request.source, kSourceKeys}, std::pair{&request.vendor, kVendorKeys}}) {
         const auto text = trimmedOr(*value);
         if (text.empty()) continue;
-        conditions.addHolding(
-            "(cp.copy_metadata_json LIKE ? ESCAPE '\\' OR lc.acquisition_defaults_json LIKE ? ESCAPE '\\' OR "
-            "lc.local_metadata_json LIKE ? ESCAPE '\\')");
-        for (int i = 0; i < 3; ++i) holdingArgs.emplace_back(like(text));
+        std::vector<std::string> tests;
+        for (const char* column : kAcquisitionColumns) {
+            tests.push_back(acquisitionValueTest(column, keys, "LIKE ? ESCAPE '\\'"));
+            holdingArgs.emplace_back(like(text));
+        }
+        conditions.addHolding("(" + join(tests, " OR ") + ")");
     }
     if (request.accessionPrefix) {
         conditions.addCopy("cp.accession_number LIKE ? ESCAPE '\\'");
@@ -278,7 +299,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         conditions.addCopy("LOWER(cp.status) IN ('lost', 'missing', 'withdrawn')");
     }
 
-    const auto search = trimmedOr(request.search);
+    const auto search = trim(boundedSearchText(trimmedOr(request.search)));
     if (!search.empty()) {
         const auto field = trimmedOr(request.searchField);
         std::vector<std::string> columns;
@@ -288,26 +309,37 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         else if (field == "shelfLocation") columns = {"cp.shelf_location"};
         else if (field == "barcode") columns = {"cp.barcode", "cp.qr_code"};
         else if (field == "rfid") columns = {"cp.rfid_uid"};
-        else if (field == "vendor" || field == "source")
-            columns = {"cp.copy_metadata_json", "lc.acquisition_defaults_json", "lc.local_metadata_json"};
-        else
+        const bool everyField = columns.empty() && field != "vendor" && field != "source";
+        if (everyField)
             columns = {"cp.accession_number", ScopedCatalogSql::title(), ScopedCatalogSql::subtitle(), "l.name",
                        "lc.material_type_key", "cp.shelf_location", "cp.status", "cp.barcode", "cp.qr_code",
-                       "cp.rfid_uid", "cp.copy_metadata_json", "lc.acquisition_defaults_json"};
-        const bool readsHolding = std::any_of(columns.begin(), columns.end(), [](const std::string& column) {
-            return column.rfind("cp.", 0) != 0 && column != "l.name";
-        });
+                       "cp.rfid_uid"};
+        // Vendor and source are matched on the values stored under their keys, never on the JSON text
+        // around them (a quote would match every row).
+        std::vector<std::string> acquisitionKeys;
+        if (field == "vendor" || field == "source" || everyField) {
+            if (field != "source") acquisitionKeys.insert(acquisitionKeys.end(), kVendorKeys.begin(), kVendorKeys.end());
+            if (field != "vendor") acquisitionKeys.insert(acquisitionKeys.end(), kSourceKeys.begin(), kSourceKeys.end());
+        }
+        const bool readsHolding = !acquisitionKeys.empty() ||
+                                  std::any_of(columns.begin(), columns.end(), [](const std::string& column) {
+                                      return column.rfind("cp.", 0) != 0 && column != "l.name";
+                                  });
         if (field == "library") conditions.readsLibraryName = true;
         const auto match = toLowerAscii(trimmedOr(request.searchMatch));
         auto& args = readsHolding ? holdingArgs : copyArgs;
         std::vector<std::string> options;
+        const std::string test = match == "exact" ? "= ?" : "LIKE ? ESCAPE '\\'";
+        const std::string argument =
+            match == "exact" ? search : match == "starts" ? sqlite::escapeLike(search) + "%" : like(search);
         for (const auto& column : columns) {
-            if (match == "exact") {
-                options.push_back(column + " = ?");
-                args.emplace_back(search);
-            } else {
-                options.push_back(column + " LIKE ? ESCAPE '\\'");
-                args.emplace_back(match == "starts" ? sqlite::escapeLike(search) + "%" : like(search));
+            options.push_back(column + " " + test);
+            args.emplace_back(argument);
+        }
+        if (!acquisitionKeys.empty()) {
+            for (const char* column : kAcquisitionColumns) {
+                options.push_back(acquisitionValueTest(column, acquisitionKeys, test));
+                args.emplace_back(argument);
             }
         }
         auto option = "(" + join(options, " OR ") + ")";

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/collection_category_filter.h"
 #include "core/utils/text.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::collection {
 
@@ -59,7 +60,7 @@ Json CategoryOptions::getCollectionCategoryOptions(const CategoryOptionsRequest&
     }
     if (request.search && !request.search->empty()) {
         source = "SELECT category FROM (" + source + ") WHERE category LIKE ? ESCAPE '\\'";
-        args.emplace_back("%" + sqlite::escapeLike(*request.search) + "%");
+        args.emplace_back("%" + sqlite::escapeLike(boundedSearchText(*request.search)) + "%");
     }
 
     const int limit = std::clamp(request.limit, 1, kOptionLimit);

@@ -14,6 +14,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/text.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::collection {
 
@@ -190,7 +191,7 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
     if (const std::string material = trim(query.materialType.value_or("")); !material.empty()) {
         add("lc.material_type_key = ?", {material});
     }
-    if (const std::string search = trim(query.search.value_or("")); !search.empty()) {
+    if (const std::string search = trim(boundedSearchText(trim(query.search.value_or("")))); !search.empty()) {
         const std::string match = query.searchMatch.value_or("");
         const std::string escaped = sqlite::escapeLike(search);
         const std::string pattern = match == "exact" ? escaped : match == "starts" ? escaped + "%" : "%" + escaped + "%";

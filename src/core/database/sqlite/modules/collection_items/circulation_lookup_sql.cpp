@@ -8,13 +8,15 @@
 #include "core/database/sqlite/modules/collection_items/lost_resolution_suggestions.h"
 #include "core/utils/text.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::collection {
 
 DeskLookupTerms deskLookupTerms(const std::string& trimmedQuery) {
     DeskLookupTerms terms;
-    terms.pattern = "%" + sqlite::escapeLike(trimmedQuery) + "%";
-    for (const char ch : trimmedQuery) {
+    const std::string bounded = boundedSearchText(trimmedQuery);
+    terms.pattern = "%" + sqlite::escapeLike(bounded) + "%";
+    for (const char ch : bounded) {
         if (std::isdigit(static_cast<unsigned char>(ch))) terms.digits += ch;
         if (ch == 'x' || ch == 'X') terms.digits += 'X';
     }

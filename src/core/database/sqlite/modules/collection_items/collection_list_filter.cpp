@@ -9,6 +9,7 @@
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/utils/collection_category_filter.h"
 #include "core/utils/text.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::collection {
 
@@ -44,7 +45,7 @@ std::string copyIdentifierSearchSql(const SearchTerm& term, std::string_view typ
 }
 
 // The lower-cased search text; empty when there is no search.
-std::string loweredSearch(const CollectionListFilter& filter) { return toLowerUnicode(trimmedOrEmpty(filter.search)); }
+std::string loweredSearch(const CollectionListFilter& filter) { return toLowerUnicode(trim(boundedSearchText(trimmedOrEmpty(filter.search)))); }
 
 SearchTerm searchTermOf(const CollectionListFilter& filter, const std::string& lowered) {
     SearchTerm term{normalizedCollectionSearchMatch(filter.searchMatch), {}};

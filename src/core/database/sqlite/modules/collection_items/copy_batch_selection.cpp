@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_batch_actions.h"
 #include "core/database/sqlite/modules/collection_items/copy_batch_support.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::collection {
 
@@ -90,7 +91,7 @@ std::vector<Json> CopyBatchActions::copyRowsForBatch(sqlite::Connection& executo
     }
     if (search) {
         // The search text is matched literally: %, _ and \ in it are escaped.
-        const std::string pattern = "%" + sqlite::escapeLike(*search) + "%";
+        const std::string pattern = "%" + sqlite::escapeLike(boundedSearchText(*search)) + "%";
         sql += " AND (";
         bool first = true;
         for (const char* column : {"csi.search_text", "csi.copy_identifier_text", "cp.accession_number", "cp.barcode",

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/text.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::collection {
 
@@ -56,7 +57,7 @@ Json CopyPageQuery::getCollectionItemCopyRows(const CopyPageRequest& request) {
         where += " AND status = ?";
         args.emplace_back(status);
     }
-    const std::string search = request.search ? trim(*request.search) : std::string();
+    const std::string search = request.search ? trim(boundedSearchText(trim(*request.search))) : std::string();
     if (!search.empty()) {
         std::vector<std::string> options;
         for (const char* column : {"accession_number", "barcode", "qr_code", "rfid_uid", "shelf_location", "status",

@@ -184,7 +184,9 @@ std::optional<fs::path> LocalCoverStorage::localCoverPathFromValue(const std::op
         if (!file || !fs::is_regular_file(*file, error)) return std::nullopt;
         const std::string relative = file->lexically_relative(base).generic_string();
         if (startsWith(relative, "cover/")) return migrateLegacyCoverFile(base, relative);
-        return file;
+        // Only the covers folder and the import's staged covers: the database, keys and logs
+        // beside them are no cover.
+        return startsWith(relative, "covers/") || startsWith(relative, kCoverStagingPrefix) ? file : std::nullopt;
     }
     if (startsWith(text, "cover/")) return migrateLegacyCoverFile(base, text);
     if (startsWith(text, "covers/")) {

@@ -12,6 +12,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/search_text.h"
 
 namespace shelvora::collection {
 
@@ -288,7 +289,7 @@ Json PeriodicalRegister::getPeriodicalRegisterRows(const PeriodicalRegisterReque
         const std::string issueKey = issueKeyValue + " AS issue_key";
         const std::string where = join(conditions, " AND ");
         sqlite::Params args{tenantId};
-        const std::string search = trim(request.search);
+        const std::string search = trim(boundedSearchText(trim(request.search)));
         const std::string searchField = toLowerAscii(trim(request.searchField));
         const std::string& sortKey = request.sortKey;
 

@@ -1,12 +1,14 @@
 #include "core/database/sqlite/modules/members/member_dates.h"
 
 #include <cstdio>
-#include <regex>
 #include <set>
+#include <re2/re2.h>
 
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/utils/text.h"
+#include "core/utils/linear_pattern.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::members {
 
@@ -55,8 +57,7 @@ std::string organizationDateFormat(sqlite::Connection& db) {
 }
 
 std::optional<CalendarDate> parseDateByPattern(std::string_view text, std::string_view pattern) {
-    static const std::string kSpecial = R"(\^$.|?*+()[]{})";
-    std::string expression = "^";
+    std::string expression;
     std::string letters;
     for (const char c : pattern) {
         switch (c) {
@@ -65,19 +66,20 @@ std::optional<CalendarDate> parseDateByPattern(std::string_view text, std::strin
             case 'M': expression += "([A-Za-z]{3,})"; letters += c; break;
             case 'd': case 'j': case 'm': case 'n': expression += R"((\d{1,2}))"; letters += c; break;
             default:
-                if (kSpecial.find(c) != std::string::npos) expression += '\\';
-                expression += c;
+                expression += re2::RE2::QuoteMeta(re2::StringPiece(&c, 1));
         }
     }
-    expression += "$";
-    std::smatch match;
-    const std::string input = trim(text);
-    if (!std::regex_match(input, match, std::regex(expression))) return std::nullopt;
+    // Month names are the longest part; a longer text is no date.
+    const std::string_view input = trimView(text);
+    if (input.size() > 64) return std::nullopt;
+    const re2::RE2 compiled(expression);
+    const auto groups = fullMatchGroups(compiled, input);
+    if (!groups || groups->size() < letters.size()) return std::nullopt;
 
     static const char* kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     int year = 2000, month = 1, day = 1;
     for (std::size_t i = 0; i < letters.size(); ++i) {
-        const std::string group = match[i + 1].str();
+        const std::string& group = (*groups)[i];
         const auto number = smallNumber(group);
         switch (letters[i]) {
             case 'd': case 'j': if (number) day = *number; break;
@@ -131,10 +133,12 @@ std::string formatCalendarDate(const CalendarDate& date) {
 }
 
 std::optional<CalendarDate> readCalendarDate(std::string_view text) {
-    static const std::regex pattern(R"(^\s*(\d{4})-(\d{2})-(\d{2})([T ].*)?\s*$)");
-    std::match_results<std::string_view::const_iterator> match;
-    if (!std::regex_match(text.begin(), text.end(), match, pattern)) return std::nullopt;
-    return existingDate(std::stoi(match[1].str()), std::stoi(match[2].str()), std::stoi(match[3].str()));
+    // "YYYY-MM-DD", perhaps followed by a time after "T" or a space.
+    const std::string_view trimmed = trimView(text);
+    if (trimmed.size() < 10 || !text_shape::isIsoDateShape(trimmed.substr(0, 10))) return std::nullopt;
+    if (trimmed.size() > 10 && trimmed[10] != 'T' && trimmed[10] != ' ') return std::nullopt;
+    const std::string digits(trimmed.substr(0, 10));
+    return existingDate(std::stoi(digits.substr(0, 4)), std::stoi(digits.substr(5, 2)), std::stoi(digits.substr(8, 2)));
 }
 
 CalendarDate addCalendarDays(const CalendarDate& date, long long days) {

@@ -1,7 +1,6 @@
 #include "core/database/sqlite/modules/members/member_list_query.h"
 
 #include <map>
-#include <regex>
 #include <set>
 
 #include "core/database/sqlite/local_tenant_resolver.h"
@@ -9,7 +8,9 @@
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/iso_time.h"
+#include "core/utils/search_text.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::members {
 
@@ -119,9 +120,11 @@ std::optional<MemberSql> memberSmartListClause(MemberScope& scope, const std::st
     return std::nullopt;
 }
 
+// Field keys are short words; anything longer is no field.
+constexpr std::size_t kMaxMemberSortKeyLength = 255;
+
 bool isSafeMemberFieldSortKey(std::string_view key) {
-    static const std::regex kSafe("^[A-Za-z0-9_]+$");
-    return !key.empty() && std::regex_match(key.begin(), key.end(), kSafe);
+    return key.size() <= kMaxMemberSortKeyLength && text_shape::isWordKey(key);
 }
 
 constexpr const char* kMemberRowSelect =
@@ -222,7 +225,7 @@ std::string memberReadOrganization(const SqliteDatabase& database, sqlite::Conne
 
 std::string memberSearchNeedle(std::string_view search) {
     std::string collapsed;
-    for (const char c : trim(search)) {
+    for (const char c : trim(boundedSearchText(trimView(search)))) {
         if (isAsciiSpace(c)) {
             if (!collapsed.empty() && collapsed.back() != ' ') collapsed.push_back(' ');
         } else {

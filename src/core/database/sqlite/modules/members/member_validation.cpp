@@ -1,27 +1,44 @@
 #include "core/database/sqlite/modules/members/member_validation.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/members/member_id_numbering.h"
 #include "core/errors/errors.h"
 #include "core/utils/phone_number_utils.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::members {
 
 namespace {
 
-bool isFieldNumber(const std::string& text) {
-    static const std::regex pattern(R"(^[+-]?(NaN|Infinity|(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)$)");
-    return std::regex_match(text, pattern);
+// A sign or none, then NaN, Infinity or a decimal with an optional exponent ("1.", ".5", "2e-3").
+bool isFieldNumber(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+    if (text == "NaN" || text == "Infinity") return true;
+    std::size_t i = 0;
+    const auto digitRun = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text_shape::isAsciiDigit(text[i])) ++i;
+        return i - start;
+    };
+    const std::size_t whole = digitRun();
+    std::size_t fraction = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        fraction = digitRun();
+    }
+    if (whole == 0 && fraction == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digitRun() == 0) return false;
+    }
+    return i == text.size();
 }
 
-bool isFieldEmail(const std::string& text) {
-    static const std::regex pattern(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
-    return std::regex_match(text, pattern);
-}
+bool isFieldEmail(std::string_view text) { return text_shape::isEmailShape(text); }
 
 bool isUniqueField(const sqlite::Row& field) {
     const Json validation = jsonObject(field.value("validation_json", Json(nullptr)));
@@ -33,6 +50,17 @@ void checkField(sqlite::Connection& db, const std::string& organization, const s
     const std::string key = textAt(field, "field_key").value_or("");
     const std::string label = textAt(field, "label").value_or(key);
     const std::string type = textAt(field, "input_type").value_or("text");
+    // The cap comes before any other work on the text (a pasted spreadsheet cell can be 32,767).
+    if (value.is_string()) {
+        const std::size_t cap = type == "email"      ? text_shape::kMaxEmailLength
+                                : type == "multiline" || type == "textarea" ? text_shape::kMaxLongTextLength
+                                                     : text_shape::kMaxNameLength;
+        if (text_shape::longerThan(value.get_ref<const std::string&>(), cap)) {
+            throw StateError(label + " cannot exceed " + (cap == text_shape::kMaxLongTextLength ? std::string("20,000")
+                                                                                               : std::to_string(cap)) +
+                             " characters.");
+        }
+    }
     const std::string shown = trim(display(value));
     const bool blank = shown.empty();
 

@@ -1,11 +1,11 @@
 #include "core/database/sqlite/modules/members/member_values.h"
 
 #include <chrono>
-#include <regex>
 
 #include "core/database/sqlite/modules/accounts/account_values.h"
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::members {
 
@@ -80,12 +80,11 @@ Json jsonObject(const Json& value) {
 }
 
 bool isInternalDate(std::string_view text) {
-    static const std::regex pattern(R"(^(\d{4})-(\d{2})-(\d{2})$)");
-    std::match_results<std::string_view::const_iterator> match;
-    if (!std::regex_match(text.begin(), text.end(), match, pattern)) return false;
-    const std::chrono::year_month_day day{std::chrono::year(std::stoi(match[1].str())),
-                                          std::chrono::month(static_cast<unsigned>(std::stoi(match[2].str()))),
-                                          std::chrono::day(static_cast<unsigned>(std::stoi(match[3].str())))};
+    if (!text_shape::isIsoDateShape(text)) return false;
+    const std::string digits(text);
+    const std::chrono::year_month_day day{std::chrono::year(std::stoi(digits.substr(0, 4))),
+                                          std::chrono::month(static_cast<unsigned>(std::stoi(digits.substr(5, 2)))),
+                                          std::chrono::day(static_cast<unsigned>(std::stoi(digits.substr(8, 2))))};
     return day.ok();
 }
 
@@ -157,8 +156,7 @@ std::string uniqueFieldValue(std::string_view shown) { return toLowerUnicode(tri
 std::optional<long long> wholeNumberText(const Json& value) {
     if (value.is_null()) return std::nullopt;
     const std::string text = trim(scalarText(value));
-    static const std::regex pattern(R"(^[+-]?\d{1,18}$)");
-    if (!std::regex_match(text, pattern)) return std::nullopt;
+    if (!text_shape::isSignedDigits(text, 18)) return std::nullopt;
     return std::stoll(text);
 }
 

@@ -1,6 +1,8 @@
 #include "core/database/sqlite/modules/members/membership_fee.h"
 
-#include <regex>
+#include <re2/re2.h>
+
+#include <tuple>
 
 #include "core/database/sqlite/modules/accounts/account_postings.h"
 #include "core/database/sqlite/modules/accounts/account_values.h"
@@ -10,6 +12,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/linear_pattern.h"
 
 namespace shelvora::members {
 
@@ -27,14 +30,14 @@ __int128 powerOfTen(int exponent) {
 
 // The decimal text as a scaled integer; nothing when it is no number (or not finite).
 std::optional<__int128> scaledDecimal(const std::string& text) {
-    static const std::regex pattern(R"(^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d{1,4}))?$)");
-    std::smatch match;
-    const std::string input = trim(text);
-    if (!std::regex_match(input, match, pattern)) return std::nullopt;
-    std::string digits = match[2].str() + match[3].str();
+    static const re2::RE2 pattern(R"(([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d{1,4}))?)");
+    const auto match = fullMatchGroups(pattern, trimView(text));
+    if (!match) return std::nullopt;
+    const auto& [sign, whole, fraction, exponent] = std::tie((*match)[0], (*match)[1], (*match)[2], (*match)[3]);
+    std::string digits = whole + fraction;
     if (digits.empty()) return std::nullopt;
     // Position of the decimal point within digits after the exponent moves it.
-    long long point = static_cast<long long>(match[2].length()) + (match[4].matched ? std::stoll(match[4].str()) : 0);
+    long long point = static_cast<long long>(whole.size()) + (exponent.empty() ? 0 : std::stoll(exponent));
     const auto firstSignificant = digits.find_first_not_of('0');
     if (firstSignificant == std::string::npos) return 0;
     if (point - static_cast<long long>(firstSignificant) > kFeeMaxIntegerDigits) {
@@ -45,7 +48,7 @@ std::optional<__int128> scaledDecimal(const std::string& text) {
         const int digit = i < 0 || i >= static_cast<long long>(digits.size()) ? 0 : digits[static_cast<std::size_t>(i)] - '0';
         if (i >= 0) value = value * 10 + digit;
     }
-    return match[1].str() == "-" ? -value : value;
+    return sign == "-" ? -value : value;
 }
 
 }  // namespace

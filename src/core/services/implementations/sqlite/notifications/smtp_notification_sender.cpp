@@ -9,7 +9,6 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <stdexcept>
 
 #include "core/api/http_client.h"
@@ -19,6 +18,7 @@
 #include "core/services/security_service.h"
 #include "core/utils/base64.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 
@@ -26,6 +26,20 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using gateway_settings::text;
+
+// A host name (letters, digits, dots, dashes) or an address, perhaps in brackets.
+bool isSmtpHostText(std::string_view host) {
+    if (host.empty() || host.size() > text_shape::kMaxNameLength) return false;
+    const auto all = [](std::string_view part, auto test) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), test);
+    };
+    if (all(host, [](char c) { return text_shape::isAsciiAlnum(c) || c == '.' || c == '-'; })) return true;
+    if (host.front() == '[') host.remove_prefix(1);
+    if (!host.empty() && host.back() == ']') host.remove_suffix(1);
+    return all(host, [](char c) {
+        return text_shape::isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+    });
+}
 
 enum class SmtpSecurity { Ssl, StartTls, None };
 
@@ -67,8 +81,7 @@ SmtpServer readSmtpServer(const Json& gateway) {
         throw StateError("Enter a valid SMTP port.");
     }
     // Only a host name or address: anything that could change the address libcurl reads is refused.
-    static const std::regex hostPattern(R"(^[A-Za-z0-9.\-]+$|^\[?[0-9A-Fa-f:.]+\]?$)");
-    if (!std::regex_match(host, hostPattern)) throw StateError("Enter a valid SMTP host.");
+    if (!isSmtpHostText(host)) throw StateError("Enter a valid SMTP host.");
     const std::string encryption = toLowerAscii(trim(text(config, "encryption")));
     server.security = encryption == "ssl"    ? SmtpSecurity::Ssl
                       : encryption == "none" ? SmtpSecurity::None
@@ -220,8 +233,10 @@ void SmtpNotificationSender::send(const Json& gateway, const std::string& recipi
                                   const std::string& subject) const {
     const SmtpServer server = readSmtpServer(gateway);
     refuseSmtpLineBreaks(subject, "The notification subject cannot contain line breaks.");
-    static const std::regex addressPattern(R"(^[^@\s<>,;"]+@[^@\s<>,;"]+\.[^@\s<>,;"]+$)");
-    if (!std::regex_match(recipient, addressPattern)) throw StateError("The recipient email address is not valid.");
+    if (text_shape::longerThan(recipient, text_shape::kMaxEmailLength) ||
+        !text_shape::isEmailShape(recipient, "<>,;\"")) {
+        throw StateError("The recipient email address is not valid.");
+    }
 
     const std::string message = smtpMessage(server, recipient, subject, body);
     char errorBuffer[CURL_ERROR_SIZE] = {};

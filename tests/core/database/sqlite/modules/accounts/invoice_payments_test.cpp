@@ -28,6 +28,11 @@ TEST_F(InvoicePaymentsTest, PaymentsMoveTheBalanceUntilTheInvoiceIsPaid) {
     }
     EXPECT_EQ(refusal([&] { accounts().createAccountPayment("org-1", "missing", {{"amount_minor", 1}}); }),
               "Invoice not found.");
+    // A missing or malformed date is refused with its sentence before any SQL, never the engine's.
+    for (const Json& date : {Json(), Json("06/01/2026"), Json(std::string(1'000'000, '2'))}) {
+        EXPECT_EQ(refusal([&] { accounts().createAccountPayment("org-1", id, {{"amount_minor", 1}, {"payment_date", date}}); }),
+                  "Payment date must be a valid date.");
+    }
 
     // The slip shows the invoice before the payment, the transaction names the invoice.
     const auto slip = row("SELECT snapshot_json FROM account_documents WHERE source_id = ? AND document_type = 'payment_slip'",

@@ -79,6 +79,41 @@ TEST_F(AccessionRegisterTest, FiltersSearchesAndOrdersLikeThePaperRegister) {
     EXPECT_EQ(registerRows(request)["total"], 5);
 }
 
+TEST_F(AccessionRegisterTest, VendorAndSourceSearchesMatchTheStoredValuesNotTheJsonText) {
+    itemWithNumbers({"V-1", "V-2", "V-3"});
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.vendor', 'Acme \"Books\"') "
+         "WHERE accession_number = 'V-1'");
+    exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.acquisition.source', 'Donation') "
+         "WHERE accession_number = 'V-2'");
+    struct Case {
+        std::string field;
+        std::string search;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {"vendor", "acme", {"V-1"}},
+        {"vendor", "\"", {"V-1"}},  // a quote only inside a value, not in every row's JSON
+        {"vendor", "donation", {}},
+        {"source", "donation", {"V-2"}},
+        {"source", ":", {}},
+        {"all", "\"", {"V-1"}},
+        {"all", "donation", {"V-2"}},
+        {"all", "V-3", {"V-3"}},
+    };
+    for (const auto& c : cases) {
+        AccessionRegisterRequest request;
+        request.searchField = c.field;
+        request.search = c.search;
+        EXPECT_EQ(numbers(registerRows(request)), c.found) << c.field << " " << c.search;
+    }
+    AccessionRegisterRequest filtered;
+    filtered.vendor = "Acme";
+    EXPECT_EQ(numbers(registerRows(filtered)), std::vector<std::string>{"V-1"});
+    filtered = {};
+    filtered.source = "\"";
+    EXPECT_TRUE(numbers(registerRows(filtered)).empty());
+}
+
 // The total counts exactly the copies the register can list: not those under a deleted holding, a
 // holding row that is gone or one whose record is gone, and it follows each change of them (also
 // a change rolled back after a read inside its transaction).

@@ -85,6 +85,10 @@ TEST_F(CirculationDeskListsTest, SearchEscapesTheTextAndHonoursTheField) {
     EXPECT_EQ(found("rec-2", "title", ""), std::vector<std::string>{"c-2"});
     EXPECT_EQ(found("%", "", ""), std::vector<std::string>{}) << "a wildcard typed by the user is plain text";
     EXPECT_EQ(found("A_1", "", ""), std::vector<std::string>{});
+    // Pasted pages and NULs end in an answer, never in the engine's "pattern too complex".
+    for (const std::string& text : {std::string(50'000, 'x'), std::string(1'000'000, '%'), std::string("A-1\0", 4)}) {
+        EXPECT_EQ(found(text, "", "").size(), text.size() == 4 ? 1u : 0u) << text.size();
+    }
 }
 
 TEST_F(CirculationDeskListsTest, LostRowsCarryTheSettlementSuggestions) {

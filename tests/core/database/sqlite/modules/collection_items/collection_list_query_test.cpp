@@ -45,14 +45,19 @@ TEST_F(CollectionListQueryTest, SearchTakesPercentAndUnderscoreLiterallyInEveryM
         {"a_1", "title", "starts", {"A_1 notes"}},
         {"a_1 NOTES", "title", "exact", {"A_1 notes"}},
         {"ab1", "unknown-field", "", {"AB1 notes"}},
+        // Long or odd text is cut to the search cap before SQLite's LIKE sees it: no "pattern too
+        // complex", no engine message, and a NUL is dropped.
+        {std::string(50'000, 'x'), "all", "contains", {}},
+        {std::string(1'000'000, '%'), "title", "starts", {}},
+        {std::string("A_1\0", 4), "title", "starts", {"A_1 notes"}},
     };
     for (const auto& c : cases) {
         CollectionListFilter filter;
         filter.search = c.search;
         filter.searchField = c.field;
         filter.searchMatch = c.match;
-        EXPECT_EQ(titles(page(filter)), c.expected) << c.search << " " << c.field;
-        EXPECT_EQ(count(filter), static_cast<std::int64_t>(c.expected.size())) << c.search;
+        EXPECT_EQ(titles(page(filter)), c.expected) << c.search.substr(0, 20) << " " << c.field;
+        EXPECT_EQ(count(filter), static_cast<std::int64_t>(c.expected.size())) << c.search.substr(0, 20);
     }
 }
 
