@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "core/database/migration.h"
+
+namespace shelvora {
+namespace sqlite {
+class Connection;
+}
+
+// What this program's schema holds once a store has been created and used: every object that the
+// schema, the migrations and the modules' own steps make (the search, count and restriction
+// triggers included). Restores compare a database from outside with it.
+struct SchemaReference {
+    struct Object {
+        std::string table;  // the table a trigger or index belongs to
+        std::string sql;
+    };
+    // (type, name) of every trigger, view, table and index.
+    std::map<std::pair<std::string, std::string>, Object> objects;
+    // The functions this program's own table and index definitions call.
+    std::set<std::string> functions;
+
+    // Built once per list of migrations in a scratch store of a temporary folder, then kept.
+    static const SchemaReference& of(const std::function<MigrationList()>& migrations);
+};
+
+namespace schema_trust {
+
+// The functions (lower-cased) that a table or index definition calls in its defaults, checks,
+// generated columns, partial-index conditions or indexed expressions. Type names, key and
+// reference lists are not calls.
+std::set<std::string> calledFunctions(const std::string& definition);
+
+// Refuses ("portable_schema_foreign") a database whose schema holds what this program did not
+// make: a trigger or view of a name the reference lacks, or a table or index that calls a function
+// outside the reference's and the engine's harmless ones.
+void requireKnownSchema(sqlite::Connection& db, const SchemaReference& reference);
+
+}  // namespace schema_trust
+}  // namespace shelvora
