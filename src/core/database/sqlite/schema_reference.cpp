@@ -32,6 +32,12 @@ public:
 
 std::string schemaText(const nlohmann::json& value) { return value.is_string() ? value.get<std::string>() : ""; }
 
+struct SchemaToken {
+    enum class Kind { Word, Quoted, Punct } kind;
+    std::string text;
+};
+std::vector<SchemaToken> schemaTokens(const std::string& sql);
+
 SchemaReference buildSchemaReference(const std::function<MigrationList()>& migrations) {
     std::random_device device;
     const fs::path folder =
@@ -66,6 +72,19 @@ SchemaReference buildSchemaReference(const std::function<MigrationList()>& migra
             }
         });
         store.close();
+        std::set<std::string> relations;
+        for (const auto& [key, object] : reference.objects) {
+            if (key.first == "table" || key.first == "view") relations.insert(toLowerAscii(key.second));
+        }
+        for (auto& [key, object] : reference.objects) {
+            if (key.first != "trigger" && key.first != "view") continue;
+            for (const SchemaToken& token : schemaTokens(object.sql)) {
+                if (token.kind != SchemaToken::Kind::Punct && relations.contains(token.text) &&
+                    token.text != toLowerAscii(key.second)) {
+                    object.uses.insert(token.text);
+                }
+            }
+        }
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
@@ -77,11 +96,6 @@ SchemaReference buildSchemaReference(const std::function<MigrationList()>& migra
 }
 
 // --- Reading definitions ------------------------------------------------------------------------
-
-struct SchemaToken {
-    enum class Kind { Word, Quoted, Punct } kind;
-    std::string text;
-};
 
 // Words, quoted names and single punctuation marks; string literals and comments are skipped.
 std::vector<SchemaToken> schemaTokens(const std::string& sql) {

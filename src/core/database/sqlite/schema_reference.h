@@ -20,6 +20,9 @@ struct SchemaReference {
     struct Object {
         std::string table;  // the table a trigger or index belongs to
         std::string sql;
+        // The tables and views of the reference that a trigger's or view's text names (lower-cased):
+        // it only works where all of them exist.
+        std::set<std::string> uses;
     };
     // (type, name) of every trigger, view, table and index.
     std::map<std::pair<std::string, std::string>, Object> objects;

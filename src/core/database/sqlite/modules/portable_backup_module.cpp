@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 #include <map>
+#include <set>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -560,12 +561,19 @@ void PortableBackupModule::installMissingTriggersAndViews(sqlite::Connection& db
     const auto schema = BackupSnapshot::recordedSchemaVersion(db);
     if (!schema || *schema != newestMigrationId()) return;
     const SchemaReference& reference = SchemaReference::of(_migrations);
+    std::set<std::string> present;
+    for (const auto& row : db.query("SELECT lower(name) AS name FROM sqlite_master")) present.insert(jsonText(row["name"]));
+    // Views first: triggers may read them. An object whose tables are not all here yet is left to
+    // the module step that makes those tables, which makes it too.
     for (const char* type : {"view", "trigger"}) {
         for (const auto& [key, object] : reference.objects) {
-            if (key.first != type) continue;
-            if (db.queryOne("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?", {key.first, key.second})) continue;
-            if (key.first == "trigger" && !db.tableExists(object.table)) continue;
+            if (key.first != type || present.contains(toLowerAscii(key.second))) continue;
+            const bool usable = std::all_of(object.uses.begin(), object.uses.end(),
+                                            [&](const std::string& name) { return present.contains(name); }) &&
+                                (key.first != "trigger" || present.contains(toLowerAscii(object.table)));
+            if (!usable) continue;
             db.execute(object.sql);
+            present.insert(toLowerAscii(key.second));
         }
     }
 }
