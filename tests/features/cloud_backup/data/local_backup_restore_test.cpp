@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/local_business_profile_store.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_material_type_module.h"
+#include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/password_hash_salt.h"
 #include "core/services/backup_service/backup_test_support.h"
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
@@ -73,8 +77,23 @@ std::map<std::string, std::string> tableDigests(const fs::path& database, const 
 
 // A full local backup made by installation A (key A): its administrator, whose picture is a
 // managed file, a gateway secret, and what its backup engine writes.
+// Every trigger and view of a database with its definition.
+std::map<std::string, std::string> triggersAndViews(const fs::path& database, const std::string& key) {
+    auto db = testing::openDirect(database, key);
+    std::map<std::string, std::string> objects;
+    for (const auto& row : db.query("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view')")) {
+        objects[row.at("type").get<std::string>() + " " + row.at("name").get<std::string>()] = row.at("sql").get<std::string>();
+    }
+    return objects;
+}
+
 void seedInstallationA(testing::BackupWorld& a) {
     useKeysOf('A', a.store.get());
+    // The store as use leaves it: each module has made its tables and triggers.
+    a.store->collectionItems().ensureCollectionSchemaForLegacyMigration();
+    a.store->materialTypes().ensureMaterialTypeSchemaForLegacyMigration();
+    a.store->navigationCounts().ensureSchema();
+    a.store->dashboard().ensureSchema();
     const std::string secret = SecurityService::encryptString(R"({"api_key":"sms-secret-of-A"})");
     a.store->executeTransaction([&](sqlite::Connection& db) {
         db.execute("INSERT INTO tenants (id, name) VALUES ('local-organization', 'Org A')");
@@ -128,6 +147,7 @@ TEST(LocalBackupRestore, RestoresOnANewMachineWithTheRecoveryKey) {
     testing::BackupWorld a;
     const fs::path archive = localBackupOfInstallationA(a);
     const auto digestsOfA = tableDigests(a.localData / "shelvora.sqlite", testing::kKeyA, a.localData);
+    const auto triggersOfA = triggersAndViews(a.localData / "shelvora.sqlite", testing::kKeyA);
     testing::PortableRestoreWorld b(testing::kKeyB);
     useStringKeyOf('B');
     auto store = b.unopenedStore();
@@ -177,6 +197,9 @@ TEST(LocalBackupRestore, RestoresOnANewMachineWithTheRecoveryKey) {
         EXPECT_EQ(digestsOfB.at(table), digest) << table;
     }
     EXPECT_GT(digestsOfA.size(), 20u);
+    // Every trigger and view of the store came back as it was: search, counts, restrictions.
+    EXPECT_EQ(triggersAndViews(b.local / "shelvora.sqlite", testing::kKeyB), triggersOfA);
+    EXPECT_GT(triggersOfA.size(), 50u);
     const auto picture = testing::openDirect(b.local / "shelvora.sqlite", testing::kKeyB)
                              .queryValue("SELECT profile_image FROM users WHERE email = ?", {std::string(kAdministratorOfA)});
     ASSERT_TRUE(picture);
