@@ -201,14 +201,14 @@ std::set<std::string> calledFunctions(const std::string& definition) {
     return called;
 }
 
-void requireKnownSchema(sqlite::Connection& db, const SchemaReference& reference) {
+void requireKnownSchema(sqlite::Connection& db, const SchemaReference& reference, bool sameVersion) {
     for (const auto& row : db.query("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL")) {
         const std::string type = schemaText(row["type"]);
         const std::string name = schemaText(row["name"]);
         const std::string sql = schemaText(row["sql"]);
         const auto known = reference.objects.find({type, name});
         if (type == "trigger" || type == "view") {
-            if (known == reference.objects.end()) throw PortableBackupException("portable_schema_foreign");
+            if (known == reference.objects.end() && sameVersion) throw PortableBackupException("portable_schema_foreign");
             continue;
         }
         if (known != reference.objects.end() && known->second.sql == sql) continue;

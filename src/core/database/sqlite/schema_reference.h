@@ -41,9 +41,11 @@ namespace schema_trust {
 std::set<std::string> calledFunctions(const std::string& definition);
 
 // Refuses ("portable_schema_foreign") a database whose schema holds what this program did not
-// make: a trigger or view of a name the reference lacks, or a table or index that calls a function
-// outside the reference's and the engine's harmless ones.
-void requireKnownSchema(sqlite::Connection& db, const SchemaReference& reference);
+// make: a table or index that calls a function outside the reference's and the engine's harmless
+// ones, or, in a database of this very version (`sameVersion`), a trigger or view of a name the
+// reference lacks. An older version's database may hold triggers and views since retired: a
+// restore drops those before anything writes, and the module steps make today's.
+void requireKnownSchema(sqlite::Connection& db, const SchemaReference& reference, bool sameVersion);
 
 }  // namespace schema_trust
 }  // namespace shelvora

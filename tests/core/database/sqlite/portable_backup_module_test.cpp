@@ -198,6 +198,11 @@ TEST_F(PortableBackupModuleTest, InspectionRefusesSnapshotsThatCannotBeRestoredH
         // What this program does not make: refused, never quietly dropped.
         {"foreign trigger", "CREATE TRIGGER spy AFTER INSERT ON libraries BEGIN SELECT 1; END", "portable_schema_foreign"},
         {"foreign view", "CREATE VIEW spy AS SELECT name FROM tenants", "portable_schema_foreign"},
+        // An older version's retired trigger: dropped by the restore, not refused.
+        {"retired trigger of an older version",
+         "CREATE TRIGGER retired AFTER INSERT ON libraries BEGIN SELECT 1; END; "
+         "UPDATE sys_metadata SET value = '2026_01_01_000000_older' WHERE key = 'schema_version'",
+         "ok"},
         {"default calling a function", "CREATE TABLE hostile (v TEXT DEFAULT (load_extension('x')))",
          "portable_schema_foreign"},
         {"check calling a function", "CREATE TABLE hostile (v TEXT CHECK (fts3_tokenizer(v) IS NULL))",
@@ -431,6 +436,21 @@ TEST_F(PortableRestoreTest, ForeignTriggersAndViewsAreRefusedBeforeAnythingIsWri
     EXPECT_EQ(codeOf([&] { prepare(); }), "portable_schema_foreign");
     EXPECT_FALSE(fs::exists(_target));
     EXPECT_EQ(fileBytes(_snapshot), snapshotBytes);
+
+    // Of an older version, such a trigger is dropped before anything writes: it never runs and
+    // never arrives.
+    insertAsset(*_store, "a1", "C:/Data/Local/covers/a.jpg", nullptr, nullptr);
+    fs::remove(_snapshot);
+    module().createPortableBackupSnapshot(_snapshot);
+    execute(_snapshot,
+            "CREATE TABLE evil_log (id TEXT);"
+            "CREATE TRIGGER evil AFTER UPDATE ON assets BEGIN INSERT INTO evil_log VALUES (NEW.id); END;"
+            "UPDATE sys_metadata SET value = '2026_01_01_000000_older' WHERE key = 'schema_version'");
+    prepare();
+    auto target = openDirect(_target, kKeyA);
+    EXPECT_FALSE(target.queryOne("SELECT 1 FROM sqlite_master WHERE name = 'evil'"));
+    EXPECT_EQ(target.queryValue("SELECT count(*) FROM evil_log")->toJson(), 0);
+    EXPECT_EQ(target.queryValue("SELECT cover_image FROM assets WHERE id = 'a1'")->toJson(), (_local / "covers/a.jpg").string());
 }
 
 TEST_F(PortableRestoreTest, RefusalsLeaveNoTargetNoWorkingCopyAndTheSnapshotAsItWas) {

@@ -496,7 +496,7 @@ nlohmann::ordered_json PortableBackupModule::inspectPortable(sqlite::Connection&
         const auto latest = db.queryValue("SELECT max(id) FROM migrations");
         if (latest && textOf(*latest) != nullptr && *textOf(*latest) > newest) refuse(kSchemaNewer);
     }
-    schema_trust::requireKnownSchema(db, SchemaReference::of(_migrations));
+    schema_trust::requireKnownSchema(db, SchemaReference::of(_migrations), schema == newest);
 
     const auto tenants = db.query("SELECT id, name FROM tenants LIMIT 2");
     if (tenants.size() != 1) refuse(kSingleTenantRequired);
