@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -24,6 +25,7 @@
 #include "core/config/env.h"
 #include "core/config/paths.h"
 #include "core/localization/app_localizations.h"
+#include "core/localization/restore_texts.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/password_hash_salt.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
@@ -157,7 +159,7 @@ PendingRestoreOutcome runPendingRestore(PendingRestoreService& service) {
     try {
         StartupRestore::set(service.applyPendingRestore());
         service.cleanupAbandonedStaging();
-        return {};
+        return {.interruptedFolder = service.interruptedRestoreFolder()};
     } catch (...) {
         PendingRestoreOutcome outcome{true, startupRestoreFailureText(std::current_exception())};
         // Logged as the state error it stands for.
@@ -304,6 +306,19 @@ void StartedApplication::waitForConfigInitialization() {
     if (_initialization.joinable()) _initialization.join();
 }
 
+// Says, once the window is up, that the last restore did not finish and the earlier data was kept.
+static void showInterruptedRestoreNotice(QWidget* window, const std::string& folder) {
+    QTimer::singleShot(0, window, [window, folder] {
+        QString message = LocalizationScope::text(restoreTexts(LocalizationScope::current().language()).restoreInterrupted);
+        message.replace(QStringLiteral("{folder}"), QString::fromStdString(folder));
+        auto* notice = new QMessageBox(QMessageBox::Information, QString::fromLatin1(BrevantShelvoraApp::kTitle), message,
+                                       QMessageBox::Ok, window);
+        notice->setObjectName(QStringLiteral("restoreInterruptedNotice"));
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->open();
+    });
+}
+
 std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environment) {
     if (!environment.initializeWindow) environment.initializeWindow = [](QWidget* window) { WindowService::initialize(window); };
     if (!environment.restartApplication) environment.restartApplication = [] { restartApplication(); };
@@ -351,6 +366,7 @@ std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environm
     started->_window.reset(root);
     environment.initializeWindow(root);
     root->start();
+    if (restore.interruptedFolder) showInterruptedRestoreNotice(root, *restore.interruptedFolder);
     return started;
 }
 

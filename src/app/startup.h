@@ -57,6 +57,9 @@ std::shared_ptr<CredentialStore> configureLocalStore();
 struct PendingRestoreOutcome {
     bool failed = false;
     std::string failureText;  // "portable_..." when failed
+    // A restore that an earlier start left unfinished was rolled back: where its data was set
+    // aside ("" when nowhere).
+    std::optional<std::string> interruptedFolder;
 };
 // Installs a restore an earlier run staged and removes abandoned backup work folders. The result
 // goes to StartupRestore for AppConfig; a failure is logged to the support log.

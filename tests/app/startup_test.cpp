@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,6 +52,8 @@ public:
     }
     void acknowledgeRestoredSession() override { calls.push_back("acknowledge"); }
     void abandonPendingRestore() override { calls.push_back("abandon"); }
+    std::optional<std::string> interruptedRestoreFolder() const override { return interrupted; }
+    std::optional<std::string> interrupted;
 };
 
 // Start-up in an isolated data folder with the support log on; AppConfig is built on fakes.
@@ -187,6 +192,25 @@ TEST_F(StartupTest, WithoutAFailureTheRootViewStartsWithTheSplashBesideAppConfig
     started->waitForConfigInitialization();
     EXPECT_FALSE(started->appConfig()->isLoading());
     EXPECT_EQ(restore->calls, (std::vector<std::string>{"apply", "cleanup"}));
+}
+
+// A restore the last start left unfinished was rolled back: the window says so, and where the
+// unfinished data went; a normal start says nothing.
+TEST_F(StartupTest, ARolledBackRestoreIsToldWithTheFolderItWasSetAsideIn) {
+    {
+        auto started = startApplication(environment());
+        QApplication::processEvents();
+        EXPECT_EQ(started->window()->findChild<QMessageBox*>(QStringLiteral("restoreInterruptedNotice")), nullptr);
+        started->waitForConfigInitialization();
+    }
+    restore->interrupted = ".local-failed-1734500000000000";
+    auto started = startApplication(environment());
+    QApplication::processEvents();
+    auto* notice = started->window()->findChild<QMessageBox*>(QStringLiteral("restoreInterruptedNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("The last restore did not finish")));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("\".local-failed-1734500000000000\"")));
+    started->waitForConfigInitialization();
 }
 
 TEST(StartupFoundation, ReportsTheEngineAndItsEncryptionLayer) {

@@ -269,6 +269,12 @@ constexpr RestoreTexts kRestoreEnglish{
     .keyWrong = "This recovery key does not open this backup.",
     .invalidKey = "The recovery key is incomplete or contains a typing error.",
     .invalidBackup = "This backup is damaged, incomplete, unsupported, or uses a different recovery key.",
+    .newerBackup = "This backup was made by a newer version of Shelvora. Update Shelvora on this computer, then restore it.",
+    .foreignSchema = "This backup's database holds objects that Shelvora does not make: it was changed outside Shelvora "
+                     "and cannot be restored.",
+    .notOurs = "This file was not made by Shelvora's backups and cannot be restored.",
+    .restoreInterrupted = "The last restore did not finish, so Shelvora kept your earlier data. The unfinished restore "
+                          "was set aside in the folder \"{folder}\".",
     .cancelled = "Operation cancelled.",
     .busy = "Another backup operation is running. Wait for it to finish.",
     .alreadyPending = "A restore is already waiting for the restart.",
@@ -325,6 +331,12 @@ constexpr RestoreTexts kRestoreBengali{
     .keyWrong = "এই পুনরুদ্ধার কী দিয়ে এই ব্যাকআপ খোলে না।",
     .invalidKey = "পুনরুদ্ধার কী অসম্পূর্ণ বা এতে টাইপের ভুল আছে।",
     .invalidBackup = "এই ব্যাকআপটি ক্ষতিগ্রস্ত, অসম্পূর্ণ, অসমর্থিত অথবা অন্য পুনরুদ্ধার কী ব্যবহার করে।",
+    .newerBackup = "এই ব্যাকআপটি Shelvora-এর নতুন সংস্করণে তৈরি। এই কম্পিউটারে Shelvora হালনাগাদ করে তারপর পুনরুদ্ধার করুন।",
+    .foreignSchema = "এই ব্যাকআপের ডেটাবেসে এমন বস্তু আছে যা Shelvora তৈরি করে না: এটি Shelvora-এর বাইরে পরিবর্তন করা "
+                     "হয়েছে এবং পুনরুদ্ধার করা যাবে না।",
+    .notOurs = "এই ফাইলটি Shelvora-এর ব্যাকআপে তৈরি নয় এবং পুনরুদ্ধার করা যাবে না।",
+    .restoreInterrupted = "শেষ পুনরুদ্ধারটি শেষ হয়নি, তাই Shelvora আপনার আগের ডেটা রেখেছে। অসম্পূর্ণ পুনরুদ্ধারটি "
+                          "\"{folder}\" ফোল্ডারে সরিয়ে রাখা হয়েছে।",
     .cancelled = "কাজটি বাতিল করা হয়েছে।",
     .busy = "আরেকটি ব্যাকআপের কাজ চলছে। এটি শেষ হওয়া পর্যন্ত অপেক্ষা করুন।",
     .alreadyPending = "একটি পুনরুদ্ধার ইতিমধ্যে পুনরায় চালুর অপেক্ষায় আছে।",
@@ -380,6 +392,12 @@ constexpr RestoreTexts kRestoreArabic{
     .keyWrong = "مفتاح الاسترداد هذا لا يفتح هذه النسخة الاحتياطية.",
     .invalidKey = "مفتاح الاسترداد غير مكتمل أو يحتوي على خطأ في الكتابة.",
     .invalidBackup = "هذه النسخة الاحتياطية تالفة أو غير مكتملة أو غير مدعومة أو تستخدم مفتاح استرداد مختلفًا.",
+    .newerBackup = "أُنشئت هذه النسخة الاحتياطية بإصدار أحدث من Shelvora. حدّث Shelvora على هذا الحاسوب ثم استعدها.",
+    .foreignSchema = "تحتوي قاعدة بيانات هذه النسخة الاحتياطية على عناصر لا ينشئها Shelvora: لقد عُدّلت خارج Shelvora "
+                     "ولا يمكن استعادتها.",
+    .notOurs = "لم يُنشأ هذا الملف بالنسخ الاحتياطية لـ Shelvora ولا يمكن استعادته.",
+    .restoreInterrupted = "لم تكتمل عملية الاسترداد الأخيرة، لذا احتفظ Shelvora ببياناتك السابقة. نُقلت عملية الاسترداد "
+                          "غير المكتملة إلى المجلد \"{folder}\".",
     .cancelled = "تم إلغاء العملية.",
     .busy = "هناك عملية نسخ احتياطي أخرى قيد التشغيل. انتظر حتى تنتهي.",
     .alreadyPending = "هناك استعادة تنتظر إعادة التشغيل بالفعل.",

@@ -29,6 +29,10 @@ public:
     // was moved, the journal and the staged copy are set aside (never deleted), and the next start
     // is a normal one. Does nothing when no restore is pending.
     virtual void abandonPendingRestore() {}
+    // After applyPendingRestore rolled back an installation that an earlier start did not finish:
+    // the name of the folder the unfinished data was set aside in ("" when nothing was moved).
+    // Nothing otherwise.
+    virtual std::optional<std::string> interruptedRestoreFolder() const { return std::nullopt; }
 };
 
 }  // namespace shelvora

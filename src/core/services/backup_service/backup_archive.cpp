@@ -118,6 +118,46 @@ bool isSafeEntryName(std::string_view name) {
     return true;
 }
 
+namespace {
+
+// "con", "prn", "aux", "nul", "com1".."com9", "lpt1".."lpt9", alone or followed by a point.
+bool isDeviceName(std::string_view segment) {
+    const std::string lower = toLowerAscii(std::string(segment));
+    const std::string stem = lower.substr(0, lower.find('.'));
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' &&
+           stem[3] <= '9';
+}
+
+}  // namespace
+
+bool isPortableMemberName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == ".." || part.back() == '.' || part.back() == ' ' ||
+            isDeviceName(part)) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+AssetPathKind assetPathKind(std::string_view relativePath) {
+    if (!isPortableMemberName(relativePath) || !isSafeEntryName(relativePath)) return AssetPathKind::Refused;
+    const std::string lower = toLowerAscii(std::string(relativePath));
+    const std::string first = lower.substr(0, lower.find('/'));
+    if (first == ".cloud-backup" || (first == lower && first.starts_with(".backup-"))) {
+        return AssetPathKind::InstallationState;
+    }
+    return AssetPathKind::Carried;
+}
+
 std::vector<SourceFile> collectAssetFiles(const fs::path& localDataFolder, const std::string& databaseFileName) {
     std::vector<SourceFile> files;
     const std::string databaseKey = toLowerAscii(databaseFileName);
@@ -131,7 +171,8 @@ std::vector<SourceFile> collectAssetFiles(const fs::path& localDataFolder, const
             continue;
         }
         const std::string relativePath = relative.generic_string();
-        if (!isSafeEntryName(relativePath)) continue;  // a name no archive may carry
+        // Exactly what a restore puts back.
+        if (assetPathKind(relativePath) != AssetPathKind::Carried) continue;
         files.push_back({it->path(), relativePath, static_cast<std::int64_t>(it->file_size())});
     }
     return files;

@@ -37,7 +37,8 @@ struct SourceFile {
 };
 
 // Every regular file below the local data folder, links not followed, except the live database
-// (`databaseFileName` at the top), "-wal"/"-shm" companions and the top-level ".backup-" state files.
+// (`databaseFileName` at the top), "-wal"/"-shm" companions and whatever assetPathKind does not
+// call Carried (this installation's state, names no restore would accept).
 std::vector<SourceFile> collectAssetFiles(const std::filesystem::path& localDataFolder,
                                           const std::string& databaseFileName);
 
@@ -70,6 +71,22 @@ void writeArchive(const std::filesystem::path& target, const std::vector<PackedE
 // in full (CRC) with the size and digest its manifest records. Answers the file's SHA-256.
 // Throws VerificationFailure with the history's message.
 std::string verifyArchive(const std::filesystem::path& archive, const std::optional<std::string>& expectedChecksum);
+
+// Whether a name is well formed as a member of a backup archive that a restore extracts: no
+// empty, "\\", leading "/", ":" or NUL; no empty, ".", ".." segment, none ending in "." or a
+// space, none a device name ("con", "prn", "aux", "nul", "com1".."com9", "lpt1".."lpt9", alone or
+// with an extension).
+bool isPortableMemberName(std::string_view name);
+
+// What becomes of a file below the local data folder (its relative path, "/" between segments)
+// in a full backup and its restore. One rule for packing, checking, staging and installing, so a
+// backup never carries what its restore would refuse.
+enum class AssetPathKind {
+    Carried,            // packed, and put back by a restore
+    InstallationState,  // this installation's own (".cloud-backup/", the ".backup-" state files): stays behind
+    Refused,            // a name no archive may carry
+};
+AssetPathKind assetPathKind(std::string_view relativePath);
 
 // Whether an archive member name is a plain relative path: not empty, no leading "/", no "\\",
 // no ".." or "." component, no empty component, no control character.

@@ -18,11 +18,13 @@
 #include "core/services/backup_service/backup_state_json.h"
 #include "core/services/backup_service/carried_string_key.h"
 #include "core/services/backup_service/local_backup_service.h"
+#include "core/services/backup_service/sealed_value.h"
 #include "core/services/security_service.h"
 #include "core/services/string_encryption_keys.h"
 #include "core/utils/base64.h"
 #include "core/utils/error_text.h"
 #include "core/utils/iso_time.h"
+#include "core/utils/sha256_stream.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 namespace shelvora {
@@ -389,21 +391,63 @@ namespace shelvora::carried_string_key {
 namespace {
 
 constexpr const char* kCarriedKeyName = "string_encryption_key";
+constexpr std::string_view kSealedPrefix = "sealed_string_key:";
+constexpr std::string_view kSealedMarker = "k:";
+
+// 32 key bytes for one purpose's seal, from the recovery key it stands on.
+std::string sealKeyFor(std::string_view purpose, std::string_view recoveryMaterial) {
+    Sha256Stream digest;
+    digest.update("shelvora carried string key\n");
+    digest.update(purpose);
+    digest.update("\n");
+    // A raw key reads the same in either letter case.
+    const bool rawKey = recoveryMaterial.size() == 67 && recoveryMaterial.starts_with("x'") && recoveryMaterial.ends_with("'");
+    digest.update(rawKey ? toLowerAscii(std::string(recoveryMaterial)) : std::string(recoveryMaterial));
+    const std::string hex = digest.hexDigest();
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+void createCarriedTable(sqlite::Connection& snapshot) {
+    snapshot.execute(std::string("CREATE TABLE IF NOT EXISTS ") + kTable + " (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+}
 
 }  // namespace
 
+void sealUnder(sqlite::Connection& snapshot, const std::optional<std::string>& key, std::string_view purpose,
+               std::string_view recoveryMaterial) {
+    createCarriedTable(snapshot);
+    const std::string plain = std::string(kSealedMarker) + (key ? base64Encode(*key) : "");
+    snapshot.execute(std::string("INSERT OR REPLACE INTO ") + kTable + " (name, value) VALUES (?, ?)",
+                     {std::string(kSealedPrefix) + std::string(purpose),
+                      sealed_value::seal(sealKeyFor(purpose, recoveryMaterial), plain)});
+}
+
+Unsealed unseal(sqlite::Connection& snapshot, std::string_view purpose, std::string_view recoveryMaterial) {
+    if (!snapshot.tableExists(kTable)) return {};
+    const auto row = snapshot.queryOne(std::string("SELECT value FROM ") + kTable + " WHERE name = ?",
+                                       {std::string(kSealedPrefix) + std::string(purpose)});
+    if (!row || !row->at("value").is_string()) return {};
+    const auto plain = sealed_value::open(sealKeyFor(purpose, recoveryMaterial), row->at("value").get<std::string>());
+    if (!plain || !plain->starts_with(kSealedMarker)) return {Unsealed::State::WrongKey, std::nullopt};
+    const std::string encoded = plain->substr(kSealedMarker.size());
+    if (encoded.empty()) return {Unsealed::State::Opened, std::nullopt};
+    return {Unsealed::State::Opened, base64Decode(encoded)};
+}
+
 void seal(sqlite::Connection& snapshot, std::string_view key) {
-    snapshot.execute(std::string("CREATE TABLE IF NOT EXISTS ") + kTable + " (name TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    createCarriedTable(snapshot);
     snapshot.execute(std::string("INSERT OR REPLACE INTO ") + kTable + " (name, value) VALUES (?, ?)",
                      {kCarriedKeyName, base64Encode(key)});
 }
 
-int adopt(sqlite::Connection& restored, const std::optional<std::string>& currentKey) {
+int adopt(sqlite::Connection& restored, const std::optional<std::string>& currentKey,
+          const std::optional<std::string>& unsealed) {
     if (!restored.tableExists(kTable)) return 0;
-    std::optional<std::string> carried;
-    if (const auto row = restored.queryOne(std::string("SELECT value FROM ") + kTable + " WHERE name = ?", {kCarriedKeyName})) {
-        if (row->at("value").is_string()) carried = base64Decode(row->at("value").get<std::string>());
-    }
+    std::optional<std::string> carried = unsealed;
+    const auto row = restored.queryOne(std::string("SELECT value FROM ") + kTable + " WHERE name = ?", {kCarriedKeyName});
+    if (!carried && row && row->at("value").is_string()) carried = base64Decode(row->at("value").get<std::string>());
     int moved = 0;
     restored.execute("BEGIN IMMEDIATE");
     try {

@@ -528,6 +528,8 @@ PortableRestorePreview LocalCloudBackupService::prepareRestore(const CloudBackup
             token.check();
             second = portable.createStagingDirectory();
             preview = portable.inspect(work / "restore.zip", *second, stop);
+            // The string key of the gateway secrets travels sealed under the same cloud key.
+            portable.openSeal(*preview, PortableBackupService::kCloudSeal, std::string(key.exportBytes().view()), false);
         } catch (...) {
             std::error_code ignored;
             if (second) fs::remove_all(*second, ignored);

@@ -95,7 +95,8 @@ void LocalCloudBackupService::runBackup(CloudBackupCancellation& token, bool sch
 
     const PortableBackupArtifact artifact = portable.create(
         staging, settings.fullBackup ? BackupType::Full : BackupType::Database, stop,
-        [this](std::size_t done, std::size_t total) { setProgress("preparing", done, total); });
+        [this](std::size_t done, std::size_t total) { setProgress("preparing", done, total); },
+        std::string(key->exportBytes().view()));
     checkpoint(token);
     const Json manifest = Json::parse(artifact.manifestJson);
     const std::string fingerprint = backupRecordText(manifest, "contentFingerprint");

@@ -20,4 +20,9 @@ bool isManagedFolder(std::string_view segment);
 // ending in "." or a space, a device name) and "portable_archive_entry_forbidden" for any other.
 std::string safeArchivePath(std::string_view name);
 
+// An asset member that a restore puts back, from either kind of archive: "assets/" followed by
+// a path a full backup carries (backup_archive::assetPathKind). The same refusals as above; this
+// installation's own state (".cloud-backup/...") is "portable_archive_entry_forbidden".
+std::string restorableAssetPath(std::string_view name);
+
 }  // namespace shelvora::portable_archive_path

@@ -5,7 +5,9 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,6 +31,10 @@ using Json = nlohmann::ordered_json;
 constexpr std::size_t kPortableReadChunk = 1 << 20;
 // Room kept free beyond the declared total (the restore copy and the engine's journal need it).
 constexpr std::uintmax_t kPortableSpaceMargin = 64u << 20;
+// Members above this size may expand at most this many times their stored size: deflate makes
+// about 1,000 times of a run of zeros, and a few times of real databases, pictures and text.
+constexpr std::int64_t kRatioCheckedBytes = 16 << 20;
+constexpr std::int64_t kMaxExpansionRatio = 100;
 
 [[noreturn]] void refuseArchive(const char* code) { throw PortableBackupException(code); }
 
@@ -91,6 +97,12 @@ std::vector<DeclaredMember> declaredMembers(zip_t* archive, const std::function<
         }
         if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > static_cast<zip_uint64_t>(kMaxTotalBytes)) {
             refuseArchive("portable_backup_too_large");
+        }
+        // A large member that expands far beyond what deflate makes of real data is a bomb.
+        if (stat.size > static_cast<zip_uint64_t>(kRatioCheckedBytes) &&
+            (!(stat.valid & ZIP_STAT_COMP_SIZE) || stat.comp_size == 0 ||
+             stat.size / stat.comp_size >= static_cast<zip_uint64_t>(kMaxExpansionRatio))) {
+            refuseArchive("portable_decompression_limit");
         }
         const auto bytes = static_cast<std::int64_t>(stat.size);
         total += bytes;
@@ -215,9 +227,15 @@ void checkEntries(const Json& manifest, const std::map<std::string, WrittenMembe
     }
 }
 
+// Reads the extracted manifest's list of members (lower-cased name to bytes); nothing when the
+// manifest lists none (older local backups). A manifest that cannot be read is refused as the
+// reader of that kind refuses it.
+using ListedSizes = std::function<std::optional<std::map<std::string, std::int64_t>>(const fs::path& manifest)>;
+
 std::map<std::string, WrittenMember> extractMembers(const fs::path& archive, const fs::path& stagingFolder,
                                                    const std::function<bool()>& isCancelled,
-                                                   const MemberNameCheck& checkName, const std::string& manifestName) {
+                                                   const MemberNameCheck& checkName, const std::string& manifestName,
+                                                   const ListedSizes& listedSizes) {
     if (toLowerAscii(archive.extension().string()) != ".zip") refuseArchive("portable_archive_type_invalid");
     int openError = 0;
     std::unique_ptr<zip_t, PortableZipCloser> zip(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
@@ -233,8 +251,27 @@ std::map<std::string, WrittenMember> extractMembers(const fs::path& archive, con
     const std::vector<DeclaredMember> members = declaredMembers(zip.get(), isCancelled, checkName, manifestName);
     requireFreeSpace(stagingFolder, members);
 
+    // The manifest comes out first: every other member must be one it lists, at the size it
+    // lists, so nothing it does not account for is ever written.
+    const auto manifestMember = std::find_if(members.begin(), members.end(),
+                                             [&](const DeclaredMember& member) { return member.name == manifestName; });
+    if (manifestMember == members.end()) refuseArchive("portable_manifest_missing");
     std::map<std::string, WrittenMember> written;  // lower-cased name
+    {
+        const fs::path destination = memberDestination(stagingFolder, manifestMember->name);
+        createStagingParents(stagingFolder, destination.parent_path());
+        written[toLowerAscii(manifestMember->name)] = extractMember(zip.get(), *manifestMember, destination);
+        if (const auto listed = listedSizes(destination)) {
+            if (listed->size() + 1 != members.size()) refuseArchive("portable_manifest_mismatch");
+            for (const DeclaredMember& member : members) {
+                if (member.name == manifestName) continue;
+                const auto found = listed->find(toLowerAscii(member.name));
+                if (found == listed->end() || found->second != member.bytes) refuseArchive("portable_manifest_mismatch");
+            }
+        }
+    }
     for (const DeclaredMember& member : members) {
+        if (member.name == manifestName) continue;
         if (isCancelled && isCancelled()) refuseArchive("portable_cancelled");
         const fs::path destination = memberDestination(stagingFolder, member.name);
         createStagingParents(stagingFolder, destination.parent_path());
@@ -243,25 +280,46 @@ std::map<std::string, WrittenMember> extractMembers(const fs::path& archive, con
     return written;
 }
 
-// A local backup's member: well formed as a portable member, and the manifest, the database or
-// any file below "assets/".
+// A local backup's member: the manifest, the database or an asset as a full backup packs it. This
+// installation's own state that older backups packed is accepted here and left out when staging.
 std::string localBackupMemberName(std::string_view name) {
-    const std::string checked(name);
-    if (checked == backup_archive::kManifestEntry || checked == backup_archive::kDatabaseEntry) {
-        return portable_archive_path::safeArchivePath("assets/covers/" + checked), checked;
-    }
-    if (checked.starts_with(backup_archive::kAssetPrefix) && checked.size() > 7) {
-        return portable_archive_path::safeArchivePath("assets/covers/" + checked.substr(7)), checked;
+    if (name == backup_archive::kManifestEntry || name == backup_archive::kDatabaseEntry) return std::string(name);
+    if (!backup_archive::isPortableMemberName(name)) throw PortableBackupException("portable_archive_path_invalid");
+    if (name.starts_with(backup_archive::kAssetPrefix) && name.size() > 7 &&
+        backup_archive::assetPathKind(name.substr(7)) != backup_archive::AssetPathKind::Refused) {
+        return std::string(name);
     }
     throw PortableBackupException("portable_archive_entry_forbidden");
+}
+
+// The sizes a manifest lists under `nameKey`/`sizeKey` of its "entries"; entries that are not
+// objects with a text name and an integer size make the manifest a mismatch.
+std::optional<std::map<std::string, std::int64_t>> entrySizes(const Json& manifest, const char* nameKey,
+                                                              const char* sizeKey) {
+    if (!manifest.contains("entries")) return std::nullopt;
+    if (!manifest["entries"].is_array()) refuseArchive("portable_manifest_mismatch");
+    std::map<std::string, std::int64_t> sizes;
+    for (const Json& entry : manifest["entries"]) {
+        if (!entry.is_object() || !entry.contains(nameKey) || !entry[nameKey].is_string() || !entry.contains(sizeKey) ||
+            !entry[sizeKey].is_number_integer()) {
+            refuseArchive("portable_manifest_mismatch");
+        }
+        sizes[toLowerAscii(entry[nameKey].get<std::string>())] = entry[sizeKey].get<std::int64_t>();
+    }
+    return sizes;
 }
 
 }  // namespace
 
 Json extractAndCheck(const fs::path& archive, const fs::path& stagingFolder, const ReadHooks& hooks) {
-    const auto written = extractMembers(archive, stagingFolder, hooks.isCancelled,
-                                        [](std::string_view name) { return portable_archive_path::safeArchivePath(name); },
-                                        portable_archive_path::kManifestMember);
+    const auto written = extractMembers(
+        archive, stagingFolder, hooks.isCancelled,
+        [](std::string_view name) { return portable_archive_path::safeArchivePath(name); },
+        portable_archive_path::kManifestMember, [&](const fs::path&) {
+            const Json manifest = readManifest(stagingFolder);
+            if (!manifest.contains("entries")) refuseArchive("portable_manifest_mismatch");
+            return entrySizes(manifest, "path", "bytes");
+        });
     Json manifest = readManifest(stagingFolder);
     checkEntries(manifest, written);
 
@@ -277,7 +335,12 @@ Json extractAndCheck(const fs::path& archive, const fs::path& stagingFolder, con
 
 Json extractLocalBackup(const fs::path& archive, const fs::path& stagingFolder, const std::function<bool()>& isCancelled) {
     const auto written = extractMembers(archive, stagingFolder, isCancelled, localBackupMemberName,
-                                        backup_archive::kManifestEntry);
+                                        backup_archive::kManifestEntry, [](const fs::path& file) {
+                                            const auto text = readWholeFile(file);
+                                            const Json manifest = text ? Json::parse(*text, nullptr, false) : Json();
+                                            if (!manifest.is_object()) refuseArchive("portable_format_unsupported");
+                                            return entrySizes(manifest, "name", "size");
+                                        });
     const auto text = readWholeFile(memberDestination(stagingFolder, backup_archive::kManifestEntry));
     if (!text) refuseArchive("portable_manifest_missing");
     Json manifest = Json::parse(*text);

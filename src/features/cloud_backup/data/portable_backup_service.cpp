@@ -51,22 +51,33 @@ std::string restoreIdNow() {
                               .count());
 }
 
-// A local backup's asset path: well formed, any folder below "assets/".
-std::string localAssetPath(const std::string& path) {
-    if (!path.starts_with(portable_archive_path::kAssetPrefix)) return path;
-    portable_archive_path::safeArchivePath("assets/covers/" + path.substr(7));
-    return path;
-}
-
-// The manifest entries below "assets/", each checked as a member name.
-Json assetEntries(const Json& manifest, bool localBackup) {
+// The manifest entries that a restore puts back below "local": the archive's assets without what
+// belonged to the installation that made it. Every path is checked again.
+Json assetEntries(const Json& manifest) {
     Json assets = Json::array();
     for (const Json& entry : manifest.at("entries")) {
-        const std::string raw = entry.at("path").get<std::string>();
-        const std::string path = localBackup ? localAssetPath(raw) : portable_archive_path::safeArchivePath(raw);
-        if (path.starts_with(portable_archive_path::kAssetPrefix)) assets.push_back(entry);
+        const std::string path = entry.at("path").get<std::string>();
+        if (!path.starts_with(portable_archive_path::kAssetPrefix)) continue;  // the database, checked when extracted
+        if (backup_archive::assetPathKind(std::string_view(path).substr(7)) ==
+            backup_archive::AssetPathKind::InstallationState) {
+            continue;
+        }
+        assets.push_back(entry);
+        portable_archive_path::restorableAssetPath(path);
     }
     return assets;
+}
+
+// Removes from an extracted "assets" folder what belonged to the installation that made the
+// backup (its cloud backup settings, older backups' state files), so it never reaches "local".
+void dropInstallationState(const fs::path& assets) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(assets, error)) {
+        const std::string name = entry.path().filename().string();
+        if (backup_archive::assetPathKind(name) == backup_archive::AssetPathKind::InstallationState) {
+            fs::remove_all(entry.path());
+        }
+    }
 }
 
 Json textList(const Json& values) {
@@ -120,9 +131,33 @@ void PortableBackupService::discardRestorePreview(const PortableRestorePreview& 
     discardStagingDirectory(preview.stagingDirectory);
 }
 
+void PortableBackupService::sealStringKey(const fs::path& snapshot, const std::optional<std::string>& cloudKey) const {
+    const std::optional<std::string> stringKey = string_encryption::configuredKey();
+    const std::optional<std::string> installationKey = _database.portableBackup().installationKey();
+    auto db = _database.openPortableDatabase(snapshot, false, false);
+    if (installationKey && !installationKey->empty()) {
+        carried_string_key::sealUnder(db, stringKey, kInstallationSeal, *installationKey);
+    }
+    if (cloudKey) carried_string_key::sealUnder(db, stringKey, kCloudSeal, *cloudKey);
+    db.close();
+}
+
+void PortableBackupService::openSeal(PortableRestorePreview& preview, const std::string& purpose,
+                                     const std::string& recoveryKey, bool required) const {
+    auto db = _database.openPortableDatabase(validateStaging(preview.stagingDirectory) / "database" / "portable.sqlite",
+                                             false, true);
+    const auto unsealed = carried_string_key::unseal(db, purpose, recoveryKey);
+    db.close();
+    using State = carried_string_key::Unsealed::State;
+    if (required && unsealed.state == State::Absent) throw PortableBackupException("portable_archive_not_ours");
+    if (required && unsealed.state == State::WrongKey) throw PortableBackupException("portable_recovery_key_invalid");
+    preview.seal = PortableRestorePreview::Seal{purpose, recoveryKey};
+}
+
 PortableBackupArtifact PortableBackupService::create(const fs::path& stagingDirectory, BackupType type,
                                                      const std::function<bool()>& isCancelled,
-                                                     const std::function<void(std::size_t, std::size_t)>& onProgress) {
+                                                     const std::function<void(std::size_t, std::size_t)>& onProgress,
+                                                     const std::optional<std::string>& cloudKey) {
     if (_creating.exchange(true)) throw PortableBackupException("portable_busy");
     struct CreatingReset {
         std::atomic<bool>& flag;
@@ -136,6 +171,7 @@ PortableBackupArtifact PortableBackupService::create(const fs::path& stagingDire
         const fs::path snapshot = staging / "portable.sqlite";
         auto& module = _database.portableBackup();
         module.createPortableBackupSnapshot(snapshot);
+        sealStringKey(snapshot, cloudKey);
         const Json description = module.inspectPortableBackupSnapshot(snapshot);
         const auto members = portable_archive_writer::collectMembers(
             snapshot, localData, type == BackupType::Full,
@@ -211,7 +247,14 @@ PortableRestorePreview PortableBackupService::inspectLocalBackup(const fs::path&
     manifest["backupType"] = local.value("backup_type", "") == "FULL" ? "full" : "database";
     manifest["createdAt"] = local.value("created_at_utc", "");
     for (const char* key : {"schema", "tenant", "tenantId", "libraries", "libraryIds"}) manifest[key] = (*description)[key];
-    manifest["originalAssetRoot"] = local.value("data_directory", "");
+    // The folder of the machine that made it, for moving the stored file paths. Archives in the
+    // older layout name none: their database then keeps its paths, which only a full backup's
+    // files would need moved.
+    const std::string root = local.contains("data_directory") && local["data_directory"].is_string()
+                                 ? local["data_directory"].get<std::string>()
+                                 : "";
+    if (root.empty() && manifest["backupType"] == "full") throw PortableBackupException("portable_asset_root_invalid");
+    manifest["originalAssetRoot"] = root;
     Json entries = Json::array();
     if (local.contains("entries")) {
         for (const Json& item : local["entries"]) {
@@ -247,10 +290,14 @@ void PortableBackupService::scheduleRestore(const PortableRestorePreview& previe
         _database.portableBackup().preparePortableRestore(
             dataDirectory / "local", target, manifest["originalAssetRoot"].get<std::string>(),
             staging / "database" / (localBackup ? "shelvora.sqlite" : "portable.sqlite"), sourceKey);
-        if (localBackup) {
+        {
             // Gateway secrets of the backup's installation move to this installation's key.
             auto restored = _database.openPortableDatabase(target, true, false);
-            const int moved = carried_string_key::adopt(restored, string_encryption::configuredKey());
+            std::optional<std::string> carried;
+            if (!localBackup && preview.seal) {
+                carried = carried_string_key::unseal(restored, preview.seal->purpose, preview.seal->material).key;
+            }
+            const int moved = carried_string_key::adopt(restored, string_encryption::configuredKey(), carried);
             restored.close();
             if (moved > 0) SupportLogger::log("PortableBackup: secrets re-encrypted for this installation: " + std::to_string(moved));
         }
@@ -260,9 +307,10 @@ void PortableBackupService::scheduleRestore(const PortableRestorePreview& previe
         reached("restore-prepared");
 
         if (fs::is_directory(fs::symlink_status(staging / "assets"))) {
+            dropInstallationState(staging / "assets");
             journal_io::copyTreeDurably(staging / "assets", restore);
         }
-        const Json assets = assetEntries(manifest, localBackup);
+        const Json assets = assetEntries(manifest);
         for (const Json& asset : assets) {
             const std::string path = asset.at("path").get<std::string>();
             const auto copied = backup_archive::describeEntry(path, restore / path.substr(7));
@@ -389,9 +437,16 @@ PortableRestorePreview LocalRestoreFlow::check(const fs::path& archive, const st
     }
     const fs::path staging = _restore->createStagingDirectory();
     try {
-        PortableRestorePreview preview = isPortableArchive(archive)
-                                             ? _restore->inspect(archive, staging, isCancelled)
-                                             : _restore->inspectLocalBackup(archive, staging, engineKey, isCancelled);
+        PortableRestorePreview preview;
+        if (isPortableArchive(archive)) {
+            // Its database is plaintext, so no key proves where it comes from but the recovery key
+            // of the installation that made it, under which it carries its string key sealed.
+            if (!engineKey) throw PortableBackupException("portable_recovery_key_required");
+            preview = _restore->inspect(archive, staging, isCancelled);
+            _restore->openSeal(preview, PortableBackupService::kInstallationSeal, *engineKey, true);
+        } else {
+            preview = _restore->inspectLocalBackup(archive, staging, engineKey, isCancelled);
+        }
         SupportLogger::log("PortableBackup: restore check passed");
         return preview;
     } catch (...) {

@@ -27,6 +27,13 @@ struct PortableRestorePreview {
     // A local backup of another installation: the recovery key that opened it (held in memory
     // only). Empty: the backup opens with this installation's key, or is a plaintext portable copy.
     std::optional<std::string> recoveryKey;
+    // A portable archive: the recovery key that opens the string key it carries sealed, and which
+    // one it is (PortableBackupService::kInstallationSeal or kCloudSeal); held in memory only.
+    struct Seal {
+        std::string purpose;
+        std::string material;
+    };
+    std::optional<Seal> seal;
 };
 
 // A written "library-backup.zip" in its staging folder and the manifest it carries (compact).
@@ -59,13 +66,27 @@ public:
     // Writes "library-backup.zip" of the local data (the database alone, or with the managed files)
     // into the empty staging folder and reads it back once. One create at a time per instance
     // ("portable_busy"); onProgress counts files added.
+    // The archive's database carries the string key of the gateway secrets sealed under this
+    // installation's recovery key and, when given, under `cloudKey` (the cloud backup key's bytes).
     PortableBackupArtifact create(const std::filesystem::path& stagingDirectory, BackupType type,
                                   const std::function<bool()>& isCancelled = {},
-                                  const std::function<void(std::size_t, std::size_t)>& onProgress = {});
+                                  const std::function<void(std::size_t, std::size_t)>& onProgress = {},
+                                  const std::optional<std::string>& cloudKey = std::nullopt);
 
     // Checks the archive completely and extracts it into the empty staging folder.
     PortableRestorePreview inspect(const std::filesystem::path& archive, const std::filesystem::path& stagingDirectory,
                                    const std::function<bool()>& isCancelled = {});
+
+    static constexpr const char* kInstallationSeal = "installation";
+    static constexpr const char* kCloudSeal = "cloud";
+
+    // Opens the seal of an inspected portable archive with a recovery key and keeps it in the
+    // preview, so the restore adopts the carried string key. When `required` (an archive chosen
+    // on the Database page), an archive without that seal is "portable_archive_not_ours" and a
+    // key that does not open it "portable_recovery_key_invalid"; otherwise an archive without a
+    // usable seal restores without its gateway secrets.
+    void openSeal(PortableRestorePreview& preview, const std::string& purpose, const std::string& recoveryKey,
+                  bool required) const;
 
     // Checks and extracts a local backup archive. Its database must open with this installation's
     // key, else with the recovery key given: "portable_recovery_key_required" when none is given,
@@ -86,6 +107,7 @@ public:
     // The journal goes to "restore-journal.abandoned-<time>.json" and the staged folder to
     // ".local-abandoned-<id>"; an interrupted installation is rolled back first.
     void abandonPendingRestore() override;
+    std::optional<std::string> interruptedRestoreFolder() const override { return _interruptedFolder; }
 
     // Requires the folder to lie strictly inside the private root (links resolved) and answers it.
     std::filesystem::path validateStaging(const std::filesystem::path& directory) const;
@@ -94,10 +116,12 @@ public:
 private:
     void reached(std::string_view step) const;
     void installReady(const nlohmann::ordered_json& journal, const std::string& id);
+    void sealStringKey(const std::filesystem::path& snapshot, const std::optional<std::string>& cloudKey) const;
 
     SqliteDatabase& _database;
     Options _options;
     std::atomic<bool> _creating{false};
+    std::optional<std::string> _interruptedFolder;
 };
 
 }  // namespace shelvora

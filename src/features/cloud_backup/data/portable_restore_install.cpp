@@ -54,6 +54,11 @@ void requireSameFile(const fs::path& file, const Json& expected, bool withDigest
 
 // Brings what belongs to this installation rather than to the backup into the restore folder.
 void carryOverInstallationState(const fs::path& live, const fs::path& restore, bool databaseOnly) {
+    // Cloud backup settings belong to the installation, never to the backup: this one's or none.
+    {
+        std::error_code ignored;
+        fs::remove_all(restore / ".cloud-backup", ignored);
+    }
     if (!installPathExists(live)) return;
     for (const char* name : kInstallCarriedFiles) {
         if (!fs::is_regular_file(fs::symlink_status(live / name))) continue;
@@ -64,8 +69,6 @@ void carryOverInstallationState(const fs::path& live, const fs::path& restore, b
         journal_io::syncFile(restore / name);
     }
     if (fs::is_directory(fs::symlink_status(live / ".cloud-backup"))) {
-        std::error_code ignored;
-        fs::remove_all(restore / ".cloud-backup", ignored);
         journal_io::copyTreeDurably(live / ".cloud-backup", restore / ".cloud-backup");
     }
     if (!databaseOnly) return;
@@ -106,6 +109,7 @@ std::optional<PortableRestoreStartupResult> PortableBackupService::applyPendingR
             journal_io::durableRename(live, failed);
         }
         journal_io::remove(journalFile());
+        _interruptedFolder = installPathExists(failed) ? failed.filename().string() : std::string();
         SupportLogger::log("PortableBackup: interrupted restore rolled back");
         return std::nullopt;
     }
@@ -135,8 +139,8 @@ void PortableBackupService::installReady(const Json& journal, const std::string&
     if (!assets.is_array()) invalidJournal();
     for (const Json& asset : assets) {
         if (!asset.is_object() || !asset.contains("path") || !asset["path"].is_string()) invalidJournal();
-        const std::string path = portable_archive_path::safeArchivePath(asset["path"].get<std::string>());
-        if (!path.starts_with(portable_archive_path::kAssetPrefix)) invalidJournal();
+        if (!asset["path"].get<std::string>().starts_with(portable_archive_path::kAssetPrefix)) invalidJournal();
+        const std::string path = portable_archive_path::restorableAssetPath(asset["path"].get<std::string>());
         requireSameFile(restore / path.substr(7), asset, true);
     }
     carryOverInstallationState(live, restore, journal.contains("backupType") && journal["backupType"] == "database");

@@ -42,6 +42,9 @@ constexpr std::array kFailureTextKeys = {
     CodeKey{"portable_database_invalid", "invalidBackup"},
     CodeKey{"portable_foreign_keys_invalid", "invalidBackup"},
     CodeKey{"portable_schema_unsupported", "invalidBackup"},
+    CodeKey{"portable_schema_newer", "newerBackup"},
+    CodeKey{"portable_schema_foreign", "foreignSchema"},
+    CodeKey{"portable_archive_not_ours", "invalidBackup"},
     CodeKey{"portable_single_tenant_required", "invalidBackup"},
     CodeKey{"portable_foreign_tenant", "invalidBackup"},
     // The drive account.

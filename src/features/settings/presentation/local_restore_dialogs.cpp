@@ -127,6 +127,9 @@ QString restoreFailureText(const std::exception_ptr& failure, const RestoreTexts
         if (code == "portable_cancelled") return text(t.cancelled);
         if (code == "portable_busy") return text(t.busy);
         if (code == "portable_restore_already_pending") return text(t.alreadyPending);
+        if (code == "portable_schema_newer") return text(t.newerBackup);
+        if (code == "portable_schema_foreign") return text(t.foreignSchema);
+        if (code == "portable_archive_not_ours") return text(t.notOurs);
         return text(t.invalidBackup);
     } catch (const std::filesystem::filesystem_error&) {
         return text(t.fileAccess);

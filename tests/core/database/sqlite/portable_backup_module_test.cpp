@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_material_type_module.h"
+#include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "store_test_support.h"
@@ -187,7 +192,25 @@ TEST_F(PortableBackupModuleTest, InspectionRefusesSnapshotsThatCannotBeRestoredH
         {"older schema", "UPDATE sys_metadata SET value = '2026_01_01_000000_older' WHERE key = 'schema_version'",
          "ok"},
         {"newer schema", "UPDATE sys_metadata SET value = '2027_01_01_000000_newer' WHERE key = 'schema_version'",
-         "portable_schema_unsupported"},
+         "portable_schema_newer"},
+        {"newer migration recorded", "INSERT INTO migrations (id, applied_at) VALUES ('2027_01_01_000000_newer', 0)",
+         "portable_schema_newer"},
+        // What this program does not make: refused, never quietly dropped.
+        {"foreign trigger", "CREATE TRIGGER spy AFTER INSERT ON libraries BEGIN SELECT 1; END", "portable_schema_foreign"},
+        {"foreign view", "CREATE VIEW spy AS SELECT name FROM tenants", "portable_schema_foreign"},
+        // An older version's retired trigger: dropped by the restore, not refused.
+        {"retired trigger of an older version",
+         "CREATE TRIGGER retired AFTER INSERT ON libraries BEGIN SELECT 1; END; "
+         "UPDATE sys_metadata SET value = '2026_01_01_000000_older' WHERE key = 'schema_version'",
+         "ok"},
+        {"default calling a function", "CREATE TABLE hostile (v TEXT DEFAULT (load_extension('x')))",
+         "portable_schema_foreign"},
+        {"check calling a function", "CREATE TABLE hostile (v TEXT CHECK (fts3_tokenizer(v) IS NULL))",
+         "portable_schema_foreign"},
+        {"harmless defaults and checks",
+         "CREATE TABLE stamped (v TEXT DEFAULT (strftime('%s', 'now')) CHECK (length(v) < 99), n VARCHAR(20), "
+         "ref TEXT REFERENCES tenants(id))",
+         "ok"},
         {"empty schema", "UPDATE sys_metadata SET value = '' WHERE key = 'schema_version'",
          "portable_schema_unsupported"},
         {"no schema", "DELETE FROM sys_metadata WHERE key = 'schema_version'", "portable_schema_unsupported"},
@@ -301,6 +324,14 @@ TEST_F(PortableRestoreTest, ManagedPathsUnderTheSourceFolderMoveIntoThisMachines
     insertAsset(*_store, "a3", "https://example.org/c.jpg", nullptr,
                 R"({ "title": "T", "coverImage": "C:/Data/Local/x/Y.png", "size": 1.5, "list": [1, 2] })");
     insertAsset(*_store, "a4", "c:/data/localfiles/q.jpg", nullptr, "[not json");
+    // A row that names its field in another column: a member's picture.
+    _store->executeTransaction([](sqlite::Connection& db) {
+        db.execute("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, value_json, display_value) "
+                   "VALUES ('f1', 'local-organization', 'm1', 'profile_image', "
+                   "'{\"value\":\"C:/Data/Local/profiles/m1.jpg\"}', 'C:/Data/Local/profiles/m1.jpg'), "
+                   "('f2', 'local-organization', 'm1', 'nickname', '{\"value\":\"C:/Data/Local/x\"}', "
+                   "'C:/Data/Local/x')");
+    });
     module().createPortableBackupSnapshot(_snapshot);
     const std::string snapshotBytes = fileBytes(_snapshot);
 
@@ -321,6 +352,11 @@ TEST_F(PortableRestoreTest, ManagedPathsUnderTheSourceFolderMoveIntoThisMachines
               R"({"title":"T","coverImage":")" + local("x/Y.png") + R"(","size":1.5,"list":[1,2]})");
     EXPECT_EQ(asset("a4")["cover_image"], "c:/data/localfiles/q.jpg");  // a sibling folder, not below the root
     EXPECT_EQ(targetRow("SELECT image_path FROM libraries WHERE id = 'lib-1'")["image_path"], local("libs/lib-1.png"));
+    const Json picture = targetRow("SELECT value_json, display_value FROM member_field_values WHERE id = 'f1'");
+    EXPECT_EQ(Json::parse(picture["value_json"].get<std::string>())["value"], local("profiles/m1.jpg"));
+    EXPECT_EQ(picture["display_value"], local("profiles/m1.jpg"));
+    EXPECT_EQ(targetRow("SELECT display_value FROM member_field_values WHERE id = 'f2'")["display_value"],
+              "C:/Data/Local/x");  // not a managed field
     // No declared primary key: such rows cannot be addressed and are left as they are.
     EXPECT_EQ(targetRow("SELECT cover_image FROM loose_assets")["cover_image"], "C:\\Data\\Local\\covers\\loose.jpg");
 
@@ -335,32 +371,86 @@ TEST_F(PortableRestoreTest, ManagedPathsUnderTheSourceFolderMoveIntoThisMachines
     EXPECT_NO_THROW(_store->verifyBackupSnapshot(_target));
 }
 
-TEST_F(PortableRestoreTest, TriggersAndViewsThisBuildDoesNotMakeNeverRunNorArrive) {
+TEST_F(PortableRestoreTest, TheInstalledDatabaseCarriesExactlyThisVersionsTriggersAndViews) {
+    // The live store as use leaves it: every module has made its own objects.
+    _store->collectionItems().ensureCollectionSchemaForLegacyMigration();
+    _store->materialTypes().ensureMaterialTypeSchemaForLegacyMigration();
+    _store->navigationCounts().ensureSchema();
+    _store->dashboard().ensureSchema();
     insertAsset(*_store, "a1", "C:/Data/Local/covers/a.jpg", nullptr, nullptr);
+    module().createPortableBackupSnapshot(_snapshot);
+    // A known name with other SQL, and one of this version's triggers missing.
+    execute(_snapshot,
+            "DROP VIEW asset_covers; CREATE VIEW asset_covers AS SELECT id, notes FROM assets;"
+            "DROP TRIGGER assets_touch;"
+            "CREATE TRIGGER assets_touch AFTER UPDATE ON assets BEGIN UPDATE assets SET notes = 'x'; END;");
+    {
+        auto db = openDirect(_snapshot, std::nullopt);
+        const auto any = db.queryValue("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'dashboard%'");
+        ASSERT_TRUE(any);
+        db.execute("DROP TRIGGER " + any->toJson().get<std::string>());
+    }
+
+    prepare();
+
+    const auto objects = [](sqlite::Connection& db) {
+        std::map<std::string, std::string> list;
+        for (const auto& row : db.query("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view')")) {
+            list[row["type"].get<std::string>() + " " + row["name"].get<std::string>()] = row["sql"].get<std::string>();
+        }
+        return list;
+    };
+    auto target = openDirect(_target, kKeyA);
+    std::map<std::string, std::string> live;
+    _store->withConnection([&](sqlite::Connection& db) { live = objects(db); });
+    const auto restored = objects(target);
+    Strings missingOrChanged;
+    Strings extra;
+    for (const auto& [name, sql] : live) {
+        if (!restored.contains(name) || restored.at(name) != sql) missingOrChanged.push_back(name);
+    }
+    for (const auto& [name, sql] : restored) {
+        if (!live.contains(name)) extra.push_back(name);
+    }
+    EXPECT_EQ(missingOrChanged, Strings{});
+    EXPECT_EQ(extra, Strings{});
+    EXPECT_GT(live.size(), 50u);
+    EXPECT_EQ(target.queryValue("SELECT notes FROM assets WHERE id = 'a1'")->toJson(), nullptr);  // the other body never ran
+}
+
+// An archive that names no folder of its machine (a database-only one of the older layout).
+TEST_F(PortableRestoreTest, WithoutASourceFolderThePathsStayAsTheyWere) {
+    insertAsset(*_store, "a1", "C:/Data/Local/covers/a.jpg", nullptr, nullptr);
+    module().createPortableBackupSnapshot(_snapshot);
+    prepare("");
+    EXPECT_EQ(targetRow("SELECT cover_image FROM assets WHERE id = 'a1'")["cover_image"], "C:/Data/Local/covers/a.jpg");
+    EXPECT_NO_THROW(_store->verifyBackupSnapshot(_target));
+}
+
+TEST_F(PortableRestoreTest, ForeignTriggersAndViewsAreRefusedBeforeAnythingIsWritten) {
+    module().createPortableBackupSnapshot(_snapshot);
+    execute(_snapshot,
+            "CREATE TABLE evil_log (id TEXT);"
+            "CREATE TRIGGER evil AFTER UPDATE ON assets BEGIN INSERT INTO evil_log VALUES (NEW.id); END;");
+    const std::string snapshotBytes = fileBytes(_snapshot);
+    EXPECT_EQ(codeOf([&] { prepare(); }), "portable_schema_foreign");
+    EXPECT_FALSE(fs::exists(_target));
+    EXPECT_EQ(fileBytes(_snapshot), snapshotBytes);
+
+    // Of an older version, such a trigger is dropped before anything writes: it never runs and
+    // never arrives.
+    insertAsset(*_store, "a1", "C:/Data/Local/covers/a.jpg", nullptr, nullptr);
+    fs::remove(_snapshot);
     module().createPortableBackupSnapshot(_snapshot);
     execute(_snapshot,
             "CREATE TABLE evil_log (id TEXT);"
             "CREATE TRIGGER evil AFTER UPDATE ON assets BEGIN INSERT INTO evil_log VALUES (NEW.id); END;"
-            "CREATE TRIGGER \"evil \"\"quoted\" BEFORE UPDATE ON libraries BEGIN SELECT 1; END;"
-            "CREATE VIEW evil_view AS SELECT * FROM tenants;"
-            // A known name with other SQL is not this build's object either.
-            "DROP VIEW asset_covers; CREATE VIEW asset_covers AS SELECT id, notes FROM assets;");
-
+            "UPDATE sys_metadata SET value = '2026_01_01_000000_older' WHERE key = 'schema_version'");
     prepare();
-
-    auto db = openDirect(_target, kKeyA);
-    // The dashboard's tally triggers are this build's own and stay.
-    EXPECT_GT(db.queryValue("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
-                            "'dashboard\\_tally\\_%' ESCAPE '\\'")->toJson().get<int>(), 0);
-    const auto objects = db.query(
-        "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') AND name NOT LIKE "
-        "'dashboard\\_tally\\_%' ESCAPE '\\' ORDER BY name");
-    ASSERT_EQ(objects.size(), 1u);
-    EXPECT_EQ(objects[0]["name"], "assets_touch");
-    EXPECT_EQ(db.queryValue("SELECT count(*) FROM evil_log")->toJson(), 0);  // never fired during the rewrite
-    EXPECT_EQ(db.queryValue("SELECT touched FROM assets WHERE id = 'a1'")->toJson(), 1);
-    EXPECT_EQ(db.queryValue("SELECT cover_image FROM assets WHERE id = 'a1'")->toJson(),
-              (_local / "covers/a.jpg").string());
+    auto target = openDirect(_target, kKeyA);
+    EXPECT_FALSE(target.queryOne("SELECT 1 FROM sqlite_master WHERE name = 'evil'"));
+    EXPECT_EQ(target.queryValue("SELECT count(*) FROM evil_log")->toJson(), 0);
+    EXPECT_EQ(target.queryValue("SELECT cover_image FROM assets WHERE id = 'a1'")->toJson(), (_local / "covers/a.jpg").string());
 }
 
 TEST_F(PortableRestoreTest, RefusalsLeaveNoTargetNoWorkingCopyAndTheSnapshotAsItWas) {
@@ -374,7 +464,6 @@ TEST_F(PortableRestoreTest, RefusalsLeaveNoTargetNoWorkingCopyAndTheSnapshotAsIt
     const std::vector<Case> cases = {
         {"parent folder segment", "C:\\Data\\Local\\covers\\..\\..\\secret.txt", "C:\\Data\\Local", "",
          "portable_asset_path_invalid"},
-        {"empty source folder", "C:/Data/Local/a.jpg", "", "", "portable_asset_root_invalid"},
         {"two organizations", "C:/Data/Local/a.jpg", "C:/Data/Local",
          "INSERT INTO tenants (id, name) VALUES ('org-2', 'Org Two')", "portable_single_tenant_required"},
     };

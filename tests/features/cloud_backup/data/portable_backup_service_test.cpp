@@ -157,6 +157,58 @@ TEST(PortableBackupInspect, RefusesBadArchivesBeforeAnythingChanges) {
     EXPECT_EQ(world.localTitles(), liveBefore);
 }
 
+// Archives a restore could not live with are refused by the check itself, before anything is
+// staged: the installation stays as it was and no working folder remains.
+TEST(PortableBackupInspect, NewerHostileAndBombArchivesAreRefusedByTheCheck) {
+    PortableRestoreWorld world;
+    auto store = world.unopenedStore();
+    auto engine = world.service(*store);
+    const std::string liveBefore = world.localTitles();
+    const auto alter = [](const std::string& sql) {
+        return [sql](const fs::path& snapshot) { testing::openDirect(snapshot, std::nullopt).execute(sql); };
+    };
+    // Zeros expand about a thousand times: far past what real files do.
+    const fs::path zeros = world.source / "zeros.bin";
+    std::ofstream(zeros, std::ios::binary) << std::string(20 << 20, '\0');
+
+    struct Case {
+        std::string label;
+        std::function<fs::path()> archive;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"newer migration",
+         [&] { return world.makeArchive(false, alter("INSERT INTO migrations (id, applied_at) VALUES ('2099_01_01_000000_later', 0)")); },
+         "portable_schema_newer"},
+        {"newer schema version",
+         [&] { return world.makeArchive(false, alter("UPDATE sys_metadata SET value = '2099_01_01_000000_later' WHERE key = 'schema_version'")); },
+         "portable_schema_newer"},
+        {"hostile view", [&] { return world.makeArchive(false, alter("CREATE VIEW watcher AS SELECT * FROM tenants")); },
+         "portable_schema_foreign"},
+        {"hostile trigger",
+         [&] { return world.makeArchive(false, alter("CREATE TRIGGER watcher AFTER INSERT ON books BEGIN SELECT 1; END")); },
+         "portable_schema_foreign"},
+        {"ratio bomb", [&] { return world.makeArchive(true, {}, {{"assets/media/zeros.bin", zeros}}); },
+         "portable_decompression_limit"},
+        {"member larger than listed",
+         [&] {
+             const fs::path archive = world.makeArchive(true);
+             rewriteArchive(archive, [](auto& m) { memberNamed(m, "assets/covers/new.jpg")->second += std::string(4096, 'x'); });
+             return archive;
+         },
+         "portable_manifest_mismatch"},
+    };
+    for (const Case& c : cases) {
+        const fs::path archive = c.archive();
+        const fs::path staging = engine.createStagingDirectory();
+        EXPECT_EQ(portableCodeOf([&] { engine.inspect(archive, staging); }), c.expected) << c.label;
+        engine.discardStagingDirectory(staging);
+    }
+    EXPECT_EQ(world.localTitles(), liveBefore);
+    EXPECT_FALSE(fs::exists(engine.journalFile()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(world.privateRoot), fs::directory_iterator()), 0);
+}
+
 TEST(PortableBackupInspect, ExtractsOwnerOnlyAndDescribesTheBackup) {
     PortableRestoreWorld world;
     auto store = world.unopenedStore();
@@ -259,6 +311,8 @@ TEST(PortableRestore, StartUpJournalCases) {
         std::string expected;   // the code of applyPendingRestore, or "ok"
         std::string titles;     // "Old" or "New": what "local" holds afterwards
         bool journalRemains;
+        // An unfinished installation rolled back: where start-up says its data was set aside.
+        std::optional<std::string> interrupted = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"nine-digit id", [](auto&, Json& j, auto&) { j["id"] = "123456789"; }, "portable_restore_journal_invalid",
@@ -289,12 +343,12 @@ TEST(PortableRestore, StartUpJournalCases) {
              fs::rename(w.local, w.data / (".local-recovery-" + id));
              fs::rename(w.data / (".local-restore-" + id), w.local);
          },
-         "ok", "Old", false},
+         "ok", "Old", false, ".local-failed-"},
         {"ready whose installing write was lost",
          [](PortableRestoreWorld& w, Json&, const std::string& id) {
              fs::rename(w.local, w.data / (".local-recovery-" + id));
          },
-         "ok", "Old", false},
+         "ok", "Old", false, ""},
         {"installing on a machine without data",
          [](PortableRestoreWorld& w, Json& j, const std::string& id) {
              j["phase"] = "installing";
@@ -302,7 +356,7 @@ TEST(PortableRestore, StartUpJournalCases) {
              fs::remove_all(w.local);
              fs::rename(w.data / (".local-restore-" + id), w.local);
          },
-         "ok", "", false},
+         "ok", "", false, ".local-failed-"},
     };
     for (const Case& c : cases) {
         PortableRestoreWorld world;
@@ -320,6 +374,10 @@ TEST(PortableRestore, StartUpJournalCases) {
         if (c.titles.empty()) EXPECT_EQ(world.localTitles(), "") << c.label;
         EXPECT_EQ(fs::exists(engine.journalFile()), c.journalRemains) << c.label;
         if (c.journalRemains) EXPECT_EQ(*portable_restore_journal::read(engine.journalFile()), journal) << c.label;
+        const std::optional<std::string> expectedFolder =
+            c.interrupted && !c.interrupted->empty() ? std::optional<std::string>(*c.interrupted + id) : c.interrupted;
+        EXPECT_EQ(engine.interruptedRestoreFolder(), expectedFolder) << c.label;
+        if (expectedFolder && !expectedFolder->empty()) EXPECT_TRUE(fs::is_directory(world.data / *expectedFolder)) << c.label;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,7 +88,10 @@ struct PortableRestoreWorld {
 
     // Writes "library-backup.zip" from a source store of 30 "New" books (and a cover for full
     // archives), as the backup side writes it: manifest first, entries sorted with size and SHA-256.
-    std::filesystem::path makeArchive(bool full) {
+    // `alterSnapshot` changes the database before it is described; `extra` adds members (listed
+    // in the manifest like the others).
+    std::filesystem::path makeArchive(bool full, const std::function<void(const std::filesystem::path&)>& alterSnapshot = {},
+                                      const std::map<std::string, std::filesystem::path>& extra = {}) {
         const auto file = source / "shelvora.sqlite";
         if (!std::filesystem::exists(file)) fillStore(file, "New", 30);
         SqliteDatabase store(storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA)));
@@ -96,9 +100,19 @@ struct PortableRestoreWorld {
         const auto snapshot = source / "portable.sqlite";
         std::filesystem::remove(snapshot);
         store.portableBackup().createPortableBackupSnapshot(snapshot);
-        const auto description = store.portableBackup().inspectPortableBackupSnapshot(snapshot);
+        if (alterSnapshot) alterSnapshot(snapshot);
+        nlohmann::ordered_json description;
+        try {
+            description = store.portableBackup().inspectPortableBackupSnapshot(snapshot);
+        } catch (const PortableBackupException&) {
+            // A snapshot made unacceptable on purpose: described as the unchanged one was.
+            description = {{"schema", "0"}, {"tenant", {{"id", "local-organization"}, {"name", "Org"}}},
+                           {"tenantId", "local-organization"}, {"libraries", nlohmann::ordered_json::array()},
+                           {"libraryIds", nlohmann::ordered_json::array({"lib-1"})}};
+        }
 
         std::map<std::string, std::filesystem::path> members{{"database/portable.sqlite", snapshot}};
+        for (const auto& [name, path] : extra) members[name] = path;
         if (full) {
             writeFile(source / "assets" / "covers" / "new.jpg", "new cover");
             members["assets/covers/new.jpg"] = source / "assets" / "covers" / "new.jpg";

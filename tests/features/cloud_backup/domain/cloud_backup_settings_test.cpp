@@ -154,6 +154,8 @@ TEST(CloudBackupFailureText, CodeToTextKeyTable) {
         {"download_size_mismatch", "failed"},
         {"portable_manifest_mismatch", "invalidBackup"},
         {"portable_checksum_invalid", "invalidBackup"},
+        {"portable_schema_newer", "newerBackup"},
+        {"portable_schema_foreign", "foreignSchema"},
         {"upload_session_expired", "failed"},
         {"key_mismatch", "keyMismatch"},
         {"cloud_backup_unsupported_format", "invalidBackup"},

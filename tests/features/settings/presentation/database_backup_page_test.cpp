@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/errors/errors.h"
 #include "core/localization/database_backup_texts.h"
+#include "core/localization/restore_texts.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/snack_bar.h"
 #include "core/widgets/table_action_menu.h"
@@ -383,6 +385,28 @@ TEST_F(LocalRestoreTest, OnlyAnAdministratorInLocalModeIsOfferedARestore) {
     page->toggleHistory();
     for (const auto& item : page->findChild<BackupHistoryCard*>()->rowActions(service.records.front())) {
         EXPECT_NE(item.label, QStringLiteral("Restore"));
+    }
+}
+
+// A refusal says which kind it is: a newer program's backup, a changed database and a file that
+// is no backup of this program each have their own sentence, apart from a damaged one.
+TEST(LocalRestoreFailureText, EachKindOfRefusalHasItsOwnSentence) {
+    const RestoreTexts& t = restoreTexts(AppLanguage::English);
+    const auto textOf = [&](const char* code) {
+        return restoreFailureText(std::make_exception_ptr(PortableBackupException(code)), t).toStdString();
+    };
+    const std::string damaged = textOf("portable_checksum_invalid");
+    EXPECT_EQ(damaged, std::string(t.invalidBackup));
+    std::set<std::string> sentences{damaged};
+    for (const char* code : {"portable_schema_newer", "portable_schema_foreign", "portable_archive_not_ours"}) {
+        EXPECT_TRUE(sentences.insert(textOf(code)).second) << code;
+    }
+    EXPECT_EQ(textOf("portable_schema_newer"),
+              "This backup was made by a newer version of Shelvora. Update Shelvora on this computer, then restore it.");
+    for (const AppLanguage language : {AppLanguage::Bengali, AppLanguage::Arabic}) {
+        EXPECT_FALSE(restoreTexts(language).newerBackup.empty());
+        EXPECT_NE(restoreTexts(language).newerBackup, t.newerBackup);
+        EXPECT_FALSE(restoreTexts(language).restoreInterrupted.empty());
     }
 }
 

@@ -29,8 +29,11 @@ public:
     nlohmann::ordered_json getDashboardOverviewData(const std::optional<std::string>& tenantId,
                                                     const std::string& libraryId, const std::string& period);
 
-private:
+    // Makes what the module keeps in the store (tables, indexes, triggers), once per store; the
+    // first query does it too.
     void ensureSchema();
+
+private:
 
     SqliteDatabase& _database;
     std::shared_ptr<const Clock> _clock;

@@ -31,8 +31,11 @@ public:
     nlohmann::ordered_json getNavigationCounts(const std::optional<std::string>& tenantId,
                                                const std::optional<std::string>& libraryId);
 
-private:
+    // Makes what the module keeps in the store (tables, indexes, triggers), once per store; the
+    // first query does it too.
     void ensureSchema();
+
+private:
 
     SqliteDatabase& _database;
     std::shared_ptr<const Clock> _clock;

@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 #include <map>
+#include <set>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
+#include "core/database/sqlite/schema_reference.h"
 #include "core/database/sqlite/sqlite_schema.h"
 #include "core/utils/debug_print.h"
 #include "core/utils/text.h"
@@ -29,6 +31,7 @@ constexpr const char* kDatabaseMissing = "portable_database_missing";
 constexpr const char* kDatabaseInvalid = "portable_database_invalid";
 constexpr const char* kForeignKeysInvalid = "portable_foreign_keys_invalid";
 constexpr const char* kSchemaUnsupported = "portable_schema_unsupported";
+constexpr const char* kSchemaNewer = "portable_schema_newer";
 constexpr const char* kSingleTenantRequired = "portable_single_tenant_required";
 constexpr const char* kForeignTenant = "portable_foreign_tenant";
 constexpr const char* kTooManyFiles = "portable_too_many_files";
@@ -287,10 +290,12 @@ public:
     }
 
     // The rewritten JSON text, or nothing when the document is not JSON or nothing in it changes.
-    std::optional<std::string> rewriteJson(const std::string& text) const {
+    // With `nameForAll`, every string of the document counts as named so (a row that names its
+    // field in another column).
+    std::optional<std::string> rewriteJson(const std::string& text, const std::optional<std::string>& nameForAll = {}) const {
         bool wanted = false;
         const bool parsed = walkJsonStrings(text, [&](std::string_view name, const std::string& member) {
-            wanted = wanted || applies(name, member);
+            wanted = wanted || applies(nameForAll ? std::string_view(*nameForAll) : name, member);
         });
         if (!parsed || !wanted) return std::nullopt;
 
@@ -307,7 +312,7 @@ public:
                 for (auto& element : *value) stack.emplace_back(&element, name);
             } else if (value->is_string()) {
                 const auto& old = value->get_ref<const std::string&>();
-                std::string moved = rewrite(name, old);
+                std::string moved = rewrite(nameForAll ? *nameForAll : name, old);
                 if (moved != old) {
                     *value = std::move(moved);
                     changed = true;
@@ -322,6 +327,17 @@ private:
     std::string _localRoot;
     std::string _prefixLower;
 };
+
+// A row that stores one field's value under the field's name ("member_field_values": field_key
+// "profile_image", the path in value_json and display_value): that name, when it is a managed one.
+std::optional<std::string> managedFieldOfRow(const Page& page, const std::vector<sqlite::Value>& row) {
+    for (size_t i = 0; i < page.columns.size(); ++i) {
+        if (page.columns[i] != "field_key") continue;
+        const std::string* key = textOf(row[i]);
+        if (key != nullptr && isManagedKey(*key)) return *key;
+    }
+    return std::nullopt;
+}
 
 void rewriteManagedPaths(sqlite::Connection& db, const std::string& sourceRoot, const fs::path& localRoot) {
     const PathRewriter rewriter(sourceRoot, localRoot);
@@ -341,15 +357,19 @@ void rewriteManagedPaths(sqlite::Connection& db, const std::string& sourceRoot, 
                 keyIndexes.push_back(static_cast<int>(found - page.columns.begin()));
             }
             for (const auto& row : page.rows) {
+                const std::optional<std::string> field = managedFieldOfRow(page, row);
                 std::vector<std::pair<std::string, std::string>> changes;
                 for (size_t i = 0; i < page.columns.size(); ++i) {
                     const std::string& column = page.columns[i];
-                    if (column == kRowidAlias || std::find(keys.begin(), keys.end(), column) != keys.end()) continue;
+                    if (column == kRowidAlias || column == "field_key" ||
+                        std::find(keys.begin(), keys.end(), column) != keys.end()) {
+                        continue;
+                    }
                     const std::string* text = textOf(row[i]);
                     if (text == nullptr) continue;
-                    std::string updated = rewriter.rewrite(column, *text);
+                    std::string updated = rewriter.rewrite(field ? *field : column, *text);
                     if (looksLikeJson(*text)) {
-                        if (auto json = rewriter.rewriteJson(*text)) updated = std::move(*json);
+                        if (auto json = rewriter.rewriteJson(*text, field)) updated = std::move(*json);
                     }
                     if (updated != *text) changes.emplace_back(column, std::move(updated));
                 }
@@ -468,7 +488,15 @@ nlohmann::ordered_json PortableBackupModule::inspectPortable(sqlite::Connection&
     if (db.queryOne("PRAGMA foreign_key_check")) refuse(kForeignKeysInvalid);
 
     const std::string schema = BackupSnapshot::recordedSchemaVersion(db).value_or("");
-    if (schema.empty() || schema > newestMigrationId()) refuse(kSchemaUnsupported);
+    if (schema.empty()) refuse(kSchemaUnsupported);
+    const std::string newest = newestMigrationId();
+    if (schema > newest) refuse(kSchemaNewer);
+    // A later program may have recorded its migrations without the schema version.
+    if (db.tableExists("migrations")) {
+        const auto latest = db.queryValue("SELECT max(id) FROM migrations");
+        if (latest && textOf(*latest) != nullptr && *textOf(*latest) > newest) refuse(kSchemaNewer);
+    }
+    schema_trust::requireKnownSchema(db, SchemaReference::of(_migrations), schema == newest);
 
     const auto tenants = db.query("SELECT id, name FROM tenants LIMIT 2");
     if (tenants.size() != 1) refuse(kSingleTenantRequired);
@@ -510,33 +538,43 @@ nlohmann::ordered_json PortableBackupModule::inspectPortable(sqlite::Connection&
     return result;
 }
 
-void PortableBackupModule::dropUnknownTriggersAndViews(sqlite::Connection& db) {
-    // What this build's schema and migrations make, on an empty database of their own.
-    std::map<std::pair<std::string, std::string>, std::string> known;
-    {
-        auto reference = sqlite::Connection::openInMemory();
-        SqliteSchema::onCreate(reference, SqliteSchema::kSchemaVersion);
-        reference.execute(
-            "CREATE TABLE IF NOT EXISTS sys_metadata ("
-            "key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at INTEGER NOT NULL);"
-            "CREATE TABLE IF NOT EXISTS migrations (id TEXT PRIMARY KEY, applied_at INTEGER)");
-        for (const auto& migration : SqliteMigrationRegistry::sortedChecked(_migrations())) migration->up(reference);
-        for (const auto& row :
-             reference.query("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view')")) {
-            known[{jsonText(row["type"]), jsonText(row["name"])}] = jsonText(row["sql"]);
-        }
-    }
-
+void PortableBackupModule::dropChangedTriggersAndViews(sqlite::Connection& db) {
+    const SchemaReference& reference = SchemaReference::of(_migrations);
     const auto present = db.query("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', 'view')");
     for (const auto& row : present) {
         const std::string type = jsonText(row["type"]);
         const std::string name = jsonText(row["name"]);
-        const auto found = known.find({type, name});
-        if (found != known.end() && row["sql"].is_string() && found->second == row["sql"].get<std::string>()) continue;
+        const auto found = reference.objects.find({type, name});
+        if (found != reference.objects.end() && row["sql"].is_string() && found->second.sql == row["sql"].get<std::string>()) {
+            continue;
+        }
         db.execute(std::string(type == "view" ? "DROP VIEW IF EXISTS " : "DROP TRIGGER IF EXISTS ") +
                    sqlite::quoteIdentifier(name));
         debugPrint("PortableBackupModule: Dropped " + type + " " + sqlite::quoteIdentifier(name) +
-                   " from the restore candidate (not made by this version's migrations).");
+                   " from the restore candidate (not as this version makes it).");
+    }
+}
+
+void PortableBackupModule::installMissingTriggersAndViews(sqlite::Connection& db) {
+    // An older database gets this version's objects from the migrations and module steps that
+    // run when it is opened; one of this version has no such steps left and needs them now.
+    const auto schema = BackupSnapshot::recordedSchemaVersion(db);
+    if (!schema || *schema != newestMigrationId()) return;
+    const SchemaReference& reference = SchemaReference::of(_migrations);
+    std::set<std::string> present;
+    for (const auto& row : db.query("SELECT lower(name) AS name FROM sqlite_master")) present.insert(jsonText(row["name"]));
+    // Views first: triggers may read them. An object whose tables are not all here yet is left to
+    // the module step that makes those tables, which makes it too.
+    for (const char* type : {"view", "trigger"}) {
+        for (const auto& [key, object] : reference.objects) {
+            if (key.first != type || present.contains(toLowerAscii(key.second))) continue;
+            const bool usable = std::all_of(object.uses.begin(), object.uses.end(),
+                                            [&](const std::string& name) { return present.contains(name); }) &&
+                                (key.first != "trigger" || present.contains(toLowerAscii(object.table)));
+            if (!usable) continue;
+            db.execute(object.sql);
+            present.insert(toLowerAscii(key.second));
+        }
     }
 }
 
@@ -556,11 +594,13 @@ void PortableBackupModule::preparePortableRestore(const fs::path& localRoot, con
         auto db = openSnapshot(work.path(), snapshotKey, false);
         inspectPortable(db);
         if (!db.queryOne("PRAGMA cipher_version")) refuse(kSqlcipherRequired);
-        // Before any write, so no foreign trigger fires and none reaches the installed database.
-        dropUnknownTriggersAndViews(db);
+        // Before any write, so no trigger but this version's own fires.
+        dropChangedTriggersAndViews(db);
         {
             sqlite::Transaction transaction(db);
-            rewriteManagedPaths(db, sourceRoot, localRoot);
+            // A database-only archive may name no folder of its machine: nothing to move then.
+            if (!sourceRoot.empty()) rewriteManagedPaths(db, sourceRoot, localRoot);
+            installMissingTriggersAndViews(db);
             transaction.commit();
         }
         exportInto(db, target.path(), "portable_install", key.value_or(""));

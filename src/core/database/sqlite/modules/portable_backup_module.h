@@ -51,6 +51,9 @@ public:
     // left at path.
     void createPortableBackupSnapshot(const std::filesystem::path& path);
 
+    // This installation's database key (nothing: unencrypted), the recovery key of its backups.
+    std::optional<std::string> installationKey() const { return _databaseKey(); }
+
     // Checks the plaintext snapshot and describes it: an ordered JSON object with "schema",
     // "tenant", "tenantId", "libraries", "libraryIds" and "assetReferences".
     nlohmann::ordered_json inspectPortableBackupSnapshot(const std::filesystem::path& path,
@@ -60,8 +63,9 @@ public:
     // (the folder of the machine that made it) to localRoot, as a database encrypted with the
     // database key at targetPath (which must not exist). The work is done on an owner-only
     // copy beside the snapshot, which is removed afterwards: the snapshot itself is not changed.
-    // Triggers and views that this build's migrations do not create are dropped from that copy
-    // before anything writes to it, so none of them reaches the installed database.
+    // A snapshot whose schema holds triggers, views or function calls this program does not make
+    // is refused ("portable_schema_foreign"); one of a newer program ("portable_schema_newer").
+    // The installed database carries exactly this version's triggers and views.
     void preparePortableRestore(const std::filesystem::path& localRoot, const std::filesystem::path& targetPath,
                                 const std::string& sourceRoot, const std::filesystem::path& snapshotPath,
                                 const SnapshotKey& snapshotKey = {});
@@ -69,7 +73,10 @@ public:
 private:
     sqlite::Connection openSnapshot(const std::filesystem::path& path, const SnapshotKey& key, bool readOnly);
     nlohmann::ordered_json inspectPortable(sqlite::Connection& connection);
-    void dropUnknownTriggersAndViews(sqlite::Connection& connection);
+    // Triggers and views that differ from this version's go before anything writes; the ones of
+    // this version that a database of this version lacks are made after the paths are moved.
+    void dropChangedTriggersAndViews(sqlite::Connection& connection);
+    void installMissingTriggersAndViews(sqlite::Connection& connection);
     std::string newestMigrationId() const;
 
     SqliteDatabase& _database;
