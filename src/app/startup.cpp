@@ -340,8 +340,9 @@ std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environm
             config->initialize();
         } catch (const std::exception& failure) {
             // The splash shows a failed database opening on the repair screen; after another
-            // failure it waits its limit and goes on with the values present.
+            // failure it goes on with the values present.
             SupportLogger::error("AppConfig", "initialize", failure.what());
+            config->endLoadingAfterFailure();
         }
     });
 
