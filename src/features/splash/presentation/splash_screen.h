@@ -48,9 +48,11 @@ struct SplashOptions {
 
 // The first screen of every run. It turns the window into the borderless splash, shows the logo,
 // the version and an indeterminate progress line, checks the machine and waits for the
-// application state (for as long as the local database takes to open, saying so), then puts the repair screen, the setup wizard or the login screen in its
-// place. A local database that failed to open leads to the repair screen with its reason as soon
-// as the failure is known, instead of a setup or login screen that could not work. A long press on the logo switches the diagnostic support log on or off.
+// application state (for as long as the local database takes to open, saying so after a while),
+// then puts the repair screen, the setup wizard or the login screen in its place. A local
+// database that failed to open leads to the repair screen with its reason as soon as the failure
+// is known, instead of a setup or login screen that could not work. A long press on the logo
+// switches the diagnostic support log on or off.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
