@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 
+#include <algorithm>
+
 #include "core/database/sqlite/modules/members/member_values.h"
 #include "core/database/sqlite/sqlite_text_index.h"
 
@@ -34,8 +36,12 @@ void rebuildWordMemberSearchFts(sqlite::Connection& db) {
     db.execute("DROP TABLE member_search_fts");
     db.execute("DROP TABLE IF EXISTS member_search_fts_keys");
     createMemberSearchFts(db);
-    if (!db.tableExists("member_search_fts") || !db.tableExists("members")) return;
+    if (!db.tableExists("member_search_fts")) return;
     ensureMemberSearchFtsKeys(db);
+    // A layout without the search texts is filled by the first search of a session instead.
+    const auto columns = db.tableExists("members") ? db.columnNames("members") : std::vector<std::string>();
+    const auto has = [&](std::string_view name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
+    if (!has("id") || !has("tenant_id") || !has("search_index")) return;
     // One set-based fill of every organization's members, then their keys from the new rowids.
     db.execute(
         "INSERT INTO member_search_fts (member_id, tenant_id, content) SELECT id, COALESCE(tenant_id, ''), "
