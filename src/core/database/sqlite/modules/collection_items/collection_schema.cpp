@@ -268,15 +268,10 @@ std::string revisionValue(sqlite::Connection& executor) {
 }  // namespace
 
 bool CollectionSchema::revisionCurrent(sqlite::Connection& executor) {
-    try {
-        if (!executor.tableExists("sys_metadata")) return false;
-        const auto stored =
-            executor.queryValue("SELECT value FROM sys_metadata WHERE key = ?", {std::string(kRevisionKey)});
-        if (!stored || !std::holds_alternative<std::string>(stored->storage())) return false;
-        return std::get<std::string>(stored->storage()) == revisionValue(executor) && readTablesExist(executor);
-    } catch (...) {
-        return false;
-    }
+    if (!executor.tableExists("sys_metadata")) return false;
+    const auto stored = executor.queryValue("SELECT value FROM sys_metadata WHERE key = ?", {std::string(kRevisionKey)});
+    if (!stored || !std::holds_alternative<std::string>(stored->storage())) return false;
+    return std::get<std::string>(stored->storage()) == revisionValue(executor) && readTablesExist(executor);
 }
 
 void CollectionSchema::recordRevision(sqlite::Connection& executor) {

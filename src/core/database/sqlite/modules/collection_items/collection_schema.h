@@ -74,7 +74,7 @@ public:
     void ensureTablesUncached(sqlite::Connection& executor);
 
     // Whether a committed full run of this revision has already served the store's current
-    // migrations (and the read tables exist): two indexed reads and the schema. Any error: false.
+    // migrations (and the read tables exist): two indexed reads and the schema. Engine errors pass.
     static bool revisionCurrent(sqlite::Connection& executor);
 
     // The seven read tables and four library_catalogs columns exist; any error counts as false.
