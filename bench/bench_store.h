@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "support/test_environment.h"
@@ -45,9 +46,14 @@ inline std::filesystem::path pristineBenchStore(const std::string& name,
         store->withConnection([&](sqlite::Connection& db) {
             sqlite::Transaction transaction(db);
             seed(db);
+            // The seed writes rows as an older build would have: the catalogue step's repairs and
+            // backfills run over them once more, at the next opening, as at an upgrade.
+            db.execute("DELETE FROM sys_metadata WHERE key = ?", {std::string(CollectionSchema::kRevisionKey)});
             transaction.commit();
-            db.execute("ANALYZE");
         });
+        store->close();
+        store = openBenchStore(building, actor);
+        store->withConnection([](sqlite::Connection& db) { db.execute("ANALYZE"); });
         store->close();
     }
     std::filesystem::rename(building, file);

@@ -53,15 +53,40 @@ void BM_ListFirstPageDefaultSort(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFirstPageDefaultSort)->Unit(benchmark::kMillisecond);
 
-// Goal: at most 120 ms with its count.
+// What happens before each timed read, outside the timing: nothing (the engine's page cache holds
+// what the last read used), an edit of one holding as a librarian's save makes, or the engine's
+// page cache released (the pages come again from the file system's cache and are decrypted anew).
+enum class BeforeRead { Nothing = 0, Edit = 1, ReleasedCache = 2 };
+
+void prepareRead(benchmark::State& state, BeforeRead before) {
+    if (before == BeforeRead::Nothing) return;
+    state.PauseTiming();
+    auto& store = *QueryStore::instance().store;
+    if (before == BeforeRead::Edit) {
+        static int edit = 0;
+        store.executeTransaction([](sqlite::Connection& db) {
+            db.execute("UPDATE library_catalogs SET updated_at = ? WHERE id = (SELECT id FROM library_catalogs "
+                       "WHERE tenant_id = ? ORDER BY id LIMIT 1)",
+                       {"2026-02-01T00:00:" + std::to_string(10 + ++edit % 50) + ".000Z", std::string(kTenant)});
+        });
+        store.markAsDirty();
+    } else {
+        store.withConnection([](sqlite::Connection& db) { db.execute("PRAGMA shrink_memory"); });
+    }
+    state.ResumeTiming();
+}
+
+// Goal: at most 120 ms with its count (Arg: what comes before each read, see BeforeRead).
 void BM_ListFirstPageWithCount(benchmark::State& state) {
     QueryStore::instance();  // the store copy is made outside the timing
+    const auto before = static_cast<BeforeRead>(state.range(0));
     for (auto _ : state) {
+        prepareRead(state, before);
         benchmark::DoNotOptimize(page({}));
         benchmark::DoNotOptimize(QueryStore::instance().list().countCollectionItemRows(kTenant, {}));
     }
 }
-BENCHMARK(BM_ListFirstPageWithCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFirstPageWithCount)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Goal: at most 80 ms for the first page of "all fields contains".
 void BM_ListAllFieldsContains(benchmark::State& state) {
@@ -92,16 +117,19 @@ void BM_LibraryListAllFieldsContainsWithCount(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryListAllFieldsContainsWithCount)->Unit(benchmark::kMillisecond);
 
-// The item ids of an "all fields contains" search (the list's select-all), every library and one.
+// The item ids of an "all fields contains" search (the list's select-all), every library and one
+// (first Arg), with what comes before each read (second Arg, see BeforeRead).
 void BM_ItemIdsAllFieldsContains(benchmark::State& state) {
     QueryStore::instance();  // the store copy is made outside the timing
     auto filter = search("title 12345", "all", "contains");
     if (state.range(0) == 1) filter.libraryId = "L1";
+    const auto before = static_cast<BeforeRead>(state.range(1));
     for (auto _ : state) {
+        prepareRead(state, before);
         benchmark::DoNotOptimize(QueryStore::instance().list().getCollectionItemIds(kTenant, filter, 5000, 0));
     }
 }
-BENCHMARK(BM_ItemIdsAllFieldsContains)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemIdsAllFieldsContains)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // Goal: at most 3 ms.
 void BM_ListExactBarcode(benchmark::State& state) {

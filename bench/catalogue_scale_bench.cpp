@@ -199,7 +199,7 @@ BENCHMARK(BM_BatchUpdateHundredCopies)
     ->ArgNames({"library_k", "preview"})
     ->Unit(benchmark::kMillisecond);
 
-void BM_SingleRefresh(benchmark::State& state) {
+void BM_SingleRefreshAtScale(benchmark::State& state) {
     auto& scale = ScaleStore::instance();
     const std::string holding = "big-" + std::to_string(state.range(0));
     for (auto _ : state) {
@@ -207,6 +207,6 @@ void BM_SingleRefresh(benchmark::State& state) {
             [&](Connection& db) { shelvora::collection::refreshLibraryCatalogDerivedData(db, holding); });
     }
 }
-BENCHMARK(BM_SingleRefresh)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleRefreshAtScale)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

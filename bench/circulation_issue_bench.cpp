@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,22 +96,39 @@ shelvora::bench::BenchStoreCopy& circulationScaleStore() {
 // The first copy of title `title` (1-based).
 std::string firstCopyOfTitle(int title) { return "k" + std::to_string((title - 1) * kCirculationCopiesPerTitle); }
 
-// The first copies of the next 100 titles, moving nextTitle on.
-std::vector<std::string> nextHundredCopies(int& nextTitle) {
+// Titles whose first copy is free to issue: the last 10k titles' first copies are on loan.
+constexpr int kFreshTitles = kCirculationTitles - 10000;
+
+// The first copies of the next 100 titles that no run of this process has issued yet, with the
+// member to issue them to. One cursor for every batch benchmark and every repetition of it, so
+// no batch meets a copy an earlier one issued; none once the fresh titles are used up.
+struct FreshBatch {
     std::vector<std::string> copies;
-    for (int i = 0; i < 100; ++i) copies.push_back(firstCopyOfTitle(nextTitle++));
-    return copies;
+    std::string member;
+};
+std::optional<FreshBatch> nextFreshBatch() {
+    static int nextTitle = 1;
+    if (nextTitle + 100 > kFreshTitles + 1) return std::nullopt;
+    FreshBatch batch;
+    batch.member = "m" + std::to_string(nextTitle % kCirculationMembers + 1);
+    for (int i = 0; i < 100; ++i) batch.copies.push_back(firstCopyOfTitle(nextTitle++));
+    return batch;
 }
 
 void BM_BatchIssueHundredCopies(benchmark::State& state) {
     auto& scale = circulationScaleStore();
     auto& circulation = scale.store->collectionItems().circulation();
-    static int nextTitle = 1;
     const Json deskMetadata{{"deskMode", "batch"}};
     for (auto _ : state) {
         state.PauseTiming();
-        const auto copies = nextHundredCopies(nextTitle);
-        const std::string member = "m" + std::to_string(1000 + nextTitle);
+        const auto batch = nextFreshBatch();
+        if (!batch) {
+            state.SkipWithError("the store has no fresh titles left for another batch");
+            state.ResumeTiming();
+            break;
+        }
+        const auto& copies = batch->copies;
+        const std::string& member = batch->member;
         state.ResumeTiming();
         for (const auto& copy : copies) {
             benchmark::DoNotOptimize(
@@ -125,12 +143,17 @@ BENCHMARK(BM_BatchIssueHundredCopies)->Iterations(20)->Unit(benchmark::kMillisec
 void BM_BatchIssueHundredCopiesInOneCall(benchmark::State& state) {
     auto& scale = circulationScaleStore();
     auto& circulation = scale.store->collectionItems().circulation();
-    static int nextTitle = 5001;
     const Json deskMetadata{{"deskMode", "batch"}};
     for (auto _ : state) {
         state.PauseTiming();
-        const auto copies = nextHundredCopies(nextTitle);
-        const std::string member = "m" + std::to_string(3000 + nextTitle);
+        const auto batch = nextFreshBatch();
+        if (!batch) {
+            state.SkipWithError("the store has no fresh titles left for another batch");
+            state.ResumeTiming();
+            break;
+        }
+        const auto& copies = batch->copies;
+        const std::string& member = batch->member;
         state.ResumeTiming();
         const auto outcomes =
             circulation.issueCollectionCopies(kCirculationTenant, copies, kCirculationLibrary, member, deskMetadata);
@@ -151,12 +174,17 @@ void BM_DeskBatchIssueHundredCopiesThroughService(benchmark::State& state) {
         *scale.store, shelvora::NotificationSenderSettings{});
     auto executor = std::make_shared<shelvora::ManualBackgroundExecutor>();
     shelvora::SqliteCirculationService desk(*scale.store, notifications, executor, nullptr);
-    static int nextTitle = 10001;
     const Json deskMetadata{{"deskMode", "batch"}};
     for (auto _ : state) {
         state.PauseTiming();
-        const auto copies = nextHundredCopies(nextTitle);
-        const std::string member = "m" + std::to_string(6000 + nextTitle);
+        const auto batch = nextFreshBatch();
+        if (!batch) {
+            state.SkipWithError("the store has no fresh titles left for another batch");
+            state.ResumeTiming();
+            break;
+        }
+        const auto& copies = batch->copies;
+        const std::string& member = batch->member;
         state.ResumeTiming();
         const Json answer = desk.batchIssue(kCirculationTenant, copies, std::string(kCirculationLibrary), member,
                                             deskMetadata);

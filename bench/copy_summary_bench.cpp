@@ -74,7 +74,7 @@ private:
     shelvora::SqliteDatabase _store;
 };
 
-void BM_SingleRefresh(benchmark::State& state) {
+void BM_SingleRefreshOfOneHolding(benchmark::State& state) {
     BenchStore bench;
     bench.store().executeTransaction([&](Connection& db) { bench.seedHolding(db, "H1", static_cast<int>(state.range(0))); });
     // The refresh runs inside its caller's transaction; the caller's commit is not its cost.
@@ -85,7 +85,7 @@ void BM_SingleRefresh(benchmark::State& state) {
         }
     });
 }
-BENCHMARK(BM_SingleRefresh)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SingleRefreshOfOneHolding)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_BulkRefresh(benchmark::State& state) {
     BenchStore bench;

@@ -80,7 +80,8 @@ BENCHMARK(BM_NavigationCountsFromTheCache)->Unit(benchmark::kMillisecond);
 void BM_BulkCopyInsertWithRevisionTriggers(benchmark::State& state) {
     auto& counts = CountStore::instance();
     counts.counts(std::nullopt);
-    int round = 0;
+    // Every repetition inserts copies of its own: the ids carry a round no earlier run used.
+    static int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         counts.store->withConnection([&](sqlite::Connection& db) {

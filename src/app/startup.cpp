@@ -222,7 +222,18 @@ AppConfigDependencies makeAppConfigDependencies(std::shared_ptr<CredentialStore>
         return std::make_unique<LocalCloudBackupService>(std::move(options));
     };
     d.businessProfile = std::make_shared<LocalBusinessProfileStore>([]() -> SqliteDatabase& { return SqliteDatabase::instance(); });
-    d.initLocalDatabase = [] { SqliteDatabase::instance().init(); };
+    d.initLocalDatabase = [] {
+        SqliteDatabase& store = SqliteDatabase::instance();
+        store.init();
+        // After an upgrade the catalogue's one-time repairs run here, under the splash, rather
+        // than at the first catalogue page; otherwise this is a few reads. A failure is left to
+        // the first catalogue call, which runs the step again and reports it there.
+        try {
+            store.collectionItems().schema().ensureTables();
+        } catch (const std::exception& failure) {
+            SupportLogger::log(std::string("Startup: catalogue schema step failed: ") + failure.what());
+        }
+    };
     d.localDatabaseFailure = [] { return SqliteDatabase::instance().openFailure(); };
     d.setLocalActor = [](const SessionActor& actor) {
         std::optional<std::vector<std::string>> permissions;
@@ -355,8 +366,9 @@ std::unique_ptr<StartedApplication> startApplication(StartupEnvironment environm
             config->initialize();
         } catch (const std::exception& failure) {
             // The splash shows a failed database opening on the repair screen; after another
-            // failure it waits its limit and goes on with the values present.
+            // failure it goes on with the values present.
             SupportLogger::error("AppConfig", "initialize", failure.what());
+            config->endLoadingAfterFailure();
         }
     });
 

@@ -120,6 +120,11 @@ void AppConfig::initialize() {
     notifyListeners();
 }
 
+void AppConfig::endLoadingAfterFailure() {
+    update([](State& s) { s.isLoading = false; });
+    notifyListeners();
+}
+
 void AppConfig::loadConfig() {
     fs::path file;
     try {

@@ -103,6 +103,9 @@ public:
     // only when every step succeeded; a failure of the database, the wiring or a later step is
     // thrown with isLoading still true.
     void initialize();
+    // After initialize() threw: loading has ended and the values present stand (the splash,
+    // which waits for as long as loading lasts, then goes on with them).
+    void endLoadingAfterFailure();
 
     ListenerId addListener(Listener listener);
     void removeListener(ListenerId id);

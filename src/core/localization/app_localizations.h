@@ -314,6 +314,7 @@ public:
     // The footer line: a fixed prefix followed directly by `version`.
     virtual std::string splash_version(std::string_view version) const = 0;
     virtual std::string_view splash_initializing() const = 0;
+    virtual std::string_view splash_openingDatabase() const = 0;
     virtual std::string_view splash_diagnosticModeOn() const = 0;
     virtual std::string_view splash_diagnosticModeOff() const = 0;
     virtual std::string_view splash_maintenanceRequired() const = 0;

@@ -288,6 +288,7 @@ std::string AppLocalizationsAr::splash_version(std::string_view version) const {
     return "الإصدار " + std::string(version);
 }
 std::string_view AppLocalizationsAr::splash_initializing() const { return "جار التهيئة..."; }
+std::string_view AppLocalizationsAr::splash_openingDatabase() const { return "جار فتح قاعدة بيانات المكتبة..."; }
 std::string_view AppLocalizationsAr::splash_diagnosticModeOn() const { return "وضع تشخيص النظام: تشغيل"; }
 std::string_view AppLocalizationsAr::splash_diagnosticModeOff() const { return "وضع تشخيص النظام: إيقاف"; }
 std::string_view AppLocalizationsAr::splash_maintenanceRequired() const { return "يلزم إجراء صيانة للنظام. يرجى الاتصال بالدعم."; }

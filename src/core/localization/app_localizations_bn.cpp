@@ -286,6 +286,7 @@ std::string AppLocalizationsBn::splash_version(std::string_view version) const {
     return "ভার্সন " + std::string(version);
 }
 std::string_view AppLocalizationsBn::splash_initializing() const { return "প্রস্তুত হচ্ছে..."; }
+std::string_view AppLocalizationsBn::splash_openingDatabase() const { return "লাইব্রেরির ডেটাবেস খোলা হচ্ছে..."; }
 std::string_view AppLocalizationsBn::splash_diagnosticModeOn() const { return "সিস্টেম ডায়াগনস্টিক মোড: চালু"; }
 std::string_view AppLocalizationsBn::splash_diagnosticModeOff() const { return "সিস্টেম ডায়াগনস্টিক মোড: বন্ধ"; }
 std::string_view AppLocalizationsBn::splash_maintenanceRequired() const { return "সিস্টেম রক্ষণাবেক্ষণ প্রয়োজন। সাপোর্টে যোগাযোগ করুন।"; }

@@ -286,6 +286,7 @@ std::string AppLocalizationsEn::splash_version(std::string_view version) const {
     return "Version " + std::string(version);
 }
 std::string_view AppLocalizationsEn::splash_initializing() const { return "Initializing..."; }
+std::string_view AppLocalizationsEn::splash_openingDatabase() const { return "Opening the library database..."; }
 std::string_view AppLocalizationsEn::splash_diagnosticModeOn() const { return "System diagnostic mode: ON"; }
 std::string_view AppLocalizationsEn::splash_diagnosticModeOff() const { return "System diagnostic mode: OFF"; }
 std::string_view AppLocalizationsEn::splash_maintenanceRequired() const { return "System maintenance required. Please contact support."; }

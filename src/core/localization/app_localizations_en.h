@@ -277,6 +277,7 @@ public:
     // Splash screen
     std::string splash_version(std::string_view version) const override;
     std::string_view splash_initializing() const override;
+    std::string_view splash_openingDatabase() const override;
     std::string_view splash_diagnosticModeOn() const override;
     std::string_view splash_diagnosticModeOff() const override;
     std::string_view splash_maintenanceRequired() const override;

@@ -28,6 +28,7 @@
 #include "core/database/sqlite/modules/user_module.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
 #include "core/database/sqlite/sqlite_schema.h"
+#include "core/database/sqlite/store_soundness.h"
 #include "core/errors/errors.h"
 #include "core/utils/clock.h"
 #include "core/utils/debug_print.h"
@@ -217,6 +218,15 @@ void SqliteDatabase::close() {
     if (!_connection.isOpen()) return;
     debugPrint("SqliteDatabase: Closing database...");
     _connection.close();
+    // Damage met during the session leaves the marker, so the next start checks the whole file.
+    if (!_damageSeen.load()) {
+        std::optional<fs::path> path;
+        {
+            std::lock_guard state(_stateMutex);
+            path = _databasePath;
+        }
+        if (path) store_soundness::markSessionClosed(*path);
+    }
     // What the member store remembers about the data does not outlive the connection.
     if (_members) _members->forgetPreparedMemberSearch();
     std::lock_guard state(_stateMutex);
@@ -309,6 +319,7 @@ void SqliteDatabase::initDatabase() {
     }
     try {
         runMigrations();
+        store_soundness::markSessionOpen(path);
     } catch (...) {
         // A partly migrated store is not handed out: close it; the next opening resumes with the
         // first migration that is not recorded.
@@ -337,23 +348,12 @@ bool isCorruption(const std::exception_ptr& error) {
     }
 }
 
-// The engine's quick check: a damaged or truncated file is refused before it is used.
-void requireSound(sqlite::Connection& connection) {
-    std::string answer;
-    try {
-        const auto result = connection.queryValue("PRAGMA quick_check(1)");
-        answer = result ? result->toJson().dump() : "no answer";
-        if (result && result->toJson() == "ok") return;
-    } catch (const std::exception& e) {
-        answer = e.what();
-    }
-    throw DatabaseDamagedError("The local database file is damaged (" + answer + ").");
-}
-
 }  // namespace
 
 sqlite::Connection SqliteDatabase::openExistingFile(const fs::path& path, const std::optional<std::string>& preferredKey,
                                                     const std::vector<std::optional<std::string>>& otherKeys) {
+    // Asked before the engine opens the file, which starts a write-ahead log of its own.
+    const bool uncleanEnd = store_soundness::lastSessionEndedUncleanly(path);
     std::optional<sqlite::Connection> opened;
     std::optional<std::optional<std::string>> alternateKey;
     try {
@@ -389,7 +389,14 @@ sqlite::Connection SqliteDatabase::openExistingFile(const fs::path& path, const 
         }
     }
 
-    requireSound(*opened);
+    // Every page is read only where it pays: after a session that did not close. An ordinary
+    // opening checks what is cheap, so that a large library is ready in a moment.
+    if (uncleanEnd) {
+        SupportLogger::log("SqliteDatabase: The last session did not close cleanly; checking the whole file...");
+        store_soundness::requireWholeFileSound(*opened);
+    } else {
+        store_soundness::requireCheapSoundness(*opened, path);
+    }
     MigrationManager::refuseNewerDatabase(*opened, SqliteMigrationRegistry::sortedChecked(_options.migrations()));
     if (!alternateKey) return std::move(*opened);
 
@@ -606,7 +613,12 @@ void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connect
     }
     sqlite::Transaction transaction(_connection);
     Depth depth(_transactionDepth);
-    action(_connection);
+    try {
+        action(_connection);
+    } catch (const sqlite::SqliteError& error) {
+        if (error.code() == SQLITE_CORRUPT) _damageSeen = true;
+        throw;
+    }
     transaction.commit();
 }
 

@@ -231,6 +231,9 @@ public:
                                           const std::optional<std::string>& currentKey,
                                           const std::optional<std::string>& targetKey);
 
+    // Now, by the store's clock, in milliseconds since the epoch (bookkeeping times).
+    long long nowMilliseconds() const;
+
     // Test seam: how many callers are waiting for a running init.
     int initWaiterCountForTesting() const;
 
@@ -253,7 +256,6 @@ private:
                                         const std::filesystem::path& legacy);
     void runMigrations();
     void recordSchemaMetadata(const MigrationList& migrations);
-    long long nowMilliseconds() const;
     // The database key for snapshot files (nothing: unencrypted).
     std::optional<std::string> snapshotKey() const;
 
@@ -263,6 +265,8 @@ private:
     mutable std::recursive_mutex _lock;
     sqlite::Connection _connection;
     int _transactionDepth = 0;
+    // Set when a statement met a damaged page; the next opening then checks the whole file.
+    std::atomic<bool> _damageSeen{false};
 
     // Guards the opening state below (taken after _lock when both are held).
     mutable std::mutex _stateMutex;

@@ -230,13 +230,22 @@ void SplashScreen::onEnvironmentChecked(const EnvironmentStatus& status) {
 void SplashScreen::pollConfig() {
     guarded([this] {
         if (routeStoreFailure()) return;
-        if (_state.isLoading() && _configPolls < kMaxConfigPolls) {
+        if (_state.isLoading()) {
+            // The sign-in form waits for the store: a form shown before it could only hang. A
+            // large library's store may take a while after a crash (the whole file is checked).
             ++_configPolls;
+            if (_configPolls == kMaxConfigPolls) showOpeningStore();
             wait(kConfigPollMs, [this] { pollConfig(); });
             return;
         }
         decide();
     });
+}
+
+void SplashScreen::showOpeningStore() {
+    log("SplashScreen: Still opening the local database...");
+    _openingStore = true;
+    retranslate();
 }
 
 bool SplashScreen::routeStoreFailure() {
@@ -365,7 +374,8 @@ void SplashScreen::restyle() {
 }
 
 void SplashScreen::retranslate() {
-    _initializing->setText(LocalizationScope::text(LocalizationScope::current().splash_initializing()));
+    const AppLocalizations& l = LocalizationScope::current();
+    _initializing->setText(LocalizationScope::text(_openingStore ? l.splash_openingDatabase() : l.splash_initializing()));
     showVersion();
 }
 

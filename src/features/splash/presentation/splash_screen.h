@@ -48,14 +48,17 @@ struct SplashOptions {
 
 // The first screen of every run. It turns the window into the borderless splash, shows the logo,
 // the version and an indeterminate progress line, checks the machine and waits for the
-// application state, then puts the repair screen, the setup wizard or the login screen in its
-// place. A local database that failed to open leads to the repair screen with its reason as soon
-// as the failure is known, instead of a setup or login screen that could not work. A long press on the logo switches the diagnostic support log on or off.
+// application state (for as long as the local database takes to open, saying so after a while),
+// then puts the repair screen, the setup wizard or the login screen in its place. A local
+// database that failed to open leads to the repair screen with its reason as soon as the failure
+// is known, instead of a setup or login screen that could not work. A long press on the logo
+// switches the diagnostic support log on or off.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinimumShowMs = 4000;
     static constexpr int kConfigPollMs = 250;
+    // Polls after which the splash says that it is opening the library database.
     static constexpr int kMaxConfigPolls = 20;
     static constexpr int kLongPressMs = 500;
     static constexpr int kSnackBarMs = 2000;
@@ -86,6 +89,7 @@ private:
     void pollConfig();
     // Opens the repair screen when the local database failed to open; answers whether it did.
     bool routeStoreFailure();
+    void showOpeningStore();
     void decide();
     void navigateToLogin();
 
@@ -100,6 +104,7 @@ private:
     QString _version;
     int _configPolls = 0;
     bool _styledDark = false;
+    bool _openingStore = false;
 
     QWidget* _logo = nullptr;
     RecordingIndicator* _indicator = nullptr;

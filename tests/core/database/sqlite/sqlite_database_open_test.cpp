@@ -12,6 +12,7 @@
 #include "core/database/store_open_failure.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/sqlite_migration_registry.h"
+#include "core/database/sqlite/store_soundness.h"
 #include "core/errors/errors.h"
 #include "core/services/credential_store.h"
 #include "core/services/file_credential_store.h"
@@ -204,7 +205,14 @@ TEST_F(SqliteDatabaseOpenTest, FilesThatDoNotOpenRaiseTheirTypedErrorAndStayByte
         {"truncated", [&] { storeFile(kKeyA, [&] { truncateToHalf(databaseFile()); }); }, Kind::Damaged},
         // In the other key state it would be re-keyed: it must be refused before that.
         {"truncated, unencrypted", [&] { storeFile(std::nullopt, [&] { truncateToHalf(databaseFile()); }); }, Kind::Damaged},
-        {"damaged page", [&] { storeFile(kKeyA, [&] { damageMiddlePage(databaseFile()); }); }, Kind::Damaged},
+        {"damaged page after a session that did not close",
+         [&] {
+             storeFile(kKeyA, [&] {
+                 damageMiddlePage(databaseFile());
+                 writeBytes(store_soundness::sessionMarkerPath(databaseFile()), "");
+             });
+         },
+         Kind::Damaged},
         {"newer schema", [&] { storeFile(kKeyA, newerSchema(kKeyA)); }, Kind::NewerSchema},
         {"newer schema, unencrypted", [&] { storeFile(std::nullopt, newerSchema(std::nullopt)); }, Kind::NewerSchema},
     };
@@ -241,6 +249,35 @@ TEST_F(SqliteDatabaseOpenTest, FilesThatDoNotOpenRaiseTheirTypedErrorAndStayByte
         EXPECT_EQ(fileBytes(_data.dataDirectory() / SupportLogger::kLogFileName).find("Creating NEW database file"),
                   std::string::npos);
     }
+}
+
+TEST_F(SqliteDatabaseOpenTest, OnlyAnOpeningAfterASessionThatDidNotCloseReadsTheWholeFile) {
+    const fs::path marker = store_soundness::sessionMarkerPath(databaseFile());
+    const auto options = [&] { return storeOptions(databaseFile(), keys(kKeyA)); };
+    {
+        SqliteDatabase store(options());
+        store.init();
+        EXPECT_TRUE(fs::exists(marker));
+        store.withConnection([](sqlite::Connection& db) {
+            db.execute("CREATE TABLE books (title TEXT)");
+            for (int i = 0; i < 200; ++i) db.execute("INSERT INTO books (title) VALUES (?)", {std::string(300, 'x')});
+        });
+    }
+    EXPECT_FALSE(fs::exists(marker));
+
+    // A page in the middle that no cheap check reads: an ordinary opening does not look at it.
+    damageMiddlePage(databaseFile());
+    {
+        SqliteDatabase store(options());
+        EXPECT_NO_THROW(store.init());
+    }
+    // The same file after a crash: the whole file is read and the damage refused.
+    writeBytes(marker, "");
+    SqliteDatabase store(options());
+    EXPECT_THROW(store.init(), DatabaseDamagedError);
+    ASSERT_TRUE(store.openFailure().has_value());
+    EXPECT_EQ(store.openFailure()->kind, StoreOpenFailure::Kind::Damaged);
+    EXPECT_TRUE(fs::exists(marker));  // the next start checks again
 }
 
 TEST_F(SqliteDatabaseOpenTest, AFailedMigrationIsReportedWithItsStepUntilAnOpeningSucceeds) {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/config/paths.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/store_soundness.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_routes.h"
@@ -178,7 +180,7 @@ TEST_F(SplashScreenTest, WritesTheStartUpStepsToTheSupportLogInOrder) {
                            }));
 }
 
-TEST_F(SplashScreenTest, WaitsAtMostTwentyTimesForTheConfigurationThenDecidesOnWhatIsThere) {
+TEST_F(SplashScreenTest, WaitsForTheConfigurationAndTheStoreForAsLongAsTheyLoad) {
     struct Case {
         int loadingChecks;
         bool setupComplete;
@@ -188,10 +190,9 @@ TEST_F(SplashScreenTest, WaitsAtMostTwentyTimesForTheConfigurationThenDecidesOnW
     const std::vector<Case> cases{
         {0, true, "SplashScreen: Config loaded (attempts: 0).", AppRoutes::login},
         {5, true, "SplashScreen: Config loaded (attempts: 5).", AppRoutes::login},
-        {20, true, "SplashScreen: Config loaded (attempts: 20).", AppRoutes::login},
-        // Still loading after 20 waits: the values present at that moment decide.
-        {-1, true, "SplashScreen: Config loaded (attempts: 20).", AppRoutes::login},
-        {-1, false, "SplashScreen: Config loaded (attempts: 20).", AppRoutes::setupWizard},
+        // A store that takes longer than the twenty waits: the form comes only once it is open.
+        {60, true, "SplashScreen: Config loaded (attempts: 60).", AppRoutes::login},
+        {60, false, "SplashScreen: Config loaded (attempts: 60).", AppRoutes::setupWizard},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attemptsLine + " checks=" + std::to_string(c.loadingChecks));
@@ -201,7 +202,24 @@ TEST_F(SplashScreenTest, WaitsAtMostTwentyTimesForTheConfigurationThenDecidesOnW
         EXPECT_EQ(next->objectName(), QString::fromLatin1(c.route));
         const auto lines = splashLog();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.attemptsLine), lines.end());
+        const bool said = std::find(lines.begin(), lines.end(), "SplashScreen: Still opening the local database...") !=
+                          lines.end();
+        EXPECT_EQ(said, c.loadingChecks >= SplashScreen::kMaxConfigPolls);
     }
+
+    // Still loading: the splash stays, saying what it waits for in the active language.
+    for (const char* language : {"en", "ar"}) {
+        LocalizationScope::setLanguage(language);
+        startup = FakeStartup{-1, true, true, AppMode::Local};
+        SplashScreen* splash = showSplash();
+        EXPECT_TRUE(processEventsUntil([&] { return startup.reads > 3 * SplashScreen::kMaxConfigPolls; }));
+        EXPECT_EQ(_stack.currentWidget(), splash);
+        EXPECT_EQ(splash->findChild<QLabel*>(QStringLiteral("splashInitializing"))->text(),
+                  LocalizationScope::text(LocalizationScope::current().splash_openingDatabase()));
+        _stack.removeWidget(splash);
+        delete splash;
+    }
+    LocalizationScope::setLanguage("en");
 }
 
 TEST_F(SplashScreenTest, AFailedMachineCheckOpensTheRepairScreenWithoutAskingTheConfiguration) {
@@ -272,6 +290,25 @@ TEST_F(SplashScreenTest, ADatabaseThatDoesNotOpenLeadsToTheRepairScreenWithItsRe
          Kind::NewerSchema,
          QStringLiteral("The library database was last used by a newer version of Shelvora. This version cannot open "
                         "it without risking your data.")},
+        // Found by the whole-file check that follows a session that did not close.
+        {"damaged page after a crash", "en",
+         [&] {
+             {
+                 SqliteDatabase store(options());
+                 store.init();
+                 store.withConnection([](sqlite::Connection& db) {
+                     db.execute("CREATE TABLE books (title TEXT)");
+                     for (int i = 0; i < 200; ++i) db.execute("INSERT INTO books (title) VALUES (?)", {std::string(300, 'x')});
+                 });
+             }
+             std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+             out.seekp(static_cast<std::streamoff>(fs::file_size(file) / 2 / 4096 * 4096));
+             out << std::string(4096, '\x5a');
+             out.close();
+             std::ofstream(store_soundness::sessionMarkerPath(file));
+         },
+         Kind::Damaged,
+         QStringLiteral("The library database file is damaged or incomplete, so Shelvora cannot open it safely.")},
         {"truncated, Arabic", "ar", [&] { storeFile([&] { fs::resize_file(file, fs::file_size(file) / 2); }); },
          Kind::Damaged, QStringLiteral("ملف قاعدة بيانات المكتبة تالف أو غير مكتمل، لذلك لا يستطيع Shelvora فتحه بأمان.")},
     };

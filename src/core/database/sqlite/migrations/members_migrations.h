@@ -15,4 +15,5 @@
     MIGRATION(IdProofTypeTextFieldMigration) \
     MIGRATION(LegacyMemberPhoneCountryMigration) \
     MIGRATION(MemberLookupIndexesMigration) \
-    MIGRATION(MemberLibraryScopeIndexesMigration)
+    MIGRATION(MemberLibraryScopeIndexesMigration) \
+    MIGRATION(MemberSearchTrigramMigration)

@@ -11,4 +11,5 @@
     MIGRATION(OrganizationCalendarMigration) \
     MIGRATION(NotificationManagementMigration) \
     MIGRATION(LibraryLogoMigration) \
-    MIGRATION(PeriodicalRegisterPermissionMigration)
+    MIGRATION(PeriodicalRegisterPermissionMigration) \
+    MIGRATION(UserSignInIndexesMigration)

@@ -82,7 +82,27 @@ auto MemberModule::inMemberTransaction(std::string_view requestedOrganization, W
                                    members::organizationToday(db, instant), instant};
         result = work(scope);
     });
+    std::lock_guard lock(_preparedMutex);
+    _memberTablesReady = true;
     return result;
+}
+
+template <typename Work>
+auto MemberModule::inMemberRead(std::string_view requestedOrganization, Work&& work) {
+    bool ready = false;
+    {
+        std::lock_guard lock(_preparedMutex);
+        ready = _memberTablesReady;
+    }
+    // The first call of a session makes any missing table, in a transaction of its own.
+    if (!ready) return inMemberTransaction(requestedOrganization, std::forward<Work>(work), true);
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const auto instant = _clock->now();
+        const std::string organization = members::memberReadOrganization(_database, db, requestedOrganization);
+        members::MemberScope scope{_database, db, organization, formatUtcIsoTime(instant),
+                                   members::organizationToday(db, instant), instant};
+        return work(scope);
+    });
 }
 
 Json MemberModule::createMemberRow(const Json& payload) {
@@ -186,6 +206,7 @@ void MemberModule::markMemberSearchPrepared(std::string_view tenantId) {
 void MemberModule::forgetPreparedMemberSearch() {
     std::lock_guard lock(_preparedMutex);
     _preparedSearchTenants.clear();
+    _memberTablesReady = false;
 }
 
 }  // namespace shelvora
@@ -194,7 +215,21 @@ namespace shelvora {
 
 using members::Json;
 
+std::optional<std::string> MemberModule::preparedSearchOrganization(const std::optional<std::string>& tenantId) {
+    {
+        std::lock_guard lock(_preparedMutex);
+        if (!_memberTablesReady || _preparedSearchTenants.empty()) return std::nullopt;
+    }
+    return _database.withConnection([&](sqlite::Connection& db) -> std::optional<std::string> {
+        std::string organization = members::memberReadOrganization(_database, db, tenantId.value_or(""));
+        if (!isMemberSearchPrepared(organization) || !db.tableExists("member_search_fts")) return std::nullopt;
+        return organization;
+    });
+}
+
 bool MemberModule::prepareMemberSearch(const std::optional<std::string>& tenantId) {
+    // Prepared earlier this session: a read answers, with no write lock and no schema statement.
+    if (preparedSearchOrganization(tenantId)) return true;
     // One preparation per organization at a time; a caller arriving meanwhile finds it done.
     std::lock_guard lock(_prepareMutex);
     bool available = false;
@@ -224,16 +259,13 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
     requireMemberReader(_database);
     const bool useFts = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     std::string organization;
-    auto rows = inMemberTransaction(
-        tenantId.value_or(""),
-        [&](members::MemberScope& scope) {
-            organization = scope.organization;
-            const auto statement = members::memberRowsStatement(scope, filters, page, useFts);
-            std::vector<Json> read;
-            for (auto& row : scope.db.query(statement.text, statement.args)) read.push_back(std::move(row));
-            return members::decorateMemberRows(scope.db, read);
-        },
-        true);
+    auto rows = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
+        organization = scope.organization;
+        const auto statement = members::memberRowsStatement(scope, filters, page, useFts);
+        std::vector<Json> read;
+        for (auto& row : scope.db.query(statement.text, statement.args)) read.push_back(std::move(row));
+        return members::decorateMemberRows(scope.db, read);
+    });
     scheduleMemberRenewalMaintenance(organization);
     return rows;
 }
@@ -242,14 +274,11 @@ long long MemberModule::countMemberRows(const std::optional<std::string>& tenant
                                         const members::MemberListFilters& filters) {
     requireMemberReader(_database);
     const bool useFts = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
-    return inMemberTransaction(
-        tenantId.value_or(""),
-        [&](members::MemberScope& scope) {
-            const auto statement = members::memberCountStatement(scope, filters, useFts);
-            const auto row = scope.db.queryOne(statement.text, statement.args);
-            return row ? members::wholeNumberText((*row)["count"]).value_or(0) : 0LL;
-        },
-        true);
+    return inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
+        const auto statement = members::memberCountStatement(scope, filters, useFts);
+        const auto row = scope.db.queryOne(statement.text, statement.args);
+        return row ? members::wholeNumberText((*row)["count"]).value_or(0) : 0LL;
+    });
 }
 
 void MemberModule::scheduleMemberRenewalMaintenance(const std::string& organization) {

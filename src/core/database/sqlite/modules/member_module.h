@@ -140,6 +140,12 @@ public:
 private:
     template <typename Work>
     auto inMemberTransaction(std::string_view requestedOrganization, Work&& work, bool forRead = false);
+    // Runs a read under the store's lock with no transaction: no write lock, no schema statement
+    // once the member tables have been made this session.
+    template <typename Work>
+    auto inMemberRead(std::string_view requestedOrganization, Work&& work);
+    // The organization a read works on, and whether its search table is ready, without a write.
+    std::optional<std::string> preparedSearchOrganization(const std::optional<std::string>& tenantId);
     void scheduleMemberRenewalMaintenance(const std::string& organization);
     void removeProfileImages(const std::vector<std::string>& paths);
 
@@ -147,6 +153,8 @@ private:
     std::shared_ptr<const Clock> _clock;
     mutable std::mutex _preparedMutex;
     std::set<std::string> _preparedSearchTenants;
+    // The member schema upkeep ran this session (cleared with the prepared searches at close).
+    bool _memberTablesReady = false;
     std::mutex _prepareMutex;
     std::mutex _renewalMutex;
     std::map<std::string, std::chrono::system_clock::time_point> _renewalLastRun;

@@ -56,30 +56,77 @@ std::string userModuleWithoutPhonePunctuation(std::string_view phone) {
     return cleaned;
 }
 
-// The rowid of the user the identifier names, or none.
+// Whether the stored row is the user the identifier names (lower-case, trimmed; digits: its digits).
+bool userModuleRowMatches(const sqlite::Row& row, const std::string& identifier, const std::string& digits) {
+    const std::string phone = userModuleWithoutPhonePunctuation(userModuleColumnText(row, "phone"));
+    // A user without a phone is never matched by digits: the dialing code alone would
+    // otherwise match any identifier whose only digits are that code ("ann1@x.org" and "+1").
+    const bool phoneMatches =
+        !digits.empty() && !phone.empty() &&
+        (digits == phone || digits == userModuleDigitsOf(userModuleColumnText(row, "dialing_code")) + phone);
+    return toLowerAscii(userModuleColumnText(row, "email")) == identifier ||
+           toLowerAscii(userModuleColumnText(row, "uuid")) == identifier || userModuleColumnText(row, "id") == identifier ||
+           phoneMatches;
+}
+
+// The longest dialing code, in digits, that a phone identifier may begin with.
+constexpr std::size_t kLongestDialingDigits = 8;
+
+}  // namespace
+
+std::optional<UserLookupStatement> userLookupStatement(Connection& db, std::string_view userKey) {
+    const std::string identifier = toLowerAscii(trim(userKey));
+    if (identifier.empty() || !db.tableExists("users")) return std::nullopt;
+    const auto columns = db.columnNames("users");
+    const std::string digits = userModuleDigitsOf(identifier);
+    std::vector<std::string> arms;
+    sqlite::Params params;
+    if (userModuleContains(columns, "email")) {
+        arms.push_back("SELECT rowid FROM users WHERE LOWER(email) = ?");
+        params.emplace_back(identifier);
+    }
+    if (userModuleContains(columns, "uuid")) {
+        arms.push_back("SELECT rowid FROM users WHERE LOWER(uuid) = ?");
+        params.emplace_back(identifier);
+    }
+    if (userModuleContains(columns, "id") && !digits.empty() && digits == identifier && digits.size() < 19 &&
+        (digits == "0" || digits.front() != '0')) {
+        arms.push_back("SELECT rowid FROM users WHERE id = ?");
+        params.emplace_back(static_cast<std::int64_t>(std::stoll(digits)));
+    }
+    if (userModuleContains(columns, "phone") && !digits.empty()) {
+        // The phone alone, or after a dialing code of up to a few digits.
+        std::string marks;
+        for (std::size_t skip = 0; skip <= kLongestDialingDigits && skip < digits.size(); ++skip) {
+            marks += marks.empty() ? "?" : ", ?";
+            params.emplace_back(digits.substr(skip));
+        }
+        arms.push_back("SELECT rowid FROM users WHERE " + std::string(kUserPhonePlainExpression) + " IN (" + marks + ")");
+    }
+    if (arms.empty()) return std::nullopt;
+    std::string candidates;
+    for (const auto& arm : arms) candidates += (candidates.empty() ? "" : " UNION ") + arm;
+    std::string select = "SELECT rowid AS row_key";
+    for (const char* column : kLookupColumns) {
+        if (userModuleContains(columns, column)) select += ", " + sqlite::quoteIdentifier(column);
+    }
+    return UserLookupStatement{select + " FROM users WHERE rowid IN (" + candidates + ") ORDER BY rowid", params};
+}
+
+namespace {
+
+// The rowid of the user the identifier names, or none. Each candidate arm is one index look-up
+// (the primary key, idx_users_uuid_lower, idx_users_email_lower, idx_users_phone_plain), so a
+// sign-in reads a few rows whatever the number of users; the candidates are matched exactly, in
+// table order.
 std::optional<std::int64_t> findUserRow(Connection& db, std::string_view userKey) {
     const std::string identifier = toLowerAscii(trim(userKey));
     if (identifier.empty() || !db.tableExists("users")) return std::nullopt;
-
     const auto columns = db.columnNames("users");
-    std::string sql = "SELECT rowid AS row_key";
-    for (const char* column : kLookupColumns) {
-        if (userModuleContains(columns, column)) sql += ", " + sqlite::quoteIdentifier(column);
-    }
-    sql += " FROM users ORDER BY rowid";
-
-    const std::string digits = userModuleDigitsOf(identifier);
-    for (const auto& row : db.query(sql)) {
-        const std::string phone = userModuleWithoutPhonePunctuation(userModuleColumnText(row, "phone"));
-        // A user without a phone is never matched by digits: the dialing code alone would
-        // otherwise match any identifier whose only digits are that code ("ann1@x.org" and "+1").
-        const bool phoneMatches =
-            !digits.empty() && !phone.empty() &&
-            (digits == phone || digits == userModuleDigitsOf(userModuleColumnText(row, "dialing_code")) + phone);
-        if (toLowerAscii(userModuleColumnText(row, "email")) == identifier ||
-            toLowerAscii(userModuleColumnText(row, "uuid")) == identifier || userModuleColumnText(row, "id") == identifier ||
-            phoneMatches) {
-            return row["row_key"].get<std::int64_t>();
+    if (const auto statement = userLookupStatement(db, identifier)) {
+        const std::string digits = userModuleDigitsOf(identifier);
+        for (const auto& row : db.query(statement->text, statement->params)) {
+            if (userModuleRowMatches(row, identifier, digits)) return row["row_key"].get<std::int64_t>();
         }
     }
 
@@ -87,8 +134,8 @@ std::optional<std::int64_t> findUserRow(Connection& db, std::string_view userKey
     const auto identityColumns = db.columnNames("user_identities");
     if (!userModuleContains(identityColumns, "user_id") || !userModuleContains(identityColumns, "value")) return std::nullopt;
     const auto rowKey = db.queryValue(
-        "SELECT u.rowid FROM users u WHERE EXISTS (SELECT 1 FROM user_identities i "
-        "WHERE i.user_id = u.id AND lower(i.value) = ?) ORDER BY u.rowid LIMIT 1",
+        "SELECT u.rowid FROM user_identities i JOIN users u ON u.id = i.user_id "
+        "WHERE LOWER(i.value) = ? ORDER BY u.rowid LIMIT 1",
         {identifier});
     if (!rowKey || rowKey->isNull()) return std::nullopt;
     return rowKey->toJson().get<std::int64_t>();

@@ -11,6 +11,20 @@
 
 namespace shelvora {
 
+// A user's phone without the punctuation a sign-in ignores; idx_users_phone_plain indexes this
+// very expression, so a look-up must spell it the same way.
+inline constexpr std::string_view kUserPhonePlainExpression =
+    "REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(phone, '+', ''), ' ', ''), '-', ''), '(', ''), ')', '')";
+
+// The statement that reads the users an identifier may name (by e-mail, uuid, id or phone), each
+// through an index, in table order; none for a blank identifier. Sign-in identities are asked
+// after it. The rows still need the exact match of the sign-in rules.
+struct UserLookupStatement {
+    std::string text;
+    sqlite::Params params;
+};
+std::optional<UserLookupStatement> userLookupStatement(sqlite::Connection& db, std::string_view identifier);
+
 class SqliteDatabase;
 
 // The local users: the organization's profile user and the sign-in users of staff accounts and

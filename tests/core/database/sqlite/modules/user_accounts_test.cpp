@@ -74,6 +74,29 @@ TEST_F(UserAccountsTest, IdentifierLookupFindsTheFirstMatchingRow) {
     EXPECT_EQ((*row)["dialing_code"], "+880");
 }
 
+TEST_F(UserAccountsTest, IdentifierLookupsAreServedByIndexesAlone) {
+    seedDirectory();
+    for (const char* identifier : {"ann@lib.org", "u-admin", "41", "+880 1712-345-678", "card-77"}) {
+        SCOPED_TRACE(identifier);
+        store().withConnection([&](sqlite::Connection& db) {
+            const auto statement = userLookupStatement(db, identifier);
+            ASSERT_TRUE(statement.has_value());
+            std::string plan;
+            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement->text, statement->params)) {
+                plan += step["detail"].get<std::string>() + "\n";
+            }
+            for (const auto& step : db.query("EXPLAIN QUERY PLAN SELECT u.rowid FROM user_identities i JOIN users u "
+                                             "ON u.id = i.user_id WHERE LOWER(i.value) = ? ORDER BY u.rowid LIMIT 1",
+                                             {std::string(identifier)})) {
+                plan += step["detail"].get<std::string>() + "\n";
+            }
+            EXPECT_EQ(plan.find("SCAN users"), std::string::npos) << plan;
+            EXPECT_EQ(plan.find("SCAN u\n"), std::string::npos) << plan;
+            EXPECT_EQ(plan.find("SCAN i\n"), std::string::npos) << plan;
+        });
+    }
+}
+
 TEST_F(UserAccountsTest, EmailLookupIgnoresLetterCaseAndBlanks) {
     seedDirectory();
     EXPECT_EQ((*users().findUserByEmail("ann@lib.org"))["id"], 1);

@@ -184,6 +184,19 @@ void CollectionSchema::ensureTables(sqlite::Connection& executor) {
         return;
     }
 
+    lock.unlock();
+    if (adoptEarlierRun(executor)) return;
+    lock.lock();
+    // Another thread may have started a run meanwhile; share it as above.
+    if (_tablesReady) return;
+    if (_pending.valid()) {
+        if (_pendingThread == std::this_thread::get_id()) return;
+        auto pending = _pending;
+        lock.unlock();
+        pending.get();
+        return;
+    }
+
     // Published before the first statement, so that every caller arriving meanwhile shares it.
     std::promise<void> promise;
     _pending = promise.get_future().share();
@@ -213,9 +226,12 @@ void CollectionSchema::ensureTables(sqlite::Connection& executor) {
 }
 
 void CollectionSchema::runFull(sqlite::Connection& executor) {
-    const auto run = [this](sqlite::Connection& db) {
+    // Recorded only by a run that commits on its own: a caller's transaction may still roll back.
+    const bool commitsItself = !executor.inTransaction();
+    const auto run = [this, commitsItself](sqlite::Connection& db) {
         ensureTablesUncached(db);
         runCatalogueMigrations(db);
+        if (commitsItself) recordRevision(db);
     };
     if (executor.inTransaction()) {
         run(executor);
@@ -232,6 +248,48 @@ void CollectionSchema::runFull(sqlite::Connection& executor) {
     sqlite::Savepoint savepoint(executor, "collection_schema_run");
     run(executor);
     savepoint.release();
+}
+
+namespace {
+
+// The newest migration this store has applied: a migration applied after the last full run may
+// have changed what the catalogue steps build on.
+std::string newestAppliedMigration(sqlite::Connection& executor) {
+    if (!executor.tableExists("migrations")) return {};
+    const auto newest = executor.queryValue("SELECT max(id) FROM migrations");
+    return newest && std::holds_alternative<std::string>(newest->storage()) ? std::get<std::string>(newest->storage())
+                                                                            : std::string();
+}
+
+std::string revisionValue(sqlite::Connection& executor) {
+    return std::string(CollectionSchema::kRevision) + " " + newestAppliedMigration(executor);
+}
+
+}  // namespace
+
+bool CollectionSchema::revisionCurrent(sqlite::Connection& executor) {
+    if (!executor.tableExists("sys_metadata")) return false;
+    const auto stored = executor.queryValue("SELECT value FROM sys_metadata WHERE key = ?", {std::string(kRevisionKey)});
+    if (!stored || !std::holds_alternative<std::string>(stored->storage())) return false;
+    return std::get<std::string>(stored->storage()) == revisionValue(executor) && readTablesExist(executor);
+}
+
+void CollectionSchema::recordRevision(sqlite::Connection& executor) {
+    if (!executor.tableExists("sys_metadata")) return;
+    executor.execute(
+        "INSERT INTO sys_metadata (key, value, updated_at) VALUES (?, ?, ?) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at",
+        {std::string(kRevisionKey), revisionValue(executor), static_cast<std::int64_t>(_database.nowMilliseconds())});
+}
+
+bool CollectionSchema::adoptEarlierRun(sqlite::Connection& executor) {
+    if (!revisionCurrent(executor)) return false;
+    std::lock_guard lock(_mutex);
+    if (_pending.valid()) return false;
+    _tablesReady = true;
+    _readTablesReady = true;
+    _staleCopyRowsRepaired = true;
+    return true;
 }
 
 bool CollectionSchema::isStoreConnection(sqlite::Connection& executor) {
@@ -326,6 +384,7 @@ void CollectionSchema::ensureTablesForRead() {
         ensureTables();
         return;
     }
+    if (_database.withConnection([this](sqlite::Connection& db) { return adoptEarlierRun(db); })) return;
 
     const Hooks steps = hooks();
     _database.withConnection([&](sqlite::Connection& db) {

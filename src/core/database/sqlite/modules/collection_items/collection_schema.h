@@ -18,8 +18,11 @@ class SqliteDatabase;
 // The catalogue store's own schema step: creates every missing catalogue, copy, circulation and
 // import-job table, column and index, fills and repairs existing rows so that they meet the
 // columns and unique keys, runs the catalogue backfills and repairs, and then the four catalogue
-// migrations. A full run happens once per store object; callers arriving while one is under way
-// share it (and its error); a failed run is repeated by the next call.
+// migrations. The whole-table repairs and backfills of a full run cost seconds on a large library,
+// so a full run that commits records kRevision in sys_metadata, and a later session that finds
+// it (with the read tables present and no migration applied since) takes the tables as ready
+// after a few indexed probes. A full run happens at most once per store object; callers arriving
+// while one is under way share it (and its error); a failed run is repeated by the next call.
 class CollectionSchema {
 public:
     // The catalogue steps that live with their own parts of the store; each runs on the
@@ -35,6 +38,12 @@ public:
     // Runs work on another thread after the delay (the read variant's background full run).
     // The default runs it on a thread owned by this object, cancelled and joined on destruction.
     using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> work)>;
+
+    // The revision of the catalogue steps. Change it whenever a catalogue table, column, index,
+    // trigger, backfill or repair changes, so that every store runs the full step once more.
+    static constexpr std::string_view kRevision = "2026_12_18_000100_catalogue_schema";
+    // Where a committed full run records the revision and the newest applied migration.
+    static constexpr std::string_view kRevisionKey = "catalogue_schema_revision";
 
     // How long the read variant waits before its background full run.
     static constexpr std::chrono::milliseconds kBackgroundRunDelay{750};
@@ -64,6 +73,10 @@ public:
     // the repairs (the four migrations follow in ensureTables). No transaction of its own.
     void ensureTablesUncached(sqlite::Connection& executor);
 
+    // Whether a committed full run of this revision has already served the store's current
+    // migrations (and the read tables exist): two indexed reads and the schema. Engine errors pass.
+    static bool revisionCurrent(sqlite::Connection& executor);
+
     // The seven read tables and four library_catalogs columns exist; any error counts as false.
     static bool readTablesExist(sqlite::Connection& executor);
     // Whether a list search must join copy_search_index: a non-blank term searched in "all",
@@ -85,6 +98,9 @@ private:
     // The full run and the four migrations, as one transaction unless the caller has one open.
     void runFull(sqlite::Connection& executor);
     bool isStoreConnection(sqlite::Connection& executor);
+    // Takes the tables as ready when an earlier session's full run is current; answers whether.
+    bool adoptEarlierRun(sqlite::Connection& executor);
+    void recordRevision(sqlite::Connection& executor);
     void repairStaleCopyRowsOnce(sqlite::Connection& executor, const Hooks& hooks);
     void runBackgroundFullRun();
     Hooks hooks() const;

@@ -248,26 +248,38 @@ std::string normalizedMemberSearchField(std::string_view field) {
 }
 
 std::optional<std::string> memberSearchFtsQuery(std::string_view needle) {
+    // The index holds trigrams: a word of fewer than three characters cannot narrow it.
+    constexpr std::size_t kShortestIndexedWord = 3;
     std::vector<std::string> terms;
-    std::string run;
+    std::string word;
+    std::size_t characters = 0;
     auto flush = [&] {
-        // Quoted, so a word such as "and" or "near" stays a plain prefix term.
-        if (!run.empty()) terms.push_back("\"" + run + "\"*");
-        run.clear();
+        if (characters >= kShortestIndexedWord) {
+            // One quoted phrase per word, quotes doubled: the text never becomes query syntax.
+            std::string quoted = "\"";
+            for (const char c : word) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            terms.push_back(quoted + "\"");
+        }
+        word.clear();
+        characters = 0;
     };
     for (const char c : needle) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-            run.push_back(c);
-        } else {
+        if (c == ' ') {
             flush();
+            continue;
         }
+        word.push_back(c);
+        // Counts characters, not bytes: a continuation byte of UTF-8 starts none.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
     }
     flush();
     if (terms.empty()) return std::nullopt;
     return join(terms, " AND ");
 }
 
-bool memberSearchMatchUsesFts(std::string_view match) { return match == "contains" || match == "starts_with"; }
+// Every mode finds its needle inside the search text, so the substring index narrows each of them;
+// the mode's own test then runs on those rows only.
+bool memberSearchMatchUsesFts(std::string_view) { return true; }
 
 bool memberSearchWantsFts(const MemberListFilters& filters) {
     const std::string needle = memberSearchNeedle(filters.search);

@@ -35,8 +35,9 @@ std::string memberSearchNeedle(std::string_view search);
 std::string normalizedMemberSearchMatch(std::string_view match);
 // The trimmed key; "" (all fields) for blank, "all" or anything but letters, digits and "_".
 std::string normalizedMemberSearchField(std::string_view field);
-// Every run of a-z and 0-9 in the needle as a quoted prefix term, joined by " AND "; nothing when
-// the needle has no such run (Bengali or Arabic text).
+// Every word of the needle of at least three characters (any script) as a quoted substring phrase
+// of the trigram index, joined by " AND "; nothing when no word is that long (the search then
+// reads the organization's search texts instead).
 std::optional<std::string> memberSearchFtsQuery(std::string_view needle);
 bool memberSearchMatchUsesFts(std::string_view match);
 

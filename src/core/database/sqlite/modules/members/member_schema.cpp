@@ -41,9 +41,6 @@ constexpr std::string_view kMemberIndexes[] = {
     "ON members (tenant_id, membership_auto_renewal, status, membership_expiry_date)",
 };
 
-constexpr std::string_view kCreateMemberSearchFts =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS member_search_fts USING fts5(member_id UNINDEXED, tenant_id UNINDEXED, content)";
-
 }  // namespace
 
 bool hasColumn(sqlite::Connection& db, std::string_view table, std::string_view column) {
@@ -67,14 +64,7 @@ void ensureMemberTables(sqlite::Connection& db) {
     migrations::createMemberDetailTables(db);
     migrations::createMemberMembershipPeriodsTable(db);
     for (const auto statement : kMemberIndexes) db.execute(statement);
-    try {
-        db.execute(kCreateMemberSearchFts);
-    } catch (const sqlite::TransactionAbortedError&) {
-        throw;
-    } catch (const sqlite::SqliteError& error) {
-        // Without FTS5 ("no such module") the store searches members.search_index instead.
-        if (error.code() != 1 /* SQLITE_ERROR */) throw;
-    }
+    createMemberSearchFts(db);
     ensureMemberSearchFtsKeys(db);
 }
 

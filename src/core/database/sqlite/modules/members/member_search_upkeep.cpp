@@ -1,9 +1,56 @@
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 
+#include <algorithm>
+
 #include "core/database/sqlite/modules/members/member_values.h"
 #include "core/database/sqlite/sqlite_text_index.h"
 
 namespace shelvora::members {
+
+namespace {
+
+constexpr std::string_view kCreateMemberSearchFts =
+    "CREATE VIRTUAL TABLE IF NOT EXISTS member_search_fts USING fts5(member_id UNINDEXED, tenant_id UNINDEXED, "
+    "content, tokenize='trigram case_sensitive 0')";
+
+}  // namespace
+
+void createMemberSearchFts(sqlite::Connection& db) {
+    try {
+        db.execute(kCreateMemberSearchFts);
+    } catch (const sqlite::TransactionAbortedError&) {
+        throw;
+    } catch (const sqlite::SqliteError& error) {
+        // Without FTS5 ("no such module") the store searches members.search_index instead.
+        if (error.code() != 1 /* SQLITE_ERROR */) throw;
+    }
+}
+
+void rebuildWordMemberSearchFts(sqlite::Connection& db) {
+    if (!db.tableExists("member_search_fts")) return;
+    const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE name = 'member_search_fts'");
+    if (sql && std::holds_alternative<std::string>(sql->storage()) &&
+        std::get<std::string>(sql->storage()).find("trigram") != std::string::npos) {
+        return;
+    }
+    db.execute("DROP TABLE member_search_fts");
+    db.execute("DROP TABLE IF EXISTS member_search_fts_keys");
+    createMemberSearchFts(db);
+    if (!db.tableExists("member_search_fts")) return;
+    ensureMemberSearchFtsKeys(db);
+    // A layout without the search texts is filled by the first search of a session instead.
+    const auto columns = db.tableExists("members") ? db.columnNames("members") : std::vector<std::string>();
+    const auto has = [&](std::string_view name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
+    if (!has("id") || !has("tenant_id") || !has("search_index")) return;
+    // One set-based fill of every organization's members, then their keys from the new rowids.
+    db.execute(
+        "INSERT INTO member_search_fts (member_id, tenant_id, content) SELECT id, COALESCE(tenant_id, ''), "
+        "COALESCE(search_index, '') FROM members WHERE id IS NOT NULL ORDER BY rowid");
+    db.execute(
+        "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT member_id, tenant_id, "
+        "rowid FROM member_search_fts");
+    sqlite::mergeTextIndexSegments(db, "member_search_fts");
+}
 
 void backfillMissingMemberSearchIndex(sqlite::Connection& db, std::string_view organization) {
     const std::string tenant(organization);

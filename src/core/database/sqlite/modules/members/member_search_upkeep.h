@@ -10,6 +10,15 @@
 // filling the full-text table for an organization once, and removing deleted members' rows.
 namespace shelvora::members {
 
+// Creates the full-text table of the member search when missing: a trigram index over each
+// member's search text, so that a "contains" search finds any part of a name, address or number
+// ("min" in "Amina", "5550199" in 2025550199). Without FTS5 in the engine nothing is created and
+// the search reads members.search_index instead.
+void createMemberSearchFts(sqlite::Connection& db);
+// Replaces a full-text table made by an older build (a word index, which finds word starts only)
+// by the trigram one, filled from every member's search text. Nothing when it is current or absent.
+void rebuildWordMemberSearchFts(sqlite::Connection& db);
+
 // Gives every member of the organization without a search text one, built in a single UPDATE
 // from its columns, type, plan and field values.
 void backfillMissingMemberSearchIndex(sqlite::Connection& db, std::string_view organization);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
@@ -163,6 +165,39 @@ TEST_F(CirculationMemberLookupTest, MembersAreFoundThroughIndexes) {
     });
     EXPECT_EQ(text.find("SCAN m\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("SCAN m USING"), std::string::npos) << text;
+}
+
+// A desk scan is a read: once the session's first lookup has made its tables, a lookup takes no
+// write lock and runs no schema statement.
+TEST_F(CirculationMemberLookupTest, DeskLookupsStartNoWriteTransactionAndRunNoSchemaStatement) {
+    addMember("m-1", {.libraries = {"L1"}});
+    named("m-1", "Amina Rahman", "C100");
+    addCopy("c-1", "H1");
+    lookup("C100");
+    circulation().lookupCirculationCopies(kTenant, "c-1", "issue", "", 10);
+
+    std::vector<std::string> statements;
+    store().withConnection([&](sqlite::Connection& db) {
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* sink, void* statement, void*) {
+                if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement))) {
+                    static_cast<std::vector<std::string>*>(sink)->push_back(sql);
+                }
+                return 0;
+            },
+            &statements);
+    });
+    EXPECT_EQ(ids(lookup("C100")), std::vector<std::string>{"m-1"});
+    EXPECT_EQ(ids(lookup("amina")), std::vector<std::string>{"m-1"});
+    circulation().lookupCirculationCopies(kTenant, "c-1", "issue", "", 10);
+    store().withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    ASSERT_FALSE(statements.empty());
+    for (const auto& sql : statements) {
+        for (const char* word : {"BEGIN", "CREATE ", "INSERT ", "UPDATE ", "DELETE ", "ALTER "}) {
+            EXPECT_NE(sql.rfind(word, 0), 0u) << sql;
+        }
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID

@@ -184,11 +184,38 @@ TEST_F(CollectionSchemaTest, SecondCallTakesTheQuickPathWithTwoReadsAndNoDdl) {
     EXPECT_EQ(trace.statements().size(), 2u);
     for (const auto& sql : trace.statements()) EXPECT_FALSE(isDdl(sql)) << sql;
 
-    // A new store object on the same database runs the whole step again and changes nothing.
+    // A new process of the same build takes the earlier run's tables after a few reads: no
+    // schema statement, no write, no repair or backfill.
+    int backfills = 0;
+    CollectionSchema::Hooks hooks;
+    hooks.runBackfillsIfNeeded = [&](sqlite::Connection&) { ++backfills; };
+    restartSameBuild();
+    schema().setHooks(hooks);
+    {
+        StatementTrace next(store());
+        ensure();
+        EXPECT_LE(next.statements().size(), 8u);
+        for (const auto& sql : next.statements()) {
+            EXPECT_FALSE(isDdl(sql)) << sql;
+            for (const char* write : {"INSERT", "UPDATE", "DELETE", "BEGIN"}) EXPECT_NE(sql.rfind(write, 0), 0u) << sql;
+        }
+    }
+    EXPECT_EQ(backfills, 0);
+    EXPECT_TRUE(schema().tablesReady());
+
+    // A newer build (or a restored older file) runs the whole step again, which changes nothing.
     const auto before = rows("SELECT type, name, sql FROM sqlite_master ORDER BY name");
     restart();
+    schema().setHooks(hooks);
     ensure();
+    EXPECT_EQ(backfills, 1);
     EXPECT_EQ(rows("SELECT type, name, sql FROM sqlite_master ORDER BY name"), before);
+    // So does a migration applied since the last run.
+    exec("INSERT INTO migrations (id, applied_at) VALUES ('2099_01_01_000001_later', 0)");
+    restartSameBuild();
+    schema().setHooks(hooks);
+    ensure();
+    EXPECT_EQ(backfills, 2);
 }
 
 TEST_F(CollectionSchemaTest, AnotherConnectionGetsTheTablesAsOneUnit) {

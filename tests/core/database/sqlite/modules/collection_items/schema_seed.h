@@ -22,8 +22,16 @@ protected:
     void ensure() {
         store().withConnection([&](sqlite::Connection& db) { _schema->ensureTables(db); });
     }
-    // A new schema object, as in a new process on the same database.
-    void restart() { _schema = std::make_unique<CollectionSchema>(store()); }
+    // A new schema object, as in the first start of a newer build on the same database: the
+    // revision an earlier run recorded no longer counts.
+    void restart() {
+        if (store().withConnection([](sqlite::Connection& db) { return db.tableExists("sys_metadata"); })) {
+            exec("DELETE FROM sys_metadata WHERE key = ?", {std::string(CollectionSchema::kRevisionKey)});
+        }
+        restartSameBuild();
+    }
+    // A new schema object, as in a new process of the same build on the same database.
+    void restartSameBuild() { _schema = std::make_unique<CollectionSchema>(store()); }
 
     std::set<std::string> masterNames(const std::string& type) {
         std::set<std::string> names;

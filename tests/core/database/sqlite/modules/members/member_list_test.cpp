@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 
 namespace shelvora {
@@ -63,9 +64,14 @@ protected:
 
 TEST(MemberSearchTerms, NeedleModesFieldsAndFullTextQuery) {
     EXPECT_EQ(members::memberSearchNeedle("  Jo \t  SM "), "jo sm");
-    EXPECT_EQ(members::memberSearchFtsQuery("jo sm"), std::optional<std::string>("\"jo\"* AND \"sm\"*"));
-    EXPECT_EQ(members::memberSearchFtsQuery("o'neil-near"), std::optional<std::string>("\"o\"* AND \"neil\"* AND \"near\"*"));
-    EXPECT_EQ(members::memberSearchFtsQuery("রহিম"), std::nullopt);
+    // Substring phrases of the trigram index: words shorter than three characters cannot use it.
+    EXPECT_EQ(members::memberSearchFtsQuery("jo sm"), std::nullopt);
+    EXPECT_EQ(members::memberSearchFtsQuery("jo smi"), std::optional<std::string>("\"smi\""));
+    EXPECT_EQ(members::memberSearchFtsQuery("o'neil-near and"),
+              std::optional<std::string>("\"o'neil-near\" AND \"and\""));
+    EXPECT_EQ(members::memberSearchFtsQuery("a\"b\"c"), std::optional<std::string>("\"a\"\"b\"\"c\""));
+    EXPECT_EQ(members::memberSearchFtsQuery("রহিম"), std::optional<std::string>("\"রহিম\""));
+    EXPECT_EQ(members::memberSearchFtsQuery("রহ"), std::nullopt);
     EXPECT_EQ(members::normalizedMemberSearchMatch(" exact "), "exact");
     EXPECT_EQ(members::normalizedMemberSearchMatch("fuzzy"), "contains");
     EXPECT_EQ(members::normalizedMemberSearchField("all"), "");
@@ -98,8 +104,12 @@ TEST_F(MemberListTest, SearchTakesTheRightPathAndTreatsWildcardsAsText) {
         {"l-3", "library_card_number", "exact", {"Rahim 50"}},
         {"example", "email", "contains", everyone},
     };
-    // On the full-text path words are matched from their start only.
-    if (hasFts()) cases.push_back({"ohn", "", "contains", {}});
+    // Contains means any part, on either path: inside a word, a number without its dialing code.
+    cases.push_back({"ohn", "", "contains", {"John Smith"}});
+    cases.push_back({"him 5", "", "contains", {"Rahim 50"}});
+    cases.push_back({"হিম", "", "contains", {"রহিম উদ্দিন"}});
+    cases.push_back({"amp", "", "contains", everyone});
+    cases.push_back({"zzz", "", "contains", {}});
     for (const auto& c : cases) {
         MemberListFilters filters;
         filters.search = c.search;
@@ -249,6 +259,42 @@ TEST_F(MemberListTest, FullTextRowsAreFilledOnceAndFollowDeletions) {
     members().deleteMemberRow(john);
     EXPECT_TRUE(nameSet(filters).empty());
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), 3);
+}
+
+TEST_F(MemberListTest, AContainsSearchNarrowsThroughTheTrigramIndexAndAWordIndexIsRebuiltOnce) {
+    if (!hasFts()) GTEST_SKIP() << "engine without FTS5";
+    MemberListFilters filters;
+    filters.search = "mit";
+    ASSERT_TRUE(members::memberSearchWantsFts(filters));
+    for (const bool count : {false, true}) {
+        const std::string plan = store().withConnection([&](sqlite::Connection& db) {
+            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+            const auto statement = count ? members::memberCountStatement(scope, filters, true)
+                                         : members::memberRowsStatement(scope, filters, {.limit = 25}, true);
+            std::string text;
+            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+                text += step.value("detail", std::string()) + "\n";
+            }
+            return text;
+        });
+        EXPECT_NE(plan.find("VIRTUAL TABLE INDEX"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("SCAN members"), std::string::npos) << plan;
+    }
+
+    // A store of an older build has a word index, which finds word starts only.
+    exec("DROP TABLE member_search_fts");
+    exec("DROP TABLE member_search_fts_keys");
+    exec("CREATE VIRTUAL TABLE member_search_fts USING fts5(member_id UNINDEXED, tenant_id UNINDEXED, content)");
+    store().withConnection([](sqlite::Connection& db) { members::rebuildWordMemberSearchFts(db); });
+    members().forgetPreparedMemberSearch();
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), countOf("SELECT COUNT(*) FROM members"));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM sqlite_master WHERE name = 'member_search_fts' AND sql LIKE '%trigram%'"), 1);
+    EXPECT_EQ(nameSet(filters), std::set<std::string>({"John Smith"}));
+    // Current: a second call changes nothing.
+    exec("DELETE FROM member_search_fts WHERE rowid = (SELECT min(rowid) FROM member_search_fts)");
+    store().withConnection([](sqlite::Connection& db) { members::rebuildWordMemberSearchFts(db); });
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts") + 1, countOf("SELECT COUNT(*) FROM members"));
 }
 
 // Every member has exactly one full-text row, named by its key, through writes, deletions, an

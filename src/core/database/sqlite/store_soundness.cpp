@@ -1,0 +1,95 @@
+#include "core/database/sqlite/store_soundness.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <system_error>
+
+#include "core/database/store_open_failure.h"
+#include "core/utils/private_files.h"
+#include "core/utils/support_logger.h"
+
+namespace shelvora::store_soundness {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path withSuffix(const fs::path& path, const char* suffix) { return fs::path(path.string() + suffix); }
+
+[[noreturn]] void refuse(const std::string& answer) {
+    throw DatabaseDamagedError("The local database file is damaged (" + answer + ").");
+}
+
+bool isDamage(const sqlite::SqliteError& error) {
+    return error.code() == SQLITE_CORRUPT || error.code() == SQLITE_NOTADB || error.code() == SQLITE_IOERR;
+}
+
+std::int64_t wholeNumber(sqlite::Connection& connection, const std::string& sql) {
+    const auto value = connection.queryValue(sql);
+    if (!value || !std::holds_alternative<std::int64_t>(value->storage())) return 0;
+    return std::get<std::int64_t>(value->storage());
+}
+
+}  // namespace
+
+fs::path sessionMarkerPath(const fs::path& database) { return withSuffix(database, "-session"); }
+
+bool lastSessionEndedUncleanly(const fs::path& database) {
+    std::error_code ec;
+    if (fs::exists(sessionMarkerPath(database), ec)) return true;
+    const fs::path wal = withSuffix(database, "-wal");
+    return fs::exists(wal, ec) && fs::file_size(wal, ec) > 0 && !ec;
+}
+
+void markSessionOpen(const fs::path& database) {
+    try {
+        createOwnerOnlyFileIfMissing(sessionMarkerPath(database));
+    } catch (const std::exception& error) {
+        SupportLogger::log(std::string("SqliteDatabase: Session marker not written: ") + error.what());
+    }
+}
+
+void markSessionClosed(const fs::path& database) {
+    std::error_code ec;
+    fs::remove(sessionMarkerPath(database), ec);
+    if (ec) SupportLogger::log("SqliteDatabase: Session marker not removed: " + ec.message());
+}
+
+void requireWholeFileSound(sqlite::Connection& connection) {
+    std::string answer;
+    try {
+        const auto result = connection.queryValue("PRAGMA quick_check(1)");
+        answer = result ? result->toJson().dump() : "no answer";
+        if (result && result->toJson() == "ok") return;
+    } catch (const std::exception& e) {
+        answer = e.what();
+    }
+    refuse(answer);
+}
+
+void requireCheapSoundness(sqlite::Connection& connection, const fs::path& database) {
+    try {
+        // A file cut short (a copy interrupted, a full disk) is shorter than its header says; with
+        // a write-ahead log the newest pages may live there instead, and that case is checked whole.
+        const std::int64_t pages = wholeNumber(connection, "PRAGMA page_count");
+        const std::int64_t pageSize = wholeNumber(connection, "PRAGMA page_size");
+        std::error_code ec;
+        const auto size = fs::file_size(database, ec);
+        if (!ec && pages > 0 && pageSize > 0 && static_cast<std::uintmax_t>(pages * pageSize) > size) {
+            refuse("the file is shorter than its header says");
+        }
+        // The rightmost path of every table's tree: the pages the newest rows were written to.
+        for (const auto& table : connection.query(
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL%' "
+                 "AND sql NOT LIKE '%WITHOUT ROWID%'")) {
+            connection.queryValue("SELECT max(rowid) FROM " + sqlite::quoteIdentifier(table["name"].get<std::string>()));
+        }
+    } catch (const DatabaseDamagedError&) {
+        throw;
+    } catch (const sqlite::SqliteError& error) {
+        if (isDamage(error)) refuse(error.what());
+        throw;
+    }
+}
+
+}  // namespace shelvora::store_soundness
