@@ -59,6 +59,14 @@ CollectionImportJobs::CollectionImportJobs(SqliteDatabase& database, CollectionS
 
 CollectionImportJobs::~CollectionImportJobs() = default;
 
+std::string CollectionImportJobs::prepare(const std::string& tenantId, bool forWrite) {
+    const std::string tenant = jobStoreImportTenant(tenantId);
+    _database.requireCurrentActorPermission(kImportPermission);
+    if (forWrite) _schema.ensureTables();
+    else _schema.ensureTablesForRead();
+    return tenant;
+}
+
 std::string CollectionImportJobs::now() const {
     return importJobTime();
 }
@@ -66,9 +74,7 @@ std::string CollectionImportJobs::now() const {
 Json CollectionImportJobs::createCollectionImportJob(const std::string& tenantId, bool dryRun,
                                                      std::optional<long long> expectedTotal,
                                                      const std::string& idempotencyKey, const std::string& mode) {
-    const std::string tenant = jobStoreImportTenant(tenantId);
-    _database.requireCurrentActorPermission(kImportPermission);
-    _schema.ensureTables();
+    const std::string tenant = prepare(tenantId, true);
     const std::string key = trim(idempotencyKey);
     const auto actor = _database.currentActorId();
     Json answer;
@@ -101,9 +107,7 @@ Json CollectionImportJobs::createCollectionImportJob(const std::string& tenantId
 
 Json CollectionImportJobs::appendCollectionImportJobRows(const std::string& tenantId, const std::string& jobId,
                                                          const Json& rows, std::optional<long long> startRow) {
-    const std::string tenant = jobStoreImportTenant(tenantId);
-    _database.requireCurrentActorPermission(kImportPermission);
-    _schema.ensureTables();
+    const std::string tenant = prepare(tenantId, true);
     if (!rows.is_array() || rows.empty()) {
         return _database.withConnection(
             [&](sqlite::Connection& db) { return collectionImportJobAnswer(requireImportJob(db, tenant, jobId)); });
@@ -186,9 +190,7 @@ Json CollectionImportJobs::appendCollectionImportJobRows(const std::string& tena
 }
 
 Json CollectionImportJobs::startCollectionImportJob(const std::string& tenantId, const std::string& jobId) {
-    const std::string tenant = jobStoreImportTenant(tenantId);
-    _database.requireCurrentActorPermission(kImportPermission);
-    _schema.ensureTables();
+    const std::string tenant = prepare(tenantId, true);
     Json answer;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
@@ -212,9 +214,7 @@ Json CollectionImportJobs::processCollectionImportJob(const std::string& tenantI
 }
 
 Json CollectionImportJobs::getCollectionImportJob(const std::string& tenantId, const std::string& jobId) {
-    const std::string tenant = jobStoreImportTenant(tenantId);
-    _database.requireCurrentActorPermission(kImportPermission);
-    _schema.ensureTablesForRead();
+    const std::string tenant = prepare(tenantId, false);
     return _database.withConnection(
         [&](sqlite::Connection& db) { return collectionImportJobAnswer(requireImportJob(db, tenant, jobId)); });
 }
@@ -222,9 +222,7 @@ Json CollectionImportJobs::getCollectionImportJob(const std::string& tenantId, c
 Json CollectionImportJobs::getCollectionImportJobItems(const std::string& tenantId, const std::string& jobId,
                                                        bool errorsOnly, int limit, int offset,
                                                        std::optional<long long> afterRowNumber) {
-    const std::string tenant = jobStoreImportTenant(tenantId);
-    _database.requireCurrentActorPermission(kImportPermission);
-    _schema.ensureTablesForRead();
+    const std::string tenant = prepare(tenantId, false);
     limit = std::clamp(limit, 1, kMaxItemsPageSize);
     offset = std::max(offset, 0);
     return _database.withConnection([&](sqlite::Connection& db) {
@@ -255,9 +253,7 @@ Json CollectionImportJobs::getCollectionImportJobItems(const std::string& tenant
 
 Json CollectionImportJobs::getCollectionImportJobItem(const std::string& tenantId, const std::string& jobId,
                                                       long long rowNumber) {
-    const std::string tenant = jobStoreImportTenant(tenantId);
-    _database.requireCurrentActorPermission(kImportPermission);
-    _schema.ensureTablesForRead();
+    const std::string tenant = prepare(tenantId, false);
     return _database.withConnection([&](sqlite::Connection& db) {
         const sqlite::Row job = requireImportJob(db, tenant, jobId);
         _database.requireCurrentActorLibraryAccess(collectionImportJobTargets(job));
@@ -273,9 +269,7 @@ Json CollectionImportJobs::getCollectionImportJobItem(const std::string& tenantI
 }
 
 Json CollectionImportJobs::cancelCollectionImportJob(const std::string& tenantId, const std::string& jobId) {
-    const std::string tenant = jobStoreImportTenant(tenantId);
-    _database.requireCurrentActorPermission(kImportPermission);
-    _schema.ensureTables();
+    const std::string tenant = prepare(tenantId, true);
     Json answer;
     // Rows and job in one transaction: a failure between them must not leave cancelled rows under
     // a job that the next processing call would close as completed.
@@ -302,9 +296,7 @@ Json CollectionImportJobs::cancelCollectionImportJob(const std::string& tenantId
 
 Json CollectionImportJobs::finalizeMarcImportStaging(const std::string& tenantId, const std::string& jobId,
                                                      const Json& staging) {
-    const std::string tenant = jobStoreImportTenant(tenantId);
-    _database.requireCurrentActorPermission(kImportPermission);
-    _schema.ensureTables();
+    const std::string tenant = prepare(tenantId, true);
     Json answer;
     _database.executeTransaction([&](sqlite::Connection& db) {
         const sqlite::Row job = requireImportJob(db, tenant, jobId);

@@ -62,6 +62,8 @@ public:
     Json previewCollectionItemImportRows(const std::string& tenantId, const Json& rows);
 
 private:
+    // The trimmed organization id after the permission check and the schema step.
+    std::string prepare(const std::string& tenantId, bool forWrite);
     std::string now() const;
 
     SqliteDatabase& _database;
