@@ -42,6 +42,10 @@ std::string formatLocalIsoTime(SystemTime time) { return format(time, false, 'T'
 std::string formatLocalSessionTime(SystemTime time) { return format(time, false, ' ', false); }
 std::string formatUtcIsoTime(SystemTime time) { return format(time, true, 'T', true); }
 
+std::string formatUtcIsoTimeMillis(SystemTime time) {
+    return formatUtcIsoTime(std::chrono::floor<std::chrono::milliseconds>(time));
+}
+
 long long toEpochMilliseconds(SystemTime time) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
 }

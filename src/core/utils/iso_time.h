@@ -18,6 +18,10 @@ std::string formatLocalSessionTime(SystemTime time);
 // local store writes has this form.
 std::string formatUtcIsoTime(SystemTime time);
 
+// "2026-03-11T14:05:09.123Z" in UTC, always with exactly three fraction digits, so that the text
+// order of such values is their time order.
+std::string formatUtcIsoTimeMillis(SystemTime time);
+
 // Milliseconds since 1970-01-01 UTC.
 long long toEpochMilliseconds(SystemTime time);
 

@@ -152,7 +152,7 @@ Json CollectionItemRepository::fetchImportJobRows(const std::string& jobId) {
     const std::string path = cloud::CloudQuery()
                                  .add("tenant_id", organizationId())
                                  .add("offset", "0")
-                                 .add("limit", "50")
+                                 .add("limit", "25")
                                  .add("errorsOnly", "1")
                                  .appendTo(importJobPath(jobId, "/rows"));
     return cloudGet(path, "Unable to load collection import records.");

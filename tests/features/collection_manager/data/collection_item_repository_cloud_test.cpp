@@ -253,6 +253,11 @@ TEST_F(CloudCollectionRepositoryTest, ImportLimitsAreRefusedBeforeAnyCallAndPeri
     cloud.server.on("POST", "/collection/items/import-jobs", FakeHttpResponse::json(200, R"({"job":{"id":"j"}})"));
     EXPECT_EQ(repository->createImportJob(std::nullopt, "   ")["job"]["id"], "j");
     EXPECT_EQ(cloud.lastRequest().body, R"({"tenant_id":"org-7","mode":"create","dryRun":false})");
+
+    // The failed rows of a job come as one page of 25.
+    cloud.server.on("GET", "/collection/items/import-jobs/j%201/rows", FakeHttpResponse::json(200, R"({"items":[]})"));
+    repository->fetchImportJobRows("j 1");
+    EXPECT_EQ(cloud.lastRequest().query, "tenant_id=org-7&offset=0&limit=25&errorsOnly=1");
 }
 
 namespace {

@@ -38,6 +38,13 @@ protected:
         return repository->create(item)["id"].get<std::string>();
     }
 
+    // An import row that passes validation: one shelved copy in the library.
+    static Json importRow(const std::string& title, const std::string& library, const std::string& prefix) {
+        Json row = payload(title, {library}, copyRows(1, prefix));
+        row["copyRows"][0]["shelfLocation"] = "Stack A";
+        return row;
+    }
+
     std::shared_ptr<ManualBackgroundExecutor> background = std::make_shared<ManualBackgroundExecutor>();
     std::vector<std::string> searched;
     std::unique_ptr<CollectionItemRepository> repository;
@@ -101,7 +108,7 @@ TEST_F(LocalCollectionRepositoryTest, ImportJobsReplayChunksRefuseGapsAndImportT
     EXPECT_EQ(job["job"]["status"], "draft");
     EXPECT_EQ(repository->createImportJob(2, "key-1")["job"]["id"], id);
 
-    const Json rows = Json::array({payload("One", {"L1"}, copyRows(1, "ONE-")), payload("Two", {"L1"}, copyRows(1, "TWO-"))});
+    const Json rows = Json::array({importRow("One", "L1", "ONE-"), importRow("Two", "L1", "TWO-")});
     const Json appended = repository->appendImportJobRows(id, rows, 1);
     EXPECT_EQ(appended["appended"], 2);
     EXPECT_EQ(appended["inserted"], 2);
@@ -110,7 +117,7 @@ TEST_F(LocalCollectionRepositoryTest, ImportJobsReplayChunksRefuseGapsAndImportT
     changed[1]["dataFields"]["basic"]["title"] = "Other";
     EXPECT_THROW(repository->appendImportJobRows(id, changed, 1), StateError);
     EXPECT_EQ(messageOf<StateError>([&] { repository->appendImportJobRows(id, rows, 5); }),
-              "Import rows must continue from row 3.");
+              "collection_import_upload_gap");
 
     repository->startImportJob(id);
     EXPECT_EQ(messageOf<StateError>([&] { repository->appendImportJobRows(id, rows, 3); }),
@@ -130,8 +137,10 @@ TEST_F(LocalCollectionRepositoryTest, ImportJobsReplayChunksRefuseGapsAndImportT
 
 TEST_F(LocalCollectionRepositoryTest, ACancelledJobKeepsItsFailedRowsReadable) {
     const std::string id = repository->createImportJob()["job"]["id"];
-    Json broken = payload("Broken", {"L9"}, copyRows(1, "B-"));
-    repository->appendImportJobRows(id, Json::array({broken, payload("Fine", {"L1"}, copyRows(1, "F-"))}));
+    // The library check of the append passes; the row's copies then fail in the create path.
+    Json broken = importRow("Broken", "L1", "B-");
+    broken["copyRows"][0]["accessionNumber"] = "B\t1";
+    repository->appendImportJobRows(id, Json::array({broken, importRow("Fine", "L1", "F-")}));
     repository->startImportJob(id);
     repository->processImportJob(id, 1);
     const Json failed = repository->fetchImportJobRows(id);
@@ -139,7 +148,8 @@ TEST_F(LocalCollectionRepositoryTest, ACancelledJobKeepsItsFailedRowsReadable) {
     EXPECT_EQ(failed["items"][0]["rowNumber"], 1);
     const Json cancelled = repository->cancelImportJob(id);
     EXPECT_EQ(cancelled["job"]["status"], "cancelled");
-    EXPECT_EQ(cancelled["summary"]["cancelled"], 1);
+    EXPECT_EQ(cancelled["summary"]["requested"], 2);
+    EXPECT_EQ(cancelled["summary"]["failed"], 1);
     EXPECT_EQ(messageOf<StateError>([&] { repository->startImportJob(id); }), "This import job has been cancelled.");
 }
 

@@ -7,4 +7,5 @@
     MIGRATION(LegacyCollectionMappingBackfillMigration) \
     MIGRATION(CirculationEventTypeTimelineMigration) \
     MIGRATION(PeriodicalRegisterKeysMigration) \
-    MIGRATION(CopyLendingRestrictionFlagMigration)
+    MIGRATION(CopyLendingRestrictionFlagMigration) \
+    MIGRATION(CollectionImportErrorFlagMigration)

@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_event_counts.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/collection_items/import_error_flag.h"
 
 // The local circulation engine's tables and the import engine's job tables, with the repair of
 // open loan keys and the events made from transactions that have none.
@@ -267,6 +268,7 @@ void ensureImportJobTables(sqlite::Connection& db) {
                   {{"idx_collection_import_items_job_status_lookup", "collection_import_job_id, status, row_number"},
                    {"idx_collection_import_items_processing_lookup", "collection_import_job_id, processing_token"},
                    {"idx_collection_import_items_job_row_lookup", "collection_import_job_id, row_number"}});
+    ensureImportErrorFlag(db);
 }
 
 }  // namespace shelvora::collection::schema

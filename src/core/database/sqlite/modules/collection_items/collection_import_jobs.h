@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,45 +13,62 @@ class SqliteDatabase;
 
 namespace shelvora::collection {
 
+class CollectionImportProcessing;
 class ItemCreation;
 
 // Import jobs of the local store: a job is created (or resumed by its idempotency key), receives
-// its rows in numbered chunks, is started, then processed chunk by chunk, each row through item
-// creation. Every answer holds "job" (the job record) and "summary" (row counts by status).
-// Refusals throw StateError with the sentences the import screens show.
+// its rows in numbered chunks, is started, then processed chunk by chunk (CollectionImportProcessing),
+// each row ending exactly once as imported, duplicate or failed with its reason. Most answers hold
+// "job" (the job record) and "summary" (requested, processed, imported, duplicates, failed).
+// Every operation needs "collections.import"; refusals throw StateError with the sentences (or, for
+// the two append refusals the import dialog tells apart, the codes) the import screens read. The
+// store's own writes do not mark the store dirty; the catalogue writes of processing do.
 class CollectionImportJobs {
 public:
     static constexpr std::size_t kMaxRowsPerAppend = 1000;
-    static constexpr int kMaxProcessLimit = 5000;
+    static constexpr int kMaxItemsPageSize = 100;
 
     CollectionImportJobs(SqliteDatabase& database, CollectionSchema& schema, ItemCreation& creation);
+    ~CollectionImportJobs();
 
-    // The unfinished job holding the idempotency key ({"job"}), else a new draft job.
+    // The unfinished job holding the idempotency key ({"job"} alone), else a new draft job ({"job",
+    // "summary"}); a finished job holding the key gives it up to the new one.
     Json createCollectionImportJob(const std::string& tenantId, bool dryRun, std::optional<long long> expectedTotal,
                                    const std::string& idempotencyKey, const std::string& mode);
     // Stores the rows as pending under their numbers (startRow: the first one's, 1-based; absent:
-    // after the highest stored). A row sent again with the same payload is skipped; a changed one,
-    // or a first row beyond the next free number, refuses the whole chunk.
+    // after the highest stored) and answers {"job", "summary", "appended", "inserted"}. A row sent
+    // again with the same payload (compared as canonical JSON) is skipped; a changed one refuses
+    // the whole chunk with "collection_import_upload_conflict", a start beyond the next free number
+    // (or below 1) with "collection_import_upload_gap". Nothing is written when nothing is new.
     Json appendCollectionImportJobRows(const std::string& tenantId, const std::string& jobId, const Json& rows,
                                        std::optional<long long> startRow);
     Json startCollectionImportJob(const std::string& tenantId, const std::string& jobId);
-    // Claims up to `limit` pending rows in row order and imports each; the job completes when none
-    // is left. Adds "processed", "hasMore", "elapsedMs", "rowsPerSecond".
+    // See CollectionImportProcessing::processCollectionImportJob.
     Json processCollectionImportJob(const std::string& tenantId, const std::string& jobId, int limit);
     Json getCollectionImportJob(const std::string& tenantId, const std::string& jobId);
-    // Rows in row order (errorsOnly: failed rows or rows carrying import errors); limit 1..100.
+    // {"items", "total", "offset", "limit"}: row views in row order (errorsOnly: failed rows or rows
+    // carrying import errors); limit 1..100. afterRowNumber: only rows numbered after it, so that
+    // pages follow one another without counting the rows before them.
     Json getCollectionImportJobItems(const std::string& tenantId, const std::string& jobId, bool errorsOnly, int limit,
-                                     int offset);
+                                     int offset, std::optional<long long> afterRowNumber = std::nullopt);
+    // One row's view with its "payload".
+    Json getCollectionImportJobItem(const std::string& tenantId, const std::string& jobId, long long rowNumber);
+    // Cancels the job and its pending rows in one transaction; rows with a result keep it.
     Json cancelCollectionImportJob(const std::string& tenantId, const std::string& jobId);
+    // Closes MARC staging with its summary ({"total", "valid", "invalid", "warnings", "fatal"}): a
+    // fatal one fails the job in phase "validation_failed", otherwise it is ready.
+    Json finalizeMarcImportStaging(const std::string& tenantId, const std::string& jobId, const Json& staging);
+    // What importing the rows would do, written nowhere (see collection_import_preview.h).
+    Json previewCollectionItemImportRows(const std::string& tenantId, const Json& rows);
 
 private:
-    // One transaction on a job that is neither cancelled nor finished, answering the job map.
-    Json changeJob(const std::string& tenantId, const std::string& jobId,
-                   const std::function<void(sqlite::Connection&, const std::string& jobId)>& change);
+    // The trimmed organization id after the permission check and the schema step.
+    std::string prepare(const std::string& tenantId, bool forWrite);
+    std::string now() const;
 
     SqliteDatabase& _database;
     CollectionSchema& _schema;
-    ItemCreation& _creation;
+    std::unique_ptr<CollectionImportProcessing> _processing;
 };
 
 }  // namespace shelvora::collection

@@ -112,20 +112,8 @@ sqlite::Value textValue(const std::optional<std::string>& text) {
     return sqlite::Value(*text);
 }
 
-}  // namespace
-
-RecordMatching::RecordMatching(CollectionItemReadHooks hooks, LocalCoverPathResolver coverResolver)
-    : _hooks(std::move(hooks)), _coverResolver(std::move(coverResolver)) {}
-
-std::string RecordMatching::findOrCreateCatalog(sqlite::Connection& executor, Json& payload) {
-    Json dataFields = Json::object();
-    if (payload.is_object() && payload.contains("dataFields") && payload["dataFields"].is_object()) {
-        dataFields = payload["dataFields"];
-    }
-    const Json sanitized = sanitizeCommonCatalogDataFields(dataFields);
-    const Json& basic = sanitized["basic"];
-    const std::string materialTypeKey = nullableText(payload, "materialTypeKey").value_or("");
-
+// The ISBN-10 and ISBN-13 of a basic group: its own "isbn10" and "isbn13", else those of "isbn".
+std::pair<std::optional<std::string>, std::optional<std::string>> basicIsbns(const Json& basic) {
     auto isbn10 = normalizeIsbn(basic.contains("isbn10") ? basic["isbn10"] : Json());
     auto isbn13 = normalizeIsbn(basic.contains("isbn13") ? basic["isbn13"] : Json());
     if (!isbn10 || !isbn13) {
@@ -133,13 +121,23 @@ std::string RecordMatching::findOrCreateCatalog(sqlite::Connection& executor, Js
         if (!isbn10) isbn10 = split.isbn10;
         if (!isbn13) isbn13 = split.isbn13;
     }
+    return {isbn10, isbn13};
+}
 
-    auto useMatch = [&](const Json& row) {
-        ensureCatalogUuid(executor, row);
-        fillExistingCatalogCoverFromImport(executor, row["id"].get<std::string>(), dataFields, materialTypeKey);
-        return row["id"].get<std::string>();
-    };
+}  // namespace
 
+RecordMatching::RecordMatching(CollectionItemReadHooks hooks, LocalCoverPathResolver coverResolver)
+    : _hooks(std::move(hooks)), _coverResolver(std::move(coverResolver)) {}
+
+std::optional<Json> RecordMatching::findExistingCatalog(sqlite::Connection& executor, const Json& payload) {
+    Json dataFields = Json::object();
+    if (payload.is_object() && payload.contains("dataFields") && payload["dataFields"].is_object()) {
+        dataFields = payload["dataFields"];
+    }
+    const Json sanitized = sanitizeCommonCatalogDataFields(dataFields);
+    const Json& basic = sanitized["basic"];
+
+    const auto [isbn10, isbn13] = basicIsbns(basic);
     if (isbn10 || isbn13) {
         std::string where;
         sqlite::Params params;
@@ -151,10 +149,9 @@ std::string RecordMatching::findOrCreateCatalog(sqlite::Connection& executor, Js
             where += where.empty() ? "isbn_10 = ?" : " OR isbn_10 = ?";
             params.emplace_back(*isbn10);
         }
-        const auto found =
-            executor.queryOne("SELECT CAST(id AS TEXT) AS id, catalog_uuid FROM catalogs WHERE " + where + " LIMIT 1",
-                              params);
-        if (found) return useMatch(*found);
+        auto found = executor.queryOne(
+            "SELECT CAST(id AS TEXT) AS id, catalog_uuid FROM catalogs WHERE " + where + " LIMIT 1", params);
+        if (found) return found;
     }
 
     std::optional<std::string> title;
@@ -163,18 +160,31 @@ std::string RecordMatching::findOrCreateCatalog(sqlite::Connection& executor, Js
     } else {
         title = nullableText(payload, "materialTypeName");
     }
-    if (title) {
-        const std::string fingerprint = catalogMetadataFingerprint(sanitized);
-        const auto candidates = executor.query(
-            "SELECT CAST(id AS TEXT) AS id, catalog_uuid, metadata_json FROM catalogs WHERE primary_title = ? "
-            "AND COALESCE(isbn_10, '') = '' AND COALESCE(isbn_13, '') = '' ORDER BY updated_at DESC LIMIT ?",
-            {*title, kTitleCandidateLimit});
-        for (const auto& candidate : candidates) {
-            if (catalogMetadataFingerprint(mapFromJson(candidate["metadata_json"])) == fingerprint) {
-                return useMatch(candidate);
-            }
-        }
+    if (!title) return std::nullopt;
+    const std::string fingerprint = catalogMetadataFingerprint(sanitized);
+    const auto candidates = executor.query(
+        "SELECT CAST(id AS TEXT) AS id, catalog_uuid, metadata_json FROM catalogs WHERE primary_title = ? "
+        "AND COALESCE(isbn_10, '') = '' AND COALESCE(isbn_13, '') = '' ORDER BY updated_at DESC LIMIT ?",
+        {*title, kTitleCandidateLimit});
+    for (const auto& candidate : candidates) {
+        if (catalogMetadataFingerprint(mapFromJson(candidate["metadata_json"])) == fingerprint) return candidate;
     }
+    return std::nullopt;
+}
+
+std::string RecordMatching::findOrCreateCatalog(sqlite::Connection& executor, Json& payload) {
+    Json dataFields = Json::object();
+    if (payload.is_object() && payload.contains("dataFields") && payload["dataFields"].is_object()) {
+        dataFields = payload["dataFields"];
+    }
+    const std::string materialTypeKey = nullableText(payload, "materialTypeKey").value_or("");
+    if (const auto found = findExistingCatalog(executor, payload)) {
+        ensureCatalogUuid(executor, *found);
+        fillExistingCatalogCoverFromImport(executor, (*found)["id"].get<std::string>(), dataFields, materialTypeKey);
+        return (*found)["id"].get<std::string>();
+    }
+    const Json sanitized = sanitizeCommonCatalogDataFields(dataFields);
+    const auto [isbn10, isbn13] = basicIsbns(sanitized["basic"]);
 
     const std::string id = newId();
     const Json normalized = normalizeCoverWithoutDownload(_hooks, executor, sanitized, id, materialTypeKey);

@@ -30,6 +30,9 @@ public:
     // replaces the payload's "dataFields" with the normalised common groups merged in. A group
     // that is present and not a map fails; a lost ISBN race fails with the engine's error.
     std::string findOrCreateCatalog(sqlite::Connection& executor, Json& payload);
+    // The matching alone, writing nothing: the matched catalogs row ({"id", "catalog_uuid"}, and
+    // "metadata_json" for a title match), or none.
+    static std::optional<Json> findExistingCatalog(sqlite::Connection& executor, const Json& payload);
 
     // Matched record: store an inline image ("dataUrl" beginning "data:image/") of the incoming
     // basic group as its cover, unless a stored cover file exists.

@@ -1,0 +1,202 @@
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
+
+#include <set>
+
+#include "core/errors/errors.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+// The column's text; "" when NULL.
+std::string jobRecordColumnText(const sqlite::Row& row, const char* column) { return scalarText(member(row, column)); }
+
+// The column's trimmed text; null when NULL or empty.
+Json jobRecordNullableColumn(const sqlite::Row& row, const char* column) {
+    const auto text = nullableText(member(row, column));
+    return text ? Json(*text) : Json(nullptr);
+}
+
+// The value's text read as an integer; the fallback when it does not read as one.
+long long jobRecordIntegerOf(const Json& value, long long fallback = 0) {
+    if (value.is_number_integer()) return value.get<long long>();
+    const std::string text = trim(scalarText(value));
+    if (text.empty()) return fallback;
+    std::size_t used = 0;
+    try {
+        const long long number = std::stoll(text, &used);
+        return used == text.size() ? number : fallback;
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+Json jobRecordStoredSummary(const sqlite::Row& job) { return mapFromJson(member(job, "summary_json")); }
+
+std::string jobRecordValueOr(const sqlite::Row& row, const char* column, const char* fallback) {
+    const Json& value = member(row, column);
+    return value.is_null() ? std::string(fallback) : scalarText(value);
+}
+
+}  // namespace
+
+std::string importJobTime(int secondsBack) {
+    // The catalogue store's times all come from the system clock (utcNow).
+    return formatUtcIsoTimeMillis(std::chrono::system_clock::now() - std::chrono::seconds(secondsBack));
+}
+
+sqlite::Row requireImportJob(sqlite::Connection& db, const std::string& tenantId, const std::string& jobId) {
+    auto row = db.queryOne("SELECT * FROM collection_import_jobs WHERE id = ? AND tenant_id = ?", {trim(jobId), tenantId});
+    if (!row) throw StateError(kImportJobNotFoundMessage);
+    return *row;
+}
+
+std::vector<std::string> collectionImportJobTargets(const sqlite::Row& job) {
+    const Json& text = member(job, "target_library_ids_json");
+    if (!text.is_string()) return {};
+    const Json parsed = Json::parse(text.get<std::string>(), nullptr, false);
+    std::vector<std::string> ids;
+    if (!parsed.is_array()) return ids;
+    std::set<std::string> seen;
+    for (const auto& entry : parsed) {
+        const std::string id = trim(scalarText(entry));
+        if (!id.empty() && seen.insert(id).second) ids.push_back(id);
+    }
+    return ids;
+}
+
+bool collectionImportJobIsDryRun(const sqlite::Row& job) { return jobRecordIntegerOf(member(job, "dry_run"), 0) == 1; }
+
+Json collectionImportJobSummary(const sqlite::Row& job) {
+    const Json stored = jobRecordStoredSummary(job);
+    const Json& requested = stored.contains("requested") ? stored["requested"] : member(job, "expected_total");
+    Json summary = Json{{"requested", jobRecordIntegerOf(requested)},
+                        {"processed", jobRecordIntegerOf(member(job, "processed_count"))},
+                        {"imported", jobRecordIntegerOf(member(job, "success_count"))},
+                        {"duplicates", jobRecordIntegerOf(member(job, "duplicate_count"))},
+                        {"failed", jobRecordIntegerOf(member(job, "failed_count"))},
+                        {"dryRun", collectionImportJobIsDryRun(job)}};
+    for (const auto& [key, value] : stored.items()) summary[key] = value;
+    return summary;
+}
+
+Json serializeCollectionImportJob(const sqlite::Row& job) {
+    Json record = Json{{"id", jobRecordColumnText(job, "id")},
+                       {"tenantId", jobRecordColumnText(job, "tenant_id")},
+                       {"mode", jobRecordValueOr(job, "mode", "create")},
+                       {"dryRun", collectionImportJobIsDryRun(job)},
+                       {"status", jobRecordValueOr(job, "status", "draft")},
+                       {"phase", jobRecordValueOr(job, "phase", "uploading")},
+                       {"expectedTotal", member(job, "expected_total")},
+                       {"processedCount", jobRecordIntegerOf(member(job, "processed_count"))},
+                       {"successCount", jobRecordIntegerOf(member(job, "success_count"))},
+                       {"duplicateCount", jobRecordIntegerOf(member(job, "duplicate_count"))},
+                       {"failedCount", jobRecordIntegerOf(member(job, "failed_count"))},
+                       {"idempotencyKey", jobRecordNullableColumn(job, "idempotency_key")},
+                       {"targetLibraryIds", collectionImportJobTargets(job)},
+                       {"summary", jobRecordStoredSummary(job)}};
+    for (const auto& [key, column] : {std::pair{"createdBy", "created_by"}, std::pair{"updatedBy", "updated_by"},
+                                      std::pair{"startedAt", "started_at"}, std::pair{"completedAt", "completed_at"},
+                                      std::pair{"cancelRequestedAt", "cancel_requested_at"},
+                                      std::pair{"createdAt", "created_at"}, std::pair{"updatedAt", "updated_at"}}) {
+        record[key] = jobRecordNullableColumn(job, column);
+    }
+    return record;
+}
+
+Json collectionImportJobAnswer(const sqlite::Row& job) {
+    return Json{{"job", serializeCollectionImportJob(job)}, {"summary", collectionImportJobSummary(job)}};
+}
+
+bool payloadHasImportErrors(const Json& payload) {
+    const Json& errors = member(payload, "importErrors");
+    return errors.is_array() && !errors.empty();
+}
+
+Json collectionImportItemView(const sqlite::Row& item) {
+    const Json payload = mapFromJson(member(item, "payload_json"));
+    const std::string status = scalarText(member(item, "status"));
+    const Json& title = member(member(member(payload, "dataFields"), "basic"), "title");
+    Json errors = member(payload, "importErrors").is_array() ? payload["importErrors"] : Json::array();
+    Json result = nullptr;
+    if (member(item, "result_json").is_string()) {
+        result = Json::parse(item["result_json"].get<std::string>(), nullptr, false);
+        if (result.is_discarded()) result = nullptr;
+    }
+    if (errors.empty() && status == "failed") {
+        const std::string message = trim(memberText(result, "message"));
+        if (!message.empty()) errors.push_back(message);
+    }
+    return Json{{"rowNumber", member(item, "row_number")},
+                {"status", payloadHasImportErrors(payload) ? std::string("failed") : status},
+                {"title", title.is_null() ? Json("") : title},
+                {"errors", errors},
+                {"warnings", member(payload, "importWarnings").is_array() ? payload["importWarnings"] : Json::array()},
+                {"result", result}};
+}
+
+sqlite::Row refreshCollectionImportJobCounts(sqlite::Connection& db, const std::string& tenantId,
+                                             const std::string& jobId, const std::string& now) {
+    std::map<std::string, long long> byStatus;
+    long long requested = 0;
+    for (const auto& row : db.query("SELECT status, COUNT(*) AS n FROM collection_import_job_items WHERE "
+                                    "collection_import_job_id = ? GROUP BY status",
+                                    {jobId})) {
+        const long long n = row["n"].get<long long>();
+        byStatus[scalarText(member(row, "status"))] += n;
+        requested += n;
+    }
+    const long long imported = byStatus["imported"] + byStatus["validated"];
+    const long long duplicates = byStatus["duplicate"] + byStatus["partial_duplicate"];
+    const long long failed = byStatus["failed"];
+    const long long processed = imported + duplicates + failed;
+    const sqlite::Row job = requireImportJob(db, tenantId, jobId);
+    const Json summary = Json{{"requested", requested}, {"processed", processed}, {"imported", imported},
+                              {"duplicates", duplicates}, {"failed", failed},     {"dryRun", collectionImportJobIsDryRun(job)}};
+    db.execute("UPDATE collection_import_jobs SET summary_json = ?, expected_total = COALESCE(expected_total, ?), "
+               "processed_count = ?, success_count = ?, duplicate_count = ?, failed_count = ?, updated_at = ? "
+               "WHERE id = ?",
+               {summary.dump(), requested, processed, imported, duplicates, failed, now, jobId});
+    return requireImportJob(db, tenantId, jobId);
+}
+
+sqlite::Row incrementCollectionImportJobCounts(sqlite::Connection& db, const sqlite::Row& job,
+                                               const std::map<std::string, long long>& counters,
+                                               const std::string& now) {
+    const auto count = [&](const char* status) {
+        const auto it = counters.find(status);
+        return it == counters.end() ? 0LL : it->second;
+    };
+    const long long imported = count("imported") + count("validated");
+    const long long duplicates = count("duplicate") + count("partial_duplicate");
+    const long long failed = count("failed");
+    const long long processed = jobRecordIntegerOf(member(job, "processed_count")) + imported + duplicates + failed;
+    long long requested = jobRecordIntegerOf(member(job, "expected_total"));
+    if (requested < 1) requested = std::max(processed, jobRecordIntegerOf(member(jobRecordStoredSummary(job), "requested")));
+    const Json summary = Json{{"requested", requested},
+                              {"processed", processed},
+                              {"imported", jobRecordIntegerOf(member(job, "success_count")) + imported},
+                              {"duplicates", jobRecordIntegerOf(member(job, "duplicate_count")) + duplicates},
+                              {"failed", jobRecordIntegerOf(member(job, "failed_count")) + failed},
+                              {"dryRun", collectionImportJobIsDryRun(job)}};
+    const std::string id = scalarText(member(job, "id"));
+    db.execute("UPDATE collection_import_jobs SET summary_json = ?, expected_total = COALESCE(expected_total, ?), "
+               "processed_count = ?, success_count = ?, duplicate_count = ?, failed_count = ?, updated_at = ? "
+               "WHERE id = ?",
+               {summary.dump(), requested, processed, summary["imported"].get<long long>(),
+                summary["duplicates"].get<long long>(), summary["failed"].get<long long>(), now, id});
+    return requireImportJob(db, scalarText(member(job, "tenant_id")), id);
+}
+
+sqlite::Row finalizeCollectionImportJob(sqlite::Connection& db, const std::string& tenantId, const std::string& jobId,
+                                        const std::string& status, const std::string& phase, const std::string& now) {
+    refreshCollectionImportJobCounts(db, tenantId, jobId, now);
+    db.execute("UPDATE collection_import_jobs SET status = ?, phase = ?, completed_at = COALESCE(NULLIF(completed_at, "
+               "''), ?), updated_at = ? WHERE id = ?",
+               {status, phase, now, now, jobId});
+    return requireImportJob(db, tenantId, jobId);
+}
+
+}  // namespace shelvora::collection

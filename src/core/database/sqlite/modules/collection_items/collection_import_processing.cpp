@@ -1,0 +1,468 @@
+#include "core/database/sqlite/modules/collection_items/collection_import_processing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "core/database/sqlite/modules/collection_items/accession_settings.h"
+#include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_preview.h"
+#include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
+#include "core/database/sqlite/modules/collection_items/item_creation.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+#include "features/collection_manager/domain/collection_import_payload_validation.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+using chunkSteadyClock = std::chrono::steady_clock;
+
+long long chunkMillisecondsSince(chunkSteadyClock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(chunkSteadyClock::now() - start).count();
+}
+
+std::string chunkRateText(std::size_t rows, long long elapsedMs) {
+    const double rate = elapsedMs == 0 ? static_cast<double>(rows)
+                                       : static_cast<double>(rows) * 1000.0 / static_cast<double>(elapsedMs);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", rate);
+    return buffer;
+}
+
+bool chunkIsResultStatus(const std::string& status) {
+    return std::any_of(std::begin(kImportResultStatuses), std::end(kImportResultStatuses),
+                       [&](const char* known) { return status == known; });
+}
+
+// A value for a failed-row log line: white space collapsed, "-" when empty, at most 80 characters.
+std::string chunkLogValue(const Json& value) {
+    std::string collapsed;
+    for (const char c : scalarText(value)) {
+        const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+        if (space) {
+            if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
+        } else {
+            collapsed += c;
+        }
+    }
+    collapsed = trim(collapsed);
+    if (collapsed.empty()) return "-";
+    return collapsed.size() > 80 ? collapsed.substr(0, 77) + "..." : collapsed;
+}
+
+const Json& chunkBasicGroup(const Json& payload) { return member(member(payload, "dataFields"), "basic"); }
+
+// The failure text without the engine's statement and parameters.
+std::string chunkWithoutStatement(std::string text) {
+    std::size_t cut = text.size();
+    for (const char* marker : {"Causing statement:", " parameters:", " sql ", " args "}) {
+        cut = std::min(cut, text.find(marker));
+    }
+    return text.substr(0, cut);
+}
+
+void chunkLogFailedRow(long long rowNumber, const Json& payload, const std::string& failure) {
+    if (rowNumber > 10 && rowNumber % 500 != 0) return;
+    const Json& basic = chunkBasicGroup(payload);
+    Json isbn = member(basic, "isbn");
+    if (scalarText(isbn).empty()) isbn = member(basic, "isbn13");
+    if (scalarText(isbn).empty()) isbn = member(basic, "isbn10");
+    SupportLogger::log("CollectionImport: row " + std::to_string(rowNumber) + " failed | title=" +
+                       chunkLogValue(member(basic, "title")) + " isbn=" + chunkLogValue(isbn) + " | " + failure);
+}
+
+std::string chunkFailureSample(long long rowNumber, const Json& result, const Json& payload) {
+    std::vector<std::string> parts = {"row=" + std::to_string(rowNumber)};
+    const std::string message = trim(memberText(result, "message"));
+    parts.push_back("message=" + (message.empty() ? std::string("Failed") : message));
+    const Json& basic = chunkBasicGroup(payload);
+    const Json& copies = member(payload, "copyRows");
+    const Json firstCopy = copies.is_array() && !copies.empty() ? copies[0] : Json();
+    for (const auto& [name, value] :
+         {std::pair{"diagnostic", member(result, "diagnostic")}, std::pair{"catalogKey", member(result, "catalogKey")},
+          std::pair{"title", member(basic, "title")}, std::pair{"isbn13", member(basic, "isbn13")},
+          std::pair{"isbn10", member(basic, "isbn10")}, std::pair{"accession", member(firstCopy, "accessionNumber")}}) {
+        const std::string text = trim(scalarText(value));
+        if (!text.empty()) parts.push_back(std::string(name) + "=" + text);
+    }
+    return join(parts, " | ");
+}
+
+long long chunkRowNumberOf(const sqlite::Row& row) {
+    const Json& value = member(row, "row_number");
+    return value.is_number_integer() ? value.get<long long>() : 0;
+}
+
+}  // namespace
+
+struct CollectionImportProcessing::Chunk {
+    std::string tenantId;
+    std::string jobId;
+    std::string token;
+    std::string accessionMode;
+    Json definitions;
+    std::optional<std::string> actorId;
+    std::map<std::string, long long> counters;
+    Json timing = Json::object();
+    std::size_t claimed = 0;
+    std::size_t fast = 0;
+    std::size_t fallback = 0;
+    std::vector<std::string> samples;
+    chunkSteadyClock::time_point claimEnded;
+};
+
+CollectionImportProcessing::CollectionImportProcessing(SqliteDatabase& database, CollectionSchema& schema,
+                                                       ItemCreation& creation)
+    : _database(database), _schema(schema), _creation(creation) {}
+
+std::string CollectionImportProcessing::now() const {
+    return importJobTime();
+}
+
+Json CollectionImportProcessing::processCollectionImportJob(const std::string& tenantId, const std::string& jobId,
+                                                            int limit) {
+    const auto started = chunkSteadyClock::now();
+    const std::string tenant = trim(tenantId);
+    if (tenant.empty()) throw StateError("Tenant is required.");
+    _database.requireCurrentActorPermission(kImportPermission);
+    _schema.ensureTables();
+    const sqlite::Row job = _database.withConnection([&](sqlite::Connection& db) { return requireImportJob(db, tenant, jobId); });
+    const std::string id = scalarText(job["id"]);
+    auto earlyAnswer = [](const sqlite::Row& row) {
+        Json answer = collectionImportJobAnswer(row);
+        answer["processed"] = 0;
+        answer["hasMore"] = false;
+        return answer;
+    };
+    if (memberText(job, "phase") == "validation_failed") throw StateError(kFatalMarcStagingMessage);
+    const std::string status = memberText(job, "status");
+    if (status == "completed" || status == "cancelled") return earlyAnswer(job);
+    if (!trim(memberText(job, "cancel_requested_at")).empty()) {
+        sqlite::Row closed;
+        _database.executeTransaction([&](sqlite::Connection& db) {
+            closed = finalizeCollectionImportJob(db, tenant, id, "cancelled", "cancelled", now());
+        });
+        return earlyAnswer(closed);
+    }
+    if (limit > kMaxLimit) throw StateError(kImportProcessLimitMessage);
+    const int take = std::clamp(limit, 1, kMaxLimit);
+
+    Chunk chunk;
+    chunk.tenantId = tenant;
+    chunk.jobId = id;
+    chunk.token = newId();
+    chunk.actorId = _database.currentActorId();
+    for (const char* name : kImportResultStatuses) chunk.counters[name] = 0;
+    bool dryRun = false;
+    // Mark the job running, release stale claims and claim: one short transaction.
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const std::string at = now();
+        db.execute("UPDATE collection_import_jobs SET status = 'processing', phase = 'processing', started_at = "
+                   "COALESCE(NULLIF(started_at, ''), ?), updated_by = ?, updated_at = ? WHERE id = ?",
+                   {at, chunk.actorId, at, id});
+        const std::string cutoff = importJobTime(kStaleClaimSeconds);
+        db.execute("UPDATE collection_import_job_items SET status = 'pending', processing_token = NULL, updated_at = ? "
+                   "WHERE collection_import_job_id = ? AND status = 'processing' AND (updated_at IS NULL OR "
+                   "updated_at < ?)",
+                   {at, id, cutoff});
+        std::vector<std::string> ids;
+        for (const auto& row : db.query("SELECT id FROM collection_import_job_items WHERE collection_import_job_id = ? "
+                                        "AND status = 'pending' ORDER BY row_number LIMIT ?",
+                                        {id, take})) {
+            const std::string itemId = trim(scalarText(member(row, "id")));
+            if (!itemId.empty()) ids.push_back(itemId);
+        }
+        for (std::size_t start = 0; start < ids.size(); start += kClaimGroupSize) {
+            const std::size_t end = std::min(ids.size(), start + kClaimGroupSize);
+            std::string placeholders;
+            sqlite::Params params{chunk.token, at, id};
+            for (std::size_t i = start; i < end; ++i) {
+                placeholders += placeholders.empty() ? "?" : ", ?";
+                params.emplace_back(ids[i]);
+            }
+            db.execute("UPDATE collection_import_job_items SET status = 'processing', processing_token = ?, "
+                       "updated_at = ? WHERE collection_import_job_id = ? AND status = 'pending' AND id IN (" +
+                           placeholders + ")",
+                       params);
+        }
+        dryRun = collectionImportJobIsDryRun(requireImportJob(db, tenant, id));
+    });
+    chunk.claimEnded = chunkSteadyClock::now();
+
+    try {
+        _database.withConnection([&](sqlite::Connection& db) {
+            chunk.definitions = collectionImportFieldDefinitions(db, tenant);
+            chunk.accessionMode = tenantAccessionMode(db, tenant);
+        });
+        if (dryRun) {
+            _database.withConnection([&](sqlite::Connection& db) { runChunk(db, true, chunk); });
+        } else {
+            _database.executeTransaction([&](sqlite::Connection& db) {
+                const SessionActorScope actor(db, chunk.actorId);
+                runChunk(db, false, chunk);
+            });
+        }
+    } catch (const std::exception& error) {
+        try {
+            _database.executeTransaction([&](sqlite::Connection& db) {
+                db.execute("UPDATE collection_import_job_items SET status = 'pending', processing_token = NULL, "
+                           "updated_at = ? WHERE collection_import_job_id = ? AND status = 'processing' AND "
+                           "processing_token = ?",
+                           {now(), id, chunk.token});
+            });
+        } catch (const std::exception& releaseError) {
+            SupportLogger::error("CollectionImport", "processChunk", chunkWithoutStatement(releaseError.what()));
+        }
+        SupportLogger::error("CollectionImport", "processChunk", chunkWithoutStatement(importFailureText(error)));
+        throw;
+    }
+
+    // Counts and closing read the job anew: a cancel that arrived while the chunk ran closes it
+    // as cancelled (its recount already holds this chunk's results).
+    sqlite::Row closed;
+    bool hasMore = false;
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const std::string at = now();
+        const sqlite::Row current = requireImportJob(db, tenant, id);
+        if (memberText(current, "status") == "cancelled" || !trim(memberText(current, "cancel_requested_at")).empty()) {
+            closed = finalizeCollectionImportJob(db, tenant, id, "cancelled", "cancelled", at);
+            return;
+        }
+        closed = chunk.claimed == 0 ? current : incrementCollectionImportJobCounts(db, current, chunk.counters, at);
+        hasMore = db.queryOne("SELECT 1 FROM collection_import_job_items WHERE collection_import_job_id = ? AND "
+                              "status IN ('pending', 'processing') LIMIT 1",
+                              {id})
+                      .has_value();
+        if (!hasMore) closed = finalizeCollectionImportJob(db, tenant, id, "completed", "completed", at);
+    });
+
+    Json answer = collectionImportJobAnswer(closed);
+    const long long elapsed = chunkMillisecondsSince(started);
+    answer["processed"] = chunk.claimed;
+    answer["elapsedMs"] = elapsed;
+    answer["rowsPerSecond"] = elapsed == 0 ? static_cast<double>(chunk.claimed)
+                                           : static_cast<double>(chunk.claimed) * 1000.0 / static_cast<double>(elapsed);
+    answer["hasMore"] = hasMore;
+    return answer;
+}
+
+void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk) {
+    // The rows this call still holds: a cancel between the claim and now took its rows back.
+    const auto claimed = db.query("SELECT id, row_number, payload_json, attempts FROM collection_import_job_items "
+                                  "WHERE collection_import_job_id = ? AND processing_token = ? AND status = "
+                                  "'processing' ORDER BY row_number",
+                                  {chunk.jobId, chunk.token});
+    chunk.claimed = claimed.size();
+    chunk.timing["claim"] = chunkMillisecondsSince(chunk.claimEnded);
+    const auto chunkStarted = chunkSteadyClock::now();
+
+    std::vector<Json> deferred;
+    std::map<std::string, Json> fastResults;
+    if (!dryRun) {
+        fastResults = processCollectionImportJobRowsFast(db, chunk.tenantId, claimed, chunk.accessionMode, deferred,
+                                                         chunk.actorId, chunk.definitions, chunk.timing);
+    }
+    const bool sampling = SupportLogger::isEnabled();
+    struct ResultWrite {
+        std::string id;
+        std::string status;
+        std::string resultJson;
+        std::optional<std::string> error;
+        long long attempts = 0;
+    };
+    std::vector<ResultWrite> writes;
+    writes.reserve(claimed.size());
+    std::size_t savepoints = 0;
+    for (const auto& row : claimed) {
+        const std::string itemId = scalarText(row["id"]);
+        const Json payload = mapFromJson(member(row, "payload_json"));
+        const long long rowNumber = chunkRowNumberOf(row);
+        Json result;
+        if (const auto it = fastResults.find(itemId); it != fastResults.end()) {
+            result = it->second;
+            ++chunk.fast;
+        } else if (dryRun) {
+            ++chunk.fallback;
+            result = processCollectionImportJobRow(chunk.tenantId, rowNumber, payload, chunk.accessionMode, nullptr,
+                                                   true, db, false, std::nullopt, chunk.definitions);
+        } else {
+            ++chunk.fallback;
+            const std::string savepoint = "collection_import_row_" + std::to_string(savepoints++);
+            const std::size_t mark = deferred.size();
+            db.execute("SAVEPOINT " + savepoint);
+            try {
+                result = processCollectionImportJobRow(chunk.tenantId, rowNumber, payload, chunk.accessionMode,
+                                                       &deferred, false, db, true, chunk.actorId, chunk.definitions);
+            } catch (...) {
+                deferred.resize(mark);
+                db.execute("ROLLBACK TO " + savepoint);
+                db.execute("RELEASE " + savepoint);
+                throw;
+            }
+            if (memberText(result, "status") == "failed") {
+                deferred.resize(mark);
+                db.execute("ROLLBACK TO " + savepoint);
+            }
+            db.execute("RELEASE " + savepoint);
+        }
+
+        std::string status = result.is_object() ? memberText(result, "status") : std::string();
+        if (!chunkIsResultStatus(status)) status = "failed";
+        if (!result.is_object()) result = Json::object();
+        ++chunk.counters[status];
+        result["status"] = status;
+        if (status == "failed" && sampling && chunk.samples.size() < kMaxFailureSamples) {
+            chunk.samples.push_back(chunkFailureSample(rowNumber, result, payload));
+        }
+        std::optional<std::string> error;
+        if (status == "failed") {
+            const std::string message = memberText(result, "message");
+            error = message.empty() ? std::string("Failed") : message;
+        }
+        const Json& attempts = member(row, "attempts");
+        writes.push_back({itemId, status, result.dump(), error,
+                          (attempts.is_number_integer() ? attempts.get<long long>() : 0) + 1});
+    }
+    chunk.timing["resultLoop"] = chunkMillisecondsSince(chunkStarted);
+
+    if (!writes.empty()) {
+        const auto writeStarted = chunkSteadyClock::now();
+        auto writeAll = [&](sqlite::Connection& executor) {
+            const sqlite::StatementCacheScope statements(executor);
+            for (const auto& write : writes) {
+                const std::string at = now();
+                executor.execute("UPDATE collection_import_job_items SET status = ?, processing_token = NULL, "
+                                 "result_json = ?, error_message = ?, attempts = ?, processed_at = ?, updated_at = ? "
+                                 "WHERE id = ?",
+                                 {write.status, write.resultJson, write.error, write.attempts, at, at, write.id});
+            }
+        };
+        if (dryRun) {
+            _database.executeTransaction(writeAll);
+        } else {
+            writeAll(db);
+        }
+        chunk.timing["statusUpdate"] = chunkMillisecondsSince(writeStarted);
+    }
+    if (!deferred.empty()) {
+        const auto refreshStarted = chunkSteadyClock::now();
+        refreshDeferredImportDerivedData(db, deferred);
+        chunk.timing["derivedRefresh"] = chunkMillisecondsSince(refreshStarted);
+    }
+
+    const long long elapsed = chunkMillisecondsSince(chunkStarted);
+    if (!SupportLogger::isEnabled()) return;
+    if (chunk.claimed > 0) {
+        Json counts = Json::object();
+        for (const char* name : kImportResultStatuses) counts[name] = chunk.counters[name];
+        SupportLogger::log("Collection import chunk performance | job=" + chunk.jobId +
+                           " | rows=" + std::to_string(chunk.claimed) + " fast=" + std::to_string(chunk.fast) +
+                           " fallback=" + std::to_string(chunk.fallback) + " elapsedMs=" + std::to_string(elapsed) +
+                           " rowsPerSecond=" + chunkRateText(chunk.claimed, elapsed) + " timingMs=" + chunk.timing.dump() +
+                           " counts=" + counts.dump());
+    }
+    if (!chunk.samples.empty()) {
+        SupportLogger::log("Collection import chunk failed rows | job=" + chunk.jobId +
+                           " | failed=" + std::to_string(chunk.counters["failed"]) +
+                           " | processed=" + std::to_string(chunk.claimed) + " | samples=" + join(chunk.samples, " || "));
+    }
+}
+
+Json CollectionImportProcessing::processCollectionImportJobRow(const std::string& tenantId, long long rowNumber,
+                                                               Json payload, const std::string& accessionMode,
+                                                               std::vector<Json>* deferred, bool dryRun,
+                                                               sqlite::Connection& db, bool inTransaction,
+                                                               const std::optional<std::string>& actorId,
+                                                               const Json& definitions) {
+    const Json original = payload;
+    auto failed = [&](const std::string& text) {
+        chunkLogFailedRow(rowNumber, original, text);
+        return Json{{"row", rowNumber}, {"status", "failed"}, {"duplicate", false}, {"message", text}};
+    };
+    try {
+        validateCollectionImportPayload(payload, accessionMode, importDefinitionFor(definitions, payload));
+        if (payloadHasImportErrors(payload)) {
+            std::vector<std::string> errors;
+            for (const auto& error : payload["importErrors"]) errors.push_back(scalarText(error));
+            const Json& warnings = member(payload, "importWarnings");
+            return Json{{"row", rowNumber},
+                        {"status", "failed"},
+                        {"message", join(errors, ", ")},
+                        {"errors", payload["importErrors"]},
+                        {"warnings", warnings.is_array() ? warnings : Json::array()}};
+        }
+        if (dryRun) {
+            const Json preview = previewImportRows(db, tenantId, Json::array({original}), definitions, accessionMode);
+            Json result = preview["results"].empty() ? Json::object() : preview["results"][0];
+            result["row"] = rowNumber;
+            return result;
+        }
+        payload["tenant_id"] = tenantId;
+        payload["_appendImportedCopies"] = true;
+        CreateCollectionItemOptions options;
+        options.executor = inTransaction ? &db : nullptr;
+        options.importActorId = actorId;
+        options.deferredDerivedRefreshes = deferred;
+        options.fillMissingAccessionsOnly = true;
+        options.importDefinitions = definitions;
+        const Json answer = _creation.createCollectionItemRow(payload, options);
+        const bool duplicate = member(answer, "duplicate") == true;
+        Json libraryCatalogIds = member(answer, "libraryCatalogIds");
+        if (!libraryCatalogIds.is_array()) {
+            const std::string first = memberText(answer, "id");
+            libraryCatalogIds = first.empty() ? Json(nullptr) : Json::array({first});
+        }
+        return Json{{"row", rowNumber},
+                    {"status", duplicate ? "duplicate" : "imported"},
+                    {"duplicate", duplicate},
+                    {"catalogId", member(answer, "catalogId")},
+                    {"libraryCatalogIds", libraryCatalogIds},
+                    {"message", duplicate ? "Catalogue already exists." : "Imported"}};
+    } catch (const sqlite::SqliteError&) {
+        throw;  // a database error fails the whole chunk
+    } catch (const CollectionImportPayloadException& error) {
+        Json result = failed(error.what());
+        result["issues"] = error.issues();
+        return result;
+    } catch (const std::exception& error) {
+        return failed(importFailureText(error));
+    }
+}
+
+std::map<std::string, Json> CollectionImportProcessing::processCollectionImportJobRowsFast(
+    sqlite::Connection&, const std::string&, const std::vector<sqlite::Row>&, const std::string&, std::vector<Json>&,
+    const std::optional<std::string>&, const Json&, Json&) {
+    return {};
+}
+
+void refreshDeferredImportDerivedData(sqlite::Connection& executor, const std::vector<Json>& entries) {
+    std::vector<std::string> order;
+    std::map<std::string, Json> latest;
+    for (const auto& entry : entries) {
+        const std::string id = trim(memberText(entry, "libraryCatalogId"));
+        if (id.empty()) continue;
+        if (latest.find(id) == latest.end()) order.push_back(id);
+        latest[id] = entry;
+    }
+    std::vector<Json> existing;
+    for (const auto& id : order) {
+        const Json& entry = latest[id];
+        if (member(entry, "newLibraryCatalog") == true) {
+            refreshImportedLibraryCatalogDerivedData(executor, memberText(entry, "tenantId"),
+                                                     memberText(entry, "libraryId"), id, memberText(entry, "catalogId"),
+                                                     member(entry, "payload"), member(entry, "copyRows"));
+        } else {
+            existing.push_back(entry);
+        }
+    }
+    refreshExistingImportDerivedDataBulk(executor, existing);
+}
+
+}  // namespace shelvora::collection

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_items/collection_values.h"
+
+namespace shelvora {
+class CollectionSchema;
+class SqliteDatabase;
+}  // namespace shelvora
+
+namespace shelvora::collection {
+
+class ItemCreation;
+
+// One processing call of an import job: claims up to `limit` pending rows with a token of its own,
+// imports them in one transaction (the bulk path for the rows it takes, a savepoint per row for
+// the rest), stores one result per row in one batch, adds the chunk to the job's counts and closes
+// the job when no row is left, or as "cancelled" when a cancel arrived meanwhile. A chunk that
+// raises leaves no write and returns its rows to "pending".
+class CollectionImportProcessing {
+public:
+    // Rows claimed longer ago than this without a result are taken again.
+    static constexpr int kStaleClaimSeconds = 1800;
+    static constexpr std::size_t kClaimGroupSize = 400;
+    static constexpr int kMaxLimit = 5000;
+    static constexpr std::size_t kMaxFailureSamples = 8;
+
+    CollectionImportProcessing(SqliteDatabase& database, CollectionSchema& schema, ItemCreation& creation);
+
+    // {"job", "summary", "processed", "elapsedMs", "rowsPerSecond", "hasMore"}; a finished or
+    // cancelled job answers {"job", "summary", "processed": 0, "hasMore": false}.
+    Json processCollectionImportJob(const std::string& tenantId, const std::string& jobId, int limit);
+
+    // The result of one row ({"row", "status", "message", ...}); a row problem never raises, a
+    // database error does. executor: the chunk's transaction (none in a dry run).
+    Json processCollectionImportJobRow(const std::string& tenantId, long long rowNumber, Json payload,
+                                       const std::string& accessionMode, std::vector<Json>* deferred, bool dryRun,
+                                       sqlite::Connection& db, bool inTransaction,
+                                       const std::optional<std::string>& actorId, const Json& definitions);
+
+    // The bulk path: item id -> row result for the rows it imported or refused. It takes no row
+    // yet, so every row goes through the per-row path.
+    std::map<std::string, Json> processCollectionImportJobRowsFast(sqlite::Connection& transaction,
+                                                                   const std::string& tenantId,
+                                                                   const std::vector<sqlite::Row>& claimed,
+                                                                   const std::string& accessionMode,
+                                                                   std::vector<Json>& deferred,
+                                                                   const std::optional<std::string>& actorId,
+                                                                   const Json& definitions, Json& timing);
+
+private:
+    struct Chunk;
+    // The row work of the claimed rows: results, counters and the deferred refresh.
+    void runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk);
+    std::string now() const;
+
+    SqliteDatabase& _database;
+    CollectionSchema& _schema;
+    ItemCreation& _creation;
+};
+
+// Groups the deferred refresh entries by library catalogue (a later entry replaces an earlier one
+// in its place) and refreshes the new ones from their rows, the existing ones in bulk.
+void refreshDeferredImportDerivedData(sqlite::Connection& executor, const std::vector<Json>& entries);
+
+}  // namespace shelvora::collection

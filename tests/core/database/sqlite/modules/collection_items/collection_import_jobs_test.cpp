@@ -1,0 +1,372 @@
+#include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/atomic_file.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = collection::Json;
+
+class CollectionImportJobsTest : public testing::ItemCreationStoreTest {
+protected:
+    ~CollectionImportJobsTest() override {
+        if (SupportLogger::isEnabled()) SupportLogger::toggleLogging();
+    }
+
+    collection::CollectionImportJobs& jobs() { return collectionItems().importJobs(); }
+
+    // A book row that passes validation: a shelved copy with the given accession in the libraries.
+    static Json bookRow(const std::string& title, const std::string& accession,
+                        const std::vector<std::string>& libraries = {"L1"}) {
+        Json copy = copyRow(accession);
+        copy["shelfLocation"] = "Stack A";
+        Json row = payload(title, libraries, Json::array({copy}));
+        row.erase("tenant_id");
+        return row;
+    }
+    static Json bookRows(int from, int to) {
+        Json rows = Json::array();
+        for (int i = from; i <= to; ++i) rows.push_back(bookRow("Title " + std::to_string(i), "ACC-" + std::to_string(i)));
+        return rows;
+    }
+
+    std::string newJob(const Json& rows = Json::array()) {
+        const std::string id = jobs().createCollectionImportJob(kTenant, false, std::nullopt, "", "create")["job"]["id"];
+        if (!rows.empty()) jobs().appendCollectionImportJobRows(kTenant, id, rows, std::nullopt);
+        return id;
+    }
+    std::string startedJob(const Json& rows) {
+        const std::string id = newJob(rows);
+        jobs().startCollectionImportJob(kTenant, id);
+        return id;
+    }
+    std::string itemText(const std::string& jobId, int rowNumber, const std::string& column) {
+        const auto found = row("SELECT COALESCE(CAST(" + column + " AS TEXT), '<null>') AS v FROM "
+                               "collection_import_job_items WHERE collection_import_job_id = ? AND row_number = ?",
+                               {jobId, rowNumber});
+        return found ? (*found)["v"].get<std::string>() : "<none>";
+    }
+    static std::string secondsAgo(int seconds) {
+        return formatUtcIsoTimeMillis(std::chrono::system_clock::now() - std::chrono::seconds(seconds));
+    }
+    std::string supportLog() {
+        const auto path = SupportLogger::logFilePath();
+        return path ? readWholeFile(*path).value_or("") : "";
+    }
+};
+
+TEST_F(CollectionImportJobsTest, AnIdempotencyKeyResumesItsUnfinishedJobAndPassesOnFromAFinishedOne) {
+    const Json created = jobs().createCollectionImportJob(kTenant, false, 3, " key-1 ", "");
+    const std::string id = created["job"]["id"];
+    EXPECT_EQ(created["job"]["status"], "draft");
+    EXPECT_EQ(created["job"]["phase"], "uploading");
+    EXPECT_EQ(created["job"]["idempotencyKey"], "key-1");
+    EXPECT_EQ(created["job"]["createdBy"], "local-admin");
+    EXPECT_EQ(created["summary"], Json::parse(R"({"requested":3,"processed":0,"imported":0,"duplicates":0,"failed":0,"dryRun":false})"));
+
+    exec("UPDATE collection_import_jobs SET status = 'processing' WHERE id = ?", {id});
+    const Json resumed = jobs().createCollectionImportJob(kTenant, false, 3, "key-1", "create");
+    EXPECT_EQ(resumed["job"]["id"], id);
+    EXPECT_FALSE(resumed.contains("summary"));
+    EXPECT_EQ(count("collection_import_jobs"), 1);
+
+    exec("UPDATE collection_import_jobs SET status = 'failed' WHERE id = ?", {id});
+    const Json next = jobs().createCollectionImportJob(kTenant, false, 3, "key-1", "create");
+    EXPECT_NE(next["job"]["id"], id);
+    EXPECT_EQ(next["job"]["status"], "draft");
+    EXPECT_EQ(jobs().getCollectionImportJob(kTenant, id)["job"]["idempotencyKey"], nullptr);
+
+    // A blank key is no key.
+    EXPECT_NE(jobs().createCollectionImportJob(kTenant, false, std::nullopt, "  ", "")["job"]["id"],
+              jobs().createCollectionImportJob(kTenant, false, std::nullopt, "  ", "")["job"]["id"]);
+    EXPECT_EQ(errorOf([&] { jobs().getCollectionImportJob(kTenant, "missing"); }),
+              "Collection import job was not found.");
+    EXPECT_EQ(errorOf([&] { jobs().getCollectionImportJob("other-org", id); }), "Collection import job was not found.");
+}
+
+TEST_F(CollectionImportJobsTest, ChunksReplayOverlapAndRefuseGapsAndConflictsAsAWhole) {
+    const std::string id = newJob();
+    const Json first = jobs().appendCollectionImportJobRows(kTenant, id, bookRows(1, 1000), 1);
+    EXPECT_EQ(first["inserted"], 1000);
+    EXPECT_EQ(first["job"]["status"], "ready");
+    EXPECT_EQ(first["job"]["phase"], "uploaded");
+    EXPECT_EQ(first["job"]["targetLibraryIds"], Json::array({"L1"}));
+    const std::string updatedAt = first["job"]["updatedAt"];
+
+    // The same chunk again changes nothing.
+    const Json replay = jobs().appendCollectionImportJobRows(kTenant, id, bookRows(1, 1000), 1);
+    EXPECT_EQ(replay["appended"], 1000);
+    EXPECT_EQ(replay["inserted"], 0);
+    EXPECT_EQ(replay["job"]["updatedAt"], updatedAt);
+
+    // Rows 901-1900: row 950 changed refuses the whole chunk.
+    Json overlap = bookRows(901, 1900);
+    overlap[49]["dataFields"]["basic"]["title"] = "Changed";
+    EXPECT_EQ(errorOf([&] { jobs().appendCollectionImportJobRows(kTenant, id, overlap, 901); }),
+              "collection_import_upload_conflict");
+    EXPECT_EQ(count("collection_import_job_items"), 1000);
+
+    // Stored rows compare as canonical JSON: key order does not matter.
+    overlap = bookRows(901, 1900);
+    Json reordered = Json::object();
+    const Json original = overlap[49];
+    for (auto it = original.rbegin(); it != original.rend(); ++it) reordered[it.key()] = it.value();
+    overlap[49] = reordered;
+    EXPECT_EQ(jobs().appendCollectionImportJobRows(kTenant, id, overlap, 901)["inserted"], 900);
+    EXPECT_EQ(countWhere("SELECT MAX(row_number) FROM collection_import_job_items"), 1900);
+
+    for (const long long start : {1902LL, 0LL}) {
+        EXPECT_EQ(errorOf([&] { jobs().appendCollectionImportJobRows(kTenant, id, bookRows(1, 1), start); }),
+                  "collection_import_upload_gap")
+            << start;
+    }
+    // Without a start the rows follow the highest stored one.
+    jobs().appendCollectionImportJobRows(kTenant, id, bookRows(1901, 1901), std::nullopt);
+    EXPECT_EQ(itemText(id, 1901, "status"), "pending");
+
+    EXPECT_EQ(errorOf([&] { jobs().appendCollectionImportJobRows(kTenant, id, bookRows(1, 1001), 1); }),
+              "Collection import rows are limited to 1000 per request.");
+    Json foreign = bookRows(1902, 1902);
+    foreign[0]["libraryIds"] = Json::array({"L9"});
+    EXPECT_EQ(errorOf([&] { jobs().appendCollectionImportJobRows(kTenant, id, foreign, std::nullopt); }),
+              "Selected library is not available in local data.");
+    jobs().startCollectionImportJob(kTenant, id);
+    EXPECT_EQ(errorOf([&] { jobs().appendCollectionImportJobRows(kTenant, id, bookRows(1902, 1902), std::nullopt); }),
+              "This import job can no longer accept rows.");
+}
+
+TEST_F(CollectionImportJobsTest, ErrorRowsArePagedFromTheFlagAndShownWithTheirReasons) {
+    Json staged = Json::array();
+    for (int i = 1; i <= 6; ++i) {
+        Json row = bookRow("Title " + std::to_string(i), "E-" + std::to_string(i));
+        if (i % 2 == 0) {
+            row["importErrors"] = Json::array({"marc_title_missing"});
+            row["importWarnings"] = Json::array({"marc8_unknown"});
+        }
+        staged.push_back(row);
+    }
+    const std::string id = newJob(staged);
+    exec("UPDATE collection_import_job_items SET status = 'failed', result_json = ? WHERE row_number = 5",
+         {Json{{"message", " Bad state: Selected library is not available in local data. "}}.dump()});
+
+    const Json page = jobs().getCollectionImportJobItems(kTenant, id, true, 2, 0);
+    EXPECT_EQ(page["total"], 4);
+    ASSERT_EQ(page["items"].size(), 2u);
+    EXPECT_EQ(page["items"][0], Json::parse(R"({"rowNumber":2,"status":"failed","title":"Title 2",
+        "errors":["marc_title_missing"],"warnings":["marc8_unknown"],"result":null})"));
+    const Json next = jobs().getCollectionImportJobItems(kTenant, id, true, 2, 0, 4);
+    ASSERT_EQ(next["items"].size(), 2u);
+    EXPECT_EQ(next["items"][0]["rowNumber"], 5);
+    EXPECT_EQ(next["items"][0]["errors"], Json::array({"Bad state: Selected library is not available in local data."}));
+    EXPECT_EQ(next["items"][1]["rowNumber"], 6);
+    EXPECT_EQ(jobs().getCollectionImportJobItems(kTenant, id, false, 500, -3)["limit"], 100);
+
+    const Json item = jobs().getCollectionImportJobItem(kTenant, id, 3);
+    EXPECT_EQ(item["status"], "pending");
+    EXPECT_EQ(item["payload"]["copyRows"][0]["accessionNumber"], "E-3");
+    EXPECT_EQ(errorOf([&] { jobs().getCollectionImportJobItem(kTenant, id, 99); }), "Import record was not found.");
+
+    // The page, its count and its order come from the partial index, never from the payloads.
+    const auto plan = rows("EXPLAIN QUERY PLAN SELECT row_number FROM collection_import_job_items WHERE "
+                           "collection_import_job_id = ? AND (status = 'failed' OR has_import_errors = 1) AND "
+                           "row_number > ? ORDER BY row_number LIMIT 25",
+                           {id, 0});
+    std::string details;
+    for (const auto& step : plan) details += step["detail"].get<std::string>() + "\n";
+    EXPECT_NE(details.find("idx_collection_import_items_job_errors_lookup"), std::string::npos) << details;
+    EXPECT_EQ(details.find("TEMP B-TREE"), std::string::npos) << details;
+}
+
+TEST_F(CollectionImportJobsTest, AJobWhoseRowsNameNoLibraryIsOpenOnlyToFullAccess) {
+    Json row = bookRow("Unplaced", "U-1");
+    row.erase("libraryIds");
+    const std::string id = newJob(Json::array({row}));
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM collection_import_jobs WHERE target_library_ids_json IS NULL"), 1);
+    EXPECT_EQ(jobs().getCollectionImportJobItems(kTenant, id, false, 25, 0)["total"], 1);
+    signInStaff({"collections.import"}, {"L1"});
+    EXPECT_EQ(errorOf([&] { jobs().getCollectionImportJobItems(kTenant, id, false, 25, 0); }),
+              "The current staff account cannot access this library.");
+    signInStaff({"collections.view"}, {"L1"});
+    EXPECT_THROW(jobs().getCollectionImportJob(kTenant, id), std::exception);
+}
+
+TEST_F(CollectionImportJobsTest, AFatalStagingFailsTheJobAndStartAndProcessingRefuseIt) {
+    const std::string ready = newJob(bookRows(1, 2));
+    const Json staging = {{"total", 2}, {"valid", 2}, {"invalid", 0}, {"warnings", 0}, {"fatal", false}};
+    jobs().finalizeMarcImportStaging(kTenant, ready, staging);
+    const Json again = jobs().finalizeMarcImportStaging(kTenant, ready, staging);
+    EXPECT_EQ(again["summary"]["requested"], 2);
+    EXPECT_EQ(again["summary"]["staging"], staging);
+    EXPECT_EQ(again["job"]["status"], "ready");
+
+    const std::string fatal = newJob(bookRows(1, 2));
+    Json broken = staging;
+    broken["fatal"] = true;
+    const Json failed = jobs().finalizeMarcImportStaging(kTenant, fatal, broken);
+    EXPECT_EQ(failed["job"]["status"], "failed");
+    EXPECT_EQ(failed["job"]["phase"], "validation_failed");
+    EXPECT_EQ(errorOf([&] { jobs().startCollectionImportJob(kTenant, fatal); }),
+              "The MARC file contains a fatal parsing error.");
+    EXPECT_EQ(errorOf([&] { jobs().processCollectionImportJob(kTenant, fatal, 25); }),
+              "The MARC file contains a fatal parsing error.");
+    EXPECT_EQ(errorOf([&] { jobs().finalizeMarcImportStaging(kTenant, fatal, staging); }),
+              "Import staging is already finished.");
+}
+
+TEST_F(CollectionImportJobsTest, AFailedRowLeavesNothingBehindWhileTheChunksOtherRowsStand) {
+    // Row 2 reuses row 1's accession in the same library: its record is written, then refused.
+    const std::string id = startedJob(Json::array({bookRow("Alpha", "A-1"), bookRow("Beta", "A-1"), bookRow("Gamma", "G-1")}));
+    const Json answer = jobs().processCollectionImportJob(kTenant, id, 0);
+    EXPECT_EQ(answer["processed"], 1) << "limit 0 takes one row";
+    const Json done = jobs().processCollectionImportJob(kTenant, id, 5000);
+    EXPECT_EQ(done["processed"], 2);
+    EXPECT_EQ(done["hasMore"], false);
+    EXPECT_EQ(done["job"]["status"], "completed");
+    EXPECT_EQ(done["summary"]["imported"], 2);
+    EXPECT_EQ(done["summary"]["failed"], 1);
+
+    EXPECT_EQ(itemText(id, 2, "status"), "failed");
+    EXPECT_EQ(itemText(id, 2, "attempts"), "1");
+    EXPECT_EQ(itemText(id, 2, "error_message").rfind("Bad state: ", 0), 0u) << itemText(id, 2, "error_message");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM catalogs WHERE primary_title = 'Beta'"), 0);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM library_catalogs"), 2);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies"), 2);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_identifiers WHERE identifier_type = 'accession'"), 2);
+    // The session's staff member, not the first user, made the copies and their history.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE created_by = 'local-admin'"), 2);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_events WHERE performed_by <> 'local-admin'"), 0);
+
+    // A finished job answers at once, even to a limit it would refuse.
+    EXPECT_EQ(jobs().processCollectionImportJob(kTenant, id, 5001)["processed"], 0);
+    const std::string next = startedJob(bookRows(1, 1));
+    EXPECT_EQ(errorOf([&] { jobs().processCollectionImportJob(kTenant, next, 5001); }),
+              "Collection import processing is limited to 5000 rows per request.");
+}
+
+TEST_F(CollectionImportJobsTest, AFailedChunkReturnsItsRowsToPendingWithAttemptsUnchanged) {
+    const std::string id = startedJob(bookRows(1, 3));
+    // Any database error inside the row work fails the chunk as a whole.
+    exec("CREATE TEMP TRIGGER import_chunk_breaks AFTER INSERT ON copies BEGIN SELECT json_extract('{', '$.x'); END");
+    EXPECT_THROW(jobs().processCollectionImportJob(kTenant, id, 50), sqlite::SqliteError);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(itemText(id, i, "status") + "/" + itemText(id, i, "attempts") + "/" +
+                      itemText(id, i, "processing_token") + "/" + itemText(id, i, "result_json"),
+                  "pending/0/<null>/<null>");
+    }
+    EXPECT_EQ(count("catalogs"), 0);
+    exec("DROP TRIGGER temp.import_chunk_breaks");
+    EXPECT_EQ(jobs().processCollectionImportJob(kTenant, id, 50)["summary"]["imported"], 3);
+    EXPECT_EQ(itemText(id, 3, "attempts"), "1");
+}
+
+TEST_F(CollectionImportJobsTest, OnlyClaimsOlderThanHalfAnHourAreTakenAgain) {
+    const std::string id = startedJob(bookRows(1, 2));
+    exec("UPDATE collection_import_job_items SET status = 'processing', processing_token = 'lost', updated_at = ? "
+         "WHERE row_number = 1",
+         {secondsAgo(1801)});
+    exec("UPDATE collection_import_job_items SET status = 'processing', processing_token = 'busy', updated_at = ? "
+         "WHERE row_number = 2",
+         {secondsAgo(1799)});
+    const Json answer = jobs().processCollectionImportJob(kTenant, id, 10);
+    EXPECT_EQ(answer["processed"], 1);
+    EXPECT_EQ(answer["hasMore"], true);
+    EXPECT_EQ(itemText(id, 1, "status"), "imported");
+    EXPECT_EQ(itemText(id, 2, "status") + "/" + itemText(id, 2, "processing_token"), "processing/busy");
+}
+
+TEST_F(CollectionImportJobsTest, FailedRowsAreSampledAndLoggedOnlyWhileSupportLoggingIsOn) {
+    Json rows = Json::array();
+    for (int i = 1; i <= 12; ++i) {
+        Json row = bookRow("Broken " + std::to_string(i), "B-" + std::to_string(i));
+        row["importErrors"] = Json::array({"marc_title_missing"});
+        rows.push_back(row);
+    }
+    const std::string id = startedJob(rows);
+    exec("UPDATE collection_import_job_items SET row_number = 500 WHERE row_number = 12");
+    if (!SupportLogger::isEnabled()) SupportLogger::toggleLogging();
+    const Json answer = jobs().processCollectionImportJob(kTenant, id, 50);
+    EXPECT_EQ(answer["summary"]["failed"], 12);
+    EXPECT_EQ(itemText(id, 1, "error_message"), "marc_title_missing");
+
+    const std::string log = supportLog();
+    const auto samples = log.find("Collection import chunk failed rows | job=" + id + " | failed=12 | processed=12 | samples=");
+    ASSERT_NE(samples, std::string::npos) << log;
+    const std::string line = log.substr(samples, log.find('\n', samples) - samples);
+    std::size_t count = 0;
+    for (auto at = line.find("row="); at != std::string::npos; at = line.find("row=", at + 1)) ++count;
+    EXPECT_EQ(count, 8u);
+    EXPECT_NE(line.find("row=1 | message=marc_title_missing | title=Broken 1 | accession=B-1"), std::string::npos) << line;
+    EXPECT_NE(log.find("Collection import chunk performance | job=" + id + " | rows=12 fast=0 fallback=12"),
+              std::string::npos);
+    // Import errors are not failures of the create path: only its failures are logged one by one.
+    EXPECT_EQ(log.find("CollectionImport: row 1 failed"), std::string::npos);
+}
+
+TEST_F(CollectionImportJobsTest, CreatePathFailuresOfTheFirstTenRowsAndEveryFiveHundredthAreLogged) {
+    Json rows = Json::array();
+    for (int i = 1; i <= 12; ++i) rows.push_back(bookRow("  Lost \t Title " + std::to_string(i), "L-" + std::to_string(i), {"L9"}));
+    const std::string id = startedJob(Json::array());
+    exec("UPDATE collection_import_jobs SET status = 'draft' WHERE id = ?", {id});
+    // Rows naming an unknown library are refused by the create path; they are staged directly.
+    for (int i = 1; i <= 12; ++i) {
+        exec("INSERT INTO collection_import_job_items (id, tenant_id, collection_import_job_id, row_number, status, "
+             "payload_json, attempts) VALUES (?, ?, ?, ?, 'pending', ?, 0)",
+             {"item-" + std::to_string(i), kTenant, id, i == 12 ? 500 : i, rows[i - 1].dump()});
+    }
+    if (!SupportLogger::isEnabled()) SupportLogger::toggleLogging();
+    jobs().processCollectionImportJob(kTenant, id, 50);
+    const std::string log = supportLog();
+    EXPECT_NE(log.find("CollectionImport: row 1 failed | title=Lost Title 1 isbn=- | Bad state: Selected library is "
+                       "not available in local data."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("CollectionImport: row 10 failed"), std::string::npos);
+    EXPECT_EQ(log.find("CollectionImport: row 11 failed"), std::string::npos);
+    EXPECT_NE(log.find("CollectionImport: row 500 failed"), std::string::npos);
+}
+
+TEST_F(CollectionImportJobsTest, ACancelDuringAChunkClosesTheJobCancelled) {
+    const std::string id = startedJob(bookRows(1, 3));
+    bool cancelled = false;
+    // The first catalogue write of the chunk lets a cancel in (the store lock is the caller's own).
+    const auto listener = store().addChangeListener([&](std::uint64_t) {
+        if (cancelled) return;
+        cancelled = true;
+        jobs().cancelCollectionImportJob(kTenant, id);
+    });
+    const Json answer = jobs().processCollectionImportJob(kTenant, id, 2);
+    store().removeChangeListener(listener);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(answer["job"]["status"], "cancelled");
+    EXPECT_EQ(answer["hasMore"], false);
+    EXPECT_EQ(itemText(id, 3, "status"), "cancelled");
+    EXPECT_EQ(answer["summary"]["requested"], 3);
+    EXPECT_EQ(answer["summary"]["imported"], 2);
+    EXPECT_EQ(jobs().processCollectionImportJob(kTenant, id, 2)["job"]["status"], "cancelled");
+}
+
+TEST_F(CollectionImportJobsTest, CancelWritesRowsAndJobTogetherOrNotAtAll) {
+    const std::string id = startedJob(bookRows(1, 3));
+    jobs().processCollectionImportJob(kTenant, id, 1);
+    expectNoPartialRows({"collection_import_jobs", "collection_import_job_items"},
+                        [&] { jobs().cancelCollectionImportJob(kTenant, id); });
+    const Json cancelled = jobs().cancelCollectionImportJob(kTenant, id);
+    EXPECT_EQ(cancelled["job"]["status"], "cancelled");
+    EXPECT_EQ(cancelled["summary"]["imported"], 1);
+    EXPECT_EQ(itemText(id, 1, "status"), "imported");
+    EXPECT_EQ(itemText(id, 2, "status"), "cancelled");
+    EXPECT_EQ(jobs().cancelCollectionImportJob(kTenant, id)["job"], cancelled["job"]);
+    EXPECT_EQ(errorOf([&] { jobs().startCollectionImportJob(kTenant, id); }), "This import job has been cancelled.");
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
