@@ -70,7 +70,7 @@ Json CirculationStore::saveCirculationBorrowingRule(const std::string& tenantId,
     if (tenant.empty()) throw StateError(kTenantRequiredMessage);
     _schema.ensureTables();
     const std::string id = nullableText(rule, "id").value_or(newId());
-    const std::string now = circulationNow();
+    const std::string now = circulationNow(_database);
     const auto& priority = member(rule, "priority");
     sqlite::Params params{id,
                           tenant,
@@ -105,7 +105,7 @@ void CirculationStore::deleteCirculationBorrowingRule(const std::string& tenantI
     const std::string id = trim(ruleId);
     if (tenant.empty() || id.empty()) return;
     _schema.ensureTables();
-    const std::string now = circulationNow();
+    const std::string now = circulationNow(_database);
     _database.executeTransaction([&](sqlite::Connection& db) {
         requireBorrowingRuleOwner(_database, db, tenant, id);
         db.execute(

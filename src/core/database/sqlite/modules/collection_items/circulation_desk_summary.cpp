@@ -56,7 +56,7 @@ OrganizationDayRange organizationDayRange(sqlite::Connection& executor, std::chr
 
 void CirculationStore::expirePassedPickups(const std::string& tenant, const std::string& libraryId) {
     std::vector<Json> expired;
-    const std::string now = circulationNow();
+    const std::string now = circulationNow(_database);
     std::string where = "tenant_id = ? AND closed_at IS NULL AND lower(transaction_type) = 'reservation' "
                         "AND lower(status) = 'ready_for_pickup' AND due_at IS NOT NULL AND due_at <= ?";
     sqlite::Params params{tenant, now};
@@ -109,7 +109,7 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
     expirePassedPickups(tenant, library);
 
     return _database.withConnection([&](sqlite::Connection& db) {
-        const auto nowTime = std::chrono::system_clock::now();
+        const auto nowTime = circulationClockNow(_database);
         const std::string now = circulationTimeText(nowTime);
         const OrganizationDayRange today = organizationDayRange(db, nowTime, 0);
 

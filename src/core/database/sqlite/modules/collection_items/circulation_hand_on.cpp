@@ -72,7 +72,7 @@ std::optional<Json> activateNextReservationForReturnedCopy(const SqliteDatabase&
         const Json copy = copyForCirculation(database, transaction, tenantId, memberText(freedRow, "copy_id"),
                                              memberText(freedRow, "library_id"));
         const auto policy = effectiveCirculationPolicy(transaction, tenantId, copy, memberRow).policy;
-        const auto nowTime = parseCirculationTime(transaction, now).value_or(std::chrono::system_clock::now());
+        const auto nowTime = parseCirculationTime(transaction, now).value_or(circulationClockNow(database));
         const std::string pickupExpiry =
             circulationTimeText(nowTime + std::chrono::hours(24 * reservationPickupDays(policy)));
         const std::string copyId = memberText(freedRow, "copy_id");
@@ -104,7 +104,8 @@ std::optional<Json> activateNextReservationForReturnedCopy(const SqliteDatabase&
     }
 }
 
-long long effectiveReturnFineMinor(sqlite::Connection& executor, const Json& row, long long recordedMinor) {
+long long effectiveReturnFineMinor(sqlite::Connection& executor, const Clock& clock, const Json& row,
+                                   long long recordedMinor) {
     Json metadata = Json::object();
     for (const char* key : {"loan_metadata_json", "active_loan_metadata_json", "metadata_json"}) {
         if (!member(row, key).is_null()) {
@@ -118,7 +119,7 @@ long long effectiveReturnFineMinor(sqlite::Connection& executor, const Json& row
     if (dueText.empty()) dueText = memberText(row, "active_loan_due_at");
     const auto due = parseCirculationTime(executor, dueText);
     if (rate <= 0 || !due) return recordedMinor;
-    const CirculationOverduePolicy overdue(organizationTimeZoneId(executor));
+    const CirculationOverduePolicy overdue(organizationTimeZoneId(executor), &clock);
     return std::max(recordedMinor, overdue.fine(due, maximum, rate));
 }
 

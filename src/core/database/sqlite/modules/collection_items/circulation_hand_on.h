@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/clock.h"
 
 namespace shelvora {
 class SqliteDatabase;
@@ -29,6 +30,7 @@ long long reservationPickupDays(const Json& policy);
 
 // The fine the loan owes now, in minor units: the larger of recordedMinor and its snapshotted
 // overdue fine (rate and maximum of its metadata, days on the organization's calendar).
-long long effectiveReturnFineMinor(sqlite::Connection& executor, const Json& row, long long recordedMinor);
+long long effectiveReturnFineMinor(sqlite::Connection& executor, const Clock& clock, const Json& row,
+                                   long long recordedMinor);
 
 }  // namespace shelvora::collection

@@ -80,7 +80,7 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
         const auto effective = effectiveCirculationPolicy(db, tenant, copy, memberRow);
         const Json& policy = effective.policy;
         const std::string checkAction = action == "renew" || action == "reserve" ? action : "issue";
-        assertMembershipPlanCirculationAccess(db, tenant, memberRow, copy, policy, checkAction);
+        assertMembershipPlanCirculationAccess(db, tenant, memberRow, copy, policy, checkAction, circulationClockNow(_database));
         const std::string matchedRule =
             effective.matchedRule ? memberText(*effective.matchedRule, "name") : memberText(effective.planRule, "name");
 
@@ -136,7 +136,7 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
             itemWarnings.push_back(previewErrorText(refusal));
             isAllowed = false;
         }
-        const auto now = std::chrono::system_clock::now();
+        const auto now = circulationClockNow(_database);
         const auto due = readingRoomOnly
                              ? organizationEndOfDay(db, now)
                              : now + std::chrono::hours(24 * circulationIntegerOr(

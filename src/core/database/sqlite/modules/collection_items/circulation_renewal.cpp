@@ -118,6 +118,7 @@ Json settleRenewalFine(SqliteDatabase& database, sqlite::Connection& tx, const R
         adjustment.libraryId = libraryId;
         adjustment.memberId = memberId;
         adjustment.occurredAt = context.now;
+        adjustment.recordedAt = context.now;
         adjustment.reference = reference;
         adjustment.sourceId = context.transactionRef;
         adjustment.tenantId = context.tenant;
@@ -157,10 +158,10 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
         const Json copy =
             copyForCirculation(_database, tx, tenant, memberText(loan, "copy_id"), memberText(loan, "library_id"));
         const Json policy = effectiveCirculationPolicy(tx, tenant, copy, memberRow).policy;
-        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "renew");
+        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "renew", circulationClockNow(_database));
 
         const auto terms = renewalTerms(_database, tx, tenant, loan, policy, dueAt);
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
         const std::string root = circulationRootTransactionId(loan);
         const auto& fine = member(policy, "fine");
@@ -187,7 +188,7 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
                                                                      : member(fineMetadata, "amount");
             recordedMinor += circulationMinorUnits(amount);
         }
-        fineContext.fineMinor = effectiveReturnFineMinor(tx, loan, recordedMinor);
+        fineContext.fineMinor = effectiveReturnFineMinor(tx, _database.clock(), loan, recordedMinor);
         const Json fineInfo = fineContext.fineMinor > 0
                                   ? settleRenewalFine(_database, tx, fineContext, fineResolution)
                                   : Json{{"renewal_fine_resolution", "not_required"}, {"renewal_fine_amount", 0}};

@@ -43,7 +43,7 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
         const std::string validMember = validatedCirculationMemberId(tx, tenant, copyLibrary, memberId);
         const Json memberRow = circulationMemberForPolicy(tx, tenant, validMember);
         const Json policy = effectiveCirculationPolicy(tx, tenant, copy, memberRow).policy;
-        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "reserve");
+        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "reserve", circulationClockNow(_database));
         if (tx.queryOne("SELECT 1 FROM circulation_transactions t JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
                         "WHERE t.tenant_id = ? AND t.member_id = ? AND t.closed_at IS NULL "
                         "AND lower(t.transaction_type) IN ('issue', 'renewal') AND lc.catalog_id = ? LIMIT 1",
@@ -58,7 +58,7 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
                         {tenant, validMember, copyLibrary, libraryCatalogId})) {
             throw StateError("This member already has an active reservation for this title.");
         }
-        const auto nowTime = std::chrono::system_clock::now();
+        const auto nowTime = circulationClockNow(_database);
         const std::string now = circulationTimeText(nowTime);
         const std::string actor = circulationActor(tx);
         const auto freeCopy = freeCopyOfTitle(tx, copy);
@@ -126,7 +126,7 @@ Json CirculationStore::cancelCollectionCirculationTransaction(const std::string&
         const Json open = activeCirculationTransactionForMutation(tx, tenant, transactionId);
         // Closing a loan here would free the copy with no return and no fine.
         assertCirculationTransactionType(open, {"reservation"}, "Only reservations can be cancelled.");
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
         const Json cancelled = closeCirculationTransaction(tx, open, {"cancelled", "cancel", now, actor, metadata});
         refreshLibraryCatalogDerivedData(tx, memberText(open, "library_catalog_id"));

@@ -17,7 +17,7 @@ Json CirculationStore::returnCollectionCopy(const std::string& tenantId, const s
         assertCirculationTransactionType(loan, {"issue", "renewal"}, "Only issued copies can be returned.");
         const Json memberRow = circulationMemberForPolicy(tx, tenant, memberText(loan, "member_id"));
         const Json planRule = membershipPlanRuleForMember(tx, tenant, memberRow);
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
 
         Json returnMetadata = metadata.is_object() ? metadata : Json::object();

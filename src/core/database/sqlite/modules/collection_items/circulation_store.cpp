@@ -135,7 +135,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         const auto& rules = reads.borrowingRules(tx, copyLibrary);
         const auto effective = effectiveCirculationPolicy(reads.planRule(tx), rules, copy, memberRow);
         const Json& policy = effective.policy;
-        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "issue");
+        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "issue", circulationClockNow(_database));
         // A rule that blocks issue blocks the issue itself, not only its preview.
         const auto& access = member(policy, "access");
         if (member(access, "allowIssue").is_boolean() && !member(access, "allowIssue").get<bool>()) {
@@ -149,7 +149,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         const bool fineEnabled = member(fine, "enabled").is_boolean() && member(fine, "enabled").get<bool>();
         const std::string& currency = reads.currency(tx);
 
-        const auto now = std::chrono::system_clock::now();
+        const auto now = circulationClockNow(_database);
         auto due = referenceCopy
                        ? organizationEndOfDay(tx, now)
                        : now + std::chrono::hours(

@@ -60,7 +60,7 @@ std::string resolutionCurrency(sqlite::Connection& tx, const std::string& tenant
 }
 
 // The fine the "ok" return must settle, in minor units, over the member's open fines on the copy.
-long long resolutionEffectiveFine(sqlite::Connection& tx, const std::string& tenant, const Json& loan,
+long long resolutionEffectiveFine(sqlite::Connection& tx, const Clock& clock, const std::string& tenant, const Json& loan,
                                   const Json& loanMetadata, const std::string& currency,
                                   const std::vector<sqlite::Row>& openFines) {
     long long recordedMinor = 0;
@@ -81,7 +81,7 @@ long long resolutionEffectiveFine(sqlite::Connection& tx, const std::string& ten
         throw StateError("Open fines use a different currency and must be resolved separately.");
     }
     const Json& snapshotted = member(loanMetadata, "fine_policy_snapshotted");
-    if (snapshotted.is_boolean() && snapshotted.get<bool>()) return effectiveReturnFineMinor(tx, loan, recordedMinor);
+    if (snapshotted.is_boolean() && snapshotted.get<bool>()) return effectiveReturnFineMinor(tx, clock, loan, recordedMinor);
     // Without a snapshot the member's current plan sets the rate.
     const Json memberRow = circulationMemberForPolicy(tx, tenant, memberText(loan, "member_id"));
     const Json planRule = membershipPlanRuleForMember(tx, tenant, memberRow);
@@ -93,7 +93,7 @@ long long resolutionEffectiveFine(sqlite::Connection& tx, const std::string& ten
     metadata["fine_currency"] = currency;
     Json priced = loan;
     priced["metadata_json"] = metadata.dump();
-    return effectiveReturnFineMinor(tx, priced, recordedMinor);
+    return effectiveReturnFineMinor(tx, clock, priced, recordedMinor);
 }
 
 std::string resolutionFineStatus(const std::string& action) {
@@ -265,7 +265,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
                 "SELECT * FROM circulation_transactions WHERE tenant_id = ? AND member_id = ? AND copy_id = ? "
                 "AND closed_at IS NULL AND lower(transaction_type) = 'fine'",
                 {tenant, memberText(loan, "member_id"), memberText(copy, "id")});
-            const long long fineMinor = resolutionEffectiveFine(tx, tenant, loan, loanMetadata, currency, openFines);
+            const long long fineMinor = resolutionEffectiveFine(tx, _database.clock(), tenant, loan, loanMetadata, currency, openFines);
             if (read.action == "return" && fineMinor > 0) {
                 throw StateError("Resolve the current overdue fine before completing this return.");
             }
@@ -313,6 +313,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
             adjustment.libraryId = libraryId;
             adjustment.memberId = memberId;
             adjustment.occurredAt = when;
+            adjustment.recordedAt = circulationNow(_database);
             adjustment.reference = read.reference;
             adjustment.sourceId = loanId;
             adjustment.tenantId = tenant;

@@ -118,7 +118,7 @@ TEST_F(CirculationDeskListsTest, TheSummaryCountsAndExpiresPassedPickups) {
     ASSERT_EQ(row("SELECT status FROM circulation_transactions WHERE id = ?", {first["id"].get<std::string>()})->at("status"),
               "ready_for_pickup");
     exec("UPDATE circulation_transactions SET due_at = ? WHERE id = ?",
-         {collection::circulationNow(), first["id"].get<std::string>()});
+         {collection::circulationNow(store()), first["id"].get<std::string>()});
     (void)blocker;
 
     const Json summary = circulation().getCirculationManagerSummary(kTenant, "");
