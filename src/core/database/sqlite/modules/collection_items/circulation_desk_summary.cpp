@@ -81,11 +81,7 @@ void CirculationStore::expirePassedPickups(const std::string& tenant, const std:
                             {memberText(row, "id")})) {
                 activateNextReservationForReturnedCopy(_database, tx, row, now, actor);
             }
-            Json told = row;
-            told["status"] = "expired";
-            told["closed_at"] = now;
-            told["id"] = "reservation_expired:" + memberText(row, "id");
-            expired.push_back(told);
+            expired.push_back(expiredPickupNotice(row, now));
         }
     });
     if (expired.empty()) return;

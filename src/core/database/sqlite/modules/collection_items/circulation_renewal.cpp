@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
+#include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_ledger.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
@@ -159,6 +160,7 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
             copyForCirculation(_database, tx, tenant, memberText(loan, "copy_id"), memberText(loan, "library_id"));
         const Json policy = effectiveCirculationPolicy(tx, tenant, copy, memberRow).policy;
         assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "renew", circulationClockNow(_database));
+        assertRenewalLeavesNoReservationWaiting(tx, loan);
 
         const auto terms = renewalTerms(_database, tx, tenant, loan, policy, dueAt);
         const std::string now = circulationNow(_database);

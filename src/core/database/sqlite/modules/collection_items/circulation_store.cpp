@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
+#include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_reads.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
@@ -164,12 +165,19 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         const std::string dueText = circulationTimeText(due);
 
         const std::string titleId = memberText(copy, "catalog_id");
-        const auto reservation =
-            assertCopyCanBeIssued(tx, copy, memberId, sameTitleActiveCopyLimit(rules, copy, memberRow),
-                                  [&] { return reads.activeCopiesOfTitle(tx, memberId, titleId); });
-
         const std::string nowText = circulationTimeText(now);
         const std::string actor = circulationActor(tx);
+        std::vector<std::pair<std::string, Json>> notifications;
+        // A pickup whose time has passed is closed by the first write that meets it, and its copy
+        // goes on to the next in line, before this copy is judged.
+        for (const auto& expired : expirePassedPickupsOfTitle(tx, copy, nowText, actor)) {
+            activateNextReservationForReturnedCopy(_database, tx, expired, nowText, actor);
+            notifications.emplace_back("reservation_expired", expiredPickupNotice(expired, nowText));
+        }
+        const auto reservation =
+            assertCopyCanBeIssued(tx, copy, memberId, nowText, sameTitleActiveCopyLimit(rules, copy, memberRow),
+                                  [&] { return reads.activeCopiesOfTitle(tx, memberId, titleId); });
+
         const std::string id = newId();
         Json loanMetadata = metadata.is_object() ? metadata : Json::object();
         setPolicyPlanMetadata(loanMetadata, policy);
@@ -225,7 +233,8 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         refreshLibraryCatalogCopySummary(tx, memberText(copy, "library_catalog_id"));
         visitors::associateVisitorCirculationInTransaction(tx, "item_issued", copyLibrary, memberId, id, tenant, actor,
                                                            nowText);
-        WriteOutcome outcome{row, {{"item_issued", row}}};
+        notifications.emplace_back("item_issued", row);
+        WriteOutcome outcome{row, std::move(notifications)};
         if (!member(copy, "catalog_id").is_null()) outcome.issuedTitle = titleId;
         return outcome;
     }
