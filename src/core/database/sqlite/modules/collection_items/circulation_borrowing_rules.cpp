@@ -57,6 +57,16 @@ Json CirculationStore::listCirculationBorrowingRules(const std::string& tenantId
             sql += " AND (library_id IS NULL OR library_id = ?)";
             params.emplace_back(library);
         }
+        // A staff member limited to some libraries sees the organization's rules and their own
+        // libraries' rules only, whatever library is asked for.
+        if (const auto libraries = _database.currentActorLibraryIds()) {
+            sql += " AND (library_id IS NULL OR trim(library_id) = ''";
+            for (const auto& id : *libraries) {
+                sql += params.size() == 1 + (library.empty() ? 0 : 1) ? " OR library_id IN (?" : ", ?";
+                params.emplace_back(id);
+            }
+            sql += libraries->empty() ? ")" : "))";
+        }
         sql += " ORDER BY status DESC, priority ASC, name ASC";
         _database.withConnection([&](sqlite::Connection& db) {
             for (const auto& row : db.query(sql, params)) items.push_back(serializeBorrowingRuleRow(row));

@@ -74,7 +74,8 @@ std::string reservationPickupDeadline(SqliteDatabase& database, sqlite::Connecti
 
 void cancelReservationsOfRemovedMembers(SqliteDatabase& database, sqlite::Connection& transaction,
                                         const std::vector<std::string>& memberIds) {
-    if (memberIds.empty() || !transaction.tableExists("circulation_transactions")) return;
+    // Without the event history the circulation store has never run here: nobody reserved anything.
+    if (memberIds.empty() || !transaction.tableExists("circulation_events")) return;
     const std::string now = circulationNow(database);
     const std::string actor = localActor(transaction);
     std::vector<Json> held;

@@ -172,11 +172,19 @@ void linkReplacementCopy(sqlite::Connection& tx, const std::string& tenant, cons
     }
 }
 
+// One vocabulary for every return path: the copy back in order is a "return", as the plain return
+// writes it (the action stays in the metadata); a damaged or lost copy is settled as such.
+std::string returnEventType(const std::string& condition) {
+    if (condition == "damaged") return "return_damaged_resolved";
+    if (condition == "lost") return "return_lost_resolved";
+    return "return";
+}
+
 Json resolutionResponse(const Json& loan, const ReturnResolutionRequest& request, const ResolutionOutcome& outcome) {
     Json history = outcome.historyEvent;
     if (!history.is_object()) {
         history = Json{{"id", nullptr},
-                       {"eventType", "return_" + request.condition + "_" + request.action},
+                       {"eventType", returnEventType(request.condition)},
                        {"status", member(loan, "status")},
                        {"occurredAt", member(loan, "closed_at")}};
     }
@@ -348,7 +356,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
                                        : read.condition == "lost" ? "lost"
                                                                   : read.damageOutcome.value_or("under_repair");
         const std::string eventId = newId();
-        const std::string eventType = "return_" + read.condition + "_" + read.action;
+        const std::string eventType = returnEventType(read.condition);
         outcome.historyEvent = Json{{"id", eventId}, {"eventType", eventType}, {"status", loanStatus}, {"occurredAt", when}};
         outcome.depositBalance = static_cast<double>(depositMinor) / 100;
 
