@@ -13,6 +13,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/support_logger.h"
@@ -103,6 +104,8 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
     const std::string library = trim(libraryId);
     _schema.ensureTables();
     expirePassedPickups(tenant, library);
+    // The member and copy tallies the counts below read (cheap when they are in place).
+    _database.executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
 
     // Every figure is its own short read, each served by an index that holds only what it counts
     // or by a tally kept with the rows, so the store's lock is never held for the whole summary.
@@ -171,9 +174,10 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
     const auto perLibrary = [&](const std::string& sql, sqlite::Params extra = {}) -> long long {
         if (libraries.empty()) return 0;
         return read([&](sqlite::Connection& db) {
+                   // The library list comes last, as its condition does.
                    sqlite::Params params{tenant};
-                   for (const auto& value : libraryParams) params.push_back(value);
                    for (auto& value : extra) params.push_back(std::move(value));
+                   for (const auto& value : libraryParams) params.push_back(value);
                    return Json(countCirculationRows(db, sql + " AND " + inLibraries, params));
                })
             .get<long long>();
@@ -278,12 +282,27 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
     summary["totalDigitalItems"] = holdingsOfTypes(
         "lower(IFNULL(nature, '')) = 'digital' OR lower(IFNULL(format, '')) IN ('digital', 'electronic', 'online')", false);
     summary["totalDigitalBytes"] = 0;
-    // Members of the libraries counted, from the tally of their library links.
-    const std::string members = "SELECT COALESCE(SUM(members), 0) AS n FROM dashboard_member_tally WHERE tenant_id = ?";
-    summary["totalMembers"] = perLibrary(members);
-    summary["activeMembers"] = perLibrary(members + " AND status_key = 'active'");
-    summary["expiredMemberships"] = perLibrary(members + " AND expiry_known = 1 AND expiry_day <> '' AND expiry_day < ?",
-                                               {today.date});
+    // Members: the whole organization for a staff member with full access and no library chosen;
+    // else the members linked to the libraries counted, from the tally of those links (a member
+    // linked to two of them counts in each).
+    if (library.empty() && !_database.currentActorLibraryIds()) {
+        const auto tenantCount = [&](const std::string& sql, sqlite::Params params) {
+            return read([&](sqlite::Connection& db) { return Json(countCirculationRows(db, sql, params)); });
+        };
+        summary["totalMembers"] = tenantCount("SELECT COUNT(*) AS n FROM members WHERE tenant_id = ?", {tenant});
+        summary["activeMembers"] = tenantCount(
+            "SELECT COUNT(*) AS n FROM members WHERE tenant_id = ? AND lower(IFNULL(status, 'active')) = 'active'",
+            {tenant});
+        summary["expiredMemberships"] = tenantCount(
+            "SELECT COUNT(*) AS n FROM members WHERE tenant_id = ? AND membership_expiry_date < ?", {tenant, today.date});
+    } else {
+        const std::string members =
+            "SELECT COALESCE(SUM(members), 0) AS n FROM dashboard_member_tally WHERE tenant_id = ?";
+        summary["totalMembers"] = perLibrary(members);
+        summary["activeMembers"] = perLibrary(members + " AND status_key = 'active'");
+        summary["expiredMemberships"] =
+            perLibrary(members + " AND expiry_known = 1 AND expiry_day <> '' AND expiry_day < ?", {today.date});
+    }
     summary["dailyTrend"] = trend;
     summary["recentActivity"] =
         list(library.empty() ? "idx_circulation_tenant_activity" : "idx_circulation_library_activity", "1",

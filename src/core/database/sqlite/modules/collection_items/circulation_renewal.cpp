@@ -14,6 +14,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -243,6 +244,8 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
         times.dueAfter = terms.dueAt;
         times.occurredAt = now;
         recordCirculationEvent(tx, "renew", row, actor, circulationMetadata(metadata), root, times);
+        // The old row's reminders speak of a due date that no longer holds.
+        cancelQueuedLoanReminders(tx, tenant, memberText(loan, "id"));
         refreshLibraryCatalogDerivedData(tx, memberText(loan, "library_catalog_id"));
         return WriteOutcome{row, {{"item_renewed", row}}};
     });

@@ -21,6 +21,7 @@
 #include "core/database/sqlite/modules/collection_items/replacement_copy.h"
 #include "core/database/sqlite/modules/collection_items/return_resolution_request.h"
 #include "core/database/sqlite/modules/visitors/visitor_circulation_link.h"
+#include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -427,6 +428,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
         times.occurredAt = when;
         times.eventId = eventId;
         recordCirculationEvent(tx, eventType, outcome.loan, actor, merged, root, times);
+        cancelQueuedLoanReminders(tx, tenant, loanId);
         if (copyStatus == "available") activateNextReservationForReturnedCopy(_database, tx, outcome.loan, when, actor);
         refreshLibraryCatalogDerivedData(tx, memberText(loan, "library_catalog_id"));
         visitors::associateVisitorCirculationInTransaction(tx, "item_returned", libraryId, memberId, loanId, tenant,
