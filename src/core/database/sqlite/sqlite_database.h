@@ -237,6 +237,9 @@ public:
     // Test seam: how many callers are waiting for a running init.
     int initWaiterCountForTesting() const;
 
+    // The time source every store reads "now" from (SqliteDatabaseOptions.clock).
+    const Clock& clock() const { return *_options.clock; }
+
 private:
     enum class State { Closed, Initializing, Open };
 

@@ -132,6 +132,13 @@ public:
     // The member's current address for the channel, trimmed; none when blank or no member.
     std::optional<std::string> getNotificationRecipientData(const std::string& tenantId, const std::string& memberId,
                                                             const std::string& channel);
+    // Whether a claimed delivery still tells the truth when it is sent: a due or overdue reminder
+    // of a loan needs the loan still open (and, for an overdue one, still overdue on the store's
+    // clock). Deliveries of other events always do.
+    bool notificationDeliveryStillDue(const Json& delivery);
+    // Drops a claimed delivery that no longer tells the truth: "cancelled", with the reason.
+    void cancelNotificationDeliveryData(const std::string& deliveryId, const std::string& reason);
+
     // Back to "queued" after delaySeconds when retry is set, else "failed".
     void failNotificationDeliveryData(const std::string& deliveryId, const std::string& failureReason, bool retry,
                                       int delaySeconds);

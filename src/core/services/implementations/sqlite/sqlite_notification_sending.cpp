@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/api/http_client.h"
+#include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -53,6 +54,11 @@ void SqliteNotificationManagementService::processPending(const std::string& orga
         // The claim is the compare-and-set that keeps overlapping passes from sending twice.
         if (id.empty() || !store.claimNotificationDeliveryData(id)) continue;
         try {
+            // Checked again now, also on a retry: a reminder of a loan that has ended is dropped.
+            if (!store.notificationDeliveryStillDue(delivery)) {
+                store.cancelNotificationDeliveryData(id, loanReminderNoLongerDueReason());
+                continue;
+            }
             deliver(organizationId, delivery);
             store.completeNotificationTestDeliveryData(id, true);
         } catch (const std::exception& error) {

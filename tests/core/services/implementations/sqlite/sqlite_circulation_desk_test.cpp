@@ -286,11 +286,11 @@ TEST_F(SqliteCirculationDeskTest, AReturnIsResolvedEndToEndAndThenNeverCountsAsO
 
     const Json answer = desk->resolveReturn(kTenant, request);
     EXPECT_EQ(answer["item"]["status"], "returned");
-    EXPECT_EQ(answer["historyEvent"]["eventType"], "return_ok_return");
+    EXPECT_EQ(answer["historyEvent"]["eventType"], "return");
     EXPECT_FALSE(row("SELECT closed_at FROM circulation_transactions WHERE id = ?", {id})->at("closed_at").is_null());
     EXPECT_EQ(row("SELECT status FROM copies WHERE id = 'c-1'")->at("status"), "available");
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events WHERE transaction_id = ? AND "
-                         "event_type = 'return_ok_return' AND performed_by = 'staff-uuid'",
+                         "event_type = 'return' AND performed_by = 'staff-uuid'",
                          {id}),
               1);
     EXPECT_EQ(executor->pending(), 1u);

@@ -57,6 +57,16 @@ Json CirculationStore::listCirculationBorrowingRules(const std::string& tenantId
             sql += " AND (library_id IS NULL OR library_id = ?)";
             params.emplace_back(library);
         }
+        // A staff member limited to some libraries sees the organization's rules and their own
+        // libraries' rules only, whatever library is asked for.
+        if (const auto libraries = _database.currentActorLibraryIds()) {
+            sql += " AND (library_id IS NULL OR trim(library_id) = ''";
+            for (const auto& id : *libraries) {
+                sql += params.size() == 1 + (library.empty() ? 0 : 1) ? " OR library_id IN (?" : ", ?";
+                params.emplace_back(id);
+            }
+            sql += libraries->empty() ? ")" : "))";
+        }
         sql += " ORDER BY status DESC, priority ASC, name ASC";
         _database.withConnection([&](sqlite::Connection& db) {
             for (const auto& row : db.query(sql, params)) items.push_back(serializeBorrowingRuleRow(row));
@@ -70,7 +80,7 @@ Json CirculationStore::saveCirculationBorrowingRule(const std::string& tenantId,
     if (tenant.empty()) throw StateError(kTenantRequiredMessage);
     _schema.ensureTables();
     const std::string id = nullableText(rule, "id").value_or(newId());
-    const std::string now = circulationNow();
+    const std::string now = circulationNow(_database);
     const auto& priority = member(rule, "priority");
     sqlite::Params params{id,
                           tenant,
@@ -105,7 +115,7 @@ void CirculationStore::deleteCirculationBorrowingRule(const std::string& tenantI
     const std::string id = trim(ruleId);
     if (tenant.empty() || id.empty()) return;
     _schema.ensureTables();
-    const std::string now = circulationNow();
+    const std::string now = circulationNow(_database);
     _database.executeTransaction([&](sqlite::Connection& db) {
         requireBorrowingRuleOwner(_database, db, tenant, id);
         db.execute(

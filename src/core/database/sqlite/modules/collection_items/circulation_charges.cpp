@@ -109,7 +109,7 @@ Json CirculationStore::updateCollectionCirculationCharge(const std::string& tena
     return runCirculationWrite(tenantId, false, [&](sqlite::Connection& tx, const std::string& tenant) {
         const Json loan = activeCirculationTransactionForMutation(tx, tenant, transactionId);
         assertCirculationTransactionType(loan, {"issue", "renewal"}, "Charges can only be updated for an active loan.");
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
         const Json stored = mapFromJson(member(loan, "metadata_json"));
         const std::string current = nullableText(stored, type + "_status").value_or("not_required");

@@ -178,13 +178,14 @@ std::vector<Json> CirculationStore::lookupCirculationCopies(const std::string& t
         std::vector<Json> found(rows.begin(), rows.end());
         const DeskLoanMoneyReader money(db, tenant, found,
                                         {"borrower_member_id", "library_id", "id", "active_loan_due_at",
-                                         "active_loan_metadata_json"});
+                                         "active_loan_metadata_json"},
+                                        _database.clock());
         std::vector<std::string> materials;
         for (const auto& row : found) {
             if (const auto key = nullableText(row, "material_type_key")) materials.push_back(*key);
         }
         const Json definitions = replacementCopyDefinitionsByMaterial(db, tenant, materials);
-        const CirculationOverduePolicy overdue(organizationTimeZoneId(db));
+        const CirculationOverduePolicy overdue(organizationTimeZoneId(db), &_database.clock());
         std::vector<Json> results;
         for (const auto& row : found) {
             const Json basic = copyLookupBasic(row);

@@ -140,7 +140,7 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
     const std::string tenant = trim(tenantId);
     if (tenant.empty()) return Json{{"items", Json::array()}, {"total", 0}, {"matched", 0}};
     _schema.ensureTables();
-    const auto nowTime = std::chrono::system_clock::now();
+    const auto nowTime = circulationClockNow(_database);
     const std::string now = circulationTimeText(nowTime);
     const std::string weekAgo = circulationTimeText(nowTime - std::chrono::hours(24 * 7));
 
@@ -205,7 +205,7 @@ Json CirculationStore::listCirculationManagerRows(const std::string& tenantId, c
         sqlite::Params pageParams = params;
         pageParams.emplace_back(limit);
         pageParams.emplace_back(offset);
-        const CirculationOverduePolicy overdue(organizationTimeZoneId(db));
+        const CirculationOverduePolicy overdue(organizationTimeZoneId(db), &_database.clock());
         Json items = Json::array();
         for (const auto& row : db.query(
                  "SELECT ct.*, cp.accession_number, cp.barcode, cp.qr_code, cp.rfid_uid, cp.shelf_location, "

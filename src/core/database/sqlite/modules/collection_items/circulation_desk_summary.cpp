@@ -1,15 +1,19 @@
 // The desk's summary cards: counts of today's work, open loans and reservations, the collection
 // and members, a seven-day trend and the latest activity. Reading it first expires the pickups
 // whose time has passed (with their events), handing each title on to its next reservation.
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cstdio>
 
 #include "core/database/sqlite/modules/collection_items/circulation_desk_queries.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/support_logger.h"
@@ -20,9 +24,6 @@ namespace shelvora::collection {
 
 namespace {
 
-constexpr const char* kSummaryOpenLoan =
-    "closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal')";
-constexpr const char* kSummaryOpenReservation = "closed_at IS NULL AND lower(transaction_type) = 'reservation'";
 
 std::string summaryDateText(std::chrono::sys_days day) {
     const std::chrono::year_month_day ymd{day};
@@ -56,7 +57,7 @@ OrganizationDayRange organizationDayRange(sqlite::Connection& executor, std::chr
 
 void CirculationStore::expirePassedPickups(const std::string& tenant, const std::string& libraryId) {
     std::vector<Json> expired;
-    const std::string now = circulationNow();
+    const std::string now = circulationNow(_database);
     std::string where = "tenant_id = ? AND closed_at IS NULL AND lower(transaction_type) = 'reservation' "
                         "AND lower(status) = 'ready_for_pickup' AND due_at IS NOT NULL AND due_at <= ?";
     sqlite::Params params{tenant, now};
@@ -81,11 +82,7 @@ void CirculationStore::expirePassedPickups(const std::string& tenant, const std:
                             {memberText(row, "id")})) {
                 activateNextReservationForReturnedCopy(_database, tx, row, now, actor);
             }
-            Json told = row;
-            told["status"] = "expired";
-            told["closed_at"] = now;
-            told["id"] = "reservation_expired:" + memberText(row, "id");
-            expired.push_back(told);
+            expired.push_back(expiredPickupNotice(row, now));
         }
     });
     if (expired.empty()) return;
@@ -107,123 +104,212 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
     const std::string library = trim(libraryId);
     _schema.ensureTables();
     expirePassedPickups(tenant, library);
+    // The member and copy tallies the counts below read (cheap when they are in place).
+    _database.executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
 
-    return _database.withConnection([&](sqlite::Connection& db) {
-        const auto nowTime = std::chrono::system_clock::now();
-        const std::string now = circulationTimeText(nowTime);
-        const OrganizationDayRange today = organizationDayRange(db, nowTime, 0);
+    // Every figure is its own short read, each served by an index that holds only what it counts
+    // or by a tally kept with the rows, so the store's lock is never held for the whole summary.
+    const auto read = [&](const std::function<Json(sqlite::Connection&)>& work) {
+        return _database.withConnection([&](sqlite::Connection& db) { return work(db); });
+    };
+    const auto nowTime = circulationClockNow(_database);
+    const std::string now = circulationTimeText(nowTime);
+    const std::vector<OrganizationDayRange> days = _database.withConnection([&](sqlite::Connection& db) {
+        std::vector<OrganizationDayRange> found;
+        for (int n = 6; n >= 0; --n) found.push_back(organizationDayRange(db, nowTime, n));
+        return found;
+    });
+    const OrganizationDayRange& today = days.back();
 
-        // The scope of transaction and copy counts: the tenant, the library asked for and the
-        // actor's libraries.
-        std::string scope = "tenant_id = ?";
-        sqlite::Params scopeParams{tenant};
-        if (!library.empty()) {
-            scope += " AND library_id = ?";
-            scopeParams.emplace_back(library);
-        }
-        addActorLibraryScope(_database, "library_id", scope, scopeParams);
-        const auto count = [&](const std::string& table, const std::string& condition, sqlite::Params extra = {}) {
-            sqlite::Params params = scopeParams;
-            for (auto& value : extra) params.push_back(std::move(value));
-            return countCirculationRows(db, "SELECT COUNT(*) AS n FROM " + table + " WHERE " + scope +
-                                                (condition.empty() ? "" : " AND (" + condition + ")"),
-                                        params);
-        };
-        const auto tenantCount = [&](const std::string& sql) {
-            return countCirculationRows(db, sql, {tenant, today.date});
-        };
-        const auto list = [&](const std::string& condition, const std::string& columns, const std::string& order) {
+    // The libraries counted: the one asked for, else the actor's, else every library of the
+    // tenant. Figures kept per library (events, tallies) are summed over this list.
+    std::vector<std::string> libraries;
+    if (!library.empty()) {
+        libraries.push_back(library);
+    } else if (const auto actorLibraries = _database.currentActorLibraryIds()) {
+        libraries = *actorLibraries;
+    } else {
+        read([&](sqlite::Connection& db) {
+            // Small tables of one row per library and kind: the libraries anything was counted in.
+            for (const char* table : {"circulation_event_counts", "dashboard_copy_tally", "dashboard_member_tally"}) {
+                if (!db.tableExists(table)) continue;
+                for (const auto& row : db.query(std::string("SELECT DISTINCT library_id AS id FROM ") + table +
+                                                    " WHERE tenant_id = ?",
+                                                {tenant})) {
+                    const std::string id = memberText(row, "id");
+                    if (std::find(libraries.begin(), libraries.end(), id) == libraries.end()) libraries.push_back(id);
+                }
+            }
+            return Json();
+        });
+    }
+    // The scope of transaction and copy rows: the tenant, the library asked for and the actor's
+    // libraries.
+    std::string scope = "tenant_id = ?";
+    sqlite::Params scopeParams{tenant};
+    if (!library.empty()) {
+        scope += " AND library_id = ?";
+        scopeParams.emplace_back(library);
+    }
+    addActorLibraryScope(_database, "library_id", scope, scopeParams);
+    std::string inLibraries = "library_id IN (";
+    sqlite::Params libraryParams;
+    for (const auto& id : libraries) {
+        inLibraries += libraryParams.empty() ? "?" : ", ?";
+        libraryParams.emplace_back(id);
+    }
+    inLibraries += ")";
+
+    const auto count = [&](const std::string& table, const std::string& condition, sqlite::Params extra = {}) {
+        return read([&](sqlite::Connection& db) {
+                   sqlite::Params params = scopeParams;
+                   for (auto& value : extra) params.push_back(std::move(value));
+                   return Json(countCirculationRows(db, "SELECT COUNT(*) AS n FROM " + table + " WHERE " + scope +
+                                                             (condition.empty() ? "" : " AND " + condition),
+                                                    params));
+               })
+            .get<long long>();
+    };
+    // Sums over the libraries counted, from a table kept per tenant and library.
+    const auto perLibrary = [&](const std::string& sql, sqlite::Params extra = {}) -> long long {
+        if (libraries.empty()) return 0;
+        return read([&](sqlite::Connection& db) {
+                   // The library list comes last, as its condition does.
+                   sqlite::Params params{tenant};
+                   for (auto& value : extra) params.push_back(std::move(value));
+                   for (const auto& value : libraryParams) params.push_back(value);
+                   return Json(countCirculationRows(db, sql + " AND " + inLibraries, params));
+               })
+            .get<long long>();
+    };
+    // Issues, returns and renewals are their events: each happens once, whatever path wrote it.
+    const auto events = [&](const char* type, const OrganizationDayRange& day) {
+        return perLibrary("SELECT COUNT(*) AS n FROM circulation_events INDEXED BY idx_circulation_events_type_timeline "
+                          "WHERE tenant_id = ? AND event_type = '" + std::string(type) +
+                              "' AND occurred_at >= ? AND occurred_at < ?",
+                          {day.startUtc, day.endUtc});
+    };
+    const auto list = [&](const std::string& index, const std::string& condition, const std::string& columns,
+                          const std::string& order) {
+        return read([&](sqlite::Connection& db) {
             Json items = Json::array();
-            for (const auto& row : db.query("SELECT " + columns + " FROM circulation_transactions WHERE " + scope +
-                                                " AND (" + condition + ") ORDER BY " + order + " LIMIT 8",
+            for (const auto& row : db.query("SELECT " + columns + " FROM circulation_transactions INDEXED BY " + index +
+                                                " WHERE " + scope + " AND " + condition + " ORDER BY " + order + " LIMIT 8",
                                             scopeParams)) {
                 items.push_back(row);
             }
             return items;
-        };
+        });
+    };
 
-        Json trend = Json::array();
-        for (int n = 6; n >= 0; --n) {
-            const OrganizationDayRange day = organizationDayRange(db, nowTime, n);
-            trend.push_back(Json{
-                {"label", day.weekday},
-                {"date", day.date},
-                {"issued", count("circulation_transactions",
-                                 std::string("lower(transaction_type) IN ('issue', 'renewal') AND opened_at >= ? "
-                                             "AND opened_at < ?"),
-                                 {day.startUtc, day.endUtc})},
-                {"returned", count("circulation_transactions", "closed_at >= ? AND closed_at < ?", {day.startUtc, day.endUtc})}});
-        }
-        const std::string reference = std::string(kSummaryOpenLoan) +
-                                      " AND lower(IFNULL(metadata_json, '')) LIKE '%\"reading_room_only\":true%'";
-        Json summary;
-        summary["issuedToday"] = count("circulation_transactions",
-                                       "lower(transaction_type) IN ('issue', 'renewal') AND opened_at >= ? AND opened_at < ?",
-                                       {today.startUtc, today.endUtc});
-        summary["returnedToday"] =
-            count("circulation_transactions", "closed_at >= ? AND closed_at < ?", {today.startUtc, today.endUtc});
-        summary["activeLoans"] = count("circulation_transactions", kSummaryOpenLoan);
-        summary["reservations"] = count("circulation_transactions", kSummaryOpenReservation);
-        summary["queuedReservations"] =
-            count("circulation_transactions", std::string(kSummaryOpenReservation) + " AND lower(status) = 'queued'");
-        summary["readyReservations"] = count(
-            "circulation_transactions",
-            std::string(kSummaryOpenReservation) + " AND lower(status) IN ('ready_for_pickup', 'reserved')");
-        summary["referenceIssued"] = count("circulation_transactions", reference);
-        summary["referenceIssuedItems"] =
-            list(reference, "id, member_id AS memberId, copy_id AS copyId, status, opened_at AS openedAt, due_at AS dueAt",
-                 "due_at ASC");
-        summary["dueToday"] = count("circulation_transactions",
-                                    std::string(kSummaryOpenLoan) + " AND due_at >= ? AND due_at < ?",
-                                    {today.startUtc, today.endUtc});
-        summary["overdue"] = count("circulation_transactions", std::string(kSummaryOpenLoan) + " AND due_at < ?", {now});
-        summary["borrowingRules"] =
-            tenantCount("SELECT COUNT(*) AS n FROM circulation_borrowing_rules WHERE tenant_id = ? AND deleted_at IS NULL "
-                        "AND ? IS NOT NULL");
-        summary["finesCollectedToday"] = 0;
-        summary["lostItems"] = count("copies", "lower(IFNULL(status, '')) IN ('lost', 'missing')");
-        summary["damagedItems"] = count("copies", "lower(IFNULL(status, '')) IN ('damaged', 'repair', 'under_repair')");
-        summary["totalCollection"] = count("copies", "");
-        // The catalogue counts scope library_catalogs through its alias.
-        std::string holdingScope = "lc.tenant_id = ?";
-        sqlite::Params holdingParams{tenant};
-        if (!library.empty()) {
-            holdingScope += " AND lc.library_id = ?";
-            holdingParams.emplace_back(library);
-        }
-        addActorLibraryScope(_database, "lc.library_id", holdingScope, holdingParams);
-        // Without the material types table every type reads as a plain one.
-        const bool typesKnown = db.tableExists("collection_material_types");
-        const auto holdingCount = [&](const std::string& condition) {
-            return countCirculationRows(db,
-                                        "SELECT COUNT(*) AS n FROM library_catalogs lc " +
-                                            std::string(typesKnown ? "LEFT JOIN collection_material_types cmt ON "
-                                                                     "cmt.tenant_id = lc.tenant_id AND cmt.material_key = "
-                                                                     "lc.material_type_key "
-                                                                   : "") +
-                                            "WHERE " + holdingScope + " AND (" + condition + ")",
-                                        holdingParams);
-        };
-        summary["totalPeriodicals"] = holdingCount(
-            std::string(typesKnown ? "lower(IFNULL(cmt.record_flow, '')) = 'periodical' OR " : "") +
-            "lower(IFNULL(lc.material_type_key, '')) LIKE '%periodical%'");
-        summary["totalDigitalItems"] =
-            typesKnown ? holdingCount("lower(IFNULL(cmt.nature, '')) = 'digital' OR lower(IFNULL(cmt.format, '')) IN "
-                                      "('digital', 'electronic', 'online')")
-                       : 0LL;
-        summary["totalDigitalBytes"] = 0;
-        summary["totalMembers"] = tenantCount("SELECT COUNT(*) AS n FROM members WHERE tenant_id = ? AND ? IS NOT NULL");
-        summary["activeMembers"] = tenantCount(
-            "SELECT COUNT(*) AS n FROM members WHERE tenant_id = ? AND lower(IFNULL(status, 'active')) = 'active' "
-            "AND ? IS NOT NULL");
-        summary["expiredMemberships"] = tenantCount(
-            "SELECT COUNT(*) AS n FROM members WHERE tenant_id = ? AND membership_expiry_date < ?");
-        summary["dailyTrend"] = trend;
-        summary["recentActivity"] = list("1", "id, member_id AS memberId, copy_id AS copyId, transaction_type AS type, "
-                                              "status, opened_at AS openedAt, closed_at AS closedAt",
-                                         "COALESCE(closed_at, opened_at, created_at) DESC");
-        return summary;
+    Json trend = Json::array();
+    for (const auto& day : days) {
+        trend.push_back(Json{{"label", day.weekday}, {"date", day.date}, {"issued", events("issue", day)},
+                             {"returned", events("return", day)}});
+    }
+    const std::string openLoan = std::string(kIndexedOpenLoan);
+    const std::string reference = openLoan + " AND " + kIndexedReferenceLoan;
+    const std::string openReservation = kIndexedOpenReservation;
+    Json summary;
+    summary["issuedToday"] = trend.back()["issued"];
+    summary["returnedToday"] = trend.back()["returned"];
+    summary["activeLoans"] = count("circulation_transactions", openLoan);
+    summary["reservations"] = count("circulation_transactions", openReservation);
+    summary["queuedReservations"] = count("circulation_transactions", openReservation + " AND lower(status) = 'queued'");
+    summary["readyReservations"] = count("circulation_transactions",
+                                         openReservation + " AND lower(status) IN ('ready_for_pickup', 'reserved')");
+    summary["referenceIssued"] = count("circulation_transactions", reference);
+    summary["referenceIssuedItems"] =
+        list("idx_circulation_open_reference_loans", reference,
+             "id, member_id AS memberId, copy_id AS copyId, status, opened_at AS openedAt, due_at AS dueAt", "due_at ASC");
+    summary["dueToday"] =
+        count("circulation_transactions", openLoan + " AND due_at >= ? AND due_at < ?", {today.startUtc, today.endUtc});
+    summary["overdue"] = count("circulation_transactions", openLoan + " AND due_at < ?", {now});
+    // The organization's rules, and those of the libraries counted.
+    summary["borrowingRules"] = read([&](sqlite::Connection& db) {
+        sqlite::Params params{tenant};
+        for (const auto& value : libraryParams) params.push_back(value);
+        return Json(countCirculationRows(db,
+                                         "SELECT COUNT(*) AS n FROM circulation_borrowing_rules WHERE tenant_id = ? "
+                                         "AND deleted_at IS NULL AND (library_id IS NULL OR library_id = '' OR " +
+                                             inLibraries + ")",
+                                         params));
     });
+    summary["finesCollectedToday"] = 0;
+    summary["lostItems"] = count("copies", kIndexedLostCopy);
+    summary["damagedItems"] = count("copies", kIndexedDamagedCopy);
+    summary["totalCollection"] =
+        perLibrary("SELECT COALESCE(SUM(copies), 0) AS n FROM dashboard_copy_tally WHERE tenant_id = ?");
+    // Holdings by material type: the qualifying types are read first, then counted by index.
+    const auto holdingsOfTypes = [&](const std::string& typeCondition, bool periodicalNames) -> long long {
+        return read([&](sqlite::Connection& db) {
+                   std::vector<std::string> keys;
+                   if (db.tableExists("collection_material_types")) {
+                       for (const auto& row : db.query("SELECT material_key FROM collection_material_types "
+                                                       "WHERE tenant_id = ? AND (" + typeCondition + ")",
+                                                       {tenant})) {
+                           keys.push_back(memberText(row, "material_key"));
+                       }
+                   }
+                   if (periodicalNames && db.tableExists("dashboard_copy_tally")) {
+                       for (const auto& row :
+                            db.query("SELECT DISTINCT material_key FROM dashboard_copy_tally WHERE tenant_id = ? "
+                                     "AND instr(lower(material_key), 'periodical') > 0",
+                                     {tenant})) {
+                           const std::string key = memberText(row, "material_key");
+                           if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+                       }
+                   }
+                   if (keys.empty() || libraries.empty()) return Json(0);
+                   sqlite::Params params{tenant};
+                   std::string marks;
+                   for (const auto& key : keys) {
+                       marks += marks.empty() ? "?" : ", ?";
+                       params.emplace_back(key);
+                   }
+                   for (const auto& value : libraryParams) params.push_back(value);
+                   return Json(countCirculationRows(
+                       db,
+                       "SELECT COUNT(*) AS n FROM library_catalogs INDEXED BY idx_library_catalogs_material_scope "
+                       "WHERE tenant_id = ? AND material_type_key IN (" + marks + ") AND " + inLibraries,
+                       params));
+               })
+            .get<long long>();
+    };
+    summary["totalPeriodicals"] = holdingsOfTypes("lower(IFNULL(record_flow, '')) = 'periodical' OR "
+                                                  "instr(lower(material_key), 'periodical') > 0",
+                                                  true);
+    summary["totalDigitalItems"] = holdingsOfTypes(
+        "lower(IFNULL(nature, '')) = 'digital' OR lower(IFNULL(format, '')) IN ('digital', 'electronic', 'online')", false);
+    summary["totalDigitalBytes"] = 0;
+    // Members: the whole organization for a staff member with full access and no library chosen;
+    // else the members linked to the libraries counted, from the tally of those links (a member
+    // linked to two of them counts in each).
+    if (library.empty() && !_database.currentActorLibraryIds()) {
+        const auto tenantCount = [&](const std::string& sql, sqlite::Params params) {
+            return read([&](sqlite::Connection& db) { return Json(countCirculationRows(db, sql, params)); });
+        };
+        summary["totalMembers"] = tenantCount("SELECT COUNT(*) AS n FROM members WHERE tenant_id = ?", {tenant});
+        summary["activeMembers"] = tenantCount(
+            "SELECT COUNT(*) AS n FROM members WHERE tenant_id = ? AND lower(IFNULL(status, 'active')) = 'active'",
+            {tenant});
+        summary["expiredMemberships"] = tenantCount(
+            "SELECT COUNT(*) AS n FROM members WHERE tenant_id = ? AND membership_expiry_date < ?", {tenant, today.date});
+    } else {
+        const std::string members =
+            "SELECT COALESCE(SUM(members), 0) AS n FROM dashboard_member_tally WHERE tenant_id = ?";
+        summary["totalMembers"] = perLibrary(members);
+        summary["activeMembers"] = perLibrary(members + " AND status_key = 'active'");
+        summary["expiredMemberships"] =
+            perLibrary(members + " AND expiry_known = 1 AND expiry_day <> '' AND expiry_day < ?", {today.date});
+    }
+    summary["dailyTrend"] = trend;
+    summary["recentActivity"] =
+        list(library.empty() ? "idx_circulation_tenant_activity" : "idx_circulation_library_activity", "1",
+             "id, member_id AS memberId, copy_id AS copyId, transaction_type AS type, status, opened_at AS openedAt, "
+             "closed_at AS closedAt",
+             std::string(kIndexedActivityTime) + " DESC");
+    return summary;
 }
 
 }  // namespace shelvora::collection

@@ -25,7 +25,7 @@ sqlite::Value circulationEventDue(const std::optional<std::string>& due) {
 void recordCirculationEvent(sqlite::Connection& executor, const std::string& eventType, const Json& transactionRow,
                             const std::optional<std::string>& performedBy, const Json& metadata,
                             const std::string& rootTransactionId, const CirculationEventTimes& times) {
-    const std::string occurredAt = times.occurredAt.value_or(circulationNow());
+    const std::string occurredAt = times.occurredAt.value_or(nullableText(transactionRow, "updated_at").value_or(memberText(transactionRow, "opened_at")));
     const std::string transactionId = memberText(transactionRow, "id");
     const std::string lowered = toLowerAscii(eventType);
     if (lowered == "issue" || lowered == "return") {

@@ -7,16 +7,28 @@
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
+#include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
 
 namespace shelvora::collection {
 
+Json expiredPickupNotice(const Json& reservation, const std::string& now) {
+    Json told = reservation;
+    told["status"] = "expired";
+    told["closed_at"] = now;
+    told["id"] = "reservation_expired:" + memberText(reservation, "id");
+    return told;
+}
+
 namespace {
 
-void expireOverduePickups(sqlite::Connection& transaction, const Json& freedRow, const std::string& now,
-                          const std::string& actorId) {
+}  // namespace
+
+std::vector<Json> expirePassedPickupsOfTitle(sqlite::Connection& transaction, const Json& freedRow,
+                                             const std::string& now, const std::string& actorId) {
+    std::vector<Json> expired;
     const auto nowTime = parseCirculationTime(transaction, now);
     const auto ready = transaction.query(
         "SELECT " + circulationTransactionSelectColumns() +
@@ -29,8 +41,12 @@ void expireOverduePickups(sqlite::Connection& transaction, const Json& freedRow,
         const auto due = parseCirculationTime(transaction, memberText(row, "due_at"));
         if (!due || !nowTime || *due > *nowTime) continue;
         closeCirculationTransaction(transaction, row, {"expired", "expire", now, actorId, std::nullopt});
+        expired.push_back(row);
     }
+    return expired;
 }
+
+namespace {
 
 // Closes a queued reservation that can never be served because its member is gone.
 void cancelOrphanedReservation(sqlite::Connection& transaction, const Json& reservation, const std::string& now,
@@ -49,10 +65,47 @@ long long reservationPickupDays(const Json& policy) {
     return days < 1 ? 1 : days;
 }
 
-std::optional<Json> activateNextReservationForReturnedCopy(const SqliteDatabase& database,
+std::string reservationPickupDeadline(SqliteDatabase& database, sqlite::Connection& transaction,
+                                      const std::string& tenantId, std::chrono::system_clock::time_point from,
+                                      const Json& policy) {
+    const auto due = from + std::chrono::hours(24 * reservationPickupDays(policy));
+    return circulationTimeText(database.organizationCalendar().applyLocalCalendarDueDatePolicy(transaction, tenantId, due));
+}
+
+void cancelReservationsOfRemovedMembers(SqliteDatabase& database, sqlite::Connection& transaction,
+                                        const std::vector<std::string>& memberIds) {
+    // Without the event history the circulation store has never run here: nobody reserved anything.
+    if (memberIds.empty() || !transaction.tableExists("circulation_events")) return;
+    const std::string now = circulationNow(database);
+    const std::string actor = localActor(transaction);
+    std::vector<Json> held;
+    for (std::size_t start = 0; start < memberIds.size(); start += 500) {
+        const std::size_t count = std::min<std::size_t>(500, memberIds.size() - start);
+        sqlite::Params ids(memberIds.begin() + static_cast<std::ptrdiff_t>(start),
+                           memberIds.begin() + static_cast<std::ptrdiff_t>(start + count));
+        std::string marks;
+        for (std::size_t i = 0; i < count; ++i) marks += i ? ", ?" : "?";
+        for (const auto& row : transaction.query(
+                 "SELECT " + circulationTransactionSelectColumns() +
+                     " FROM circulation_transactions WHERE member_id IN (" + marks +
+                     ") AND closed_at IS NULL AND lower(transaction_type) = 'reservation'",
+                 ids)) {
+            const Json closed = closeCirculationTransaction(
+                transaction, row,
+                {"cancelled", "cancel", now, actor,
+                 Json{{"cancellation_reason", kMemberNotAvailableMessage}, {"cancellation_source", "member_deleted"}}});
+            const std::string status = circulationWord(member(row, "status"));
+            if (status == "ready_for_pickup" || status == "reserved") held.push_back(closed);
+        }
+    }
+    // Only once every reservation of the members is closed: none of them can be served a copy.
+    for (const auto& row : held) activateNextReservationForReturnedCopy(database, transaction, row, now, actor);
+}
+
+std::optional<Json> activateNextReservationForReturnedCopy(SqliteDatabase& database,
                                                            sqlite::Connection& transaction, const Json& freedRow,
                                                            const std::string& now, const std::string& actorId) {
-    expireOverduePickups(transaction, freedRow, now, actorId);
+    expirePassedPickupsOfTitle(transaction, freedRow, now, actorId);
     const std::string tenantId = memberText(freedRow, "tenant_id");
     while (true) {
         const auto queued = transaction.queryOne(
@@ -72,9 +125,8 @@ std::optional<Json> activateNextReservationForReturnedCopy(const SqliteDatabase&
         const Json copy = copyForCirculation(database, transaction, tenantId, memberText(freedRow, "copy_id"),
                                              memberText(freedRow, "library_id"));
         const auto policy = effectiveCirculationPolicy(transaction, tenantId, copy, memberRow).policy;
-        const auto nowTime = parseCirculationTime(transaction, now).value_or(std::chrono::system_clock::now());
-        const std::string pickupExpiry =
-            circulationTimeText(nowTime + std::chrono::hours(24 * reservationPickupDays(policy)));
+        const auto nowTime = parseCirculationTime(transaction, now).value_or(circulationClockNow(database));
+        const std::string pickupExpiry = reservationPickupDeadline(database, transaction, tenantId, nowTime, policy);
         const std::string copyId = memberText(freedRow, "copy_id");
         const auto copyUuid = nullableText(freedRow, "copy_uuid");
         const Json metadata = mergeCirculationMetadata(*queued, Json{{"catalog_level", true},
@@ -104,7 +156,8 @@ std::optional<Json> activateNextReservationForReturnedCopy(const SqliteDatabase&
     }
 }
 
-long long effectiveReturnFineMinor(sqlite::Connection& executor, const Json& row, long long recordedMinor) {
+long long effectiveReturnFineMinor(sqlite::Connection& executor, const Clock& clock, const Json& row,
+                                   long long recordedMinor) {
     Json metadata = Json::object();
     for (const char* key : {"loan_metadata_json", "active_loan_metadata_json", "metadata_json"}) {
         if (!member(row, key).is_null()) {
@@ -118,7 +171,7 @@ long long effectiveReturnFineMinor(sqlite::Connection& executor, const Json& row
     if (dueText.empty()) dueText = memberText(row, "active_loan_due_at");
     const auto due = parseCirculationTime(executor, dueText);
     if (rate <= 0 || !due) return recordedMinor;
-    const CirculationOverduePolicy overdue(organizationTimeZoneId(executor));
+    const CirculationOverduePolicy overdue(organizationTimeZoneId(executor), &clock);
     return std::max(recordedMinor, overdue.fine(due, maximum, rate));
 }
 

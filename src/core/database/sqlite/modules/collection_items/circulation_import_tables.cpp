@@ -1,3 +1,4 @@
+#include "core/database/sqlite/modules/collection_items/circulation_desk_indexes.h"
 #include "core/database/sqlite/modules/collection_items/circulation_event_counts.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
@@ -156,6 +157,12 @@ void circImportEnsureEventsTable(sqlite::Connection& db) {
                    {"idx_circulation_events_root_timeline", "root_transaction_id, occurred_at"},
                    {"idx_circulation_events_transaction_type", "transaction_id, event_type"}});
 
+    // Older rows get their history once; after that every write records its own events, so a
+    // second pass could only duplicate them.
+    if (circulationEventBackfillDone(db)) {
+        ensureCirculationEventCounts(db);
+        return;
+    }
     const std::string opening = "COALESCE(t.opened_at, t.created_at)";
     circImportInsertLegacyEvents(db, "legacy:open:", "'open:' || t.id",
                        "(CASE LOWER(t.transaction_type) WHEN 'renewal' THEN 'renew' WHEN 'reservation' THEN 'reserve' "
@@ -172,6 +179,7 @@ void circImportEnsureEventsTable(sqlite::Connection& db) {
         std::string("(CASE WHEN ") + kCircImportOpen + " THEN t.due_at END)", "t.updated_by",
         "((" + closed + " AND LOWER(t.status) IN ('returned', 'paid', 'cancelled', 'expired', 'fulfilled')) OR (" +
             kCircImportOpen + " AND LOWER(t.status) = 'ready_for_pickup'))");
+    markCirculationEventBackfillDone(db);
     ensureCirculationEventCounts(db);
 }
 

@@ -81,18 +81,19 @@ void assertCopyLendingRestrictionAllowsIssue(const Json& copy, const std::option
     if (restriction == "special_approval" && !approvalReason) throw StateError(kSpecialApprovalMessage);
 }
 
-void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId) {
-    assertCopyCanBeIssued(executor, copy, memberId, sameTitleActiveCopyLimit(executor, copy, memberId));
+void assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
+                           const std::string& now) {
+    assertCopyCanBeIssued(executor, copy, memberId, now, sameTitleActiveCopyLimit(executor, copy, memberId));
 }
 
 std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
-                                          const std::optional<long long>& sameTitleLimit) {
-    return assertCopyCanBeIssued(executor, copy, memberId, sameTitleLimit,
+                                          const std::string& now, const std::optional<long long>& sameTitleLimit) {
+    return assertCopyCanBeIssued(executor, copy, memberId, now, sameTitleLimit,
                                  [&] { return memberActiveCopiesOfTitle(executor, copy, memberId); });
 }
 
 std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
-                                          const std::optional<long long>& sameTitleLimit,
+                                          const std::string& now, const std::optional<long long>& sameTitleLimit,
                                           const std::function<long long()>& activeCopiesOfTitle) {
     const std::string status = circulationWord(member(copy, "status"), "available");
     if (std::find(std::begin(kLendableCopyStatuses), std::end(kLendableCopyStatuses), status) ==
@@ -130,7 +131,7 @@ std::optional<Json> assertCopyCanBeIssued(sqlite::Connection& executor, const Js
                                                  std::to_string(*limit) + " for this title.");
         }
     }
-    const auto reservation = firstActiveReservationForCopy(executor, copy);
+    const auto reservation = firstActiveReservationForCopy(executor, copy, now);
     if (reservation && memberText(*reservation, "member_id") != memberId) {
         throw StateError("This copy is reserved for another member.");
     }
@@ -206,13 +207,47 @@ std::optional<long long> sameTitleActiveCopyLimit(const std::vector<Json>& rules
     return limit;
 }
 
-std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, const Json& copy) {
+std::optional<sqlite::Row> freeCopyOfTitle(sqlite::Connection& tx, const Json& copy) {
+    // Statuses are normalised in C++ after a narrow read: the holding's copies, newest rule last.
+    const auto candidates = tx.query(
+        "SELECT c.id, c.copy_uuid, c.status FROM copies c WHERE c.library_catalog_id = ? AND c.deleted_at IS NULL "
+        "AND c.tenant_id = ? AND c.library_id = ? "
+        "AND NOT EXISTS (SELECT 1 FROM circulation_transactions t WHERE t.tenant_id = c.tenant_id "
+        "AND t.library_id = c.library_id AND t.copy_id = c.id AND t.closed_at IS NULL "
+        "AND (lower(t.transaction_type) IN ('issue', 'renewal') OR (lower(t.transaction_type) = 'reservation' "
+        "AND lower(t.status) IN ('ready_for_pickup', 'reserved')))) "
+        "ORDER BY c.created_at ASC, c.rowid ASC",
+        {memberText(copy, "library_catalog_id"), memberText(copy, "tenant_id"), memberText(copy, "library_id")});
+    for (const auto& candidate : candidates) {
+        const std::string status = circulationWord(member(candidate, "status"), "available");
+        if (status == "available" || status == "in_stock" || status == "ready" || status == "active") return candidate;
+    }
+    return std::nullopt;
+}
+
+void assertRenewalLeavesNoReservationWaiting(sqlite::Connection& executor, const Json& loan) {
+    const auto waiting = executor.queryOne(
+        "SELECT 1 FROM circulation_transactions t WHERE tenant_id = ? AND library_id = ? AND library_catalog_id = ? "
+        "AND closed_at IS NULL AND lower(transaction_type) = 'reservation' AND lower(status) = 'queued' "
+        "AND member_id <> ? AND EXISTS (SELECT 1 FROM members m WHERE m.id = t.member_id AND m.tenant_id = t.tenant_id) "
+        "LIMIT 1",
+        {memberText(loan, "tenant_id"), memberText(loan, "library_id"), memberText(loan, "library_catalog_id"),
+         memberText(loan, "member_id")});
+    if (waiting && !freeCopyOfTitle(executor, loan)) throw StateError(kReservedForAnotherMemberMessage);
+}
+
+std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, const Json& copy,
+                                                  const std::string& now) {
+    // A passed pickup is expired whether or not a write has closed it yet, and a reservation of a
+    // member who is gone can never be collected: neither holds the title.
     auto row = executor.queryOne(
         "SELECT " + circulationTransactionSelectColumns() +
-            " FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? AND library_catalog_id = ? "
+            " FROM circulation_transactions t WHERE tenant_id = ? AND library_id = ? AND library_catalog_id = ? "
             "AND closed_at IS NULL AND lower(transaction_type) = 'reservation' "
-            "AND lower(status) IN ('ready_for_pickup', 'reserved') ORDER BY opened_at ASC, created_at ASC LIMIT 1",
-        {memberText(copy, "tenant_id"), memberText(copy, "library_id"), memberText(copy, "library_catalog_id")});
+            "AND lower(status) IN ('ready_for_pickup', 'reserved') AND (due_at IS NULL OR due_at > ?) "
+            "AND EXISTS (SELECT 1 FROM members m WHERE m.id = t.member_id AND m.tenant_id = t.tenant_id) "
+            "ORDER BY opened_at ASC, created_at ASC LIMIT 1",
+        {memberText(copy, "tenant_id"), memberText(copy, "library_id"), memberText(copy, "library_catalog_id"), now});
     if (!row) return std::nullopt;
     return *row;
 }
@@ -220,7 +255,7 @@ std::optional<Json> firstActiveReservationForCopy(sqlite::Connection& executor, 
 void fulfillActiveReservationForIssue(sqlite::Connection& executor, const Json& copy, const std::string& memberId,
                                       const std::string& newTransactionId, const std::string& now,
                                       const std::string& actorId) {
-    fulfillReservationForIssue(executor, firstActiveReservationForCopy(executor, copy), memberId, newTransactionId, now,
+    fulfillReservationForIssue(executor, firstActiveReservationForCopy(executor, copy, now), memberId, newTransactionId, now,
                                actorId);
 }
 

@@ -44,7 +44,7 @@ Json recordReturnAdjustmentAccountTransaction(sqlite::Connection& transaction, c
         return Json{{"transaction", *existing}, {"transaction_id", (*existing)["id"]}};
     }
     const std::string id = newId();
-    const std::string now = circulationNow();
+    const std::string& now = entry.recordedAt.empty() ? entry.occurredAt : entry.recordedAt;
     transaction.execute(
         "INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, amount_minor, "
         "currency_code, transaction_date, category_name_snapshot, party_type, party_id, source_type, source_id, "
@@ -80,7 +80,7 @@ std::string insertCirculationReceivableInvoice(SqliteDatabase& database, sqlite:
                                                const CirculationReceivable& receivable) {
     accounts::LedgerScope scope{database,          transaction,
                                 receivable.tenantId, receivable.actorId,
-                                receivable.now,      toEpochMilliseconds(std::chrono::system_clock::now())};
+                                receivable.now,      toEpochMilliseconds(database.clock().now())};
     const std::string id = newId();
     transaction.execute(
         "INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, member_id, party_name, "

@@ -24,6 +24,7 @@ struct CirculationAdjustment {
     std::string libraryId;
     std::string memberId;
     std::string occurredAt;
+    std::string recordedAt;  // now on the store's clock
     std::optional<std::string> reference;
     std::string sourceId;
     std::string tenantId;

@@ -91,8 +91,8 @@ std::map<std::string, long long> securityDepositMinorByMember(sqlite::Connection
 }
 
 DeskLoanMoneyReader::DeskLoanMoneyReader(sqlite::Connection& executor, const std::string& tenantId,
-                                         const std::vector<Json>& rows, Columns columns)
-    : _executor(executor), _columns(std::move(columns)) {
+                                         const std::vector<Json>& rows, Columns columns, const Clock& clock)
+    : _executor(executor), _clock(clock), _columns(std::move(columns)) {
     std::vector<Json> loans;
     for (const auto& row : rows) {
         if (!trim(memberText(row, _columns.member.c_str())).empty()) loans.push_back(row);
@@ -136,7 +136,7 @@ DeskLoanMoney DeskLoanMoneyReader::money(const Json& row) const {
         metadata.update(_finePolicies.at(memberId));
     }
     const Json loanRow{{"loan_metadata_json", metadata.dump()}, {"due_at", member(row, _columns.dueAt.c_str())}};
-    money.fineDueMinor = effectiveReturnFineMinor(_executor, loanRow, money.openFineMinor);
+    money.fineDueMinor = effectiveReturnFineMinor(_executor, _clock, loanRow, money.openFineMinor);
     const auto deposit = _deposits.find(memberId + "|" + library + "|" + money.currencyCode);
     money.depositMinor = deposit == _deposits.end() ? 0 : deposit->second;
     return money;

@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/clock.h"
 
 namespace shelvora {
 class CirculationOverduePolicy;
@@ -50,13 +51,14 @@ public:
         std::string metadata;
     };
     DeskLoanMoneyReader(sqlite::Connection& executor, const std::string& tenantId, const std::vector<Json>& rows,
-                        Columns columns);
+                        Columns columns, const Clock& clock);
     DeskLoanMoney money(const Json& row) const;
 
 private:
     std::string rowCurrency(const Json& row) const;
 
     sqlite::Connection& _executor;
+    const Clock& _clock;
     Columns _columns;
     std::string _tenantCurrency;
     std::map<std::string, long long> _openFines;

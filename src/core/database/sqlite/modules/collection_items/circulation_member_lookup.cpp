@@ -211,8 +211,9 @@ std::vector<Json> CirculationStore::lookupCirculationMembers(const std::string& 
             }
             const Json definitions = replacementCopyDefinitionsByMaterial(db, tenant, materials);
             const DeskLoanMoneyReader money(db, tenant, loanRows,
-                                            {"member_id", "library_id", "copy_id", "due_at", "loan_metadata_json"});
-            const CirculationOverduePolicy overdue(organizationTimeZoneId(db));
+                                            {"member_id", "library_id", "copy_id", "due_at", "loan_metadata_json"},
+                                            _database.clock());
+            const CirculationOverduePolicy overdue(organizationTimeZoneId(db), &_database.clock());
             for (const auto& row : loanRows) {
                 const std::string memberId = memberText(row, "member_id");
                 if (trim(memberId).empty()) continue;

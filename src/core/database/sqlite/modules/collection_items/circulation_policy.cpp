@@ -260,7 +260,7 @@ EffectiveCirculationPolicy effectiveCirculationPolicy(const Json& planRule, cons
 
 void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const std::string& tenantId,
                                            const Json& memberRow, const Json& copy, const Json& policy,
-                                           const std::string& action) {
+                                           const std::string& action, std::chrono::system_clock::time_point now) {
     if (nullableText(memberRow, "membership_plan_id") && memberText(policy, "source") != "membership_plan") {
         throw StateError("The assigned Membership Plan is not active. Select an active plan before continuing.");
     }
@@ -270,7 +270,7 @@ void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const s
         throw StateError("This member is not active and cannot use circulation services.");
     }
     if (const auto expiry = policyLeadingDate(memberText(memberRow, "membership_expiry_date"))) {
-        if (*expiry < organizationDateText(executor, std::chrono::system_clock::now())) {
+        if (*expiry < organizationDateText(executor, now)) {
             throw StateError("This membership has expired. Renew the membership before continuing.");
         }
     }

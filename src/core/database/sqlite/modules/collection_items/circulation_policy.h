@@ -44,7 +44,8 @@ EffectiveCirculationPolicy effectiveCirculationPolicy(const Json& planRule, cons
 // "renew", "reserve") the item, renewal and reservation limits.
 void assertMembershipPlanCirculationAccess(sqlite::Connection& executor, const std::string& tenantId,
                                            const Json& member, const Json& copy, const Json& policy,
-                                           const std::string& action);
+                                           const std::string& action,
+                                           std::chrono::system_clock::time_point now);
 
 // Whether a normalised copy status marks a reading-room copy.
 bool isReadingRoomCopyStatus(const std::string& status);

@@ -80,7 +80,7 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
         const auto effective = effectiveCirculationPolicy(db, tenant, copy, memberRow);
         const Json& policy = effective.policy;
         const std::string checkAction = action == "renew" || action == "reserve" ? action : "issue";
-        assertMembershipPlanCirculationAccess(db, tenant, memberRow, copy, policy, checkAction);
+        assertMembershipPlanCirculationAccess(db, tenant, memberRow, copy, policy, checkAction, circulationClockNow(_database));
         const std::string matchedRule =
             effective.matchedRule ? memberText(*effective.matchedRule, "name") : memberText(effective.planRule, "name");
 
@@ -105,9 +105,16 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
             }
             const auto terms = renewalTerms(_database, db, tenant, *loan, policy, std::nullopt);
             const auto current = parseCirculationTime(db, memberText(*loan, "due_at"));
+            Json renewWarnings = Json::array();
+            try {
+                assertRenewalLeavesNoReservationWaiting(db, *loan);
+            } catch (const StateError& refusal) {
+                renewWarnings.push_back(previewErrorText(refusal));
+            }
+            const bool renewable = renewWarnings.empty();
             return Json{{"copyId", memberText(copy, "id")},
                         {"libraryId", copyLibrary},
-                        {"allowed", true},
+                        {"allowed", renewable},
                         {"action", "renew"},
                         {"dueAt", terms.dueAt},
                         {"currentDueAt", current ? Json(circulationTimeText(*current)) : Json()},
@@ -116,9 +123,9 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
                         {"renewalLimit", previewRenewalLimit(policy)},
                         {"matchedPlan", memberText(effective.planRule, "name")},
                         {"matchedRule", matchedRule},
-                        {"warnings", Json::array()},
-                        {"overrideRequired", false},
-                        {"safeUserMessage", "Ready for renewal."}};
+                        {"warnings", renewWarnings},
+                        {"overrideRequired", !renewable},
+                        {"safeUserMessage", renewable ? "Ready for renewal." : "This item cannot be renewed."}};
         }
 
         bool isAllowed = true;
@@ -131,12 +138,12 @@ Json CirculationStore::previewOne(sqlite::Connection& db, const std::string& ten
         const bool readingRoomOnly = isReadingRoomCopyStatus(circulationWord(member(copy, "status"), "available"));
         if (readingRoomOnly) itemWarnings.push_back("Reading-room use only. This item must be returned today.");
         try {
-            assertCopyCanBeIssued(db, copy, validMember);
+            assertCopyCanBeIssued(db, copy, validMember, circulationNow(_database));
         } catch (const std::exception& refusal) {
             itemWarnings.push_back(previewErrorText(refusal));
             isAllowed = false;
         }
-        const auto now = std::chrono::system_clock::now();
+        const auto now = circulationClockNow(_database);
         const auto due = readingRoomOnly
                              ? organizationEndOfDay(db, now)
                              : now + std::chrono::hours(24 * circulationIntegerOr(

@@ -56,7 +56,11 @@ std::string circulationTimeText(TimePoint time) {
     return buffer;
 }
 
-std::string circulationNow() { return circulationTimeText(std::chrono::system_clock::now()); }
+TimePoint circulationClockNow(const SqliteDatabase& database) {
+    return database.clock().now();
+}
+
+std::string circulationNow(const SqliteDatabase& database) { return circulationTimeText(circulationClockNow(database)); }
 
 std::optional<TimePoint> parseCirculationTime(sqlite::Connection& executor, std::string_view raw) {
     const auto reading = DateFormatter::readIsoWallClock(raw);

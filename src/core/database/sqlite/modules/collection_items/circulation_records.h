@@ -36,8 +36,10 @@ inline constexpr const char* kTenantRequiredMessage = "Tenant is required.";
 // The one stored form of every circulation time: UTC, always with milliseconds and "Z"
 // ("2026-03-11T14:05:09.123Z"), so that text order is time order.
 std::string circulationTimeText(std::chrono::system_clock::time_point time);
-// Now in that form.
-std::string circulationNow();
+// Now on the store's clock (SqliteDatabaseOptions.clock), so tests can pin any instant.
+std::chrono::system_clock::time_point circulationClockNow(const SqliteDatabase& database);
+// Now on the store's clock in that form.
+std::string circulationNow(const SqliteDatabase& database);
 // An ISO-8601 date or date-time; a text without a zone is the organization's wall clock. None
 // for anything else.
 std::optional<std::chrono::system_clock::time_point> parseCirculationTime(sqlite::Connection& executor,

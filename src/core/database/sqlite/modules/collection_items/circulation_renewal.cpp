@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
+#include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_ledger.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
@@ -13,6 +14,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -118,6 +120,7 @@ Json settleRenewalFine(SqliteDatabase& database, sqlite::Connection& tx, const R
         adjustment.libraryId = libraryId;
         adjustment.memberId = memberId;
         adjustment.occurredAt = context.now;
+        adjustment.recordedAt = context.now;
         adjustment.reference = reference;
         adjustment.sourceId = context.transactionRef;
         adjustment.tenantId = context.tenant;
@@ -157,10 +160,11 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
         const Json copy =
             copyForCirculation(_database, tx, tenant, memberText(loan, "copy_id"), memberText(loan, "library_id"));
         const Json policy = effectiveCirculationPolicy(tx, tenant, copy, memberRow).policy;
-        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "renew");
+        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "renew", circulationClockNow(_database));
+        assertRenewalLeavesNoReservationWaiting(tx, loan);
 
         const auto terms = renewalTerms(_database, tx, tenant, loan, policy, dueAt);
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
         const std::string root = circulationRootTransactionId(loan);
         const auto& fine = member(policy, "fine");
@@ -187,7 +191,7 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
                                                                      : member(fineMetadata, "amount");
             recordedMinor += circulationMinorUnits(amount);
         }
-        fineContext.fineMinor = effectiveReturnFineMinor(tx, loan, recordedMinor);
+        fineContext.fineMinor = effectiveReturnFineMinor(tx, _database.clock(), loan, recordedMinor);
         const Json fineInfo = fineContext.fineMinor > 0
                                   ? settleRenewalFine(_database, tx, fineContext, fineResolution)
                                   : Json{{"renewal_fine_resolution", "not_required"}, {"renewal_fine_amount", 0}};
@@ -240,6 +244,8 @@ Json CirculationStore::renewCollectionCopy(const std::string& tenantId, const st
         times.dueAfter = terms.dueAt;
         times.occurredAt = now;
         recordCirculationEvent(tx, "renew", row, actor, circulationMetadata(metadata), root, times);
+        // The old row's reminders speak of a due date that no longer holds.
+        cancelQueuedLoanReminders(tx, tenant, memberText(loan, "id"));
         refreshLibraryCatalogDerivedData(tx, memberText(loan, "library_catalog_id"));
         return WriteOutcome{row, {{"item_renewed", row}}};
     });

@@ -13,7 +13,7 @@ RenewalTerms renewalTerms(SqliteDatabase& database, sqlite::Connection& executor
     RenewalTerms terms;
     terms.days = source->is_null() ? 14 : circulationIntegerOr(*source, 14);
     if (terms.days < 1) terms.days = 1;
-    const auto base = parseCirculationTime(executor, memberText(loan, "due_at")).value_or(std::chrono::system_clock::now());
+    const auto base = parseCirculationTime(executor, memberText(loan, "due_at")).value_or(circulationClockNow(database));
     auto due = base + std::chrono::hours(24 * terms.days);
     if (requestedDueAt) {
         if (const auto requested = parseCirculationTime(executor, *requestedDueAt); requested && *requested < due) {

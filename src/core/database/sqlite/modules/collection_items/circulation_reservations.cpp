@@ -1,6 +1,7 @@
 // Placing and cancelling reservations on a title.
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
 #include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
+#include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_row_writes.h"
@@ -11,29 +12,6 @@
 
 namespace shelvora::collection {
 
-namespace {
-
-// The first free copy (by creation) of the title: a lendable status, no open loan, not held.
-std::optional<sqlite::Row> freeCopyOfTitle(sqlite::Connection& tx, const Json& copy) {
-    // Statuses are normalised in C++ after a narrow read: the holding's copies, newest rule last.
-    const auto candidates = tx.query(
-        "SELECT c.id, c.copy_uuid, c.status FROM copies c WHERE c.library_catalog_id = ? AND c.deleted_at IS NULL "
-        "AND c.tenant_id = ? AND c.library_id = ? "
-        "AND NOT EXISTS (SELECT 1 FROM circulation_transactions t WHERE t.tenant_id = c.tenant_id "
-        "AND t.library_id = c.library_id AND t.copy_id = c.id AND t.closed_at IS NULL "
-        "AND (lower(t.transaction_type) IN ('issue', 'renewal') OR (lower(t.transaction_type) = 'reservation' "
-        "AND lower(t.status) IN ('ready_for_pickup', 'reserved')))) "
-        "ORDER BY c.created_at ASC, c.rowid ASC",
-        {memberText(copy, "library_catalog_id"), memberText(copy, "tenant_id"), memberText(copy, "library_id")});
-    for (const auto& candidate : candidates) {
-        const std::string status = circulationWord(member(candidate, "status"), "available");
-        if (status == "available" || status == "in_stock" || status == "ready" || status == "active") return candidate;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const std::string& copyRef,
                                              const std::string& libraryId, const std::string& memberId,
                                              const Json& metadata) {
@@ -43,7 +21,7 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
         const std::string validMember = validatedCirculationMemberId(tx, tenant, copyLibrary, memberId);
         const Json memberRow = circulationMemberForPolicy(tx, tenant, validMember);
         const Json policy = effectiveCirculationPolicy(tx, tenant, copy, memberRow).policy;
-        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "reserve");
+        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "reserve", circulationClockNow(_database));
         if (tx.queryOne("SELECT 1 FROM circulation_transactions t JOIN library_catalogs lc ON lc.id = t.library_catalog_id "
                         "WHERE t.tenant_id = ? AND t.member_id = ? AND t.closed_at IS NULL "
                         "AND lower(t.transaction_type) IN ('issue', 'renewal') AND lc.catalog_id = ? LIMIT 1",
@@ -58,7 +36,7 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
                         {tenant, validMember, copyLibrary, libraryCatalogId})) {
             throw StateError("This member already has an active reservation for this title.");
         }
-        const auto nowTime = std::chrono::system_clock::now();
+        const auto nowTime = circulationClockNow(_database);
         const std::string now = circulationTimeText(nowTime);
         const std::string actor = circulationActor(tx);
         const auto freeCopy = freeCopyOfTitle(tx, copy);
@@ -69,8 +47,7 @@ Json CirculationStore::reserveCollectionCopy(const std::string& tenantId, const 
             {tenant, copyLibrary, libraryCatalogId})->toJson().get<long long>();
         const bool ready = freeCopy && queueLength == 0;
         const std::optional<std::string> pickupExpiry =
-            ready ? std::optional<std::string>(circulationTimeText(
-                        nowTime + std::chrono::hours(24 * reservationPickupDays(policy))))
+            ready ? std::optional<std::string>(reservationPickupDeadline(_database, tx, tenant, nowTime, policy))
                   : std::nullopt;
 
         Json reservationMetadata = metadata.is_object() ? metadata : Json::object();
@@ -126,7 +103,7 @@ Json CirculationStore::cancelCollectionCirculationTransaction(const std::string&
         const Json open = activeCirculationTransactionForMutation(tx, tenant, transactionId);
         // Closing a loan here would free the copy with no return and no fine.
         assertCirculationTransactionType(open, {"reservation"}, "Only reservations can be cancelled.");
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
         const Json cancelled = closeCirculationTransaction(tx, open, {"cancelled", "cancel", now, actor, metadata});
         refreshLibraryCatalogDerivedData(tx, memberText(open, "library_catalog_id"));

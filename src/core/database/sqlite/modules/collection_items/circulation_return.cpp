@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/visitors/visitor_circulation_link.h"
+#include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora::collection {
@@ -17,7 +18,7 @@ Json CirculationStore::returnCollectionCopy(const std::string& tenantId, const s
         assertCirculationTransactionType(loan, {"issue", "renewal"}, "Only issued copies can be returned.");
         const Json memberRow = circulationMemberForPolicy(tx, tenant, memberText(loan, "member_id"));
         const Json planRule = membershipPlanRuleForMember(tx, tenant, memberRow);
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
 
         Json returnMetadata = metadata.is_object() ? metadata : Json::object();
@@ -27,6 +28,7 @@ Json CirculationStore::returnCollectionCopy(const std::string& tenantId, const s
         returnMetadata["fine_maximum"] = circulationMajorUnits(circulationMinorUnits(member(fine, "maximum")));
         const Json returned = closeCirculationTransaction(tx, loan, {"returned", "return", now, actor, returnMetadata});
         activateNextReservationForReturnedCopy(_database, tx, returned, now, actor);
+        cancelQueuedLoanReminders(tx, tenant, memberText(loan, "id"));
         refreshLibraryCatalogDerivedData(tx, memberText(loan, "library_catalog_id"));
         visitors::associateVisitorCirculationInTransaction(tx, "item_returned", memberText(loan, "library_id"),
                                                            memberText(loan, "member_id"), memberText(loan, "id"),

@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/circulation_events.h"
+#include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_reads.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
@@ -135,7 +136,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         const auto& rules = reads.borrowingRules(tx, copyLibrary);
         const auto effective = effectiveCirculationPolicy(reads.planRule(tx), rules, copy, memberRow);
         const Json& policy = effective.policy;
-        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "issue");
+        assertMembershipPlanCirculationAccess(tx, tenant, memberRow, copy, policy, "issue", circulationClockNow(_database));
         // A rule that blocks issue blocks the issue itself, not only its preview.
         const auto& access = member(policy, "access");
         if (member(access, "allowIssue").is_boolean() && !member(access, "allowIssue").get<bool>()) {
@@ -149,7 +150,7 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         const bool fineEnabled = member(fine, "enabled").is_boolean() && member(fine, "enabled").get<bool>();
         const std::string& currency = reads.currency(tx);
 
-        const auto now = std::chrono::system_clock::now();
+        const auto now = circulationClockNow(_database);
         auto due = referenceCopy
                        ? organizationEndOfDay(tx, now)
                        : now + std::chrono::hours(
@@ -164,12 +165,19 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         const std::string dueText = circulationTimeText(due);
 
         const std::string titleId = memberText(copy, "catalog_id");
-        const auto reservation =
-            assertCopyCanBeIssued(tx, copy, memberId, sameTitleActiveCopyLimit(rules, copy, memberRow),
-                                  [&] { return reads.activeCopiesOfTitle(tx, memberId, titleId); });
-
         const std::string nowText = circulationTimeText(now);
         const std::string actor = circulationActor(tx);
+        std::vector<std::pair<std::string, Json>> notifications;
+        // A pickup whose time has passed is closed by the first write that meets it, and its copy
+        // goes on to the next in line, before this copy is judged.
+        for (const auto& expired : expirePassedPickupsOfTitle(tx, copy, nowText, actor)) {
+            activateNextReservationForReturnedCopy(_database, tx, expired, nowText, actor);
+            notifications.emplace_back("reservation_expired", expiredPickupNotice(expired, nowText));
+        }
+        const auto reservation =
+            assertCopyCanBeIssued(tx, copy, memberId, nowText, sameTitleActiveCopyLimit(rules, copy, memberRow),
+                                  [&] { return reads.activeCopiesOfTitle(tx, memberId, titleId); });
+
         const std::string id = newId();
         Json loanMetadata = metadata.is_object() ? metadata : Json::object();
         setPolicyPlanMetadata(loanMetadata, policy);
@@ -225,7 +233,8 @@ CirculationStore::WriteOutcome CirculationStore::issueInTransaction(sqlite::Conn
         refreshLibraryCatalogCopySummary(tx, memberText(copy, "library_catalog_id"));
         visitors::associateVisitorCirculationInTransaction(tx, "item_issued", copyLibrary, memberId, id, tenant, actor,
                                                            nowText);
-        WriteOutcome outcome{row, {{"item_issued", row}}};
+        notifications.emplace_back("item_issued", row);
+        WriteOutcome outcome{row, std::move(notifications)};
         if (!member(copy, "catalog_id").is_null()) outcome.issuedTitle = titleId;
         return outcome;
     }

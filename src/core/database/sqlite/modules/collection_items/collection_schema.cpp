@@ -1,3 +1,4 @@
+#include "core/database/sqlite/modules/collection_items/circulation_desk_indexes.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 
 #include <algorithm>
@@ -45,6 +46,8 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureUnlistedHoldingCandidates(executor);
     collection::ensurePeriodicalRegisterKeys(executor);
     collection::ensureLendingRestrictionFlag(executor);
+    collection::ensureCirculationDeskIndexes(executor);
+    collection::unifyCirculationReturnEvents(executor);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ Json CirculationStore::markCollectionLoanLost(const std::string& tenantId, const
         }
         const Json copy =
             copyForCirculation(_database, tx, tenant, memberText(loan, "copy_id"), memberText(loan, "library_id"));
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
         const std::string loanId = memberText(loan, "id");
 
@@ -114,7 +114,7 @@ Json CirculationStore::markCollectionLoanLost(const std::string& tenantId, const
         Json extra = circulationMetadata(metadata);
         extra["lost_marked_at"] = now;
         extra["lost_marked_by"] = actor;
-        extra["lost_overdue_fine_suggestion"] = circulationMajorUnits(effectiveReturnFineMinor(tx, loan, 0));
+        extra["lost_overdue_fine_suggestion"] = circulationMajorUnits(effectiveReturnFineMinor(tx, _database.clock(), loan, 0));
         const Json merged = mergeCirculationMetadata(loan, extra);
         tx.execute("UPDATE circulation_transactions SET status = 'lost', metadata_json = ?, updated_by = ?, "
                    "updated_at = ? WHERE id = ?",
@@ -172,7 +172,7 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
         throw StateError("Select a valid payment method.");
     }
     if (!method && kind == "settled_externally") method = "other";
-    const auto now = std::chrono::system_clock::now();
+    const auto now = circulationClockNow(_database);
     auto resolvedAt = now;
     _schema.ensureTables();
 
@@ -256,7 +256,7 @@ Json CirculationStore::resolveLostCollectionCopy(const std::string& tenantId, co
             if (!tx.queryOne("SELECT id FROM account_transactions WHERE tenant_id = ? AND transaction_type = 'fine_waiver' "
                              "AND source_type = 'lost_item_resolution' AND source_id = ? LIMIT 1",
                              {tenant, loanId})) {
-                const std::string stamp = circulationNow();
+                const std::string stamp = circulationNow(_database);
                 tx.execute(
                     "INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, "
                     "amount_minor, currency_code, transaction_date, category_name_snapshot, party_name_snapshot, "
@@ -370,7 +370,7 @@ Json CirculationStore::recoverLostCollectionCopy(const std::string& tenantId, co
                         {tenant, memberText(loan, "copy_id"), loanId})) {
             throw StateError("This copy has another active loan and cannot be recovered from this record.");
         }
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
         const Json merged = mergeCirculationMetadata(loan, Json{{"recovery_action", "found_and_checked_in"},
                                                                 {"recovered_from", "lost"},
@@ -412,7 +412,7 @@ Json CirculationStore::reportLibraryCopyCondition(const std::string& tenantId, c
             throw StateError(
                 "This copy is on loan. Report it from Circulation Desk so the member responsibility is preserved.");
         }
-        const std::string now = circulationNow();
+        const std::string now = circulationNow(_database);
         const std::string actor = circulationActor(tx);
         const Json metadata{{"condition", reported}, {"responsibility", "library"}, {"reported_by", actor},
                             {"reported_at", now}};

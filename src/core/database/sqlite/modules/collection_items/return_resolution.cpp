@@ -21,6 +21,7 @@
 #include "core/database/sqlite/modules/collection_items/replacement_copy.h"
 #include "core/database/sqlite/modules/collection_items/return_resolution_request.h"
 #include "core/database/sqlite/modules/visitors/visitor_circulation_link.h"
+#include "core/database/sqlite/modules/notification_loan_reminders.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -60,7 +61,7 @@ std::string resolutionCurrency(sqlite::Connection& tx, const std::string& tenant
 }
 
 // The fine the "ok" return must settle, in minor units, over the member's open fines on the copy.
-long long resolutionEffectiveFine(sqlite::Connection& tx, const std::string& tenant, const Json& loan,
+long long resolutionEffectiveFine(sqlite::Connection& tx, const Clock& clock, const std::string& tenant, const Json& loan,
                                   const Json& loanMetadata, const std::string& currency,
                                   const std::vector<sqlite::Row>& openFines) {
     long long recordedMinor = 0;
@@ -81,7 +82,7 @@ long long resolutionEffectiveFine(sqlite::Connection& tx, const std::string& ten
         throw StateError("Open fines use a different currency and must be resolved separately.");
     }
     const Json& snapshotted = member(loanMetadata, "fine_policy_snapshotted");
-    if (snapshotted.is_boolean() && snapshotted.get<bool>()) return effectiveReturnFineMinor(tx, loan, recordedMinor);
+    if (snapshotted.is_boolean() && snapshotted.get<bool>()) return effectiveReturnFineMinor(tx, clock, loan, recordedMinor);
     // Without a snapshot the member's current plan sets the rate.
     const Json memberRow = circulationMemberForPolicy(tx, tenant, memberText(loan, "member_id"));
     const Json planRule = membershipPlanRuleForMember(tx, tenant, memberRow);
@@ -93,7 +94,7 @@ long long resolutionEffectiveFine(sqlite::Connection& tx, const std::string& ten
     metadata["fine_currency"] = currency;
     Json priced = loan;
     priced["metadata_json"] = metadata.dump();
-    return effectiveReturnFineMinor(tx, priced, recordedMinor);
+    return effectiveReturnFineMinor(tx, clock, priced, recordedMinor);
 }
 
 std::string resolutionFineStatus(const std::string& action) {
@@ -172,11 +173,19 @@ void linkReplacementCopy(sqlite::Connection& tx, const std::string& tenant, cons
     }
 }
 
+// One vocabulary for every return path: the copy back in order is a "return", as the plain return
+// writes it (the action stays in the metadata); a damaged or lost copy is settled as such.
+std::string returnEventType(const std::string& condition) {
+    if (condition == "damaged") return "return_damaged_resolved";
+    if (condition == "lost") return "return_lost_resolved";
+    return "return";
+}
+
 Json resolutionResponse(const Json& loan, const ReturnResolutionRequest& request, const ResolutionOutcome& outcome) {
     Json history = outcome.historyEvent;
     if (!history.is_object()) {
         history = Json{{"id", nullptr},
-                       {"eventType", "return_" + request.condition + "_" + request.action},
+                       {"eventType", returnEventType(request.condition)},
                        {"status", member(loan, "status")},
                        {"occurredAt", member(loan, "closed_at")}};
     }
@@ -265,7 +274,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
                 "SELECT * FROM circulation_transactions WHERE tenant_id = ? AND member_id = ? AND copy_id = ? "
                 "AND closed_at IS NULL AND lower(transaction_type) = 'fine'",
                 {tenant, memberText(loan, "member_id"), memberText(copy, "id")});
-            const long long fineMinor = resolutionEffectiveFine(tx, tenant, loan, loanMetadata, currency, openFines);
+            const long long fineMinor = resolutionEffectiveFine(tx, _database.clock(), tenant, loan, loanMetadata, currency, openFines);
             if (read.action == "return" && fineMinor > 0) {
                 throw StateError("Resolve the current overdue fine before completing this return.");
             }
@@ -313,6 +322,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
             adjustment.libraryId = libraryId;
             adjustment.memberId = memberId;
             adjustment.occurredAt = when;
+            adjustment.recordedAt = circulationNow(_database);
             adjustment.reference = read.reference;
             adjustment.sourceId = loanId;
             adjustment.tenantId = tenant;
@@ -347,7 +357,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
                                        : read.condition == "lost" ? "lost"
                                                                   : read.damageOutcome.value_or("under_repair");
         const std::string eventId = newId();
-        const std::string eventType = "return_" + read.condition + "_" + read.action;
+        const std::string eventType = returnEventType(read.condition);
         outcome.historyEvent = Json{{"id", eventId}, {"eventType", eventType}, {"status", loanStatus}, {"occurredAt", when}};
         outcome.depositBalance = static_cast<double>(depositMinor) / 100;
 
@@ -418,6 +428,7 @@ Json CirculationStore::resolveCollectionReturn(const std::string& tenantId, cons
         times.occurredAt = when;
         times.eventId = eventId;
         recordCirculationEvent(tx, eventType, outcome.loan, actor, merged, root, times);
+        cancelQueuedLoanReminders(tx, tenant, loanId);
         if (copyStatus == "available") activateNextReservationForReturnedCopy(_database, tx, outcome.loan, when, actor);
         refreshLibraryCatalogDerivedData(tx, memberText(loan, "library_catalog_id"));
         visitors::associateVisitorCirculationInTransaction(tx, "item_returned", libraryId, memberId, loanId, tenant,

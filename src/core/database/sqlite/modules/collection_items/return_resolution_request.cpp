@@ -163,7 +163,7 @@ ReturnResolutionRequest readReturnResolutionRequest(const SqliteDatabase& databa
         !resolutionIsKnownAction(read.action)) {
         throw StateError("Select a valid return condition and resolution.");
     }
-    const auto now = std::chrono::system_clock::now();
+    const auto now = circulationClockNow(database);
     read.returnedAt = now;
     if (const auto given = returnResolutionText(request, "returnedAt")) {
         const auto parsed = parseCirculationTime(executor, *given);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_maintenance.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
@@ -113,6 +114,7 @@ void deleteMemberChunk(MemberScope& scope, const std::vector<std::string>& chunk
         }
     }
     const auto cards = batchCardNumbers(scope.db, doomed);
+    collection::cancelReservationsOfRemovedMembers(scope.database, scope.db, doomed);
     removeMemberRows(scope.db, doomed, userIds);
 
     const std::set<std::string> doomedSet(doomed.begin(), doomed.end());

@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/members/member_maintenance.h"
 
+#include "core/database/sqlite/modules/collection_items/circulation_hand_on.h"
 #include "core/database/sqlite/modules/members/member_decoration.h"
 #include "core/database/sqlite/modules/members/member_record_writer.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
@@ -85,6 +86,7 @@ std::string deleteMemberInTransaction(MemberScope& scope, std::string_view membe
 
     std::vector<std::string> userIds;
     if (const auto userId = textAt(*row, "user_id"); userId && !isBlank(*userId)) userIds.push_back(*userId);
+    collection::cancelReservationsOfRemovedMembers(scope.database, scope.db, {id});
     removeMemberRows(scope.db, {id}, userIds);
     auditMemberEvent(scope, id, "DELETE", before, std::nullopt);
     return textAt(*row, "profile_image").value_or("");

@@ -122,7 +122,7 @@ TEST_F(CirculationDeskListsTest, TheSummaryCountsAndExpiresPassedPickups) {
     ASSERT_EQ(row("SELECT status FROM circulation_transactions WHERE id = ?", {first["id"].get<std::string>()})->at("status"),
               "ready_for_pickup");
     exec("UPDATE circulation_transactions SET due_at = ? WHERE id = ?",
-         {collection::circulationNow(), first["id"].get<std::string>()});
+         {collection::circulationNow(store()), first["id"].get<std::string>()});
     (void)blocker;
 
     const Json summary = circulation().getCirculationManagerSummary(kTenant, "");
@@ -133,7 +133,7 @@ TEST_F(CirculationDeskListsTest, TheSummaryCountsAndExpiresPassedPickups) {
               "ready_for_pickup");
     EXPECT_EQ(summary["activeLoans"], 2);
     EXPECT_EQ(summary["issuedToday"], 3);
-    EXPECT_EQ(summary["returnedToday"], 2);
+    EXPECT_EQ(summary["returnedToday"], 1) << "an expired pickup is no return";
     EXPECT_EQ(summary["readyReservations"], 1);
     EXPECT_EQ(summary["finesCollectedToday"], 0);
     EXPECT_EQ(summary["totalMembers"], 4);
@@ -143,7 +143,7 @@ TEST_F(CirculationDeskListsTest, TheSummaryCountsAndExpiresPassedPickups) {
     const Json branch = circulation().getCirculationManagerSummary(kTenant, "L2");
     EXPECT_EQ(branch["activeLoans"], 1);
     EXPECT_EQ(branch["totalCollection"], 1);
-    EXPECT_EQ(branch["totalMembers"], 4) << "members stay organization-wide";
+    EXPECT_EQ(branch["totalMembers"], 2) << "the members of the branch";
     EXPECT_EQ(circulation().getCirculationManagerSummary(" ", "").size(), 5u);
 }
 

@@ -24,6 +24,9 @@ protected:
              "'opener', 'closer', '2025-12-31T00:00:00.000Z', '2026-01-20T00:00:00.000Z')",
              {id, copy, type, status, openedAt, closedAt, metadata});
     }
+    // Rows written by a version that kept no history: the back-fill, which runs once per database,
+    // has not run on them yet.
+    void forgetEventBackfill() { exec("DELETE FROM app_settings WHERE key = 'circulation_event_backfill_done'"); }
     std::vector<sqlite::Row> events(const std::string& transactionId) {
         return rows(
             "SELECT id, event_uuid, legacy_event_key, event_type, root_transaction_id, occurred_at, due_before, "
@@ -96,6 +99,7 @@ TEST_F(CirculationTablesTest, TransactionsWithoutEventsGetLegacyOpeningAndClosin
     transaction("tx-chain", "renewal", "renewed", nullptr, R"({"renewed_from_transaction_id":"tx-prev"})");
     transaction("tx-late", "issue", "issued", nullptr, nullptr, "cp-2", nullptr);
     exec("UPDATE circulation_transactions SET created_at = NULL WHERE id = 'tx-late'");
+    forgetEventBackfill();
     restart();
     ensure();
 
@@ -139,6 +143,7 @@ TEST_F(CirculationTablesTest, ClosingStatusesMapToTheirEventTypes) {
     for (const auto& [status, type] : cases) {
         transaction("tx-" + status, "reservation", status, "2026-01-10T00:00:00.000Z");
     }
+    forgetEventBackfill();
     restart();
     ensure();
     for (const auto& [status, type] : cases) {
@@ -160,6 +165,7 @@ TEST_F(CirculationTablesTest, ASecondRunAddsNoEventAndAnExistingEventPreventsThe
     transaction("tx-2", "issue", "returned", "2026-01-10T00:00:00.000Z");
     exec("INSERT INTO circulation_events (id, event_uuid, tenant_id, library_id, transaction_id, event_type, "
          "occurred_at) VALUES ('ev-own', 'ev-own', 't', 'l', 'tx-2', 'return', '2026-01-10T00:00:00.000Z')");
+    forgetEventBackfill();
     restart();
     ensure();
     EXPECT_EQ(count("circulation_events"), 4);

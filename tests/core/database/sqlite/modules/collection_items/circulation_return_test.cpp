@@ -153,7 +153,7 @@ TEST_F(CirculationReturnTest, TheEffectiveFineIsTheLargerOfRecordedAndSnapshotte
     store().withConnection([&](sqlite::Connection& db) {
         for (const auto& c : cases) {
             const Json row{{"due_at", c.due}, {"metadata_json", c.metadata.dump()}};
-            EXPECT_EQ(collection::effectiveReturnFineMinor(db, row, c.recorded), c.expected) << c.metadata.dump();
+            EXPECT_EQ(collection::effectiveReturnFineMinor(db, store().clock(), row, c.recorded), c.expected) << c.metadata.dump();
         }
     });
 }

@@ -40,7 +40,9 @@ protected:
     static constexpr const char* kTenant = "org-1";
     static constexpr const char* kLibrary = "L1";
 
-    CirculationStoreTest() {
+    CirculationStoreTest() : CirculationStoreTest(nullptr) {}
+    // A store whose modules read the time from the given clock (the system clock when none).
+    explicit CirculationStoreTest(std::shared_ptr<const Clock> clock) : CollectionStoreTest(std::move(clock)) {
         exec("INSERT INTO organization_calendar_settings (tenant_id, weekly_holidays_json, extend_due_date, "
              "created_at, updated_at) VALUES (?, '[]', 1, 'x', 'x')",
              {kTenant});

@@ -14,7 +14,9 @@ namespace shelvora::testing {
 // catalogue rows directly.
 class CollectionStoreTest : public StaffStoreTest {
 protected:
-    CollectionStoreTest() {
+    CollectionStoreTest() : CollectionStoreTest(nullptr) {}
+    // A store whose modules read the time from the given clock (the system clock when none).
+    explicit CollectionStoreTest(std::shared_ptr<const Clock> clock) : StaffStoreTest(std::move(clock)) {
         // Writes check the signed-in actor; most tests act as an administrator.
         store().setCurrentActorContext(true, {}, std::string("local-admin"));
         store().withConnection([&](sqlite::Connection& db) { collectionItems().schema().ensureTables(db); });

@@ -77,11 +77,11 @@ TEST_F(ReturnResolutionTest, AnOkReturnFreesTheCopyForTheNextReservation) {
     EXPECT_TRUE(answer["account"].is_null());
     EXPECT_TRUE(answer["replacementCopy"].is_null());
     EXPECT_EQ(answer["securityDepositBalance"], 0);
-    EXPECT_EQ(answer["historyEvent"]["eventType"], "return_ok_return");
+    EXPECT_EQ(answer["historyEvent"]["eventType"], "return");
     EXPECT_EQ(answer["resolution"], (Json{{"condition", "ok"}, {"action", "return"}, {"amount", nullptr}, {"damageOutcome", nullptr}}));
     EXPECT_EQ(copyStatus("c-1"), "available");
     EXPECT_EQ(transactionStatus(held), "ready_for_pickup");
-    EXPECT_EQ(eventTypes(loan["id"]), (std::vector<std::string>{"issue", "return_ok_return"}));
+    EXPECT_EQ(eventTypes(loan["id"]), (std::vector<std::string>{"issue", "return"}));
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_events WHERE id = ?", {answer["historyEvent"]["id"].get<std::string>()}), 1);
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copy_events WHERE copy_id = 'c-1' AND event_type = 'return_ok'"), 1);
     EXPECT_EQ(count("account_transactions"), 0);

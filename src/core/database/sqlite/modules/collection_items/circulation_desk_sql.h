@@ -1,0 +1,16 @@
+#pragma once
+
+// The conditions the desk's counts use, written once: a partial index serves a query only when the
+// query repeats its condition word for word.
+namespace shelvora::collection {
+
+inline constexpr const char* kIndexedOpenLoan = "closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal')";
+inline constexpr const char* kIndexedReferenceLoan = "instr(metadata_json, '\"reading_room_only\":true') > 0";
+inline constexpr const char* kIndexedOpenReservation = "closed_at IS NULL AND lower(transaction_type) = 'reservation'";
+inline constexpr const char* kIndexedReadyPickup =
+    "closed_at IS NULL AND lower(transaction_type) = 'reservation' AND lower(status) = 'ready_for_pickup'";
+inline constexpr const char* kIndexedActivityTime = "COALESCE(closed_at, opened_at, created_at)";
+inline constexpr const char* kIndexedLostCopy = "lower(IFNULL(status, '')) IN ('lost', 'missing')";
+inline constexpr const char* kIndexedDamagedCopy = "lower(IFNULL(status, '')) IN ('damaged', 'repair', 'under_repair')";
+
+}  // namespace shelvora::collection
