@@ -2,6 +2,8 @@
 
 #include "core/database/sqlite/modules/accounts/ledger_rows.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
 
 namespace shelvora::collection {
