@@ -404,6 +404,11 @@ FakeHttpResponse FakeCloudDrive::uploadChunk(const FakeHttpRequest& request, con
         _switches.chunkDrops.pop_front();
         return answer.stallingAfter(0).delayed(std::chrono::milliseconds(stall));
     }
+    if (!_switches.chunkDelays.empty()) {
+        const int delay = _switches.chunkDelays.front();
+        _switches.chunkDelays.pop_front();
+        return answer.delayed(std::chrono::milliseconds(delay));
+    }
     if (!_switches.reportedOffsets.empty() && session.receivedSize() < session.size) {
         const std::int64_t offset = _switches.reportedOffsets.front();
         _switches.reportedOffsets.pop_front();

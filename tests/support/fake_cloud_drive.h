@@ -68,6 +68,7 @@ public:
         std::string accountEmail = "ada@example.test";
         std::deque<int> chunkStatuses;               // answers to the next chunk PUTs instead of storing
         std::deque<int> chunkDrops;                  // PUTs dropped after storing: stall for this long (ms)
+        std::deque<int> chunkDelays;                 // PUTs answered this long (ms) after storing
         std::deque<std::int64_t> reportedOffsets;    // offsets reported after PUTs instead of the truth
         bool sessionsExpired = false;
         int downloadRedirects = 1;                   // hops before the bytes

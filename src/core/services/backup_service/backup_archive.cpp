@@ -167,7 +167,7 @@ std::vector<SourceFile> collectAssetFiles(const fs::path& localDataFolder, const
         const fs::path relative = it->path().lexically_relative(localDataFolder);
         const std::string key = toLowerAscii(relative.generic_string());
         if (key == databaseKey || archiveEndsWith(key, ".sqlite-wal") || archiveEndsWith(key, ".sqlite-shm") ||
-            key.starts_with(".backup-")) {
+            archiveEndsWith(key, ".sqlite-session") || key.starts_with(".backup-")) {
             continue;
         }
         const std::string relativePath = relative.generic_string();

@@ -37,7 +37,8 @@ struct SourceFile {
 };
 
 // Every regular file below the local data folder, links not followed, except the live database
-// (`databaseFileName` at the top), "-wal"/"-shm" companions and whatever assetPathKind does not
+// (`databaseFileName` at the top), its "-wal"/"-shm" companions and open-session marker
+// ("-session", which belongs to this machine's running program) and whatever assetPathKind does not
 // call Carried (this installation's state, names no restore would accept).
 std::vector<SourceFile> collectAssetFiles(const std::filesystem::path& localDataFolder,
                                           const std::string& databaseFileName);

@@ -344,7 +344,12 @@ TEST_P(CloudBackupServiceRulesTest, InterruptedUploadResumesWithTheSameContainer
     });
     connected();
     withKey();
-    // Stopped after the first chunk, as a cut connection or a killed process would stop it.
+    // Stopped after the first chunk, as a cut connection or a killed process would stop it. The
+    // first chunk is answered late so that its progress notice is not merged into the stage's.
+    {
+        std::lock_guard lock(drive.mutex());
+        drive.switches().chunkDelays = {300};
+    }
     const int id = service->addChangeListener([this] {
         const auto progress = service->progress();
         if (progress && progress->stage == "uploading" && progress->completed >= 5242880) service->cancel();
