@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 
+#include "core/utils/clock.h"
+
 #include <set>
 
 #include "core/errors/errors.h"
@@ -42,9 +44,8 @@ std::string jobRecordValueOr(const sqlite::Row& row, const char* column, const c
 
 }  // namespace
 
-std::string importJobTime(int secondsBack) {
-    // The catalogue store's times all come from the system clock (utcNow).
-    return formatUtcIsoTimeMillis(std::chrono::system_clock::now() - std::chrono::seconds(secondsBack));
+std::string importJobTime(const Clock& clock, int secondsBack) {
+    return formatUtcIsoTimeMillis(clock.now() - std::chrono::seconds(secondsBack));
 }
 
 sqlite::Row requireImportJob(sqlite::Connection& db, const std::string& tenantId, const std::string& jobId) {

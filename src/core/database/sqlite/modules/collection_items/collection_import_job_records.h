@@ -8,6 +8,10 @@
 // The shared steps of the import job store: the job lookup, the job record, summary and row views
 // the screens read, and the two ways the job's counts are written (a full recount, and the
 // increment after a processing chunk).
+namespace shelvora {
+class Clock;
+}
+
 namespace shelvora::collection {
 
 inline constexpr const char* kImportPermission = "collections.import";
@@ -24,7 +28,7 @@ inline constexpr const char* kImportResultStatuses[] = {"imported", "validated",
 
 // Now in the one stored form of import job and row times: UTC with exactly three fraction digits,
 // so that claim ages compare as text. secondsBack: that many seconds before now.
-std::string importJobTime(int secondsBack = 0);
+std::string importJobTime(const Clock& clock, int secondsBack = 0);
 
 // The job row of the organization (every column), or StateError "Collection import job was not
 // found.".

@@ -68,7 +68,7 @@ std::string CollectionImportJobs::prepare(const std::string& tenantId, bool forW
 }
 
 std::string CollectionImportJobs::now() const {
-    return importJobTime();
+    return importJobTime(_database.clock());
 }
 
 Json CollectionImportJobs::createCollectionImportJob(const std::string& tenantId, bool dryRun,

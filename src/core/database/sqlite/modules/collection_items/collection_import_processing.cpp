@@ -123,7 +123,7 @@ CollectionImportProcessing::CollectionImportProcessing(SqliteDatabase& database,
     : _database(database), _schema(schema), _creation(creation) {}
 
 std::string CollectionImportProcessing::now() const {
-    return importJobTime();
+    return importJobTime(_database.clock());
 }
 
 Json CollectionImportProcessing::processCollectionImportJob(const std::string& tenantId, const std::string& jobId,
@@ -167,7 +167,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
         db.execute("UPDATE collection_import_jobs SET status = 'processing', phase = 'processing', started_at = "
                    "COALESCE(NULLIF(started_at, ''), ?), updated_by = ?, updated_at = ? WHERE id = ?",
                    {at, chunk.actorId, at, id});
-        const std::string cutoff = importJobTime(kStaleClaimSeconds);
+        const std::string cutoff = importJobTime(_database.clock(), kStaleClaimSeconds);
         db.execute("UPDATE collection_import_job_items SET status = 'pending', processing_token = NULL, updated_at = ? "
                    "WHERE collection_import_job_id = ? AND status = 'processing' AND (updated_at IS NULL OR "
                    "updated_at < ?)",
