@@ -20,6 +20,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps xdotool imagemagick poppler-utils python3-aiosmtpd
   fonts-inter fonts-noto-core fonts-freefont-ttf iso-flags-png-320x240
+  # The MARC-8 code tables' source, read by scripts/generate_marc8_tables.pl when run by hand.
+  libmarc-charset-perl
 )
 # SQLCipher 4.6 (FTS5, JSON functions, VACUUM INTO) is only in bookworm-backports.
 BACKPORTS_PACKAGES=(libsqlcipher-dev sqlcipher)

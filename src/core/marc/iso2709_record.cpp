@@ -1,0 +1,256 @@
+#include "core/marc/iso2709_record.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/errors/errors.h"
+#include "core/marc/marc8_decoder.h"
+#include "core/marc/marc_text.h"
+
+namespace shelvora {
+namespace {
+
+constexpr char kFieldTerminator = 0x1E;
+constexpr char kRecordTerminator = 0x1D;
+constexpr char kSubfieldDelimiter = 0x1F;
+constexpr char kIsoEscape = 0x1B;
+constexpr std::size_t kLeaderLength = 24;
+constexpr std::size_t kDirectoryEntryLength = 12;
+
+[[noreturn]] void failIso(const char* code) { throw FormatError(code); }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isPrintableAscii(char c) { return c >= 0x20 && c <= 0x7E; }
+bool isSubfieldCode(char c) { return isDigit(c) || (c >= 'a' && c <= 'z'); }
+
+bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
+
+std::size_t digitsValue(std::string_view digits) {
+    std::size_t value = 0;
+    for (char c : digits) {
+        value = value * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return value;
+}
+
+struct DirectoryEntry {
+    std::string_view tag;
+    std::size_t start = 0;
+    std::size_t length = 0;
+    std::string_view data;  // without its field terminator
+};
+
+std::vector<DirectoryEntry> readDirectory(std::string_view bytes, std::size_t baseAddress) {
+    std::vector<DirectoryEntry> entries;
+    const std::size_t count = (baseAddress - 1 - kLeaderLength) / kDirectoryEntryLength;
+    entries.reserve(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::string_view raw = bytes.substr(kLeaderLength + n * kDirectoryEntryLength, kDirectoryEntryLength);
+        if (!allDigits(raw)) {
+            failIso("marc_invalid_directory");
+        }
+        DirectoryEntry entry;
+        entry.tag = raw.substr(0, 3);
+        entry.length = digitsValue(raw.substr(3, 4));
+        entry.start = digitsValue(raw.substr(7, 5));
+        const std::size_t end = baseAddress + entry.start + entry.length;
+        if (entry.length < 1 || end > bytes.size() - 1 || bytes[end - 1] != kFieldTerminator) {
+            failIso("marc_invalid_field_length");
+        }
+        entry.data = bytes.substr(baseAddress + entry.start, entry.length - 1);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void checkFieldOffsets(const std::vector<DirectoryEntry>& entries, std::size_t baseAddress, std::size_t recordLength) {
+    std::vector<const DirectoryEntry*> byStart;
+    byStart.reserve(entries.size());
+    for (const auto& entry : entries) {
+        byStart.push_back(&entry);
+    }
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [](const DirectoryEntry* a, const DirectoryEntry* b) { return a->start < b->start; });
+    std::size_t end = 0;
+    for (const DirectoryEntry* entry : byStart) {
+        if (entry->start != end) {
+            failIso("marc_invalid_field_offsets");
+        }
+        end = entry->start + entry->length;
+    }
+    if (baseAddress + end + 1 != recordLength) {
+        failIso("marc_invalid_field_offsets");
+    }
+}
+
+// The subfield delimiter of a data field: 0x1F, or "$" when the field is written with "$" and a
+// code after its indicators. Nothing when the field has no subfields (only its indicators).
+char subfieldDelimiter(std::string_view data) {
+    if (data.size() <= 2) {
+        return kSubfieldDelimiter;
+    }
+    if (data[2] == kSubfieldDelimiter) {
+        return kSubfieldDelimiter;
+    }
+    if (data[2] == '$' && data.size() > 3 && isSubfieldCode(data[3])) {
+        return '$';
+    }
+    failIso("marc_invalid_subfield");
+}
+
+// Calls visit(code, value bytes) for each subfield after the indicators.
+template <typename Visit>
+void forEachSubfield(std::string_view data, char delimiter, Visit&& visit) {
+    std::size_t at = 2;
+    while (at < data.size()) {
+        const std::size_t next = data.find(delimiter, at + 1);
+        const std::string_view subfield =
+            data.substr(at + 1, (next == std::string_view::npos ? data.size() : next) - at - 1);
+        visit(subfield);
+        at = next == std::string_view::npos ? data.size() : next;
+    }
+}
+
+class RecordValueDecoder {
+public:
+    explicit RecordValueDecoder(bool marc8) : _marc8(marc8) {}
+
+    Marc8Decoder& marc8() { return _decoder; }
+
+    std::string decode(std::string_view bytes) {
+        for (char c : bytes) {
+            if (static_cast<unsigned char>(c) < 0x20 && c != kIsoEscape) {
+                failIso("marc_invalid_field_content");
+            }
+        }
+        if (_marc8) {
+            return _decoder.decode(bytes);
+        }
+        if (bytes.find(kIsoEscape) != std::string_view::npos) {
+            failIso("marc_invalid_utf8_escape");
+        }
+        if (!isStrictUtf8(bytes)) {
+            failIso("marc_invalid_utf8");
+        }
+        return std::string(bytes);
+    }
+
+private:
+    bool _marc8;
+    Marc8Decoder _decoder;
+};
+
+void applyCharacterSets(const std::vector<DirectoryEntry>& entries, bool marc8, Marc8Decoder& decoder) {
+    for (const auto& entry : entries) {
+        if (entry.tag != "066") {
+            continue;
+        }
+        if (!marc8) {
+            failIso("marc_invalid_utf8_character_set");
+        }
+        if (entry.data.size() < 2) {
+            failIso("marc_invalid_indicators");
+        }
+        forEachSubfield(entry.data, subfieldDelimiter(entry.data), [&](std::string_view subfield) {
+            if (subfield.empty() || (subfield[0] != 'a' && subfield[0] != 'b')) {
+                return;
+            }
+            decoder.setDefault(latin1ToUtf8(subfield.substr(1)), subfield[0] == 'b');
+        });
+    }
+}
+
+nlohmann::ordered_json dataField(const DirectoryEntry& entry, RecordValueDecoder& values) {
+    const std::string_view data = entry.data;
+    if (data.size() < 2 || !isPrintableAscii(data[0]) || !isPrintableAscii(data[1])) {
+        failIso("marc_invalid_indicators");
+    }
+    const char delimiter = subfieldDelimiter(data);
+    const bool characterSets = entry.tag == "066";
+    auto subfields = nlohmann::ordered_json::array();
+    forEachSubfield(data, delimiter, [&](std::string_view subfield) {
+        if (subfield.empty() || !isSubfieldCode(subfield[0])) {
+            failIso("marc_invalid_subfield");
+        }
+        const std::string_view bytes = subfield.substr(1);
+        std::string value;
+        if (characterSets) {
+            if (!std::all_of(bytes.begin(), bytes.end(), isPrintableAscii)) {
+                failIso("marc8_invalid_character_set");
+            }
+            value = std::string(bytes);
+        } else {
+            value = values.decode(bytes);
+        }
+        nlohmann::ordered_json item;
+        item["code"] = std::string(1, subfield[0]);
+        item["value"] = std::move(value);
+        subfields.push_back(std::move(item));
+    });
+    nlohmann::ordered_json field;
+    field["tag"] = entry.tag;
+    field["ind1"] = std::string(1, data[0]);
+    field["ind2"] = std::string(1, data[1]);
+    field["subfields"] = std::move(subfields);
+    return field;
+}
+
+}  // namespace
+
+nlohmann::ordered_json isoRecord(std::string_view bytes) {
+    if (bytes.size() < kLeaderLength) {
+        failIso("marc_invalid_record_length");
+    }
+    const std::string_view leader = bytes.substr(0, kLeaderLength);
+    if (!std::all_of(leader.begin(), leader.end(), isPrintableAscii)) {
+        failIso("marc_invalid_leader");
+    }
+    if (!allDigits(leader.substr(0, 5)) || digitsValue(leader.substr(0, 5)) != bytes.size()) {
+        failIso("marc_invalid_record_length");
+    }
+    if (bytes.back() != kRecordTerminator) {
+        failIso("marc_missing_record_terminator");
+    }
+    if (!allDigits(leader.substr(12, 5))) {
+        failIso("marc_invalid_base_address");
+    }
+    const std::size_t baseAddress = digitsValue(leader.substr(12, 5));
+    if (baseAddress < kLeaderLength + 1 || baseAddress >= bytes.size() ||
+        (baseAddress - kLeaderLength - 1) % kDirectoryEntryLength != 0 || bytes[baseAddress - 1] != kFieldTerminator) {
+        failIso("marc_invalid_directory");
+    }
+    if (leader.substr(10, 2) != "22" || leader.substr(20, 4) != "4500") {
+        failIso("marc_unsupported_entry_map");
+    }
+    if (leader[9] != ' ' && leader[9] != 'a') {
+        failIso("marc_unsupported_encoding");
+    }
+    const bool marc8 = leader[9] == ' ';
+    const std::vector<DirectoryEntry> entries = readDirectory(bytes, baseAddress);
+    checkFieldOffsets(entries, baseAddress, bytes.size());
+
+    RecordValueDecoder values(marc8);
+    applyCharacterSets(entries, marc8, values.marc8());
+
+    auto fields = nlohmann::ordered_json::array();
+    for (const auto& entry : entries) {
+        if (entry.tag == "000") {
+            failIso("marc_invalid_field_tag");
+        }
+        if (entry.tag < std::string_view("010")) {
+            nlohmann::ordered_json field;
+            field["tag"] = entry.tag;
+            field["value"] = values.decode(entry.data);
+            fields.push_back(std::move(field));
+        } else {
+            fields.push_back(dataField(entry, values));
+        }
+    }
+    nlohmann::ordered_json record;
+    record["leader"] = std::string(leader);
+    record["fields"] = std::move(fields);
+    return record;
+}
+
+}  // namespace shelvora

@@ -1,0 +1,296 @@
+#include "core/marc/marcxml_record.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+
+#include <pugixml.hpp>
+
+#include "core/errors/errors.h"
+#include "core/utils/xml_nodes.h"
+
+namespace shelvora {
+namespace {
+
+[[noreturn]] void failXmlRecord(const char* code) { throw FormatError(code); }
+
+// The namespace a prefix (empty: the default namespace) stands for at `element`, from the
+// declarations on it and its ancestors.
+std::optional<std::string> namespaceOfPrefix(pugi::xml_node element, std::string_view prefix) {
+    if (prefix == "xml") {
+        return std::string("http://www.w3.org/XML/1998/namespace");
+    }
+    const std::string declaration = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (pugi::xml_node node = element; node && node.type() == pugi::node_element; node = node.parent()) {
+        if (const pugi::xml_attribute attribute = node.attribute(declaration.c_str())) {
+            return std::string(attribute.value());
+        }
+    }
+    return std::nullopt;
+}
+
+bool inSlimNamespace(pugi::xml_node element) {
+    const auto ns = namespaceOfPrefix(element, marcXmlPrefix(element.name()));
+    return ns && *ns == kMarcSlimNamespace;
+}
+
+bool isNamespaceDeclaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+
+bool isSchemaLocation(pugi::xml_node element, pugi::xml_attribute attribute) {
+    const std::string_view name = attribute.name();
+    const std::string_view prefix = marcXmlPrefix(name);
+    if (prefix.empty() || isNamespaceDeclaration(name) || marcXmlLocalName(name) != "schemaLocation") {
+        return false;
+    }
+    const auto ns = namespaceOfPrefix(element, prefix);
+    return ns && *ns == kXmlSchemaInstanceNamespace;
+}
+
+// Namespace declarations, xsi:schemaLocation, "id" and the element's own names pass; anything
+// else is refused.
+void checkAttributes(pugi::xml_node element, std::initializer_list<std::string_view> allowed) {
+    for (const pugi::xml_attribute attribute : element.attributes()) {
+        const std::string_view name = attribute.name();
+        if (isNamespaceDeclaration(name) || isSchemaLocation(element, attribute)) {
+            continue;
+        }
+        const bool known = marcXmlPrefix(name).empty() &&
+                           (name == "id" || std::find(allowed.begin(), allowed.end(), name) != allowed.end());
+        if (!known) {
+            failXmlRecord("marc_xml_attribute_unsupported");
+        }
+    }
+}
+
+bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool hasElementChild(pugi::xml_node element) {
+    for (const pugi::xml_node child : element.children()) {
+        if (child.type() == pugi::node_element) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Text or CDATA directly inside the element that is not white space.
+bool hasStrayText(pugi::xml_node element) {
+    for (const pugi::xml_node child : element.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            const std::string_view text = child.value();
+            if (!std::all_of(text.begin(), text.end(), isXmlWhiteSpace)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string unprefixedAttribute(pugi::xml_node element, const char* name) {
+    return element.attribute(name).value();
+}
+
+bool isOneIndicator(const pugi::xml_attribute& attribute) {
+    const std::string_view value = attribute.value();
+    return value.size() == 1 && value[0] >= 0x20 && value[0] <= 0x7E;
+}
+
+bool isSubfieldCodeText(std::string_view code) {
+    return code.size() == 1 && ((code[0] >= '0' && code[0] <= '9') || (code[0] >= 'a' && code[0] <= 'z'));
+}
+
+bool isFieldTagText(std::string_view tag) {
+    return tag.size() == 3 && std::all_of(tag.begin(), tag.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           tag != "000";
+}
+
+nlohmann::ordered_json dataFieldOf(pugi::xml_node element, const std::string& tag) {
+    checkAttributes(element, {"tag", "ind1", "ind2"});
+    if (!isOneIndicator(element.attribute("ind1")) || !isOneIndicator(element.attribute("ind2"))) {
+        failXmlRecord("marc_invalid_indicators");
+    }
+    if (hasStrayText(element)) {
+        failXmlRecord("marc_invalid_xml_structure");
+    }
+    auto subfields = nlohmann::ordered_json::array();
+    for (const pugi::xml_node child : element.children()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        checkAttributes(child, {"code"});
+        const std::string code = unprefixedAttribute(child, "code");
+        if (marcXmlLocalName(child.name()) != "subfield" || !inSlimNamespace(child) || !isSubfieldCodeText(code)) {
+            failXmlRecord("marc_invalid_subfield");
+        }
+        if (hasElementChild(child)) {
+            failXmlRecord("marc_invalid_xml_structure");
+        }
+        nlohmann::ordered_json subfield;
+        subfield["code"] = code;
+        subfield["value"] = xml_nodes::innerText(child);
+        subfields.push_back(std::move(subfield));
+    }
+    nlohmann::ordered_json field;
+    field["tag"] = tag;
+    field["ind1"] = element.attribute("ind1").value();
+    field["ind2"] = element.attribute("ind2").value();
+    field["subfields"] = std::move(subfields);
+    return field;
+}
+
+nlohmann::ordered_json recordOf(pugi::xml_node record) {
+    checkAttributes(record, {"type", "id"});
+    if (marcXmlLocalName(record.name()) != "record" || !inSlimNamespace(record)) {
+        failXmlRecord("marc_invalid_xml_namespace");
+    }
+    if (hasStrayText(record)) {
+        failXmlRecord("marc_invalid_xml_structure");
+    }
+    std::optional<std::string> leader;
+    auto fields = nlohmann::ordered_json::array();
+    int position = 0;
+    for (const pugi::xml_node child : record.children()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        const int index = position++;
+        if (!inSlimNamespace(child)) {
+            failXmlRecord("marc_invalid_xml_namespace");
+        }
+        const std::string_view name = marcXmlLocalName(child.name());
+        if (name == "leader") {
+            checkAttributes(child, {});
+            if (index != 0 || hasElementChild(child)) {
+                failXmlRecord("marc_invalid_xml_structure");
+            }
+            leader = xml_nodes::innerText(child);
+            continue;
+        }
+        const std::string tag = unprefixedAttribute(child, "tag");
+        if (!leader || !isFieldTagText(tag)) {
+            failXmlRecord("marc_invalid_field_tag");
+        }
+        const bool controlTag = tag < "010";
+        if (name == "controlfield" && controlTag) {
+            checkAttributes(child, {"tag"});
+            if (hasElementChild(child)) {
+                failXmlRecord("marc_invalid_xml_structure");
+            }
+            nlohmann::ordered_json field;
+            field["tag"] = tag;
+            field["value"] = xml_nodes::innerText(child);
+            fields.push_back(std::move(field));
+        } else if (name == "datafield" && !controlTag) {
+            fields.push_back(dataFieldOf(child, tag));
+        } else {
+            failXmlRecord("marc_invalid_xml_structure");
+        }
+    }
+    if (!leader) {
+        failXmlRecord("marc_invalid_leader");
+    }
+    nlohmann::ordered_json parsed;
+    parsed["leader"] = *leader;
+    parsed["fields"] = std::move(fields);
+    return parsed;
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\r': out += "&#13;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\t': out += "&#9;"; break;
+        default: out.push_back(c);
+        }
+    }
+}
+
+void writeCanonical(std::string& out, pugi::xml_node element) {
+    const std::string_view name = marcXmlLocalName(element.name());
+    out += '<';
+    out += name;
+    if (name == "record") {
+        out += " xmlns=\"";
+        out += kMarcSlimNamespace;
+        out += '"';
+    }
+    for (const pugi::xml_attribute attribute : element.attributes()) {
+        if (isSchemaLocation(element, attribute)) {
+            out += " xmlns:xsi=\"";
+            out += kXmlSchemaInstanceNamespace;
+            out += "\" xsi:schemaLocation=\"";
+            appendEscaped(out, attribute.value());
+            out += '"';
+            break;
+        }
+    }
+    for (const char* attributeName : {"type", "tag", "ind1", "ind2", "code", "id"}) {
+        if (const pugi::xml_attribute attribute = element.attribute(attributeName)) {
+            out += ' ';
+            out += attributeName;
+            out += "=\"";
+            appendEscaped(out, attribute.value());
+            out += '"';
+        }
+    }
+    out += '>';
+    if (name == "leader" || name == "controlfield" || name == "subfield") {
+        appendEscaped(out, xml_nodes::innerText(element));
+    } else {
+        for (const pugi::xml_node child : element.children()) {
+            if (child.type() == pugi::node_element) {
+                writeCanonical(out, child);
+            }
+        }
+    }
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+}  // namespace
+
+std::string_view marcXmlLocalName(std::string_view qualifiedName) {
+    const auto colon = qualifiedName.find(':');
+    return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+
+std::string_view marcXmlPrefix(std::string_view qualifiedName) {
+    const auto colon = qualifiedName.find(':');
+    return colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
+}
+
+MarcXmlRecord readMarcXmlRecord(std::string_view documentText, bool inCollection) {
+    pugi::xml_document document;
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata;
+    if (!document.load_buffer(documentText.data(), documentText.size(), options, pugi::encoding_utf8)) {
+        failXmlRecord("marc_invalid_xml");
+    }
+    pugi::xml_node record = document.document_element();
+    if (inCollection) {
+        if (!inSlimNamespace(record)) {
+            failXmlRecord("marc_invalid_xml_namespace");
+        }
+        pugi::xml_node child = record.first_child();
+        while (child && child.type() != pugi::node_element) {
+            child = child.next_sibling();
+        }
+        record = child;
+    }
+    if (!record) {
+        failXmlRecord("marc_invalid_xml_structure");
+    }
+    MarcXmlRecord result;
+    result.record = recordOf(record);
+    writeCanonical(result.canonicalText, record);
+    const std::string_view type = record.attribute("type").value();
+    result.unsupportedType = !type.empty() && type != "Bibliographic";
+    return result;
+}
+
+}  // namespace shelvora
