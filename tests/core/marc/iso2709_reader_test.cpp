@@ -110,12 +110,12 @@ TEST(MarcReaderIso, ParsesRecordsIntoEntriesInFileOrder) {
 
 TEST(MarcReaderIso, GivesTheSameEntriesWhateverThePieceSize) {
     std::string file;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 160; ++i) {
         file += marcBookRecord("n" + std::to_string(i), "Title number " + std::to_string(i) + std::string(60, 'x'));
     }
     ASSERT_GT(file.size(), 2 * MarcReader::kChunkSize);
     const auto whole = readMarcEntries(file);
-    ASSERT_EQ(whole.size(), 120u);
+    ASSERT_EQ(whole.size(), 160u);
     for (std::size_t piece : {1u, 7u, 100u}) {
         EXPECT_EQ(readMarcEntries(file, piece), whole) << piece;
     }
@@ -175,7 +175,7 @@ TEST(MarcReaderIso, ReportsTheBytesLeftWhenTheLastRecordIsCutShort) {
 
 TEST(MarcReaderIso, LineBreaksBlanksAndCtrlZAfterTheLastRecordEndTheFile) {
     const std::string records = marcBookRecord("1", "One") + marcBookRecord("2", "Two");
-    for (const std::string tail : {"\n", "\r\n", "   ", "\x1A", "\r\n\x1A", std::string(5000, ' ') + "\n"}) {
+    for (const std::string& tail : std::vector<std::string>{"\n", "\r\n", "   ", "\x1A", "\r\n\x1A", std::string(5000, ' ') + "\n"}) {
         const auto entries = readMarcEntries(records + tail, 1000);
         ASSERT_EQ(entries.size(), 2u) << tail.size();
         EXPECT_EQ(marcEntryErrors(entries[1]), Errors{});

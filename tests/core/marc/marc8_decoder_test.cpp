@@ -52,7 +52,7 @@ TEST(Marc8Decoder, DecodesEachCaseWithFreshDefaults) {
         {"ESC s returns to Basic Latin", "\x1B" "b2\x1Bs2", "\xE2\x82\x82" "2"},
         {"ANSEL designated with !E into G1", "\x1B)!E\xA5", "\xC3\x86"},
         {"zero width joiner between letters", "a\x8D" "b", "a\xE2\x80\x8D" "b"},
-        {"control byte keeps a held mark for the next letter", "\xE2\x8Da", "\xE2\x80\x8D" "a\xCC\x81"},
+        {"control byte keeps a held mark for the next letter", "\xE2\x8D" "a", "\xE2\x80\x8D" "a\xCC\x81"},
         {"DEL is unmapped", "\x7F", "marc8_unmapped_character"},
         {"0xA0 is unmapped", "\xA0", "marc8_unmapped_character"},
         {"0xFF is unmapped", "\xFF", "marc8_unmapped_character"},

@@ -72,8 +72,7 @@ TEST(MarcReaderXml, ReadsACollectionAndFailsOnlyItsBadRecord) {
 
 TEST(MarcReaderXml, TheSameRecordInAnyLayoutHasOneCanonicalTextAndHash) {
     const std::string prettyInCollection =
-        "\xEF\xBB\xBF  <?xml version=\"1.0\"?>\n"  // byte order mark and blanks still mean XML
-        "<!-- export -->\n"
+        "\xEF\xBB\xBF  \n<!-- export -->\n"  // byte order mark and blanks still mean XML
         "<m:collection xmlns:m=\"" + kSlim + "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
         "  <m:record type=\"Bibliographic\" xsi:schemaLocation=\"a b\">\n"
         "    <m:leader>00000nam a2200000 a 4500</m:leader>\n"
@@ -86,7 +85,7 @@ TEST(MarcReaderXml, TheSameRecordInAnyLayoutHasOneCanonicalTextAndHash) {
         "  </m:record>\n"
         "</m:collection>\n";
     const std::string compactAlone =
-        "<record xmlns=\"" + kSlim + "\" xmlns:s=\"http://www.w3.org/2001/XMLSchema-instance\" s:schemaLocation='a b' "
+        "<?xml version=\"1.0\"?><record xmlns=\"" + kSlim + "\" xmlns:s=\"http://www.w3.org/2001/XMLSchema-instance\" s:schemaLocation='a b' "
         "type='Bibliographic'><leader>00000nam a2200000 a 4500</leader><controlfield tag='001'>x1</controlfield>"
         "<datafield tag='245' ind1='1' ind2='0'><subfield code='a'>Fish &#38; chips</subfield></datafield></record>";
     const auto first = readMarcEntries(prettyInCollection);
@@ -217,14 +216,15 @@ TEST(MarcReaderXml, HoldsOneRecordOrOneUnfinishedTagToAMebicharacter) {
 
 TEST(MarcReaderXml, GivesTheSameEntriesWhateverThePieceSize) {
     std::string records;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 100; ++i) {
         records += titleRecord("Title \xE2\x80\x94 " + std::to_string(i) + " &lt;" + std::string(100, 'y') + "&gt;");
-        records += i == 20 ? slimRecord("") : "";
+        records += i == 50 ? slimRecord("") + "<record/>" : "";
     }
     const std::string document = collectionOf(records);
     ASSERT_GT(document.size(), 2 * MarcReader::kChunkSize);
     const auto whole = readMarcEntries(document);
-    ASSERT_EQ(whole.size(), 41u);
+    ASSERT_EQ(whole.size(), 102u);
+    EXPECT_EQ(marcEntryRaw(whole[52]), "<collection xmlns=\"" + kSlim + "\"><record/></collection>");
     for (std::size_t piece : {1u, 5u, 333u}) {
         EXPECT_EQ(readMarcEntries(document, piece), whole) << piece;
     }
