@@ -4,6 +4,7 @@
 
 #include "core/errors/errors.h"
 #include "core/marc/iso2709_record.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -13,10 +14,6 @@ constexpr std::size_t kMinimumRecordLength = 26;
 
 // What exporters and text tools leave after the last record: line breaks, blanks, Ctrl-Z.
 bool isTrailingFiller(char c) { return c == 0x0A || c == 0x0D || c == 0x20 || c == 0x1A; }
-
-bool startsWithLengthDigits(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.begin() + 5, [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::string_view encodingOfBytes(std::string_view bytes) {
     return bytes.size() >= 10 && bytes[9] == ' ' ? kMarcEncodingMarc8 : kMarcEncodingUtf8;
@@ -64,7 +61,7 @@ std::optional<MarcRecordEntry> Iso2709EntryCutter::take() {
         }
         return finalEntry(pending, "marc_invalid_leader", encodingOfBytes(pending));
     }
-    if (!startsWithLengthDigits(pending)) {
+    if (!text_shape::isDigits(pending.substr(0, 5))) {
         return finalEntry(pending.substr(0, kIsoLeaderLength), "marc_invalid_leader", kMarcEncodingUtf8);
     }
     const std::size_t length = static_cast<std::size_t>(std::stoul(std::string(pending.substr(0, 5))));

@@ -7,26 +7,24 @@
 #include "core/errors/errors.h"
 #include "core/marc/marc8_decoder.h"
 #include "core/marc/marc_text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
 
-constexpr char kFieldTerminator = 0x1E;
-constexpr char kRecordTerminator = 0x1D;
-constexpr char kSubfieldDelimiter = 0x1F;
+constexpr char kIsoFieldTerminator = 0x1E;
+constexpr char kIsoRecordTerminator = 0x1D;
+constexpr char kIsoSubfieldDelimiter = 0x1F;
 constexpr char kIsoEscape = 0x1B;
-constexpr std::size_t kLeaderLength = 24;
-constexpr std::size_t kDirectoryEntryLength = 12;
+constexpr std::size_t kIsoRecordLeaderLength = 24;
+constexpr std::size_t kIsoDirectoryEntryLength = 12;
 
 [[noreturn]] void failIso(const char* code) { throw FormatError(code); }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isPrintableAscii(char c) { return c >= 0x20 && c <= 0x7E; }
-bool isSubfieldCode(char c) { return isDigit(c) || (c >= 'a' && c <= 'z'); }
+bool isMarcPrintable(char c) { return c >= 0x20 && c <= 0x7E; }
+bool isMarcSubfieldCode(char c) { return text_shape::isAsciiDigit(c) || (c >= 'a' && c <= 'z'); }
 
-bool allDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), isDigit); }
-
-std::size_t digitsValue(std::string_view digits) {
+std::size_t isoDigitsValue(std::string_view digits) {
     std::size_t value = 0;
     for (char c : digits) {
         value = value * 10 + static_cast<std::size_t>(c - '0');
@@ -34,28 +32,28 @@ std::size_t digitsValue(std::string_view digits) {
     return value;
 }
 
-struct DirectoryEntry {
+struct IsoDirectoryEntry {
     std::string_view tag;
     std::size_t start = 0;
     std::size_t length = 0;
     std::string_view data;  // without its field terminator
 };
 
-std::vector<DirectoryEntry> readDirectory(std::string_view bytes, std::size_t baseAddress) {
-    std::vector<DirectoryEntry> entries;
-    const std::size_t count = (baseAddress - 1 - kLeaderLength) / kDirectoryEntryLength;
+std::vector<IsoDirectoryEntry> readIsoDirectory(std::string_view bytes, std::size_t baseAddress) {
+    std::vector<IsoDirectoryEntry> entries;
+    const std::size_t count = (baseAddress - 1 - kIsoRecordLeaderLength) / kIsoDirectoryEntryLength;
     entries.reserve(count);
     for (std::size_t n = 0; n < count; ++n) {
-        const std::string_view raw = bytes.substr(kLeaderLength + n * kDirectoryEntryLength, kDirectoryEntryLength);
-        if (!allDigits(raw)) {
+        const std::string_view raw = bytes.substr(kIsoRecordLeaderLength + n * kIsoDirectoryEntryLength, kIsoDirectoryEntryLength);
+        if (!text_shape::isDigits(raw)) {
             failIso("marc_invalid_directory");
         }
-        DirectoryEntry entry;
+        IsoDirectoryEntry entry;
         entry.tag = raw.substr(0, 3);
-        entry.length = digitsValue(raw.substr(3, 4));
-        entry.start = digitsValue(raw.substr(7, 5));
+        entry.length = isoDigitsValue(raw.substr(3, 4));
+        entry.start = isoDigitsValue(raw.substr(7, 5));
         const std::size_t end = baseAddress + entry.start + entry.length;
-        if (entry.length < 1 || end > bytes.size() - 1 || bytes[end - 1] != kFieldTerminator) {
+        if (entry.length < 1 || end > bytes.size() - 1 || bytes[end - 1] != kIsoFieldTerminator) {
             failIso("marc_invalid_field_length");
         }
         entry.data = bytes.substr(baseAddress + entry.start, entry.length - 1);
@@ -64,16 +62,16 @@ std::vector<DirectoryEntry> readDirectory(std::string_view bytes, std::size_t ba
     return entries;
 }
 
-void checkFieldOffsets(const std::vector<DirectoryEntry>& entries, std::size_t baseAddress, std::size_t recordLength) {
-    std::vector<const DirectoryEntry*> byStart;
+void checkIsoFieldOffsets(const std::vector<IsoDirectoryEntry>& entries, std::size_t baseAddress, std::size_t recordLength) {
+    std::vector<const IsoDirectoryEntry*> byStart;
     byStart.reserve(entries.size());
     for (const auto& entry : entries) {
         byStart.push_back(&entry);
     }
     std::stable_sort(byStart.begin(), byStart.end(),
-                     [](const DirectoryEntry* a, const DirectoryEntry* b) { return a->start < b->start; });
+                     [](const IsoDirectoryEntry* a, const IsoDirectoryEntry* b) { return a->start < b->start; });
     std::size_t end = 0;
-    for (const DirectoryEntry* entry : byStart) {
+    for (const IsoDirectoryEntry* entry : byStart) {
         if (entry->start != end) {
             failIso("marc_invalid_field_offsets");
         }
@@ -86,14 +84,14 @@ void checkFieldOffsets(const std::vector<DirectoryEntry>& entries, std::size_t b
 
 // The subfield delimiter of a data field: 0x1F, or "$" when the field is written with "$" and a
 // code after its indicators. Nothing when the field has no subfields (only its indicators).
-char subfieldDelimiter(std::string_view data) {
+char isoSubfieldDelimiter(std::string_view data) {
     if (data.size() <= 2) {
-        return kSubfieldDelimiter;
+        return kIsoSubfieldDelimiter;
     }
-    if (data[2] == kSubfieldDelimiter) {
-        return kSubfieldDelimiter;
+    if (data[2] == kIsoSubfieldDelimiter) {
+        return kIsoSubfieldDelimiter;
     }
-    if (data[2] == '$' && data.size() > 3 && isSubfieldCode(data[3])) {
+    if (data[2] == '$' && data.size() > 3 && isMarcSubfieldCode(data[3])) {
         return '$';
     }
     failIso("marc_invalid_subfield");
@@ -101,7 +99,7 @@ char subfieldDelimiter(std::string_view data) {
 
 // Calls visit(code, value bytes) for each subfield after the indicators.
 template <typename Visit>
-void forEachSubfield(std::string_view data, char delimiter, Visit&& visit) {
+void forEachIsoSubfield(std::string_view data, char delimiter, Visit&& visit) {
     std::size_t at = 2;
     while (at < data.size()) {
         const std::size_t next = data.find(delimiter, at + 1);
@@ -112,9 +110,9 @@ void forEachSubfield(std::string_view data, char delimiter, Visit&& visit) {
     }
 }
 
-class RecordValueDecoder {
+class IsoValueDecoder {
 public:
-    explicit RecordValueDecoder(bool marc8) : _marc8(marc8) {}
+    explicit IsoValueDecoder(bool marc8) : _marc8(marc8) {}
 
     Marc8Decoder& marc8() { return _decoder; }
 
@@ -141,7 +139,7 @@ private:
     Marc8Decoder _decoder;
 };
 
-void applyCharacterSets(const std::vector<DirectoryEntry>& entries, bool marc8, Marc8Decoder& decoder) {
+void applyIsoCharacterSets(const std::vector<IsoDirectoryEntry>& entries, bool marc8, Marc8Decoder& decoder) {
     for (const auto& entry : entries) {
         if (entry.tag != "066") {
             continue;
@@ -152,7 +150,7 @@ void applyCharacterSets(const std::vector<DirectoryEntry>& entries, bool marc8, 
         if (entry.data.size() < 2) {
             failIso("marc_invalid_indicators");
         }
-        forEachSubfield(entry.data, subfieldDelimiter(entry.data), [&](std::string_view subfield) {
+        forEachIsoSubfield(entry.data, isoSubfieldDelimiter(entry.data), [&](std::string_view subfield) {
             if (subfield.empty() || (subfield[0] != 'a' && subfield[0] != 'b')) {
                 return;
             }
@@ -161,22 +159,22 @@ void applyCharacterSets(const std::vector<DirectoryEntry>& entries, bool marc8, 
     }
 }
 
-nlohmann::ordered_json dataField(const DirectoryEntry& entry, RecordValueDecoder& values) {
+nlohmann::ordered_json isoDataField(const IsoDirectoryEntry& entry, IsoValueDecoder& values) {
     const std::string_view data = entry.data;
-    if (data.size() < 2 || !isPrintableAscii(data[0]) || !isPrintableAscii(data[1])) {
+    if (data.size() < 2 || !isMarcPrintable(data[0]) || !isMarcPrintable(data[1])) {
         failIso("marc_invalid_indicators");
     }
-    const char delimiter = subfieldDelimiter(data);
+    const char delimiter = isoSubfieldDelimiter(data);
     const bool characterSets = entry.tag == "066";
     auto subfields = nlohmann::ordered_json::array();
-    forEachSubfield(data, delimiter, [&](std::string_view subfield) {
-        if (subfield.empty() || !isSubfieldCode(subfield[0])) {
+    forEachIsoSubfield(data, delimiter, [&](std::string_view subfield) {
+        if (subfield.empty() || !isMarcSubfieldCode(subfield[0])) {
             failIso("marc_invalid_subfield");
         }
         const std::string_view bytes = subfield.substr(1);
         std::string value;
         if (characterSets) {
-            if (!std::all_of(bytes.begin(), bytes.end(), isPrintableAscii)) {
+            if (!std::all_of(bytes.begin(), bytes.end(), isMarcPrintable)) {
                 failIso("marc8_invalid_character_set");
             }
             value = std::string(bytes);
@@ -199,25 +197,25 @@ nlohmann::ordered_json dataField(const DirectoryEntry& entry, RecordValueDecoder
 }  // namespace
 
 nlohmann::ordered_json isoRecord(std::string_view bytes) {
-    if (bytes.size() < kLeaderLength) {
+    if (bytes.size() < kIsoRecordLeaderLength) {
         failIso("marc_invalid_record_length");
     }
-    const std::string_view leader = bytes.substr(0, kLeaderLength);
-    if (!std::all_of(leader.begin(), leader.end(), isPrintableAscii)) {
+    const std::string_view leader = bytes.substr(0, kIsoRecordLeaderLength);
+    if (!std::all_of(leader.begin(), leader.end(), isMarcPrintable)) {
         failIso("marc_invalid_leader");
     }
-    if (!allDigits(leader.substr(0, 5)) || digitsValue(leader.substr(0, 5)) != bytes.size()) {
+    if (!text_shape::isDigits(leader.substr(0, 5)) || isoDigitsValue(leader.substr(0, 5)) != bytes.size()) {
         failIso("marc_invalid_record_length");
     }
-    if (bytes.back() != kRecordTerminator) {
+    if (bytes.back() != kIsoRecordTerminator) {
         failIso("marc_missing_record_terminator");
     }
-    if (!allDigits(leader.substr(12, 5))) {
+    if (!text_shape::isDigits(leader.substr(12, 5))) {
         failIso("marc_invalid_base_address");
     }
-    const std::size_t baseAddress = digitsValue(leader.substr(12, 5));
-    if (baseAddress < kLeaderLength + 1 || baseAddress >= bytes.size() ||
-        (baseAddress - kLeaderLength - 1) % kDirectoryEntryLength != 0 || bytes[baseAddress - 1] != kFieldTerminator) {
+    const std::size_t baseAddress = isoDigitsValue(leader.substr(12, 5));
+    if (baseAddress < kIsoRecordLeaderLength + 1 || baseAddress >= bytes.size() ||
+        (baseAddress - kIsoRecordLeaderLength - 1) % kIsoDirectoryEntryLength != 0 || bytes[baseAddress - 1] != kIsoFieldTerminator) {
         failIso("marc_invalid_directory");
     }
     if (leader.substr(10, 2) != "22" || leader.substr(20, 4) != "4500") {
@@ -227,11 +225,11 @@ nlohmann::ordered_json isoRecord(std::string_view bytes) {
         failIso("marc_unsupported_encoding");
     }
     const bool marc8 = leader[9] == ' ';
-    const std::vector<DirectoryEntry> entries = readDirectory(bytes, baseAddress);
-    checkFieldOffsets(entries, baseAddress, bytes.size());
+    const std::vector<IsoDirectoryEntry> entries = readIsoDirectory(bytes, baseAddress);
+    checkIsoFieldOffsets(entries, baseAddress, bytes.size());
 
-    RecordValueDecoder values(marc8);
-    applyCharacterSets(entries, marc8, values.marc8());
+    IsoValueDecoder values(marc8);
+    applyIsoCharacterSets(entries, marc8, values.marc8());
 
     auto fields = nlohmann::ordered_json::array();
     for (const auto& entry : entries) {
@@ -244,7 +242,7 @@ nlohmann::ordered_json isoRecord(std::string_view bytes) {
             field["value"] = values.decode(entry.data);
             fields.push_back(std::move(field));
         } else {
-            fields.push_back(dataField(entry, values));
+            fields.push_back(isoDataField(entry, values));
         }
     }
     nlohmann::ordered_json record;

@@ -10,17 +10,17 @@ namespace {
 
 constexpr std::string_view kBibliographicRecordTypes = "acdefgijkmoprt";
 
-bool isPrintableLeader(const std::string& leader) {
+bool isPrintableMarcLeader(const std::string& leader) {
     return leader.size() == 24 && std::all_of(leader.begin(), leader.end(), [](char c) {
                return c >= 0x20 && c <= 0x7E;
            });
 }
 
-void checkLeader(const nlohmann::ordered_json& record, std::vector<std::string>& errors) {
+void checkEntryLeader(const nlohmann::ordered_json& record, std::vector<std::string>& errors) {
     const auto leaderField = record.find("leader");
     const std::string leader =
         leaderField != record.end() && leaderField->is_string() ? leaderField->get<std::string>() : std::string();
-    if (!isPrintableLeader(leader)) {
+    if (!isPrintableMarcLeader(leader)) {
         errors.emplace_back("marc_invalid_leader");
         return;
     }
@@ -31,7 +31,7 @@ void checkLeader(const nlohmann::ordered_json& record, std::vector<std::string>&
     }
 }
 
-bool hasTitleField(const nlohmann::ordered_json& record) {
+bool hasMarcTitleField(const nlohmann::ordered_json& record) {
     const auto fields = record.find("fields");
     if (fields == record.end() || !fields->is_array()) {
         return false;
@@ -49,8 +49,8 @@ MarcRecordEntry buildMarcRecordEntry(int recordIndex, std::optional<nlohmann::or
                                      std::string_view encoding, std::vector<std::string> errors) {
     auto warnings = nlohmann::ordered_json::array();
     if (record) {
-        checkLeader(*record, errors);
-        if (!hasTitleField(*record)) {
+        checkEntryLeader(*record, errors);
+        if (!hasMarcTitleField(*record)) {
             warnings.push_back("marc_title_missing");
         }
     }

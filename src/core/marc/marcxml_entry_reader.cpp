@@ -21,11 +21,11 @@ long long utf8CharacterCount(std::string_view bytes) {
                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
-bool isAllXmlWhiteSpace(std::string_view text) {
+bool isAllMarcXmlWhiteSpace(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
-const char* attributeValue(const char** attributes, std::string_view name) {
+const char* expatAttributeValue(const char** attributes, std::string_view name) {
     for (const char** at = attributes; at && *at; at += 2) {
         if (name == at[0]) {
             return at[1];
@@ -43,7 +43,7 @@ bool collectionAttributesAllowed(const char** attributes) {
         }
         const std::string_view prefix = marcXmlPrefix(name);
         if (!prefix.empty() && marcXmlLocalName(name) == "schemaLocation" && prefix != "xml") {
-            const char* ns = attributeValue(attributes, "xmlns:" + std::string(prefix));
+            const char* ns = expatAttributeValue(attributes, "xmlns:" + std::string(prefix));
             if (ns && std::string_view(ns) == kXmlSchemaInstanceNamespace) {
                 continue;
             }
@@ -213,7 +213,7 @@ void MarcXmlEntryReader::startElement(const char* name, const char** attributes)
     const long long index = XML_GetCurrentByteIndex(_parser);
     if (_depth == 0) {
         const std::string_view prefix = marcXmlPrefix(qualifiedName);
-        const char* declared = attributeValue(attributes, prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix));
+        const char* declared = expatAttributeValue(attributes, prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix));
         if ((localName != "record" && localName != "collection") || !declared ||
             std::string_view(declared) != kMarcSlimNamespace) {
             failDocument("marc_invalid_xml_namespace");
@@ -263,7 +263,7 @@ void MarcXmlEntryReader::characters(std::string_view text) {
         return;
     }
     noteEvent();
-    if (!_recordOpen && !_inCdata && !isAllXmlWhiteSpace(text)) {
+    if (!_recordOpen && !_inCdata && !isAllMarcXmlWhiteSpace(text)) {
         failDocument("marc_invalid_xml_structure");
     }
 }

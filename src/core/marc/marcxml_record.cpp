@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "core/errors/errors.h"
+#include "core/utils/text_shape.h"
 #include "core/utils/xml_nodes.h"
 
 namespace shelvora {
@@ -16,7 +17,7 @@ namespace {
 
 // The namespace a prefix (empty: the default namespace) stands for at `element`, from the
 // declarations on it and its ancestors.
-std::optional<std::string> namespaceOfPrefix(pugi::xml_node element, std::string_view prefix) {
+std::optional<std::string> marcXmlNamespaceOfPrefix(pugi::xml_node element, std::string_view prefix) {
     if (prefix == "xml") {
         return std::string("http://www.w3.org/XML/1998/namespace");
     }
@@ -29,29 +30,29 @@ std::optional<std::string> namespaceOfPrefix(pugi::xml_node element, std::string
     return std::nullopt;
 }
 
-bool inSlimNamespace(pugi::xml_node element) {
-    const auto ns = namespaceOfPrefix(element, marcXmlPrefix(element.name()));
+bool inMarcSlimNamespace(pugi::xml_node element) {
+    const auto ns = marcXmlNamespaceOfPrefix(element, marcXmlPrefix(element.name()));
     return ns && *ns == kMarcSlimNamespace;
 }
 
-bool isNamespaceDeclaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+bool isMarcXmlNamespaceDeclaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
 
-bool isSchemaLocation(pugi::xml_node element, pugi::xml_attribute attribute) {
+bool isMarcXmlSchemaLocation(pugi::xml_node element, pugi::xml_attribute attribute) {
     const std::string_view name = attribute.name();
     const std::string_view prefix = marcXmlPrefix(name);
-    if (prefix.empty() || isNamespaceDeclaration(name) || marcXmlLocalName(name) != "schemaLocation") {
+    if (prefix.empty() || isMarcXmlNamespaceDeclaration(name) || marcXmlLocalName(name) != "schemaLocation") {
         return false;
     }
-    const auto ns = namespaceOfPrefix(element, prefix);
+    const auto ns = marcXmlNamespaceOfPrefix(element, prefix);
     return ns && *ns == kXmlSchemaInstanceNamespace;
 }
 
 // Namespace declarations, xsi:schemaLocation, "id" and the element's own names pass; anything
 // else is refused.
-void checkAttributes(pugi::xml_node element, std::initializer_list<std::string_view> allowed) {
+void checkMarcXmlAttributes(pugi::xml_node element, std::initializer_list<std::string_view> allowed) {
     for (const pugi::xml_attribute attribute : element.attributes()) {
         const std::string_view name = attribute.name();
-        if (isNamespaceDeclaration(name) || isSchemaLocation(element, attribute)) {
+        if (isMarcXmlNamespaceDeclaration(name) || isMarcXmlSchemaLocation(element, attribute)) {
             continue;
         }
         const bool known = marcXmlPrefix(name).empty() &&
@@ -62,9 +63,9 @@ void checkAttributes(pugi::xml_node element, std::initializer_list<std::string_v
     }
 }
 
-bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isMarcXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool hasElementChild(pugi::xml_node element) {
+bool hasMarcXmlElementChild(pugi::xml_node element) {
     for (const pugi::xml_node child : element.children()) {
         if (child.type() == pugi::node_element) {
             return true;
@@ -74,11 +75,11 @@ bool hasElementChild(pugi::xml_node element) {
 }
 
 // Text or CDATA directly inside the element that is not white space.
-bool hasStrayText(pugi::xml_node element) {
+bool hasMarcXmlStrayText(pugi::xml_node element) {
     for (const pugi::xml_node child : element.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             const std::string_view text = child.value();
-            if (!std::all_of(text.begin(), text.end(), isXmlWhiteSpace)) {
+            if (!std::all_of(text.begin(), text.end(), isMarcXmlWhiteSpace)) {
                 return true;
             }
         }
@@ -86,30 +87,29 @@ bool hasStrayText(pugi::xml_node element) {
     return false;
 }
 
-std::string unprefixedAttribute(pugi::xml_node element, const char* name) {
+std::string marcXmlAttributeText(pugi::xml_node element, const char* name) {
     return element.attribute(name).value();
 }
 
-bool isOneIndicator(const pugi::xml_attribute& attribute) {
+bool isMarcXmlIndicator(const pugi::xml_attribute& attribute) {
     const std::string_view value = attribute.value();
     return value.size() == 1 && value[0] >= 0x20 && value[0] <= 0x7E;
 }
 
-bool isSubfieldCodeText(std::string_view code) {
-    return code.size() == 1 && ((code[0] >= '0' && code[0] <= '9') || (code[0] >= 'a' && code[0] <= 'z'));
+bool isMarcXmlSubfieldCode(std::string_view code) {
+    return code.size() == 1 && (text_shape::isAsciiDigit(code[0]) || (code[0] >= 'a' && code[0] <= 'z'));
 }
 
-bool isFieldTagText(std::string_view tag) {
-    return tag.size() == 3 && std::all_of(tag.begin(), tag.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           tag != "000";
+bool isMarcXmlFieldTag(std::string_view tag) {
+    return text_shape::isDigits(tag, 3, 3) && tag != "000";
 }
 
-nlohmann::ordered_json dataFieldOf(pugi::xml_node element, const std::string& tag) {
-    checkAttributes(element, {"tag", "ind1", "ind2"});
-    if (!isOneIndicator(element.attribute("ind1")) || !isOneIndicator(element.attribute("ind2"))) {
+nlohmann::ordered_json marcXmlDataFieldOf(pugi::xml_node element, const std::string& tag) {
+    checkMarcXmlAttributes(element, {"tag", "ind1", "ind2"});
+    if (!isMarcXmlIndicator(element.attribute("ind1")) || !isMarcXmlIndicator(element.attribute("ind2"))) {
         failXmlRecord("marc_invalid_indicators");
     }
-    if (hasStrayText(element)) {
+    if (hasMarcXmlStrayText(element)) {
         failXmlRecord("marc_invalid_xml_structure");
     }
     auto subfields = nlohmann::ordered_json::array();
@@ -117,12 +117,12 @@ nlohmann::ordered_json dataFieldOf(pugi::xml_node element, const std::string& ta
         if (child.type() != pugi::node_element) {
             continue;
         }
-        checkAttributes(child, {"code"});
-        const std::string code = unprefixedAttribute(child, "code");
-        if (marcXmlLocalName(child.name()) != "subfield" || !inSlimNamespace(child) || !isSubfieldCodeText(code)) {
+        checkMarcXmlAttributes(child, {"code"});
+        const std::string code = marcXmlAttributeText(child, "code");
+        if (marcXmlLocalName(child.name()) != "subfield" || !inMarcSlimNamespace(child) || !isMarcXmlSubfieldCode(code)) {
             failXmlRecord("marc_invalid_subfield");
         }
-        if (hasElementChild(child)) {
+        if (hasMarcXmlElementChild(child)) {
             failXmlRecord("marc_invalid_xml_structure");
         }
         nlohmann::ordered_json subfield;
@@ -138,12 +138,12 @@ nlohmann::ordered_json dataFieldOf(pugi::xml_node element, const std::string& ta
     return field;
 }
 
-nlohmann::ordered_json recordOf(pugi::xml_node record) {
-    checkAttributes(record, {"type", "id"});
-    if (marcXmlLocalName(record.name()) != "record" || !inSlimNamespace(record)) {
+nlohmann::ordered_json marcXmlRecordOf(pugi::xml_node record) {
+    checkMarcXmlAttributes(record, {"type", "id"});
+    if (marcXmlLocalName(record.name()) != "record" || !inMarcSlimNamespace(record)) {
         failXmlRecord("marc_invalid_xml_namespace");
     }
-    if (hasStrayText(record)) {
+    if (hasMarcXmlStrayText(record)) {
         failXmlRecord("marc_invalid_xml_structure");
     }
     std::optional<std::string> leader;
@@ -154,26 +154,26 @@ nlohmann::ordered_json recordOf(pugi::xml_node record) {
             continue;
         }
         const int index = position++;
-        if (!inSlimNamespace(child)) {
+        if (!inMarcSlimNamespace(child)) {
             failXmlRecord("marc_invalid_xml_namespace");
         }
         const std::string_view name = marcXmlLocalName(child.name());
         if (name == "leader") {
-            checkAttributes(child, {});
-            if (index != 0 || hasElementChild(child)) {
+            checkMarcXmlAttributes(child, {});
+            if (index != 0 || hasMarcXmlElementChild(child)) {
                 failXmlRecord("marc_invalid_xml_structure");
             }
             leader = xml_nodes::innerText(child);
             continue;
         }
-        const std::string tag = unprefixedAttribute(child, "tag");
-        if (!leader || !isFieldTagText(tag)) {
+        const std::string tag = marcXmlAttributeText(child, "tag");
+        if (!leader || !isMarcXmlFieldTag(tag)) {
             failXmlRecord("marc_invalid_field_tag");
         }
         const bool controlTag = tag < "010";
         if (name == "controlfield" && controlTag) {
-            checkAttributes(child, {"tag"});
-            if (hasElementChild(child)) {
+            checkMarcXmlAttributes(child, {"tag"});
+            if (hasMarcXmlElementChild(child)) {
                 failXmlRecord("marc_invalid_xml_structure");
             }
             nlohmann::ordered_json field;
@@ -181,7 +181,7 @@ nlohmann::ordered_json recordOf(pugi::xml_node record) {
             field["value"] = xml_nodes::innerText(child);
             fields.push_back(std::move(field));
         } else if (name == "datafield" && !controlTag) {
-            fields.push_back(dataFieldOf(child, tag));
+            fields.push_back(marcXmlDataFieldOf(child, tag));
         } else {
             failXmlRecord("marc_invalid_xml_structure");
         }
@@ -195,7 +195,7 @@ nlohmann::ordered_json recordOf(pugi::xml_node record) {
     return parsed;
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
+void appendMarcXmlEscaped(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
         case '&': out += "&amp;"; break;
@@ -210,7 +210,7 @@ void appendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-void writeCanonical(std::string& out, pugi::xml_node element) {
+void writeMarcXmlCanonical(std::string& out, pugi::xml_node element) {
     const std::string_view name = marcXmlLocalName(element.name());
     out += '<';
     out += name;
@@ -220,11 +220,11 @@ void writeCanonical(std::string& out, pugi::xml_node element) {
         out += '"';
     }
     for (const pugi::xml_attribute attribute : element.attributes()) {
-        if (isSchemaLocation(element, attribute)) {
+        if (isMarcXmlSchemaLocation(element, attribute)) {
             out += " xmlns:xsi=\"";
             out += kXmlSchemaInstanceNamespace;
             out += "\" xsi:schemaLocation=\"";
-            appendEscaped(out, attribute.value());
+            appendMarcXmlEscaped(out, attribute.value());
             out += '"';
             break;
         }
@@ -234,17 +234,17 @@ void writeCanonical(std::string& out, pugi::xml_node element) {
             out += ' ';
             out += attributeName;
             out += "=\"";
-            appendEscaped(out, attribute.value());
+            appendMarcXmlEscaped(out, attribute.value());
             out += '"';
         }
     }
     out += '>';
     if (name == "leader" || name == "controlfield" || name == "subfield") {
-        appendEscaped(out, xml_nodes::innerText(element));
+        appendMarcXmlEscaped(out, xml_nodes::innerText(element));
     } else {
         for (const pugi::xml_node child : element.children()) {
             if (child.type() == pugi::node_element) {
-                writeCanonical(out, child);
+                writeMarcXmlCanonical(out, child);
             }
         }
     }
@@ -273,7 +273,7 @@ MarcXmlRecord readMarcXmlRecord(std::string_view documentText, bool inCollection
     }
     pugi::xml_node record = document.document_element();
     if (inCollection) {
-        if (!inSlimNamespace(record)) {
+        if (!inMarcSlimNamespace(record)) {
             failXmlRecord("marc_invalid_xml_namespace");
         }
         pugi::xml_node child = record.first_child();
@@ -286,8 +286,8 @@ MarcXmlRecord readMarcXmlRecord(std::string_view documentText, bool inCollection
         failXmlRecord("marc_invalid_xml_structure");
     }
     MarcXmlRecord result;
-    result.record = recordOf(record);
-    writeCanonical(result.canonicalText, record);
+    result.record = marcXmlRecordOf(record);
+    writeMarcXmlCanonical(result.canonicalText, record);
     const std::string_view type = record.attribute("type").value();
     result.unsupportedType = !type.empty() && type != "Bibliographic";
     return result;
