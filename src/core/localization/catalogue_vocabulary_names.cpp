@@ -25,7 +25,7 @@ struct VocabularyRow {
     }
 };
 
-constexpr std::array<VocabularyRow, 91> kFieldLabels{{
+constexpr std::array<VocabularyRow, 97> kFieldLabels{{
     {"title", "Title", "শিরোনাম", "العنوان"},
     {"subtitle", "Subtitle", "উপশিরোনাম", "العنوان الفرعي"},
     {"author", "Author", "লেখক", "المؤلف"},
@@ -117,6 +117,13 @@ constexpr std::array<VocabularyRow, 91> kFieldLabels{{
     {"region", "Region", "অঞ্চল", "المنطقة"},
     {"handlingNote", "Handling Note", "ব্যবহার নির্দেশনা", "ملاحظة المناولة"},
     {"accessRestriction", "Access Restriction", "প্রবেশ সীমাবদ্ধতা", "قيود الوصول"},
+    // Stamps and shelf details the store adds to a listed copy.
+    {"createdAt", "Created At", "তৈরির সময়", "تاريخ الإنشاء"},
+    {"updatedAt", "Updated At", "হালনাগাদের সময়", "تاريخ التحديث"},
+    {"rackId", "Rack ID", "র‍্যাক আইডি", "معرّف الرف"},
+    {"rackName", "Rack", "র‍্যাক", "الرف"},
+    {"rackDescription", "Rack Description", "র‍্যাকের বিবরণ", "وصف الرف"},
+    {"rackImageUrl", "Rack Image", "র‍্যাকের ছবি", "صورة الرف"},
 }};
 
 constexpr std::array<VocabularyRow, 133> kCategoryNames{{

@@ -13,7 +13,12 @@ struct DashboardOverviewTexts {
     std::string_view refresh, loading;
     std::string_view totalItems, itemsAddedCaption;  // %1: copies added
     std::string_view totalMembers, activeMembersCaption;  // %1: active members
-    std::string_view circulated, circulatedCaption;  // %1 issues, %2 renewals, %3 returns, %4 reservations
+    std::string_view circulated;
+    // The parts of the line under "Circulated", one count each, for one and for any other number
+    // (%1), joined by circulatedSeparator.
+    std::string_view circulatedIssue, circulatedIssues, circulatedRenewal, circulatedRenewals;
+    std::string_view circulatedReturn, circulatedReturns, circulatedReservation, circulatedReservations;
+    std::string_view circulatedSeparator;
     std::string_view currentlyBorrowed, overdueCaption;  // %1: overdue loans
     std::string_view copiesByMaterialType, membershipDistribution, noActivity;
     std::string_view activeMembers, expired, inactive;

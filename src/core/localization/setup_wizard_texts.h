@@ -12,6 +12,8 @@ struct SetupWizardTexts {
     std::string_view continueLabel;
     std::string_view finalizeSetup;
     std::string_view enterAllCredentials;
+    std::string_view enterMissingCredentials;  // %1: the labels of the fields still empty or wrong
+    std::string_view fieldListSeparator;
     std::string_view windowTitleLocal;
     std::string_view windowTitleCloud;
     std::string_view errorPrefix;  // followed directly by the error's text
@@ -108,6 +110,7 @@ struct SetupWizardTexts {
     std::string_view passwordHint;
     std::string_view confirmPassword;
     std::string_view passwordsMismatch;
+    std::string_view passwordLengthRule;
     std::string_view showPassword;
     std::string_view hidePassword;
 

@@ -271,10 +271,25 @@ void CirculationManagerPage::refreshDesk() {
         text->setObjectName(QStringLiteral("desk-item-summary"));
         const std::string title = desk_status::firstText(*_shownItem, {"title", "catalogTitle"});
         const std::string accession = desk_status::firstText(*_shownItem, {"accessionNumber", "barcode"});
-        text->setText(QStringLiteral("<b>%1</b><br>%2").arg(QString::fromStdString(title.empty() ? "-" : title).toHtmlEscaped(),
-                                                             QString::fromStdString(accession.empty() ? "-" : accession).toHtmlEscaped()));
+        QString summary = QStringLiteral("<b>%1</b><br>%2").arg(QString::fromStdString(title.empty() ? "-" : title).toHtmlEscaped(),
+                                                                QString::fromStdString(accession.empty() ? "-" : accession).toHtmlEscaped());
+        // A copy on loan says to whom and until when, so a refusal to lend it again explains itself.
+        if (status.issued) {
+            const auto& texts = circulationDeskTexts(LocalizationScope::current());
+            const std::string borrower = desk_status::firstText(*_shownItem, {"borrowerName", "borrowerVisibleMemberId"});
+            summary += QStringLiteral("<br>%1 %2 · %3").arg(LocalizationScope::text(texts.issuedTo),
+                                                             QString::fromStdString(borrower.empty() ? "-" : borrower).toHtmlEscaped(),
+                                                             status.tooltip.toHtmlEscaped());
+        }
+        text->setText(summary);
         row->addWidget(text, 1);
-        row->addWidget(desk_widgets::statusChip(status.label, status.chip));
+        // A refused copy never wears the green "OK" of a loan in good standing: the chip names why
+        // it was refused, in the danger colour.
+        QLabel* chip = _shownItemRefused
+                           ? desk_widgets::statusChip(status.issued ? status.subLabel : status.label, QColor(0xD32F2F))
+                           : desk_widgets::statusChip(status.label, status.chip);
+        chip->setObjectName(QStringLiteral("desk-item-status-chip"));
+        row->addWidget(chip);
     }
     _tiles->setSummary(_summary, _config.currencySymbol());
     refreshFeedback();

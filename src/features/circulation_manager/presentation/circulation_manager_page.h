@@ -228,6 +228,10 @@ private:
     Json _summary = Json::object();
     std::optional<Json> _selectedMember;
     std::optional<Json> _shownItem;
+    // The shown copy's admission was refused (on loan, wrong status...).
+    bool _shownItemRefused = false;
+    // The copy whose admission is running.
+    std::string _admittingCopyId;
     std::vector<Json> _deskQueue;
     std::optional<Json> _renewEligibility;
     bool _renewingMember = false;

@@ -31,6 +31,7 @@ const CirculationDeskTexts& admissionTexts() { return circulationDeskTexts(Local
 // Until queue admission exists a found item is only shown; now it is also offered to the queue.
 void CirculationManagerPage::takeItem(const Json& item) {
     _shownItem = item;
+    _shownItemRefused = false;
     refreshDesk();
     admitItem(item);
 }
@@ -44,6 +45,7 @@ void CirculationManagerPage::endAdmission() {
 }
 
 void CirculationManagerPage::startAdmission(Json item) {
+    _admittingCopyId = desk_status::firstText(item, {"copyId"});
     const std::string mode = _preferences.mode();
     if (mode == "return" || mode == "renew") {
         admitForLoans(std::move(item));
@@ -115,6 +117,10 @@ void CirculationManagerPage::commitAdmission(const desk_queue::Admission& answer
     if (answer.step == Step::refuse) {
         _itemBox->setMessage(note);
         playAlert(_preferences.isOn("globalErrorSound"));
+        if (_shownItem && !_admittingCopyId.empty() && desk_status::firstText(*_shownItem, {"copyId"}) == _admittingCopyId) {
+            _shownItemRefused = true;
+            refreshDesk();
+        }
         return;
     }
     if (answer.step == Step::ignore) {

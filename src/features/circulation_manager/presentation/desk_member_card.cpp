@@ -61,8 +61,9 @@ QWidget* deskCardTile(const QString& label, const QString& value, const char* na
     auto* tile = new QFrame;
     tile->setObjectName(QString::fromLatin1(name));
     tile->setFixedWidth(120);
-    tile->setStyleSheet(QStringLiteral("QFrame { border: 1px solid #E2E8F0; border-radius: 12px; }"
-                                       "QLabel { border: none; }"));
+    tile->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; border-radius: 12px; }"
+                                       "QLabel { border: none; }")
+                            .arg(desk_widgets::borderColour().name()));
     auto* column = new QVBoxLayout(tile);
     auto* caption = new QLabel(label);
     caption->setWordWrap(true);

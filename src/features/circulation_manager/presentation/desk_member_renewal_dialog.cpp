@@ -19,7 +19,8 @@ namespace {
 QWidget* renewalInfoCard(const QString& caption, const std::string& value, bool highlight, const char* name) {
     auto* card = new QFrame;
     card->setObjectName(QString::fromLatin1(name));
-    card->setStyleSheet(QStringLiteral("#%1 { border: 1px solid #E2E8F0; border-radius: 16px; }").arg(name));
+    card->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 16px; }")
+                            .arg(name, desk_widgets::borderColour().name()));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     auto* top = new QLabel(caption.toUpper());

@@ -9,6 +9,7 @@
 
 #include "core/api/remote_image_bytes.h"
 #include "core/config/paths.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/async_task.h"
 #include "features/audit/domain/audit_actor_image.h"
@@ -92,6 +93,8 @@ QColor withAlpha(QRgb rgb, int percent) {
     colour.setAlpha(percent * 255 / 100);
     return colour;
 }
+
+QColor borderColour() { return QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border); }
 
 QFrame* surface(QWidget* parent) {
     auto* frame = new QFrame(parent);

@@ -19,6 +19,8 @@ namespace desk_widgets {
 inline constexpr QRgb kDeskAccent = 0xFF14B8A6;
 
 QColor withAlpha(QRgb rgb, int percent);
+// The page's border colour in the active theme (#E2E8F0 light, #2E394D dark).
+QColor borderColour();
 // The page's card frame (rounded and bordered).
 QFrame* surface(QWidget* parent = nullptr);
 // A rounded pill with the label in the colour on the colour at 10 %.

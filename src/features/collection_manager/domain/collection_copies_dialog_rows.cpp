@@ -162,7 +162,7 @@ std::vector<std::size_t> CollectionCopiesDialogRows::visibleIndexes(std::string_
         if (statusFilter != "all" && material_json::trimmedText(row, "status") != statusFilter) continue;
         bool matches = query.empty();
         for (std::size_t c = 0; !matches && c < columns.size(); ++c) {
-            matches = toLowerUnicode(copyCellText(row, columns[c], _texts.notSet, _setup.dateFormat)).find(query) != std::string::npos;
+            matches = toLowerUnicode(copyInformationCellText(row, columns[c], _texts, _setup.dateFormat)).find(query) != std::string::npos;
         }
         if (matches) indexes.push_back(index);
     }

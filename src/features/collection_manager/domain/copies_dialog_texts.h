@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/localization/app_language.h"
+
 // The texts of the "Copy Information" dialog and of the copy deletion confirmation: one constant
 // table per language, reached through copiesDialogTexts() of the current catalogue. "%1" and "%2"
 // stand for the values filled in by fillCopiesText.
@@ -83,6 +85,9 @@ struct CopiesDialogTexts {
     std::string_view issuesRestored;
     std::string_view volumeShort;
     std::string_view numberShort;
+    std::string_view onLoanToDue;  // %1: the borrower, %2: the due date
+    std::string_view onLoanTo;     // %1: the borrower
+    AppLanguage language;
 };
 
 const CopiesDialogTexts& copiesDialogTextsEnglish();

@@ -76,6 +76,9 @@ const CopiesDialogTexts& copiesDialogTextsArabic() {
         .issuesRestored = "تمت استعادة الأعداد المحددة.",
         .volumeShort = "مج ",
         .numberShort = "رقم ",
+        .onLoanToDue = "مُعار إلى %1 · الاستحقاق %2",
+        .onLoanTo = "مُعار إلى %1",
+        .language = AppLanguage::Arabic,
     };
     return kTexts;
 }

@@ -76,6 +76,9 @@ const CopiesDialogTexts& copiesDialogTextsBengali() {
         .issuesRestored = "নির্বাচিত সংখ্যাগুলো পুনরুদ্ধার হয়েছে।",
         .volumeShort = "খণ্ড ",
         .numberShort = "নং ",
+        .onLoanToDue = "%1-এর কাছে ধারে · ফেরত %2",
+        .onLoanTo = "%1-এর কাছে ধারে",
+        .language = AppLanguage::Bengali,
     };
     return kTexts;
 }

@@ -79,6 +79,9 @@ const CopiesDialogTexts& copiesDialogTextsEnglish() {
         .issuesRestored = "Selected issues restored.",
         .volumeShort = "Vol ",
         .numberShort = "No ",
+        .onLoanToDue = "On loan to %1 · due %2",
+        .onLoanTo = "On loan to %1",
+        .language = AppLanguage::English,
     };
     return kTexts;
 }

@@ -3,8 +3,10 @@
 #include <cctype>
 #include <set>
 
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
+#include "features/collection_manager/domain/copies_dialog_texts.h"
 #include "features/collection_manager/domain/digital_resource_files.h"
 #include "features/collection_manager/domain/material_json_values.h"
 
@@ -23,7 +25,9 @@ bool copyViewerBlank(const Json& value) {
 
 std::vector<Json> copyViewerFields(const std::vector<Json>& dialogFields, const Json& rows,
                                    const std::vector<CopyLibraryOption>& libraries, std::string_view libraryLabel) {
-    static const std::set<std::string> kHiddenKeys = {"copyId", "copyUuid", "copyUUID", "copy_uuid", "qrCode"};
+    // The loan keys are read into the status cell, never shown as columns of their own.
+    static const std::set<std::string> kHiddenKeys = {"copyId",    "copyUuid",       "copyUUID",     "copy_uuid",
+                                                      "qrCode",    "loanMemberName", "loanMemberId", "loanDueAt"};
     std::vector<Json> columns;
     std::set<std::string> taken;
     const Json& list = rows.is_array() ? rows : Json::array();
@@ -152,6 +156,49 @@ std::string copyCellText(const Json& row, const Json& field, std::string_view no
         }
     }
     return text;
+}
+
+std::optional<std::string> copyChoiceName(std::string_view value, AppLanguage language) {
+    if (const auto name = catalogueChoiceName(value, language)) return std::string(*name);
+    // Statuses are stored in small letters ("under repair"); the built-in choices are written
+    // with capitals.
+    std::string folded;
+    bool wordStart = true;
+    for (const char c : trim(value)) {
+        const char blank = (c == '_' || c == '-') ? ' ' : c;
+        if (blank == ' ') {
+            wordStart = true;
+            folded += ' ';
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(blank);
+        folded += static_cast<char>(wordStart ? std::toupper(byte) : std::tolower(byte));
+        wordStart = false;
+    }
+    if (const auto name = catalogueChoiceName(folded, language)) return std::string(*name);
+    return std::nullopt;
+}
+
+std::string copyInformationCellText(const Json& row, const Json& field, const CopiesDialogTexts& texts,
+                                    std::string_view dateFormat) {
+    const std::string key = material_json::trimmedText(field, "key");
+    if (key == "status") {
+        std::string borrower = material_json::trimmedText(row, "loanMemberName");
+        if (borrower.empty()) borrower = material_json::trimmedText(row, "loanMemberId");
+        const std::string due = material_json::trimmedText(row, "loanDueAt");
+        if (!borrower.empty() || !due.empty()) {
+            if (borrower.empty()) borrower = "-";
+            if (due.empty()) return fillCopiesText(texts.onLoanTo, borrower);
+            return fillCopiesText(texts.onLoanToDue, borrower,
+                                  collectionCopyDateDisplay(due, dateFormat.empty() ? std::string_view("d/m/Y") : dateFormat));
+        }
+    }
+    std::string text = copyCellText(row, field, texts.notSet, dateFormat);
+    static const std::set<std::string> kChoiceKeys = {"status", "condition", "acquisitionSource", "lendingRestriction"};
+    static const std::set<std::string> kChoiceTypes = {"dropdown", "select", "radio", "multi select"};
+    const std::string type = toLowerAscii(material_json::trimmedText(field, "type"));
+    if (text == texts.notSet || key == "libraryId" || (!kChoiceKeys.count(key) && !kChoiceTypes.count(type))) return text;
+    return copyChoiceName(text, texts.language).value_or(text);
 }
 
 }  // namespace shelvora

@@ -155,6 +155,17 @@ std::string overviewText(std::string_view pattern, const std::vector<std::string
     return text;
 }
 
+std::string overviewCirculatedCaption(const DashboardOverviewFigures& figures, const DashboardOverviewTexts& texts) {
+    const auto part = [](std::int64_t count, std::string_view one, std::string_view many) {
+        return overviewText(count == 1 ? one : many, {std::to_string(count)});
+    };
+    const std::string separator(texts.circulatedSeparator);
+    return part(figures.issues, texts.circulatedIssue, texts.circulatedIssues) + separator +
+           part(figures.renewals, texts.circulatedRenewal, texts.circulatedRenewals) + separator +
+           part(figures.returns, texts.circulatedReturn, texts.circulatedReturns) + separator +
+           part(figures.reservations, texts.circulatedReservation, texts.circulatedReservations);
+}
+
 std::string overviewInsightLabel(const DashboardOverviewFigures::Insight& insight, const DashboardOverviewTexts& texts) {
     const std::string count = std::to_string(overviewNumber(insight.value));
     if (insight.key == "overdue") return overviewText(texts.overdueInsight, {count});

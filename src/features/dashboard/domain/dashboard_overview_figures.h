@@ -60,6 +60,10 @@ std::string overviewInsightLabel(const DashboardOverviewFigures::Insight& insigh
 // "%1" ... "%4" of a text replaced by the values.
 std::string overviewText(std::string_view pattern, const std::vector<std::string>& values);
 
+// The line under "Circulated": "1 issue · 2 renewals · 0 returns · 1 reservation", each count with
+// the word for its number.
+std::string overviewCirculatedCaption(const DashboardOverviewFigures& figures, const DashboardOverviewTexts& texts);
+
 // A whole number in compact notation ("1.2K") and in the decimal pattern ("1,234") of an ICU
 // locale ("en_US", "bn", "ar").
 std::string overviewCompactNumber(std::int64_t value, std::string_view locale);

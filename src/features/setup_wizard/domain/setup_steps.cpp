@@ -100,7 +100,19 @@ bool canContinue(SetupStep step, const SetupWizardValues& v) {
 }
 
 bool showsCredentialsMessage(SetupStep step, const SetupWizardValues& values) {
-    return step == SetupStep::Registration && !registrationComplete(values);
+    // An untouched page is not yet wrong: the message waits for the first typed value.
+    const bool typed = !values.adminName.empty() || !values.adminDesignation.empty() ||
+                       !values.adminEmail.empty() || !values.adminPhone.empty();
+    return step == SetupStep::Registration && typed && !registrationComplete(values);
+}
+
+std::vector<AdminField> missingAdminFields(const SetupWizardValues& values) {
+    std::vector<AdminField> missing;
+    if (values.adminName.empty()) missing.push_back(AdminField::Name);
+    if (values.adminDesignation.empty()) missing.push_back(AdminField::Designation);
+    if (values.adminPhone.empty()) missing.push_back(AdminField::Phone);
+    if (!isValidSetupEmail(values.adminEmail)) missing.push_back(AdminField::Email);
+    return missing;
 }
 
 bool isValidSetupEmail(std::string_view email) {
@@ -113,6 +125,11 @@ bool isValidSetupEmail(std::string_view email) {
 bool isValidSetupPassword(std::string_view password, std::string_view confirmation) {
     const std::size_t length = setupCharacterCount(password);
     return length >= kSetupPasswordMinLength && length <= kSetupPasswordMaxLength && password == confirmation;
+}
+
+bool setupPasswordLengthWrong(std::string_view password) {
+    const std::size_t length = setupCharacterCount(password);
+    return length > 0 && (length < kSetupPasswordMinLength || length > kSetupPasswordMaxLength);
 }
 
 bool setupPasswordsMismatch(std::string_view password, std::string_view confirmation) {

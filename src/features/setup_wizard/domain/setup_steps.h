@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/config/app_settings.h"
 
@@ -66,8 +67,13 @@ struct SetupWizardValues {
 bool canContinue(SetupStep step, const SetupWizardValues& values);
 
 // Whether the page shows "Please enter all credentials" under its disabled Continue: only the
-// administrator page does, while its rule fails.
+// administrator page does, while its rule fails and once something has been typed on it.
 bool showsCredentialsMessage(SetupStep step, const SetupWizardValues& values);
+
+// The administrator fields the page still waits for, in the page's order: an empty name,
+// designation or phone, and an e-mail that is empty or no whole address.
+enum class AdminField { Name, Designation, Phone, Email };
+std::vector<AdminField> missingAdminFields(const SetupWizardValues& values);
 
 // A whole e-mail address: a local part of letters, digits and . ! # $ % & ' * + / = ? ^ _ ` { | } ~ -,
 // "@", then dot-separated domain labels of letters, digits and inner hyphens ending in a
@@ -78,6 +84,10 @@ bool isValidSetupEmail(std::string_view email);
 bool isValidSetupPassword(std::string_view password, std::string_view confirmation);
 inline constexpr std::size_t kSetupPasswordMinLength = 6;
 inline constexpr std::size_t kSetupPasswordMaxLength = 12;
+
+// Whether the password page shows the length rule: a password has been typed and its length is
+// outside 6 to 12 characters.
+bool setupPasswordLengthWrong(std::string_view password);
 
 // Whether the password page shows "Passwords do not match": both typed and different.
 bool setupPasswordsMismatch(std::string_view password, std::string_view confirmation);

@@ -13,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -203,8 +204,22 @@ void SetupWizardScreen::refreshActions() {
     _continue->setIcon(ControlIcons::icon(ControlIcons::chevronForward(18, Qt::white, layoutDirection())));
     _continue->setOnTap(allowed && !_moving ? std::function<void()>([this] { nextPage(); }) : nullptr);
     _back->setEnabled(!_moving);
-    _message->setText(!allowed && showsCredentialsMessage(step, values) ? LocalizationScope::text(t.enterAllCredentials)
-                                                                         : QString());
+    QString message;
+    if (!allowed && showsCredentialsMessage(step, values)) {
+        // Names what is still missing, so the user need not hunt for it.
+        QStringList labels;
+        for (const AdminField field : missingAdminFields(values)) {
+            switch (field) {
+                case AdminField::Name: labels << LocalizationScope::text(t.fullName); break;
+                case AdminField::Designation: labels << LocalizationScope::text(t.designation); break;
+                case AdminField::Email: labels << LocalizationScope::text(t.emailAddress); break;
+                case AdminField::Phone: labels << LocalizationScope::text(t.phoneNumber); break;
+            }
+        }
+        message = LocalizationScope::text(t.enterMissingCredentials)
+                      .arg(labels.join(LocalizationScope::text(t.fieldListSeparator)));
+    }
+    _message->setText(message);
     const bool compact = width() < kCompactBelow;
     _continue->setFixedWidth(compact ? std::max(120, width() - 200) : 200);
     _continue->setFixedHeight(compact ? 44 : 48);

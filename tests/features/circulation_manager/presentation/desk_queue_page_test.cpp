@@ -320,6 +320,40 @@ TEST_F(DeskQueuePageTest, ACopyOnLoanElsewhereQueuesOneReservationOfItsTitle) {
     EXPECT_EQ(queuedCopies(), std::vector<std::string>{"c-B1"});
 }
 
+// A copy the member already has: the item panel says who has it and until when, and its chip
+// names the refusal instead of the green "OK" of a loan in good standing.
+TEST_F(DeskQueuePageTest, ACopyAlreadyLentToTheMemberShowsItsLoanAndARefusedChip) {
+    Json lent = queueShelfCopy("L9", "Middlemarch");
+    lent["status"] = "issued";
+    lent["activeTransactionId"] = "t-9";
+    lent["activeLoanTransactionType"] = "issue";
+    lent["borrowerMemberId"] = "m-100";
+    lent["borrowerName"] = "Reader 100";
+    lent["activeDueAt"] = "2099-01-14T00:00:00Z";
+    shelf.push_back(lent);
+    open();
+    chooseMember("100");
+    scan(page->itemBox(), "L9");
+    auto* chip = page->findChild<QLabel*>(QStringLiteral("desk-item-status-chip"));
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        chip = page->findChild<QLabel*>(QStringLiteral("desk-item-status-chip"));
+        return settled() && chip && chip->text() == QStringLiteral("Issued");
+    }));
+    EXPECT_TRUE(chip->styleSheet().contains(QStringLiteral("#d32f2f"), Qt::CaseInsensitive)) << chip->styleSheet().toStdString();
+    auto* summary = page->findChild<QLabel*>(QStringLiteral("desk-item-summary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->text().contains(QStringLiteral("Issued to Reader 100 · Expected return date: 14/01/2099")))
+        << summary->text().toStdString();
+    EXPECT_TRUE(queuedCopies().empty());
+
+    // The next copy starts afresh: an available copy shows its own status.
+    scan(page->itemBox(), "B1");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && queuedCopies().size() == 1; }));
+    chip = page->findChild<QLabel*>(QStringLiteral("desk-item-status-chip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), QStringLiteral("available"));
+}
+
 TEST_F(DeskQueuePageTest, TheQueueStopsAtOneHundredItems) {
     for (int i = 0; i < 101; ++i) shelf.push_back(queueShelfCopy("X" + std::to_string(i), "Title " + std::to_string(i)));
     open();

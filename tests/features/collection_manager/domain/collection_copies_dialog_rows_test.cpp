@@ -334,6 +334,45 @@ TEST(CopyCellTextTest, DatesShowInTheUserPatternOnlyWhenReal) {
     EXPECT_EQ(copyCellText(Json{{"libraryId", "L9"}}, library, "Not set"), "L9");
 }
 
+// What a librarian reads in the table: choices in the interface language and a copy on loan as
+// on loan, whatever status is stored on it.
+TEST(CopyCellTextTest, ChoicesReadInTheLanguageAndALoanOverridesTheStoredStatus) {
+    const Json status = Json{{"key", "status"}, {"type", "Dropdown"}};
+    const Json condition = Json{{"key", "condition"}, {"type", "Dropdown"}};
+    const Json remarks = Json{{"key", "remarks"}, {"type", "Text"}};
+    struct Case {
+        Json row;
+        const Json* field;
+        const CopiesDialogTexts* texts;
+        const char* shown;
+    };
+    const CopiesDialogTexts& en = copiesDialogTextsEnglish();
+    const CopiesDialogTexts& bn = copiesDialogTextsBengali();
+    const CopiesDialogTexts& ar = copiesDialogTextsArabic();
+    const std::vector<Case> cases{
+        {Json{{"status", "available"}}, &status, &en, "Available"},
+        {Json{{"status", "available"}}, &status, &bn, "উপলব্ধ"},
+        {Json{{"status", "under_repair"}}, &status, &ar, "قيد الإصلاح"},
+        {Json{{"status", "shelved upstairs"}}, &status, &bn, "shelved upstairs"},
+        {Json{{"condition", "Good"}}, &condition, &bn, "ভালো"},
+        {Json{{"remarks", "good"}}, &remarks, &bn, "good"},  // free text is never translated
+        {Json::object(), &status, &bn, "নির্ধারিত নয়"},
+        {Json{{"status", "available"}, {"loanMemberName", "Nadia Rahman"}, {"loanDueAt", "2026-12-20T17:59:59.000Z"}},
+         &status, &en, "On loan to Nadia Rahman · due 20/12/2026"},
+        {Json{{"status", "available"}, {"loanMemberId", "M-0001"}, {"loanDueAt", nullptr}}, &status, &ar,
+         "مُعار إلى M-0001"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(copyInformationCellText(c.row, *c.field, *c.texts, "d/m/Y"), c.shown) << c.row.dump();
+    }
+    // The loan keys are read into the status, never given columns of their own.
+    const auto columns = copyViewerFields({status}, Json::array({Json{{"status", "available"}, {"loanMemberName", "N"},
+                                                                       {"loanMemberId", "M"}, {"loanDueAt", "2026-01-01"}}}),
+                                          {}, "Library");
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_EQ(columns[0]["key"], "status");
+}
+
 TEST(CollectionRowAuthorTest, FirstAuthorKeyListsJoined) {
     SessionCollectionRow row;
     row.dataFields = Json{{"basic", Json{{"authors", Json::array({"Tagore", "Das"})}, {"creator", "X"}}}};

@@ -60,8 +60,15 @@ TEST(DashboardOverviewFiguresTest, InsightLinesByKey) {
     }
     EXPECT_EQ(overviewPeriodLabel("weekly", texts), "This week");
     EXPECT_EQ(overviewPeriodLabel("hourly", texts), "Today");
-    EXPECT_EQ(overviewText(texts.circulatedCaption, {"1", "2", "3", "4"}),
-              "1 issues · 2 renewals · 3 returns · 4 reservations");
+    DashboardOverviewFigures counts;
+    counts.issues = 2;
+    counts.renewals = 1;
+    counts.returns = 0;
+    counts.reservations = 1;
+    EXPECT_EQ(overviewCirculatedCaption(counts, texts), "2 issues · 1 renewal · 0 returns · 1 reservation");
+    counts.issues = 1;
+    counts.renewals = 3;
+    EXPECT_EQ(overviewCirculatedCaption(counts, texts), "1 issue · 3 renewals · 0 returns · 1 reservation");
 }
 
 TEST(DashboardOverviewFiguresTest, NumbersInCompactAndDecimalForm) {

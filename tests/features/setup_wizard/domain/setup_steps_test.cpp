@@ -124,6 +124,29 @@ TEST(SetupSteps, EmailMustBeOneWholeAddress) {
     v.adminEmail = "a@b.c and more";
     EXPECT_TRUE(showsCredentialsMessage(SetupStep::Registration, v));
     EXPECT_FALSE(showsCredentialsMessage(SetupStep::OrgDetails, v));
+    EXPECT_EQ(missingAdminFields(v), std::vector<AdminField>{AdminField::Email});
+
+    // Nothing typed yet: the page waits without a message, though every field is missing.
+    const SetupWizardValues untouched;
+    EXPECT_FALSE(showsCredentialsMessage(SetupStep::Registration, untouched));
+    EXPECT_EQ(missingAdminFields(untouched),
+              (std::vector<AdminField>{AdminField::Name, AdminField::Designation, AdminField::Phone, AdminField::Email}));
+}
+
+TEST(SetupSteps, PasswordLengthRuleShowsOnlyForATypedPasswordOutsideSixToTwelve) {
+    struct Case {
+        const char* password;
+        bool wrong;
+    };
+    for (const Case& c : std::vector<Case>{{"", false},
+                                           {"12345", true},
+                                           {"123456", false},
+                                           {"123456789012", false},
+                                           {"1234567890123", true},
+                                           {"পাসওয়ার্ড১২৩৪", true},  // 14 characters
+                                           {"কখগঘঙচ", false}}) {  // 6 characters, 18 bytes
+        EXPECT_EQ(setupPasswordLengthWrong(c.password), c.wrong) << c.password;
+    }
 }
 
 TEST(SetupSteps, MismatchLineNeedsBothPasswordsTyped) {

@@ -117,6 +117,25 @@ TEST_F(SetupWizardTest, ChoosingCloudOnTheModePageShortensTheListAndWaitsForRegi
     EXPECT_EQ(wizard->currentIndex(), 2u);
 }
 
+// The administrator page stays quiet until something is typed, then names what is missing.
+TEST_F(SetupWizardTest, CredentialsMessageWaitsForTypingAndNamesTheMissingFields) {
+    open();
+    moveTo(3);
+    auto* message = find<QLabel>("setup_validation_message");
+    EXPECT_TRUE(message->text().isEmpty());
+    QTest::keyClicks(find<QLineEdit>("name_field"), QStringLiteral("Nadia Rahman"));
+    ASSERT_TRUE(processEventsUntil([&] { return !message->text().isEmpty(); }));
+    EXPECT_EQ(message->text(),
+              QStringLiteral("Please enter all credentials: Administrator Designation, Phone Number, Email Address"));
+    QTest::keyClicks(find<QLineEdit>("designation_field"), QStringLiteral("Librarian"));
+    QTest::keyClicks(find<QLineEdit>("phone_field"), QStringLiteral("1712345678"));
+    QTest::keyClicks(find<QLineEdit>("email_field"), QStringLiteral("nadia@"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return message->text() == QStringLiteral("Please enter all credentials: Email Address"); }));
+    QTest::keyClicks(find<QLineEdit>("email_field"), QStringLiteral("city.example"));
+    ASSERT_TRUE(processEventsUntil([&] { return message->text().isEmpty(); }));
+}
+
 // Tab walks the administrator page in the order it reads: the dialing code before the phone.
 TEST_F(SetupWizardTest, TabVisitsTheAdministratorFieldsInScreenOrder) {
     open();
@@ -177,6 +196,11 @@ TEST_F(SetupWizardTest, PasswordMismatchLineAndTheCommitStoresOnlyTheHash) {
     open();
     moveTo(6);
     auto* mismatch = find<QLabel>("password_mismatch");
+    // Too long: the rule is named instead of a silent, disabled Continue.
+    QTest::keyClicks(find<QLineEdit>("password_field"), QStringLiteral("secret1secret"));
+    EXPECT_TRUE(mismatch->isVisible());
+    EXPECT_EQ(mismatch->text(), QStringLiteral("Password must be 6 to 12 characters."));
+    find<QLineEdit>("password_field")->clear();
     QTest::keyClicks(find<QLineEdit>("password_field"), QStringLiteral("secret1"));
     EXPECT_FALSE(mismatch->isVisible());
     QTest::keyClicks(find<QLineEdit>("confirm_password_field"), QStringLiteral("secret2"));

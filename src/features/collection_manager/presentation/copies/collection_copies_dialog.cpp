@@ -339,7 +339,9 @@ void CollectionCopiesDialog::refresh() {
 void CollectionCopiesDialog::refreshStatusChoices() {
     std::vector<AppSelectItem<QString>> items{{QStringLiteral("all"), copiesText(copiesTexts().allStatuses)}};
     for (const std::string& status : _rows->statusChoices()) {
-        items.push_back({QString::fromStdString(status), QString::fromStdString(status)});
+        // The stored status is the value; a built-in one reads in the user's language.
+        const std::string shown = copyChoiceName(status, copiesTexts().language).value_or(status);
+        items.push_back({QString::fromStdString(status), QString::fromStdString(shown)});
     }
     _status->setItems(std::move(items));
     _status->setValue(_statusFilter);

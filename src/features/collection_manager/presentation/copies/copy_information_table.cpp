@@ -158,7 +158,7 @@ void CopyInformationTable::setEntries(const std::vector<nlohmann::ordered_json>&
         const auto& row = rows.at(index);
         line.texts.reserve(columns.size());
         for (const auto& column : columns) {
-            line.texts.push_back(QString::fromStdString(copyCellText(row, column, texts.notSet, dateFormat)));
+            line.texts.push_back(QString::fromStdString(copyInformationCellText(row, column, texts, dateFormat)));
         }
         entries.lines.push_back(std::move(line));
     }

@@ -79,10 +79,15 @@ QToolButton* PasswordSetupStep::addEye(SetupTextField& field) {
 }
 
 void PasswordSetupStep::refreshMismatch() {
+    // The length rule comes first: a password of the wrong length cannot be saved whatever the
+    // confirmation says.
+    const bool lengthWrong = setupPasswordLengthWrong(_password.edit->text().toStdString());
     const bool mismatch = setupPasswordsMismatch(_password.edit->text().toStdString(),
                                                  _confirmation.edit->text().toStdString());
-    _mismatch->setText(mismatch ? LocalizationScope::text(texts().passwordsMismatch) : QString());
-    _mismatch->setVisible(mismatch);
+    _mismatch->setText(lengthWrong ? LocalizationScope::text(texts().passwordLengthRule)
+                       : mismatch  ? LocalizationScope::text(texts().passwordsMismatch)
+                                   : QString());
+    _mismatch->setVisible(lengthWrong || mismatch);
 }
 
 void PasswordSetupStep::retranslate() {

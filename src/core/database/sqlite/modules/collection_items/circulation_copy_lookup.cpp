@@ -10,6 +10,8 @@
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/copy_identifier_probe.h"
+#include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/lost_resolution_suggestions.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
@@ -96,6 +98,19 @@ DeskLookupStatement deskCopyLookupStatement(const SqliteDatabase& database, sqli
                      column + " = ? AND cp.library_id IN (SELECT id FROM libraries WHERE tenant_id = ?) AND " +
                      copyWhere,
                  params);
+    }
+    // The identifier as the store compares identifiers for duplicates (blanks dropped, letter case
+    // ignored), so a code saved as "BC 0042" is found when typed "bc0042" and the other way round;
+    // served by the same comparison-key indexes as the duplicate checks.
+    if (const std::string key = normalizeCopyIdentifier(text); !key.empty()) {
+        for (const char* column : {"accession_number", "barcode", "qr_code", "rfid_uid"}) {
+            sqlite::Params params{tenant, key, tenant};
+            params.insert(params.end(), copyParams.begin(), copyParams.end());
+            arms.add(std::string("SELECT cp.id FROM copies cp INDEXED BY idx_copies_library_") + column +
+                         "_key WHERE cp.tenant_id = ? AND " + copyIdentifierColumnKey(std::string("cp.") + column) +
+                         " = ? AND cp.library_id IN (SELECT id FROM libraries WHERE tenant_id = ?) AND " + copyWhere,
+                     params);
+        }
     }
     const std::string holdingJoins =
         " JOIN library_catalogs lc ON lc.id = hst.library_catalog_id AND lc.deleted_at IS NULL "

@@ -92,9 +92,30 @@ Json CopyPageQuery::getCollectionItemCopyRows(const CopyPageRequest& request) {
                 locations[std::move(code)] = std::move(location);
             }
         }
+        // The open loans of the page's copies, one probe per copy on the copy index.
+        std::map<std::string, sqlite::Row> loans;
+        if (!rows.empty() && db.tableExists("circulation_transactions")) {
+            Json ids = Json::array();
+            for (const auto& row : rows) ids.push_back(memberText(row, "id"));
+            for (auto& loan : db.query(
+                     "SELECT t.copy_id, t.due_at, m.full_name, m.library_card_number FROM circulation_transactions t "
+                     "LEFT JOIN members m ON m.id = t.member_id WHERE t.tenant_id = ? AND t.library_id = ? "
+                     "AND t.copy_id IN (SELECT value FROM json_each(?)) AND t.closed_at IS NULL "
+                     "AND lower(t.transaction_type) IN ('issue', 'renewal')",
+                     {tenantId, libraryId, ids.dump()})) {
+                auto copyId = memberText(loan, "copy_id");
+                loans[std::move(copyId)] = std::move(loan);
+            }
+        }
         Json items = Json::array();
         for (const auto& row : rows) {
             Json copy = serializeCopyRow(row);
+            // A copy on loan says to whom and until when, whatever its stored status.
+            if (const auto loan = loans.find(memberText(row, "id")); loan != loans.end()) {
+                copy["loanMemberName"] = textOrNull(loan->second["full_name"]);
+                copy["loanMemberId"] = textOrNull(loan->second["library_card_number"]);
+                copy["loanDueAt"] = textOrNull(loan->second["due_at"]);
+            }
             const auto key = toLowerAscii(trim(memberText(copy, "shelfLocation")));
             if (const auto hit = locations.find(key); hit != locations.end()) {
                 copy["rackId"] = textOrNull(hit->second["id"]);

@@ -21,12 +21,14 @@ constexpr std::array<const char*, 38> kCirculationWords = {
     "charge_paid",  "fine",         "fee_created", "fee_paid",       "fine_created",    "fine_paid",
     "hold_queued",  "hold_cancelled"};
 
-// Keys that name the copy, its scope or its actors: they live in columns, never in metadata.
-constexpr std::array<const char*, 22> kNeverKeptMetadataKeys = {
+// Keys that name the copy, its scope or its actors: they live in columns, never in metadata. The
+// loan keys are read from the copy's open loan when its rows are listed and go back with a saved
+// table; kept, they would go stale at the next return.
+constexpr std::array<const char*, 25> kNeverKeptMetadataKeys = {
     "id",        "copyId",     "copyUuid",   "copy_uuid",        "tenantId",           "tenant_id",
     "libraryId", "library_id", "libraryCatalogId", "library_catalog_id", "catalogId",   "catalog_id",
     "tenantCatalogId", "tenant_catalog_id", "createdBy", "created_by", "updatedBy",     "updated_by",
-    "deletedBy", "deleted_by", "deletedAt",  "deleted_at"};
+    "deletedBy", "deleted_by", "deletedAt",  "deleted_at", "loanMemberName", "loanMemberId", "loanDueAt"};
 
 constexpr std::size_t kCopyRowsMaxStatusLength = 80;
 constexpr const char* kCopyRowsPageCountMessage = "Number of Pages must be a whole number from 1 to 100,000.";

@@ -3,6 +3,8 @@
 #include "core/database/sqlite/modules/collection_items/circulation_lookup_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/database/sqlite/modules/collection_items/copy_page_query.h"
+#include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora {
@@ -76,6 +78,55 @@ TEST_F(CirculationCopyLookupTest, ExactIdentifiersComeFirstThenTitlesWithTheText
     EXPECT_EQ(ids(lookup("50%")), std::vector<std::string>{"c-3"});
     EXPECT_TRUE(lookup("Gone").empty());
     EXPECT_EQ(ids(lookup("BAR-77", "issue", 10, "L2")), std::vector<std::string>{});
+}
+
+// Identifiers are found as the duplicate check compares them: blanks and letter case do not count.
+TEST_F(CirculationCopyLookupTest, IdentifiersMatchWithoutBlanksOrLetterCase) {
+    addTitledCopy("c-1", "Spaced", kLibrary, {.barcode = "BC 0042"});
+    addTitledCopy("c-2", "Packed", kLibrary, {.barcode = "QX9001"});
+    addTitledCopy("c-3", "Numbered", kLibrary, {.accession = "Acc 17"});
+    addTitledCopy("c-4", "Elsewhere", "L2", {.barcode = "BC 0042"});
+
+    for (const char* typed : {"BC 0042", "bc0042", "BC0042", "b c 0 0 4 2"}) {
+        EXPECT_EQ(ids(lookup(typed, "issue", 10, kLibrary)), std::vector<std::string>{"c-1"}) << typed;
+    }
+    EXPECT_EQ(ids(lookup("qx 9001")), std::vector<std::string>{"c-2"});
+    EXPECT_EQ(ids(lookup("ACC17")), std::vector<std::string>{"c-3"});
+    exec("UPDATE copies SET deleted_at = 'x' WHERE id = 'c-1'");
+    EXPECT_TRUE(lookup("bc0042", "issue", 10, kLibrary).empty());
+}
+
+// The copies table of a record tells which copy is out, to whom and until when; a saved table
+// never keeps those values.
+TEST_F(CirculationCopyLookupTest, CopyPagesCarryTheOpenLoanOfEachCopy) {
+    addTitle("rec-1", "h-1");
+    addCopy("c-1", "h-1");
+    addCopy("c-2", "h-1");
+    addMember("m-1", {.libraries = {"L1"}});
+    const Json loan = issue("c-1", "m-1");
+    collection::CopyPageRequest request;
+    request.tenantId = kTenant;
+    request.libraryCatalogId = "h-1";
+    const auto byId = [&] {
+        std::map<std::string, Json> rows;
+        const Json page = store().collectionItems().copyPages().getCollectionItemCopyRows(request);
+        for (const Json& copy : page["items"]) {
+            rows[copy["copyId"].get<std::string>()] = copy;
+        }
+        return rows;
+    };
+    auto rows = byId();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows["c-1"]["loanMemberName"], "Member m-1");
+    EXPECT_EQ(rows["c-1"]["loanDueAt"], loan["dueAt"]);
+    EXPECT_FALSE(rows["c-2"].contains("loanMemberName"));
+
+    giveBack(loan);
+    EXPECT_FALSE(byId()["c-1"].contains("loanDueAt"));
+
+    Json metadata{{"loanMemberName", "Member m-1"}, {"loanMemberId", "M-1"}, {"loanDueAt", "2026-01-02"}, {"note", "x"}};
+    collection::sanitizeCopyMetadata(metadata);
+    EXPECT_EQ(metadata, (Json{{"note", "x"}}));
 }
 
 TEST_F(CirculationCopyLookupTest, IdentifierModeComparesIsbnDigitsAndShortDigitRunsSearchTitles) {
