@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     CirculationRecordsView* records = nullptr;
     BorrowingRulesView* rules = nullptr;
     if (scene == QLatin1String("history")) {
-        auto* history = new CirculationHistoryView(desk, "Asia/Dhaka", &window);
+        auto* history = new CirculationHistoryView(desk, "Asia/Dhaka", "h:i A", &window);
         history->setSummary(Json{{"issuedToday", 42}, {"returnedToday", 37}, {"activeLoans", 1204}, {"overdue", 88},
                                  {"reservations", 19}, {"referenceIssued", 6}, {"finesCollectedToday", 350.5},
                                  {"lostItems", 3}, {"damagedItems", 2}},

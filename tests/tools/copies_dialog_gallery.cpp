@@ -36,8 +36,9 @@ Json galleryBookCopies() {
          "shelfLocation": "A-12", "status": "available", "condition": "Good", "acquisitionDate": "2024-03-05",
          "createdAt": "2024-03-05T10:12:00Z"},
         {"copyId": "c-2", "libraryId": "main", "accessionNumber": "LIB-SCI-0008", "barcode": "BC-000043",
-         "shelfLocation": "A-12", "status": "checked_out", "condition": "Good", "acquisitionDate": "2024-03-05",
-         "createdAt": "2024-03-05T10:12:00Z"},
+         "shelfLocation": "A-12", "status": "available", "condition": "Good", "acquisitionDate": "2024-03-05",
+         "createdAt": "2024-03-05T10:12:00Z", "loanMemberName": "Nadia Rahman", "loanMemberId": "M-0001",
+         "loanDueAt": "2026-12-30T17:59:59.000Z"},
         {"copyId": "c-3", "libraryId": "branch", "accessionNumber": "LIB-SCI-0009", "barcode": "BC-000044",
          "shelfLocation": "B-07", "status": "damaged", "condition": "Fair", "acquisitionDate": "2024-02-30",
          "createdAt": "2024-06-11T08:40:00Z"}])");

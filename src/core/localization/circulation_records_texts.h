@@ -44,6 +44,9 @@ struct CirculationRecordsTexts {
     std::string_view statusDamaged;
     std::string_view statusBlocked;
     std::string_view statusMissing;
+    std::string_view statusRenewed;
+    std::string_view statusReturned;
+    std::string_view statusOverdue;
     std::string_view dueDate;
     std::string_view actions;
     std::string_view noRows;

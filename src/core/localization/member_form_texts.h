@@ -113,6 +113,24 @@ struct MemberFormTexts {
     std::string_view cardListDescription;
     std::string_view create;
     std::string_view cardListCreated;  // "%1 created successfully."
+
+    // The form's frame, tabs and photo buttons
+    std::string_view addMemberTitle;
+    std::string_view editMemberTitle;
+    std::string_view tabSetup;
+    std::string_view tabCommonData;
+    std::string_view tabMoreDetails;
+    std::string_view tabCustomData;
+    std::string_view tabLibraryAccess;
+    std::string_view gallery;
+    std::string_view changePhoto;
+    std::string_view opening;
+    std::string_view autoBadge;
+    // The built-in gender choices; the stored value stays English.
+    std::string_view genderMale;
+    std::string_view genderFemale;
+    std::string_view genderOther;
+    std::string_view genderRatherNotSay;
 };
 
 const MemberFormTexts& memberFormTextsEnglish();

@@ -94,6 +94,21 @@ const MemberFormTexts& memberFormTextsArabic() {
         .cardListDescription = "الوصف (اختياري)",
         .create = "إنشاء",
         .cardListCreated = "تم إنشاء %1 بنجاح.",
+        .addMemberTitle = "إضافة عضو",
+        .editMemberTitle = "تعديل العضو",
+        .tabSetup = "الإعداد",
+        .tabCommonData = "البيانات العامة",
+        .tabMoreDetails = "تفاصيل إضافية",
+        .tabCustomData = "بيانات مخصصة",
+        .tabLibraryAccess = "الوصول إلى المكتبات",
+        .gallery = "المعرض",
+        .changePhoto = "تغيير",
+        .opening = "جارٍ الفتح...",
+        .autoBadge = "تلقائي",
+        .genderMale = "ذكر",
+        .genderFemale = "أنثى",
+        .genderOther = "آخر",
+        .genderRatherNotSay = "أفضّل عدم الإفصاح",
     };
     return kTexts;
 }

@@ -94,6 +94,21 @@ const MemberFormTexts& memberFormTextsBengali() {
         .cardListDescription = "বিবরণ (ঐচ্ছিক)",
         .create = "তৈরি করুন",
         .cardListCreated = "%1 সফলভাবে তৈরি হয়েছে।",
+        .addMemberTitle = "সদস্য যোগ করুন",
+        .editMemberTitle = "সদস্য সম্পাদনা",
+        .tabSetup = "সেটআপ",
+        .tabCommonData = "সাধারণ তথ্য",
+        .tabMoreDetails = "আরও বিবরণ",
+        .tabCustomData = "কাস্টম তথ্য",
+        .tabLibraryAccess = "লাইব্রেরি অ্যাক্সেস",
+        .gallery = "গ্যালারি",
+        .changePhoto = "পরিবর্তন",
+        .opening = "খোলা হচ্ছে...",
+        .autoBadge = "স্বয়ংক্রিয়",
+        .genderMale = "পুরুষ",
+        .genderFemale = "মহিলা",
+        .genderOther = "অন্যান্য",
+        .genderRatherNotSay = "বলতে চাই না",
     };
     return kTexts;
 }

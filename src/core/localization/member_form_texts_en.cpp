@@ -96,6 +96,21 @@ const MemberFormTexts& memberFormTextsEnglish() {
         .cardListDescription = "Description (optional)",
         .create = "Create",
         .cardListCreated = "%1 created successfully.",
+        .addMemberTitle = "Add Member",
+        .editMemberTitle = "Edit Member",
+        .tabSetup = "Setup",
+        .tabCommonData = "Common Data",
+        .tabMoreDetails = "More Details",
+        .tabCustomData = "Custom Data",
+        .tabLibraryAccess = "Library Access",
+        .gallery = "Gallery",
+        .changePhoto = "Change",
+        .opening = "Opening...",
+        .autoBadge = "Auto",
+        .genderMale = "Male",
+        .genderFemale = "Female",
+        .genderOther = "Other",
+        .genderRatherNotSay = "Rather Not Say",
     };
     return kTexts;
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -156,7 +157,7 @@ void BrandButton::paintEvent(QPaintEvent*) {
         const QRect iconBox(rtl ? start : start + textWidth + gap, area.top() + (area.height() - iconArea.height()) / 2,
                             iconArea.width(), iconArea.height());
         painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine,
-                         natural <= room ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, textWidth));
+                         natural <= room ? text() : elidedInReadingOrder(fontMetrics(), text(), textWidth));
         icon().paint(&painter, iconBox);
     }
 }

@@ -20,6 +20,7 @@
 #include "core/widgets/app_dropdown_item_surface.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/select_field_rules.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -170,7 +171,7 @@ public:
         QFont font = AppTheme::textFont(14, QFont::ExtraBold);
         painter->setFont(font);
         painter->setPen(highlighted ? teal : text);
-        const QString label = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, content.width());
+        const QString label = elidedInReadingOrder(QFontMetrics(font), index.data().toString(), content.width());
         painter->drawText(content, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), label);
         painter->restore();
     }

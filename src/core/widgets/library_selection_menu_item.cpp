@@ -8,6 +8,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -31,7 +32,7 @@ QString elideLines(const QString& text, const QFont& font, int width, int maxLin
     layout.endLayout();
     if (!more) return text;
     const QString rest = text.mid(lastStart).simplified();
-    lines.last() = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    lines.last() = elidedInReadingOrder(QFontMetrics(font), rest, width);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -48,7 +49,7 @@ QFont RequiredFieldLabel::asteriskFont() const {
 
 QString RequiredFieldLabel::displayedText(int width) const {
     const int asteriskWidth = _required ? QFontMetrics(asteriskFont()).horizontalAdvance(kAsterisk) : 0;
-    const QString shown = fontMetrics().elidedText(_text, Qt::ElideRight, qMax(0, width - asteriskWidth));
+    const QString shown = elidedInReadingOrder(fontMetrics(), _text, qMax(0, width - asteriskWidth));
     return _required ? shown + kAsterisk : shown;
 }
 
@@ -65,7 +66,7 @@ void RequiredFieldLabel::paintEvent(QPaintEvent*) {
                               ? _colour
                               : QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).text);
     const int asteriskWidth = _required ? QFontMetrics(asteriskFont()).horizontalAdvance(kAsterisk) : 0;
-    const QString shown = fontMetrics().elidedText(_text, Qt::ElideRight, qMax(0, width() - asteriskWidth));
+    const QString shown = elidedInReadingOrder(fontMetrics(), _text, qMax(0, width() - asteriskWidth));
     const int textWidth = fontMetrics().horizontalAdvance(shown);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     // Text first in reading order, the asterisk after it (to its left in right-to-left).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/localization/circulation_records_texts.h"
 #include "core/models/model_value_readers.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
@@ -37,6 +38,66 @@ EventLabel historyEventLabel(std::string_view eventType) {
     if (eventType == "lost_item_waived") return {"Lost item cost waived", true};
     if (eventType.empty()) return {"-", false};
     return {historyUnderscoresAsBlanks(eventType), false};
+}
+
+std::string_view historyEventFilterLabel(std::string_view eventType, const CirculationRecordsTexts& t) {
+    static const std::pair<const char*, std::string_view CirculationRecordsTexts::*> kLabels[] = {
+        {"all", &CirculationRecordsTexts::eventAll},
+        {"issue", &CirculationRecordsTexts::eventIssue},
+        {"return", &CirculationRecordsTexts::eventReturn},
+        {"return_lost_resolved", &CirculationRecordsTexts::eventReturnLostResolved},
+        {"return_damaged_resolved", &CirculationRecordsTexts::eventReturnDamagedResolved},
+        {"renew", &CirculationRecordsTexts::eventRenew},
+        {"reserve", &CirculationRecordsTexts::eventReserve},
+        {"reservation_ready", &CirculationRecordsTexts::eventReservationReady},
+        {"reservation_fulfilled", &CirculationRecordsTexts::eventReservationFulfilled},
+        {"expire", &CirculationRecordsTexts::eventExpire},
+        {"fine", &CirculationRecordsTexts::eventFine},
+        {"fine_payment", &CirculationRecordsTexts::eventFinePayment},
+        {"lost_item_collected", &CirculationRecordsTexts::eventLostCollected},
+        {"lost_item_settled_externally", &CirculationRecordsTexts::eventLostSettled},
+        {"lost_item_waived", &CirculationRecordsTexts::eventLostWaived},
+        {"rental_pending", &CirculationRecordsTexts::eventRentalPending},
+        {"rental_collected", &CirculationRecordsTexts::eventRentalCollected},
+        {"rental_waived", &CirculationRecordsTexts::eventRentalWaived},
+        {"deposit_pending", &CirculationRecordsTexts::eventDepositPending},
+        {"deposit_collected", &CirculationRecordsTexts::eventDepositCollected},
+        {"deposit_waived", &CirculationRecordsTexts::eventDepositWaived},
+        {"cancel", &CirculationRecordsTexts::eventCancel}};
+    for (const auto& [key, member] : kLabels) {
+        if (eventType == key) return t.*member;
+    }
+    return {};
+}
+
+std::string historyEventText(std::string_view eventType, const CirculationRecordsTexts& texts) {
+    if (const std::string_view label = historyEventFilterLabel(eventType, texts); !label.empty() && eventType != "all") {
+        return std::string(label);
+    }
+    return historyEventLabel(eventType).text;
+}
+
+std::string historyStatusText(std::string_view status, const CirculationRecordsTexts& t) {
+    static const std::pair<const char*, std::string_view CirculationRecordsTexts::*> kLabels[] = {
+        {"issued", &CirculationRecordsTexts::statusIssued},
+        {"renewed", &CirculationRecordsTexts::statusRenewed},
+        {"returned", &CirculationRecordsTexts::statusReturned},
+        {"reserved", &CirculationRecordsTexts::statusReserved},
+        {"ready", &CirculationRecordsTexts::statusReady},
+        {"ready_for_pickup", &CirculationRecordsTexts::statusReady},
+        {"fulfilled", &CirculationRecordsTexts::eventReservationFulfilled},
+        {"expired", &CirculationRecordsTexts::eventExpire},
+        {"cancelled", &CirculationRecordsTexts::eventCancel},
+        {"overdue", &CirculationRecordsTexts::statusOverdue},
+        {"lost", &CirculationRecordsTexts::statusLost},
+        {"damaged", &CirculationRecordsTexts::statusDamaged},
+        {"blocked", &CirculationRecordsTexts::statusBlocked},
+        {"missing", &CirculationRecordsTexts::statusMissing}};
+    const std::string key = toLowerAscii(trim(status));
+    for (const auto& [name, member] : kLabels) {
+        if (key == name) return std::string(t.*member);
+    }
+    return historyPillLabel(status);
 }
 
 PillTone historyPillTone(std::string_view key) {
@@ -93,18 +154,20 @@ std::string historyFirstText(const Json& row, std::initializer_list<const char*>
     return "-";
 }
 
-std::string historyDateTime(const Json& value, std::string_view timezone) {
+std::string historyDateTime(const Json& value, std::string_view timezone, std::string_view datePattern,
+                            std::string_view timePattern) {
     const std::string text = value.is_null() ? std::string() : model_values::textOf(value);
     if (trim(text).empty()) return "-";
     const auto reading = DateFormatter::readIsoTimestamp(text);
     if (!reading) return text;
-    return DateFormatter::formatDateTimeWithSettings(reading->instant, "Y-m-d", "H:i", timezone);
+    return DateFormatter::formatDateTimeWithSettings(reading->instant, datePattern.empty() ? "Y-m-d" : datePattern,
+                                                     timePattern.empty() ? "H:i" : timePattern, timezone);
 }
 
-std::string historyDateOnly(const Json& value) {
+std::string historyDateOnly(const Json& value, std::string_view datePattern) {
     const std::string text = value.is_null() ? std::string() : trim(model_values::textOf(value));
     if (text.empty()) return "-";
-    return DateFormatter::formatDateOnly(text, "Y-m-d");
+    return DateFormatter::formatDateOnly(text, datePattern.empty() ? "Y-m-d" : datePattern);
 }
 
 TwoLines historyTwoLines(const std::string& primary, const std::string& secondary) {

@@ -10,6 +10,10 @@
 // The vocabulary and cells of the circulation history view: event labels, pill tones, the event
 // types of its filter, the nine summary tiles, times in the organization's zone and the keyboard
 // scrolling of its wide table.
+namespace shelvora {
+struct CirculationRecordsTexts;
+}
+
 namespace shelvora::circulation_history {
 
 using Json = nlohmann::ordered_json;
@@ -25,6 +29,16 @@ struct EventLabel {
     bool named = false;
 };
 EventLabel historyEventLabel(std::string_view eventType);
+
+// What a row shows for an event type in the interface language: the filter's wording for every
+// type the filter offers ("issue", "renew", "return_lost_resolved"...), else historyEventLabel's
+// text.
+std::string historyEventText(std::string_view eventType, const CirculationRecordsTexts& texts);
+// The filter's wording of an event type ("all" included); empty for a type it does not offer.
+std::string_view historyEventFilterLabel(std::string_view eventType, const CirculationRecordsTexts& texts);
+// A loan's or event's status in the interface language ("issued", "returned", "renewed"...); any
+// other status with "_" as blanks.
+std::string historyStatusText(std::string_view status, const CirculationRecordsTexts& texts);
 
 enum class PillTone { blue, green, violet, amber, red, neutral };
 PillTone historyPillTone(std::string_view key);
@@ -48,11 +62,12 @@ int historyTilesPerLine(int width);
 
 // The first non-blank value of `keys`, trimmed; "-" when none.
 std::string historyFirstText(const Json& row, std::initializer_list<const char*> keys);
-// A stored time in the organization's zone ("YYYY-MM-DD HH:MM"); "-" when blank; text that is
-// no date-time unchanged. A blank zone is the machine's.
-std::string historyDateTime(const Json& value, std::string_view timezone);
-// A stored date as "YYYY-MM-DD"; "-" when blank.
-std::string historyDateOnly(const Json& value);
+// A stored time in the organization's zone, in its date and time patterns ("Y-m-d H:i" unless
+// given); "-" when blank; text that is no date-time unchanged. A blank zone is the machine's.
+std::string historyDateTime(const Json& value, std::string_view timezone, std::string_view datePattern = "Y-m-d",
+                            std::string_view timePattern = "H:i");
+// A stored date in the date pattern ("YYYY-MM-DD" unless given); "-" when blank.
+std::string historyDateOnly(const Json& value, std::string_view datePattern = "Y-m-d");
 // Two lines of a cell: the primary ("-" when blank) and the secondary only when not blank and
 // not the same as the primary.
 struct TwoLines {

@@ -46,36 +46,6 @@ const CirculationRecordsTexts& circHistoryTexts() { return circulationRecordsTex
 QString circHistoryText(std::string_view text) { return LocalizationScope::text(text); }
 QString circHistoryQs(const std::string& text) { return QString::fromStdString(text); }
 
-std::string_view circHistoryFilterLabel(const CirculationRecordsTexts& t, const std::string& type) {
-    static const std::pair<const char*, std::string_view CirculationRecordsTexts::*> kLabels[] = {
-        {"all", &CirculationRecordsTexts::eventAll},
-        {"issue", &CirculationRecordsTexts::eventIssue},
-        {"return", &CirculationRecordsTexts::eventReturn},
-        {"return_lost_resolved", &CirculationRecordsTexts::eventReturnLostResolved},
-        {"return_damaged_resolved", &CirculationRecordsTexts::eventReturnDamagedResolved},
-        {"renew", &CirculationRecordsTexts::eventRenew},
-        {"reserve", &CirculationRecordsTexts::eventReserve},
-        {"reservation_ready", &CirculationRecordsTexts::eventReservationReady},
-        {"reservation_fulfilled", &CirculationRecordsTexts::eventReservationFulfilled},
-        {"expire", &CirculationRecordsTexts::eventExpire},
-        {"fine", &CirculationRecordsTexts::eventFine},
-        {"fine_payment", &CirculationRecordsTexts::eventFinePayment},
-        {"lost_item_collected", &CirculationRecordsTexts::eventLostCollected},
-        {"lost_item_settled_externally", &CirculationRecordsTexts::eventLostSettled},
-        {"lost_item_waived", &CirculationRecordsTexts::eventLostWaived},
-        {"rental_pending", &CirculationRecordsTexts::eventRentalPending},
-        {"rental_collected", &CirculationRecordsTexts::eventRentalCollected},
-        {"rental_waived", &CirculationRecordsTexts::eventRentalWaived},
-        {"deposit_pending", &CirculationRecordsTexts::eventDepositPending},
-        {"deposit_collected", &CirculationRecordsTexts::eventDepositCollected},
-        {"deposit_waived", &CirculationRecordsTexts::eventDepositWaived},
-        {"cancel", &CirculationRecordsTexts::eventCancel}};
-    for (const auto& [key, member] : kLabels) {
-        if (type == key) return t.*member;
-    }
-    return {};
-}
-
 QStandardItem* circHistoryCell(const QString& primary, const QString& secondary = {}) {
     auto* item = new QStandardItem(secondary.isEmpty() ? primary : primary + QLatin1Char('\n') + secondary);
     item->setFlags(Qt::ItemIsEnabled);
@@ -95,8 +65,9 @@ QStandardItem* circHistoryPillCell(const QString& label, const std::string& tone
 
 }  // namespace
 
-CirculationHistoryView::CirculationHistoryView(CirculationDeskState& desk, std::string timezone, QWidget* parent)
-    : QWidget(parent), _desk(desk), _timezone(std::move(timezone)) {
+CirculationHistoryView::CirculationHistoryView(CirculationDeskState& desk, std::string timezone, std::string timePattern,
+                                               QWidget* parent)
+    : QWidget(parent), _desk(desk), _timezone(std::move(timezone)), _timePattern(std::move(timePattern)) {
     setObjectName(QStringLiteral("circulation-history-view"));
     _query.view = "history";
     build();
@@ -105,9 +76,7 @@ CirculationHistoryView::CirculationHistoryView(CirculationDeskState& desk, std::
 }
 
 QString CirculationHistoryView::eventLabel(const std::string& type) const {
-    const EventLabel label = historyEventLabel(type);
-    if (!label.named) return circHistoryQs(label.text);
-    return circHistoryText(circHistoryFilterLabel(circHistoryTexts(), type));
+    return circHistoryQs(historyEventText(type, circHistoryTexts()));
 }
 
 void CirculationHistoryView::build() {
@@ -198,7 +167,7 @@ void CirculationHistoryView::retranslate() {
     _search->setPlaceholderText(circHistoryText(t.historySearchHint));
     _search->setToolTip(circHistoryText(t.searchHistory));
     std::vector<AppSelectItem<std::string>> items;
-    for (const std::string& type : historyEventTypes()) items.push_back({type, circHistoryText(circHistoryFilterLabel(t, type))});
+    for (const std::string& type : historyEventTypes()) items.push_back({type, circHistoryText(historyEventFilterLabel(type, t))});
     _filter->setItems(std::move(items));
     _model->setHorizontalHeaderLabels({circHistoryText(t.dateAndTime), circHistoryText(t.transaction), circHistoryText(t.member),
                                        circHistoryText(t.itemLibrary), circHistoryText(t.accession), circHistoryText(t.status),
@@ -282,14 +251,16 @@ void CirculationHistoryView::refresh() {
             const TwoLines staff = historyTwoLines(historyFirstText(event, {"performedByName", "performedByEmail"}),
                                                    circulationRowText(event, "transactionId"));
             QList<QStandardItem*> cells;
-            cells << circHistoryCell(circHistoryQs(historyDateTime(event.value("occurredAt", Json()), _timezone)))
+            const std::string occurred =
+                historyDateTime(event.value("occurredAt", Json()), _timezone, _desk.datePattern(), _timePattern);
+            cells << circHistoryCell(circHistoryQs(occurred))
                   << circHistoryPillCell(eventLabel(type), type)
                   << circHistoryCell(circHistoryQs(member.primary), circHistoryQs(member.secondary))
                   << circHistoryCell(circHistoryQs(item.primary), circHistoryQs(item.secondary))
                   << circHistoryCell(circHistoryQs(historyFirstText(event, {"accessionNumber", "barcode", "copyId"})))
-                  << circHistoryPillCell(circHistoryQs(historyPillLabel(status.empty() ? "-" : status)), status)
-                  << circHistoryCell(circHistoryQs(historyDateOnly(event.value("dueBefore", Json())) + "  →  " +
-                                           historyDateOnly(event.value("dueAfter", Json()))))
+                  << circHistoryPillCell(circHistoryQs(status.empty() ? std::string("-") : historyStatusText(status, circHistoryTexts())), status)
+                  << circHistoryCell(circHistoryQs(historyDateOnly(event.value("dueBefore", Json()), _desk.datePattern()) + "  →  " +
+                                           historyDateOnly(event.value("dueAfter", Json()), _desk.datePattern())))
                   << circHistoryCell(circHistoryQs(staff.primary), circHistoryQs(staff.secondary)) << circHistoryCell(QStringLiteral("⋮"));
             QFont mono = cells[4]->font();
             mono.setFamily(QStringLiteral("monospace"));
@@ -340,12 +311,13 @@ std::vector<std::pair<QString, QString>> CirculationHistoryView::detailEntries(c
     const auto& t = circHistoryTexts();
     const std::string status = historyFirstText(event, {"status"});
     std::vector<std::pair<QString, QString>> entries = {
-        {circHistoryText(t.dateAndTime), circHistoryQs(historyDateTime(event.value("occurredAt", Json()), _timezone))},
+        {circHistoryText(t.dateAndTime),
+         circHistoryQs(historyDateTime(event.value("occurredAt", Json()), _timezone, _desk.datePattern(), _timePattern))},
         {circHistoryText(t.transaction), eventLabel(circulationRowText(event, "eventType"))},
         {circHistoryText(t.member), circHistoryQs(historyFirstText(event, {"memberName", "visibleMemberId"}))},
         {circHistoryText(t.itemLibrary), circHistoryQs(historyFirstText(event, {"title", "libraryName"}))},
         {circHistoryText(t.accession), circHistoryQs(historyFirstText(event, {"accessionNumber", "barcode", "copyId"}))},
-        {circHistoryText(t.status), circHistoryQs(historyPillLabel(status))},
+        {circHistoryText(t.status), circHistoryQs(historyStatusText(status, t))},
         {circHistoryText(t.processedBy), circHistoryQs(historyFirstText(event, {"performedByName", "performedByEmail"}))}};
     const std::string reason = circulationRowText(event, "lendingRestrictionApprovalReason");
     if (!reason.empty()) entries.push_back({circHistoryText(t.approvalReason), circHistoryQs(reason)});

@@ -30,7 +30,9 @@ class CirculationHistoryView : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
 
-    CirculationHistoryView(CirculationDeskState& desk, std::string timezone, QWidget* parent = nullptr);
+    // Times show in the organization's zone with the desk's date pattern and the given time pattern.
+    CirculationHistoryView(CirculationDeskState& desk, std::string timezone, std::string timePattern = "H:i",
+                           QWidget* parent = nullptr);
 
     void loadRows();
     void setSummary(const Json& summary, const std::string& currencySymbol);
@@ -64,6 +66,7 @@ private:
 
     CirculationDeskState& _desk;
     std::string _timezone;
+    std::string _timePattern;
     circulation_records::RecordsQuery _query;
     circulation_records::RecordsLoadState _state;
     DeskSummaryTiles* _tiles = nullptr;

@@ -86,7 +86,7 @@ QWidget* CirculationManagerPage::buildViews(QWidget* deskBody) {
     navigation.issueReserved = [this](const Json& member, const Json& entry) { prepareReservedIssue(member, entry); };
     _recordsView = new CirculationRecordsView(*this, std::move(navigation));
     _views->addWidget(pageViewScroll(_recordsView));
-    _historyView = new CirculationHistoryView(*this, _config.timezone());
+    _historyView = new CirculationHistoryView(*this, _config.timezone(), _config.timeFormat());
     _views->addWidget(pageViewScroll(_historyView));
     _rulesView = new BorrowingRulesView(*this);
     _views->addWidget(pageViewScroll(_rulesView));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/localization/circulation_records_texts.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "core/theme/app_theme.h"
@@ -23,6 +24,7 @@
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/sticky_data_table_viewport.h"
 #include "core/widgets/table_action_menu.h"
+#include "features/circulation_manager/domain/circulation_history_rules.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/presentation/circulation_desk_state.h"
@@ -46,9 +48,24 @@ QString recordsText(std::string_view text) { return LocalizationScope::text(text
 
 QString recordsCell(const Json& row, std::initializer_list<const char*> keys) { return desk_widgets::cellText(row, keys); }
 
-QString recordsDueText(const Json& row) {
+QString recordsDueText(const Json& row, const std::string& datePattern) {
     const std::string due = circulationRowText(row, "dueAt");
-    return due.empty() ? QStringLiteral("-") : QString::fromStdString(DateFormatter::formatDateOnly(due, "Y-m-d"));
+    return due.empty() ? QStringLiteral("-")
+                       : QString::fromStdString(DateFormatter::formatDateOnly(due, datePattern.empty() ? "Y-m-d" : datePattern));
+}
+
+// A loan's status and material type as words of the interface language.
+QString recordsStatusText(const Json& row) {
+    const std::string status = circulationRowText(row, "status");
+    return status.empty() ? QStringLiteral("-")
+                          : QString::fromStdString(circulation_history::historyStatusText(status, recordsTexts()));
+}
+
+QString recordsMaterialText(const Json& row) {
+    const std::string key = circulationRowText(row, "materialType");
+    if (key.empty()) return QStringLiteral("-");
+    const auto name = builtInMaterialTypeName(key, LocalizationScope::current().language());
+    return QString::fromStdString(name ? std::string(*name) : key);
 }
 
 QString recordActionLabel(RecordAction action) {
@@ -343,7 +360,10 @@ void CirculationRecordsView::refreshPanels() {
     status->setFixedWidth(220);
     line->addWidget(status);
     std::vector<FilterChoice> types;
-    for (const auto& preset : builtInCollectionMaterialTypes()) types.push_back({preset.key, preset.name});
+    for (const auto& preset : builtInCollectionMaterialTypes()) {
+        const auto name = builtInMaterialTypeName(preset.key, LocalizationScope::current().language());
+        types.push_back({preset.key, name ? std::string(*name) : preset.name});
+    }
     auto* material = new AppSelectField<std::string>(
         AppSelectFieldOptions{.label = recordsText(t.materialType), .labelAbove = true, .searchable = true},
         recordsChoiceItems(recordsText(t.allTypes), recordsFilterChoices(types, _state.rows(), "materialType", false)),
@@ -466,8 +486,8 @@ void CirculationRecordsView::refreshTable() {
             tick->setCheckState(_state.isSelected(recordRowId(row)) ? Qt::Checked : Qt::Unchecked);
             cells << tick;
             for (const QString& text : {recordsCell(row, {"memberName", "memberVisibleId"}), recordsCell(row, {"title"}),
-                                        recordsCell(row, {"accessionNumber"}), recordsDueText(row),
-                                        recordsCell(row, {"status"}), recordsCell(row, {"materialType"}),
+                                        recordsCell(row, {"accessionNumber"}), recordsDueText(row, _desk.datePattern()),
+                                        recordsStatusText(row), recordsMaterialText(row),
                                         QStringLiteral("⋮")}) {
                 auto* cell = new QStandardItem(text);
                 cell->setFlags(Qt::ItemIsEnabled);

@@ -20,6 +20,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/dashboard/presentation/navigation_sidebar_row.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 namespace {
@@ -74,7 +75,7 @@ QString hubElided(const QString& text, const QFont& font, int width, int lines) 
         line.setLineWidth(width);
         const QString part = text.mid(line.textStart(), line.textLength());
         if (n == lines - 1 && line.textStart() + line.textLength() < text.size()) {
-            shown += metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            shown += elidedInReadingOrder(metrics, text.mid(line.textStart()), width);
             break;
         }
         shown += part;
@@ -136,7 +137,7 @@ void NavigationHubCard::paintEvent(QPaintEvent*) {
     painter.setPen(title.color);
     const int titleHeight = QFontMetrics(title.font).height() * 4 / 3;
     painter.drawText(QRect(textArea.topLeft(), QSize(textArea.width(), titleHeight)), leading,
-                     QFontMetrics(title.font).elidedText(text(), Qt::ElideRight, textArea.width()));
+                     elidedInReadingOrder(QFontMetrics(title.font), text(), textArea.width()));
     textArea.setTop(textArea.top() + titleHeight + 4);
 
     const int linkHeight = QFontMetrics(body.font).height() * 4 / 3;

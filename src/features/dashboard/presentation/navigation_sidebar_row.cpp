@@ -8,6 +8,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/widgets/control_icons.h"
 #include "features/dashboard/presentation/shell_header_icons.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -164,7 +165,7 @@ void NavigationSidebarRow::paintEvent(QPaintEvent*) {
     painter.setPen(ink);
     QRect text = content.adjusted(iconSize + 12, 0, -(trailingWidth ? trailingWidth + 8 : 0), 0);
     if (rtl) text = content.adjusted(trailingWidth ? trailingWidth + 8 : 0, 0, -(iconSize + 12), 0);
-    const QString elided = QFontMetrics(labelFont).elidedText(_look.label, Qt::ElideRight, text.width());
+    const QString elided = elidedInReadingOrder(QFontMetrics(labelFont), _look.label, text.width());
     painter.drawText(text, int(Qt::AlignVCenter) | int(Qt::AlignAbsolute) | int(rtl ? Qt::AlignRight : Qt::AlignLeft),
                      elided);
 }

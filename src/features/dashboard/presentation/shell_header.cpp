@@ -26,6 +26,7 @@
 #include "features/dashboard/domain/notification_inbox_state.h"
 #include "features/dashboard/domain/organization_context.h"
 #include "features/dashboard/presentation/shell_header_icons.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -356,7 +357,7 @@ void ShellHeader::elideSelectorNames() {
     const int textWidth = std::max(40, _selector->width() - 48);
     for (QLabel* label : {_tenantName, _libraryName}) {
         const QString full = label->property("fullText").toString();
-        label->setText(QFontMetrics(label->font()).elidedText(full, Qt::ElideRight, textWidth));
+        label->setText(elidedInReadingOrder(QFontMetrics(label->font()), full, textWidth));
     }
 }
 

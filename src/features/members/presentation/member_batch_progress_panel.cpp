@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "features/members/presentation/members_page_texts.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -82,7 +83,7 @@ QString MemberBatchProgressPanel::countText() const {
 
 void MemberBatchProgressPanel::render() {
     const QString label = QString::fromStdString(_state.label);
-    _label->setText(_label->fontMetrics().elidedText(label, Qt::ElideRight, std::max(60, width() - 90)));
+    _label->setText(elidedInReadingOrder(_label->fontMetrics(), label, std::max(60, width() - 90)));
     _label->setToolTip(label);
     _count->setText(countText());
     if (_state.determinate()) {

@@ -99,8 +99,10 @@ MemberFormDialog::~MemberFormDialog() = default;
 void MemberFormDialog::buildFrame() {
     auto* root = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    // The title stays English in every language.
-    auto* title = new QLabel(_state->isEditing() ? QStringLiteral("Edit Member") : QStringLiteral("Add Member"), this);
+    auto* title = new QLabel(memberFormText(_state->isEditing() ? &MemberFormTexts::editMemberTitle
+                                                                : &MemberFormTexts::addMemberTitle),
+                             this);
+    title->setObjectName(QStringLiteral("member-form-title"));
     title->setFont(AppTheme::textFont(20, QFont::Bold));
     header->addWidget(title, 1);
     auto* close = new QToolButton(this);
@@ -147,10 +149,9 @@ void MemberFormDialog::buildFrame() {
 }
 
 void MemberFormDialog::rebuildTabs() {
-    // The five fixed tab names stay English in every language; the payment tab follows it.
-    const QStringList names{QStringLiteral("Setup"),          QStringLiteral("Common Data"),
-                            QStringLiteral("More Details"),   QStringLiteral("Custom Data"),
-                            QStringLiteral("Library Access"), memberFormText(&MemberFormTexts::membershipPayment)};
+    const QStringList names{memberFormText(&MemberFormTexts::tabSetup),        memberFormText(&MemberFormTexts::tabCommonData),
+                            memberFormText(&MemberFormTexts::tabMoreDetails),  memberFormText(&MemberFormTexts::tabCustomData),
+                            memberFormText(&MemberFormTexts::tabLibraryAccess), memberFormText(&MemberFormTexts::membershipPayment)};
     const QSignalBlocker block(_tabs);
     while (_tabs->count() > 0) _tabs->removeTab(0);
     _shownTabCount = _state->tabCount();
@@ -485,10 +486,11 @@ void MemberFormDialog::refresh() {
                 _avatar->setPixmap(picture.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             }
         }
-        // "Gallery", "Change" and "Opening..." stay English in every language.
-        _gallery->setText(_picking ? QStringLiteral("Opening...") : path.empty() ? QStringLiteral("Gallery") : QStringLiteral("Change"));
+        _gallery->setText(memberFormText(_picking        ? &MemberFormTexts::opening
+                                         : path.empty() ? &MemberFormTexts::gallery
+                                                        : &MemberFormTexts::changePhoto));
         _gallery->setEnabled(!_picking);
-        _camera->setText(_capturing ? QStringLiteral("Opening...") : memberFormText(&MemberFormTexts::camera));
+        _camera->setText(memberFormText(_capturing ? &MemberFormTexts::opening : &MemberFormTexts::camera));
         _camera->setEnabled(!_capturing);
     }
     if (_paymentDetails) _paymentDetails->setVisible(state.collectMembershipFee);

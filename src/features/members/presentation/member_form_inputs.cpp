@@ -55,7 +55,7 @@ QWidget* memberLabelledInput(const MemberTypeField& field, QWidget* input, QWidg
 QWidget* memberSelectInput(const MemberTypeField& field, const InputJson& value, MemberValueChanged onChanged) {
     auto* box = new QComboBox;
     box->addItem(QString(), QString());
-    for (const auto& option : field.options) box->addItem(QString::fromStdString(option), QString::fromStdString(option));
+    for (const auto& option : field.options) box->addItem(memberChoiceText(option), QString::fromStdString(option));
     const QString current = memberInputText(value);
     if (!current.isEmpty()) {
         int index = box->findData(current);
@@ -80,7 +80,7 @@ QWidget* memberChipsInput(const MemberTypeField& field, const InputJson& value, 
         for (const auto& item : value) chosen->push_back(memberDisplayValue(item));
     }
     for (const auto& option : field.options) {
-        auto* chip = new QPushButton(QString::fromStdString(option), box);
+        auto* chip = new QPushButton(memberChoiceText(option), box);
         chip->setCheckable(true);
         chip->setAutoDefault(false);
         chip->setChecked(std::find(chosen->begin(), chosen->end(), option) != chosen->end());
@@ -262,7 +262,7 @@ MemberGeneratedField::MemberGeneratedField(Kind kind, const QString& label, bool
         });
     }
     row->addWidget(_input, 1);
-    _badge = new QLabel(QStringLiteral("Auto"), this);
+    _badge = new QLabel(memberFormText(&MemberFormTexts::autoBadge), this);
     _badge->setObjectName(QStringLiteral("member-generated-badge"));
     _badge->setToolTip(memberFormText(&MemberFormTexts::generatedBadgeTooltip));
     _badge->hide();

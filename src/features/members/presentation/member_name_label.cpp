@@ -4,6 +4,7 @@
 
 #include "core/widgets/reading_side.h"
 #include "features/members/presentation/member_match_delegate.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -32,7 +33,7 @@ void MemberNameLabel::resizeEvent(QResizeEvent* event) {
 void MemberNameLabel::elide() {
     // The marks are drawn in the same heavy weight, so the plain measure holds.
     const int room = std::max(1, contentsRect().width() - 2);
-    const QString shown = fontMetrics().elidedText(_name, Qt::ElideRight, room);
+    const QString shown = elidedInReadingOrder(fontMetrics(), _name, room);
     _elided = shown != _name;
     setText(memberHighlightedHtml(shown, _search));
 }

@@ -6,6 +6,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "features/members/presentation/members_page_texts.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -62,7 +63,7 @@ void paintMemberStatusPill(QPainter* painter, const QRect& bounds, const QFont& 
     painter->setFont(font);
     painter->setPen(pill.colour);
     painter->drawText(area, Qt::AlignCenter,
-                      metrics.elidedText(pill.label, Qt::ElideRight, std::max(0, width - 2 * kPillInset - 4)));
+                      elidedInReadingOrder(metrics, pill.label, std::max(0, width - 2 * kPillInset - 4)));
     painter->restore();
 }
 

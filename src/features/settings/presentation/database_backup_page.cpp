@@ -32,6 +32,7 @@
 #include "features/settings/presentation/backup_settings_dialog.h"
 #include "features/settings/presentation/database_backup_parts.h"
 #include "features/settings/presentation/recovery_copies_card.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 namespace {
@@ -369,7 +370,7 @@ void DatabaseBackupPage::refresh() {
         c.nextRunAtUtc ? dateText(*c.nextRunAtUtc) : text(t.notScheduled),
     };
     for (int i = 0; i < 8; ++i) {
-        const QString elided = _tileValues[i]->fontMetrics().elidedText(values[i], Qt::ElideRight, 2000);
+        const QString elided = elidedInReadingOrder(_tileValues[i]->fontMetrics(), values[i], 2000);
         _tileValues[i]->setText(elided);
         _tileValues[i]->setToolTip(values[i]);
     }

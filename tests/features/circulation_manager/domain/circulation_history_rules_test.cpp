@@ -1,5 +1,7 @@
 #include "features/circulation_manager/domain/circulation_history_rules.h"
 
+#include "core/localization/circulation_records_texts.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -46,6 +48,38 @@ TEST(CirculationHistoryRulesTest, CellsFallBackAndTimesAreShownInTheOrganization
     EXPECT_EQ(historyDateTime(Json("yesterday"), "UTC"), "yesterday");
     EXPECT_EQ(historyDateTime(Json(), "UTC"), "-");
     EXPECT_EQ(historyDateOnly(Json("2026-03-16T22:30:00Z")), "2026-03-16");
+    // The organization's own patterns when given.
+    EXPECT_EQ(historyDateTime(row["occurredAt"], "Asia/Dhaka", "d/m/Y", "h:i A"), "17/03/2026 04:30 AM");
+    EXPECT_EQ(historyDateOnly(Json("2026-03-16T22:30:00Z"), "d/m/Y"), "16/03/2026");
+}
+
+// Types and statuses are words of the interface language; a type no filter offers keeps its
+// blanks-for-underscores form.
+TEST(CirculationHistoryRulesTest, EventTypesAndStatusesReadInTheInterfaceLanguage) {
+    struct Case {
+        const char* value;
+        const char* english;
+        const char* bengali;
+        const char* arabic;
+    };
+    const auto& en = circulationRecordsTextsEnglish();
+    const auto& bn = circulationRecordsTextsBengali();
+    const auto& ar = circulationRecordsTextsArabic();
+    for (const Case& c : std::vector<Case>{{"issue", en.eventIssue.data(), bn.eventIssue.data(), ar.eventIssue.data()},
+                                           {"renew", en.eventRenew.data(), bn.eventRenew.data(), ar.eventRenew.data()},
+                                           {"return", en.eventReturn.data(), bn.eventReturn.data(), ar.eventReturn.data()},
+                                           {"lost_item_waived", "Lost item cost waived", bn.eventLostWaived.data(),
+                                            ar.eventLostWaived.data()},
+                                           {"relation_created", "relation created", "relation created", "relation created"},
+                                           {"", "-", "-", "-"}}) {
+        EXPECT_EQ(historyEventText(c.value, en), c.english) << c.value;
+        EXPECT_EQ(historyEventText(c.value, bn), c.bengali) << c.value;
+        EXPECT_EQ(historyEventText(c.value, ar), c.arabic) << c.value;
+    }
+    EXPECT_EQ(historyStatusText("renewed", en), "Renewed");
+    EXPECT_EQ(historyStatusText("Returned", bn), std::string(bn.statusReturned));
+    EXPECT_EQ(historyStatusText("issued", ar), std::string(ar.statusIssued));
+    EXPECT_EQ(historyStatusText("in_transit", bn), "in transit");
 }
 
 TEST(CirculationHistoryRulesTest, KeysScrollByAStepThatTurnsRightToLeft) {

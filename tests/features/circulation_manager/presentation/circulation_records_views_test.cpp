@@ -214,7 +214,8 @@ TEST_F(CirculationRecordsViewsTest, HistorySendsItsFilterAsTheEventTypeAndShowsT
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0]["eventType"], "return");
     EXPECT_TRUE(requests[1]["eventType"].is_null());
-    EXPECT_EQ(view.model()->item(0, 0)->text(), "2026-03-17 04:30");
+    // In the organization's zone and the desk's date pattern.
+    EXPECT_EQ(view.model()->item(0, 0)->text(), "17/03/2026 04:30");
     EXPECT_EQ(view.model()->item(0, 1)->text(), "Lost item cost waived");
     EXPECT_EQ(view.model()->item(0, 4)->text(), "B-7");
     EXPECT_EQ(view.countLabel()->text(), "26 records");

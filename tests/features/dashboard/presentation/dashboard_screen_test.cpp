@@ -15,6 +15,7 @@
 #include "core/services/interfaces/navigation_count_service.h"
 #include "core/services/user_preference_backend.h"
 #include "core/widgets/app_routes.h"
+#include "core/widgets/localization_scope.h"
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/snack_bar.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
@@ -366,6 +367,32 @@ TEST_F(DashboardScreenTest, TheCirculationDeskEntryOpensTheDeskPage) {
     EXPECT_EQ(desk->currentView(), "desk");
     desk->header()->scanDeskHeader()->backButton()->click();
     EXPECT_EQ(qobject_cast<CirculationManagerPage*>(dashboard->currentPage()), nullptr);
+}
+
+// The smallest supported window is 1280 x 800: no main page asks for more in any language, so
+// nothing of it is cut or pushed out of the window by the page itself.
+TEST_F(DashboardScreenTest, TheMainPagesFitTheSmallestSupportedWindowInEveryLanguage) {
+    signIn("admin");
+    for (const char* language : {"en", "bn", "ar"}) {
+        LocalizationScope::setLanguage(language);
+        auto* dashboard = open();
+        const auto expectFits = [&](const std::string& name) {
+            processEventsFor(20);
+            const QSize hint = stack->minimumSizeHint();
+            EXPECT_LE(hint.width(), 1280) << name << " in " << language;
+            EXPECT_LE(hint.height(), 800) << name << " in " << language;
+        };
+        expectFits("the overview");
+        const std::vector<std::pair<std::string, std::string>> pages{{"CirculationManagerPage", "desk"},
+                                                                     {"CirculationManagerPage", "history"},
+                                                                     {"CollectionsPage", ""},
+                                                                     {"MembersPage", ""}};
+        for (const auto& [page, view] : pages) {
+            dashboard->openWorkspacePage(NavigationTarget{.page = page, .view = view}, QString::fromStdString(page));
+            expectFits(page + " " + view);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+    }
 }
 
 TEST_F(DashboardScreenTest, TheSoftwareUpdateEntryOpensTheUpdatePage) {

@@ -1,6 +1,7 @@
 #include "features/members/presentation/member_form_dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <memory>
 
+#include "core/localization/member_form_texts.h"
+#include "core/widgets/localization_scope.h"
 #include "features/dashboard/presentation/profile_camera_capture_dialog.h"
 #include "features/members/fake_member_service.h"
 #include "features/members/presentation/member_form_inputs.h"
@@ -150,6 +153,37 @@ TEST_F(MemberFormDialogTest, AnAutoIdAddWithAFeeSendsThePaymentAndClearsForTheNe
     EXPECT_EQ(dialog->state().tabIndex, MemberFormState::CommonDataTab);
     EXPECT_EQ(dialog->statusLabel()->text(), "Member created successfully.");
     EXPECT_FALSE(dialog->saveButton()->isEnabled());
+}
+
+// A Bengali librarian reads the form's title, tabs, photo button and built-in choices in Bengali;
+// the stored choice stays the English value.
+TEST_F(MemberFormDialogTest, TheFormReadsInTheInterfaceLanguage) {
+    LocalizationScope::setLanguage("bn");
+    struct English {
+        ~English() { LocalizationScope::setLanguage("en"); }
+    } restore;
+    MemberFormInputs in = inputs("manual");
+    MemberTypeField gender = dialogField("gender", "single_select", 3, false);
+    gender.options = {"Male", "Female", "Other", "Rather Not Say"};
+    in.memberTypes[0].fields.push_back(gender);
+    open(std::move(in));
+    const MemberFormTexts& bn = memberFormTextsBengali();
+    const auto qs = [](std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); };
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("member-form-title"))->text(), qs(bn.addMemberTitle));
+    QStringList tabs;
+    for (int i = 0; i < dialog->tabBar()->count(); ++i) tabs << dialog->tabBar()->tabText(i);
+    EXPECT_EQ(tabs.mid(0, 5), (QStringList{qs(bn.tabSetup), qs(bn.tabCommonData), qs(bn.tabMoreDetails),
+                                           qs(bn.tabCustomData), qs(bn.tabLibraryAccess)}));
+    dialog->setTab(MemberFormState::CommonDataTab);
+    settle();
+    EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("member-form-gallery"))->text(), qs(bn.gallery));
+    auto* choices = dialog->findChild<QWidget*>(QStringLiteral("member-field-gender"))->findChild<QComboBox*>();
+    ASSERT_NE(choices, nullptr);
+    const int female = choices->findData(QStringLiteral("Female"));
+    ASSERT_GE(female, 0);
+    EXPECT_EQ(choices->itemText(female), qs(bn.genderFemale));
+    choices->setCurrentIndex(female);
+    EXPECT_EQ(dialog->state().values["gender"], "Female");
 }
 
 TEST_F(MemberFormDialogTest, ThePaymentTabNeedsThePermissionAndAFee) {

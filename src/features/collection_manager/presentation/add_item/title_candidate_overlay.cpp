@@ -27,6 +27,7 @@
 #include "core/widgets/reading_side.h"
 #include "features/collection_manager/domain/catalog_discovery_texts.h"
 #include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 namespace {
@@ -109,7 +110,7 @@ protected:
             if (!text.isValid()) break;
             text.setLineWidth(width());
             if (line == _lines - 1 && text.textStart() + text.textLength() < _text.size()) {
-                const QString rest = metrics.elidedText(_text.mid(text.textStart()), Qt::ElideRight, width());
+                const QString rest = elidedInReadingOrder(metrics, _text.mid(text.textStart()), width());
                 const int flags =
                     (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
                 painter.drawText(QRect(0, y, width(), metrics.lineSpacing()), flags, rest);

@@ -13,6 +13,7 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/reading_side.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -32,7 +33,7 @@ QString gridCardElidedLines(const QString& text, const QFont& font, int width, i
         textLine.setLineWidth(width);
         const QString piece = text.mid(textLine.textStart(), textLine.textLength());
         if (line == lines - 1 && textLine.textStart() + textLine.textLength() < text.size()) {
-            shown += QFontMetrics(font).elidedText(text.mid(textLine.textStart()), Qt::ElideRight, width);
+            shown += elidedInReadingOrder(QFontMetrics(font), text.mid(textLine.textStart()), width);
             break;
         }
         shown += piece.trimmed() + QLatin1Char('\n');
@@ -163,7 +164,7 @@ void CollectionsGridCard::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     const int textWidth = std::max(1, width() - 26);
     _title->setText(gridCardElidedLines(_title->property("fullText").toString(), _title->font(), textWidth, 2));
-    _author->setText(QFontMetrics(_author->font()).elidedText(_author->property("fullText").toString(), Qt::ElideRight, textWidth));
+    _author->setText(elidedInReadingOrder(QFontMetrics(_author->font()), _author->property("fullText").toString(), textWidth));
     placeCorners();
 }
 

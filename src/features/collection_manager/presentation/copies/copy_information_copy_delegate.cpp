@@ -13,6 +13,7 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/copy_icon_button.h"
 #include "features/collection_manager/presentation/copies/copy_information_model.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 
@@ -38,7 +39,7 @@ QStringList copyCellTwoLines(const QString& text, const QFont& font, int width) 
         textLine.setLineWidth(std::max(1, width));
         const int end = textLine.textStart() + textLine.textLength();
         if (line == 1 && end < flat.size()) {
-            lines << QFontMetrics(font).elidedText(flat.mid(textLine.textStart()), Qt::ElideRight, width);
+            lines << elidedInReadingOrder(QFontMetrics(font), flat.mid(textLine.textStart()), width);
             break;
         }
         lines << flat.mid(textLine.textStart(), textLine.textLength()).trimmed();

@@ -15,6 +15,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/control_icons.h"
 #include "features/collection_manager/domain/entry_image_value.h"
+#include "core/widgets/reading_elision.h"
 
 namespace shelvora {
 namespace {
@@ -187,7 +188,7 @@ void CoverPreviewFrame::paintCover(QPainter& painter, const QRect& box, Shown sh
             const int top = box.y() + (box.height() - iconSize - 10 - textBox.height()) / 2;
             painter.drawPixmap(box.x() + (box.width() - iconSize) / 2, top, icon);
             painter.setPen(foreground);
-            const QString label = QFontMetrics(font).elidedText(materialName, Qt::ElideRight, textBox.width() * 2);
+            const QString label = elidedInReadingOrder(QFontMetrics(font), materialName, textBox.width() * 2);
             painter.drawText(textBox.translated(0, top + iconSize + 10), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                              label);
         }
