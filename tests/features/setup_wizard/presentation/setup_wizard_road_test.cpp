@@ -179,8 +179,13 @@ TEST_F(SetupWizardRoad, LocalSetupStoresEverythingThenTheAdministratorSignsInToT
     pressContinue(3);  // local mode
 
     EXPECT_FALSE(wizard->continueButton()->hasTapAction());
-    EXPECT_EQ(wizard->validationMessage()->text(), QStringLiteral("Please enter all credentials"));
+    // Nothing typed yet: no complaint. Once typing starts the message names what is missing.
+    EXPECT_TRUE(wizard->validationMessage()->text().isEmpty());
     type("name_field", QStringLiteral("Rahim Uddin"));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return wizard->validationMessage()->text() ==
+               QStringLiteral("Please enter all credentials: Administrator Designation, Phone Number, Email Address");
+    }));
     type("designation_field", QStringLiteral("Head Librarian"));
     type("phone_field", QStringLiteral("+880 (17) 1234-5678"));
     type("email_field", QStringLiteral("rahim@city-lib.org"));
