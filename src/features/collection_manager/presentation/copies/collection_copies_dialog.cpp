@@ -184,7 +184,10 @@ void CollectionCopiesDialog::buildUi() {
     footer->addStretch(0);
     _deleteSelected = new QPushButton(this);
     _deleteSelected->setObjectName(QStringLiteral("copy-information-delete-selected"));
-    _deleteSelected->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(AppColors::error).name()));
+    // Outlined in the danger colour: the red text on the theme's filled red button could not be read.
+    _deleteSelected->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background-color: transparent; border: 1px solid %1; }")
+            .arg(QColor(AppColors::error).name()));
     _closeButton = new QPushButton(this);
     _closeButton->setObjectName(QStringLiteral("copy-information-close"));
     _addCopies = new QPushButton(copiesText(texts.addCopies), this);
@@ -203,7 +206,6 @@ void CollectionCopiesDialog::buildUi() {
         footer->addWidget(button);
     }
     layout->addLayout(footer);
-    AppTheme::setButtonVariant(_deleteSelected, ButtonVariant::Error);
     AppTheme::setButtonVariant(_closeButton, ButtonVariant::Text);
     AppTheme::setButtonVariant(_addCopies, ButtonVariant::Secondary);
     AppTheme::setButtonVariant(_editCopy, ButtonVariant::Secondary);
