@@ -46,6 +46,10 @@ const CirculationRecordsTexts& circHistoryTexts() { return circulationRecordsTex
 QString circHistoryText(std::string_view text) { return LocalizationScope::text(text); }
 QString circHistoryQs(const std::string& text) { return QString::fromStdString(text); }
 
+// A date and time read left to right on an Arabic screen too ("10/12/2026 09:15 AM", never with
+// "AM" first): an embedding of its own keeps its parts in order.
+QString leftToRight(const QString& text) { return QChar(0x202A) + text + QChar(0x202C); }
+
 QStandardItem* circHistoryCell(const QString& primary, const QString& secondary = {}) {
     auto* item = new QStandardItem(secondary.isEmpty() ? primary : primary + QLatin1Char('\n') + secondary);
     item->setFlags(Qt::ItemIsEnabled);
@@ -253,7 +257,7 @@ void CirculationHistoryView::refresh() {
             QList<QStandardItem*> cells;
             const std::string occurred =
                 historyDateTime(event.value("occurredAt", Json()), _timezone, _desk.datePattern(), _timePattern);
-            cells << circHistoryCell(circHistoryQs(occurred))
+            cells << circHistoryCell(leftToRight(circHistoryQs(occurred)))
                   << circHistoryPillCell(eventLabel(type), type)
                   << circHistoryCell(circHistoryQs(member.primary), circHistoryQs(member.secondary))
                   << circHistoryCell(circHistoryQs(item.primary), circHistoryQs(item.secondary))
@@ -312,7 +316,7 @@ std::vector<std::pair<QString, QString>> CirculationHistoryView::detailEntries(c
     const std::string status = historyFirstText(event, {"status"});
     std::vector<std::pair<QString, QString>> entries = {
         {circHistoryText(t.dateAndTime),
-         circHistoryQs(historyDateTime(event.value("occurredAt", Json()), _timezone, _desk.datePattern(), _timePattern))},
+         leftToRight(circHistoryQs(historyDateTime(event.value("occurredAt", Json()), _timezone, _desk.datePattern(), _timePattern)))},
         {circHistoryText(t.transaction), eventLabel(circulationRowText(event, "eventType"))},
         {circHistoryText(t.member), circHistoryQs(historyFirstText(event, {"memberName", "visibleMemberId"}))},
         {circHistoryText(t.itemLibrary), circHistoryQs(historyFirstText(event, {"title", "libraryName"}))},

@@ -215,7 +215,7 @@ TEST_F(CirculationRecordsViewsTest, HistorySendsItsFilterAsTheEventTypeAndShowsT
     EXPECT_EQ(requests[0]["eventType"], "return");
     EXPECT_TRUE(requests[1]["eventType"].is_null());
     // In the organization's zone and the desk's date pattern.
-    EXPECT_EQ(view.model()->item(0, 0)->text(), "17/03/2026 04:30");
+    EXPECT_EQ(view.model()->item(0, 0)->text(), QChar(0x202A) + QStringLiteral("17/03/2026 04:30") + QChar(0x202C));
     EXPECT_EQ(view.model()->item(0, 1)->text(), "Lost item cost waived");
     EXPECT_EQ(view.model()->item(0, 4)->text(), "B-7");
     EXPECT_EQ(view.countLabel()->text(), "26 records");
