@@ -226,7 +226,8 @@ TEST_F(PageControlsTest, LabelsElideButKeepTheAsteriskAndLongLibraryNamesStopAtT
     processEventsFor(10);
     EXPECT_EQ(item->objectName(), QStringLiteral("library-menu-item-lib-1"));
     EXPECT_LE(item->shownName().count(QLatin1Char('\n')), 2);
-    EXPECT_TRUE(item->shownName().endsWith(QChar(0x2026)));
+    // The ellipsis, held to the English name by a left-to-right mark.
+    EXPECT_TRUE(item->shownName().endsWith(QString(QChar(0x2026)) + QChar(0x200E)));
 }
 
 }  // namespace

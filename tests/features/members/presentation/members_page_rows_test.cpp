@@ -273,7 +273,8 @@ TEST(MemberNameLabelTest, AnArabicNameLosesItsEndAndASearchStaysMarked) {
     const QString shown = QTextDocumentFragment::fromHtml(label.text()).toPlainText();
     // Cut at the logical end, which an Arabic line draws at the left.
     EXPECT_TRUE(shown.startsWith(QString::fromUtf8("محمد"))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    // The ellipsis, held to the Arabic name by a right-to-left mark.
+    EXPECT_TRUE(shown.endsWith(QString(QChar(0x2026)) + QChar(0x200F))) << shown.toStdString();
     EXPECT_TRUE(label.text().contains(QStringLiteral("background:#fef08a")));
     label.resize(2000, label.height());
     testing::processEventsFor(10);
