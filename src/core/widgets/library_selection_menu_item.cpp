@@ -119,3 +119,5 @@ void LibrarySelectionMenuItem::refreshName() {
 }
 
 }  // namespace shelvora
+
+#include "moc_library_selection_menu_item.cpp"

@@ -379,3 +379,5 @@ void CirculationHistoryView::showDetails(const Json& event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_circulation_history_view.cpp"

@@ -350,3 +350,5 @@ QWidget* DeskMemberCard::reservationsTab(const Json& member, const Context& cont
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_member_card.cpp"

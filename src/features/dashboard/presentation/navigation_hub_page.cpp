@@ -239,3 +239,5 @@ void NavigationHubPage::arrangeCards() {
 }
 
 }  // namespace shelvora
+
+#include "moc_navigation_hub_page.cpp"

@@ -516,3 +516,5 @@ void ShellHeader::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_shell_header.cpp"

@@ -94,3 +94,5 @@ void MemberBatchProgressPanel::render() {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_batch_progress_panel.cpp"

@@ -515,3 +515,5 @@ void MemberFormDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_form_dialog.cpp"

@@ -93,3 +93,5 @@ void MemberStatusPill::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_status_pill.cpp"

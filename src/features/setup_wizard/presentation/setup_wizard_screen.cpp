@@ -392,3 +392,5 @@ void SetupWizardScreen::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_setup_wizard_screen.cpp"

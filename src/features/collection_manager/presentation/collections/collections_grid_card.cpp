@@ -172,3 +172,5 @@ void CollectionsGridCard::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_grid_card.cpp"

@@ -99,3 +99,5 @@ void PasswordSetupStep::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_password_setup_step.cpp"
