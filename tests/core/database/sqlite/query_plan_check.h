@@ -13,30 +13,27 @@
 
 namespace shelvora::testing {
 
-// Records every statement the store's connection runs while it lives (as prepared, before its
-// values are bound), so that a test can ask the engine how it plans what a path really ran.
-class RecordedStatements {
+// Records the text of every statement the connection starts while it lives (as prepared, before
+// its values are bound).
+class StatementTrace {
 public:
-    explicit RecordedStatements(SqliteDatabase& store) : _store(store) {
+    explicit StatementTrace(SqliteDatabase& store) : _store(store) {
         _store.withConnection([this](sqlite::Connection& db) {
-            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &RecordedStatements::record, this);
+            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &StatementTrace::record, this);
         });
     }
-    ~RecordedStatements() {
+    ~StatementTrace() {
         _store.withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
     }
-    RecordedStatements(const RecordedStatements&) = delete;
-    RecordedStatements& operator=(const RecordedStatements&) = delete;
-
+    StatementTrace(const StatementTrace&) = delete;
+    StatementTrace& operator=(const StatementTrace&) = delete;
     const std::vector<std::string>& statements() const { return _statements; }
 
 private:
-    static int record(unsigned, void* context, void* statement, void*) {
-        auto& self = *static_cast<RecordedStatements*>(context);
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql && std::find(self._statements.begin(), self._statements.end(), sql) == self._statements.end()) {
-            self._statements.emplace_back(sql);
-        }
+    static int record(unsigned, void* context, void*, void* text) {
+        const char* sql = static_cast<const char*>(text);
+        // Statements inside triggers are reported with a leading "--"; they are not separate runs.
+        if (sql && std::string(sql).rfind("--", 0) != 0) static_cast<StatementTrace*>(context)->_statements.push_back(sql);
         return 0;
     }
 
@@ -44,9 +41,6 @@ private:
     std::vector<std::string> _statements;
 };
 
-// The steps of the recorded reads and writes that walk a whole table (or a whole index of one)
-// among `tables`, each as "SCAN <name>: <statement>". Aliases count as their table: a step names
-// the alias, so the statement is searched for "<table> <alias>" and "<table> AS <alias>".
 // Whether the lower-case statement gives `table` the alias `alias` ("copies c", "copies AS c").
 inline bool namesAlias(const std::string& text, const std::string& table, const std::string& alias) {
     const auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
@@ -81,8 +75,9 @@ inline std::vector<std::string> wholeTableScans(SqliteDatabase& store, const std
     };
     std::vector<std::string> found;
     store.withConnection([&](sqlite::Connection& db) {
+        std::set<std::string> planned;
         for (const auto& sql : statements) {
-            if (!isPlanned(sql)) continue;
+            if (!isPlanned(sql) || !planned.insert(sql).second) continue;
             const std::string text = lower(sql);
             sqlite3_stmt* plan = nullptr;
             if (sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) != SQLITE_OK) {

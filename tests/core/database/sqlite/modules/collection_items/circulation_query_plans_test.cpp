@@ -36,7 +36,7 @@ protected:
     std::vector<std::string> scansOf(const std::function<void()>& path) {
         std::vector<std::string> statements;
         {
-            const RecordedStatements recorded(store());
+            const StatementTrace recorded(store());
             path();
             statements = recorded.statements();
         }

@@ -283,7 +283,7 @@ TEST_F(CollectionImportJobsTest, ProcessingReadsTheJobsRowsThroughIndexes) {
          {secondsAgo(1801)});
     std::vector<std::string> statements;
     {
-        const testing::RecordedStatements recorded(store());
+        const testing::StatementTrace recorded(store());
         jobs().processCollectionImportJob(kTenant, id, 2);
         jobs().processCollectionImportJob(kTenant, id, 2);
         statements = recorded.statements();
