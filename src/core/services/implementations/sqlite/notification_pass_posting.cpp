@@ -1,6 +1,7 @@
 #include "core/services/implementations/sqlite/notification_pass_posting.h"
 
 #include <exception>
+#include <utility>
 
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -16,7 +17,7 @@ void postNotificationPass(SqliteDatabase& database, const std::shared_ptr<Notifi
     if (!notifications) return;
     auto& store = database.notifications();
     if (!store.claimWaitingPass(tenantId)) return;
-    executor.post([&database, notifications, tenantId, source = std::string(source)] {
+    auto pass = [&database, notifications, tenantId, source = std::string(source)] {
         // From here on a new change needs a pass of its own: this one may have read already.
         database.notifications().passStarting(tenantId);
         try {
@@ -25,7 +26,14 @@ void postNotificationPass(SqliteDatabase& database, const std::shared_ptr<Notifi
         } catch (const std::exception& error) {
             SupportLogger::error(source, "process notification queue", error.what());
         }
-    });
+    };
+    try {
+        executor.post(std::move(pass));
+    } catch (...) {
+        // A pass that never reached the executor must not keep later requests waiting for it.
+        store.passStarting(tenantId);
+        throw;
+    }
 }
 
 }  // namespace shelvora
