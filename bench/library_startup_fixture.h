@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -15,6 +16,8 @@ inline constexpr int kCopiesPerTitle = 20;
 inline constexpr int kMembers = 200000;
 
 inline void seedStartupLibrary(sqlite::Connection& db) {
+    // The member columns the search text lives in, as the member store makes them on first use.
+    members::ensureMemberTables(db);
     db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Start', 'x')", {kLibrary, kTenant});
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
