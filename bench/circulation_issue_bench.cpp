@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_store.h"
+#include "earlier_loans_seed.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
@@ -69,17 +70,8 @@ void seedCirculationStore(Connection& db) {
         "FROM n",
         {kCirculationMembers, kCirculationTenant});
     // Earlier loans of the last 10k titles' first copies: closed, plus 10k still open.
-    db.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 200000) "
-        "INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
-        "copy_uuid, library_catalog_id, member_id, transaction_type, status, active_copy_lookup_key, opened_at, due_at, "
-        "closed_at, created_at, updated_at) "
-        "SELECT 'old' || i, 'old' || i, ?1, ?2, 'k' || c, 'ku' || c, 'h' || (c / ?3 + 1), 'm' || (i % ?4 + 1), "
-        "'issue', CASE WHEN i < 10000 THEN 'issued' ELSE 'returned' END, "
-        "CASE WHEN i < 10000 THEN ?1 || ':' || ?2 || ':k' || c END, '2026-01-01T00:00:00.000Z', "
-        "'2026-01-15T00:00:00.000Z', CASE WHEN i < 10000 THEN NULL ELSE '2026-01-10T00:00:00.000Z' END, 'x', 'x' "
-        "FROM (SELECT i, (?5 - 1 - (i % 10000)) * ?3 + (i / 10000) AS c FROM n)",
-        {kCirculationTenant, kCirculationLibrary, kCirculationCopiesPerTitle, kCirculationMembers, kCirculationTitles});
+    shelvora::bench::seedEarlierLoans(db, {kCirculationTenant, kCirculationLibrary, kCirculationTitles,
+                                           kCirculationCopiesPerTitle, kCirculationMembers});
 }
 
 constexpr const char* kCirculationActor = "bench-desk";

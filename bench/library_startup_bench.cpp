@@ -14,10 +14,11 @@
 #include <string>
 
 #include "bench_store.h"
+#include "earlier_loans_seed.h"
+#include "library_startup_fixture.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "core/database/sqlite/modules/member_module.h"
-#include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/modules/user_module.h"
 #include "core/database/sqlite/store_soundness.h"
 
@@ -33,68 +34,12 @@ shelvora::members::MemberListPage firstPage() {
 using namespace shelvora;
 using sqlite::Connection;
 
-constexpr const char* kTenant = "org-start";
-constexpr const char* kLibrary = "LS";
+using namespace bench::startup;
 constexpr const char* kActor = "bench-start";
-constexpr int kTitles = 50000;
-constexpr int kCopiesPerTitle = 20;
-constexpr int kMembers = 200000;
 
 void seedStartupStore(Connection& db) {
-    db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Start', 'x')", {kLibrary, kTenant});
-    db.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
-        "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) "
-        "SELECT 'r' || i, 'r' || i, 'Title ' || i, 'x', 'x' FROM n",
-        {kTitles});
-    db.execute(
-        "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, material_type_key, "
-        "created_at, updated_at) SELECT 'h' || substr(id, 2), 'h' || substr(id, 2), ?1, ?2, id, 'book', 'x', 'x' "
-        "FROM catalogs WHERE id LIKE 'r%'",
-        {kTenant, kLibrary});
-    db.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1 * ?2) "
-        "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, barcode, "
-        "status, copy_metadata_json, created_at, updated_at) "
-        "SELECT 'k' || i, 'ku' || i, ?3, ?4, 'h' || (i / ?2 + 1), printf('ACC%07d', i), printf('BC%07d', i), "
-        "'Available', '{}', '2026-01-01', '2026-01-01' FROM n",
-        {kTitles, kCopiesPerTitle, kTenant, kLibrary});
-    db.execute("INSERT INTO membership_plans (id, tenant_id, name, code, status) VALUES ('open', ?, 'Open', 'open', "
-               "'active')",
-               {kTenant});
-    // Sign-ins first, so that each member can name its own.
-    db.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
-        "INSERT INTO users (uuid, name, email, phone, dialing_code, role, is_system_admin, global_prefs) "
-        "SELECT 'u' || i, 'Member ' || i, 'member' || i || '@example.org', printf('20255%05d', i), '+1', 'member', 0, "
-        "'{\"members.columns\":[\"name\",\"phone\"]}' FROM n",
-        {kMembers});
-    db.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
-        "INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, library_card_number, "
-        "full_name, email, phone, dialing_code, status, created_at, updated_at) "
-        "SELECT 'm' || i, ?2, i, 'type', 'open', printf('C%07d', i), "
-        "CASE i % 8 WHEN 0 THEN 'Amina' WHEN 1 THEN 'Rahim' WHEN 2 THEN 'John' WHEN 3 THEN 'Karim' WHEN 4 THEN "
-        "'Nadia' WHEN 5 THEN 'Omar' WHEN 6 THEN 'Sara' ELSE 'Tariq' END || ' Member ' || i, "
-        "'member' || i || '@example.org', printf('20255%05d', i), '+1', 'active', "
-        "printf('2025-%02d-%02dT10:00:00.000Z', i % 12 + 1, i % 28 + 1), 'x' FROM n",
-        {kMembers, kTenant});
-    db.execute(
-        "INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT id || '-ls', ?1, id, ?2 FROM members",
-        {kTenant, kLibrary});
-    members::backfillMissingMemberSearchIndex(db, kTenant);
-    members::fillMissingMemberSearchFts(db, kTenant);
-    db.execute(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 200000) "
-        "INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "
-        "copy_uuid, library_catalog_id, member_id, transaction_type, status, active_copy_lookup_key, opened_at, due_at, "
-        "closed_at, created_at, updated_at) "
-        "SELECT 'old' || i, 'old' || i, ?1, ?2, 'k' || c, 'ku' || c, 'h' || (c / ?3 + 1), 'm' || (i % ?4 + 1), "
-        "'issue', CASE WHEN i < 10000 THEN 'issued' ELSE 'returned' END, "
-        "CASE WHEN i < 10000 THEN ?1 || ':' || ?2 || ':k' || c END, '2026-01-01T00:00:00.000Z', "
-        "'2026-01-15T00:00:00.000Z', CASE WHEN i < 10000 THEN NULL ELSE '2026-01-10T00:00:00.000Z' END, 'x', 'x' "
-        "FROM (SELECT i, (?5 - 1 - (i % 10000)) * ?3 + (i / 10000) AS c FROM n)",
-        {kTenant, kLibrary, kCopiesPerTitle, kMembers, kTitles});
+    seedStartupLibrary(db);
+    bench::seedEarlierLoans(db, {kTenant, kLibrary, kTitles, kCopiesPerTitle, kMembers});
 }
 
 fs::path pristine() {

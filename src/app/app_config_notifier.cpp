@@ -41,3 +41,5 @@ AppConfigNotifier::~AppConfigNotifier() {
 }
 
 }  // namespace shelvora
+
+#include "moc_app_config_notifier.cpp"

@@ -66,3 +66,5 @@ void BrevantShelvoraApp::applyAppearance(bool force) {
 }
 
 }  // namespace shelvora
+
+#include "moc_brevant_shelvora_app.cpp"

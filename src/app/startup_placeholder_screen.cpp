@@ -83,3 +83,5 @@ void StartupPlaceholderScreen::shapeWindow() {
 }
 
 }  // namespace shelvora
+
+#include "moc_startup_placeholder_screen.cpp"

@@ -13,7 +13,9 @@ QString directory() {
     const QString besideExecutable = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
     if (QFileInfo(besideExecutable).isDir()) return besideExecutable;
 #ifdef SHELVORA_BUILD_ASSETS_DIR
-    const QString buildTree = QStringLiteral(SHELVORA_BUILD_ASSETS_DIR);
+    // The build tree's copy, named from the build folder, which holds the program's folder.
+    const QString buildTree = QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                                                  .filePath(QStringLiteral("../" SHELVORA_BUILD_ASSETS_DIR)));
     if (QFileInfo(buildTree).isDir()) return buildTree;
 #endif
     return besideExecutable;

@@ -240,3 +240,5 @@ bool isDesktop(const QWidget* widget) { return widget && isDesktop(widget->windo
 }  // namespace Responsive
 
 }  // namespace shelvora
+
+#include "moc_app_design_tokens.cpp"

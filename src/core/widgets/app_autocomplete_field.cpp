@@ -200,3 +200,5 @@ void AppAutocompleteField::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_app_autocomplete_field.cpp"

@@ -30,3 +30,5 @@ void AppDropdownItemSurface::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_app_dropdown_item_surface.cpp"

@@ -103,3 +103,5 @@ void AppNotificationContent::setContent(AppNotificationContentOptions options, c
 }
 
 }  // namespace shelvora
+
+#include "moc_app_notification_content.cpp"

@@ -80,3 +80,5 @@ void AppNotificationMessage::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_app_notification_message.cpp"

@@ -211,3 +211,5 @@ void AppSelectFieldBase::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_app_select_field.cpp"

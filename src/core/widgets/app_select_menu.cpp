@@ -351,3 +351,5 @@ bool SelectMenuPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_app_select_menu.cpp"

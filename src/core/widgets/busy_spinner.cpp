@@ -97,3 +97,5 @@ void ButtonIconSpinner::advance() {
 }
 
 }  // namespace shelvora
+
+#include "moc_busy_spinner.cpp"

@@ -84,3 +84,5 @@ void CollectionViewToggle::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_collection_view_toggle.cpp"

@@ -112,3 +112,5 @@ void ContextualBulkActionOverlay::placeChildren() {
 }
 
 }  // namespace shelvora
+
+#include "moc_contextual_bulk_action_overlay.cpp"

@@ -52,3 +52,5 @@ void CopyIconButton::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_copy_icon_button.cpp"

@@ -320,3 +320,5 @@ void DataCursorPagination::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_data_pagination.cpp"

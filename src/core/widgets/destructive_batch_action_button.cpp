@@ -40,3 +40,5 @@ void DestructiveBatchActionButton::setBusy(bool busy) {
 }
 
 }  // namespace shelvora
+
+#include "moc_destructive_batch_action_button.cpp"

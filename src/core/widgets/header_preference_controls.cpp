@@ -270,3 +270,5 @@ void HeaderPreferenceControls::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_header_preference_controls.cpp"

@@ -66,3 +66,5 @@ void HeartIndicator::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_heart_indicator.cpp"

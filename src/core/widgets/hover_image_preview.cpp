@@ -209,3 +209,5 @@ void HoverImagePreview::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_hover_image_preview.cpp"

@@ -125,3 +125,5 @@ void InfoHelpButton::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_info_help_button.cpp"

@@ -83,3 +83,5 @@ bool DialogKeyboardScope::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_keyboard_scopes.cpp"

@@ -120,3 +120,5 @@ void LibrarySelectionMenuItem::refreshName() {
 }
 
 }  // namespace shelvora
+
+#include "moc_library_selection_menu_item.cpp"

@@ -56,3 +56,5 @@ void OperationalTableView::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_operational_table_view.cpp"

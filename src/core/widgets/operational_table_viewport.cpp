@@ -85,3 +85,5 @@ void OperationalTableViewport::relayout() {
 }
 
 }  // namespace shelvora
+
+#include "moc_operational_table_viewport.cpp"

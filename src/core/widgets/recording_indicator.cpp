@@ -76,3 +76,5 @@ void RecordingIndicator::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_recording_indicator.cpp"

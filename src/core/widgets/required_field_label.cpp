@@ -91,3 +91,5 @@ void RequiredFieldLabel::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_required_field_label.cpp"

@@ -57,3 +57,5 @@ void ScreenStack::discard(QWidget* screen) {
 }
 
 }  // namespace shelvora
+
+#include "moc_screen_stack.cpp"

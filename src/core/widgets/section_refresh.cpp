@@ -82,3 +82,5 @@ void SectionRefreshLayout::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_section_refresh.cpp"

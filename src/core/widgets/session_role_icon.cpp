@@ -47,3 +47,5 @@ void SessionRoleIcon::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_session_role_icon.cpp"

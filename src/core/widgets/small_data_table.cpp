@@ -295,3 +295,5 @@ void SmallDataTable::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_small_data_table.cpp"

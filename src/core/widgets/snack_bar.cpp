@@ -115,3 +115,5 @@ void showAppNotification(QWidget* context, const QString& message, AppNotificati
 }
 
 }  // namespace shelvora
+
+#include "moc_snack_bar.cpp"

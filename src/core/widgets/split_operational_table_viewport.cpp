@@ -124,3 +124,5 @@ void SplitOperationalTableViewport::relayout() {
 }
 
 }  // namespace shelvora
+
+#include "moc_split_operational_table_viewport.cpp"

@@ -182,3 +182,5 @@ void StickyDataTableViewport::relayout() {
 }
 
 }  // namespace shelvora
+
+#include "moc_sticky_data_table_viewport.cpp"

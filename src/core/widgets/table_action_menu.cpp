@@ -114,3 +114,5 @@ TableActionMenu* TableActionMenu::fromWidget(QWidget* widget) {
 }
 
 }  // namespace shelvora
+
+#include "moc_table_action_menu.cpp"

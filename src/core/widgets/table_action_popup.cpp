@@ -245,3 +245,5 @@ void TableActionSheet::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_table_action_popup.cpp"

@@ -74,3 +74,5 @@ bool TableRowContextMenu::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_table_row_context_menu.cpp"

@@ -133,3 +133,5 @@ void TypedConfirmationDialog::confirmStep() {
 }
 
 }  // namespace shelvora
+
+#include "moc_typed_confirmation_dialog.cpp"

@@ -53,3 +53,5 @@ void WindowOverlayDialog::centreCard() {
 }
 
 }  // namespace shelvora
+
+#include "moc_window_overlay_dialog.cpp"

@@ -127,3 +127,5 @@ bool WorkspaceSectionTabs::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_workspace_section_tabs.cpp"

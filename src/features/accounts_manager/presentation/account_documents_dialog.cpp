@@ -212,3 +212,5 @@ void AccountDocumentsDialog::finishPrint(const Json& regenerated, const Json& se
 }
 
 }  // namespace shelvora
+
+#include "moc_account_documents_dialog.cpp"

@@ -387,3 +387,5 @@ void FinancialDocumentSettingsDialog::open(QWidget* parent, AppConfig& config) {
 }
 
 }  // namespace shelvora
+
+#include "moc_financial_document_settings_dialog.cpp"

@@ -186,3 +186,5 @@ ActorProfileDialog* showActorProfileDialog(QWidget* parent, const AuditActor& ac
 }
 
 }  // namespace shelvora
+
+#include "moc_actor_profile_dialog.cpp"

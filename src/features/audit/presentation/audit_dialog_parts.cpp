@@ -225,3 +225,5 @@ void ChangeRow::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_audit_dialog_parts.cpp"

@@ -288,3 +288,5 @@ void AuditHistoryDialog::rebuildBody() {
 }
 
 }  // namespace shelvora
+
+#include "moc_audit_history_dialog.cpp"

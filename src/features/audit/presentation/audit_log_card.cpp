@@ -87,3 +87,5 @@ AuditLogCard::AuditLogCard(const AuditLogEntry& entry, bool allowDelete, bool de
 }
 
 }  // namespace shelvora
+
+#include "moc_audit_log_card.cpp"

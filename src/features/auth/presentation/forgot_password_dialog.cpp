@@ -246,3 +246,5 @@ void ForgotPasswordDialog::resetPassword() {
 }
 
 }  // namespace shelvora
+
+#include "moc_forgot_password_dialog.cpp"

@@ -50,3 +50,5 @@ LanguageDialog::LanguageDialog(const std::string& currentLanguage, QWidget* pare
 }
 
 }  // namespace shelvora
+
+#include "moc_language_dialog.cpp"

@@ -788,3 +788,5 @@ void LoginScreen::handleForgotPassword() {
 }
 
 }  // namespace shelvora
+
+#include "moc_login_screen.cpp"

@@ -137,3 +137,5 @@ void SignInCallbackListener::drop(int fd) {
 }
 
 }  // namespace shelvora
+
+#include "moc_sign_in_callback_listener.cpp"

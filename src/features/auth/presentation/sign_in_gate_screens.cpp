@@ -136,3 +136,5 @@ void SignInGateScreen::logout() {
 }
 
 }  // namespace shelvora
+
+#include "moc_sign_in_gate_screens.cpp"

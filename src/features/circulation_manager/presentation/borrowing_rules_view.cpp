@@ -381,3 +381,5 @@ void BorrowingRulesView::editPolicySettings() {
 }
 
 }  // namespace shelvora
+
+#include "moc_borrowing_rules_view.cpp"

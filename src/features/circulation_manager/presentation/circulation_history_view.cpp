@@ -355,3 +355,5 @@ void CirculationHistoryView::showDetails(const Json& event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_circulation_history_view.cpp"

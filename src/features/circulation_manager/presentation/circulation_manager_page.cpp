@@ -471,3 +471,5 @@ void CirculationManagerPage::focusItemBox() {
 }
 
 }  // namespace shelvora
+
+#include "moc_circulation_manager_page.cpp"

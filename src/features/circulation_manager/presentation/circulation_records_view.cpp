@@ -598,3 +598,5 @@ void CirculationRecordsView::runRowAction(RecordAction action, const Json& row) 
 }
 
 }  // namespace shelvora
+
+#include "moc_circulation_records_view.cpp"

@@ -171,3 +171,5 @@ void DeskCodeScannerDialog::captureAndDecode() {
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_code_scanner_dialog.cpp"

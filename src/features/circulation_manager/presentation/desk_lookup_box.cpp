@@ -122,3 +122,5 @@ void DeskLookupBox::arrange() {
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_lookup_box.cpp"

@@ -212,3 +212,5 @@ bool DeskLookupSelectionDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_lookup_selection_dialog.cpp"

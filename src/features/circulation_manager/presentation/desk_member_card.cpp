@@ -351,3 +351,5 @@ QWidget* DeskMemberCard::reservationsTab(const Json& member, const Context& cont
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_member_card.cpp"

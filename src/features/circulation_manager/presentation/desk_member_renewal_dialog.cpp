@@ -104,3 +104,5 @@ void DeskMemberRenewalDialog::setRenewing(bool renewing) {
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_member_renewal_dialog.cpp"

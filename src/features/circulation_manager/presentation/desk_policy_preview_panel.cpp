@@ -124,3 +124,5 @@ void DeskPolicyPreviewPanel::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_policy_preview_panel.cpp"

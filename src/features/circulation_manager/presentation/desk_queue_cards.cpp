@@ -196,3 +196,5 @@ void DeskQueueCards::showQueue(const std::vector<Json>& queue, const std::string
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_queue_cards.cpp"

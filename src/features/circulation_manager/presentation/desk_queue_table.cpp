@@ -198,3 +198,5 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_queue_table.cpp"

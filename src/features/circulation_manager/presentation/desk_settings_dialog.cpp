@@ -268,3 +268,5 @@ void DeskSettingsDialog::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_settings_dialog.cpp"

@@ -105,3 +105,5 @@ void DeskSummaryTiles::arrange(int perLine) {
 }
 
 }  // namespace shelvora
+
+#include "moc_desk_summary_tiles.cpp"

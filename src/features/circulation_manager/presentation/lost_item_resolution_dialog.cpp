@@ -296,3 +296,5 @@ void LostItemResolutionDialog::cancel() {
 void LostItemResolutionDialog::reject() { cancel(); }
 
 }  // namespace shelvora
+
+#include "moc_lost_item_resolution_dialog.cpp"

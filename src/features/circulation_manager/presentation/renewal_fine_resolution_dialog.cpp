@@ -168,3 +168,5 @@ void RenewalFineResolutionDialog::submit() {
 }
 
 }  // namespace shelvora
+
+#include "moc_renewal_fine_resolution_dialog.cpp"

@@ -328,3 +328,5 @@ QLineEdit* ReplacementCopySection::fixedField(const std::string& key) const {
 }
 
 }  // namespace shelvora
+
+#include "moc_replacement_copy_section.cpp"

@@ -427,3 +427,5 @@ void ReturnResolutionDialog::failed(std::exception_ptr error, const ReturnResolu
 }
 
 }  // namespace shelvora
+
+#include "moc_return_resolution_dialog.cpp"

@@ -192,3 +192,5 @@ void CloudBackupDialog::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_cloud_backup_dialog.cpp"

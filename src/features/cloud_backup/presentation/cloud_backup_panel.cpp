@@ -780,3 +780,5 @@ void CloudBackupPanel::requestLeave(std::function<void()> leave) {
 }
 
 }  // namespace shelvora
+
+#include "moc_cloud_backup_panel.cpp"

@@ -96,3 +96,5 @@ void CloudBackupProgressBlock::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_cloud_backup_progress_block.cpp"

@@ -281,3 +281,5 @@ void AboutScreen::copyToClipboard() {
 }
 
 }  // namespace shelvora
+
+#include "moc_about_screen.cpp"

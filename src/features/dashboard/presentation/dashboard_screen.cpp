@@ -587,3 +587,5 @@ std::shared_ptr<CloudSessionService> DashboardScreen::cloudSession() const {
 }
 
 }  // namespace shelvora
+
+#include "moc_dashboard_screen.cpp"

@@ -299,3 +299,5 @@ void LibraryProfileWizardDialog::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_library_profile_wizard_dialog.cpp"

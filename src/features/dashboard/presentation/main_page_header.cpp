@@ -200,3 +200,5 @@ void MainPageHeader::loadNotifications(bool markSeen) {
 }
 
 }  // namespace shelvora
+
+#include "moc_main_page_header.cpp"

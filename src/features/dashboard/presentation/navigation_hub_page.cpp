@@ -240,3 +240,5 @@ void NavigationHubPage::arrangeCards() {
 }
 
 }  // namespace shelvora
+
+#include "moc_navigation_hub_page.cpp"

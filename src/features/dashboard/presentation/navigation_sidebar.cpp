@@ -327,3 +327,5 @@ QWidget* NavigationSidebar::buildViewSelector() {
 }
 
 }  // namespace shelvora
+
+#include "moc_navigation_sidebar.cpp"

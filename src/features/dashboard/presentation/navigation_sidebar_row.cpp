@@ -171,3 +171,5 @@ void NavigationSidebarRow::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_navigation_sidebar_row.cpp"

@@ -177,3 +177,5 @@ void ProfileCameraCaptureDialog::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_profile_camera_capture_dialog.cpp"

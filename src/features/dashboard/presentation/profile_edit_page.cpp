@@ -560,3 +560,5 @@ std::string ProfileEditPage::profileImageId() const {
 }
 
 }  // namespace shelvora
+
+#include "moc_profile_edit_page.cpp"

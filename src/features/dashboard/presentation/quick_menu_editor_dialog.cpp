@@ -76,3 +76,5 @@ void QuickMenuEditorDialog::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_quick_menu_editor_dialog.cpp"

@@ -289,3 +289,5 @@ void ScanDeskHeader::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_scan_desk_header.cpp"

@@ -517,3 +517,5 @@ void ShellHeader::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_shell_header.cpp"

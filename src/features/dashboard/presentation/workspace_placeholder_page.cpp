@@ -39,3 +39,5 @@ WorkspacePlaceholderPage::WorkspacePlaceholderPage(AppConfig& config, const QStr
 }
 
 }  // namespace shelvora
+
+#include "moc_workspace_placeholder_page.cpp"

@@ -161,3 +161,5 @@ std::string MemberCatalogueListPage::foldForSearch(std::string_view text) { retu
 void MemberCatalogueListPage::setCount(std::size_t count) { _count->setText(QString::number(count)); }
 
 }  // namespace shelvora
+
+#include "moc_member_catalogue_list_page.cpp"

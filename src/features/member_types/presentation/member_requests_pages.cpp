@@ -27,3 +27,5 @@ std::shared_ptr<MemberRequestActions> memberRequestActionsFor(AppConfig& config,
 }
 
 }  // namespace shelvora
+
+#include "moc_member_requests_pages.cpp"

@@ -499,3 +499,5 @@ void MemberTypeDialog::saveFinished(const std::optional<MemberType>& saved, cons
 }
 
 }  // namespace shelvora
+
+#include "moc_member_type_dialog.cpp"

@@ -315,3 +315,5 @@ void MemberTypesPage::showAudit(const MemberType& type) {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_types_page.cpp"

@@ -249,3 +249,5 @@ void MembershipPlanDialog::saveFinished(const std::optional<MembershipPlan>& sav
 }
 
 }  // namespace shelvora
+
+#include "moc_membership_plan_dialog.cpp"

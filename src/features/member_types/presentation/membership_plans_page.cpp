@@ -312,3 +312,5 @@ void MembershipPlansPage::showAudit(const MembershipPlan& plan) {
 }
 
 }  // namespace shelvora
+
+#include "moc_membership_plans_page.cpp"

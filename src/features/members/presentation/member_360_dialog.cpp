@@ -303,3 +303,5 @@ QStringList Member360Dialog::detailTexts() const {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_360_dialog.cpp"

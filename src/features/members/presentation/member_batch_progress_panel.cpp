@@ -95,3 +95,5 @@ void MemberBatchProgressPanel::render() {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_batch_progress_panel.cpp"

@@ -262,3 +262,5 @@ void MemberGridTile::setSelected(bool selected) { markSelected(this, _tick, sele
 void MemberGridTile::setBusy(bool busy) { _menu->setBusy(busy); }
 
 }  // namespace shelvora
+
+#include "moc_member_card_views.cpp"

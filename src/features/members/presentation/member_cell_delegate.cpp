@@ -136,3 +136,5 @@ bool MemberCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
 }
 
 }  // namespace shelvora
+
+#include "moc_member_cell_delegate.cpp"

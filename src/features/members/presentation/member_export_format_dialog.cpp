@@ -69,3 +69,5 @@ void MemberExportFormatDialog::select(const std::string& format) {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_export_format_dialog.cpp"

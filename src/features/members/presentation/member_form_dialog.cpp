@@ -517,3 +517,5 @@ void MemberFormDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_form_dialog.cpp"

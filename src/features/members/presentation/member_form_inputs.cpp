@@ -290,3 +290,5 @@ void MemberGeneratedField::display(const QString& text, bool generated) {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_form_inputs.cpp"

@@ -222,3 +222,5 @@ void MemberEmailSettingsDialog::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_generation_settings_dialogs.cpp"

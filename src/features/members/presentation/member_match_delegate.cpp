@@ -82,3 +82,5 @@ void MemberMatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 }
 
 }  // namespace shelvora
+
+#include "moc_member_match_delegate.cpp"

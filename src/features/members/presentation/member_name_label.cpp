@@ -39,3 +39,5 @@ void MemberNameLabel::elide() {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_name_label.cpp"

@@ -173,3 +173,5 @@ void MemberPhotoZipPanel::render() {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_photo_zip_panel.cpp"

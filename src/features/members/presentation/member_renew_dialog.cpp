@@ -167,3 +167,5 @@ bool confirmMemberPasswordReset(QWidget* parent, const QString& memberName) {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_renew_dialog.cpp"

@@ -54,3 +54,5 @@ void MemberRowMenuButton::setBusy(bool busy) {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_row_menu_button.cpp"

@@ -94,3 +94,5 @@ void MemberStatusPill::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_member_status_pill.cpp"

@@ -433,3 +433,5 @@ void MemberBatchDeleteDialog::reject() {
 }
 
 }  // namespace shelvora
+
+#include "moc_members_batch_dialogs.cpp"

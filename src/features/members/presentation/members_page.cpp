@@ -763,3 +763,5 @@ void MembersPage::renderSelection() {
 }
 
 }  // namespace shelvora
+
+#include "moc_members_page.cpp"

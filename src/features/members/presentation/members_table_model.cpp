@@ -106,3 +106,5 @@ Qt::ItemFlags MembersTableModel::flags(const QModelIndex& index) const {
 }
 
 }  // namespace shelvora
+
+#include "moc_members_table_model.cpp"

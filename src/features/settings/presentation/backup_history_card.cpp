@@ -125,3 +125,5 @@ void BackupHistoryCard::sizeColumns() {
 }
 
 }  // namespace shelvora
+
+#include "moc_backup_history_card.cpp"

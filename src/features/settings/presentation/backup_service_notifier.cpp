@@ -24,3 +24,5 @@ BackupServiceNotifier::BackupServiceNotifier(BackupService& service, QObject* pa
 BackupServiceNotifier::~BackupServiceNotifier() { _service.removeChangeListener(_listener); }
 
 }  // namespace shelvora
+
+#include "moc_backup_service_notifier.cpp"

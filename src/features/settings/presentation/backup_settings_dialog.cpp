@@ -258,3 +258,5 @@ void BackupSettingsDialog::apply() {
 }
 
 }  // namespace shelvora
+
+#include "moc_backup_settings_dialog.cpp"

@@ -489,3 +489,5 @@ void DatabaseBackupPage::openMigration() {
 }
 
 }  // namespace shelvora
+
+#include "moc_database_backup_page.cpp"

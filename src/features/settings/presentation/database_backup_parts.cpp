@@ -179,3 +179,5 @@ QString backupFailureText(const std::exception_ptr& failure) {
 }
 
 }  // namespace shelvora
+
+#include "moc_database_backup_parts.cpp"

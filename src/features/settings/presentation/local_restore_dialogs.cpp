@@ -600,3 +600,5 @@ void startLocalRestore(QWidget* page, const LocalRestoreOptions& options, std::o
 }
 
 }  // namespace shelvora
+
+#include "moc_local_restore_dialogs.cpp"

@@ -33,3 +33,5 @@ void PageBannerArea::hideCurrentBanner() {
 }
 
 }  // namespace shelvora
+
+#include "moc_page_banner_area.cpp"

@@ -210,3 +210,5 @@ RecoveryCopyDeleteDialog::RecoveryCopyDeleteDialog(const RecoveryCopyTexts& text
 }
 
 }  // namespace shelvora
+
+#include "moc_recovery_copies_card.cpp"

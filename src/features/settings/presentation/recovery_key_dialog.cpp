@@ -148,3 +148,5 @@ void RecoveryKeyDialog::showKey() {
 }
 
 }  // namespace shelvora
+
+#include "moc_recovery_key_dialog.cpp"

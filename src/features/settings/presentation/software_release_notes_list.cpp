@@ -162,3 +162,5 @@ void SoftwareReleaseNotesList::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_software_release_notes_list.cpp"

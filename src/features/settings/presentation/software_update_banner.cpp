@@ -238,3 +238,5 @@ QDialog* SoftwareUpdatePrompt::showNotes(QWidget* context, const SoftwareRelease
 }
 
 }  // namespace shelvora
+
+#include "moc_software_update_banner.cpp"

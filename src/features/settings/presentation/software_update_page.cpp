@@ -399,3 +399,5 @@ void SoftwareUpdatePage::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_software_update_page.cpp"

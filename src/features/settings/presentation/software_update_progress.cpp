@@ -78,3 +78,5 @@ void SoftwareUpdateProgress::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_software_update_progress.cpp"

@@ -103,3 +103,5 @@ void ApiSettingsDialog::save() {
 }
 
 }  // namespace shelvora
+
+#include "moc_api_settings_dialog.cpp"

@@ -55,3 +55,5 @@ void SetupSaveQueue::startNext() {
 }
 
 }  // namespace shelvora
+
+#include "moc_setup_save_queue.cpp"

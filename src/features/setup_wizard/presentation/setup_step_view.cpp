@@ -122,3 +122,5 @@ void setTextQuietly(QLineEdit* edit, const QString& text) {
 }
 
 }  // namespace shelvora
+
+#include "moc_setup_step_view.cpp"

@@ -407,3 +407,5 @@ void SetupWizardScreen::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace shelvora
+
+#include "moc_setup_wizard_screen.cpp"

@@ -389,3 +389,5 @@ void SplashScreen::showVersion() {
 }
 
 }  // namespace shelvora
+
+#include "moc_splash_screen.cpp"

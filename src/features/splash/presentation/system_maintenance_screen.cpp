@@ -67,3 +67,5 @@ void SystemMaintenanceScreen::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_system_maintenance_screen.cpp"

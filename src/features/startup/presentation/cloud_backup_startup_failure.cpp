@@ -96,3 +96,5 @@ void CloudBackupStartupFailure::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_cloud_backup_startup_failure.cpp"

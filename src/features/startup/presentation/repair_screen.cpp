@@ -361,3 +361,5 @@ void RepairScreen::updateTitle() {
 }
 
 }  // namespace shelvora
+
+#include "moc_repair_screen.cpp"

@@ -130,3 +130,5 @@ QString storeFailureReport(const StoreOpenFailure& failure, const QString& appli
 }
 
 }  // namespace shelvora
+
+#include "moc_store_failure_panel.cpp"

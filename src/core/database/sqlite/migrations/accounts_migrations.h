@@ -11,4 +11,5 @@
     MIGRATION(FinancialDocumentStampMigration) \
     MIGRATION(AccountItemDonationsMigration) \
     MIGRATION(AccountDonationTitleMigration) \
-    MIGRATION(AccountLedgerLookupIndexesMigration)
+    MIGRATION(AccountLedgerLookupIndexesMigration) \
+    MIGRATION(AccountInvoiceMemberIndexesMigration)

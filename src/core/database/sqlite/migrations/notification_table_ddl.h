@@ -77,4 +77,14 @@ inline constexpr std::string_view kCreateDeliveries = R"(CREATE TABLE IF NOT EXI
     sent_at TEXT
 ))";
 
+// How far each scheduled rule of an organization has looked: the organization's day and the time
+// of the rule's last completed pass.
+inline constexpr std::string_view kCreateScheduleMarks = R"(CREATE TABLE IF NOT EXISTS local_notification_schedule_marks (
+    tenant_id TEXT NOT NULL,
+    event_key TEXT NOT NULL,
+    marked_day TEXT NOT NULL,
+    marked_at TEXT NOT NULL,
+    PRIMARY KEY (tenant_id, event_key)
+))";
+
 }  // namespace shelvora::notification_tables

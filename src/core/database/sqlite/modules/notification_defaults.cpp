@@ -214,6 +214,7 @@ void NotificationManagementModule::ensureNotificationTables(sqlite::Connection& 
     db.execute(
         "CREATE UNIQUE INDEX IF NOT EXISTS local_notification_delivery_dedupe "
         "ON local_notification_deliveries(tenant_id,dedupe_key,channel) WHERE dedupe_key IS NOT NULL");
+    db.execute(kCreateScheduleMarks);
 }
 
 void NotificationManagementModule::seedDefaults(sqlite::Connection& db, const std::string& tenantId,

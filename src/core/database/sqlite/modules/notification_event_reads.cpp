@@ -1,9 +1,14 @@
 #include "core/database/sqlite/modules/notification_event_reads.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/database/sqlite/migrations/account_invoice_member_sql.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/utils/text.h"
+#include "core/utils/timezone_utils.h"
+#include "features/circulation_manager/domain/circulation_amounts.h"
 
 namespace shelvora::notification_detail {
 
@@ -104,6 +109,54 @@ bool NotificationEventReads::whatsAppAllowed(sqlite::Connection& db, const std::
     }
     _whatsApp.emplace(std::move(key), allowed);
     return allowed;
+}
+
+const NotificationEventReads::DisplaySettings& NotificationEventReads::display(sqlite::Connection& db) {
+    if (_display) return *_display;
+    DisplaySettings settings;
+    if (db.tableInLoadedSchema("library_info")) {
+        const auto columns = db.columnNames("library_info");
+        const auto has = [&columns](std::string_view name) {
+            return std::find(columns.begin(), columns.end(), name) != columns.end();
+        };
+        // Older profile tables lack some of the columns: only those present are read.
+        std::string select;
+        for (const char* column : {"timezone", "date_format", "currency_code"}) {
+            if (!has(column)) continue;
+            select += (select.empty() ? "" : ", ") + std::string(column);
+        }
+        if (!select.empty()) {
+            if (const auto row = db.queryOne("SELECT " + select + " FROM library_info ORDER BY rowid LIMIT 1")) {
+                if (const auto zone = textAt(*row, "timezone"); zone && !isBlank(*zone)) {
+                    settings.zone = TimezoneUtils::normalizeTimezone(trim(*zone));
+                }
+                if (const auto pattern = textAt(*row, "date_format"); pattern && !isBlank(*pattern)) {
+                    settings.datePattern = trim(*pattern);
+                }
+                if (const auto code = textAt(*row, "currency_code"); code && !isBlank(*code)) {
+                    settings.currency = toUpperAscii(trim(*code));
+                }
+            }
+        }
+    }
+    _display = std::move(settings);
+    return *_display;
+}
+
+const std::string& NotificationEventReads::openBalanceText(sqlite::Connection& db, const std::string& memberId) {
+    auto found = _balances.find(memberId);
+    if (found != _balances.end()) return found->second;
+    const std::string currency = display(db).currency;
+    long long owed = 0;
+    if (db.tableInLoadedSchema("account_invoices")) {
+        const auto sum = db.queryValue(std::string("SELECT SUM(balance_minor) FROM account_invoices WHERE tenant_id = ? "
+                                                   "AND member_id = ? AND currency_code = ? AND ") +
+                                           account_invoice_sql::kOpenMemberCharge,
+                                       {_tenantId, memberId, currency});
+        if (sum && !sum->isNull()) owed = sum->toJson().get<long long>();
+    }
+    found = _balances.emplace(memberId, currency + " " + circulation_amounts::formatMinorUnits(owed)).first;
+    return found->second;
 }
 
 }  // namespace shelvora::notification_detail

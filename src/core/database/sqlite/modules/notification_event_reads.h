@@ -38,6 +38,18 @@ public:
     // The member's consent to WhatsApp messages, and not opted out of this event.
     bool whatsAppAllowed(sqlite::Connection& db, const std::string& memberId, const std::string& eventKey);
 
+    // How texts to members show dates and money: the organization's zone ("UTC" when none is
+    // set), its date pattern ("d/m/Y" when none) and its currency code ("USD" when none).
+    struct DisplaySettings {
+        std::string zone = "UTC";
+        std::string datePattern = "d/m/Y";
+        std::string currency = "USD";
+    };
+    const DisplaySettings& display(sqlite::Connection& db);
+    // What the member owes: the open balance of their unpaid charges in the organization's
+    // currency, as "USD 25.00" (a zero amount when nothing is owed or the store keeps no invoices).
+    const std::string& openBalanceText(sqlite::Connection& db, const std::string& memberId);
+
 private:
     std::string _tenantId;
     std::optional<SubjectTables> _tables;
@@ -46,6 +58,8 @@ private:
     std::map<std::string, std::optional<std::string>> _planNames;
     std::map<std::tuple<std::string, std::string, std::optional<std::string>>, std::optional<sqlite::Row>> _templates;
     std::map<std::pair<std::string, std::string>, bool> _whatsApp;
+    std::optional<DisplaySettings> _display;
+    std::map<std::string, std::string> _balances;
 };
 
 }  // namespace shelvora::notification_detail

@@ -126,13 +126,14 @@ void NotificationManagementModule::prepareWithDefaults(const std::string& tenant
 }
 
 bool NotificationManagementModule::tenantDefaultsPresent(const std::string& tenantId) {
-    // Seeding is one transaction, so its last row stands for all; the newest delivery column
-    // stands for the table step.
+    // Seeding is one transaction, so its last row stands for all; the newest delivery column and
+    // the newest table stand for the table step.
     const std::string lastTemplateId =
         tenantId + ":" + std::string(eventKeys().back()) + ":" + std::string(channels().back());
     try {
         return _database.withConnection([&](sqlite::Connection& db) {
             db.queryOne("SELECT next_attempt_at FROM local_notification_deliveries LIMIT 0");
+            db.queryOne("SELECT marked_at FROM local_notification_schedule_marks LIMIT 0");
             return db.queryOne("SELECT 1 FROM local_notification_templates WHERE id = ?", {lastTemplateId})
                 .has_value();
         });
@@ -143,6 +144,16 @@ bool NotificationManagementModule::tenantDefaultsPresent(const std::string& tena
 
 void NotificationManagementModule::requirePermission(std::string_view key) const {
     _database.requireCurrentActorPermission(key);
+}
+
+bool NotificationManagementModule::claimWaitingPass(const std::string& tenantId) {
+    std::lock_guard lock(_waitingPassMutex);
+    return _waitingPasses.insert(tenantId).second;
+}
+
+void NotificationManagementModule::passStarting(const std::string& tenantId) {
+    std::lock_guard lock(_waitingPassMutex);
+    _waitingPasses.erase(tenantId);
 }
 
 std::string NotificationManagementModule::organizationTimeZone() {

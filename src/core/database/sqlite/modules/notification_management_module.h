@@ -118,10 +118,20 @@ public:
 
     // Queues today's date-driven notices (due, overdue, reservation expiry, membership expiry,
     // unpaid charges), "today" being the organization's day in its time zone. Returns the number
-    // of deliveries newly queued.
+    // of deliveries newly queued. Rules that are off are not read for. Each rule keeps a
+    // watermark (the day and the time of its last pass): the first pass of a day reads every
+    // record the rule covers, later passes that day only records written since (loans opened,
+    // members and charges added, pickups whose time ran out). Saving rules clears the watermarks.
     int queueScheduledLocalNotifications(const std::string& tenantId);
 
     // --- Delivery worker --------------------------------------------------------------------
+
+    // Keeps at most one sending pass of an organization waiting to start: true when no pass is
+    // waiting (the caller then starts one), false when one already waits and will serve this
+    // request too. The pass calls passStarting when it begins, so a change made while it runs
+    // gets a pass of its own.
+    bool claimWaitingPass(const std::string& tenantId);
+    void passStarting(const std::string& tenantId);
 
     // At most 25 due "queued" rows, oldest first. First takes back rows left in "processing"
     // longer than the lease: queued again while attempts remain, else "failed".
@@ -215,12 +225,17 @@ private:
     std::vector<std::string> queueEvent(const std::string& tenantId, const std::string& eventKey, const Json& context,
                                         const std::optional<std::vector<std::string>>& channels,
                                         notification_detail::NotificationEventReads& reads);
+    // Queues the candidates of a scheduled pass in short transactions; the first failure ends the
+    // call after the candidates before it are stored.
+    int queueScheduledEvents(const std::string& tenantId, const std::vector<std::pair<std::string, Json>>& events);
     NotificationHistoryPage readHistory(const std::string& tenantId, const NotificationHistoryFilters& filters);
 
     SqliteDatabase& _database;
     std::shared_ptr<const Clock> _clock;
     std::mutex _seededMutex;
     std::set<std::string> _seededTenants;
+    std::mutex _waitingPassMutex;
+    std::set<std::string> _waitingPasses;
 };
 
 }  // namespace shelvora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "core/database/sqlite/modules/notification_event_reads.h"
 #include "core/database/sqlite/modules/notification_internal.h"
@@ -10,6 +11,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
+#include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -75,7 +77,20 @@ std::optional<EventSubject> loadSubject(sqlite::Connection& db, NotificationEven
     return subject;
 }
 
-NotificationVariables buildVariables(const EventSubject& subject, const Json& context, const Json& metadata) {
+// A stored date or time as members read it: its date in the organization's zone and pattern.
+// Text that does not read stays as it is.
+std::string memberDate(const std::string& stored, const NotificationEventReads::DisplaySettings& display) {
+    const std::string text = trim(stored);
+    if (text.empty()) return text;
+    if (text.size() == 10) return DateFormatter::formatDateOnly(text, display.datePattern);
+    return DateFormatter::formatIsoString(text, display.datePattern, display.zone);
+}
+
+// The balance an event carries (a payment's remaining amount), else what the member owes now,
+// asked only when a template shows it.
+NotificationVariables buildVariables(const EventSubject& subject, const Json& context, const Json& metadata,
+                                     const NotificationEventReads::DisplaySettings& display,
+                                     const std::function<std::string()>& openBalance) {
     const auto& member = subject.member;
     const auto memberPhone = textAt(member, "phone_identity") ? textAt(member, "phone_identity") : textAt(member, "phone");
     const auto metadataText = [&metadata](std::string_view key) { return textOr(metadata, key); };
@@ -83,6 +98,8 @@ NotificationVariables buildVariables(const EventSubject& subject, const Json& co
                                 .value_or(rowText(subject.item, "primary_title").value_or(""));
     std::string itemStatus = presentText(context, "item_status_override").value_or(textOr(context, "status"));
     std::string fineAmount = textAt(metadata, "paid_amount").value_or(metadataText("amount"));
+    std::string fineBalance = presentText(metadata, "fine_balance").value_or("");
+    if (fineBalance.empty() && openBalance) fineBalance = openBalance();
     return {
         {"member_name", textOr(member, "full_name")},
         {"member_id", textOr(member, "library_card_number")},
@@ -96,19 +113,23 @@ NotificationVariables buildVariables(const EventSubject& subject, const Json& co
         {"item_status", std::move(itemStatus)},
         {"accession_number", rowText(subject.item, "accession_number").value_or("")},
         {"barcode", rowText(subject.item, "barcode").value_or("")},
-        {"issue_date", textOr(context, "opened_at")},
-        {"due_date", textOr(context, "due_at")},
-        {"return_date", textOr(context, "closed_at")},
-        {"renewal_date", textOr(context, "opened_at")},
-        {"reservation_date", textOr(context, "opened_at")},
+        {"issue_date", memberDate(textOr(context, "opened_at"), display)},
+        {"due_date", memberDate(textOr(context, "due_at"), display)},
+        {"return_date", memberDate(textOr(context, "closed_at"), display)},
+        {"renewal_date", memberDate(textOr(context, "opened_at"), display)},
+        {"reservation_date", memberDate(textOr(context, "opened_at"), display)},
         {"reservation_position", metadataText("queue_position")},
-        {"reservation_expiry", textOr(context, "due_at")},
+        {"reservation_expiry", memberDate(textOr(context, "due_at"), display)},
         {"fine_amount", std::move(fineAmount)},
-        {"fine_balance", metadataText("fine_balance")},
+        {"fine_balance", std::move(fineBalance)},
         {"membership_plan", subject.planName.value_or("")},
-        {"membership_expiry", textOr(member, "membership_expiry_date")},
+        {"membership_expiry", memberDate(textOr(member, "membership_expiry_date"), display)},
         {"announcement", metadataText("announcement")},
     };
+}
+
+bool namesVariable(std::string_view text, std::string_view name) {
+    return text.find("{" + std::string(name) + "}") != std::string_view::npos;
 }
 
 const std::string& valueOf(const NotificationVariables& variables, std::string_view name) {
@@ -235,7 +256,13 @@ std::vector<std::string> NotificationManagementModule::queueEvent(
         if (sending.empty()) return;
         const auto subject = loadSubject(db, reads, tenantId, memberId, context);
         if (!subject) return;
-        const auto variables = buildVariables(*subject, context, decodeMap(valueAt(context, "metadata_json")));
+        const bool showsBalance = std::any_of(sending.begin(), sending.end(), [](const auto& entry) {
+            return namesVariable(textOr(*entry.second, "body"), "fine_balance") ||
+                   namesVariable(textOr(*entry.second, "subject"), "fine_balance");
+        });
+        const std::function<std::string()> openBalance = [&]() { return reads.openBalanceText(db, memberId); };
+        const auto variables = buildVariables(*subject, context, decodeMap(valueAt(context, "metadata_json")),
+                                              reads.display(db), showsBalance ? openBalance : nullptr);
         for (const auto& [channel, templateRow] : sending) {
             const std::string recipient = trim(valueOf(variables, channel == "email" ? "member_email" : "member_phone"));
             const std::string body = renderLocalTemplate(textOr(*templateRow, "body"), variables);

@@ -2,18 +2,27 @@
 // ended, unpaid charges. Each candidate goes through the event queue with a source identity that
 // decides how often its notice may repeat, so repeated passes on one day are no-ops.
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
 #include <set>
 
+#include "core/database/sqlite/migrations/account_invoice_member_sql.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/notification_event_reads.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/date_pattern.h"
+#include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
+#include "features/circulation_manager/domain/circulation_amounts.h"
 
 namespace shelvora {
 
@@ -167,61 +176,160 @@ std::optional<std::string> notification_detail::dayStartUtc(std::string_view zon
     }
 }
 
+namespace {
+
+// The rules whose notices come from one kind of record; the pass reads a kind only when one of
+// its rules is on.
+constexpr std::array<std::string_view, 3> kLoanEvents = {"item_overdue", "due_date_reminder", "overdue_reminder"};
+constexpr std::array<std::string_view, 1> kPickupEvents = {"reservation_expired"};
+constexpr std::array<std::string_view, 2> kMembershipEvents = {"membership_expiring", "membership_expired"};
+constexpr std::array<std::string_view, 2> kChargeEvents = {"fine_reminder", "outstanding_balance_reminder"};
+
+// A record written just before a pass may commit after the pass has read: the next pass looks
+// this far behind its watermark, and the event queue's identities make the overlap a no-op.
+constexpr std::chrono::minutes kWatermarkOverlap{5};
+// Candidates queued per transaction, so that no hold of the store's lock grows with the library.
+constexpr std::size_t kQueueChunk = 100;
+
+struct ScheduleMark {
+    std::string day;
+    std::string at;
+};
+
+// Which records a rule group still has to look at today: all of them when one of its rules has
+// not run today, else only those written since its rules last ran (less the overlap).
+struct GroupReading {
+    std::vector<std::string_view> events;  // the group's rules that are on
+    bool whole = false;
+    std::string since;
+};
+
+template <std::size_t N>
+GroupReading groupReading(const std::array<std::string_view, N>& group, const std::set<std::string>& enabled,
+                          const std::map<std::string, ScheduleMark>& marks, const ScheduleDay& day) {
+    GroupReading reading;
+    for (const auto event : group) {
+        if (!enabled.contains(std::string(event))) continue;
+        reading.events.push_back(event);
+        const auto mark = marks.find(std::string(event));
+        if (mark == marks.end() || mark->second.day != day.today) {
+            reading.whole = true;
+        } else if (reading.since.empty() || mark->second.at < reading.since) {
+            reading.since = mark->second.at;
+        }
+    }
+    return reading;
+}
+
+std::string amountText(const sqlite::Row& invoice, std::string_view column, const std::string& fallbackCurrency) {
+    const auto code = textAt(invoice, "currency_code");
+    const std::string currency = code && !isBlank(*code) ? toUpperAscii(trim(*code)) : fallbackCurrency;
+    const Json value = valueAt(invoice, column);
+    const long long minor = value.is_number_integer() ? value.get<long long>() : 0;
+    return currency + " " + circulation_amounts::formatMinorUnits(minor);
+}
+
+}  // namespace
+
 int NotificationManagementModule::queueScheduledLocalNotifications(const std::string& tenantId) {
     prepareWithDefaults(tenantId);
-    const std::string zoneId = organizationTimeZone();
-    auto zone = zone_time::createZone(zoneId);
-    if (!zone) zone = zone_time::createZone("UTC");
-    const ScheduleDay day = scheduleDay(now(), *zone);
+    const auto passStart = now();
 
     struct Candidates {
         std::set<std::string> enabledEvents;
+        std::map<std::string, ScheduleMark> marks;
+        std::string zoneId;
+        std::string currency;
+        GroupReading loanReading, pickupReading, membershipReading, chargeReading;
         std::vector<sqlite::Row> loans, reservations, members, invoices;
     };
-    const auto candidates = _database.withConnection([&](sqlite::Connection& db) {
+    std::optional<ScheduleDay> scheduleDayFound;
+    std::unique_ptr<icu::TimeZone> zone;
+    // One short read: rules, watermarks and the records each rule that is on still has to see.
+    auto candidates = _database.withConnection([&](sqlite::Connection& db) {
         Candidates found;
         for (const auto& row : db.query(
                  "SELECT DISTINCT event_key FROM local_notification_rules WHERE tenant_id = ? AND enabled = 1",
                  {tenantId})) {
             found.enabledEvents.insert(textOr(row, "event_key"));
         }
-        // With every rule off nothing can be queued; skip the reads.
+        // With every rule off nothing can be queued; nothing else is read.
         if (found.enabledEvents.empty()) return found;
-        if (db.tableExists("circulation_transactions")) {
-            found.loans = db.query(
-                "SELECT * FROM circulation_transactions WHERE tenant_id = ? AND closed_at IS NULL "
-                "AND LOWER(transaction_type) IN ('issue', 'renewal', 'reading_room_issue') "
-                "AND member_id IS NOT NULL AND due_at IS NOT NULL AND date(due_at) <= ? ORDER BY id",
-                {tenantId, day.dayAfterTomorrow});
-            found.reservations = db.query(
-                "SELECT * FROM circulation_transactions WHERE tenant_id = ? AND closed_at IS NULL "
-                "AND LOWER(transaction_type) = 'reservation' AND LOWER(status) = 'ready_for_pickup' "
-                "AND due_at IS NOT NULL AND date(due_at) <= ? ORDER BY id",
-                {tenantId, day.dayAfterTomorrow});
+        for (const auto& row : db.query("SELECT event_key, marked_day, marked_at FROM local_notification_schedule_marks "
+                                        "WHERE tenant_id = ?",
+                                        {tenantId})) {
+            found.marks[textOr(row, "event_key")] = {textOr(row, "marked_day"), textOr(row, "marked_at")};
         }
-        if (db.tableExists("members")) {
-            found.members = db.query(
-                "SELECT * FROM members WHERE tenant_id = ? AND membership_expiry_date IS NOT NULL "
-                "AND date(membership_expiry_date) <= ? ORDER BY id",
-                {tenantId, day.fifteenDays});
+        NotificationEventReads reads(tenantId);
+        const auto& display = reads.display(db);
+        found.zoneId = display.zone;
+        found.currency = display.currency;
+        zone = zone_time::createZone(found.zoneId);
+        if (!zone) zone = zone_time::createZone("UTC");
+        scheduleDayFound = scheduleDay(passStart, *zone);
+        const ScheduleDay& day = *scheduleDayFound;
+        const sys_days today = *readDate(day.today);
+        // Loose text bounds that the index can serve; each row is judged exactly afterwards. Two
+        // days of slack cover stored offsets and dates of the organization's zone.
+        const std::string dueBound = dateText(today + days(4));
+        const std::string expiryBound = dateText(today + days(17));
+        const auto since = [&](const GroupReading& reading) {
+            const auto mark = readStoredTime(reading.since, *zone);
+            const auto from = mark ? std::chrono::time_point_cast<std::chrono::system_clock::duration>(*mark)
+                                   : passStart;
+            return isoText(from - kWatermarkOverlap);
+        };
+
+        found.loanReading = groupReading(kLoanEvents, found.enabledEvents, found.marks, day);
+        found.pickupReading = groupReading(kPickupEvents, found.enabledEvents, found.marks, day);
+        found.membershipReading = groupReading(kMembershipEvents, found.enabledEvents, found.marks, day);
+        found.chargeReading = groupReading(kChargeEvents, found.enabledEvents, found.marks, day);
+        const bool loansTable = db.tableInLoadedSchema("circulation_transactions");
+        if (loansTable && !found.loanReading.events.empty()) {
+            const std::string base = std::string("SELECT * FROM circulation_transactions WHERE tenant_id = ? AND ") +
+                                     collection::kIndexedScheduledLoan +
+                                     " AND member_id IS NOT NULL AND due_at IS NOT NULL AND ";
+            found.loans = found.loanReading.whole
+                              ? db.query(base + "due_at < ? ORDER BY id", {tenantId, dueBound})
+                              : db.query(base + "opened_at >= ? AND +due_at < ? ORDER BY id",
+                                         {tenantId, since(found.loanReading), dueBound});
         }
-        if (db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'account_invoices' LIMIT 1")) {
-            found.invoices = db.query(
-                "SELECT * FROM account_invoices WHERE tenant_id = ? AND member_id IS NOT NULL AND balance_minor > 0 "
-                "AND LOWER(IFNULL(status, '')) NOT IN ('paid', 'cancelled') "
-                "AND (due_date IS NULL OR date(due_date) <= ?) ORDER BY id",
-                {tenantId, day.today});
+        if (loansTable && !found.pickupReading.events.empty()) {
+            const std::string base = std::string("SELECT * FROM circulation_transactions WHERE tenant_id = ? AND ") +
+                                     collection::kIndexedReadyPickup + " AND due_at IS NOT NULL AND due_at < ? ";
+            found.reservations = found.pickupReading.whole
+                                     ? db.query(base + "ORDER BY id", {tenantId, dueBound})
+                                     : db.query(base + "AND due_at >= ? ORDER BY id",
+                                                {tenantId, dueBound, since(found.pickupReading)});
+        }
+        if (db.tableInLoadedSchema("members") && !found.membershipReading.events.empty()) {
+            const std::string base =
+                "SELECT * FROM members WHERE tenant_id = ? AND membership_expiry_date IS NOT NULL AND ";
+            // Later in a day only members added since are new; expiry dates move on at midnight.
+            found.members = found.membershipReading.whole
+                                ? db.query(base + "membership_expiry_date < ? ORDER BY id", {tenantId, expiryBound})
+                                : db.query(base + "created_at >= ? AND +membership_expiry_date < ? ORDER BY id",
+                                           {tenantId, since(found.membershipReading), expiryBound});
+        }
+        if (db.tableInLoadedSchema("account_invoices") && !found.chargeReading.events.empty()) {
+            const std::string base = std::string("SELECT * FROM account_invoices WHERE tenant_id = ? AND ") +
+                                     account_invoice_sql::kOpenMemberCharge +
+                                     " AND (due_date IS NULL OR date(due_date) <= ?) ";
+            found.invoices = found.chargeReading.whole
+                                 ? db.query(base + "ORDER BY id", {tenantId, day.today})
+                                 : db.query(base + "AND created_at >= ? ORDER BY id",
+                                            {tenantId, day.today, since(found.chargeReading)});
         }
         return found;
     });
+    if (candidates.enabledEvents.empty()) return 0;
+    const ScheduleDay& day = *scheduleDayFound;
 
-    int total = 0;
+    std::vector<std::pair<std::string, Json>> events;
     const auto queue = [&](std::string_view eventKey, Json context, const std::string& identity) {
         if (!candidates.enabledEvents.contains(std::string(eventKey))) return;
         context["id"] = identity;
-        // Each event is its own transaction, so each reads afresh.
-        NotificationEventReads reads(tenantId);
-        total += static_cast<int>(queueEvent(tenantId, std::string(eventKey), context, std::nullopt, reads).size());
+        events.emplace_back(std::string(eventKey), std::move(context));
     };
 
     for (const auto& loan : candidates.loans) {
@@ -257,9 +365,55 @@ int NotificationManagementModule::queueScheduledLocalNotifications(const std::st
                           source == "circulation_fine";
         const std::string_view event = fine ? "fine_reminder" : "outstanding_balance_reminder";
         Json context = invoice;
-        // Minor units as stored; templates show them without currency formatting.
-        context["metadata_json"] = Json{{"amount", valueAt(invoice, "total_minor")}, {"fine_balance", valueAt(invoice, "balance_minor")}};
+        // Members read amounts in the invoice's currency.
+        context["metadata_json"] = Json{{"amount", amountText(invoice, "total_minor", candidates.currency)},
+                                        {"fine_balance", amountText(invoice, "balance_minor", candidates.currency)}};
         queue(event, std::move(context), dailyIdentity(event, textOr(invoice, "id"), day.today));
+    }
+
+    const int total = queueScheduledEvents(tenantId, events);
+
+    // Every candidate is queued: the rules that were read are marked as having seen today up to
+    // the start of this pass. A failure above leaves the marks, so the next pass tries again.
+    const std::string markedAt = isoText(std::chrono::time_point_cast<std::chrono::system_clock::duration>(passStart));
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        for (const auto* reading : {&candidates.loanReading, &candidates.pickupReading, &candidates.membershipReading,
+                                    &candidates.chargeReading}) {
+            for (const auto event : reading->events) {
+                db.execute(
+                    "INSERT INTO local_notification_schedule_marks (tenant_id, event_key, marked_day, marked_at) "
+                    "VALUES (?, ?, ?, ?) ON CONFLICT (tenant_id, event_key) DO UPDATE SET "
+                    "marked_day = excluded.marked_day, marked_at = excluded.marked_at",
+                    {tenantId, std::string(event), day.today, markedAt});
+            }
+        }
+    });
+    return total;
+}
+
+int NotificationManagementModule::queueScheduledEvents(const std::string& tenantId,
+                                                       const std::vector<std::pair<std::string, Json>>& events) {
+    NotificationEventReads reads(tenantId);
+    int total = 0;
+    for (std::size_t start = 0; start < events.size(); start += kQueueChunk) {
+        const std::size_t end = std::min(events.size(), start + kQueueChunk);
+        std::exception_ptr failure;
+        _database.executeTransaction([&](sqlite::Connection& db) {
+            const sqlite::StatementCacheScope keptStatements(db);
+            for (std::size_t i = start; i < end; ++i) {
+                try {
+                    total += static_cast<int>(
+                        queueEvent(tenantId, events[i].first, events[i].second, std::nullopt, reads).size());
+                } catch (const sqlite::TransactionAbortedError&) {
+                    throw;
+                } catch (const std::exception&) {
+                    // The candidates queued so far keep their rows; the rest wait for the next pass.
+                    failure = std::current_exception();
+                    return;
+                }
+            }
+        });
+        if (failure) std::rethrow_exception(failure);
     }
     return total;
 }

@@ -308,6 +308,8 @@ NotificationManagementModule::Json NotificationManagementModule::saveNotificatio
                  rule.enabled ? 1 : 0, rule.templateId, actor, stamp, stamp});
             received.push_back(rule.toJson());
         }
+        // A rule switched on again must see today's records from the start, not from its last pass.
+        db.execute("DELETE FROM local_notification_schedule_marks WHERE tenant_id = ?", {tenantId});
         auto record = auditRecord(libraryId.value_or(tenantId), "notification_rules", "UPDATE", tenantId);
         record.newValues = Json{{"library_id", libraryId ? Json(*libraryId) : Json()}, {"rules", std::move(received)}};
         _database.audit().recordAudit(db, record);

@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/services/implementations/sqlite/notification_pass_posting.h"
 #include "core/services/interfaces/notification_management_service.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/support_logger.h"
@@ -30,14 +31,7 @@ void LocalNotificationDispatch::queueAndProcess(const std::string& tenantId, con
         return;
     }
     if (!_notifications || !_executor) return;
-    _executor->post([&database = _database, notifications = _notifications, tenantId, source = _source] {
-        try {
-            const SystemFlowScope flow(database, SystemFlow::NotificationDispatch);
-            notifications->processPending(tenantId);
-        } catch (const std::exception& error) {
-            SupportLogger::error(source, "process notification queue", error.what());
-        }
-    });
+    postNotificationPass(_database, _notifications, *_executor, tenantId, _source);
 }
 
 }  // namespace shelvora

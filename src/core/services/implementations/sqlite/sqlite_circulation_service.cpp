@@ -11,6 +11,7 @@
 #include "core/errors/errors.h"
 #include "core/services/implementations/sqlite/circulation_batch_runner.h"
 #include "core/services/implementations/sqlite/circulation_permissions.h"
+#include "core/services/implementations/sqlite/notification_pass_posting.h"
 #include "core/services/interfaces/notification_management_service.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/clock.h"
@@ -69,14 +70,7 @@ void SqliteCirculationService::requireOpenTransactionLibrary(const std::string& 
 }
 
 void SqliteCirculationService::dispatchPending(const std::string& tenantId) {
-    _executor->post([&database = _database, notifications = _notifications, tenantId] {
-        try {
-            const SystemFlowScope flow(database, SystemFlow::NotificationDispatch);
-            notifications->processPending(tenantId);
-        } catch (const std::exception& error) {
-            SupportLogger::error(kLogSource, "process notification queue", error.what());
-        }
-    });
+    postNotificationPass(_database, _notifications, *_executor, tenantId, kLogSource);
 }
 
 std::optional<Json> SqliteCirculationService::getDeskPreferences(const std::string& tenantId,

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/dashboard_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/dashboard_snapshot_cache.h"
+#include "core/services/implementations/sqlite/notification_pass_posting.h"
 #include "core/services/interfaces/notification_management_service.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/support_logger.h"
@@ -31,7 +32,9 @@ SqliteDashboardService::SqliteDashboardService(SqliteDatabase& database,
 nlohmann::ordered_json SqliteDashboardService::getOverview(const std::string& organizationId,
                                                            const std::string& libraryId, const std::string& period) {
     SupportLogger::action(kLocalDashboardSource, "getOverview");
-    if (_notifications) {
+    if (_notifications && _executor) {
+        postNotificationPass(_database, _notifications, *_executor, organizationId, kLocalDashboardSource);
+    } else if (_notifications) {
         runAside([&database = _database, notifications = _notifications, organizationId] {
             try {
                 const SystemFlowScope flow(database, SystemFlow::NotificationDispatch);

@@ -395,3 +395,5 @@ AccessionDialogShell* makeAccessionDetailDialog(const Json& row, QWidget* parent
 }
 
 }  // namespace shelvora
+
+#include "moc_accession_register_dialogs.cpp"

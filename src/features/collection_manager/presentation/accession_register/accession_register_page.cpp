@@ -816,3 +816,5 @@ void AccessionRegisterPage::closeFeedback() {
 }
 
 }  // namespace shelvora
+
+#include "moc_accession_register_page.cpp"

@@ -278,3 +278,5 @@ void AccessionRegisterTable::rebuildRows() {
 }
 
 }  // namespace shelvora
+
+#include "moc_accession_register_table.cpp"

@@ -723,3 +723,5 @@ void CollectionAddItemDialog::done(int result) {
 }
 
 }  // namespace shelvora
+
+#include "moc_collection_add_item_dialog.cpp"

@@ -91,3 +91,5 @@ void DigitalAccessCard::layoutCells(int width) {
 }
 
 }  // namespace shelvora
+
+#include "moc_digital_access_card.cpp"

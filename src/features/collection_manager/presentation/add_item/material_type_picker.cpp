@@ -71,3 +71,5 @@ QPushButton* MaterialTypePicker::button(const QString& key) const {
 }
 
 }  // namespace shelvora
+
+#include "moc_material_type_picker.cpp"

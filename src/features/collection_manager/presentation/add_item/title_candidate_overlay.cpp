@@ -455,3 +455,5 @@ bool TitleCandidateOverlay::sourceSpinning(const std::string& provider) const {
 bool TitleCandidateOverlay::showsEmptySpinner() const { return !_emptySpinner->isHidden() && !_empty->isHidden(); }
 
 }  // namespace shelvora
+
+#include "moc_title_candidate_overlay.cpp"

@@ -253,3 +253,5 @@ void CatalogEditDialog::refreshFooter() {
 }
 
 }  // namespace shelvora
+
+#include "moc_catalog_edit_dialog.cpp"

@@ -221,3 +221,5 @@ void CategoryChooser::refreshFooter() {
 }
 
 }  // namespace shelvora
+
+#include "moc_category_filter_field.cpp"

@@ -56,3 +56,5 @@ void CollectionsBatchBar::showState(long long selected, long long total, bool bu
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_batch_bar.cpp"

@@ -232,3 +232,5 @@ void CollectionBatchDeleteDialog::startDelete() {
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_batch_dialogs.cpp"

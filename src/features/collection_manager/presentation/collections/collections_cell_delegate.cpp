@@ -209,3 +209,5 @@ void CollectionsCellDelegate::paintActions(QPainter* painter, const QStyleOption
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_cell_delegate.cpp"

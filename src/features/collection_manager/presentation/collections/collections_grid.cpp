@@ -167,3 +167,5 @@ QPixmap CollectionsGrid::coverFor(const SessionCollectionRow& row) {
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_grid.cpp"

@@ -173,3 +173,5 @@ void CollectionsGridCard::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_grid_card.cpp"

@@ -410,3 +410,5 @@ void CollectionsPage::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_page.cpp"

@@ -378,3 +378,5 @@ void CollectionsSearchCard::changeEvent(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_search_card.cpp"

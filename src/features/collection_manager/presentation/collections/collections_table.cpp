@@ -180,3 +180,5 @@ void CollectionsTable::openRowActions(int row, QPoint globalPosition) {
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_table.cpp"

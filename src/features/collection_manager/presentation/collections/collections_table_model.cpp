@@ -181,3 +181,5 @@ Qt::ItemFlags CollectionsTableModel::flags(const QModelIndex& index) const {
 }
 
 }  // namespace shelvora
+
+#include "moc_collections_table_model.cpp"

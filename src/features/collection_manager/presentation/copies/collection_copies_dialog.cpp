@@ -709,3 +709,5 @@ void CollectionCopiesDialog::confirmDeletion(const CopyDeletionPlan& plan) {
 }
 
 }  // namespace shelvora
+
+#include "moc_collection_copies_dialog.cpp"

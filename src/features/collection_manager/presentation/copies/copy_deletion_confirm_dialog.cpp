@@ -125,3 +125,5 @@ void CopyDeletionConfirmDialog::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_copy_deletion_confirm_dialog.cpp"

@@ -163,3 +163,5 @@ bool CopyInformationCopyDelegate::helpEvent(QHelpEvent* event, QAbstractItemView
 }
 
 }  // namespace shelvora
+
+#include "moc_copy_information_copy_delegate.cpp"

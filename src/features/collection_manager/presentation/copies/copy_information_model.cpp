@@ -110,3 +110,5 @@ Qt::ItemFlags CopyInformationModel::flags(const QModelIndex& index) const {
 }
 
 }  // namespace shelvora
+
+#include "moc_copy_information_model.cpp"

@@ -217,3 +217,5 @@ void CopyInformationTable::placeViewport() {
 }
 
 }  // namespace shelvora
+
+#include "moc_copy_information_table.cpp"

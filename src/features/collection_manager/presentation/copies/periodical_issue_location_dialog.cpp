@@ -107,3 +107,5 @@ void PeriodicalIssueLocationDialog::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_periodical_issue_location_dialog.cpp"

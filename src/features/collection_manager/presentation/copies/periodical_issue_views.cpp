@@ -363,3 +363,5 @@ void PeriodicalScopeEmptyState::setScope(const std::string& scope) {
 }
 
 }  // namespace shelvora
+
+#include "moc_periodical_issue_views.cpp"

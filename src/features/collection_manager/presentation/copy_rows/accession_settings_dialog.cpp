@@ -149,3 +149,5 @@ void AccessionSettingsDialog::reject() {
 }
 
 }  // namespace shelvora
+
+#include "moc_accession_settings_dialog.cpp"

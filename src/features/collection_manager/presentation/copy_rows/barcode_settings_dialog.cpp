@@ -101,3 +101,5 @@ void BarcodeSettingsDialog::refresh() {
 }
 
 }  // namespace shelvora
+
+#include "moc_barcode_settings_dialog.cpp"

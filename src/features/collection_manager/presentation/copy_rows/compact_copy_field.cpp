@@ -380,3 +380,5 @@ void RackImageButton::showImage() {
 }
 
 }  // namespace shelvora
+
+#include "moc_compact_copy_field.cpp"

@@ -403,3 +403,5 @@ void CopyRowsCard::editCopy(std::size_t row, const QString& key) {
 }
 
 }  // namespace shelvora
+
+#include "moc_copy_rows_card.cpp"

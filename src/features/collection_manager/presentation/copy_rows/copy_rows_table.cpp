@@ -367,3 +367,5 @@ void CopyRowsTable::focusField(std::size_t row, const QString& key) {
 }
 
 }  // namespace shelvora
+
+#include "moc_copy_rows_table.cpp"

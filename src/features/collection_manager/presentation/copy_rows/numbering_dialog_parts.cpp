@@ -111,3 +111,5 @@ QLabel* numberingPreviewLabel(QWidget* parent) {
 }
 
 }  // namespace shelvora
+
+#include "moc_numbering_dialog_parts.cpp"

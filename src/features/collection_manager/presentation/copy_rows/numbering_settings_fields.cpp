@@ -131,3 +131,5 @@ void SettingsFieldGrid::relayout() {
 }
 
 }  // namespace shelvora
+
+#include "moc_numbering_settings_fields.cpp"

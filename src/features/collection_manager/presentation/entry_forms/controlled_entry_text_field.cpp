@@ -218,3 +218,5 @@ std::optional<QDate> showAppDatePicker(QWidget* parent, QDate first, QDate initi
 }
 
 }  // namespace shelvora
+
+#include "moc_controlled_entry_text_field.cpp"

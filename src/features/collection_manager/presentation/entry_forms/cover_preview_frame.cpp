@@ -197,3 +197,5 @@ void CoverPreviewFrame::paintCover(QPainter& painter, const QRect& box, Shown sh
 }
 
 }  // namespace shelvora
+
+#include "moc_cover_preview_frame.cpp"

@@ -199,3 +199,5 @@ void DynamicEntryField::setSearching(bool searching) {
 }
 
 }  // namespace shelvora
+
+#include "moc_dynamic_entry_field.cpp"

@@ -126,3 +126,5 @@ void EntryDialogFrame::showMessage(QLabel* label, const QString& text, Tone tone
 }
 
 }  // namespace shelvora
+
+#include "moc_entry_dialog_frame.cpp"

@@ -76,3 +76,5 @@ EntrySectionCard* EntryFormView::card(const QString& sectionKey) const {
 }
 
 }  // namespace shelvora
+
+#include "moc_entry_form_view.cpp"

@@ -206,3 +206,5 @@ bool EntrySectionCard::event(QEvent* event) {
 }
 
 }  // namespace shelvora
+
+#include "moc_entry_section_card.cpp"

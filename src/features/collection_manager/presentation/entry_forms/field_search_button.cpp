@@ -38,3 +38,5 @@ void FieldSearchButton::setBusy(bool busy) {
 }
 
 }  // namespace shelvora
+
+#include "moc_field_search_button.cpp"

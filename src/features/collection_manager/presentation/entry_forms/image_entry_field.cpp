@@ -187,3 +187,5 @@ void ImageEntryField::pickFromCamera() {
 }
 
 }  // namespace shelvora
+
+#include "moc_image_entry_field.cpp"

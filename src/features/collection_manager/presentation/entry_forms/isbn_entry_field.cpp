@@ -178,3 +178,5 @@ void IsbnEntryField::refreshFeedback() {
 }
 
 }  // namespace shelvora
+
+#include "moc_isbn_entry_field.cpp"

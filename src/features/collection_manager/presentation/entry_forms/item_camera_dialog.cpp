@@ -126,3 +126,5 @@ void ItemCameraDialog::capture() {
 }
 
 }  // namespace shelvora
+
+#include "moc_item_camera_dialog.cpp"

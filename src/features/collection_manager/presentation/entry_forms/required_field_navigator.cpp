@@ -83,3 +83,5 @@ void RequiredFieldNavigator::focusRequiredField(bool backwards) {
 }
 
 }  // namespace shelvora
+
+#include "moc_required_field_navigator.cpp"

@@ -27,3 +27,5 @@ void ApiEndpointStep::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_api_endpoint_step.cpp"

@@ -186,3 +186,5 @@ void ModeStep::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_choice_steps.cpp"

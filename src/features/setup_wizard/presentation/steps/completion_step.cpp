@@ -128,3 +128,5 @@ void CompletionStep::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_completion_step.cpp"

@@ -195,3 +195,5 @@ void OrgDetailsStep::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_org_details_step.cpp"

@@ -104,3 +104,5 @@ void PasswordSetupStep::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_password_setup_step.cpp"

@@ -119,3 +119,5 @@ void RegistrationStep::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_registration_step.cpp"

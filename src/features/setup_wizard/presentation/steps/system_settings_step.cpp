@@ -312,3 +312,5 @@ void SystemSettingsStep::retranslate() {
 }
 
 }  // namespace shelvora
+
+#include "moc_system_settings_step.cpp"

@@ -156,3 +156,5 @@ void ApiEndpointEditor::testConnection() {
 }
 
 }  // namespace shelvora
+
+#include "moc_api_endpoint_editor.cpp"

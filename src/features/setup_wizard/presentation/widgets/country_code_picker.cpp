@@ -178,3 +178,5 @@ void CountryPickerSheet::filter(const QString& query) {
 }
 
 }  // namespace shelvora
+
+#include "moc_country_code_picker.cpp"

@@ -182,3 +182,5 @@ void LogoAdjustDialog::saveAndApply() {
 }
 
 }  // namespace shelvora
+
+#include "moc_logo_adjust_dialog.cpp"

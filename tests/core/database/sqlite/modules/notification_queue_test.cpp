@@ -183,9 +183,44 @@ TEST_F(NotificationQueueTest, RendersEveryVariableFromTheMemberLibraryItemAndCon
     ASSERT_EQ(deliveries().size(), 1u);
     EXPECT_EQ(deliveries()[0]["rendered_body"],
               "Ada Reader|C-100|ada@example.org|+15550100999|North Branch|||1 North Road|Clean Code|issued|ACC-9|BC-9|"
-              "2026-08-20T10:00:00Z|2026-08-28T10:00:00Z||2026-08-20T10:00:00Z|2026-08-20T10:00:00Z|2|"
-              "2026-08-28T10:00:00Z|150|300|Student|2026-12-31|Closed");
+              "20/08/2026|28/08/2026||20/08/2026|20/08/2026|2|28/08/2026|150|300|Student|31/12/2026|Closed");
     EXPECT_EQ(deliveries()[0]["library_id"], "lib-1");
+}
+
+// A loan due Saturday 01:00 in Dhaka is stored as Friday 19:00 UTC; the member reads Saturday in
+// the organization's format, and the balance is what they owe now, not what an event carried.
+TEST_F(NotificationQueueTest, AReminderShowsTheOpenBalanceAndTheDueDateOfTheOrganization) {
+    setOrganizationTimeZone("Asia/Dhaka");
+    exec("UPDATE library_info SET date_format = 'd M Y', currency_code = 'BDT'");
+    addMember({.id = "m-2", .phone = "+15550100201"});
+    const auto invoice = [this](const std::string& id, const std::string& memberId, const std::string& currency,
+                                const std::string& status, long long balance) {
+        exec("INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, member_id, party_name, "
+             "invoice_date, currency_code, subtotal_minor, total_minor, balance_minor, status, description, "
+             "created_by, updated_by, created_at, updated_at) VALUES (?, ?, 'lib-1', ?, ?, 'Ada', '2026-08-01', ?, "
+             "3000, 3000, ?, ?, 'fine', 'u', 'u', 't', 't')",
+             {id, kTenant, id, memberId, currency, balance, status});
+    };
+    invoice("inv-open", "m-1", "BDT", "unpaid", 1500);
+    invoice("inv-part", "m-1", "BDT", "partially_paid", 1000);
+    invoice("inv-paid", "m-1", "BDT", "paid", 0);
+    invoice("inv-cancelled", "m-1", "BDT", "cancelled", 3000);
+    invoice("inv-other-currency", "m-1", "USD", "unpaid", 3000);
+    invoice("inv-other-member", "m-2", "BDT", "unpaid", 3000);
+    enableRules({{"overdue_reminder", "sms"}, {"payment_received", "sms"}});
+    setTemplate("overdue_reminder", "sms", "Due {due_date}. Current balance: {fine_balance}.");
+    setTemplate("payment_received", "sms", "Remaining balance: {fine_balance}.");
+
+    queue("overdue_reminder", Json{{"id", "tx-1"}, {"due_at", "2026-12-18T19:00:00.000Z"}});
+    // A payment names the balance of its own invoice, which stays.
+    queue("payment_received", Json{{"id", "pay-1"}, {"metadata_json", Json{{"fine_balance", "5.00"}}}});
+    queue("overdue_reminder", Json{{"id", "tx-2"}, {"member_id", "m-2"}, {"due_at", "2026-12-18T17:59:00.000Z"}});
+
+    const auto stored = rows("SELECT rendered_body FROM local_notification_deliveries ORDER BY dedupe_key");
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0]["rendered_body"], "Due 19 Dec 2026. Current balance: BDT 25.00.");
+    EXPECT_EQ(stored[1]["rendered_body"], "Due 18 Dec 2026. Current balance: BDT 30.00.");
+    EXPECT_EQ(stored[2]["rendered_body"], "Remaining balance: 5.00.");
 }
 
 TEST_F(NotificationQueueTest, OverridesReplaceTheCatalogueTitleAndStatus) {
@@ -204,7 +239,7 @@ TEST_F(NotificationQueueTest, ValuesAreNeverExpandedAgainSoBracesInAMemberNameAr
 
     const auto ids = queue("item_issued", Json{{"member_id", "m-3"}, {"due_at", "2026-09-01"}});
     ASSERT_EQ(ids.size(), 1u);
-    EXPECT_EQ(deliveries()[0]["rendered_body"], "Hi Bob {due_date} {nonexistent}, due 2026-09-01");
+    EXPECT_EQ(deliveries()[0]["rendered_body"], "Hi Bob {due_date} {nonexistent}, due 01/09/2026");
 }
 
 TEST_F(NotificationQueueTest, AnUnknownPlaceholderInTheSubjectFailsTheWholeEventOnEveryChannel) {

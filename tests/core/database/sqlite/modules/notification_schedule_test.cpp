@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "notification_store_fixture.h"
@@ -30,6 +32,33 @@ protected:
     }
 
     int pass() { return notifications().queueScheduledLocalNotifications(kTenant); }
+
+    // The statements a pass runs, as the engine saw them.
+    std::vector<std::string> passStatements() {
+        std::vector<std::string> statements;
+        const auto trace = [](unsigned, void* sink, void* statement, void*) {
+            if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement))) {
+                static_cast<std::vector<std::string>*>(sink)->push_back(sql);
+            }
+            return 0;
+        };
+        _store->withConnection([&](sqlite::Connection& db) {
+            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &statements);
+        });
+        pass();
+        _store->withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+        return statements;
+    }
+    static long long mentioning(const std::vector<std::string>& statements, const std::string& word) {
+        return std::count_if(statements.begin(), statements.end(),
+                             [&](const std::string& sql) { return sql.find(word) != std::string::npos; });
+    }
+
+    void addOpenedLoan(const std::string& id, const std::string& openedAt, const std::string& dueAt) {
+        exec("INSERT INTO circulation_transactions (id, tenant_id, member_id, transaction_type, status, opened_at, "
+             "due_at) VALUES (?, ?, 'm-1', 'issue', 'active', ?, ?)",
+             {id, kTenant, openedAt, dueAt});
+    }
 
     // event_key and the part of dedupe_key after the event, for every stored delivery.
     std::vector<std::pair<std::string, std::string>> queued() {
@@ -158,7 +187,7 @@ TEST_F(NotificationScheduleTest, MembershipsEndingWithinFourteenDaysOrEndedAreRe
                         }));
 }
 
-TEST_F(NotificationScheduleTest, UnpaidChargesRemindByKindWithTheirAmountsInMinorUnits) {
+TEST_F(NotificationScheduleTest, UnpaidChargesRemindByKindWithTheirAmountsInTheInvoiceCurrency) {
     enableSms({"fine_reminder", "outstanding_balance_reminder"});
     setTemplate("fine_reminder", "sms", "fine {fine_amount}/{fine_balance}");
     setTemplate("outstanding_balance_reminder", "sms", "charge {fine_balance}");
@@ -181,9 +210,9 @@ TEST_F(NotificationScheduleTest, UnpaidChargesRemindByKindWithTheirAmountsInMino
     const auto stored = rows("SELECT event_key, rendered_body FROM local_notification_deliveries ORDER BY event_key");
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0]["event_key"], "fine_reminder");
-    EXPECT_EQ(stored[0]["rendered_body"], "fine 1500/700");
+    EXPECT_EQ(stored[0]["rendered_body"], "fine USD 15.00/USD 7.00");
     EXPECT_EQ(stored[1]["event_key"], "outstanding_balance_reminder");
-    EXPECT_EQ(stored[1]["rendered_body"], "charge 900");
+    EXPECT_EQ(stored[1]["rendered_body"], "charge USD 9.00");
 }
 
 TEST_F(NotificationScheduleTest, WithoutAnInvoiceTableTheOtherNoticesStillQueue) {
@@ -199,6 +228,48 @@ TEST_F(NotificationScheduleTest, WithEveryRuleOffThePassQueuesNothing) {
     exec("UPDATE members SET membership_expiry_date = '2026-08-01' WHERE id = 'm-1'");
     EXPECT_EQ(pass(), 0);
     EXPECT_TRUE(deliveries().empty());
+}
+
+// Later passes of a day cost what changed: loans already reminded today are not queued again,
+// while a loan opened since the last pass is; the next day every loan is looked at again.
+TEST_F(NotificationScheduleTest, LaterPassesOfADayQueueOnlyLoansOpenedSinceTheLastPass) {
+    enableSms({"item_overdue", "overdue_reminder", "due_date_reminder"});
+    for (int i = 0; i < 20; ++i) addLoan("old-" + std::to_string(10 + i), "2026-08-10T12:00:00.000Z");
+    EXPECT_EQ(pass(), 40);
+
+    _clock->advance(hours(1));
+    const auto quiet = passStatements();
+    EXPECT_EQ(mentioning(quiet, "INSERT OR IGNORE INTO local_notification_deliveries"), 0);
+
+    // Opened a minute before the pass: only this one is new today.
+    addOpenedLoan("new-1", "2026-08-20T10:59:00.000Z", "2026-08-21T09:00:00.000Z");
+    const auto busy = passStatements();
+    EXPECT_EQ(mentioning(busy, "INSERT OR IGNORE INTO local_notification_deliveries"), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM local_notification_deliveries WHERE dedupe_key LIKE '%new-1%'"), 1);
+
+    _clock->advance(hours(24));
+    EXPECT_EQ(pass(), 21);  // a new day: every overdue loan, the new one now due today
+}
+
+TEST_F(NotificationScheduleTest, ARuleSwitchedOnDuringTheDaySeesEveryRecordOfTheDay) {
+    enableSms({"due_date_reminder"});
+    addLoan("overdue", "2026-08-15T12:00:00.000Z");
+    addLoan("due-today", "2026-08-20T18:00:00.000Z");
+    EXPECT_EQ(pass(), 1);
+    _clock->advance(hours(2));
+    enableSms({"overdue_reminder"});
+    EXPECT_EQ(pass(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM local_notification_deliveries WHERE event_key = 'overdue_reminder'"), 1);
+}
+
+// A rule that is off costs nothing: the pass never reads the records only it would look at.
+TEST_F(NotificationScheduleTest, APassReadsOnlyTheRecordsOfRulesThatAreOn) {
+    enableSms({"membership_expiring"});
+    addLoan("tx-1", "2026-08-01");
+    const auto statements = passStatements();
+    EXPECT_GT(mentioning(statements, "FROM members"), 0);
+    EXPECT_EQ(mentioning(statements, "FROM circulation_transactions"), 0);
+    EXPECT_EQ(mentioning(statements, "FROM account_invoices"), 0);
 }
 
 }  // namespace

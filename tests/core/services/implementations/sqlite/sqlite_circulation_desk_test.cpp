@@ -88,10 +88,11 @@ TEST_F(SqliteCirculationDeskTest, ABatchOfOneHundredFiftyIdsAnswersTheFirstHundr
     EXPECT_EQ(answer["items"][99]["copyId"], "absent-99");
 
     // Every item failing still answers and still starts the sender.
+    executor->drain();
     const Json none = desk->batchReserve(kTenant, {"absent-1", "absent-2"}, std::nullopt, "m-2", Json::object());
     EXPECT_EQ(none["success"], 0);
     EXPECT_EQ(none["failed"], 2);
-    EXPECT_EQ(executor->pending(), 2u);
+    EXPECT_EQ(executor->pending(), 1u);
 }
 
 TEST_F(SqliteCirculationDeskTest, RenewalUsesTheLaterResolutionOfALoanForItsPermissionCheck) {
@@ -131,6 +132,7 @@ TEST_F(SqliteCirculationDeskTest, CancellingRecordsTheDeskAsSourceAndRefusesLoan
     EXPECT_EQ(messageOf<StateError>([&] { desk->cancelReservation(kTenant, reservation["id"].get<std::string>()); }),
               kLibraryRefusal);
     EXPECT_EQ(executor->pending(), 1u);
+    executor->drain();
 
     signInDesk({"circulation.reserve"});
     const Json cancelled = desk->cancelReservation(kTenant, reservation["id"].get<std::string>());
@@ -140,7 +142,7 @@ TEST_F(SqliteCirculationDeskTest, CancellingRecordsTheDeskAsSourceAndRefusesLoan
     EXPECT_EQ(row("SELECT closed_at FROM circulation_transactions WHERE id = ?", {loan["id"].get<std::string>()})
                   ->at("closed_at"),
               nullptr);
-    EXPECT_EQ(executor->pending(), 2u);
+    EXPECT_EQ(executor->pending(), 1u);
 }
 
 TEST_F(SqliteCirculationDeskTest, RulesAndPreviewStayWithinTheStaffMembersLibraries) {
@@ -266,11 +268,12 @@ TEST_F(SqliteCirculationDeskTest, ABatchIsOneStoreCallThatKeepsEachCopysOutcome)
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM circulation_transactions WHERE copy_id = 'c-2' AND status = 'issued'"), 1);
 
     // A refusal of the whole call fails every id with it and still starts the sender.
+    executor->drain();
     const Json blank = desk->batchIssue("  ", {"c-1", "c-2"}, std::nullopt, "m-1", Json::object());
     EXPECT_EQ(blank["success"], 0);
     ASSERT_EQ(blank["items"].size(), 2u);
     for (const auto& item : blank["items"]) EXPECT_EQ(item["message"], "Bad state: Tenant is required.");
-    EXPECT_EQ(executor->pending(), 2u);
+    EXPECT_EQ(executor->pending(), 1u);
 }
 
 TEST_F(SqliteCirculationDeskTest, AReturnIsResolvedEndToEndAndThenNeverCountsAsOverdue) {
@@ -294,16 +297,19 @@ TEST_F(SqliteCirculationDeskTest, AReturnIsResolvedEndToEndAndThenNeverCountsAsO
                          {id}),
               1);
     EXPECT_EQ(executor->pending(), 1u);
+    executor->drain();
 
     // The same key replays the answer; another key meets a closed loan; another library's loan
     // is out of reach. Failures start no sending pass.
     EXPECT_EQ(desk->resolveReturn(kTenant, request)["historyEvent"], answer["historyEvent"]);
+    EXPECT_EQ(executor->pending(), 1u);
+    executor->drain();
     request.idempotencyKey = "retry-2";
     EXPECT_EQ(messageOf<StateError>([&] { desk->resolveReturn(kTenant, request); }),
               "This loan has already been completed. Refresh and try again.");
     request.transactionId = far["id"];
     EXPECT_EQ(messageOf<StateError>([&] { desk->resolveReturn(kTenant, request); }), kLibraryRefusal);
-    EXPECT_EQ(executor->pending(), 2u);
+    EXPECT_EQ(executor->pending(), 0u);
 
     // Long past its due date, the returned loan is still no overdue reminder.
     exec("UPDATE circulation_transactions SET due_at = '2026-01-01T00:00:00.000Z' WHERE id = ?", {id});

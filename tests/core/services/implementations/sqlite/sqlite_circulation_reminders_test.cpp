@@ -1,6 +1,9 @@
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,11 +40,13 @@ public:
     Map history(const std::string&, const Map& = Map::object()) override { return {}; }
     void processPending(const std::string& organizationId) override {
         passes.push_back(organizationId);
+        if (duringPass) std::exchange(duringPass, nullptr)();
         if (fail) throw std::runtime_error("gateway offline");
     }
 
     std::vector<std::string> passes;
     bool fail = false;
+    std::function<void()> duringPass;
 };
 
 class CirculationRemindersTest : public testing::SqliteNotificationServiceTest {
@@ -174,6 +179,25 @@ TEST_F(CirculationRemindersTest, ConfirmedWhatsAppRecordsConsentAndAFailedSendin
     ASSERT_EQ(executor->pending(), 1u);
     EXPECT_EQ(executor->drain(), 1);  // the failure stays inside the task
     EXPECT_EQ(recorder->passes, std::vector<std::string>{kTenant});
+}
+
+// A busy desk never piles up sending passes: requests while one waits join it, and a request
+// while one runs gets one more, since the running pass may have read already.
+TEST_F(CirculationRemindersTest, AtMostOneSendingPassWaitsWhileTheDeskKeepsQueueing) {
+    for (const char* id : {"t-1", "t-2", "t-3", "t-4"}) {
+        addTransaction(id, "m-1", std::string("Title ") + id, "issue", "2026-08-19T10:00:00.000Z");
+    }
+    const auto send = [&](const char* id) {
+        _clock->advance(std::chrono::seconds(1));  // each send is a batch of its own
+        EXPECT_EQ(circulation->sendOverdueReminders(kTenant, {"email"}, {id}, false)["queued"], 1);
+    };
+    for (const char* id : {"t-1", "t-2", "t-3"}) send(id);
+    EXPECT_EQ(executor->pending(), 1u);
+
+    recorder->duringPass = [&] { send("t-4"); };
+    EXPECT_EQ(executor->drain(), 2);
+    EXPECT_EQ(recorder->passes, (std::vector<std::string>{kTenant, kTenant}));
+    EXPECT_EQ(executor->pending(), 0u);
 }
 
 }  // namespace

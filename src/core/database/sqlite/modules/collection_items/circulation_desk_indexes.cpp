@@ -28,6 +28,11 @@ void ensureCirculationDeskIndexes(sqlite::Connection& db) {
                "(tenant_id, opened_at)" + openLoan);
     db.execute("CREATE INDEX IF NOT EXISTS idx_circulation_open_reference_loans ON circulation_transactions "
                "(tenant_id, library_id, due_at)" + openLoan + " AND " + kIndexedReferenceLoan);
+    const std::string scheduledLoan = std::string(" WHERE ") + kIndexedScheduledLoan;
+    db.execute("CREATE INDEX IF NOT EXISTS idx_circulation_scheduled_loans_due ON circulation_transactions "
+               "(tenant_id, due_at)" + scheduledLoan);
+    db.execute("CREATE INDEX IF NOT EXISTS idx_circulation_scheduled_loans_opened ON circulation_transactions "
+               "(tenant_id, opened_at)" + scheduledLoan);
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_open_reservations ON circulation_transactions "
                            "(tenant_id, library_id, status) WHERE ") + kIndexedOpenReservation);
     db.execute(std::string("CREATE INDEX IF NOT EXISTS idx_circulation_ready_pickups ON circulation_transactions "

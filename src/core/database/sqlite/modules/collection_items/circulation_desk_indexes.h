@@ -6,8 +6,9 @@
 // scale, each holding only the rows it counts, and the one-time repair of the return events.
 namespace shelvora::collection {
 
-// Partial indexes on open loans, reference loans, open reservations, ready pickups and lost or
-// damaged copies; recent activity in its order; holdings by material type. Safe to repeat.
+// Partial indexes on open loans (also by due and opening time for the reminder pass), reference
+// loans, open reservations, ready pickups and lost or damaged copies; recent activity in its
+// order; holdings by material type. Safe to repeat.
 void ensureCirculationDeskIndexes(sqlite::Connection& db);
 
 // Once per database (marked in app_settings): the return events that the return resolution wrote

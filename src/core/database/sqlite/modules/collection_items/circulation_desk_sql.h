@@ -5,6 +5,9 @@
 namespace shelvora::collection {
 
 inline constexpr const char* kIndexedOpenLoan = "closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal')";
+// Loans a member is reminded of, reading-room issues included.
+inline constexpr const char* kIndexedScheduledLoan =
+    "closed_at IS NULL AND lower(transaction_type) IN ('issue', 'renewal', 'reading_room_issue')";
 inline constexpr const char* kIndexedReferenceLoan = "instr(metadata_json, '\"reading_room_only\":true') > 0";
 inline constexpr const char* kIndexedOpenReservation = "closed_at IS NULL AND lower(transaction_type) = 'reservation'";
 inline constexpr const char* kIndexedReadyPickup =

@@ -412,7 +412,7 @@ TEST_F(CirculationIssueTest, ABatchQueuesTheNotificationRowsOfSingleIssues) {
         kTenant, {{"item_issued", "email", true, std::string(kTenant) + ":item_issued:email"},
                   {"item_issued", "sms", true, std::string(kTenant) + ":item_issued:sms"}},
         std::nullopt);
-    // The texts name the loan's due time, which differs between the two runs.
+    // A text that named the loan's stored due time would differ between the two runs.
     const std::string deliveries =
         "SELECT t.copy_id, d.event_key, d.channel, d.status, d.library_id, d.member_id, d.member_name, "
         "d.member_number, d.template_id, d.recipient_masked, d.rendered_subject, "
@@ -437,7 +437,10 @@ TEST_F(CirculationIssueTest, ABatchQueuesTheNotificationRowsOfSingleIssues) {
     EXPECT_EQ(batch[0]["status"], "queued");
     EXPECT_EQ(batch[3]["copy_id"], "c-3");
     EXPECT_EQ(batch[3]["channel"], "sms");
-    EXPECT_NE(batch[3]["rendered_body"].get<std::string>().find("{due}"), std::string::npos);
+    // Members read the due date in the organization's format (here in UTC), not the stored time.
+    const std::string due = rows("SELECT due_at FROM circulation_transactions WHERE copy_id = 'c-3'")[0]["due_at"];
+    const std::string body = batch[3]["rendered_body"];
+    EXPECT_NE(body.find(due.substr(8, 2) + "/" + due.substr(5, 2) + "/" + due.substr(0, 4)), std::string::npos) << body;
 }
 
 TEST_F(CirculationIssueTest, AnIssueThatFailsPartWayLeavesNothing) {

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/atomic_file.h"
@@ -249,6 +250,50 @@ TEST_F(CollectionImportJobsTest, AFailedRowLeavesNothingBehindWhileTheChunksOthe
     const std::string next = startedJob(bookRows(1, 1));
     EXPECT_EQ(errorOf([&] { jobs().processCollectionImportJob(kTenant, next, 5001); }),
               "Collection import processing is limited to 5000 rows per request.");
+}
+
+// A call takes at most 5000 rows: all of them when that many wait, and the next call the rest.
+TEST_F(CollectionImportJobsTest, ACallTakesUpToFiveThousandRowsAndTheNextCallTheRest) {
+    const std::string id = newJob();
+    for (int from = 1; from <= 5001; from += 1000) {
+        Json rows = Json::array();
+        // Rows without a title fail their check before anything is written, which keeps this quick.
+        for (int i = from; i <= std::min(5001, from + 999); ++i) rows.push_back(bookRow("", "ACC-" + std::to_string(i)));
+        jobs().appendCollectionImportJobRows(kTenant, id, rows, std::nullopt);
+    }
+    jobs().startCollectionImportJob(kTenant, id);
+
+    const Json first = jobs().processCollectionImportJob(kTenant, id, 5000);
+    EXPECT_EQ(first["processed"], 5000);
+    EXPECT_EQ(first["hasMore"], true);
+    EXPECT_EQ(itemText(id, 5000, "status"), "failed");
+    EXPECT_EQ(itemText(id, 5001, "status"), "pending");
+    const Json last = jobs().processCollectionImportJob(kTenant, id, 5000);
+    EXPECT_EQ(last["processed"], 1);
+    EXPECT_EQ(last["hasMore"], false);
+    EXPECT_EQ(last["summary"]["failed"], 5001);
+}
+
+// The stale release, the claim, the chunk's own reads, the pending check and the closing each go
+// through an index of the job's rows, never over every staged row.
+TEST_F(CollectionImportJobsTest, ProcessingReadsTheJobsRowsThroughIndexes) {
+    const std::string id = startedJob(bookRows(1, 3));
+    exec("UPDATE collection_import_job_items SET status = 'processing', processing_token = 'lost', updated_at = ? "
+         "WHERE row_number = 1",
+         {secondsAgo(1801)});
+    std::vector<std::string> statements;
+    {
+        const testing::StatementTrace recorded(store());
+        jobs().processCollectionImportJob(kTenant, id, 2);
+        jobs().processCollectionImportJob(kTenant, id, 2);
+        statements = recorded.statements();
+    }
+    const auto scans =
+        testing::wholeTableScans(store(), statements, {"collection_import_job_items", "collection_import_jobs"});
+    std::string listed;
+    for (const auto& scan : scans) listed += scan + "\n";
+    EXPECT_TRUE(scans.empty()) << listed;
+    EXPECT_EQ(itemText(id, 3, "status"), "imported");
 }
 
 TEST_F(CollectionImportJobsTest, AFailedChunkReturnsItsRowsToPendingWithAttemptsUnchanged) {

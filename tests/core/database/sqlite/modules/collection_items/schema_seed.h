@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sqlcipher/sqlite3.h>
-
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora::testing {
 
@@ -48,31 +47,6 @@ protected:
     }
 
     std::unique_ptr<CollectionSchema> _schema = std::make_unique<CollectionSchema>(store());
-};
-
-// Records the text of every statement the connection starts while it lives.
-class StatementTrace {
-public:
-    explicit StatementTrace(SqliteDatabase& store) : _store(store) {
-        _store.withConnection([this](sqlite::Connection& db) {
-            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &StatementTrace::record, this);
-        });
-    }
-    ~StatementTrace() {
-        _store.withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
-    }
-    const std::vector<std::string>& statements() const { return _statements; }
-
-private:
-    static int record(unsigned, void* context, void*, void* text) {
-        const char* sql = static_cast<const char*>(text);
-        // Statements inside triggers are reported with a leading "--"; they are not separate runs.
-        if (sql && std::string(sql).rfind("--", 0) != 0) static_cast<StatementTrace*>(context)->_statements.push_back(sql);
-        return 0;
-    }
-
-    SqliteDatabase& _store;
-    std::vector<std::string> _statements;
 };
 
 }  // namespace shelvora::testing

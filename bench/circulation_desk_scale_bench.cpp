@@ -1,0 +1,217 @@
+// The desk at library size: the set-based library of 1M copies and 200k members (the start-up
+// fixture) with 200k returned and 20k open loans, 2,000 of them overdue, and 50k unpaid fines.
+// Goals: the desk summary within 100 ms with no wait for the store's lock above 100 ms while it
+// runs; a reminder pass within 20 ms when every rule is off and within 50 ms when the 2,000
+// overdue loans were reminded earlier today; an issue, a renewal and a return within 15 ms each;
+// ten issues through the desk service 300 ms apart with reminders on, each within 50 ms, and the
+// barcode lookup after each within 50 ms. The store is built once and kept in the temporary
+// folder ("shelvora-desk-scale-v1.sqlite"); each run works on a copy.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_store.h"
+#include "earlier_loans_seed.h"
+#include "library_startup_fixture.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/utils/background_executor.h"
+
+namespace {
+
+using namespace shelvora;
+using namespace shelvora::bench::startup;
+using collection::Json;
+using sqlite::Connection;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kActor = "bench-desk-scale";
+constexpr int kOpenLoans = 20000;
+constexpr int kOverdueLoans = 2000;
+constexpr int kUnpaidFines = 50000;
+
+void seedDeskScaleStore(Connection& db) {
+    seedStartupLibrary(db);
+    db.execute("INSERT INTO organization_calendar_settings (tenant_id, weekly_holidays_json, extend_due_date, "
+               "created_at, updated_at) VALUES (?, '[]', 1, 'x', 'x')",
+               {kTenant});
+    db.execute("INSERT INTO membership_rule_groups (id, membership_plan_id, group_key) VALUES ('g-open', 'open', 'c')");
+    db.execute("INSERT INTO membership_rules (id, membership_rule_group_id, rule_key, value_json) VALUES "
+               "('r1', 'g-open', 'unlimited_borrowing', '{\"value\":true}'), "
+               "('r2', 'g-open', 'fine_applicable', '{\"value\":true}'), "
+               "('r3', 'g-open', 'late_fine_per_day', '{\"value\":\"1.50\"}')");
+    bench::seedEarlierLoans(db, {kTenant, kLibrary, kTitles, kCopiesPerTitle, kMembers, 200000 + kOpenLoans,
+                                 kOpenLoans, kOverdueLoans});
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+        "INSERT INTO account_invoices (id, tenant_id, library_id, invoice_number, member_id, party_name, invoice_date, "
+        "due_date, currency_code, subtotal_minor, total_minor, balance_minor, status, source_type, description, "
+        "created_by, updated_by, created_at, updated_at) "
+        "SELECT 'inv' || i, ?2, ?3, printf('INV-%07d', i), 'm' || (i * 4 % ?4 + 1), 'Member', '2026-02-01', "
+        "'2099-01-01', 'USD', 500, 500, 500, 'unpaid', 'circulation_fine', 'Overdue fine', 'x', 'x', "
+        "'2026-02-01T00:00:00.000Z', '2026-02-01T00:00:00.000Z' FROM n",
+        {kUnpaidFines, kTenant, kLibrary, kMembers});
+}
+
+bench::BenchStoreCopy& deskStore() {
+    static bench::BenchStoreCopy copy(bench::pristineBenchStore("shelvora-desk-scale-v1.sqlite", seedDeskScaleStore, kActor),
+                                      kActor);
+    return copy;
+}
+
+collection::CirculationStore& circulation() { return deskStore().store->collectionItems().circulation(); }
+
+// The longest a tiny read waits for the store's lock while it lives: the store's one connection
+// serves the desk's lookups too, so this is how long a barcode scan could stall.
+class LockWaitProbe {
+public:
+    explicit LockWaitProbe(SqliteDatabase& store) : _thread([this, &store] {
+        while (!_stop) {
+            const auto asked = SteadyClock::now();
+            store.withConnection([](Connection& db) { db.queryValue("SELECT 1"); });
+            const auto waited = std::chrono::duration<double, std::milli>(SteadyClock::now() - asked).count();
+            _longest = std::max(_longest.load(), waited);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }) {}
+    ~LockWaitProbe() {
+        _stop = true;
+        _thread.join();
+    }
+    double longest() const { return _longest; }
+
+private:
+    std::atomic<bool> _stop{false};
+    std::atomic<double> _longest{0};
+    std::thread _thread;
+};
+
+void BM_DeskSummaryAtLibrarySize(benchmark::State& state) {
+    auto& store = *deskStore().store;
+    circulation().getCirculationManagerSummary(kTenant, kLibrary);  // the session's first summary
+    LockWaitProbe probe(store);
+    for (auto _ : state) benchmark::DoNotOptimize(circulation().getCirculationManagerSummary(kTenant, kLibrary));
+    state.counters["longestLockWaitMs"] = probe.longest();
+}
+BENCHMARK(BM_DeskSummaryAtLibrarySize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void saveLoanReminderRules(bool enabled) {
+    std::vector<NotificationRulePayload> rules;
+    for (const char* event : {"item_overdue", "due_date_reminder", "overdue_reminder"}) {
+        rules.push_back({event, "sms", enabled, std::string(kTenant) + ":" + event + ":sms"});
+    }
+    deskStore().store->notifications().saveNotificationRulesData(kTenant, rules, std::nullopt);
+}
+
+// Arg 0: every rule off. Arg 1: the loan reminders on and today's reminders of the 2,000 overdue
+// loans already queued by the day's first pass (timed once, as "firstPassMs").
+void BM_ReminderPassAtLibrarySize(benchmark::State& state) {
+    auto& notifications = deskStore().store->notifications();
+    saveLoanReminderRules(state.range(0) == 1);
+    const auto first = SteadyClock::now();
+    const int queued = notifications.queueScheduledLocalNotifications(kTenant);
+    state.counters["firstPassMs"] = std::chrono::duration<double, std::milli>(SteadyClock::now() - first).count();
+    state.counters["firstPassQueued"] = queued;
+    for (auto _ : state) benchmark::DoNotOptimize(notifications.queueScheduledLocalNotifications(kTenant));
+}
+BENCHMARK(BM_ReminderPassAtLibrarySize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first copy of the next title that no run of this process has lent (the last 20k titles'
+// first copies are on loan).
+std::string nextFreeCopy() {
+    static int title = 1;
+    return "k" + std::to_string((title++ - 1) * kCopiesPerTitle);
+}
+std::string memberFor(int n) { return "m" + std::to_string(n % kMembers + 1); }
+
+// Arg 0 an issue, 1 a renewal of a loan issued before, 2 a return of a renewed loan.
+void BM_DeskWriteAtLibrarySize(benchmark::State& state) {
+    static std::deque<std::string> issued, renewed;
+    auto& desk = circulation();
+    int n = 0;
+    for (auto _ : state) {
+        try {
+            if (state.range(0) == 0) {
+                const std::string copy = nextFreeCopy();
+                const Json loan = desk.issueCollectionCopy(kTenant, copy, std::nullopt, kLibrary, memberFor(++n),
+                                                           Json::object());
+                state.PauseTiming();
+                issued.push_back(loan["id"].get<std::string>());
+                state.ResumeTiming();
+            } else if (state.range(0) == 1) {
+                state.PauseTiming();
+                if (issued.empty()) {
+                    state.SkipWithError("no issued loan is left to renew");
+                    state.ResumeTiming();
+                    break;
+                }
+                const std::string loan = issued.front();
+                issued.pop_front();
+                state.ResumeTiming();
+                const Json next = desk.renewCollectionCopy(kTenant, loan, std::nullopt, Json::object());
+                state.PauseTiming();
+                renewed.push_back(next["id"].get<std::string>());
+                state.ResumeTiming();
+            } else {
+                state.PauseTiming();
+                if (renewed.empty()) {
+                    state.SkipWithError("no renewed loan is left to return");
+                    state.ResumeTiming();
+                    break;
+                }
+                const std::string loan = renewed.front();
+                renewed.pop_front();
+                state.ResumeTiming();
+                benchmark::DoNotOptimize(desk.returnCollectionCopy(kTenant, loan, Json::object()));
+            }
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_DeskWriteAtLibrarySize)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskWriteAtLibrarySize)->Arg(1)->Iterations(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeskWriteAtLibrarySize)->Arg(2)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// Ten issues through the desk service 300 ms apart with the loan reminders on, each followed by a
+// barcode lookup, while the sending passes they start run on the real background worker.
+void BM_DeskIssuesWithRemindersOn(benchmark::State& state) {
+    auto& store = *deskStore().store;
+    saveLoanReminderRules(true);
+    auto notifications = std::make_shared<SqliteNotificationManagementService>(store, NotificationSenderSettings{});
+    auto executor = std::make_shared<ThreadBackgroundExecutor>();
+    SqliteCirculationService desk(store, notifications, executor, nullptr);
+    int n = 1000;
+    for (auto _ : state) {
+        double slowestIssue = 0;
+        double slowestLookup = 0;
+        for (int i = 0; i < 10; ++i) {
+            const std::string copy = nextFreeCopy();
+            const auto issuing = SteadyClock::now();
+            const Json answer = desk.batchIssue(kTenant, {copy}, std::string(kLibrary), memberFor(++n), Json::object());
+            const auto issuedAt = SteadyClock::now();
+            desk.lookupCopies(kTenant, "BC0500000", kLibrary, "issue");
+            const auto lookedUp = SteadyClock::now();
+            if (answer["success"] != 1) state.SkipWithError("an issue was refused");
+            slowestIssue = std::max(slowestIssue, std::chrono::duration<double, std::milli>(issuedAt - issuing).count());
+            slowestLookup = std::max(slowestLookup, std::chrono::duration<double, std::milli>(lookedUp - issuedAt).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        executor->waitUntilIdle();
+        state.counters["slowestIssueMs"] = slowestIssue;
+        state.counters["slowestLookupMs"] = slowestLookup;
+    }
+}
+BENCHMARK(BM_DeskIssuesWithRemindersOn)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

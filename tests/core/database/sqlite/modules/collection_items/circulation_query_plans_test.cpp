@@ -1,0 +1,111 @@
+// The engine's own plans for what the desk runs: the summary, the reminder pass and the return,
+// renewal and issue paths read through indexes, never a whole table of loans, copies or invoices.
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/query_plan_check.h"
+#include "support/fake_clock.h"
+
+namespace shelvora::testing {
+namespace {
+
+const std::set<std::string> kLargeTables = {"copies", "circulation_transactions", "account_invoices", "members",
+                                            "library_catalogs"};
+
+// Built before the store, which reads it from its first statement. 2026-12-15 10:00 UTC.
+struct QueryPlansClock {
+    std::shared_ptr<FakeClock> _clock = std::make_shared<FakeClock>(std::chrono::system_clock::time_point{
+        std::chrono::sys_days{std::chrono::year{2026} / 12 / 15} + std::chrono::hours(10)});
+};
+
+class CirculationQueryPlansTest : protected QueryPlansClock, public CirculationStoreTest {
+protected:
+    CirculationQueryPlansTest() : CirculationStoreTest(_clock) {
+        addLibrary(kLibrary, kTenant, "Main", "2026-01-01T00:00:00.000Z", 1);
+        // One title per copy: a member holds one copy of a title at a time.
+        for (int i = 1; i <= 5; ++i) {
+            addTitle("rec-" + std::to_string(i), "h-" + std::to_string(i));
+            addCopy("c-" + std::to_string(i), "h-" + std::to_string(i));
+        }
+        addMember("m-1", {.libraries = {kLibrary}});
+        addMember("m-2", {.libraries = {kLibrary}});
+        signInAdministrator(std::string(kTenant));
+    }
+
+    std::vector<std::string> scansOf(const std::function<void()>& path) {
+        std::vector<std::string> statements;
+        {
+            const StatementTrace recorded(store());
+            path();
+            statements = recorded.statements();
+        }
+        EXPECT_FALSE(statements.empty());
+        return wholeTableScans(store(), statements, kLargeTables);
+    }
+
+    static std::string listed(const std::vector<std::string>& scans) {
+        std::string text;
+        for (const auto& scan : scans) text += scan + "\n";
+        return text;
+    }
+};
+
+TEST_F(CirculationQueryPlansTest, TheDeskSummaryReadsNoWholeTable) {
+    issue("c-1", "m-1");
+    reserve("c-5", "m-2");
+    // The first call makes what the summary keeps; the desk reloads it after every write.
+    circulation().getCirculationManagerSummary(kTenant, kLibrary);
+    const auto scans = scansOf([&] { circulation().getCirculationManagerSummary(kTenant, kLibrary); });
+    EXPECT_TRUE(scans.empty()) << listed(scans);
+}
+
+// The check itself sees a whole-table read, also under an alias.
+TEST_F(CirculationQueryPlansTest, TheCheckSeesWholeTableReads) {
+    const auto scans = wholeTableScans(store(),
+                                       {"SELECT COUNT(*) FROM copies WHERE lower(status) = 'lost'",
+                                        "SELECT m.id FROM members AS m WHERE m.full_name LIKE '%a%'"},
+                                       kLargeTables);
+    EXPECT_EQ(scans.size(), 2u) << listed(scans);
+}
+
+TEST_F(CirculationQueryPlansTest, IssueRenewalAndReturnReadNoWholeTable) {
+    const Json renewed = issue("c-1", "m-1");
+    const Json returned = issue("c-2", "m-1");
+    const Json resolved = issue("c-3", "m-2");
+    _clock->advance(std::chrono::hours(1));
+    const auto scans = scansOf([&] {
+        issue("c-4", "m-2");
+        circulation().renewCollectionCopy(kTenant, renewed["id"].get<std::string>(), std::nullopt, Json::object());
+        giveBack(returned);
+        circulation().resolveCollectionReturn(kTenant, Json{{"transactionId", resolved["id"]},
+                                                            {"condition", "ok"},
+                                                            {"action", "return"},
+                                                            {"idempotencyKey", "k-1"}});
+    });
+    EXPECT_TRUE(scans.empty()) << listed(scans);
+}
+
+// The first pass of a day reads every record its rules cover, a later one what was written since;
+// both through indexes.
+TEST_F(CirculationQueryPlansTest, TheReminderPassReadsNoWholeTable) {
+    auto& notifications = store().notifications();
+    std::vector<NotificationRulePayload> rules;
+    for (const char* event : {"item_overdue", "due_date_reminder", "overdue_reminder", "reservation_expired",
+                              "membership_expiring", "membership_expired", "fine_reminder",
+                              "outstanding_balance_reminder"}) {
+        rules.push_back({event, "sms", true, std::string(kTenant) + ":" + event + ":sms"});
+    }
+    notifications.saveNotificationRulesData(kTenant, rules, std::nullopt);
+    issue("c-1", "m-1");
+    _clock->advance(std::chrono::hours(24 * 30));
+
+    auto scans = scansOf([&] { notifications.queueScheduledLocalNotifications(kTenant); });
+    EXPECT_TRUE(scans.empty()) << "first pass of the day\n" << listed(scans);
+    _clock->advance(std::chrono::minutes(10));
+    scans = scansOf([&] { notifications.queueScheduledLocalNotifications(kTenant); });
+    EXPECT_TRUE(scans.empty()) << "later pass\n" << listed(scans);
+}
+
+}  // namespace
+}  // namespace shelvora::testing
