@@ -45,6 +45,14 @@ FakeCloudDrive::FakeCloudDrive(Kind kind) : _kind(kind) {
     content.onOther([this](const FakeHttpRequest& request) { return handleContent(request); });
 }
 
+// The servers' handlers read the files, sessions and tokens below them, which members destroy
+// first: both servers stop before any of it goes.
+FakeCloudDrive::~FakeCloudDrive() {
+    joinBrowser();
+    api.stop();
+    content.stop();
+}
+
 CloudBackupEndpoints FakeCloudDrive::endpoints() const {
     CloudBackupEndpoints out;
     out.googleAuthorizationUrl = api.url("/o/oauth2/v2/auth");
@@ -61,10 +69,9 @@ CloudBackupEndpoints FakeCloudDrive::endpoints() const {
 
 std::function<bool(const std::string&)> FakeCloudDrive::browser() {
     return [this](const std::string& url) {
-        {
-            std::lock_guard lock(_mutex);
-            _lastAuthorizationUrl = url;
-        }
+        // Called on the service's worker while the test may be joining earlier browsers.
+        std::lock_guard lock(_mutex);
+        _lastAuthorizationUrl = url;
         _browsers.emplace_back([url] {
             const auto [status, location] = fakeBrowserGet(url);
             if (status == 302 && !location.empty()) fakeBrowserGet(location);
@@ -74,10 +81,15 @@ std::function<bool(const std::string&)> FakeCloudDrive::browser() {
 }
 
 void FakeCloudDrive::joinBrowser() {
-    for (auto& thread : _browsers) {
+    // Joined without the lock: the servers' handlers take it while a browser waits for them.
+    std::vector<std::thread> running;
+    {
+        std::lock_guard lock(_mutex);
+        running.swap(_browsers);
+    }
+    for (auto& thread : running) {
         if (thread.joinable()) thread.join();
     }
-    _browsers.clear();
 }
 
 std::string FakeCloudDrive::lastAuthorizationUrl() const {

@@ -38,6 +38,9 @@ public:
     };
 
     explicit FakeCloudDrive(Kind kind);
+    ~FakeCloudDrive();
+    FakeCloudDrive(const FakeCloudDrive&) = delete;
+    FakeCloudDrive& operator=(const FakeCloudDrive&) = delete;
 
     CloudBackupEndpoints endpoints() const;
     std::string brokerOrigin() const { return api.url(); }

@@ -237,9 +237,13 @@ FakeHttpServer::FakeHttpServer() {
 }
 
 FakeHttpServer::~FakeHttpServer() {
+    stop();
+    ::close(_listener);
+}
+
+void FakeHttpServer::stop() {
     _stop = true;
     if (_thread.joinable()) _thread.join();
-    ::close(_listener);
 }
 
 std::string FakeHttpServer::url(std::string_view target) const {

@@ -79,6 +79,10 @@ public:
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
+    // Ends the serving thread (after the answer it is giving, at most kMaxHold); handlers are not
+    // called afterwards. The destructor does it too.
+    void stop();
+
     std::uint16_t port() const { return _port; }
     // "http://127.0.0.1:<port>" followed by the target.
     std::string url(std::string_view target = "") const;
