@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string jobField(const Json& response, const char* name) {
+std::string attemptJobField(const Json& response, const char* name) {
     if (!response.is_object()) return "";
     const auto job = response.find("job");
     if (job == response.end() || !job->is_object()) return "";
@@ -19,7 +19,7 @@ std::string jobField(const Json& response, const char* name) {
 }
 
 // "appended" as an integer: a whole number, or text holding one.
-std::optional<long long> appendedCount(const Json& response) {
+std::optional<long long> attemptAppendedCount(const Json& response) {
     if (!response.is_object()) return std::nullopt;
     const auto value = response.find("appended");
     if (value == response.end()) return std::nullopt;
@@ -48,7 +48,7 @@ CollectionImportAttempt::CollectionImportAttempt(std::vector<CollectionImportRow
 
 Json CollectionImportAttempt::open(const CreateJob& createJob, const FetchJob& fetchJob) {
     Json response = _jobId.empty() ? createJob(_idempotencyKey) : fetchJob(_jobId);
-    const std::string id = jobField(response, "id");
+    const std::string id = attemptJobField(response, "id");
     if (!id.empty() && _jobId.empty()) {
         _jobId = id;
         return response;
@@ -63,7 +63,7 @@ Json CollectionImportAttempt::append(std::size_t startIndex, const std::vector<C
     Json rows = Json::array();
     for (const auto& row : chunk) rows.push_back(row ? *row : Json());
     Json response = appendRows(_jobId, rows, static_cast<long long>(startIndex) + 1);
-    const std::optional<long long> appended = appendedCount(response);
+    const std::optional<long long> appended = attemptAppendedCount(response);
     if (!appended || *appended != static_cast<long long>(chunk.size())) throw StateError(_failureMessage);
     _appendedRows += chunk.size();
     return response;
@@ -77,10 +77,10 @@ bool CollectionImportAttempt::matches(const std::vector<CollectionImportRow>& ro
     return true;
 }
 
-bool collectionImportJobProcessing(const Json& response) { return jobField(response, "status") == "processing"; }
+bool collectionImportJobProcessing(const Json& response) { return attemptJobField(response, "status") == "processing"; }
 
 bool collectionImportJobCompleted(const Json& response) {
-    const std::string status = jobField(response, "status");
+    const std::string status = attemptJobField(response, "status");
     return status == "completed" || status == "completed_with_errors";
 }
 

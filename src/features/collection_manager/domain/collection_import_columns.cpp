@@ -9,13 +9,13 @@
 namespace shelvora {
 namespace {
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool columnIsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isAscii(std::string_view text) {
+bool columnIsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool keptInColumn(UChar32 c) {
+bool columnKeptInColumn(UChar32 c) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     if (c < 0x80) return false;
     if ((c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F)) return false;
@@ -23,23 +23,23 @@ bool keptInColumn(UChar32 c) {
 }
 
 // "accession", "accessionno" or "accessionnumber" at the start of the text: its length, or 0.
-std::size_t accessionWordAt(std::string_view text, bool whole) {
+std::size_t columnAccessionWordAt(std::string_view text, bool whole) {
     for (std::string_view word : {"accessionnumber", "accessionno", "accession"}) {
         if (text.starts_with(word) && (!whole || text.size() == word.size())) return word.size();
     }
     return 0;
 }
 
-std::size_t digitRun(std::string_view text) {
+std::size_t columnDigitRun(std::string_view text) {
     std::size_t n = 0;
-    while (n < text.size() && isAsciiDigit(text[n])) ++n;
+    while (n < text.size() && columnIsAsciiDigit(text[n])) ++n;
     return n;
 }
 
 // The first run of digits without its leading zeros ("" for zero or none).
-std::string firstNumber(std::string_view text) {
-    const auto start = std::find_if(text.begin(), text.end(), isAsciiDigit);
-    auto end = std::find_if_not(start, text.end(), isAsciiDigit);
+std::string columnFirstNumber(std::string_view text) {
+    const auto start = std::find_if(text.begin(), text.end(), columnIsAsciiDigit);
+    auto end = std::find_if_not(start, text.end(), columnIsAsciiDigit);
     auto first = std::find_if(start, end, [](char c) { return c != '0'; });
     return std::string(first, end);
 }
@@ -55,10 +55,10 @@ std::string collectionImportCellText(const nlohmann::ordered_json& value) {
 std::string normalizeCollectionImportColumn(std::string_view header) {
     const std::string_view trimmed = trimUnicodeSpace(header);
     std::string result;
-    if (isAscii(trimmed)) {
+    if (columnIsAscii(trimmed)) {
         for (char c : trimmed) {
             const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            if ((lower >= 'a' && lower <= 'z') || isAsciiDigit(lower)) result += lower;
+            if ((lower >= 'a' && lower <= 'z') || columnIsAsciiDigit(lower)) result += lower;
         }
         return result;
     }
@@ -70,7 +70,7 @@ std::string normalizeCollectionImportColumn(std::string_view header) {
         const int32_t start = i;
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
-        if (c >= 0 && keptInColumn(c)) result.append(lower, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
+        if (c >= 0 && columnKeptInColumn(c)) result.append(lower, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
     }
     return result;
 }
@@ -87,7 +87,7 @@ std::string normalizeCollectionImportIdentifier(std::string_view text) {
         if (c >= 0 && isUnicodeSpace(static_cast<char32_t>(c))) continue;
         compact.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
     }
-    return isAscii(compact) ? toUpperAscii(compact) : toUpperUnicode(compact);
+    return columnIsAscii(compact) ? toUpperAscii(compact) : toUpperUnicode(compact);
 }
 
 std::vector<std::string> splitCollectionImportAccessions(std::string_view text) {
@@ -101,6 +101,24 @@ std::vector<std::string> splitCollectionImportAccessions(std::string_view text) 
         start = i + 1;
     }
     return parts;
+}
+
+std::string collectionImportBasename(std::string_view value) {
+    std::string text(trimUnicodeSpace(value));
+    for (char& c : text) {
+        if (c == '\\') c = '/';
+    }
+    const std::size_t slash = text.rfind('/');
+    const std::string_view last = slash == std::string::npos ? std::string_view(text) : std::string_view(text).substr(slash + 1);
+    return toLowerUnicode(trimUnicodeSpace(last));
+}
+
+bool isCollectionImportImageFile(std::string_view name) {
+    const std::string lower = toLowerUnicode(name);
+    for (const char* extension : {".png", ".jpg", ".jpeg", ".webp", ".gif", ".bmp"}) {
+        if (lower.ends_with(extension)) return true;
+    }
+    return false;
 }
 
 const std::vector<CollectionImportColumnAlias>& collectionImportColumnAliases() {
@@ -128,13 +146,13 @@ const std::vector<CollectionImportColumnAlias>& collectionImportColumnAliases() 
 }
 
 bool isNumberedAccessionColumn(std::string_view h) {
-    if (const std::size_t word = accessionWordAt(h, false); word > 0) {
-        const std::size_t digits = digitRun(h.substr(word));
+    if (const std::size_t word = columnAccessionWordAt(h, false); word > 0) {
+        const std::size_t digits = columnDigitRun(h.substr(word));
         if (digits > 0 && word + digits == h.size()) return true;
     }
     if (h.starts_with("copy")) {
-        const std::size_t digits = digitRun(h.substr(4));
-        if (digits > 0 && accessionWordAt(h.substr(4 + digits), true) > 0) return true;
+        const std::size_t digits = columnDigitRun(h.substr(4));
+        if (digits > 0 && columnAccessionWordAt(h.substr(4 + digits), true) > 0) return true;
     }
     return false;
 }
@@ -148,7 +166,7 @@ std::vector<std::string> numberedAccessionColumns(const nlohmann::ordered_json& 
     if (!sourceRow.is_object()) return {};
     for (const auto& [header, value] : sourceRow.items()) {
         if (isNumberedAccessionColumn(normalizeCollectionImportColumn(header))) {
-            columns.push_back({firstNumber(normalizeCollectionImportColumn(header)), header});
+            columns.push_back({columnFirstNumber(normalizeCollectionImportColumn(header)), header});
         }
     }
     std::stable_sort(columns.begin(), columns.end(), [](const Numbered& a, const Numbered& b) {

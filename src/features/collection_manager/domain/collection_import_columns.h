@@ -27,6 +27,13 @@ std::string normalizeCollectionImportIdentifier(std::string_view text);
 // The text split at runs of ",", ";", "|", CR and LF; parts trimmed, empty parts dropped.
 std::vector<std::string> splitCollectionImportAccessions(std::string_view text);
 
+// The value trimmed, backslashes read as "/", the part after the last "/", trimmed, lower-cased:
+// how archive entries and the cover and file cells of rows are matched.
+std::string collectionImportBasename(std::string_view value);
+
+// Whether the name ends with ".png", ".jpg", ".jpeg", ".webp", ".gif" or ".bmp" (any case).
+bool isCollectionImportImageFile(std::string_view name);
+
 // One field of the alias table and the normalised headers that name it, in table order.
 struct CollectionImportColumnAlias {
     std::string_view field;

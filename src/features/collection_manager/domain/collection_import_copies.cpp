@@ -13,14 +13,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr unsigned long long kMaxExactCount = 9007199254740991ull;  // 2^53 - 1
+constexpr unsigned long long kCopiesMaxExactCount = 9007199254740991ull;  // 2^53 - 1
 
-std::string trimmedCell(const Json& row, const std::string& header) {
+std::string copiesTrimmedCell(const Json& row, const std::string& header) {
     const auto it = row.find(header);
     return it == row.end() ? std::string() : std::string(trimUnicodeSpace(collectionImportCellText(*it)));
 }
 
-bool hasControlCharacter(std::string_view text) {
+bool copiesHasControlCharacter(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7F;
@@ -28,7 +28,7 @@ bool hasControlCharacter(std::string_view text) {
 }
 
 // Digits, optionally "." and zeros, from 1 to 2^53 - 1; none otherwise.
-std::optional<unsigned long long> validCopyCount(std::string_view text) {
+std::optional<unsigned long long> copiesValidCopyCount(std::string_view text) {
     std::size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
     if (digits == 0) return std::nullopt;
@@ -42,13 +42,17 @@ std::optional<unsigned long long> validCopyCount(std::string_view text) {
     while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
     if (whole.size() > 16) return std::nullopt;
     const unsigned long long value = std::stoull(std::string(whole));
-    if (value < 1 || value > kMaxExactCount) return std::nullopt;
+    if (value < 1 || value > kCopiesMaxExactCount) return std::nullopt;
     return value;
 }
 
-std::string joined(const std::vector<std::string>& parts) { return join(parts, ", "); }
+std::string copiesJoined(const std::vector<std::string>& parts) { return join(parts, ", "); }
 
 }  // namespace
+
+std::optional<unsigned long long> parseCollectionImportCopyCount(std::string_view text) {
+    return copiesValidCopyCount(text);
+}
 
 const std::vector<std::string>* CollectionImportCopyInspection::columnsOf(const std::string& field) const {
     for (const auto& [key, headers] : columnsByField) {
@@ -81,7 +85,7 @@ CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceR
         }
     }
     for (const auto& [field, headers] : result.columnsByField) {
-        if (headers.size() > 1) result.issues.push_back({"ambiguous_import_columns", field, joined(headers)});
+        if (headers.size() > 1) result.issues.push_back({"ambiguous_import_columns", field, copiesJoined(headers)});
     }
     if (periodical && policy == "master") {
         result.strategy = "periodical_master";
@@ -93,13 +97,13 @@ CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceR
     if (!numbered.empty() && accessionColumns) {
         std::vector<std::string> headers = *accessionColumns;
         headers.insert(headers.end(), numbered.begin(), numbered.end());
-        result.issues.push_back({"ambiguous_import_columns", "accessions", joined(headers)});
+        result.issues.push_back({"ambiguous_import_columns", "accessions", copiesJoined(headers)});
     }
     std::vector<std::string> cells;
     if (!numbered.empty()) {
-        for (const auto& header : numbered) cells.push_back(trimmedCell(row, header));
+        for (const auto& header : numbered) cells.push_back(copiesTrimmedCell(row, header));
     } else {
-        cells.push_back(accessionColumns ? trimmedCell(row, accessionColumns->front()) : std::string());
+        cells.push_back(accessionColumns ? copiesTrimmedCell(row, accessionColumns->front()) : std::string());
     }
     std::unordered_set<std::string> seen;
     for (const std::string& cell : cells) {
@@ -124,7 +128,7 @@ CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceR
         }
         for (auto& entry : entries) {
             if (entry.empty()) continue;
-            if (hasControlCharacter(entry)) result.issues.push_back({"malformed_accession", "accessions", entry});
+            if (copiesHasControlCharacter(entry)) result.issues.push_back({"malformed_accession", "accessions", entry});
             if (!seen.insert(normalizeCollectionImportIdentifier(entry)).second) {
                 result.issues.push_back({"duplicate_accessions_in_row", "accessions", entry});
             }
@@ -133,9 +137,9 @@ CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceR
     }
 
     const std::vector<std::string>* countColumns = result.columnsOf("copyCount");
-    const std::string countCell = countColumns ? trimmedCell(row, countColumns->front()) : std::string();
+    const std::string countCell = countColumns ? copiesTrimmedCell(row, countColumns->front()) : std::string();
     const std::optional<unsigned long long> validCount =
-        countColumns ? validCopyCount(countCell) : std::optional<unsigned long long>{};
+        countColumns ? copiesValidCopyCount(countCell) : std::optional<unsigned long long>{};
     if (countColumns && !validCount) result.issues.push_back({"invalid_copy_count", "copyCount", countCell});
 
     const bool periodicalManual = periodical && policy == "manual";

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,12 @@ namespace shelvora {
 inline constexpr long long kCollectionImportMaxCopies = 1000;
 
 struct CollectionImportCopyIssue {
+    CollectionImportCopyIssue() = default;
+    CollectionImportCopyIssue(std::string code, std::string field, std::string value,
+                              std::optional<long long> count = {}, std::optional<long long> accessionCount = {})
+        : code(std::move(code)), field(std::move(field)), value(std::move(value)), count(count),
+          accessionCount(accessionCount) {}
+
     std::string code;
     std::string field;
     std::string value;
@@ -44,6 +51,9 @@ struct CollectionImportCopyInspection {
 CollectionImportCopyInspection inspectCollectionImportCopies(const nlohmann::ordered_json& sourceRow,
                                                              bool autoAccessions, bool periodical,
                                                              const std::string& periodicalAccessionPolicy = "master");
+
+// A copy count cell: digits, optionally "." and zeros ("3", "3.0"), from 1 to 2^53 - 1.
+std::optional<unsigned long long> parseCollectionImportCopyCount(std::string_view text);
 
 // True for the keys "journal", "magazine", "newspaper" and "periodical" (trimmed, any case).
 bool isCollectionImportPeriodicalMaterialType(const std::string& key);

@@ -13,26 +13,26 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool isEmptyValue(const Json& value) {
+bool mappingIsEmptyValue(const Json& value) {
     if (value.is_null()) return true;
     if (value.is_string()) return trimUnicodeSpace(value.get_ref<const std::string&>()).empty();
     if (value.is_array()) return value.empty();
     return false;
 }
 
-bool switchedOff(const Json& definition) { return definition.value("visible", Json()) == false; }
-bool required(const Json& definition) { return definition.value("required", Json()) == true; }
+bool mappingSwitchedOff(const Json& definition) { return definition.value("visible", Json()) == false; }
+bool mappingRequired(const Json& definition) { return definition.value("required", Json()) == true; }
 
-std::string keyOf(const Json& definition) { return collectionImportCellText(definition.value("key", Json())); }
+std::string mappingKeyOf(const Json& definition) { return collectionImportCellText(definition.value("key", Json())); }
 
-std::string labelOf(const Json& definition) {
+std::string mappingLabelOf(const Json& definition) {
     const auto label = definition.find("label");
-    return label == definition.end() || label->is_null() ? keyOf(definition) : collectionImportCellText(*label);
+    return label == definition.end() || label->is_null() ? mappingKeyOf(definition) : collectionImportCellText(*label);
 }
 
-class ColumnResolver {
+class MappingColumnResolver {
 public:
-    ColumnResolver(const Json& sourceRow, CollectionImportFieldMapping& result) : _result(result) {
+    MappingColumnResolver(const Json& sourceRow, CollectionImportFieldMapping& result) : _result(result) {
         if (!sourceRow.is_object()) return;
         for (const auto& [header, value] : sourceRow.items()) {
             _columns.push_back({header, normalizeCollectionImportColumn(header), &value});
@@ -42,11 +42,11 @@ public:
     // The value the field takes: the payload's own when not empty, else the column's, the
     // definition's default or nothing (null).
     Json resolve(const Json& definition, const Json& current) {
-        const std::string key = keyOf(definition);
-        const std::string label = labelOf(definition);
+        const std::string key = mappingKeyOf(definition);
+        const std::string label = mappingLabelOf(definition);
         const std::string identity = key + "|" + label;
         if (const auto known = _resolved.find(identity); known != _resolved.end()) {
-            return isEmptyValue(current) ? known->second : current;
+            return mappingIsEmptyValue(current) ? known->second : current;
         }
         std::vector<const Column*> matches;
         const std::string keyNormal = normalizeCollectionImportColumn(key);
@@ -78,12 +78,12 @@ public:
             resolved = current;
         }
         _resolved.emplace(identity, resolved);
-        return isEmptyValue(current) ? resolved : current;
+        return mappingIsEmptyValue(current) ? resolved : current;
     }
 
     void requireValue(const Json& definition, const Json& value) {
-        if (required(definition) && isEmptyValue(value)) {
-            _result.issues.push_back({"required_import_field", keyOf(definition), labelOf(definition), ""});
+        if (mappingRequired(definition) && mappingIsEmptyValue(value)) {
+            _result.issues.push_back({"required_import_field", mappingKeyOf(definition), mappingLabelOf(definition), ""});
         }
     }
 
@@ -99,7 +99,7 @@ private:
     std::unordered_map<std::string, std::string> _claimed;
 };
 
-std::string fixedHeader(const std::string& key) {
+std::string mappingFixedHeader(const std::string& key) {
     static const std::map<std::string, std::string, std::less<>> kHeaders = {
         {"isbn", "ISBN"}, {"isbn10", "ISBN-10"}, {"isbn13", "ISBN-13"},
         {"publicationYear", "Publication Year"}, {"publicationDate", "Publication Date"},
@@ -120,7 +120,7 @@ std::string fixedHeader(const std::string& key) {
     return found == kHeaders.end() ? "" : found->second;
 }
 
-std::optional<std::string> fixedSample(const std::string& key, int year) {
+std::optional<std::string> mappingFixedSample(const std::string& key, int year) {
     static const std::map<std::string, std::string, std::less<>> kSamples = {
         {"title", "Example title"}, {"isbn", "9780000000002"}, {"isbn13", "9780000000002"},
         {"subtitle", "Example subtitle"}, {"author", "Example Author"}, {"contributors", "Example Contributor"},
@@ -142,8 +142,8 @@ std::optional<std::string> fixedSample(const std::string& key, int year) {
     return found->second;
 }
 
-std::string sampleValue(const Json& definition, const std::string& key, int year) {
-    if (auto fixed = fixedSample(key, year)) return *fixed;
+std::string mappingSampleValue(const Json& definition, const std::string& key, int year) {
+    if (auto fixed = mappingFixedSample(key, year)) return *fixed;
     if (const auto fallback = definition.find("defaultValue"); fallback != definition.end() && !fallback->is_null()) {
         return collectionImportCellText(*fallback);
     }
@@ -169,7 +169,7 @@ CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sou
                                                                  const CollectionImportFieldGroups& groups) {
     CollectionImportFieldMapping result;
     result.payload = payload.is_object() ? payload : Json::object();
-    ColumnResolver resolver(sourceRow, result);
+    MappingColumnResolver resolver(sourceRow, result);
 
     Json dataFields = result.payload.value("dataFields", Json::object());
     if (!dataFields.is_object()) dataFields = Json::object();
@@ -184,8 +184,8 @@ CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sou
         Json group = dataFields.value(groupKey, Json::object());
         if (!group.is_object()) group = Json::object();
         for (const auto& definition : definitions) {
-            if (!definition.is_object() || switchedOff(definition)) continue;
-            const std::string key = keyOf(definition);
+            if (!definition.is_object() || mappingSwitchedOff(definition)) continue;
+            const std::string key = mappingKeyOf(definition);
             const Json current = group.contains(key) ? group[key] : Json();
             group[key] = resolver.resolve(definition, current);
             resolver.requireValue(definition, group[key]);
@@ -193,8 +193,8 @@ CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sou
         dataFields[groupKey] = std::move(group);
     }
     for (const auto& definition : copyFieldDefinitions) {
-        if (!definition.is_object() || switchedOff(definition) || keyOf(definition) == "accessionNumber") continue;
-        const std::string key = keyOf(definition);
+        if (!definition.is_object() || mappingSwitchedOff(definition) || mappingKeyOf(definition) == "accessionNumber") continue;
+        const std::string key = mappingKeyOf(definition);
         for (auto& copy : copyRows) {
             const Json current = copy.contains(key) ? copy[key] : Json();
             copy[key] = resolver.resolve(definition, current);
@@ -214,17 +214,17 @@ CollectionImportTemplate buildCollectionImportTemplate(const std::vector<Json>& 
     std::optional<std::size_t> firstCopyColumn;
     const auto add = [&](const Json& definition, bool copyField) {
         if (!definition.is_object()) return;
-        const std::string key(trimUnicodeSpace(keyOf(definition)));
-        if (key.empty() || switchedOff(definition) || std::find(taken.begin(), taken.end(), key) != taken.end()) return;
+        const std::string key(trimUnicodeSpace(mappingKeyOf(definition)));
+        if (key.empty() || mappingSwitchedOff(definition) || std::find(taken.begin(), taken.end(), key) != taken.end()) return;
         taken.push_back(key);
         if (copyField && !firstCopyColumn) firstCopyColumn = result.headers.size();
-        std::string header = fixedHeader(key);
+        std::string header = mappingFixedHeader(key);
         if (header.empty()) {
             const auto label = definition.find("label");
             header = label == definition.end() || label->is_null() ? "" : std::string(trimUnicodeSpace(collectionImportCellText(*label)));
         }
         result.headers.push_back(header.empty() ? key : header);
-        result.sampleRow.push_back(sampleValue(definition, key, currentYear));
+        result.sampleRow.push_back(mappingSampleValue(definition, key, currentYear));
     };
     for (const auto& definition : dataFieldDefinitions) add(definition, false);
     for (const auto& definition : copyFieldDefinitions) add(definition, true);

@@ -13,10 +13,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool rulesIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text without white space of any script and without the given ASCII characters.
-std::string withoutSpaces(std::string_view text, std::string_view dropped) {
+std::string rulesWithoutSpaces(std::string_view text, std::string_view dropped) {
     std::string result;
     result.reserve(text.size());
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -34,9 +34,9 @@ std::string withoutSpaces(std::string_view text, std::string_view dropped) {
     return result;
 }
 
-std::string isbnCleanForm(std::string_view text) { return toUpperAscii(withoutSpaces(text, "-")); }
+std::string rulesIsbnCleanForm(std::string_view text) { return toUpperAscii(rulesWithoutSpaces(text, "-")); }
 
-std::string matchForm(std::string_view text) { return toLowerUnicode(trimUnicodeSpace(text)); }
+std::string rulesMatchForm(std::string_view text) { return toLowerUnicode(trimUnicodeSpace(text)); }
 
 }  // namespace
 
@@ -90,11 +90,11 @@ bool hasCollectionImportTargetLibrary(const Json& payload) {
 }
 
 std::optional<std::string> expandSpreadsheetIsbnNumber(std::string_view input) {
-    const std::string text = withoutSpaces(input, ",");
+    const std::string text = rulesWithoutSpaces(input, ",");
     std::size_t i = 0;
     const auto digitsFrom = [&](std::size_t from) {
         std::size_t end = from;
-        while (end < text.size() && isDigit(text[end])) ++end;
+        while (end < text.size() && rulesIsDigit(text[end])) ++end;
         return end;
     };
     std::size_t end = digitsFrom(0);
@@ -142,14 +142,14 @@ std::optional<std::string> expandSpreadsheetIsbnNumber(std::string_view input) {
 }
 
 bool isValidCollectionImportIsbn(std::string_view text) {
-    const std::string clean = isbnCleanForm(text);
+    const std::string clean = rulesIsbnCleanForm(text);
     return isbn_rules::isValidIsbn10(clean) || isbn_rules::isValidIsbn13(clean);
 }
 
 std::string normalizeCollectionImportIsbn(std::string_view cell) {
     const std::string trimmed(trimUnicodeSpace(cell));
     const std::string text = expandSpreadsheetIsbnNumber(trimmed).value_or(trimmed);
-    const std::string clean = isbnCleanForm(text);
+    const std::string clean = rulesIsbnCleanForm(text);
     if (isbn_rules::isValidIsbn10(clean) || isbn_rules::isValidIsbn13(clean)) return clean;
     return text;
 }
@@ -164,7 +164,7 @@ std::string collectionImportMatchValue(std::string_view value, const std::vector
 
 CollectionImportIssueFixSignature collectionImportIssueFixSignature(std::string_view code, std::string_view field,
                                                                     std::string_view value) {
-    return {matchForm(code), matchForm(field), matchForm(value)};
+    return {rulesMatchForm(code), rulesMatchForm(field), rulesMatchForm(value)};
 }
 
 bool collectionImportIssueFixMatches(const CollectionImportIssueFixSignature& signature,
