@@ -87,7 +87,7 @@ const Json* CollectionImportLookup::find(const std::string& key) const {
     return found == _cells.end() ? nullptr : found->second;
 }
 
-std::string CollectionImportLookup::value(std::initializer_list<std::string_view> aliases) const {
+std::string CollectionImportLookup::value(std::span<const std::string_view> aliases) const {
     for (const auto name : aliases) {
         const auto found = _cells.find(std::string(name));
         if (found == _cells.end()) continue;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,7 +28,10 @@ public:
     explicit CollectionImportLookup(const nlohmann::ordered_json& row);
 
     // The first alias whose cell, as text and trimmed, is not blank; "" when none is.
-    std::string value(std::initializer_list<std::string_view> aliases) const;
+    std::string value(std::span<const std::string_view> aliases) const;
+    std::string value(std::initializer_list<std::string_view> aliases) const {
+        return value(std::span<const std::string_view>(aliases.begin(), aliases.size()));
+    }
     // The normal forms of the row's headers, each once, in row order.
     const std::vector<std::string>& keys() const { return _keys; }
     const nlohmann::ordered_json* find(const std::string& key) const;
@@ -84,19 +89,19 @@ std::string normalizeCollectionImportDate(std::string_view value, const std::str
 
 // The aliases of the cells the validation reads besides the payload.
 namespace collection_import_alias {
-inline constexpr std::initializer_list<std::string_view> kTitle = {
-    "title", "material", "name", "newspapertitle", "magazinetitle", "journaltitle", "periodicaltitle"};
-inline constexpr std::initializer_list<std::string_view> kIsbn = {"isbn", "isbnno", "isbnnumber", "isbn13", "isbn10"};
-inline constexpr std::initializer_list<std::string_view> kIssn = {"issn", "issnno", "issnnumber"};
-inline constexpr std::initializer_list<std::string_view> kCover = {"cover",     "coverimage",   "coverfile", "image",
-                                                                   "itemimage", "primaryimage", "photo"};
-inline constexpr std::initializer_list<std::string_view> kDigitalFile = {
-    "file", "filename", "digitalfile", "digitalfiles", "ebook", "ebookfile", "documentfile", "mediafile"};
-inline constexpr std::initializer_list<std::string_view> kLibraries = {"libraryids", "libraryid", "libraries", "library",
-                                                                       "addto"};
-inline constexpr std::initializer_list<std::string_view> kMaterialType = {"materialtype", "materialtypekey"};
-inline constexpr std::initializer_list<std::string_view> kCopyCount = {
-    "copycount", "copies", "quantity", "numberofcopies", "noofcopies", "nocopies", "totalcopies"};
+inline constexpr auto kTitle = std::to_array<std::string_view>({
+    "title", "material", "name", "newspapertitle", "magazinetitle", "journaltitle", "periodicaltitle"});
+inline constexpr auto kIsbn = std::to_array<std::string_view>({"isbn", "isbnno", "isbnnumber", "isbn13", "isbn10"});
+inline constexpr auto kIssn = std::to_array<std::string_view>({"issn", "issnno", "issnnumber"});
+inline constexpr auto kCover = std::to_array<std::string_view>({"cover",     "coverimage",   "coverfile", "image",
+                                                                   "itemimage", "primaryimage", "photo"});
+inline constexpr auto kDigitalFile = std::to_array<std::string_view>({
+    "file", "filename", "digitalfile", "digitalfiles", "ebook", "ebookfile", "documentfile", "mediafile"});
+inline constexpr auto kLibraries = std::to_array<std::string_view>({"libraryids", "libraryid", "libraries", "library",
+                                                                       "addto"});
+inline constexpr auto kMaterialType = std::to_array<std::string_view>({"materialtype", "materialtypekey"});
+inline constexpr auto kCopyCount = std::to_array<std::string_view>({
+    "copycount", "copies", "quantity", "numberofcopies", "noofcopies", "nocopies", "totalcopies"});
 }  // namespace collection_import_alias
 
 }  // namespace shelvora

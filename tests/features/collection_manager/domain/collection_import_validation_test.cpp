@@ -23,6 +23,7 @@ Library library(std::string id, std::string name) {
     return value;
 }
 
+// Rows below carry a Shelf column: the built-in book type requires a shelf location on its copies.
 CollectionImportValidationInputs bookInputs(std::vector<Library> libraries = {library("main", "Main Library")}) {
     CollectionImportValidationInputs inputs;
     inputs.materialTypes = builtInCollectionMaterialTypes();
@@ -48,7 +49,7 @@ TEST(CollectionImportValidationTest, RowsAreCheckedInChunksWithProgressAfterEach
     EXPECT_EQ(collectionImportValidationChunkSize(1200), 500u);
     EXPECT_EQ(collectionImportValidationChunkSize(100'000), 2500u);
     EXPECT_EQ(collectionImportValidationChunkSize(1'000'000), 5000u);
-    std::vector<Json> rows(1200, Json{{"Title", "T"}});
+    std::vector<Json> rows(1200, Json{{"Title", "T"}, {"Shelf", "S1"}});
     std::vector<std::pair<std::size_t, std::size_t>> reports;
     const auto result = CollectionImportValidator(bookInputs(), lookupAppLocalizations("en"))
                             .validate(rows, [&](std::size_t done, std::size_t total) { reports.emplace_back(done, total); });
@@ -58,15 +59,17 @@ TEST(CollectionImportValidationTest, RowsAreCheckedInChunksWithProgressAfterEach
 }
 
 TEST(CollectionImportValidationTest, TheInfoMessageCountsReadyRows) {
-    std::vector<Json> rows(7, Json{{"Title", "T"}, {"Library", "Main Library"}});
+    std::vector<Json> rows(7, Json{{"Title", "T"}, {"Shelf", "S1"}, {"Library", "Main Library"}});
     rows.push_back({{"Author", "No title"}});
-    rows.push_back({{"Title", "T"}, {"ISBN", "978-0-00-000000-3"}});
-    rows.push_back({{"Title", "T"}, {"Library", "Annex"}});
+    rows.push_back({{"Title", "T"}, {"Shelf", "S1"}, {"ISBN", "978-0-00-000000-3"}});
+    rows.push_back({{"Title", "T"}, {"Shelf", "S1"}, {"Library", "Annex"}});
     const auto result = validateRows(bookInputs(), rows);
     EXPECT_EQ(result.infoMessage, "10 rows checked, 7 ready to import.");
     EXPECT_EQ(result.summary["catalogueRows"], 7);
     EXPECT_EQ(result.summary["requestedCopies"], 7);
-    EXPECT_THAT(codesOf(result.previewRows[7]), ElementsAre("missing_title_or_isbn", "payload_unmapped"));
+    // Without a payload the row has no numbering settings of its own, so manual numbering is assumed.
+    EXPECT_THAT(codesOf(result.previewRows[7]),
+                ElementsAre("missing_title_or_isbn", "manual_accession_column_required", "payload_unmapped"));
     EXPECT_FALSE(result.previewRows[7].payload);
     EXPECT_THAT(codesOf(result.previewRows[8]), ElementsAre("invalid_isbn"));
     const auto& unmatched = result.previewRows[9].issues.front();
@@ -77,7 +80,7 @@ TEST(CollectionImportValidationTest, TheInfoMessageCountsReadyRows) {
 }
 
 TEST(CollectionImportValidationTest, ABlankLibraryCellNeedsALibraryOnlyWhenThereIsAChoice) {
-    const std::vector<Json> rows = {{{"Title", "T"}}};
+    const std::vector<Json> rows = {{{"Title", "T"}, {"Shelf", "S1"}}};
     const auto one = validateRows(bookInputs(), rows);
     EXPECT_TRUE(one.previewRows[0].valid());
     EXPECT_EQ(one.previewRows[0].libraryText, "Main Library");
@@ -87,7 +90,7 @@ TEST(CollectionImportValidationTest, ABlankLibraryCellNeedsALibraryOnlyWhenThere
 }
 
 TEST(CollectionImportValidationTest, AnUnofferedMaterialTypeIsReportedAndTheSelectedTypeUsed) {
-    const auto result = validateRows(bookInputs(), {{{"Title", "T"}, {"Material Type", "Comics"}}});
+    const auto result = validateRows(bookInputs(), {{{"Title", "T"}, {"Shelf", "S1"}, {"Material Type", "Comics"}}});
     const auto& row = result.previewRows[0];
     ASSERT_THAT(codesOf(row), ElementsAre("invalid_import_material_type"));
     EXPECT_EQ(row.issues[0].message,
@@ -98,13 +101,13 @@ TEST(CollectionImportValidationTest, AnUnofferedMaterialTypeIsReportedAndTheSele
 TEST(CollectionImportValidationTest, CopyIssuesCarryTheirMessages) {
     auto inputs = bookInputs();
     inputs.globalAccessionMode = "manual";
-    const auto result = validateRows(inputs, {{{"Title", "T"}, {"Copies", "3"}, {"Accessions", "A1, A2"}}});
+    const auto result = validateRows(inputs, {{{"Title", "T"}, {"Shelf", "S1"}, {"Copies", "3"}, {"Accessions", "A1, A2"}}});
     const auto& issue = result.previewRows[0].issues.front();
     EXPECT_EQ(issue.code, "copy_count_accession_mismatch");
     EXPECT_EQ(issue.message,
               "Copy count 3 conflicts with 2 supplied accessions. Correct the count or accession list before importing.");
 
-    const std::vector<Json> large = {{{"Title", "T"}, {"Copies", "1500"}}};
+    const std::vector<Json> large = {{{"Title", "T"}, {"Shelf", "S1"}, {"Copies", "1500"}}};
     EXPECT_THAT(codesOf(validateRows(bookInputs(), large).previewRows[0]),
                 ElementsAre("copy_count_too_large", "copy_count_too_large"));
     auto newspapers = bookInputs();
@@ -115,7 +118,7 @@ TEST(CollectionImportValidationTest, CopyIssuesCarryTheirMessages) {
 }
 
 TEST(CollectionImportValidationTest, CoverWarningsDependOnTheCoverArchive) {
-    const std::vector<Json> rows = {{{"Title", "A"}, {"Cover", "covers/a.jpg"}}, {{"Title", "B"}}};
+    const std::vector<Json> rows = {{{"Title", "A"}, {"Shelf", "S1"}, {"Cover", "covers/a.jpg"}}, {{"Title", "B"}, {"Shelf", "S1"}}};
     const auto withoutZip = validateRows(bookInputs(), rows);
     for (const auto& row : withoutZip.previewRows) {
         EXPECT_THAT(codesOf(row), ElementsAre("cover_zip_missing"));
@@ -136,9 +139,9 @@ TEST(CollectionImportValidationTest, CoverWarningsDependOnTheCoverArchive) {
 }
 
 TEST(CollectionImportValidationTest, FileConflictsFollowFixes) {
-    const std::vector<Json> rows = {{{"Title", "A"}, {"Accession Number", "A-1"}},
-                                    {{"Title", "B"}, {"Accession Number", "a-1"}},
-                                    {{"Title", "C"}, {"Accession Number", "A-3"}}};
+    const std::vector<Json> rows = {{{"Title", "A"}, {"Shelf", "S1"}, {"Accession Number", "A-1"}},
+                                    {{"Title", "B"}, {"Shelf", "S1"}, {"Accession Number", "a-1"}},
+                                    {{"Title", "C"}, {"Shelf", "S1"}, {"Accession Number", "A-3"}}};
     const CollectionImportValidator validator(bookInputs(), lookupAppLocalizations("en"));
     auto result = validator.validate(rows);
     EXPECT_THAT(codesOf(result.previewRows[0]), ElementsAre("file_accession_conflict"));
