@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 

@@ -165,9 +165,8 @@ std::vector<std::string> numberedAccessionColumns(const nlohmann::ordered_json& 
     std::vector<Numbered> columns;
     if (!sourceRow.is_object()) return {};
     for (const auto& [header, value] : sourceRow.items()) {
-        if (isNumberedAccessionColumn(normalizeCollectionImportColumn(header))) {
-            columns.push_back({columnFirstNumber(normalizeCollectionImportColumn(header)), header});
-        }
+        const std::string normal = normalizeCollectionImportColumn(header);
+        if (isNumberedAccessionColumn(normal)) columns.push_back({columnFirstNumber(normal), header});
     }
     std::stable_sort(columns.begin(), columns.end(), [](const Numbered& a, const Numbered& b) {
         if (a.number.size() != b.number.size()) return a.number.size() < b.number.size();

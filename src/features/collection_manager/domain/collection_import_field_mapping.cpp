@@ -164,45 +164,46 @@ std::string mappingSampleValue(const Json& definition, const std::string& key, i
 
 }  // namespace
 
-CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sourceRow, const Json& payload,
+CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sourceRow, Json payload,
                                                                  const std::vector<Json>& copyFieldDefinitions,
                                                                  const CollectionImportFieldGroups& groups) {
     CollectionImportFieldMapping result;
-    result.payload = payload.is_object() ? payload : Json::object();
+    result.payload = payload.is_object() ? std::move(payload) : Json::object();
     MappingColumnResolver resolver(sourceRow, result);
 
-    Json dataFields = result.payload.value("dataFields", Json::object());
-    if (!dataFields.is_object()) dataFields = Json::object();
-    Json copyRows = Json::array();
-    if (const auto rows = result.payload.find("copyRows"); rows != result.payload.end() && rows->is_array()) {
-        for (const auto& row : *rows) {
-            if (row.is_object()) copyRows.push_back(row);
-        }
+    // Resolved in place: payloads are large and the caller takes this one over. Both keys exist
+    // before either is referenced, since adding a key to an ordered object moves its values.
+    if (!result.payload["dataFields"].is_object()) result.payload["dataFields"] = Json::object();
+    if (!result.payload["copyRows"].is_array()) result.payload["copyRows"] = Json::array();
+    Json& dataFields = result.payload["dataFields"];
+    Json& copyRows = result.payload["copyRows"];
+    for (auto it = copyRows.begin(); it != copyRows.end();) {
+        if (it->is_object()) ++it;
+        else it = copyRows.erase(it);
     }
 
     for (const auto& [groupKey, definitions] : groups) {
-        Json group = dataFields.value(groupKey, Json::object());
-        if (!group.is_object()) group = Json::object();
+        if (!dataFields[groupKey].is_object()) dataFields[groupKey] = Json::object();
+        Json& group = dataFields[groupKey];
         for (const auto& definition : definitions) {
             if (!definition.is_object() || mappingSwitchedOff(definition)) continue;
             const std::string key = mappingKeyOf(definition);
             const Json current = group.contains(key) ? group[key] : Json();
-            group[key] = resolver.resolve(definition, current);
-            resolver.requireValue(definition, group[key]);
+            Json resolved = resolver.resolve(definition, current);
+            resolver.requireValue(definition, resolved);
+            group[key] = std::move(resolved);
         }
-        dataFields[groupKey] = std::move(group);
     }
     for (const auto& definition : copyFieldDefinitions) {
         if (!definition.is_object() || mappingSwitchedOff(definition) || mappingKeyOf(definition) == "accessionNumber") continue;
         const std::string key = mappingKeyOf(definition);
         for (auto& copy : copyRows) {
             const Json current = copy.contains(key) ? copy[key] : Json();
-            copy[key] = resolver.resolve(definition, current);
-            resolver.requireValue(definition, copy[key]);
+            Json resolved = resolver.resolve(definition, current);
+            resolver.requireValue(definition, resolved);
+            copy[key] = std::move(resolved);
         }
     }
-    result.payload["dataFields"] = std::move(dataFields);
-    result.payload["copyRows"] = std::move(copyRows);
     return result;
 }
 

@@ -31,7 +31,7 @@ using CollectionImportFieldGroups = std::vector<std::pair<std::string, std::vect
 // A value already in the payload wins over a configured column; a field no column fills takes
 // its "defaultValue". Required fields left empty and columns claimed by several fields are issues.
 CollectionImportFieldMapping mapCollectionImportConfiguredFields(
-    const nlohmann::ordered_json& sourceRow, const nlohmann::ordered_json& payload,
+    const nlohmann::ordered_json& sourceRow, nlohmann::ordered_json payload,
     const std::vector<nlohmann::ordered_json>& copyFieldDefinitions,
     const CollectionImportFieldGroups& dataFieldDefinitionsByGroup);
 

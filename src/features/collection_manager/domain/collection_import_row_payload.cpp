@@ -182,7 +182,11 @@ std::string periodicalImportAccessionPolicy(const CollectionMaterialTypePreset* 
 }
 
 std::optional<Json> collectionImportPayloadFromRow(const Json& row, const CollectionImportRowInputs& inputs) {
-    const CollectionImportLookup lookup(row);
+    return collectionImportPayloadFromRow(row, CollectionImportLookup(row), inputs);
+}
+
+std::optional<Json> collectionImportPayloadFromRow(const Json& row, const CollectionImportLookup& lookup,
+                                                   const CollectionImportRowInputs& inputs) {
     const std::string title = lookup.value(alias::kTitle);
     const std::string isbnCell = lookup.value(alias::kIsbn);
     const std::string isbn = isbnCell.empty() ? "" : normalizeCollectionImportIsbn(isbnCell);
@@ -317,30 +321,30 @@ std::optional<Json> collectionImportPayloadFromRow(const Json& row, const Collec
 
 void attachCollectionImportAssets(Json& payload, const Json* coverReference, const std::string& coverName,
                                   const std::string& digitalFileName, bool digitalFileMatched) {
-    Json dataFields = payload.value("dataFields", Json::object());
-    if (!dataFields.is_object()) dataFields = Json::object();
-    if (!coverName.empty() && coverReference && !coverReference->is_null()) {
-        Json cover = {{"name", coverName}};
+    const bool cover = !coverName.empty() && coverReference && !coverReference->is_null();
+    const bool digital = !digitalFileName.empty() && digitalFileMatched;
+    if (!cover && !digital) return;
+    // Changed in place: the payload's other groups are large and stay as they are. A key is added
+    // before any reference is taken, since adding a key to an ordered object moves its values.
+    if (!payload["dataFields"].is_object()) payload["dataFields"] = Json::object();
+    Json& dataFields = payload["dataFields"];
+    if (cover) {
+        Json image = {{"name", coverName}};
         if (coverReference->is_object()) {
-            for (const auto& [name, value] : coverReference->items()) cover[name] = value;
+            for (const auto& [name, value] : coverReference->items()) image[name] = value;
         } else {
             const std::string reference = collectionImportCellText(*coverReference);
-            cover[reference.starts_with("data:image/") ? "dataUrl" : "localPath"] = reference;
+            image[reference.starts_with("data:image/") ? "dataUrl" : "localPath"] = reference;
         }
-        cover["source"] = "collection-import";
-        Json basic = dataFields.value("basic", Json::object());
-        if (!basic.is_object()) basic = Json::object();
-        basic["coverImage"] = std::move(cover);
-        dataFields["basic"] = std::move(basic);
+        image["source"] = "collection-import";
+        if (!dataFields["basic"].is_object()) dataFields["basic"] = Json::object();
+        dataFields["basic"]["coverImage"] = std::move(image);
     }
-    if (!digitalFileName.empty() && digitalFileMatched) {
-        Json digital = dataFields.value("digital", Json::object());
-        if (!digital.is_object()) digital = Json::object();
-        digital["fileName"] = digitalFileName;
-        digital["zipFileMatched"] = true;
-        dataFields["digital"] = std::move(digital);
+    if (digital) {
+        if (!dataFields["digital"].is_object()) dataFields["digital"] = Json::object();
+        dataFields["digital"]["fileName"] = digitalFileName;
+        dataFields["digital"]["zipFileMatched"] = true;
     }
-    payload["dataFields"] = std::move(dataFields);
 }
 
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vector<Json>& rows) {

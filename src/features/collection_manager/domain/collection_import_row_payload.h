@@ -59,6 +59,11 @@ struct CollectionImportRowInputs {
 std::optional<nlohmann::ordered_json> collectionImportPayloadFromRow(const nlohmann::ordered_json& row,
                                                                      const CollectionImportRowInputs& inputs);
 
+// The same with the row's lookup already built.
+std::optional<nlohmann::ordered_json> collectionImportPayloadFromRow(const nlohmann::ordered_json& row,
+                                                                     const CollectionImportLookup& lookup,
+                                                                     const CollectionImportRowInputs& inputs);
+
 // The cover cell's image and the matched digital file put into the payload's "dataFields".
 // `coverReference`: a staged file path or "data:image/..." text, or the cloud service's entry map.
 void attachCollectionImportAssets(nlohmann::ordered_json& payload, const nlohmann::ordered_json* coverReference,

@@ -103,7 +103,9 @@ struct CollectionImportValidator::RowNeeds {
 
 CollectionImportValidator::CollectionImportValidator(CollectionImportValidationInputs inputs,
                                                      const AppLocalizations& localizations)
-    : _inputs(std::move(inputs)), _localizations(localizations) {}
+    : _inputs(std::move(inputs)), _localizations(localizations) {
+    _selectedType = selectedMaterialType();
+}
 
 CollectionMaterialTypePreset CollectionImportValidator::selectedMaterialType() const {
     for (const auto& type : _inputs.materialTypes) {
@@ -122,25 +124,32 @@ CollectionMaterialTypePreset CollectionImportValidator::selectedMaterialType() c
 }
 
 std::optional<CollectionMaterialTypePreset> CollectionImportValidator::materialTypeForRow(const Json& row) const {
-    const std::string cell = toLowerUnicode(CollectionImportLookup(row).value(alias::kMaterialType));
-    if (cell.empty()) return selectedMaterialType();
+    const CollectionMaterialTypePreset* type = rowMaterialType(CollectionImportLookup(row));
+    if (!type) return std::nullopt;
+    return *type;
+}
+
+const CollectionMaterialTypePreset* CollectionImportValidator::rowMaterialType(const CollectionImportLookup& lookup) const {
+    const std::string cell = lookup.value(alias::kMaterialType);
+    if (cell.empty()) return &_selectedType;
+    const std::string lowered = toLowerUnicode(cell);
     for (const auto& type : _inputs.materialTypes) {
-        if (toLowerUnicode(type.key) == cell || toLowerUnicode(type.name) == cell) return type;
+        if (toLowerUnicode(type.key) == lowered || toLowerUnicode(type.name) == lowered) return &type;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row, long long rowNumber,
                                                                  const RowNeeds& needs, bool rebuilt) const {
     const CollectionImportTexts& texts = collectionImportTexts(_localizations);
-    const std::optional<CollectionMaterialTypePreset> materialType = materialTypeForRow(row);
+    const CollectionImportLookup lookup(row);
+    const CollectionMaterialTypePreset* materialType = rowMaterialType(lookup);
     const std::string key = materialType ? materialType->key : _inputs.materialTypeKey;
     std::optional<Json> accessionSettings;
     if (const auto stored = materialEntryPreference(_inputs.entryPreferences, key).accessionSettings) {
         accessionSettings = stored->toMap();
     }
 
-    const CollectionImportLookup lookup(row);
     CollectionImportPreviewRow preview;
     preview.rowNumber = rowNumber;
     preview.sourceRow = row;
@@ -152,25 +161,25 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
     preview.digitalFileName = collectionImportBasename(lookup.value(alias::kDigitalFile));
     const std::string librariesCell = lookup.value(alias::kLibraries);
     const bool supportsDigitalFiles =
-        collectionMaterialTypeSupportsDigitalFiles(materialType ? *materialType : selectedMaterialType());
+        collectionMaterialTypeSupportsDigitalFiles(materialType ? *materialType : _selectedType);
 
     CollectionImportRowInputs rowInputs{accessionSettings,
                                         supportsDigitalFiles,
                                         _inputs.datePattern,
                                         _inputs.globalAccessionMode,
                                         &_inputs.libraries,
-                                        materialType ? &*materialType : nullptr,
+                                        materialType,
                                         key,
                                         _inputs.periodicalMode,
                                         _inputs.today};
-    std::optional<Json> payload = collectionImportPayloadFromRow(row, rowInputs);
+    std::optional<Json> payload = collectionImportPayloadFromRow(row, lookup, rowInputs);
     Json mappings = Json::array();
     const auto modeOf = [](const std::optional<Json>& settings) {
         return settings && settings->is_object() && settings->value("mode", Json()) == "auto";
     };
     const bool autoNumbering =
         modeOf(accessionSettings) || (payload && modeOf(payload->value("accessionSettings", Json())));
-    const std::string policy = periodicalImportAccessionPolicy(materialType ? &*materialType : nullptr, autoNumbering,
+    const std::string policy = periodicalImportAccessionPolicy(materialType, autoNumbering,
                                                                _inputs.periodicalMode);
     const std::string payloadKey = payload ? collectionImportCellText(payload->value("materialTypeKey", Json())) : key;
     const bool periodical = isCollectionImportPeriodicalMaterialType(payloadKey);
@@ -193,9 +202,9 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
     }
     if (payload && materialType) {
         const auto& [groups, copyFields] = needs.fieldsOf(*materialType);
-        CollectionImportFieldMapping mapping = mapCollectionImportConfiguredFields(row, *payload, copyFields, groups);
-        (*payload)["dataFields"] = std::move(mapping.payload["dataFields"]);
-        (*payload)["copyRows"] = std::move(mapping.payload["copyRows"]);
+        CollectionImportFieldMapping mapping =
+            mapCollectionImportConfiguredFields(row, std::move(*payload), copyFields, groups);
+        *payload = std::move(mapping.payload);
         for (auto& entry : mapping.mappings) mappings.push_back(std::move(entry));
         for (const auto& issue : mapping.issues) {
             const std::string label = collectionFieldLabel(_localizations, Json{{"key", issue.fieldKey}, {"label", issue.label}});
@@ -294,7 +303,6 @@ CollectionImportValidationResult CollectionImportValidator::validate(const std::
     result.infoMessage = fillCollectionsText(collectionImportTexts(_localizations).rowsChecked,
                                              {{"rows", std::to_string(result.previewRows.size())},
                                               {"valid", std::to_string(valid)}});
-    result.validatedRows = rows;
     return result;
 }
 

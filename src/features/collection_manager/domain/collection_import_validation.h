@@ -67,8 +67,9 @@ struct CollectionImportValidationInputs {
     std::optional<std::string> digitalZipName;
 };
 
+// The rows checked stay with the caller (they become the dialog's rows read); each preview row also
+// holds its own source row, which fixes edit.
 struct CollectionImportValidationResult {
-    std::vector<nlohmann::ordered_json> validatedRows;  // the rows checked, as the new rows read
     std::vector<CollectionImportPreviewRow> previewRows;
     nlohmann::ordered_json summary;
     std::string infoMessage;
@@ -103,11 +104,13 @@ public:
 
 private:
     struct RowNeeds;
+    const CollectionMaterialTypePreset* rowMaterialType(const class CollectionImportLookup& lookup) const;
     CollectionImportPreviewRow previewRow(const nlohmann::ordered_json& row, long long rowNumber, const RowNeeds& needs,
                                           bool rebuilt) const;
 
     CollectionImportValidationInputs _inputs;
     const AppLocalizations& _localizations;
+    CollectionMaterialTypePreset _selectedType;
 };
 
 }  // namespace shelvora
