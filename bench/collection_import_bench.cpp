@@ -81,7 +81,8 @@ void BM_CollectionImportParseOds(benchmark::State& state) {
 BENCHMARK(BM_CollectionImportParseOds)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CollectionImportValidateRows(benchmark::State& state) {
-    const auto rows = shelvora::parseCollectionImportRows("catalogue.csv", shelvora::spreadsheetCsv(importBenchTable()));
+    auto rows = shelvora::parseCollectionImportRows("catalogue.csv", shelvora::spreadsheetCsv(importBenchTable()));
+    rows.resize(static_cast<std::size_t>(state.range(0)));
     shelvora::CollectionImportValidationInputs inputs;
     inputs.materialTypes = shelvora::builtInCollectionMaterialTypes();
     shelvora::Library main;
@@ -99,7 +100,7 @@ void BM_CollectionImportValidateRows(benchmark::State& state) {
     }
     state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
 }
-BENCHMARK(BM_CollectionImportValidateRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CollectionImportValidateRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(10'000)->Arg(kImportBenchRows);
 
 void BM_CollectionImportFileConflicts(benchmark::State& state) {
     std::vector<ImportBenchJson> payloads;

@@ -1,6 +1,7 @@
 #include "features/collection_manager/domain/collection_import_columns.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <unicode/utf8.h>
 
@@ -44,6 +45,8 @@ std::string columnFirstNumber(std::string_view text) {
     return std::string(first, end);
 }
 
+std::string columnNormalForm(std::string_view header);
+
 }  // namespace
 
 std::string collectionImportCellText(const nlohmann::ordered_json& value) {
@@ -53,6 +56,18 @@ std::string collectionImportCellText(const nlohmann::ordered_json& value) {
 }
 
 std::string normalizeCollectionImportColumn(std::string_view header) {
+    // A file repeats its few headers on every row: each thread remembers the forms it made.
+    thread_local std::unordered_map<std::string, std::string> known;
+    if (const auto found = known.find(std::string(header)); found != known.end()) return found->second;
+    if (known.size() >= 4096) known.clear();
+    std::string normal = columnNormalForm(header);
+    known.emplace(std::string(header), normal);
+    return normal;
+}
+
+namespace {
+
+std::string columnNormalForm(std::string_view header) {
     const std::string_view trimmed = trimUnicodeSpace(header);
     std::string result;
     if (columnIsAscii(trimmed)) {
@@ -74,6 +89,8 @@ std::string normalizeCollectionImportColumn(std::string_view header) {
     }
     return result;
 }
+
+}  // namespace
 
 std::string normalizeCollectionImportIdentifier(std::string_view text) {
     std::string compact;

@@ -1,6 +1,7 @@
 #include "features/collection_manager/domain/collection_import_row_payload.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
@@ -52,9 +53,23 @@ std::vector<std::string> payloadNumberedAccessions(const CollectionImportLookup&
     return values;
 }
 
+std::string payloadKeyForm(std::string_view header);
+
 }  // namespace
 
 std::string normalizeCollectionImportKey(std::string_view header) {
+    // A file repeats its few headers on every row: each thread remembers the forms it made.
+    thread_local std::unordered_map<std::string, std::string> known;
+    if (const auto found = known.find(std::string(header)); found != known.end()) return found->second;
+    if (known.size() >= 4096) known.clear();
+    std::string key = payloadKeyForm(header);
+    known.emplace(std::string(header), key);
+    return key;
+}
+
+namespace {
+
+std::string payloadKeyForm(std::string_view header) {
     const std::string_view trimmed = trimUnicodeSpace(header);
     std::string key;
     key.reserve(trimmed.size());
@@ -71,6 +86,8 @@ std::string normalizeCollectionImportKey(std::string_view header) {
     }
     return key;
 }
+
+}  // namespace
 
 CollectionImportLookup::CollectionImportLookup(const Json& row) {
     if (!row.is_object()) return;

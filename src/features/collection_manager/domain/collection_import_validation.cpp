@@ -1,7 +1,9 @@
 #include "features/collection_manager/domain/collection_import_validation.h"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 #include "core/localization/app_localizations.h"
 #include "core/utils/text.h"
@@ -283,12 +285,32 @@ CollectionImportValidationResult CollectionImportValidator::validate(const std::
     const std::size_t total = std::max<std::size_t>(rows.size(), 1);
     const std::size_t chunk = collectionImportValidationChunkSize(rows.size());
     CollectionImportValidationResult result;
-    result.previewRows.reserve(rows.size());
+    result.previewRows.resize(rows.size());
+    // Rows are independent: the second half of each chunk is checked on a second thread.
+    const auto checkRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            result.previewRows[i] = previewRow(rows[i], static_cast<long long>(i) + 2, needs, false);
+        }
+    };
     for (std::size_t start = 0; start < rows.size(); start += chunk) {
         const std::size_t end = std::min(rows.size(), start + chunk);
-        for (std::size_t i = start; i < end; ++i) {
-            result.previewRows.push_back(previewRow(rows[i], static_cast<long long>(i) + 2, needs, false));
+        const std::size_t middle = start + (end - start) / 2;
+        std::exception_ptr failure;
+        std::thread helper([&] {
+            try {
+                checkRange(middle, end);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            checkRange(start, middle);
+        } catch (...) {
+            helper.join();
+            throw;
         }
+        helper.join();
+        if (failure) std::rethrow_exception(failure);
         if (progress) progress(end, total);
     }
     applyFileConflicts(result.previewRows);
