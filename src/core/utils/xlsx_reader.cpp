@@ -389,6 +389,7 @@ std::string XlsxReader::firstSheetPath() {
     if (!match) return fallback;
 
     const std::string_view target = match.attribute("Target").value();
+    if (target.empty()) return fallback;
     if (target.starts_with('/')) return std::string(target.substr(1));
     if (target.starts_with("xl/")) return std::string(target);
     return "xl/" + std::string(target);

@@ -142,6 +142,10 @@ TEST(CollectionImportFileReaderTest, XlsxFirstSheetComesThroughTheRelationships)
     EXPECT_EQ(dumpRows(parseXlsxCollectionImportRows(
                   zipOf({{"xl/workbook.xml", workbookXml}, {"xl/worksheets/data.xml", data}, {"xl/worksheets/sheet1.xml", first}}))),
               R"([{"Title":"From sheet1"}])");
+    EXPECT_EQ(dumpRows(parseXlsxCollectionImportRows(zipOf({{"xl/workbook.xml", workbookXml},
+                                                             {"xl/_rels/workbook.xml.rels", rels("")},
+                                                             {"xl/worksheets/sheet1.xml", first}}))),
+              R"([{"Title":"From sheet1"}])");
     EXPECT_THAT(parseXlsxCollectionImportRows(zipOf({{"xl/styles.xml", stylesXml({"0"})}})), IsEmpty());
     EXPECT_THROW(parseXlsxCollectionImportRows("not a zip archive at all......"), XlsxReadError);
     EXPECT_THROW(parseXlsxCollectionImportRows(zipOf({{"xl/worksheets/sheet1.xml", "<worksheet><row>"}})), XlsxReadError);
