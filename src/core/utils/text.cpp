@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <unordered_set>
 
@@ -111,6 +112,35 @@ std::string toUpperUnicode(std::string_view text) {
         .toUpper(icu::Locale::getRoot())
         .toUTF8String(out);
     return out;
+}
+
+std::string decodeUtf8Lossy(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    // ICU indexes with 32-bit integers; larger input is read in pieces cut at a character start.
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        std::size_t piece = std::min<std::size_t>(bytes.size() - offset, 1u << 30);
+        if (offset + piece < bytes.size()) {
+            std::size_t start = piece;
+            while (start > 0 && U8_IS_TRAIL(data[offset + start])) --start;
+            if (start > 0) piece = start;
+        }
+        const auto length = static_cast<int32_t>(piece);
+        int32_t i = 0;
+        while (i < length) {
+            UChar32 c = 0;
+            U8_NEXT_OR_FFFD(data + offset, i, length, c);
+            std::array<uint8_t, U8_MAX_LENGTH> encoded{};
+            int32_t size = 0;
+            U8_APPEND_UNSAFE(encoded.data(), size, c);
+            text.append(reinterpret_cast<const char*>(encoded.data()),
+                        static_cast<std::size_t>(size));
+        }
+        offset += piece;
+    }
+    return text;
 }
 
 }  // namespace shelvora

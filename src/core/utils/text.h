@@ -21,6 +21,8 @@ std::string toUpperAscii(std::string_view text);
 std::string toLowerUnicode(std::string_view text);
 std::string toUpperUnicode(std::string_view text);
 bool isBlank(std::string_view text);
+// UTF-8 bytes as text, every malformed sequence replaced by U+FFFD.
+std::string decodeUtf8Lossy(std::string_view bytes);
 std::vector<std::string> split(std::string_view text, char separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 // The values trimmed, without empty ones and repeats; the first occurrence keeps its place.

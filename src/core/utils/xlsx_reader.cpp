@@ -119,8 +119,10 @@ std::uint64_t countXmlNodes(std::string_view text) {
     return count;
 }
 
-std::unique_ptr<pugi::xml_document> parseXml(const std::string& text, std::string_view part,
-                                              std::uint64_t maxXmlNodes) {
+}  // namespace
+
+std::unique_ptr<pugi::xml_document> parseWorkbookPartXml(const std::string& text, std::string_view part,
+                                                         std::uint64_t maxXmlNodes) {
     if (!isValidUtf8(text)) {
         throw XlsxReadError("The workbook part " + quoted(part) + " is not valid UTF-8.");
     }
@@ -149,6 +151,13 @@ std::unique_ptr<pugi::xml_document> parseXml(const std::string& text, std::strin
     return document;
 }
 
+namespace {
+
+std::unique_ptr<pugi::xml_document> parseXml(const std::string& text, std::string_view part,
+                                              std::uint64_t maxXmlNodes) {
+    return parseWorkbookPartXml(text, part, maxXmlNodes);
+}
+
 // The relationship id of a "sheet": its "id" in the relationships namespace under whatever
 // prefix the document binds to it, else an attribute written "r:id".
 std::string sheetRelationshipId(pugi::xml_node sheet) {
@@ -169,11 +178,12 @@ std::string sheetRelationshipId(pugi::xml_node sheet) {
     return sheet.attribute("r:id").value();
 }
 
-// Column position of a cell reference: its leading capitals A to Z read as a base-26 number
-// (A = 1), minus one, never below 0.
-std::uint64_t columnOfReference(std::string_view reference) {
+// Column position of a cell reference: its leading capitals A to Z (or letters of either case)
+// read as a base-26 number (A = 1), minus one, never below 0.
+std::uint64_t columnOfReference(std::string_view reference, bool anyCase) {
     std::uint64_t value = 0;
     for (char c : reference) {
+        if (anyCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (c < 'A' || c > 'Z') break;
         value = value * 26 + static_cast<std::uint64_t>(c - 'A' + 1);
         if (value > kMaxColumns) return kMaxColumns;  // already out of range; stop growing
@@ -182,7 +192,8 @@ std::uint64_t columnOfReference(std::string_view reference) {
 }
 
 std::string cellValue(pugi::xml_node cell, const std::vector<std::string>& sharedStrings,
-                      const std::set<int>& dateStyles, const XlsxReader::DateWriter& writeDate) {
+                      const std::set<int>& dateStyles, const XlsxReader::DateWriter& writeDate,
+                      const XlsxCellRules& rules) {
     const std::string_view type = cell.attribute("t").value();
     if (type == "inlineStr") return trimUnicodeWhitespace(joinedTextRuns(cell));
 
@@ -194,6 +205,10 @@ std::string cellValue(pugi::xml_node cell, const std::vector<std::string>& share
             return "";
         }
         return trimUnicodeWhitespace(sharedStrings[static_cast<std::size_t>(*index)]);
+    }
+    if (type == "b" && rules.booleanWords) {
+        if (value.empty()) return "";
+        return value == "1" ? "TRUE" : "FALSE";
     }
 
     const pugi::xml_attribute styleAttribute = cell.attribute("s");
@@ -274,6 +289,8 @@ XlsxReader::XlsxReader(std::string_view bytes, XlsxLimits limits) : _limits(limi
                             std::to_string(_limits.maxEntries) + ").");
     }
 }
+
+void XlsxReader::setCellRules(XlsxCellRules rules) { _rules = std::move(rules); }
 
 XlsxReader::~XlsxReader() {
     if (_archive) zip_discard(_archive);
@@ -372,6 +389,7 @@ std::string XlsxReader::firstSheetPath() {
     if (!match) return fallback;
 
     const std::string_view target = match.attribute("Target").value();
+    if (target.empty()) return fallback;
     if (target.starts_with('/')) return std::string(target.substr(1));
     if (target.starts_with("xl/")) return std::string(target);
     return "xl/" + std::string(target);
@@ -397,12 +415,15 @@ std::set<int> XlsxReader::dateStyleIndexes() {
 
     // A custom format counts as a date when its code has a d, m or y anywhere (colour names in
     // brackets included: the check is deliberately loose).
-    std::set<long long> dateFormats(kBuiltInDateFormats.begin(), kBuiltInDateFormats.end());
+    std::set<long long> dateFormats = _rules.builtInDateFormats;
+    if (dateFormats.empty()) dateFormats.insert(kBuiltInDateFormats.begin(), kBuiltInDateFormats.end());
     forEachElement(*document, [&](pugi::xml_node element) {
         if (std::string_view(element.name()) != "numFmt") return true;
         const std::optional<long long> id = parseInteger(element.attribute("numFmtId").value());
         const std::string code = toLowerAscii(element.attribute("formatCode").value());
-        if (id && code.find_first_of("dmy") != std::string::npos) dateFormats.insert(*id);
+        const bool date = _rules.formatCodeIsDate ? _rules.formatCodeIsDate(code)
+                                                  : code.find_first_of("dmy") != std::string::npos;
+        if (id && date) dateFormats.insert(*id);
         return true;
     });
 
@@ -442,7 +463,7 @@ std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view she
         std::uint64_t position = 0;
         for (pugi::xml_node cell : rowElement.children("c")) {
             if (const pugi::xml_attribute reference = cell.attribute("r")) {
-                position = columnOfReference(reference.value());
+                position = columnOfReference(reference.value(), _rules.anyCaseReferences);
             }
             if (position >= kMaxColumns) {
                 throw XlsxReadError(
@@ -459,7 +480,7 @@ std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view she
                 countCellBytes((position + 1 - row.size()) * sizeof(std::string));
                 row.resize(static_cast<std::size_t>(position + 1));
             }
-            std::string value = cellValue(cell, strings, dateStyles, writeDate);
+            std::string value = cellValue(cell, strings, dateStyles, writeDate, _rules);
             textBytes += value.size();
             // Short texts live inside the text object itself.
             if (value.size() > std::string().capacity()) countCellBytes(value.size() + 1);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,10 @@
 #include "core/utils/date_pattern.h"
 
 struct zip;
+
+namespace pugi {
+class xml_document;
+}
 
 namespace shelvora {
 
@@ -50,6 +55,26 @@ std::optional<date_pattern::Moment> xlsxSerialToMoment(double serial);
 // Text with Unicode white space (and the byte-order mark) removed from both ends.
 std::string trimUnicodeWhitespace(std::string_view utf8);
 
+// Where readers of workbooks differ in how they read cells. The defaults are the holiday and
+// member imports' rules.
+struct XlsxCellRules {
+    // Built-in number formats that show a date; empty: the reader's own short list.
+    std::set<long long> builtInDateFormats;
+    // Whether a custom number format (its code lower-cased) shows a date; none: any code with a
+    // d, m or y in it.
+    std::function<bool(std::string_view)> formatCodeIsDate;
+    // Boolean cells as "TRUE" and "FALSE" rather than their stored "1" and "0".
+    bool booleanWords = false;
+    // Column letters of cell references read in either case rather than capitals only.
+    bool anyCaseReferences = false;
+};
+
+// Parses one part of a package (a workbook or an OpenDocument file) as XLSX parts are parsed:
+// UTF-8 checked, the elements counted before parsing against `maxXmlNodes`, a document type
+// declaration refused. Throws XlsxReadError naming the part.
+std::unique_ptr<pugi::xml_document> parseWorkbookPartXml(const std::string& text, std::string_view part,
+                                                         std::uint64_t maxXmlNodes);
+
 // Reads the cells of an XLSX workbook as text. Elements are matched by their names as written
 // (a prefixed "x:row" is not a row), and nothing is cached: each call reads its parts again.
 // The bytes must outlive the reader.
@@ -64,6 +89,8 @@ public:
     ~XlsxReader();
     XlsxReader(const XlsxReader&) = delete;
     XlsxReader& operator=(const XlsxReader&) = delete;
+
+    void setCellRules(XlsxCellRules rules);
 
     bool hasEntry(std::string_view name) const;
     // The part's text, checked as UTF-8; none when there is no such entry.
@@ -89,6 +116,7 @@ private:
 
     zip* _archive = nullptr;
     XlsxLimits _limits;
+    XlsxCellRules _rules;
     std::set<std::uint64_t> _countedEntries;
     std::uint64_t _bytesRead = 0;
 };

@@ -1,0 +1,136 @@
+// Collection import files of 100,000 rows: CSV (about 30 MB) parsed within 3 s, XLSX within 8 s,
+// ODS within 10 s; the row checks of 100,000 rows within 10 s with the file's accession conflicts
+// within 1 s; a cover archive of 5,000 images staged within 20 s. Each reports the process's peak
+// resident memory against the file size (goal: at most 4 times); run one benchmark per process
+// (--benchmark_filter) for a peak that belongs to it.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/localization/app_localizations.h"
+#include "core/utils/spreadsheet_writers.h"
+#include "core/utils/zip_memory_writer.h"
+#include "features/collection_manager/data/collection_import_archives.h"
+#include "features/collection_manager/data/collection_import_file_reader.h"
+#include "features/collection_manager/domain/collection_import_copies.h"
+#include "features/collection_manager/domain/collection_import_validation.h"
+#include "support/test_environment.h"
+
+namespace {
+
+using ImportBenchJson = nlohmann::ordered_json;
+constexpr int kImportBenchRows = 100'000;
+
+double importBenchPeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Twenty columns of a vendor's catalogue list, about 300 bytes a row.
+const shelvora::SpreadsheetTable& importBenchTable() {
+    static const shelvora::SpreadsheetTable table = [] {
+        shelvora::SpreadsheetTable rows;
+        rows.push_back({"Title", "Subtitle", "Author", "ISBN", "Publisher", "Publication Year", "Edition", "Language",
+                        "Subject", "Keywords", "Library", "Accession Number", "Copies", "Barcode", "Shelf Location",
+                        "Vendor", "Price", "Acquisition Date", "Remarks", "Call Number"});
+        for (int i = 0; i < kImportBenchRows; ++i) {
+            const std::string n = std::to_string(i);
+            rows.push_back({"A study of library systems volume " + n, "Collected papers and notes " + n,
+                            "Author Name " + std::to_string(i % 5000), "978000000000" + std::to_string(i % 10),
+                            "Example Publisher House", std::to_string(1950 + i % 70), "2nd", "English",
+                            "Library science; cataloguing", "libraries, systems", "Main Library", "ACC-" + n, "1",
+                            "BC-" + n, "Stack " + std::to_string(i % 40), "Book Vendor Ltd", "450.00",
+                            "15/01/2024", "Donated in the annual drive", "020.1 LIB"});
+        }
+        return rows;
+    }();
+    return table;
+}
+
+void reportFile(benchmark::State& state, std::size_t bytes) {
+    state.counters["file_mb"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
+}
+
+void BM_CollectionImportParseCsv(benchmark::State& state) {
+    const std::string bytes = shelvora::spreadsheetCsv(importBenchTable());
+    for (auto _ : state) benchmark::DoNotOptimize(shelvora::parseCollectionImportRows("catalogue.csv", bytes));
+    reportFile(state, bytes.size());
+}
+BENCHMARK(BM_CollectionImportParseCsv)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CollectionImportParseXlsx(benchmark::State& state) {
+    const std::string bytes = shelvora::spreadsheetXlsx(importBenchTable(), "Catalogue");
+    for (auto _ : state) benchmark::DoNotOptimize(shelvora::parseCollectionImportRows("catalogue.xlsx", bytes));
+    reportFile(state, bytes.size());
+}
+BENCHMARK(BM_CollectionImportParseXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CollectionImportParseOds(benchmark::State& state) {
+    const std::string bytes = shelvora::spreadsheetOds(importBenchTable(), "Catalogue");
+    for (auto _ : state) benchmark::DoNotOptimize(shelvora::parseCollectionImportRows("catalogue.ods", bytes));
+    reportFile(state, bytes.size());
+}
+BENCHMARK(BM_CollectionImportParseOds)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CollectionImportValidateRows(benchmark::State& state) {
+    auto rows = shelvora::parseCollectionImportRows("catalogue.csv", shelvora::spreadsheetCsv(importBenchTable()));
+    rows.resize(static_cast<std::size_t>(state.range(0)));
+    shelvora::CollectionImportValidationInputs inputs;
+    inputs.materialTypes = shelvora::builtInCollectionMaterialTypes();
+    shelvora::Library main;
+    main.id = "lib-1";
+    main.name = "Main Library";
+    inputs.libraries = {main};
+    inputs.materialTypeKey = "book";
+    inputs.globalAccessionMode = "manual";
+    inputs.today = "2026-12-18";
+    const shelvora::CollectionImportValidator validator(inputs, shelvora::lookupAppLocalizations("en"));
+    for (auto _ : state) {
+        const auto result = validator.validate(rows);
+        benchmark::DoNotOptimize(result.previewRows.data());
+        state.counters["valid_rows"] = static_cast<double>(result.summary["catalogueRows"].get<long long>());
+    }
+    state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
+}
+BENCHMARK(BM_CollectionImportValidateRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(10'000)->Arg(kImportBenchRows);
+
+void BM_CollectionImportFileConflicts(benchmark::State& state) {
+    std::vector<ImportBenchJson> payloads;
+    payloads.reserve(kImportBenchRows);
+    for (int i = 0; i < kImportBenchRows; ++i) {
+        // Every hundredth accession repeats an earlier one.
+        const int accession = i % 100 == 99 ? i - 1 : i;
+        payloads.push_back({{"libraryIds", {"lib-1"}},
+                            {"copyRows", ImportBenchJson::array({{{"accessionNumber", "ACC " + std::to_string(accession)}}})}});
+    }
+    std::vector<shelvora::CollectionImportConflictRow> rows;
+    for (int i = 0; i < kImportBenchRows; ++i) rows.push_back({i + 2, &payloads[static_cast<std::size_t>(i)]});
+    for (auto _ : state) benchmark::DoNotOptimize(shelvora::collectionImportFileConflicts(rows));
+}
+BENCHMARK(BM_CollectionImportFileConflicts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CollectionImportStageCovers(benchmark::State& state) {
+    shelvora::testing::TemporaryDirectory folder;
+    std::vector<shelvora::ZipMemoryEntry> entries;
+    for (int i = 0; i < 5000; ++i) {
+        entries.push_back({"covers/cover-" + std::to_string(i) + ".jpg", std::string(40 * 1024, static_cast<char>(i % 250)), false});
+    }
+    const auto archive = folder.path() / "covers.zip";
+    std::ofstream(archive, std::ios::binary) << shelvora::writeZipInMemory(entries);
+    long long run = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(shelvora::stageCollectionImportCoverImages(archive, folder.path() / "local", ++run));
+    }
+    state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
+}
+BENCHMARK(BM_CollectionImportStageCovers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

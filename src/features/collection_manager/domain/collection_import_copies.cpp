@@ -1,0 +1,350 @@
+#include "features/collection_manager/domain/collection_import_copies.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/utils/text.h"
+#include "features/collection_manager/domain/collection_import_columns.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr unsigned long long kCopiesMaxExactCount = 9007199254740991ull;  // 2^53 - 1
+
+std::string copiesTrimmedCell(const Json& row, const std::string& header) {
+    const auto it = row.find(header);
+    return it == row.end() ? std::string() : std::string(trimUnicodeSpace(collectionImportCellText(*it)));
+}
+
+bool copiesHasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// Digits, optionally "." and zeros, from 1 to 2^53 - 1; none otherwise.
+std::optional<unsigned long long> copiesValidCopyCount(std::string_view text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0) return std::nullopt;
+    if (digits < text.size()) {
+        if (text[digits] != '.' || digits + 1 == text.size()) return std::nullopt;
+        for (std::size_t i = digits + 1; i < text.size(); ++i) {
+            if (text[i] != '0') return std::nullopt;
+        }
+    }
+    std::string_view whole = text.substr(0, digits);
+    while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+    if (whole.size() > 16) return std::nullopt;
+    const unsigned long long value = std::stoull(std::string(whole));
+    if (value < 1 || value > kCopiesMaxExactCount) return std::nullopt;
+    return value;
+}
+
+std::string copiesJoined(const std::vector<std::string>& parts) { return join(parts, ", "); }
+
+}  // namespace
+
+std::optional<unsigned long long> parseCollectionImportCopyCount(std::string_view text) {
+    return copiesValidCopyCount(text);
+}
+
+const std::vector<std::string>* CollectionImportCopyInspection::columnsOf(const std::string& field) const {
+    for (const auto& [key, headers] : columnsByField) {
+        if (key == field) return &headers;
+    }
+    return nullptr;
+}
+
+bool isCollectionImportPeriodicalMaterialType(const std::string& key) {
+    const std::string normal = toLowerAscii(trimUnicodeSpace(key));
+    return normal == "journal" || normal == "magazine" || normal == "newspaper" || normal == "periodical";
+}
+
+CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceRow, bool autoAccessions, bool periodical,
+                                                             const std::string& policy) {
+    CollectionImportCopyInspection result;
+    const Json row = sourceRow.is_object() ? sourceRow : Json::object();
+    const auto& aliases = collectionImportColumnAliases();
+    for (const auto& [header, value] : row.items()) {
+        const std::string normal = normalizeCollectionImportColumn(header);
+        for (const auto& alias : aliases) {
+            if (std::find(alias.headers.begin(), alias.headers.end(), normal) == alias.headers.end()) continue;
+            auto field = std::find_if(result.columnsByField.begin(), result.columnsByField.end(),
+                                      [&](const auto& entry) { return entry.first == alias.field; });
+            if (field == result.columnsByField.end()) {
+                result.columnsByField.push_back({std::string(alias.field), {}});
+                field = std::prev(result.columnsByField.end());
+            }
+            field->second.push_back(header);
+        }
+    }
+    for (const auto& [field, headers] : result.columnsByField) {
+        if (headers.size() > 1) result.issues.push_back({"ambiguous_import_columns", field, copiesJoined(headers)});
+    }
+    if (periodical && policy == "master") {
+        result.strategy = "periodical_master";
+        return result;
+    }
+
+    const std::vector<std::string> numbered = numberedAccessionColumns(row);
+    const std::vector<std::string>* accessionColumns = result.columnsOf("accessions");
+    if (!numbered.empty() && accessionColumns) {
+        std::vector<std::string> headers = *accessionColumns;
+        headers.insert(headers.end(), numbered.begin(), numbered.end());
+        result.issues.push_back({"ambiguous_import_columns", "accessions", copiesJoined(headers)});
+    }
+    std::vector<std::string> cells;
+    if (!numbered.empty()) {
+        for (const auto& header : numbered) cells.push_back(copiesTrimmedCell(row, header));
+    } else {
+        cells.push_back(accessionColumns ? copiesTrimmedCell(row, accessionColumns->front()) : std::string());
+    }
+    std::unordered_set<std::string> seen;
+    for (const std::string& cell : cells) {
+        if (cell.empty()) continue;
+        std::string text;
+        for (std::size_t i = 0; i < cell.size(); ++i) {
+            if (cell[i] == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n') continue;
+            text += cell[i];
+        }
+        std::vector<std::string> entries;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != ',' && text[i] != ';' && text[i] != '|' && text[i] != '\r' &&
+                text[i] != '\n') {
+                continue;
+            }
+            entries.emplace_back(trimUnicodeSpace(std::string_view(text).substr(start, i - start)));
+            start = i + 1;
+        }
+        if (std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.empty(); })) {
+            result.issues.push_back({"empty_accession_entry", "accessions", cell});
+        }
+        for (auto& entry : entries) {
+            if (entry.empty()) continue;
+            if (copiesHasControlCharacter(entry)) result.issues.push_back({"malformed_accession", "accessions", entry});
+            if (!seen.insert(normalizeCollectionImportIdentifier(entry)).second) {
+                result.issues.push_back({"duplicate_accessions_in_row", "accessions", entry});
+            }
+            result.accessions.push_back(std::move(entry));
+        }
+    }
+
+    const std::vector<std::string>* countColumns = result.columnsOf("copyCount");
+    const std::string countCell = countColumns ? copiesTrimmedCell(row, countColumns->front()) : std::string();
+    const std::optional<unsigned long long> validCount =
+        countColumns ? copiesValidCopyCount(countCell) : std::optional<unsigned long long>{};
+    if (countColumns && !validCount) result.issues.push_back({"invalid_copy_count", "copyCount", countCell});
+
+    const bool periodicalManual = periodical && policy == "manual";
+    const bool periodicalOptional = periodical && policy == "optional";
+    const auto supplied = static_cast<long long>(result.accessions.size());
+    const long long inForce = periodicalManual ? supplied
+                              : validCount     ? static_cast<long long>(*validCount)
+                                               : std::max<long long>(supplied, 1);
+    if (inForce > kCollectionImportMaxCopies || supplied > kCollectionImportMaxCopies) {
+        result.issues.push_back(
+            {"copy_count_too_large", "copyCount", countCell.empty() ? std::to_string(supplied) : countCell});
+    }
+    if (!autoAccessions && !periodicalOptional && supplied == 0) {
+        const bool hasColumn = accessionColumns || !numbered.empty();
+        result.issues.push_back(
+            {hasColumn ? "manual_accession_required" : "manual_accession_column_required", "accessions", ""});
+    }
+    if (!periodicalManual && countColumns && supplied > 0) {
+        const bool strict = !autoAccessions && !periodicalOptional;
+        if (strict ? inForce != supplied : inForce < supplied) {
+            result.issues.push_back({"copy_count_accession_mismatch", "copyCount", countCell, inForce, supplied});
+        }
+    }
+    result.strategy = autoAccessions       ? "auto_preserve_supplied"
+                      : periodicalOptional ? "periodical_optional"
+                                           : "explicit_accessions";
+    result.copyCount = std::min(inForce, kCollectionImportMaxCopies);
+    return result;
+}
+
+std::optional<Json> collectionImportAutoAccessionSettings(const std::optional<Json>& accessionSettings,
+                                                          const std::string& accessionMode) {
+    if (accessionMode != "auto") return std::nullopt;
+    Json settings = accessionSettings && accessionSettings->is_object()
+                        ? *accessionSettings
+                        : Json{{"mode", "auto"},     {"startingNumber", 1},          {"totalDigits", 5},
+                               {"prefix", ""},       {"postfix", ""},                {"useCategoryCode", false},
+                               {"categoryCodeCharacters", 4}, {"separator", "-"}};
+    settings["mode"] = "auto";
+    return settings;
+}
+
+Json applyCollectionImportColumnUpdates(const Json& sourceRow, const Json& updates, const Json& mappings) {
+    Json row = sourceRow.is_object() ? sourceRow : Json::object();
+    if (!updates.is_object()) return row;
+    for (const auto& [key, value] : updates.items()) {
+        const std::string normal = normalizeCollectionImportColumn(key);
+        std::set<std::string> candidates;
+        bool aliased = false;
+        for (const auto& alias : collectionImportColumnAliases()) {
+            if (normalizeCollectionImportColumn(alias.field) == normal ||
+                std::find(alias.headers.begin(), alias.headers.end(), normal) != alias.headers.end()) {
+                candidates.insert(alias.headers.begin(), alias.headers.end());
+                aliased = true;
+                break;
+            }
+        }
+        if (!aliased) candidates.insert(normal);
+        if (mappings.is_array()) {
+            for (const auto& mapping : mappings) {
+                if (!mapping.is_object()) continue;
+                if (normalizeCollectionImportColumn(collectionImportCellText(mapping.value("field", Json()))) == normal) {
+                    candidates.insert(normalizeCollectionImportColumn(collectionImportCellText(mapping.value("column", Json()))));
+                }
+            }
+        }
+        std::vector<std::string> existing;
+        for (const auto& [header, cell] : row.items()) {
+            if (candidates.contains(normalizeCollectionImportColumn(header))) existing.push_back(header);
+        }
+        if (existing.empty()) {
+            row[key] = value;
+            continue;
+        }
+        row[existing.front()] = value;
+        for (std::size_t i = 1; i < existing.size(); ++i) row.erase(existing[i]);
+    }
+    return row;
+}
+
+Json collectionImportRowPlan(const CollectionImportCopyInspection& inspection, const Json& payload,
+                             const Json& extraMappings) {
+    const std::string mode = inspection.strategy == "periodical_master"      ? "master"
+                             : inspection.strategy == "auto_preserve_supplied" ? "auto"
+                                                                               : "manual";
+    long long copies = 0;
+    if (payload.is_object()) {
+        const auto rows = payload.find("copyRows");
+        const long long copyRows = rows != payload.end() && rows->is_array() ? static_cast<long long>(rows->size()) : 0;
+        std::set<std::string> libraries;
+        const auto ids = payload.find("libraryIds");
+        if (ids != payload.end() && ids->is_array()) {
+            for (const auto& id : *ids) libraries.insert(collectionImportCellText(id));
+        }
+        copies = copyRows * static_cast<long long>(libraries.size());
+    }
+    Json mappings = Json::array();
+    for (const auto& [field, headers] : inspection.columnsByField) {
+        for (const auto& header : headers) mappings.push_back({{"column", header}, {"field", field}});
+    }
+    if (extraMappings.is_array()) {
+        for (const auto& mapping : extraMappings) mappings.push_back(mapping);
+    }
+    return {{"mode", mode}, {"copies", copies}, {"mappings", std::move(mappings)}};
+}
+
+Json collectionImportPreviewSummary(const std::vector<Json>& rows) {
+    constexpr std::size_t kMaxMappings = 100;
+    long long catalogueRows = 0;
+    long long requestedCopies = 0;
+    Json modes = Json::array();
+    std::vector<std::string> mappingKeys;
+    std::unordered_map<std::string, Json> mappingByKey;
+    for (const Json& row : rows) {
+        const Json plan = row.is_object() ? row.value("plan", Json::object()) : Json::object();
+        if (row.is_object() && row.value("valid", false) == true) {
+            ++catalogueRows;
+            const auto copies = plan.find("copies");
+            if (copies != plan.end() && copies->is_number()) requestedCopies += copies->get<long long>();
+        }
+        const auto mode = plan.find("mode");
+        if (mode != plan.end() && mode->is_string() && std::find(modes.begin(), modes.end(), *mode) == modes.end()) {
+            modes.push_back(*mode);
+        }
+        const auto mappings = plan.find("mappings");
+        if (mappings == plan.end() || !mappings->is_array()) continue;
+        for (const Json& mapping : *mappings) {
+            if (!mapping.is_object()) continue;
+            const std::string key = Json::array({mapping.value("column", Json()), mapping.value("field", Json())}).dump();
+            const auto found = mappingByKey.find(key);
+            if (found != mappingByKey.end()) {
+                found->second = mapping;
+            } else if (mappingKeys.size() < kMaxMappings) {
+                mappingKeys.push_back(key);
+                mappingByKey.emplace(key, mapping);
+            }
+        }
+    }
+    Json mappings = Json::array();
+    for (const auto& key : mappingKeys) mappings.push_back(mappingByKey.at(key));
+    return {{"catalogueRows", catalogueRows},
+            {"requestedCopies", requestedCopies},
+            {"modes", std::move(modes)},
+            {"mappings", std::move(mappings)}};
+}
+
+std::map<long long, std::vector<CollectionImportFileConflict>> collectionImportFileConflicts(
+    const std::vector<CollectionImportConflictRow>& rows) {
+    struct Recorded {
+        std::string accession;
+        std::vector<long long> rows;  // distinct, in the order recorded
+    };
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, Recorded> recorded;
+    for (const auto& row : rows) {
+        if (!row.payload || !row.payload->is_object()) continue;
+        std::vector<std::string> libraries;
+        const auto ids = row.payload->find("libraryIds");
+        if (ids != row.payload->end() && ids->is_array()) {
+            for (const auto& id : *ids) {
+                std::string text = collectionImportCellText(id);
+                if (std::find(libraries.begin(), libraries.end(), text) == libraries.end()) libraries.push_back(std::move(text));
+            }
+        }
+        const auto copies = row.payload->find("copyRows");
+        if (libraries.empty() || copies == row.payload->end() || !copies->is_array()) continue;
+        for (const auto& copy : *copies) {
+            if (!copy.is_object()) continue;
+            const auto number = copy.find("accessionNumber");
+            if (number == copy.end()) continue;
+            const std::string accession(trimUnicodeSpace(collectionImportCellText(*number)));
+            if (accession.empty()) continue;
+            const std::string identifier = normalizeCollectionImportIdentifier(accession);
+            for (const auto& library : libraries) {
+                const std::string key = Json::array({library, identifier}).dump();
+                auto [entry, added] = recorded.try_emplace(key);
+                if (added) {
+                    keys.push_back(key);
+                    entry->second.accession = accession;
+                }
+                auto& list = entry->second.rows;
+                if (std::find(list.begin(), list.end(), row.rowNumber) == list.end()) list.push_back(row.rowNumber);
+            }
+        }
+    }
+    std::map<long long, std::vector<CollectionImportFileConflict>> conflicts;
+    for (const auto& key : keys) {
+        const Recorded& entry = recorded.at(key);
+        if (entry.rows.size() < 2) continue;
+        const std::vector<long long> shown(entry.rows.begin(), entry.rows.begin() + std::min<std::size_t>(6, entry.rows.size()));
+        const std::string identifier = normalizeCollectionImportIdentifier(entry.accession);
+        for (const long long rowNumber : entry.rows) {
+            CollectionImportFileConflict conflict{entry.accession, {}};
+            for (const long long other : shown) {
+                if (other != rowNumber && conflict.rows.size() < 5) conflict.rows.push_back(other);
+            }
+            std::sort(conflict.rows.begin(), conflict.rows.end());
+            auto& list = conflicts[rowNumber];
+            const bool listed = std::any_of(list.begin(), list.end(), [&](const auto& existing) {
+                return normalizeCollectionImportIdentifier(existing.accession) == identifier;
+            });
+            if (!listed) list.push_back(std::move(conflict));
+        }
+    }
+    return conflicts;
+}
+
+}  // namespace shelvora

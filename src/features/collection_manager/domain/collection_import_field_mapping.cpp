@@ -1,0 +1,244 @@
+#include "features/collection_manager/domain/collection_import_field_mapping.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "core/utils/text.h"
+#include "features/collection_manager/domain/collection_import_columns.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool mappingIsEmptyValue(const Json& value) {
+    if (value.is_null()) return true;
+    if (value.is_string()) return trimUnicodeSpace(value.get_ref<const std::string&>()).empty();
+    if (value.is_array()) return value.empty();
+    return false;
+}
+
+bool mappingSwitchedOff(const Json& definition) { return definition.value("visible", Json()) == false; }
+bool mappingRequired(const Json& definition) { return definition.value("required", Json()) == true; }
+
+std::string mappingKeyOf(const Json& definition) { return collectionImportCellText(definition.value("key", Json())); }
+
+std::string mappingLabelOf(const Json& definition) {
+    const auto label = definition.find("label");
+    return label == definition.end() || label->is_null() ? mappingKeyOf(definition) : collectionImportCellText(*label);
+}
+
+class MappingColumnResolver {
+public:
+    MappingColumnResolver(const Json& sourceRow, CollectionImportFieldMapping& result) : _result(result) {
+        if (!sourceRow.is_object()) return;
+        for (const auto& [header, value] : sourceRow.items()) {
+            _columns.push_back({header, normalizeCollectionImportColumn(header), &value});
+        }
+    }
+
+    // The value the field takes: the payload's own when not empty, else the column's, the
+    // definition's default or nothing (null).
+    Json resolve(const Json& definition, const Json& current) {
+        const std::string key = mappingKeyOf(definition);
+        const std::string label = mappingLabelOf(definition);
+        const std::string identity = key + "|" + label;
+        if (const auto known = _resolved.find(identity); known != _resolved.end()) {
+            return mappingIsEmptyValue(current) ? known->second : current;
+        }
+        std::vector<const Column*> matches;
+        const std::string keyNormal = normalizeCollectionImportColumn(key);
+        const std::string labelNormal = normalizeCollectionImportColumn(label);
+        for (const auto& column : _columns) {
+            if ((!keyNormal.empty() && column.normal == keyNormal) ||
+                (!labelNormal.empty() && column.normal == labelNormal)) {
+                matches.push_back(&column);
+            }
+        }
+        if (matches.size() > 1) {
+            std::vector<std::string> headers;
+            for (const auto* column : matches) headers.push_back(column->header);
+            _result.issues.push_back({"ambiguous_import_columns", key, label, join(headers, ", ")});
+        }
+        Json resolved;
+        if (!matches.empty()) {
+            const Column& column = *matches.front();
+            const auto claimed = _claimed.find(column.header);
+            if (claimed != _claimed.end() && claimed->second != key) {
+                _result.issues.push_back({"ambiguous_import_columns", key, label, column.header});
+            }
+            _claimed[column.header] = key;
+            _result.mappings.push_back({{"column", column.header}, {"field", key}});
+            resolved = *column.value;
+        } else if (const auto fallback = definition.find("defaultValue"); fallback != definition.end() && !fallback->is_null()) {
+            resolved = *fallback;
+        } else {
+            resolved = current;
+        }
+        _resolved.emplace(identity, resolved);
+        return mappingIsEmptyValue(current) ? resolved : current;
+    }
+
+    void requireValue(const Json& definition, const Json& value) {
+        if (mappingRequired(definition) && mappingIsEmptyValue(value)) {
+            _result.issues.push_back({"required_import_field", mappingKeyOf(definition), mappingLabelOf(definition), ""});
+        }
+    }
+
+private:
+    struct Column {
+        std::string header;
+        std::string normal;
+        const Json* value;
+    };
+    CollectionImportFieldMapping& _result;
+    std::vector<Column> _columns;
+    std::unordered_map<std::string, Json> _resolved;
+    std::unordered_map<std::string, std::string> _claimed;
+};
+
+std::string mappingFixedHeader(const std::string& key) {
+    static const std::map<std::string, std::string, std::less<>> kHeaders = {
+        {"isbn", "ISBN"}, {"isbn10", "ISBN-10"}, {"isbn13", "ISBN-13"},
+        {"publicationYear", "Publication Year"}, {"publicationDate", "Publication Date"},
+        {"place", "Place of Publication"}, {"placeOfPublication", "Place of Publication"},
+        {"localClassification", "Local Classification"}, {"ddcNumber", "DDC Number"}, {"lccNumber", "LCC Number"},
+        {"udcNumber", "UDC Number"}, {"cutterNumber", "Cutter Number"}, {"callNumber", "Call Number"},
+        {"subjectHeading", "Subject Heading"}, {"accessionNumber", "Accession Number"}, {"barcode", "Barcode"},
+        {"barcodeQrCode", "Barcode"}, {"rfidUid", "RFID UID"}, {"shelfLocation", "Shelf Location"},
+        {"acquisitionDate", "Acquisition Date"}, {"acquisitionSource", "Acquisition Source"},
+        {"purchasePrice", "Price Per Copy"}, {"pricePerCopy", "Price Per Copy"},
+        {"lendingRestriction", "Lending Restriction"}, {"issueDate", "Issue Date"}, {"volumeNumber", "Volume Number"},
+        {"issueNumber", "Issue Number"}, {"coverImage", "Cover Image"}, {"artworkImage", "Cover Image"},
+        {"itemImage", "Cover Image"}, {"primaryImage", "Cover Image"}, {"chooseFile", "File Name"},
+        {"uploadFile", "File Name"}, {"uploadAudioFile", "File Name"}, {"digitalFile", "File Name"},
+        {"fileType", "File Type"}, {"externalUrl", "External URL"},
+    };
+    const auto found = kHeaders.find(key);
+    return found == kHeaders.end() ? "" : found->second;
+}
+
+std::optional<std::string> mappingFixedSample(const std::string& key, int year) {
+    static const std::map<std::string, std::string, std::less<>> kSamples = {
+        {"title", "Example title"}, {"isbn", "9780000000002"}, {"isbn13", "9780000000002"},
+        {"subtitle", "Example subtitle"}, {"author", "Example Author"}, {"contributors", "Example Contributor"},
+        {"publisher", "Example Publisher"}, {"subject", "Example subject"}, {"keywords", "keyword one; keyword two"},
+        {"description", "Example description"}, {"language", "English"}, {"edition", "1st"}, {"volume", "1"},
+        {"numberOfPages", "100"}, {"place", "Example city"}, {"placeOfPublication", "Example city"},
+        {"localClassification", "Example classification"}, {"ddcNumber", "000"}, {"accessionNumber", "ACC-001"},
+        {"barcode", "BC-001"}, {"barcodeQrCode", "BC-001"}, {"shelfLocation", "A1"}, {"acquisitionSource", "Purchase"},
+        {"vendor", "Example Vendor"}, {"purchasePrice", "0"}, {"pricePerCopy", "0"}, {"condition", "Good"},
+        {"status", "Available"}, {"lendingRestriction", "No Restriction"}, {"coverImage", "example-cover.jpg"},
+        {"artworkImage", "example-cover.jpg"}, {"itemImage", "example-cover.jpg"}, {"primaryImage", "example-cover.jpg"},
+        {"chooseFile", "example-file.pdf"}, {"uploadFile", "example-file.pdf"}, {"digitalFile", "example-file.pdf"},
+        {"uploadAudioFile", "example-audio.mp3"}, {"fileType", "PDF"}, {"externalUrl", "https://example.org/resource"},
+    };
+    if (key == "publicationYear") return std::to_string(year);
+    if (key == "publicationDate" || key == "acquisitionDate" || key == "issueDate") return std::to_string(year) + "-01-01";
+    const auto found = kSamples.find(key);
+    if (found == kSamples.end()) return std::nullopt;
+    return found->second;
+}
+
+std::string mappingSampleValue(const Json& definition, const std::string& key, int year) {
+    if (auto fixed = mappingFixedSample(key, year)) return *fixed;
+    if (const auto fallback = definition.find("defaultValue"); fallback != definition.end() && !fallback->is_null()) {
+        return collectionImportCellText(*fallback);
+    }
+    const Json type = definition.value("type", Json());
+    if (type == "Date") return std::to_string(year) + "-01-01";
+    if (type == "Number") return "1";
+    const Json options = definition.value("options", Json());
+    if (options.is_array() && !options.empty()) {
+        const Json& first = options.front();
+        if (!first.is_object()) return collectionImportCellText(first);
+        for (const char* name : {"value", "label"}) {
+            if (const auto it = first.find(name); it != first.end() && !it->is_null()) return collectionImportCellText(*it);
+        }
+        return "";
+    }
+    return "";
+}
+
+}  // namespace
+
+CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sourceRow, Json payload,
+                                                                 const std::vector<Json>& copyFieldDefinitions,
+                                                                 const CollectionImportFieldGroups& groups) {
+    CollectionImportFieldMapping result;
+    result.payload = payload.is_object() ? std::move(payload) : Json::object();
+    MappingColumnResolver resolver(sourceRow, result);
+
+    // Resolved in place: payloads are large and the caller takes this one over. Both keys exist
+    // before either is referenced, since adding a key to an ordered object moves its values.
+    if (!result.payload["dataFields"].is_object()) result.payload["dataFields"] = Json::object();
+    if (!result.payload["copyRows"].is_array()) result.payload["copyRows"] = Json::array();
+    Json& dataFields = result.payload["dataFields"];
+    Json& copyRows = result.payload["copyRows"];
+    for (auto it = copyRows.begin(); it != copyRows.end();) {
+        if (it->is_object()) ++it;
+        else it = copyRows.erase(it);
+    }
+
+    for (const auto& [groupKey, definitions] : groups) {
+        if (!dataFields[groupKey].is_object()) dataFields[groupKey] = Json::object();
+        Json& group = dataFields[groupKey];
+        for (const auto& definition : definitions) {
+            if (!definition.is_object() || mappingSwitchedOff(definition)) continue;
+            const std::string key = mappingKeyOf(definition);
+            const Json current = group.contains(key) ? group[key] : Json();
+            Json resolved = resolver.resolve(definition, current);
+            resolver.requireValue(definition, resolved);
+            group[key] = std::move(resolved);
+        }
+    }
+    for (const auto& definition : copyFieldDefinitions) {
+        if (!definition.is_object() || mappingSwitchedOff(definition) || mappingKeyOf(definition) == "accessionNumber") continue;
+        const std::string key = mappingKeyOf(definition);
+        for (auto& copy : copyRows) {
+            const Json current = copy.contains(key) ? copy[key] : Json();
+            Json resolved = resolver.resolve(definition, current);
+            resolver.requireValue(definition, resolved);
+            copy[key] = std::move(resolved);
+        }
+    }
+    return result;
+}
+
+CollectionImportTemplate buildCollectionImportTemplate(const std::vector<Json>& copyFieldDefinitions,
+                                                       const std::vector<Json>& dataFieldDefinitions,
+                                                       const std::string& libraryDisplay, int currentYear) {
+    CollectionImportTemplate result;
+    std::vector<std::string> taken;
+    std::optional<std::size_t> firstCopyColumn;
+    const auto add = [&](const Json& definition, bool copyField) {
+        if (!definition.is_object()) return;
+        const std::string key(trimUnicodeSpace(mappingKeyOf(definition)));
+        if (key.empty() || mappingSwitchedOff(definition) || std::find(taken.begin(), taken.end(), key) != taken.end()) return;
+        taken.push_back(key);
+        if (copyField && !firstCopyColumn) firstCopyColumn = result.headers.size();
+        std::string header = mappingFixedHeader(key);
+        if (header.empty()) {
+            const auto label = definition.find("label");
+            header = label == definition.end() || label->is_null() ? "" : std::string(trimUnicodeSpace(collectionImportCellText(*label)));
+        }
+        result.headers.push_back(header.empty() ? key : header);
+        result.sampleRow.push_back(mappingSampleValue(definition, key, currentYear));
+    };
+    for (const auto& definition : dataFieldDefinitions) add(definition, false);
+    for (const auto& definition : copyFieldDefinitions) add(definition, true);
+    const bool namesLibraries = std::any_of(result.headers.begin(), result.headers.end(), [](const std::string& header) {
+        const std::string lower = toLowerUnicode(header);
+        return lower == "library" || lower == "libraries";
+    });
+    if (!namesLibraries) {
+        const std::size_t at = firstCopyColumn.value_or(result.headers.size());
+        result.headers.insert(result.headers.begin() + static_cast<long>(at), "Libraries");
+        result.sampleRow.insert(result.sampleRow.begin() + static_cast<long>(at), libraryDisplay);
+    }
+    return result;
+}
+
+}  // namespace shelvora

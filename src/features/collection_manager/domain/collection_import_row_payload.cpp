@@ -1,0 +1,378 @@
+#include "features/collection_manager/domain/collection_import_row_payload.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/utils/date_formatter.h"
+#include "core/utils/text.h"
+#include "features/collection_manager/domain/collection_import_columns.h"
+#include "features/collection_manager/domain/collection_import_copies.h"
+#include "features/collection_manager/domain/collection_import_rules.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace alias = collection_import_alias;
+
+bool payloadTakesPages(const std::string& key) {
+    const std::string normal = toLowerAscii(trimUnicodeSpace(key));
+    return normal == "book" || normal == "ebook" || normal == "journal" || normal == "magazine" ||
+           normal == "newspaper" || normal == "periodical";
+}
+
+bool payloadIsDateLetter(char c) { return std::string_view("dDjmnyY").find(c) != std::string_view::npos; }
+
+// Three runs of date letters separated by single "-", "." or "/" characters.
+bool payloadIsSimpleDatePattern(std::string_view pattern) {
+    int runs = 0;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        if (!payloadIsDateLetter(pattern[i])) return false;
+        while (i < pattern.size() && payloadIsDateLetter(pattern[i])) ++i;
+        ++runs;
+        if (i == pattern.size()) break;
+        if (pattern[i] != '-' && pattern[i] != '.' && pattern[i] != '/') return false;
+        ++i;
+        if (i == pattern.size()) return false;
+    }
+    return runs == 3;
+}
+
+std::vector<std::string> payloadNumberedAccessions(const CollectionImportLookup& lookup) {
+    std::vector<std::string> keys;
+    for (const auto& key : lookup.keys()) {
+        if (isNumberedAccessionColumn(key)) keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> values;
+    for (const auto& key : keys) {
+        std::string value(trimUnicodeSpace(collectionImportCellText(*lookup.find(key))));
+        if (!value.empty()) values.push_back(std::move(value));
+    }
+    return values;
+}
+
+std::string payloadKeyForm(std::string_view header);
+
+}  // namespace
+
+std::string normalizeCollectionImportKey(std::string_view header) {
+    // A file repeats its few headers on every row: each thread remembers the forms it made.
+    thread_local std::unordered_map<std::string, std::string> known;
+    if (const auto found = known.find(std::string(header)); found != known.end()) return found->second;
+    if (known.size() >= 4096) known.clear();
+    std::string key = payloadKeyForm(header);
+    known.emplace(std::string(header), key);
+    return key;
+}
+
+namespace {
+
+std::string payloadKeyForm(std::string_view header) {
+    const std::string_view trimmed = trimUnicodeSpace(header);
+    std::string key;
+    key.reserve(trimmed.size());
+    for (const char c : trimmed) {
+        if (c >= 'A' && c <= 'Z') key += static_cast<char>(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+    }
+    // Lower-casing other scripts can give ASCII letters (the Kelvin sign gives "k").
+    if (std::any_of(trimmed.begin(), trimmed.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        key.clear();
+        for (const char c : toLowerUnicode(trimmed)) {
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+CollectionImportLookup::CollectionImportLookup(const Json& row) {
+    if (!row.is_object()) return;
+    for (const auto& [header, value] : row.items()) {
+        std::string key = normalizeCollectionImportKey(header);
+        auto [cell, added] = _cells.try_emplace(key, &value);
+        if (added) _keys.push_back(std::move(key));
+        else cell->second = &value;
+    }
+}
+
+const Json* CollectionImportLookup::find(const std::string& key) const {
+    const auto found = _cells.find(key);
+    return found == _cells.end() ? nullptr : found->second;
+}
+
+std::string CollectionImportLookup::value(std::span<const std::string_view> aliases) const {
+    for (const auto name : aliases) {
+        const auto found = _cells.find(std::string(name));
+        if (found == _cells.end()) continue;
+        std::string text(trimUnicodeSpace(collectionImportCellText(*found->second)));
+        if (!text.empty()) return text;
+    }
+    return "";
+}
+
+std::string normalizeCollectionImportDate(std::string_view value, const std::string& datePattern) {
+    const std::string trimmed(trimUnicodeSpace(value));
+    if (trimmed.empty()) return "";
+    if (auto date = DateFormatter::normalizeDateOnly(trimmed, datePattern)) return *date;
+    const std::size_t separator = trimmed.find_first_of("-./");
+    if (separator != std::string::npos && payloadIsSimpleDatePattern(datePattern)) {
+        std::string pattern = datePattern;
+        for (char& c : pattern) {
+            if (c == '-' || c == '.' || c == '/') c = trimmed[separator];
+        }
+        if (auto date = DateFormatter::normalizeDateOnly(trimmed, pattern)) return *date;
+    }
+    return trimmed;
+}
+
+std::vector<std::string> collectionImportAccessionListFromLookup(const CollectionImportLookup& lookup) {
+    std::string accession = lookup.value({"accession", "accessionnumber"});
+    const std::string list =
+        lookup.value({"accessions", "accessionlist", "accessionnumbers", "accessionnumberlist", "copyaccessions"});
+    if (collectionImportCopyCountFromLookup(lookup) == 0 && accession.find_first_of(",;|\r\n") == std::string::npos) {
+        accession.clear();  // a single accession without a copy count is no list
+    }
+    std::vector<std::string> accessions = splitCollectionImportAccessions(list.empty() ? accession : list);
+    for (auto& value : payloadNumberedAccessions(lookup)) accessions.push_back(std::move(value));
+    return accessions;
+}
+
+long long collectionImportCopyCountFromLookup(const CollectionImportLookup& lookup) {
+    const auto count = parseCollectionImportCopyCount(lookup.value(alias::kCopyCount));
+    return count ? static_cast<long long>(*count) : 0;
+}
+
+long long collectionImportRequestedCopyCount(const CollectionImportLookup& lookup) {
+    const auto accessions = collectionImportAccessionListFromLookup(lookup);
+    if (!accessions.empty()) return static_cast<long long>(accessions.size());
+    const long long count = collectionImportCopyCountFromLookup(lookup);
+    return count >= 1 ? count : 1;
+}
+
+bool collectionImportValuePresent(const CollectionImportLookup& lookup) { return !lookup.value(alias::kCopyCount).empty(); }
+
+bool collectionImportUsesSimpleCatalogRow(const CollectionImportLookup& lookup) {
+    return collectionImportValuePresent(lookup) || !collectionImportAccessionListFromLookup(lookup).empty();
+}
+
+bool collectionMaterialTypeSupportsDigitalFiles(const CollectionMaterialTypePreset& type) {
+    const std::string key = toLowerAscii(trimUnicodeSpace(type.key));
+    for (const char* digital : {"ebook", "audiobook", "audio", "video", "dvd", "digital", "digital_book", "digitalbook",
+                                "e_book", "media"}) {
+        if (key == digital) return true;
+    }
+    if (toLowerUnicode(trimUnicodeSpace(type.nature)) == "digital") return true;
+    const std::string format = toLowerUnicode(trimUnicodeSpace(type.format));
+    if (format.find("file") != std::string::npos || format.find("audio") != std::string::npos ||
+        format.find("video") != std::string::npos) {
+        return true;
+    }
+    return std::any_of(type.behavior.begin(), type.behavior.end(), [](const std::string& tag) {
+        return toLowerUnicode(trimUnicodeSpace(tag)).find("digital access") != std::string::npos;
+    });
+}
+
+std::string periodicalImportAccessionPolicy(const CollectionMaterialTypePreset* type, bool autoNumbering,
+                                            bool periodicalMode) {
+    if (!periodicalMode || !type || !type->isPeriodical()) return "master";
+    const Json* field = nullptr;
+    if (type->copyFields && type->copyFields->is_object()) {
+        for (const char* list : {"standard", "custom"}) {
+            const auto fields = type->copyFields->find(list);
+            if (fields == type->copyFields->end() || !fields->is_array()) continue;
+            for (const auto& candidate : *fields) {
+                if (candidate.is_object() && candidate.value("key", Json()) == "accessionNumber") {
+                    field = &candidate;
+                    break;
+                }
+            }
+            if (field) break;
+        }
+    }
+    if (!field || field->value("visible", Json()) == false) return "optional";
+    if (field->value("required", Json()) == true) return autoNumbering ? "auto" : "manual";
+    return "optional";
+}
+
+std::optional<Json> collectionImportPayloadFromRow(const Json& row, const CollectionImportRowInputs& inputs) {
+    return collectionImportPayloadFromRow(row, CollectionImportLookup(row), inputs);
+}
+
+std::optional<Json> collectionImportPayloadFromRow(const Json& row, const CollectionImportLookup& lookup,
+                                                   const CollectionImportRowInputs& inputs) {
+    const std::string title = lookup.value(alias::kTitle);
+    const std::string isbnCell = lookup.value(alias::kIsbn);
+    const std::string isbn = isbnCell.empty() ? "" : normalizeCollectionImportIsbn(isbnCell);
+    const std::string issn = lookup.value(alias::kIssn);
+    if (title.empty() && isbn.empty() && issn.empty()) return std::nullopt;
+
+    static const std::vector<Library> kNoLibraries;
+    const std::vector<std::string> libraryIds =
+        resolveCollectionImportLibraryIds(lookup.value(alias::kLibraries), inputs.libraries ? *inputs.libraries : kNoLibraries);
+    const std::string key = trimUnicodeSpace(inputs.materialTypeKey).empty() ? "book" : inputs.materialTypeKey;
+    const bool pages = payloadTakesPages(key);
+    const bool periodical = isCollectionImportPeriodicalMaterialType(key);
+    const auto date = [&](std::initializer_list<std::string_view> aliases) {
+        return normalizeCollectionImportDate(lookup.value(aliases), inputs.datePattern);
+    };
+
+    Json base = Json::object();
+    base["accessionNumber"] = lookup.value({"accession", "accessionnumber"});
+    base["barcodeQrCode"] = lookup.value({"barcodeqrcode", "barcode", "qrcode"});
+    base["rfidUid"] = lookup.value({"rfid", "rfiduid"});
+    base["shelfLocation"] = lookup.value({"shelf", "shelflocation", "location"});
+    const std::string status = lookup.value({"status"});
+    base["status"] = status.empty() ? "Available" : status;
+    const std::string restriction = lookup.value({"lendingrestriction", "restriction"});
+    base["lendingRestriction"] = restriction.empty() ? "No Restriction" : restriction;
+    base["language"] = lookup.value({"language"});
+    base["acquisitionSource"] = lookup.value({"acquisitionsource", "source", "receivedfrom"});
+    base["vendor"] = lookup.value({"vendor", "supplier"});
+    base["pricePerCopy"] = lookup.value({"pricepercopy", "price", "cost", "amount"});
+    base["remarks"] = lookup.value({"remarks", "notes", "note"});
+    base["acquisitionDate"] = date({"acquisitiondate", "purchasedate"});
+    base["condition"] = lookup.value({"condition"});
+    base["issueDate"] = date({"issuedate", "arrivaldate"});
+    base["publicationDate"] = date({"publicationdate", "date"});
+    base["volumeNumber"] = lookup.value({"volumenumber", "volume"});
+    base["issueNumber"] = lookup.value({"issuenumber", "issue"});
+    if (pages) base["numberOfPages"] = lookup.value({"numberofpages", "pagecount", "pages", "pagination"});
+    for (auto it = base.begin(); it != base.end();) {
+        if (trimUnicodeSpace(it->get_ref<const std::string&>()).empty()) it = base.erase(it);
+        else ++it;
+    }
+    const bool withoutIssueDate = periodical && lookup.value({"issuedate", "arrivaldate"}).empty();
+    if (withoutIssueDate) base["issueDate"] = inputs.today;
+
+    std::optional<Json> autoSettings =
+        collectionImportAutoAccessionSettings(inputs.accessionSettings, inputs.globalAccessionMode);
+    const std::string policy =
+        periodicalImportAccessionPolicy(inputs.materialType, autoSettings.has_value(), inputs.periodicalMode);
+    if (periodical && policy != "auto") autoSettings.reset();
+
+    const CollectionImportCopyInspection inspection =
+        inspectCollectionImportCopies(row, autoSettings.has_value(), periodical, policy);
+    const long long copies = periodical && !inputs.periodicalMode ? 1 : inspection.copyCount;
+    Json copyRows = Json::array();
+    bool someWithoutAccession = false;
+    for (long long i = 0; i < copies; ++i) {
+        Json copy = base;
+        if (static_cast<std::size_t>(i) < inspection.accessions.size()) {
+            copy["accessionNumber"] = inspection.accessions[static_cast<std::size_t>(i)];
+        } else {
+            copy.erase("accessionNumber");
+            someWithoutAccession = true;
+        }
+        copyRows.push_back(std::move(copy));
+    }
+
+    const std::string coverCell = lookup.value(alias::kCover);
+    Json basic = {{"isbn", isbn},
+                  {"isbn10", lookup.value({"isbn10"})},
+                  {"isbn13", lookup.value({"isbn13"})},
+                  {"issn", issn},
+                  {"title", title},
+                  {"subtitle", lookup.value({"subtitle"})},
+                  {"author", lookup.value({"author", "authors", "authorname"})},
+                  {"contributors", lookup.value({"contributors"})},
+                  {"publisher", lookup.value({"publisher"})},
+                  {"subject", lookup.value({"subject", "subjects"})},
+                  {"language", lookup.value({"language"})},
+                  {"edition", lookup.value({"edition"})},
+                  {"volume", lookup.value({"volume"})}};
+    if (pages) basic["numberOfPages"] = lookup.value({"numberofpages", "pagecount", "pages", "pagination"});
+    basic["keywords"] = lookup.value({"keywords", "keyword"});
+    basic["description"] = lookup.value({"description", "summary"});
+    if (!coverCell.empty()) basic["coverImage"] = {{"name", coverCell}, {"source", "collection-import"}};
+
+    Json dataFields = {
+        {"basic", std::move(basic)},
+        {"publication",
+         {{"publisher", lookup.value({"publisher"})},
+          {"publicationYear", lookup.value({"publicationyear", "year"})},
+          {"publicationDate", lookup.value({"publicationdate", "date"})},
+          {"placeOfPublication", lookup.value({"placeofpublication", "publicationplace", "place"})},
+          {"seriesName", lookup.value({"seriesname", "series"})},
+          {"seriesNumber", lookup.value({"seriesnumber", "seriesno"})}}},
+        {"classification",
+         {{"localClassification", lookup.value({"localclassification", "classification"})},
+          {"ddcNumber", lookup.value({"ddc", "ddcnumber"})},
+          {"lccNumber", lookup.value({"lcc", "lccnumber"})},
+          {"udcNumber", lookup.value({"udc", "udcnumber"})},
+          {"cutterNumber", lookup.value({"cutter", "cutternumber"})},
+          {"callNumber", lookup.value({"call", "callnumber"})},
+          {"subjectHeading", lookup.value({"subjectheading", "subjectheadings"})}}},
+        {"category", {{"category", lookup.value({"category"})}}},
+    };
+    if (withoutIssueDate) dataFields["periodical"] = {{"importedWithoutIssueDate", true}};
+    if (inputs.supportsDigitalFiles) {
+        Json digital = Json::object();
+        const std::string fileName = lookup.value(alias::kDigitalFile);
+        const std::string fileType = lookup.value({"filetype", "format"});
+        const std::string externalUrl = lookup.value({"externalurl", "url", "downloadurl", "link"});
+        if (!fileName.empty()) digital["fileName"] = fileName;
+        if (!fileType.empty()) digital["fileType"] = fileType;
+        if (!externalUrl.empty()) digital["externalUrl"] = externalUrl;
+        if (!digital.empty()) dataFields["digital"] = std::move(digital);
+    }
+
+    Json payload = Json::object();
+    payload["importMode"] = collectionImportUsesSimpleCatalogRow(lookup) ? "simple_catalog_row" : "detailed_copy_row";
+    payload["materialTypeKey"] = key;
+    payload["libraryIds"] = libraryIds;
+    payload["dataFields"] = std::move(dataFields);
+    payload["copyCount"] = static_cast<long long>(copyRows.size());
+    payload["copyRows"] = std::move(copyRows);
+    // copyRows comes before copyCount in the stored payload.
+    Json ordered = Json::object();
+    for (const char* name : {"importMode", "materialTypeKey", "libraryIds", "dataFields", "copyRows", "copyCount"}) {
+        ordered[name] = std::move(payload[name]);
+    }
+    if (autoSettings && someWithoutAccession) ordered["accessionSettings"] = std::move(*autoSettings);
+    return ordered;
+}
+
+void attachCollectionImportAssets(Json& payload, const Json* coverReference, const std::string& coverName,
+                                  const std::string& digitalFileName, bool digitalFileMatched) {
+    const bool cover = !coverName.empty() && coverReference && !coverReference->is_null();
+    const bool digital = !digitalFileName.empty() && digitalFileMatched;
+    if (!cover && !digital) return;
+    // Changed in place: the payload's other groups are large and stay as they are. A key is added
+    // before any reference is taken, since adding a key to an ordered object moves its values.
+    if (!payload["dataFields"].is_object()) payload["dataFields"] = Json::object();
+    Json& dataFields = payload["dataFields"];
+    if (cover) {
+        Json image = {{"name", coverName}};
+        if (coverReference->is_object()) {
+            for (const auto& [name, value] : coverReference->items()) image[name] = value;
+        } else {
+            const std::string reference = collectionImportCellText(*coverReference);
+            image[reference.starts_with("data:image/") ? "dataUrl" : "localPath"] = reference;
+        }
+        image["source"] = "collection-import";
+        if (!dataFields["basic"].is_object()) dataFields["basic"] = Json::object();
+        dataFields["basic"]["coverImage"] = std::move(image);
+    }
+    if (digital) {
+        if (!dataFields["digital"].is_object()) dataFields["digital"] = Json::object();
+        dataFields["digital"]["fileName"] = digitalFileName;
+        dataFields["digital"]["zipFileMatched"] = true;
+    }
+}
+
+CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vector<Json>& rows) {
+    CollectionImportAttachmentNeeds needs;
+    for (const auto& row : rows) {
+        const CollectionImportLookup lookup(row);
+        needs.covers = needs.covers || !lookup.value(alias::kCover).empty();
+        needs.digitalFiles = needs.digitalFiles || !lookup.value(alias::kDigitalFile).empty();
+        if (needs.covers && needs.digitalFiles) break;
+    }
+    return needs;
+}
+
+}  // namespace shelvora

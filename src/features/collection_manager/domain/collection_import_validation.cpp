@@ -1,0 +1,381 @@
+#include "features/collection_manager/domain/collection_import_validation.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "core/localization/app_localizations.h"
+#include "core/utils/text.h"
+#include "features/collection_manager/domain/collection_import_columns.h"
+#include "features/collection_manager/domain/collection_import_copies.h"
+#include "features/collection_manager/domain/collection_import_field_mapping.h"
+#include "features/collection_manager/domain/collection_import_row_payload.h"
+#include "features/collection_manager/domain/collection_import_rules.h"
+#include "features/collection_manager/domain/collection_import_texts.h"
+#include "features/collection_manager/domain/collections_page_texts.h"
+#include "features/collection_manager/domain/entry_field_vocabulary.h"
+#include "features/collection_manager/domain/entry_form_schema.h"
+#include "features/collection_manager/domain/entry_preferences.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace alias = collection_import_alias;
+
+CollectionImportIssue validationError(std::string code, std::string field, std::string value, std::string message,
+                                      std::string fixType = "text") {
+    return {std::move(code), "error", std::move(field), std::move(value), std::move(message), std::move(fixType), false};
+}
+
+CollectionImportIssue validationWarning(std::string code, std::string field, std::string value, std::string message,
+                                        std::string fixType) {
+    return {std::move(code), "warning", std::move(field), std::move(value), std::move(message), std::move(fixType), true};
+}
+
+void validationSplitMessages(CollectionImportPreviewRow& row) {
+    row.errors.clear();
+    row.warnings.clear();
+    for (const auto& issue : row.issues) {
+        (issue.severity == "warning" ? row.warnings : row.errors).push_back(issue.message);
+    }
+}
+
+std::string validationCopyFieldLabel(const CollectionImportTexts& texts, const std::string& field) {
+    if (field == "accessions") return std::string(texts.accessionNumberLabel);
+    if (field == "copyCount") return std::string(texts.copyCountLabel);
+    if (field == "shelfLocation") return std::string(texts.shelfLocationLabel);
+    return field;
+}
+
+std::string validationCopyIssueMessage(const CollectionImportTexts& texts, const CollectionImportCopyIssue& issue) {
+    const auto fill = [&](std::string_view pattern) { return fillCollectionsText(pattern, {{"value", issue.value}}); };
+    if (issue.code == "ambiguous_import_columns") {
+        return fillCollectionsText(texts.ambiguousColumns,
+                                   {{"label", validationCopyFieldLabel(texts, issue.field)}, {"value", issue.value}});
+    }
+    if (issue.code == "empty_accession_entry") return std::string(texts.emptyAccessionEntry);
+    if (issue.code == "malformed_accession") return fill(texts.malformedAccession);
+    if (issue.code == "duplicate_accessions_in_row") return fill(texts.duplicateAccessionInRow);
+    if (issue.code == "invalid_copy_count") return std::string(texts.invalidCopyCount);
+    if (issue.code == "copy_count_too_large") return std::string(texts.copyCountTooLarge);
+    if (issue.code == "manual_accession_required") return std::string(texts.manualAccessionRequired);
+    if (issue.code == "manual_accession_column_required") return std::string(texts.manualAccessionColumnRequired);
+    if (issue.code == "copy_count_accession_mismatch") {
+        return fillCollectionsText(texts.copyCountAccessionMismatch,
+                                   {{"count", std::to_string(issue.count.value_or(0))},
+                                    {"accessionCount", std::to_string(issue.accessionCount.value_or(0))}});
+    }
+    return std::string(texts.payloadUnmapped);
+}
+
+}  // namespace
+
+std::size_t collectionImportValidationChunkSize(std::size_t rows) {
+    const std::size_t share = (rows + 39) / 40;
+    return std::clamp<std::size_t>(share, 500, 5000);
+}
+
+struct CollectionImportValidator::RowNeeds {
+    CollectionImportAttachmentNeeds attachments;
+    // The entry sections of each material type, built once per pass.
+    mutable std::mutex mutex;
+    mutable std::map<std::string, std::pair<CollectionImportFieldGroups, std::vector<Json>>> fieldsByType;
+
+    const std::pair<CollectionImportFieldGroups, std::vector<Json>>& fieldsOf(const CollectionMaterialTypePreset& type) const {
+        std::lock_guard lock(mutex);
+        auto found = fieldsByType.find(type.key);
+        if (found != fieldsByType.end()) return found->second;
+        const EntrySections sections = buildAddItemSections(type);
+        CollectionImportFieldGroups groups;
+        for (const auto& section : sections.sections) groups.emplace_back(section.key, section.fields);
+        std::vector<Json> copyFields = sections.standardCopyFields;
+        if (type.copyFields && type.copyFields->is_object()) {
+            const auto custom = type.copyFields->find("custom");
+            if (custom != type.copyFields->end() && custom->is_array()) {
+                for (const auto& field : *custom) {
+                    if (field.is_object()) copyFields.push_back(field);
+                }
+            }
+        }
+        return fieldsByType.emplace(type.key, std::make_pair(std::move(groups), std::move(copyFields))).first->second;
+    }
+};
+
+CollectionImportValidator::CollectionImportValidator(CollectionImportValidationInputs inputs,
+                                                     const AppLocalizations& localizations)
+    : _inputs(std::move(inputs)), _localizations(localizations) {
+    _selectedType = selectedMaterialType();
+}
+
+CollectionMaterialTypePreset CollectionImportValidator::selectedMaterialType() const {
+    for (const auto& type : _inputs.materialTypes) {
+        if (type.key == _inputs.materialTypeKey) return type;
+    }
+    if (!_inputs.materialTypes.empty()) return _inputs.materialTypes.front();
+    for (const auto& type : builtInCollectionMaterialTypes()) {
+        if (type.key == "book") return type;
+    }
+    CollectionMaterialTypePreset book;
+    book.key = "book";
+    book.name = "Book";
+    book.nature = "Physical";
+    book.format = "Print";
+    return book;
+}
+
+std::optional<CollectionMaterialTypePreset> CollectionImportValidator::materialTypeForRow(const Json& row) const {
+    const CollectionMaterialTypePreset* type = rowMaterialType(CollectionImportLookup(row));
+    if (!type) return std::nullopt;
+    return *type;
+}
+
+const CollectionMaterialTypePreset* CollectionImportValidator::rowMaterialType(const CollectionImportLookup& lookup) const {
+    const std::string cell = lookup.value(alias::kMaterialType);
+    if (cell.empty()) return &_selectedType;
+    const std::string lowered = toLowerUnicode(cell);
+    for (const auto& type : _inputs.materialTypes) {
+        if (toLowerUnicode(type.key) == lowered || toLowerUnicode(type.name) == lowered) return &type;
+    }
+    return nullptr;
+}
+
+CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row, long long rowNumber,
+                                                                 const RowNeeds& needs, bool rebuilt) const {
+    const CollectionImportTexts& texts = collectionImportTexts(_localizations);
+    const CollectionImportLookup lookup(row);
+    const CollectionMaterialTypePreset* materialType = rowMaterialType(lookup);
+    const std::string key = materialType ? materialType->key : _inputs.materialTypeKey;
+    std::optional<Json> accessionSettings;
+    if (const auto stored = materialEntryPreference(_inputs.entryPreferences, key).accessionSettings) {
+        accessionSettings = stored->toMap();
+    }
+
+    CollectionImportPreviewRow preview;
+    preview.rowNumber = rowNumber;
+    preview.sourceRow = row;
+    preview.title = lookup.value(alias::kTitle);
+    const std::string isbnCell = lookup.value(alias::kIsbn);
+    preview.isbn = isbnCell.empty() ? "" : normalizeCollectionImportIsbn(isbnCell);
+    preview.issn = lookup.value(alias::kIssn);
+    preview.coverName = collectionImportBasename(lookup.value(alias::kCover));
+    preview.digitalFileName = collectionImportBasename(lookup.value(alias::kDigitalFile));
+    const std::string librariesCell = lookup.value(alias::kLibraries);
+    const bool supportsDigitalFiles =
+        collectionMaterialTypeSupportsDigitalFiles(materialType ? *materialType : _selectedType);
+
+    CollectionImportRowInputs rowInputs{accessionSettings,
+                                        supportsDigitalFiles,
+                                        _inputs.datePattern,
+                                        _inputs.globalAccessionMode,
+                                        &_inputs.libraries,
+                                        materialType,
+                                        key,
+                                        _inputs.periodicalMode,
+                                        _inputs.today};
+    std::optional<Json> payload = collectionImportPayloadFromRow(row, lookup, rowInputs);
+    Json mappings = Json::array();
+    const auto modeOf = [](const std::optional<Json>& settings) {
+        return settings && settings->is_object() && settings->value("mode", Json()) == "auto";
+    };
+    const bool autoNumbering =
+        modeOf(accessionSettings) || (payload && modeOf(payload->value("accessionSettings", Json())));
+    const std::string policy = periodicalImportAccessionPolicy(materialType, autoNumbering,
+                                                               _inputs.periodicalMode);
+    const std::string payloadKey = payload ? collectionImportCellText(payload->value("materialTypeKey", Json())) : key;
+    const bool periodical = isCollectionImportPeriodicalMaterialType(payloadKey);
+
+    const auto attach = [&] {
+        if (!payload) return;
+        const auto reference = _inputs.coverImageReferences.find(preview.coverName);
+        const bool matched = !preview.digitalFileName.empty() && _inputs.digitalFileNames.contains(preview.digitalFileName);
+        attachCollectionImportAssets(*payload,
+                                     reference == _inputs.coverImageReferences.end() ? nullptr : &reference->second,
+                                     preview.coverName, preview.digitalFileName, matched);
+    };
+    if (rebuilt) attach();
+
+    auto& issues = preview.issues;
+    const std::string typeCell = lookup.value(alias::kMaterialType);
+    if (!typeCell.empty() && !materialType) {
+        issues.push_back(validationError("invalid_import_material_type", "materialtype", typeCell,
+                                         fillCollectionsText(texts.invalidMaterialType, {{"value", typeCell}})));
+    }
+    if (payload && materialType) {
+        const auto& [groups, copyFields] = needs.fieldsOf(*materialType);
+        CollectionImportFieldMapping mapping =
+            mapCollectionImportConfiguredFields(row, std::move(*payload), copyFields, groups);
+        *payload = std::move(mapping.payload);
+        for (auto& entry : mapping.mappings) mappings.push_back(std::move(entry));
+        for (const auto& issue : mapping.issues) {
+            const std::string label = collectionFieldLabel(_localizations, Json{{"key", issue.fieldKey}, {"label", issue.label}});
+            const std::string message =
+                issue.code == "required_import_field"
+                    ? fillCollectionsText(texts.requiredField, {{"label", label}})
+                    : fillCollectionsText(texts.ambiguousColumns, {{"label", label}, {"value", issue.value}});
+            issues.push_back(validationError(issue.code, issue.fieldKey, issue.value, message));
+        }
+    }
+    if (preview.title.empty() && preview.isbn.empty() && preview.issn.empty()) {
+        issues.push_back(validationError("missing_title_or_isbn", "title", "", std::string(texts.missingTitleOrIsbn)));
+    }
+    if (!preview.isbn.empty() && !isValidCollectionImportIsbn(preview.isbn)) {
+        issues.push_back(validationError("invalid_isbn", "isbn", preview.isbn, std::string(texts.invalidIsbn)));
+    }
+    if (!librariesCell.empty() && matchCollectionImportLibraryIds(librariesCell, _inputs.libraries).empty()) {
+        issues.push_back(validationError("library_unmatched", "library", librariesCell, std::string(texts.libraryUnmatched),
+                                         "library"));
+    }
+    const CollectionImportCopyInspection copies =
+        inspectCollectionImportCopies(row, policy == "optional" ? false : autoNumbering, periodical, policy);
+    for (const auto& issue : copies.issues) {
+        issues.push_back(validationError(issue.code, issue.field, issue.value, validationCopyIssueMessage(texts, issue)));
+    }
+    if (needs.attachments.covers && !_inputs.coverZipName) {
+        issues.push_back(validationWarning("cover_zip_missing", "coverImage", preview.coverName,
+                                           std::string(texts.coverZipMissing), "cover"));
+    } else if (!preview.coverName.empty() && !_inputs.coverImageReferences.empty() &&
+               !_inputs.coverImageReferences.contains(preview.coverName)) {
+        issues.push_back(validationWarning("cover_file_missing", "coverImage", preview.coverName,
+                                           fillCollectionsText(texts.coverFileMissing, {{"value", preview.coverName}}),
+                                           "cover"));
+    }
+    if (needs.attachments.digitalFiles && !supportsDigitalFiles) {
+        issues.push_back(validationWarning("digital_ignored", "digitalFile", preview.digitalFileName,
+                                           std::string(texts.digitalIgnored), "digital"));
+    } else if (needs.attachments.digitalFiles && !_inputs.digitalZipName) {
+        issues.push_back(validationWarning("digital_zip_missing", "digitalFile", preview.digitalFileName,
+                                           std::string(texts.digitalZipMissing), "digital"));
+    } else if (!preview.digitalFileName.empty() && !_inputs.digitalFileNames.empty() &&
+               !_inputs.digitalFileNames.contains(preview.digitalFileName)) {
+        issues.push_back(validationWarning("digital_file_missing", "digitalFile", preview.digitalFileName,
+                                           fillCollectionsText(texts.digitalFileMissing, {{"value", preview.digitalFileName}}),
+                                           "digital"));
+    }
+    if (!payload) {
+        issues.push_back(validationError("payload_unmapped", "title", preview.title.empty() ? preview.isbn : preview.title,
+                                         std::string(texts.payloadUnmapped)));
+    }
+    if (!periodical && collectionImportRequestedCopyCount(lookup) > kCollectionImportMaxCopies) {
+        issues.push_back(validationError("copy_count_too_large", "copyCount", lookup.value(alias::kCopyCount),
+                                         std::string(texts.requestedCopiesTooLarge)));
+    }
+    if (!rebuilt && payload && !hasCollectionImportTargetLibrary(*payload) && librariesCell.empty()) {
+        issues.push_back(validationError("library_required", "library", "", std::string(texts.libraryRequired), "library"));
+    }
+    validationSplitMessages(preview);
+    if (!rebuilt) attach();
+
+    const bool payloadAuto = payload && modeOf(payload->value("accessionSettings", Json()));
+    preview.plan = collectionImportRowPlan(inspectCollectionImportCopies(row, payloadAuto, periodical),
+                                           payload ? *payload : Json(), mappings);
+    preview.libraryText = librariesCell;
+    if (!rebuilt && librariesCell.empty() && payload) {
+        preview.libraryText = collectionImportLibraryDisplay(*payload, _inputs.libraries);
+    }
+    if (payload) preview.payload = std::make_shared<const Json>(std::move(*payload));
+    return preview;
+}
+
+CollectionImportValidationResult CollectionImportValidator::validate(const std::vector<Json>& rows,
+                                                                     const Progress& progress) const {
+    RowNeeds needs;
+    needs.attachments = collectionImportAttachmentNeeds(rows);
+    const std::size_t total = std::max<std::size_t>(rows.size(), 1);
+    const std::size_t chunk = collectionImportValidationChunkSize(rows.size());
+    CollectionImportValidationResult result;
+    result.previewRows.resize(rows.size());
+    // Rows are independent: the second half of each chunk is checked on a second thread.
+    const auto checkRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            result.previewRows[i] = previewRow(rows[i], static_cast<long long>(i) + 2, needs, false);
+        }
+    };
+    for (std::size_t start = 0; start < rows.size(); start += chunk) {
+        const std::size_t end = std::min(rows.size(), start + chunk);
+        const std::size_t middle = start + (end - start) / 2;
+        std::exception_ptr failure;
+        std::thread helper([&] {
+            try {
+                checkRange(middle, end);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            checkRange(start, middle);
+        } catch (...) {
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (failure) std::rethrow_exception(failure);
+        if (progress) progress(end, total);
+    }
+    applyFileConflicts(result.previewRows);
+    std::vector<Json> planned;
+    planned.reserve(result.previewRows.size());
+    std::size_t valid = 0;
+    for (const auto& row : result.previewRows) {
+        planned.push_back({{"valid", row.valid()}, {"plan", row.plan}});
+        if (row.valid()) ++valid;
+    }
+    result.summary = collectionImportPreviewSummary(planned);
+    result.infoMessage = fillCollectionsText(collectionImportTexts(_localizations).rowsChecked,
+                                             {{"rows", std::to_string(result.previewRows.size())},
+                                              {"valid", std::to_string(valid)}});
+    return result;
+}
+
+CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
+    const CollectionImportPreviewRow& row, const Json& columnUpdates,
+    const std::vector<CollectionImportPreviewRow>& currentRows) const {
+    Json mappings = Json::array();
+    if (const auto planned = row.plan.find("mappings"); planned != row.plan.end() && planned->is_array()) {
+        for (const auto& mapping : *planned) {
+            if (!mapping.is_object()) continue;
+            mappings.push_back({{"column", collectionImportCellText(mapping.value("column", Json()))},
+                                {"field", collectionImportCellText(mapping.value("field", Json()))}});
+        }
+    }
+    const Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
+    std::vector<Json> sources;
+    sources.reserve(currentRows.size());
+    for (const auto& current : currentRows) sources.push_back(current.sourceRow);
+    RowNeeds needs;
+    needs.attachments = collectionImportAttachmentNeeds(sources);
+    return previewRow(source, row.rowNumber, needs, true);
+}
+
+void CollectionImportValidator::applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const {
+    const CollectionImportTexts& texts = collectionImportTexts(_localizations);
+    std::vector<CollectionImportConflictRow> conflictRows;
+    conflictRows.reserve(rows.size());
+    for (const auto& row : rows) conflictRows.push_back({row.rowNumber, row.payload.get()});
+    const auto conflicts = collectionImportFileConflicts(conflictRows);
+    for (auto& row : rows) {
+        const auto found = conflicts.find(row.rowNumber);
+        const bool had = std::any_of(row.issues.begin(), row.issues.end(),
+                                     [](const auto& issue) { return issue.code == "file_accession_conflict"; });
+        if (!had && found == conflicts.end()) continue;
+        std::erase_if(row.issues, [](const auto& issue) { return issue.code == "file_accession_conflict"; });
+        if (found != conflicts.end()) {
+            for (const auto& conflict : found->second) {
+                std::vector<std::string> numbers;
+                for (const long long other : conflict.rows) numbers.push_back(std::to_string(other));
+                row.issues.push_back(validationError(
+                    "file_accession_conflict", "accessions", conflict.accession,
+                    fillCollectionsText(texts.fileAccessionConflict,
+                                        {{"value", conflict.accession}, {"rows", join(numbers, ", ")}})));
+            }
+        }
+        // Warnings stay as they were; only the errors follow the new issues.
+        row.errors.clear();
+        for (const auto& issue : row.issues) {
+            if (issue.severity != "warning") row.errors.push_back(issue.message);
+        }
+    }
+}
+
+}  // namespace shelvora

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/models/library.h"
+#include "features/collection_manager/domain/collection_import_attempt.h"
+#include "features/collection_manager/domain/collection_material_type_preset.h"
+
+// The check of every row of an import file before anything is imported: each row becomes a
+// preview row with its payload, its plan and its issues (errors block the import, warnings ask for
+// a decision), messages in the user's language. A pure computation over the dialog's inputs, run
+// on a worker; the screen receives one finished result.
+namespace shelvora {
+
+class AppLocalizations;
+
+struct CollectionImportIssue {
+    std::string code;
+    std::string severity;  // "error" or "warning"
+    std::string field;
+    std::string value;
+    std::string message;
+    std::string fixType;  // "text", "library", "cover" or "digital"
+    bool ignorable = false;
+};
+
+struct CollectionImportPreviewRow {
+    long long rowNumber = 0;  // the row's position in the file's rows plus 2
+    std::string title;
+    std::string isbn;
+    std::string issn;
+    std::string libraryText;
+    std::string coverName;
+    std::string digitalFileName;
+    std::vector<CollectionImportIssue> issues;
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    CollectionImportRow payload;  // none for a row without title, ISBN and ISSN
+    nlohmann::ordered_json sourceRow;
+    nlohmann::ordered_json plan;
+
+    bool valid() const { return errors.empty() && payload != nullptr; }
+};
+
+// What the import dialog holds when it validates.
+struct CollectionImportValidationInputs {
+    std::vector<CollectionMaterialTypePreset> materialTypes;
+    std::vector<Library> libraries;
+    nlohmann::ordered_json entryPreferences = nlohmann::ordered_json::object();
+    std::string globalAccessionMode;
+    bool periodicalMode = false;
+    std::string materialTypeKey;  // the selected type
+    std::string datePattern = "d/m/Y";
+    std::string today;  // "YYYY-MM-DD", the organization's day
+    // Cover base name -> staged path, "data:image/..." text or the cloud service's entry.
+    std::map<std::string, nlohmann::ordered_json> coverImageReferences;
+    std::optional<std::string> coverZipName;
+    std::set<std::string> digitalFileNames;
+    std::optional<std::string> digitalZipName;
+};
+
+// The rows checked stay with the caller (they become the dialog's rows read); each preview row also
+// holds its own source row, which fixes edit.
+struct CollectionImportValidationResult {
+    std::vector<CollectionImportPreviewRow> previewRows;
+    nlohmann::ordered_json summary;
+    std::string infoMessage;
+};
+
+// Rows per chunk of a validation pass: ceil(rows / 40), at least 500 and at most 5000.
+std::size_t collectionImportValidationChunkSize(std::size_t rows);
+
+class CollectionImportValidator {
+public:
+    // (rows done, total) after each chunk.
+    using Progress = std::function<void(std::size_t processed, std::size_t total)>;
+
+    CollectionImportValidator(CollectionImportValidationInputs inputs, const AppLocalizations& localizations);
+
+    // Every row a preview row, in file order and in chunks, with the file's accession conflicts.
+    CollectionImportValidationResult validate(const std::vector<nlohmann::ordered_json>& rows,
+                                              const Progress& progress = {}) const;
+
+    // The row rebuilt after a fix's column updates (header or field key -> value). The attachment
+    // needs are those of `currentRows`; file conflicts are left to applyFileConflicts.
+    CollectionImportPreviewRow buildPreviewRow(const CollectionImportPreviewRow& row,
+                                               const nlohmann::ordered_json& columnUpdates,
+                                               const std::vector<CollectionImportPreviewRow>& currentRows) const;
+
+    // Each row's "file_accession_conflict" issues replaced by those of the whole list.
+    void applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const;
+
+    // The row's material type (its cell, else the selected type); none for a type not offered.
+    std::optional<CollectionMaterialTypePreset> materialTypeForRow(const nlohmann::ordered_json& row) const;
+    CollectionMaterialTypePreset selectedMaterialType() const;
+
+private:
+    struct RowNeeds;
+    const CollectionMaterialTypePreset* rowMaterialType(const class CollectionImportLookup& lookup) const;
+    CollectionImportPreviewRow previewRow(const nlohmann::ordered_json& row, long long rowNumber, const RowNeeds& needs,
+                                          bool rebuilt) const;
+
+    CollectionImportValidationInputs _inputs;
+    const AppLocalizations& _localizations;
+    CollectionMaterialTypePreset _selectedType;
+};
+
+}  // namespace shelvora
