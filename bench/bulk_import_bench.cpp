@@ -29,7 +29,7 @@ void seedStore(Connection& db) {
                    {"L" + std::to_string(i), kTenant, "Library " + std::to_string(i)});
     }
     db.execute("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
-               "VALUES ('AS1', ?, 'auto', 1, '2026-01-01', '2026-01-01')",
+               "VALUES ('AS1', ?, 'auto', 1, '2026-01-01', '2026-01-01') ON CONFLICT(tenant_id) DO UPDATE SET mode = 'auto'",
                {kTenant});
     shelvora::bench::seedHoldings(db, 250000, 600000);
 }
