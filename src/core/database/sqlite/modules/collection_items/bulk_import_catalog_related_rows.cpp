@@ -5,7 +5,6 @@
 
 #include "core/database/sqlite/modules/collection_items/bulk_import_rows.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
-#include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
@@ -50,13 +49,7 @@ std::optional<std::string> fastImportCatalogIdForRelatedRow(const FastCatalogRel
         return it->second;
     };
     if (auto id = find(record.catalogKey)) return id;
-    auto isbn10 = normalizeIsbn(member(record.basic, "isbn10"));
-    auto isbn13 = normalizeIsbn(member(record.basic, "isbn13"));
-    if (!isbn10 || !isbn13) {
-        const IsbnPair split = splitIsbn(member(record.basic, "isbn"));
-        if (!isbn10) isbn10 = split.isbn10;
-        if (!isbn13) isbn13 = split.isbn13;
-    }
+    const auto [isbn10, isbn13] = basicGroupIsbns(record.basic);
     if (isbn10) {
         if (auto id = find("10:" + *isbn10)) return id;
     }

@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/bulk_import_rows.h"
 
+#include <tuple>
+
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
@@ -19,16 +21,6 @@ namespace {
 Json groupOf(const Json& dataFields, const char* name) {
     const Json& group = member(dataFields, name);
     return group.is_object() ? group : Json::object();
-}
-
-// A basic group's "isbn10" / "isbn13" normalized, else what its "isbn" splits into.
-void readIsbns(const Json& basic, FastImportRow& row) {
-    row.isbn10 = normalizeIsbn(member(basic, "isbn10"));
-    row.isbn13 = normalizeIsbn(member(basic, "isbn13"));
-    if (row.isbn10 && row.isbn13) return;
-    const IsbnPair split = splitIsbn(member(basic, "isbn"));
-    if (!row.isbn10) row.isbn10 = split.isbn10;
-    if (!row.isbn13) row.isbn13 = split.isbn13;
 }
 
 // Copies whose status or metadata the copy write refuses: the row-by-row path fails the row with
@@ -84,7 +76,7 @@ std::optional<FastImportRow> eligibleRow(const sqlite::Row& claimed, const std::
     row.basic = groupOf(row.dataFields, "basic");
     row.publication = groupOf(row.dataFields, "publication");
     row.classification = groupOf(row.dataFields, "classification");
-    readIsbns(row.basic, row);
+    std::tie(row.isbn10, row.isbn13) = basicGroupIsbns(row.basic);
     row.titleKey = fastImportTitleKey(row.basic, row.publication);
     if (!row.isbn10 && !row.isbn13 && !row.titleKey) return std::nullopt;
 
@@ -110,6 +102,17 @@ std::optional<FastImportRow> eligibleRow(const sqlite::Row& claimed, const std::
 }
 
 }  // namespace
+
+std::pair<std::optional<std::string>, std::optional<std::string>> basicGroupIsbns(const Json& basic) {
+    auto isbn10 = normalizeIsbn(member(basic, "isbn10"));
+    auto isbn13 = normalizeIsbn(member(basic, "isbn13"));
+    if (!isbn10 || !isbn13) {
+        const IsbnPair split = splitIsbn(member(basic, "isbn"));
+        if (!isbn10) isbn10 = split.isbn10;
+        if (!isbn13) isbn13 = split.isbn13;
+    }
+    return {isbn10, isbn13};
+}
 
 std::string catalogTitleKey(std::string_view title) { return toLowerUnicode(trim(title)); }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
@@ -37,6 +38,9 @@ struct FastImportRow {
     // The stored copy rows name an accession number, barcode, QR code or RFID.
     bool explicitIdentifiers = false;
 };
+
+// A basic group's "isbn10" / "isbn13" normalised, else what its "isbn" splits into.
+std::pair<std::optional<std::string>, std::optional<std::string>> basicGroupIsbns(const Json& basic);
 
 // The stored comparison form of a catalogue title: trimmed, lower-cased in every script.
 std::string catalogTitleKey(std::string_view title);

@@ -547,7 +547,8 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
         {"series", "SELECT library_id, series_key, series_prefix, separator, total_digits, last_number, pattern_json "
                    "FROM catalog_identifier_sequences ORDER BY 1, 2"},
         {"summaries", "SELECT k.primary_title, s.* FROM library_catalog_copy_summary s JOIN library_catalogs l ON "
-                      "l.id = s.library_catalog_id JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, l.library_id"},
+                      "l.id = s.library_catalog_id JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, l.library_id, "
+                      "s.total_copies"},
     };
     auto snapshot = [&] {
         Json all = Json::object();
