@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/database/sqlite/modules/collection_items/bulk_import_rows.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/support_logger.h"
@@ -188,11 +189,12 @@ void CatalogRepairs::repairOrphanedLocalCollectionCatalogRows(sqlite::Connection
         if (!catalogId) {
             const auto text = [&](const char* key) { return sqlite::Value(nullableText(*record, key)); };
             executor.execute(
-                "INSERT OR IGNORE INTO catalogs (id, catalog_uuid, primary_title, subtitle, description, language, "
-                "publisher_name, published_year, isbn_10, isbn_13, lccn, cover_url, subjects_json, metadata_json, "
-                "source, confidence_score, created_at, updated_at) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'shelvora-local-repair', 100, ?, ?)",
-                {*orphanCatalogId, *orphanCatalogId, (*record)["primary_title"].get<std::string>(), text("subtitle"),
+                "INSERT OR IGNORE INTO catalogs (id, catalog_uuid, primary_title, title_key, subtitle, description, "
+                "language, publisher_name, published_year, isbn_10, isbn_13, lccn, cover_url, subjects_json, "
+                "metadata_json, source, confidence_score, created_at, updated_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'shelvora-local-repair', 100, ?, ?)",
+                {*orphanCatalogId, *orphanCatalogId, (*record)["primary_title"].get<std::string>(),
+                 collection::catalogTitleKey((*record)["primary_title"].get<std::string>()), text("subtitle"),
                  text("description"), text("language"), text("publisher_name"), text("published_year"),
                  text("isbn_10"), text("isbn_13"), text("lccn"), text("cover_url"),
                  (*record)["subjects_json"].get<std::string>(), (*record)["metadata_json"].get<std::string>(), now,

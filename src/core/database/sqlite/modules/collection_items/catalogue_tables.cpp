@@ -13,6 +13,8 @@ void ensureCatalogRecordTables(sqlite::Connection& db) {
                          {"catalog_uuid", "TEXT", "UNIQUE"},
                          // An older table without a title cannot be given a required one.
                          {"primary_title", "TEXT", "NOT NULL", {}, true},
+                         // Kept by every record write; older rows are filled by the title key step.
+                         {"title_key", "TEXT"},
                          {"subtitle", "TEXT"},
                          {"description", "TEXT"},
                          {"language", "TEXT"},

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_run.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_preview.h"
@@ -437,9 +438,11 @@ Json CollectionImportProcessing::processCollectionImportJobRow(const std::string
 }
 
 std::map<std::string, Json> CollectionImportProcessing::processCollectionImportJobRowsFast(
-    sqlite::Connection&, const std::string&, const std::vector<sqlite::Row>&, const std::string&, std::vector<Json>&,
-    const std::optional<std::string>&, const Json&, Json&) {
-    return {};
+    sqlite::Connection& transaction, const std::string& tenantId, const std::vector<sqlite::Row>& claimed,
+    const std::string& accessionMode, std::vector<Json>& deferred, const std::optional<std::string>& actorId,
+    const Json& definitions, Json& timing) {
+    return fastImportCollectionRows(_database, _creation.hooks(), transaction, tenantId, claimed, accessionMode,
+                                    deferred, actorId, definitions, timing);
 }
 
 void refreshDeferredImportDerivedData(sqlite::Connection& executor, const std::vector<Json>& entries) {

@@ -42,8 +42,8 @@ public:
                                        sqlite::Connection& db, bool inTransaction,
                                        const std::optional<std::string>& actorId, const Json& definitions);
 
-    // The bulk path: item id -> row result for the rows it imported or refused. It takes no row
-    // yet, so every row goes through the per-row path.
+    // The bulk path: item id -> row result for the rows it imported or refused; the rows without
+    // a result go through the per-row path.
     std::map<std::string, Json> processCollectionImportJobRowsFast(sqlite::Connection& transaction,
                                                                    const std::string& tenantId,
                                                                    const std::vector<sqlite::Row>& claimed,

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/migrations/shelf_location_steps.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
+#include "core/database/sqlite/modules/collection_items/catalog_title_keys.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
@@ -47,6 +48,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensurePeriodicalRegisterKeys(executor);
     collection::ensureLendingRestrictionFlag(executor);
     collection::ensureCirculationDeskIndexes(executor);
+    collection::ensureCatalogTitleKeys(executor);
     collection::unifyCirculationReturnEvents(executor);
 }
 

@@ -59,6 +59,8 @@ public:
                  LocalCoverPathResolver coverResolver = {});
 
     void setImportPayloadValidator(ImportPayloadValidator validator);
+    // The item reads and cover handling the writes use (the bulk import shares them).
+    const CollectionItemReadHooks& hooks() const { return _hooks; }
 
     // Creates (or, for the same record in the same libraries, finds) the item. Payload keys:
     // "tenant_id", "copyRows", "libraryIds", "libraryId", "dataFields", "materialTypeKey",

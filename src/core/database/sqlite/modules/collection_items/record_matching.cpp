@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/sqlite/modules/collection_items/bulk_import_rows.h"
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
@@ -202,12 +203,13 @@ std::string RecordMatching::findOrCreateCatalog(sqlite::Connection& executor, Js
     metadata["publication"] = publication;
     metadata["classification"] = classification;
     const std::string now = utcNow();
+    const std::string title = nullableText(newBasic, "title").value_or("Untitled");
     executor.execute(
-        "INSERT INTO catalogs (id, catalog_uuid, primary_title, subtitle, description, language, publisher_name, "
-        "published_year, isbn_10, isbn_13, lccn, cover_url, subjects_json, source, confidence_score, "
-        "metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, 'shelvora', 100, "
+        "INSERT INTO catalogs (id, catalog_uuid, primary_title, title_key, subtitle, description, language, "
+        "publisher_name, published_year, isbn_10, isbn_13, lccn, cover_url, subjects_json, source, confidence_score, "
+        "metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, 'shelvora', 100, "
         "?, ?, ?)",
-        {id, id, nullableText(newBasic, "title").value_or("Untitled"), textValue(nullableText(newBasic, "subtitle")),
+        {id, id, title, catalogTitleKey(title), textValue(nullableText(newBasic, "subtitle")),
          textValue(nullableText(newBasic, "description")), textValue(nullableText(newBasic, "publisher")),
          textValue(nullableText(publication, "publicationYear")), textValue(isbn10), textValue(isbn13),
          textValue(nullableText(classification, "lccn")), textValue(coverUrl(newBasic)), subjects.dump(),

@@ -1,0 +1,88 @@
+// Bulk import of a large catalogue into a library that already holds one: 100,000 qualifying rows
+// (ISBN-13, title, author, one automatically numbered copy; every seventh row for two libraries)
+// processed in calls of 2,000 rows on the 250k holdings / 600k copies store. Goals: at least 1,000
+// rows per second over the whole import (on 2 cores), and no call above 2 seconds with its
+// derived refresh. The counters report the import's rate and its slowest call. The store is built
+// once with set-based inserts and kept in the temporary folder ("shelvora-bulk-import-*.sqlite");
+// each run works on a copy of it. The 10,000-row run is a quick look.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench_store.h"
+#include "holdings_fixture.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
+
+namespace {
+
+using shelvora::collection::Json;
+using shelvora::sqlite::Connection;
+
+constexpr const char* kTenant = "local-organization";
+
+void seedStore(Connection& db) {
+    for (int i = 0; i < 4; ++i) {
+        db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, ?, '2026-01-01T00:00:00Z')",
+                   {"L" + std::to_string(i), kTenant, "Library " + std::to_string(i)});
+    }
+    db.execute("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
+               "VALUES ('AS1', ?, 'auto', 1, '2026-01-01', '2026-01-01') ON CONFLICT(tenant_id) DO UPDATE SET mode = 'auto'",
+               {kTenant});
+    shelvora::bench::seedHoldings(db, 250000, 600000);
+}
+
+Json importRow(int i) {
+    char isbn[16];
+    std::snprintf(isbn, sizeof isbn, "979%010d", i);
+    Json libraries = Json::array({"L" + std::to_string(1 + i % 3)});
+    if (i % 7 == 0) libraries.push_back("L0");
+    return Json{{"libraryIds", libraries},
+                {"materialTypeKey", "book"},
+                {"materialTypeName", "Book"},
+                {"dataFields",
+                 {{"basic", {{"title", "Imported title " + std::to_string(i)}, {"author", "Author " + std::to_string(i % 997)},
+                             {"isbn13", isbn}}},
+                  {"publication", {{"publicationYear", std::to_string(1950 + i % 70)}, {"publisher", "Press"}}},
+                  {"classification", {{"ddcNumber", std::to_string(i % 1000)}}}}},
+                {"copyRows", Json::array({{{"status", "Available"}, {"shelfLocation", "Shelf " + std::to_string(i % 40)}}})}};
+}
+
+void BM_BulkImportIntoLargeLibrary(benchmark::State& state) {
+    const int total = static_cast<int>(state.range(0));
+    const auto pristine = shelvora::bench::pristineBenchStore("shelvora-bulk-import-250k-v1.sqlite", seedStore);
+    for (auto _ : state) {
+        state.PauseTiming();
+        shelvora::bench::BenchStoreCopy copy(pristine);
+        auto& jobs = copy.store->collectionItems().importJobs();
+        const std::string id = jobs.createCollectionImportJob(kTenant, false, total, "", "create")["job"]["id"];
+        for (int start = 1; start <= total; start += 1000) {
+            Json rows = Json::array();
+            for (int i = start; i < std::min(total + 1, start + 1000); ++i) rows.push_back(importRow(i));
+            jobs.appendCollectionImportJobRows(kTenant, id, rows, start);
+        }
+        jobs.startCollectionImportJob(kTenant, id);
+        state.ResumeTiming();
+
+        const auto started = std::chrono::steady_clock::now();
+        double slowest = 0;
+        Json answer;
+        do {
+            const auto call = std::chrono::steady_clock::now();
+            answer = jobs.processCollectionImportJob(kTenant, id, 2000);
+            slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - call).count());
+        } while (answer["hasMore"] == true);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (answer["summary"]["imported"] != total) state.SkipWithError(("not all imported: " + answer["summary"].dump()).c_str());
+        state.counters["rowsPerSecond"] = total / seconds;
+        state.counters["slowestCallSeconds"] = slowest;
+        state.PauseTiming();
+        copy.store->close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BulkImportIntoLargeLibrary)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

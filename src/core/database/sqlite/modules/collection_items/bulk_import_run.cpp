@@ -1,0 +1,495 @@
+#include "core/database/sqlite/modules/collection_items/bulk_import_run.h"
+
+#include <set>
+
+#include "core/database/sqlite/modules/collection_items/accession_settings.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_accessions.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_catalogs.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_copy_writes.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_holding_reads.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_identifier_reads.h"
+#include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
+#include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
+#include "core/database/sqlite/modules/collection_items/copy_rows.h"
+#include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
+#include "core/database/sqlite/modules/collection_items/item_creation.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+constexpr const char* kIdentifierExists = "Copy identifier already exists in this library.";
+constexpr const char* kIdentifierRepeated = "Copy identifier is repeated in this import.";
+constexpr const char* kCatalogNotPrepared = "Catalogue could not be prepared.";
+constexpr const char* kLibraryCatalogNotPrepared = "Library catalogue could not be prepared.";
+constexpr const char* kLibraryAccessRefused = "The current staff account cannot access this library.";
+
+Json failedResult(long long rowNumber, const std::string& message) {
+    return Json{{"row", rowNumber}, {"status", "failed"}, {"duplicate", false}, {"message", message}};
+}
+
+Json optionalJson(const std::optional<std::string>& value) { return value ? Json(*value) : Json(); }
+
+Json idList(const std::vector<std::string>& ids) {
+    Json list = Json::array();
+    for (const auto& id : ids) list.push_back(id);
+    return list;
+}
+
+sqlite::Value boundText(const Json& value) {
+    if (value.is_null()) return nullptr;
+    return value.get<std::string>();
+}
+
+// The copies a library catalogue receives in this run, for its deferred refresh.
+struct HoldingWrite {
+    std::string libraryId;
+    std::string catalogId;
+    const FastImportRow* firstRow = nullptr;
+    std::string copyBatchId;
+    Json copyRows = Json::array();
+};
+
+class FastImportRun {
+public:
+    FastImportRun(SqliteDatabase& database, const CollectionItemReadHooks& hooks, sqlite::Connection& db,
+                  std::string tenantId, std::string accessionMode, Json& timing)
+        : _database(database),
+          _hooks(hooks),
+          _db(db),
+          _tenantId(std::move(tenantId)),
+          _accessionMode(std::move(accessionMode)),
+          _timings(timing) {}
+
+    std::map<std::string, Json> run(std::vector<FastImportRow>& rows, const std::optional<std::string>& actorId,
+                                    std::vector<Json>& deferred) {
+        _now = formatUtcIsoTime(_database.clock().now());
+        _timings.timed("autoAccessions",
+                       [&] { fastImportApplyAutoAccessions(_db, _tenantId, _accessionMode, rows, _now); });
+
+        std::vector<const FastImportRow*> remaining = checkLibraries(rows);
+        if (!remaining.empty()) remaining = checkIdentifiers(remaining);
+        if (!remaining.empty()) {
+            _actor = actorOrLocal(_db, actorId);
+            writeRecords(remaining, deferred);
+        }
+        if (!_results.empty()) _database.markAsDirty();
+        return std::move(_results);
+    }
+
+private:
+    void fail(const FastImportRow& row, const std::string& message) {
+        _results[row.itemId] = failedResult(row.rowNumber, message);
+    }
+
+    // Rows naming a library outside the organization, or one the staff member cannot reach, fail.
+    std::vector<const FastImportRow*> checkLibraries(const std::vector<FastImportRow>& rows) {
+        std::vector<std::string> libraries;
+        std::set<std::string> seen;
+        for (const auto& row : rows) {
+            for (const auto& id : row.libraryIds) {
+                if (seen.insert(id).second) libraries.push_back(id);
+            }
+        }
+        const auto valid =
+            _timings.timed("validLibraries", [&] { return fastImportValidLibraryIds(_db, _tenantId, libraries); });
+        std::set<std::string> reachable;
+        for (const auto& id : libraries) {
+            try {
+                _database.requireCurrentActorLibraryAccess({id});
+                reachable.insert(id);
+            } catch (const StateError&) {
+            }
+        }
+        std::vector<const FastImportRow*> remaining;
+        for (const auto& row : rows) {
+            const auto outside = [&](const std::set<std::string>& allowed) {
+                return std::any_of(row.libraryIds.begin(), row.libraryIds.end(),
+                                   [&](const std::string& id) { return !allowed.contains(id); });
+            };
+            if (outside(valid)) fail(row, kLibraryNotAvailableMessage);
+            else if (outside(reachable)) fail(row, kLibraryAccessRefused);
+            else remaining.push_back(&row);
+        }
+        return remaining;
+    }
+
+    // A copy identifier already current in its library, or met twice in the run for one library,
+    // fails its row; a failed row claims nothing.
+    std::vector<const FastImportRow*> checkIdentifiers(const std::vector<const FastImportRow*>& rows) {
+        const auto current = _timings.timed(
+            "existingIdentifiers", [&] { return fastImportExistingIdentifierCopies(_db, _tenantId, rows); });
+        std::set<std::string> claimed;
+        std::vector<const FastImportRow*> remaining;
+        for (const FastImportRow* row : rows) {
+            std::set<std::string> own;
+            const char* failure = nullptr;
+            for (const auto& libraryId : row->libraryIds) {
+                for (const auto& copy : row->copyRowsByLibrary.at(libraryId)) {
+                    for (const auto& key : libraryIdentifierKeys(libraryId, copy)) {
+                        if (current.contains(key)) failure = kIdentifierExists;
+                        else if (claimed.contains(key) || !own.insert(key).second) failure = kIdentifierRepeated;
+                        if (failure != nullptr) break;
+                    }
+                    if (failure != nullptr) break;
+                }
+                if (failure != nullptr) break;
+            }
+            if (failure != nullptr) {
+                fail(*row, failure);
+                continue;
+            }
+            claimed.insert(own.begin(), own.end());
+            remaining.push_back(row);
+        }
+        return remaining;
+    }
+
+    void writeRecords(const std::vector<const FastImportRow*>& rows, std::vector<Json>& deferred) {
+        const CatalogLookup lookup = fastImportPrepareCatalogs(_db, rows, _now, _timings);
+        std::vector<const FastImportRow*> placed;
+        std::vector<std::string> catalogIds;
+        std::set<std::string> seenCatalogs;
+        for (const FastImportRow* row : rows) {
+            const auto catalogId = fastImportCatalogIdForRow(*row, lookup);
+            if (!catalogId) {
+                Json result = failedResult(row->rowNumber, kCatalogNotPrepared);
+                result["diagnostic"] = "catalog_lookup_missing_after_bulk_prepare";
+                result["catalogKey"] = row->catalogKey;
+                result["isbn10"] = optionalJson(row->isbn10);
+                result["isbn13"] = optionalJson(row->isbn13);
+                result["titleKey"] = optionalJson(row->titleKey);
+                _results[row->itemId] = std::move(result);
+                continue;
+            }
+            _catalogOf[row] = *catalogId;
+            if (seenCatalogs.insert(*catalogId).second) catalogIds.push_back(*catalogId);
+            placed.push_back(row);
+        }
+        if (placed.empty()) return;
+        writeTenantCatalogs(placed, catalogIds);
+        writeHoldings(placed, catalogIds, deferred);
+    }
+
+    void writeTenantCatalogs(const std::vector<const FastImportRow*>& rows, const std::vector<std::string>& catalogIds) {
+        const auto found =
+            _timings.timed("tenantCatalogLookup", [&] { return fastImportTenantCatalogs(_db, _tenantId, catalogIds); });
+        std::vector<std::string> detached;
+        for (const auto& [catalogId, ref] : found) {
+            _tenantCatalogOf[catalogId] = ref.id;
+            if (ref.detached) detached.push_back(ref.id);
+        }
+        forEachValueGroup(detached, kBulkReadGroup, [&](const std::string& marks, const sqlite::Params& group) {
+            sqlite::Params params{_now, _tenantId};
+            params.insert(params.end(), group.begin(), group.end());
+            _db.execute("UPDATE tenant_catalogs SET detached_at = NULL, updated_at = ? WHERE tenant_id = ? AND "
+                        "detached_at IS NOT NULL AND id IN (" + marks + ")",
+                        params);
+        });
+        QueuedWrites inserts;
+        for (const FastImportRow* row : rows) {
+            const std::string& catalogId = _catalogOf.at(row);
+            if (_tenantCatalogOf.contains(catalogId)) continue;
+            const std::string id = newId();
+            _tenantCatalogOf[catalogId] = id;
+            const Json metadata =
+                tenantCatalogMetadata(member(row->payload, "dataFields"), member(row->payload, "materialTypeName"));
+            inserts.add("INSERT OR IGNORE INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, "
+                        "material_type_key, local_overrides_json, local_metadata_json, detached_at, created_at, "
+                        "updated_at) VALUES (?, ?, ?, ?, ?, NULL, ?, NULL, ?, ?)",
+                        {id, id, _tenantId, catalogId, row->materialTypeKey, metadata.dump(), _now, _now});
+        }
+        _timings.timed("tenantCatalogWrite", [&] { inserts.commit(_db); });
+    }
+
+    // The library catalogue of a row's library: the live one, the restored soft-deleted one, or a
+    // new one; queued on the batch and entered under its key.
+    std::string placeHolding(QueuedWrites& batch, const FastImportRow& row, const std::string& libraryId,
+                             const std::map<std::string, std::string>& deletedHoldings) {
+        const std::string& catalogId = _catalogOf.at(&row);
+        const std::string key = libraryId + "|" + catalogId;
+        if (const auto live = _holdingOf.find(key); live != _holdingOf.end()) return live->second;
+
+        const Json& copies = row.copyRowsByLibrary.at(libraryId);
+        Json metadata = Json::object();
+        metadata["materialTypeName"] = member(row.payload, "materialTypeName");
+        metadata["copyCount"] = copies.size();
+        metadata["dataFields"] =
+            periodicalDataFieldsWithIssueSummary(_hooks, member(row.payload, "dataFields"), row.materialTypeKey, copies);
+        const Json defaults = libraryCatalogAcquisitionDefaults(
+            member(row.payload, "copyFields"),
+            normalizeAccessionSettingsWithMode(member(row.payload, "accessionSettings"), _accessionMode),
+            member(row.payload, "barcodeSettings"));
+        const std::string& tenantCatalogId = _tenantCatalogOf.at(catalogId);
+
+        std::string id;
+        if (const auto deleted = deletedHoldings.find(key); deleted != deletedHoldings.end()) {
+            id = deleted->second;
+            batch.add("UPDATE library_catalogs SET tenant_catalog_id = ?, material_type_key = ?, local_metadata_json = ?, "
+                      "acquisition_defaults_json = ?, deleted_at = NULL, updated_at = ? WHERE id = ?",
+                      {tenantCatalogId, row.materialTypeKey, metadata.dump(), defaults.dump(), _now, id});
+        } else {
+            id = newId();
+            batch.add("INSERT OR IGNORE INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, "
+                      "tenant_catalog_id, catalog_id, material_type_key, local_metadata_json, "
+                      "acquisition_defaults_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                      {id, id, _tenantId, libraryId, tenantCatalogId, catalogId, row.materialTypeKey, metadata.dump(),
+                       defaults.dump(), _now, _now});
+        }
+        _holdingOf[key] = id;
+        return id;
+    }
+
+    void writeHoldings(const std::vector<const FastImportRow*>& rows, const std::vector<std::string>& catalogIds,
+                       std::vector<Json>& deferred) {
+        std::vector<std::string> libraries;
+        std::set<std::string> seenLibraries;
+        for (const FastImportRow* row : rows) {
+            for (const auto& id : row->libraryIds) {
+                if (seenLibraries.insert(id).second) libraries.push_back(id);
+            }
+        }
+        _holdingOf = _timings.timed("libraryCatalogLookup", [&] {
+            return fastImportLibraryCatalogs(_db, _tenantId, catalogIds, libraries);
+        });
+
+        // Each row's libraries: those that already hold the record (and get nothing unless the
+        // row names its copies' identifiers) and those that receive copies.
+        std::vector<std::pair<const FastImportRow*, std::vector<std::string>>> filling;
+        for (const FastImportRow* row : rows) {
+            std::vector<std::string> held;
+            std::vector<std::string> fill;
+            for (const auto& libraryId : row->libraryIds) {
+                const auto found = _holdingOf.find(libraryId + "|" + _catalogOf.at(row));
+                if (found != _holdingOf.end() && !row->explicitIdentifiers) held.push_back(found->second);
+                else fill.push_back(libraryId);
+            }
+            if (fill.empty()) {
+                _results[row->itemId] = Json{{"row", row->rowNumber},
+                                             {"status", "duplicate"},
+                                             {"duplicate", true},
+                                             {"catalogId", _catalogOf.at(row)},
+                                             {"libraryCatalogIds", idList(held)},
+                                             {"message", "Catalogue already exists."}};
+                continue;
+            }
+            filling.emplace_back(row, std::move(fill));
+        }
+        if (filling.empty()) return;
+
+        const auto deletedHoldings = _timings.timed("deletedLibraryCatalogLookup", [&] {
+            return fastImportLibraryCatalogs(_db, _tenantId, catalogIds, libraries, true);
+        });
+        QueuedWrites holdingWrites;
+        std::vector<std::string> holdingOrder;
+        std::map<std::string, HoldingWrite> holdings;
+        for (const auto& [row, fill] : filling) {
+            for (const auto& libraryId : fill) {
+                const std::string id = placeHolding(holdingWrites, *row, libraryId, deletedHoldings);
+                if (holdings.try_emplace(id, HoldingWrite{libraryId, _catalogOf.at(row), row}).second) {
+                    holdingOrder.push_back(id);
+                }
+            }
+        }
+        _timings.timed("libraryCatalogWrite", [&] { holdingWrites.commit(_db); });
+
+        std::vector<std::string> knownHoldings;
+        std::set<std::string> seenHoldings;
+        for (const auto& [key, id] : _holdingOf) {
+            if (seenHoldings.insert(id).second) knownHoldings.push_back(id);
+        }
+        std::map<std::string, Json> existingCopies;
+        for (const auto& copy : _timings.timed("existingCopies",
+                                               [&] { return fastImportExistingCopies(_db, knownHoldings); })) {
+            const std::string libraryId = memberText(copy, "library_id");
+            for (const auto& key : copyIdentityKeys(copy)) {
+                const std::string entry = libraryId + "|" + key;
+                const auto it = existingCopies.find(entry);
+                if (it == existingCopies.end() || memberText(it->second, "id") < memberText(copy, "id")) {
+                    existingCopies[entry] = copy;
+                }
+            }
+        }
+        std::vector<const FastImportRow*> reached;
+        for (const auto& [row, fill] : filling) reached.push_back(row);
+        const auto holders = _timings.timed(
+            "existingIdentifiers", [&] { return fastImportExistingIdentifierCopies(_db, _tenantId, reached, true); });
+
+        QueuedWrites batches;
+        for (const auto& id : holdingOrder) {
+            HoldingWrite& holding = holdings[id];
+            holding.copyBatchId = newId();
+            batches.add("INSERT INTO copy_batches (id, copy_batch_uuid, tenant_id, library_id, batch_type, status, "
+                        "requested_count, success_count, failed_count, criteria_json, result_json, created_by, "
+                        "updated_by, started_at, completed_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, "
+                        "'completed', 0, 0, 0, ?, NULL, ?, ?, ?, ?, ?, ?)",
+                        {holding.copyBatchId, holding.copyBatchId, _tenantId, holding.libraryId, kBulkImportBatchType,
+                         Json{{"library_catalog_id", id}}.dump(), actorValue(), actorValue(), _now, _now, _now, _now});
+        }
+        _timings.timed("copyBatchWrite", [&] { batches.commit(_db); });
+
+        QueuedWrites copyWrites;
+        std::set<std::string> written;
+        for (const auto& [row, fill] : filling) {
+            writeRowCopies(*row, fill, existingCopies, holders, holdings, written, copyWrites);
+        }
+        _timings.timed("copyWrite", [&] { copyWrites.commit(_db); });
+
+        for (const auto& id : holdingOrder) {
+            const HoldingWrite& holding = holdings[id];
+            if (holding.copyRows.empty()) continue;
+            deferred.push_back(Json{{"tenantId", _tenantId},
+                                    {"libraryId", holding.libraryId},
+                                    {"libraryCatalogId", id},
+                                    {"catalogId", holding.catalogId},
+                                    {"payload", holding.firstRow->payload},
+                                    {"copyRows", holding.copyRows},
+                                    {"newLibraryCatalog", false}});
+        }
+    }
+
+    sqlite::Value actorValue() const {
+        if (_actor.empty()) return nullptr;
+        return _actor;
+    }
+
+    // One row's copies in its fill libraries, queued only when the whole row passes: a row that
+    // fails leaves no copy behind.
+    void writeRowCopies(const FastImportRow& row, const std::vector<std::string>& fill,
+                        const std::map<std::string, Json>& existingCopies, const IdentifierHolders& holders,
+                        std::map<std::string, HoldingWrite>& holdings, std::set<std::string>& written,
+                        QueuedWrites& copyWrites) {
+        QueuedWrites rowWrites;
+        std::set<std::string> rowKeys;
+        std::vector<std::pair<std::string, Json>> rowCopies;
+        std::vector<std::string> holdingIds;
+        for (const auto& libraryId : fill) {
+            const auto holding = _holdingOf.find(libraryId + "|" + _catalogOf.at(&row));
+            if (holding == _holdingOf.end()) return fail(row, kLibraryCatalogNotPrepared);
+            holdingIds.push_back(holding->second);
+            for (const auto& entry : row.copyRowsByLibrary.at(libraryId)) {
+                Json copy = entry;
+                normalizeImportCopyRow(copy);
+                const auto keys = libraryIdentifierKeys(libraryId, copy);
+                const Json* matched = nullptr;
+                for (const auto& key : keys) {
+                    if (const auto it = existingCopies.find(key); it != existingCopies.end()) {
+                        matched = &it->second;
+                        break;
+                    }
+                }
+                const std::string matchedId = matched != nullptr ? memberText(*matched, "id") : std::string();
+                for (const auto& key : keys) {
+                    if (written.contains(key) || !rowKeys.insert(key).second) return fail(row, kIdentifierRepeated);
+                    const auto held = holders.find(key);
+                    if (held == holders.end()) continue;
+                    for (const auto& holder : held->second) {
+                        if (holder != matchedId) return fail(row, kIdentifierExists);
+                    }
+                }
+                queueCopy(rowWrites, copy, libraryId, holdings.at(holding->second), holding->second, matched);
+                rowCopies.emplace_back(holding->second, std::move(copy));
+            }
+        }
+        written.insert(rowKeys.begin(), rowKeys.end());
+        for (auto& [holdingId, copy] : rowCopies) holdings.at(holdingId).copyRows.push_back(std::move(copy));
+        copyWrites.append(std::move(rowWrites));
+        _results[row.itemId] = Json{{"row", row.rowNumber},
+                                    {"status", "imported"},
+                                    {"duplicate", false},
+                                    {"catalogId", _catalogOf.at(&row)},
+                                    {"libraryCatalogIds", idList(holdingIds)},
+                                    {"message", "Imported"}};
+    }
+
+    // The copies row of one copy, inserted with its event and identifiers, or written over the
+    // stored copy it matches. The normalised status is written back into the copy row.
+    void queueCopy(QueuedWrites& writes, Json& copy, const std::string& libraryId, const HoldingWrite& holding,
+                   const std::string& holdingId, const Json* matched) {
+        copy["status"] = normalizeCopyInventoryStatus(member(copy, "status"));
+        Json metadata = copy;
+        sanitizeCopyMetadata(metadata);
+        const std::string id = matched != nullptr ? memberText(*matched, "id") : newId();
+        std::string copyUuid = matched != nullptr ? memberText(*matched, "copy_uuid") : newId();
+        if (copyUuid.empty()) copyUuid = id;
+        auto text = [&](const char* key) { return optionalJson(nullableText(copy, key)); };
+        Json record = Json::object();
+        record["id"] = id;
+        record["copy_uuid"] = copyUuid;
+        record["tenant_id"] = _tenantId;
+        record["library_id"] = libraryId;
+        record["library_catalog_id"] = holdingId;
+        record["accession_number"] = text("accessionNumber");
+        record["barcode"] = text("barcode");
+        record["qr_code"] = text("qrCode");
+        record["rfid_uid"] = text("rfidUid");
+        record["shelf_location"] = text("shelfLocation");
+        record["status"] = copy["status"];
+        record["copy_metadata_json"] = metadata.dump();
+        const auto createdAt = matched != nullptr ? nullableText(*matched, "created_at") : std::nullopt;
+        const auto createdBy = matched != nullptr ? nullableText(*matched, "created_by") : std::nullopt;
+        record["created_at"] = createdAt.value_or(_now);
+        record["created_by"] = matched != nullptr ? optionalJson(createdBy) : (_actor.empty() ? Json() : Json(_actor));
+        record["updated_by"] = _actor.empty() ? Json() : Json(_actor);
+        record["deleted_by"] = nullptr;
+        record["updated_at"] = _now;
+
+        sqlite::Params values;
+        for (const char* key : {"copy_uuid", "tenant_id", "library_id", "library_catalog_id", "accession_number",
+                                "barcode", "qr_code", "rfid_uid", "shelf_location", "status", "copy_metadata_json",
+                                "created_at", "created_by", "updated_by", "updated_at"}) {
+            values.push_back(boundText(record[key]));
+        }
+        if (matched != nullptr) {
+            values.emplace_back(id);
+            writes.add("UPDATE copies SET copy_uuid = ?, tenant_id = ?, library_id = ?, library_catalog_id = ?, "
+                       "accession_number = ?, barcode = ?, qr_code = ?, rfid_uid = ?, shelf_location = ?, status = ?, "
+                       "copy_metadata_json = ?, created_at = ?, created_by = ?, updated_by = ?, deleted_by = NULL, "
+                       "updated_at = ? WHERE id = ?",
+                       std::move(values));
+            return;
+        }
+        values.insert(values.begin(), sqlite::Value(id));
+        writes.add("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, "
+                   "barcode, qr_code, rfid_uid, shelf_location, status, copy_metadata_json, created_at, created_by, "
+                   "updated_by, updated_at, deleted_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)",
+                   std::move(values));
+        fastImportQueueCopyEvent(writes, record, _actor, holding.copyBatchId, _now);
+        fastImportQueueIdentifiers(writes, record, _actor, holding.copyBatchId, _now);
+    }
+
+    SqliteDatabase& _database;
+    const CollectionItemReadHooks& _hooks;
+    sqlite::Connection& _db;
+    std::string _tenantId;
+    std::string _accessionMode;
+    StepTimings _timings;
+    std::string _now;
+    std::string _actor;
+    std::map<std::string, Json> _results;
+    std::map<const FastImportRow*, std::string> _catalogOf;
+    std::map<std::string, std::string> _tenantCatalogOf;
+    // "library id|catalogue id" -> live (or, once written, restored or new) library catalogue.
+    std::map<std::string, std::string> _holdingOf;
+};
+
+}  // namespace
+
+std::map<std::string, Json> fastImportCollectionRows(SqliteDatabase& database, const CollectionItemReadHooks& hooks,
+                                                     sqlite::Connection& db, const std::string& tenantId,
+                                                     const std::vector<sqlite::Row>& claimed,
+                                                     const std::string& accessionMode, std::vector<Json>& deferred,
+                                                     const std::optional<std::string>& actorId, const Json& definitions,
+                                                     Json& timing) {
+    if (claimed.size() < kBulkImportMinimumRows) return {};
+    std::vector<FastImportRow> rows = fastImportEligibleRows(claimed, tenantId, accessionMode, definitions);
+    if (rows.size() < kBulkImportMinimumRows) return {};
+    FastImportRun run(database, hooks, db, tenantId, accessionMode, timing);
+    return run.run(rows, actorId, deferred);
+}
+
+}  // namespace shelvora::collection
