@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/member_module.h"
 
+#include "core/services/caller_failure_text.h"
+
 #include <algorithm>
 
 #include "core/database/sqlite/modules/audit_module.h"
@@ -367,11 +369,12 @@ Json MemberModule::deleteMemberRowsBatch(const std::optional<std::string>& tenan
         });
     } catch (const std::exception& error) {
         // The transaction rolled back: every member is still there.
+        const std::string message = callerFailureText(error, "MemberModule");
         tally = members::MemberBatchTally{total, 0, total, 0};
         imagePaths.clear();
         results = Json::array();
         for (const auto& id : ids) {
-            results.push_back(Json{{"member_id", id}, {"success", false}, {"status", "failed"}, {"message", error.what()}});
+            results.push_back(Json{{"member_id", id}, {"success", false}, {"status", "failed"}, {"message", message}});
         }
         if (request.onProgress) request.onProgress(tally.processed, tally.deleted, tally.failed, tally.skipped);
     }
