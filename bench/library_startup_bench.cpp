@@ -83,7 +83,13 @@ void seedStartupStore(Connection& db) {
         "INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT id || '-ls', ?1, id, ?2 FROM members",
         {kTenant, kLibrary});
     members::backfillMissingMemberSearchIndex(db, kTenant);
-    members::fillMissingMemberSearchFts(db, kTenant);
+    if (!members::memberSearchFtsComplete(db, kTenant)) {
+        for (long long after = 0;;) {
+            const auto step = members::fillMemberSearchFtsBatch(db, kTenant, after, kMembers);
+            if (!step.next) break;
+            after = *step.next;
+        }
+    }
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 200000) "
         "INSERT INTO circulation_transactions (id, circulation_transaction_uuid, tenant_id, library_id, copy_id, "

@@ -8,4 +8,5 @@
     MIGRATION(CirculationEventTypeTimelineMigration) \
     MIGRATION(PeriodicalRegisterKeysMigration) \
     MIGRATION(CopyLendingRestrictionFlagMigration) \
-    MIGRATION(CollectionImportErrorFlagMigration)
+    MIGRATION(CollectionImportErrorFlagMigration) \
+    MIGRATION(CopyIdentifierPrefixIndexesMigration)
