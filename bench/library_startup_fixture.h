@@ -60,7 +60,13 @@ inline void seedStartupLibrary(sqlite::Connection& db) {
         "INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT id || '-ls', ?1, id, ?2 FROM members",
         {kTenant, kLibrary});
     members::backfillMissingMemberSearchIndex(db, kTenant);
-    members::fillMissingMemberSearchFts(db, kTenant);
+    if (!members::memberSearchFtsComplete(db, kTenant)) {
+        for (long long after = 0;;) {
+            const auto step = members::fillMemberSearchFtsBatch(db, kTenant, after, kMembers);
+            if (!step.next) break;
+            after = *step.next;
+        }
+    }
 }
 
 }  // namespace shelvora::bench::startup

@@ -6,21 +6,21 @@
 #include "core/database/sqlite/modules/navigation_count_module.h"
 #include "holdings_fixture.h"
 
-// The sidebar counts at library scale: 250k holdings, 600k copies (all with accession numbers),
-// 100k members linked to one of four libraries.
+// The sidebar counts at library scale: 250k holdings, 1M copies (all with accession numbers),
+// 200k members linked to one of four libraries.
 namespace shelvora {
 namespace {
 
 constexpr const char* kTenant = "local-organization";
 
 std::filesystem::path pristineStore() {
-    return bench::pristineBenchStore("shelvora-navigation-counts-v1.sqlite", [](sqlite::Connection& db) {
-        bench::seedHoldings(db, 250000, 600000);
+    return bench::pristineBenchStore("shelvora-navigation-counts-v2.sqlite", [](sqlite::Connection& db) {
+        bench::seedHoldings(db, 250000, 1000000);
         db.execute("UPDATE copies SET accession_number = 'ACC-' || rowid");
         db.execute("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('mt', ?, 'Student', 'ST')", {kTenant});
         db.execute("INSERT INTO membership_plans (id, tenant_id, name, code) VALUES ('mp', ?, 'Plan', 'MP')", {kTenant});
         db.execute(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
             "INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, status, "
             "created_at, updated_at) SELECT 'm-' || i, ?, 'u-' || i, 'mt', 'mp', 'Member ' || i, 'active', 'x', 'x' "
             "FROM n",

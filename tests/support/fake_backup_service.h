@@ -52,6 +52,11 @@ public:
         std::lock_guard lock(_mutex);
         calls.push_back("verify:" + record.id);
     }
+    void checkDatabase() override {
+        std::lock_guard lock(_mutex);
+        calls.push_back("checkDatabase");
+        if (checkFailure) std::rethrow_exception(checkFailure);
+    }
     void deleteBackup(const BackupRecord& record) override {
         std::lock_guard lock(_mutex);
         calls.push_back("delete:" + record.id);
@@ -97,6 +102,7 @@ public:
     BackupRecord answer{.status = BackupStatus::Completed, .message = "Backup completed and verified."};
     std::optional<std::string> refuseSave;
     std::optional<std::string> refuseBackup;
+    std::exception_ptr checkFailure;
     std::vector<std::string> calls;
 
 private:

@@ -64,6 +64,9 @@ public:
     }
     // Checks the record's archive again; throws StateError with the reason.
     virtual void verifyBackup(const BackupRecord& record) { (void)record; }
+    // Reads every page of the local database on demand (normally only after a session that did
+    // not close). Throws DatabaseDamagedError when it is damaged, StateError for a refusal.
+    virtual void checkDatabase() { throw std::logic_error("the local database check is not available"); }
     // Deletes the record's archive and entry; the only completed backup is kept.
     virtual void deleteBackup(const BackupRecord& record) { (void)record; }
     // Asks the running backup to stop at its next check.

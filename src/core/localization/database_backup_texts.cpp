@@ -78,6 +78,11 @@ constexpr DatabaseBackupTexts kDatabaseBackupEnglish{
     .cancelled = "Cancelled",
     .verificationFailed = "Verification failed",
     .weekdays = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
+    .checkDatabase = "Check database",
+    .checkingDatabase = "Checking the database...",
+    .databaseSound = "The database check found no problems.",
+    .databaseDamaged = "The database check found damage. Close Shelvora and open it again to repair the database, "
+                       "or restore a backup.",
 };
 
 constexpr DatabaseBackupTexts kDatabaseBackupBengali{
@@ -153,6 +158,11 @@ constexpr DatabaseBackupTexts kDatabaseBackupBengali{
     .cancelled = "বাতিল",
     .verificationFailed = "যাচাই ব্যর্থ",
     .weekdays = {"সোমবার", "মঙ্গলবার", "বুধবার", "বৃহস্পতিবার", "শুক্রবার", "শনিবার", "রবিবার"},
+    .checkDatabase = "ডাটাবেস পরীক্ষা করুন",
+    .checkingDatabase = "ডাটাবেস পরীক্ষা করা হচ্ছে...",
+    .databaseSound = "ডাটাবেস পরীক্ষায় কোনো সমস্যা পাওয়া যায়নি।",
+    .databaseDamaged = "ডাটাবেস পরীক্ষায় ক্ষতি পাওয়া গেছে। ডাটাবেস মেরামত করতে Shelvora বন্ধ করে আবার খুলুন, "
+                       "অথবা একটি ব্যাকআপ পুনরুদ্ধার করুন।",
 };
 
 constexpr DatabaseBackupTexts kDatabaseBackupArabic{
@@ -228,6 +238,11 @@ constexpr DatabaseBackupTexts kDatabaseBackupArabic{
     .cancelled = "ملغى",
     .verificationFailed = "فشل التحقق",
     .weekdays = {"الاثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة", "السبت", "الأحد"},
+    .checkDatabase = "فحص قاعدة البيانات",
+    .checkingDatabase = "جارٍ فحص قاعدة البيانات...",
+    .databaseSound = "لم يجد فحص قاعدة البيانات أي مشكلة.",
+    .databaseDamaged = "وجد فحص قاعدة البيانات تلفًا. أغلق Shelvora ثم افتحه مرة أخرى لإصلاح قاعدة البيانات، "
+                       "أو استعد نسخة احتياطية.",
 };
 
 }  // namespace

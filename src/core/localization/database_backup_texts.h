@@ -90,6 +90,11 @@ struct DatabaseBackupTexts {
     std::string_view verificationFailed;
     // Weekdays, Monday first
     std::string_view weekdays[7];
+    // The on-demand check of the whole database file
+    std::string_view checkDatabase;
+    std::string_view checkingDatabase;
+    std::string_view databaseSound;
+    std::string_view databaseDamaged;
 };
 
 const DatabaseBackupTexts& databaseBackupTexts(AppLanguage language);

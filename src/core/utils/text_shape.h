@@ -40,6 +40,7 @@ std::string echoedValue(std::string_view value, std::size_t maxCharacters = 80);
 // Length caps every service checks before any other work on a text it takes.
 inline constexpr std::size_t kMaxNameLength = 255;       // names, identifiers, keys, numbers
 inline constexpr std::size_t kMaxEmailLength = 320;
+inline constexpr std::size_t kMaxAddressLength = 2048;    // web addresses
 inline constexpr std::size_t kMaxLongTextLength = 20000;  // notes, descriptions, template bodies
 
 // Whether `text` has more than `maxCharacters` characters (UTF-8 code points).

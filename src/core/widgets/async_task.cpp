@@ -1,5 +1,7 @@
 #include "core/widgets/async_task.h"
 
+#include "core/services/caller_failure_text.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -8,6 +10,11 @@
 namespace shelvora {
 
 std::string describeFailure(const std::exception_ptr& failure) {
+    if (!failure) return "unknown error";
+    return callerFailureText(failure, "Screen");
+}
+
+std::string failureDetail(const std::exception_ptr& failure) {
     if (!failure) return "unknown error";
     try {
         std::rethrow_exception(failure);

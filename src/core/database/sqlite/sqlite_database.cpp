@@ -900,6 +900,18 @@ void SqliteDatabase::createConsistentBackupSnapshot(const fs::path& path) {
 
 void SqliteDatabase::verifyBackupSnapshot(const fs::path& path) { BackupSnapshot::verify(path, snapshotKey()); }
 
+void SqliteDatabase::checkWholeFile() {
+    const auto path = databasePath();
+    if (!isOpen() || !path) throw StateError("The local database is not open.");
+    auto connection = openOutsideFile(*path, snapshotKey(), sqlite::Connection::OpenMode::ReadOnly);
+    try {
+        store_soundness::requireWholeFileSound(connection);
+    } catch (const DatabaseDamagedError&) {
+        _damageSeen = true;
+        throw;
+    }
+}
+
 std::string SqliteDatabase::getBackupSchemaVersion() {
     const auto recorded =
         withConnection([](sqlite::Connection& db) { return BackupSnapshot::recordedSchemaVersion(db); });

@@ -191,6 +191,11 @@ public:
     // "The database snapshot is missing or empty." or "Database integrity verification failed:
     // <answer>"; a key that does not fit throws the engine's error.
     void verifyBackupSnapshot(const std::filesystem::path& path);
+    // Reads every page of the live file on a connection of its own, so the store's lock is not
+    // held while it runs (minutes for a large library). Throws DatabaseDamagedError when the
+    // engine finds damage; the session then ends marked unclean, so the next start checks the file
+    // again and offers the repair. StateError when the store is not open.
+    void checkWholeFile();
     // The live database's "schema_version", else the id of this build's newest migration.
     std::string getBackupSchemaVersion();
     // Throws PortableBackupException "portable_backup_owner_required" unless the actor has full

@@ -13,4 +13,9 @@ class Connection;
 // not exist.
 void mergeTextIndexSegments(Connection& db, std::string_view table);
 
+// One bounded piece of the same merge: writes about `pages` pages of merged segments. Answers
+// whether more remains, so a caller can run the pieces in short transactions of their own until
+// the index is in one segment. False when the table does not exist.
+bool mergeTextIndexSegmentsStep(Connection& db, std::string_view table, int pages);
+
 }  // namespace shelvora::sqlite

@@ -359,6 +359,16 @@ void LocalBackupService::verifyBackup(const BackupRecord& record) {
     }
 }
 
+void LocalBackupService::checkDatabase() {
+    {
+        std::lock_guard lock(_mutex);
+        ensureLocalMode();
+    }
+    // As heavy on the disk as a backup, and asked for by whoever may start one.
+    requireAction("backups.start");
+    _database.checkWholeFile();
+}
+
 void LocalBackupService::deleteBackup(const BackupRecord& record) {
     requireAction("backups.delete");
     {

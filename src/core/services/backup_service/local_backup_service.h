@@ -48,6 +48,7 @@ public:
     bool isRunning() const override;
     BackupRecord backupNow(const std::string& trigger) override;
     void verifyBackup(const BackupRecord& record) override;
+    void checkDatabase() override;
     void deleteBackup(const BackupRecord& record) override;
     void cancelCurrentBackup() override;
     void suspendForRestore() override;

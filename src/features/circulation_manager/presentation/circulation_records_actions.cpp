@@ -3,6 +3,8 @@
 // copy at the desk, and the details dialog. Every service call runs on a worker; each answer
 // checks that the view still stands before it shows anything.
 #include <QCheckBox>
+
+#include "core/services/caller_failure_text.h"
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -472,7 +474,7 @@ void CirculationRecordsView::issueReservedItem(const Json& row) {
                 if (what == english.reservedUnavailable) message = recordActionText(t.reservedUnavailable);
                 if (what == english.cannotBeIssued) message = recordActionText(t.cannotBeIssued);
             } catch (const std::exception& error) {
-                message = QString::fromStdString(error.what());
+                message = QString::fromStdString(callerFailureText(error, "CirculationRecords"));
             } catch (...) {
             }
             _desk.showFeedback(message, true);

@@ -2,6 +2,8 @@
 // failed slice) and the batch cover fetch.
 #include <set>
 
+#include "core/services/caller_failure_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include "core/api/secure_api_client.h"
@@ -117,7 +119,7 @@ CollectionBatchDeleteResult CollectionItemRepository::batchDeleteWithFallback(co
             try {
                 totals.add(batchDelete({id}));
             } catch (const std::exception& error) {
-                totals.fail(id, error.what());
+                totals.fail(id, callerFailureText(error, "CollectionItemRepository"));
                 SupportLogger::log(std::string("Collection item batch delete continued after one item failed: ") +
                                    error.what());
             }

@@ -1,5 +1,7 @@
 #include "features/collection_manager/domain/add_item_save.h"
 
+#include "core/services/caller_failure_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <re2/re2.h>
@@ -167,7 +169,8 @@ std::optional<std::string> plainCollectionFailureText(std::string_view errorText
     std::string text(errorText);
     re2::RE2::Replace(&text, kLeading, "");
     text = trim(text);
-    if (text.empty() || re2::RE2::PartialMatch(text, kTechnical) || text == "Unable to save collection item." ||
+    if (text.empty() || re2::RE2::PartialMatch(text, kTechnical) || text == kUnexpectedFailureText ||
+        text == "Unable to save collection item." ||
         text == "Unable to save the collection item.") {
         return std::nullopt;
     }

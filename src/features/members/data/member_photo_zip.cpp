@@ -1,5 +1,7 @@
 #include "features/members/data/member_photo_zip.h"
 
+#include "core/services/caller_failure_text.h"
+
 #include <zip.h>
 
 #include <chrono>
@@ -214,7 +216,7 @@ MemberBatchResult applyMemberPhotoRows(MemberService& members, const std::vector
         } catch (const std::exception& error) {
             SupportLogger::error("MembersPage", "batchImageUpdate", error.what());
             item.status = "failed";
-            item.message = error.what();
+            item.message = callerFailureText(error, "MembersPage");
             ++result.failed;
         }
         std::error_code ignored;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
+#include "core/database/store_open_failure.h"
 #include "core/localization/database_backup_texts.h"
 #include "core/localization/restore_texts.h"
 #include "core/theme/app_theme.h"
@@ -125,7 +126,7 @@ void DatabaseBackupPage::build() {
     _tiles.clear();
     _tileValues.clear();
     _summaryColumns = 0;
-    _backupNow = _settings = _history = _folder = _migration = _restore = nullptr;
+    _backupNow = _settings = _history = _folder = _migration = _restore = _check = nullptr;
     _progress = nullptr;
     _historyCard = nullptr;
     const auto& t = texts();
@@ -241,6 +242,8 @@ QWidget* DatabaseBackupPage::buildLocalPage() {
     _settings = makeAction(t.backupSettings, "backup-action-settings", ButtonVariant::Secondary);
     _history = makeAction(t.viewHistory, "backup-action-history", ButtonVariant::Secondary);
     _folder = makeAction(t.openFolder, "backup-action-folder", ButtonVariant::Secondary);
+    _check = makeAction(_checking ? t.checkingDatabase : t.checkDatabase, "backup-action-check", ButtonVariant::Secondary);
+    connect(_check, &QPushButton::clicked, this, &DatabaseBackupPage::checkDatabase);
     if (canRestore()) {
         _restore = makeAction(restoreTexts(LocalizationScope::current().language()).restoreFromBackup, "backup-action-restore",
                               ButtonVariant::Secondary);
@@ -378,6 +381,7 @@ void DatabaseBackupPage::refresh() {
     _settings->setEnabled(_config.hasPermission("backups.configure"));
     _history->setEnabled(_config.hasPermission("backups.history.view"));
     _folder->setEnabled(!c.location.empty());
+    _check->setEnabled(_config.hasPermission("backups.start") && !running && !_checking);
     if (_migration) _migration->setEnabled(!running);
     if (_restore) _restore->setEnabled(!running);
     _progress->setVisible(progress.has_value());
@@ -390,6 +394,36 @@ void DatabaseBackupPage::refresh() {
 void DatabaseBackupPage::toggleHistory() {
     _historyVisible = !_historyVisible;
     refresh();
+}
+
+void DatabaseBackupPage::checkDatabase() {
+    if (_checking) return;
+    SupportLogger::action(kPageSource, "checkDatabase");
+    _checking = true;
+    _check->setText(text(texts().checkingDatabase));
+    refresh();
+    QPointer<DatabaseBackupPage> self(this);
+    BackupService* service = &_service;
+    const auto finish = [self] {
+        if (!self) return false;
+        self->_checking = false;
+        if (self->_check) self->_check->setText(text(self->texts().checkDatabase));
+        self->refresh();
+        return true;
+    };
+    runInBackground(
+        this, [service] { service->checkDatabase(); },
+        [self, finish] {
+            SupportLogger::action(kPageSource, "checkDatabaseSound");
+            if (finish()) showAppNotification(self, text(self->texts().databaseSound), AppNotificationType::success);
+        },
+        [self, finish](std::exception_ptr failure) {
+            SupportLogger::error(kPageSource, "checkDatabase", failureDetail(failure));
+            if (!finish()) return;
+            const bool damaged = StoreOpenFailure::kindOf(failure) == StoreOpenFailure::Kind::Damaged;
+            showAppNotification(self, damaged ? text(self->texts().databaseDamaged) : backupFailureText(failure),
+                                AppNotificationType::error);
+        });
 }
 
 void DatabaseBackupPage::confirmBackup() {

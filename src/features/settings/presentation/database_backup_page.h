@@ -58,6 +58,7 @@ public:
 
     // Test and gallery hooks.
     void toggleHistory();
+    void checkDatabase();
     void openSettings();
     void confirmBackup();
     // "Restore from a backup…": the given file, or one the user picks.
@@ -100,6 +101,8 @@ private:
     QPushButton* _folder = nullptr;
     QPushButton* _migration = nullptr;
     QPushButton* _restore = nullptr;
+    QPushButton* _check = nullptr;
+    bool _checking = false;
     BackupProgressCard* _progress = nullptr;
     BackupHistoryCard* _historyCard = nullptr;
     int _summaryColumns = 0;

@@ -280,6 +280,33 @@ TEST_F(SqliteDatabaseOpenTest, OnlyAnOpeningAfterASessionThatDidNotCloseReadsThe
     EXPECT_TRUE(fs::exists(marker));  // the next start checks again
 }
 
+TEST_F(SqliteDatabaseOpenTest, TheOnDemandCheckReadsTheWholeFileAndDamageItFindsIsRepairedAtTheNextStart) {
+    const fs::path marker = store_soundness::sessionMarkerPath(databaseFile());
+    const auto options = [&] { return storeOptions(databaseFile(), keys(kKeyA)); };
+    {
+        SqliteDatabase store(options());
+        EXPECT_THROW(store.checkWholeFile(), StateError);  // not open yet
+        store.init();
+        store.withConnection([](sqlite::Connection& db) {
+            db.execute("CREATE TABLE books (title TEXT)");
+            for (int i = 0; i < 200; ++i) db.execute("INSERT INTO books (title) VALUES (?)", {std::string(300, 'x')});
+        });
+        EXPECT_NO_THROW(store.checkWholeFile());
+    }
+    damageMiddlePage(databaseFile());
+    {
+        SqliteDatabase store(options());
+        ASSERT_NO_THROW(store.init());  // an ordinary opening does not read that page
+        EXPECT_THROW(store.checkWholeFile(), DatabaseDamagedError);
+        // The store stays usable for the rest of the session.
+        EXPECT_NO_THROW(store.withConnection([](sqlite::Connection& db) { db.queryValue("SELECT 1"); }));
+    }
+    EXPECT_TRUE(fs::exists(marker));
+    SqliteDatabase store(options());
+    EXPECT_THROW(store.init(), DatabaseDamagedError);
+    EXPECT_EQ(store.openFailure()->kind, StoreOpenFailure::Kind::Damaged);
+}
+
 TEST_F(SqliteDatabaseOpenTest, AFailedMigrationIsReportedWithItsStepUntilAnOpeningSucceeds) {
     bool broken = true;
     auto options = storeOptions(databaseFile(), keys());

@@ -23,6 +23,9 @@
 
 #include "core/config/app_config.h"
 #include "core/database/sqlite/backup_snapshot.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/store_open_failure.h"
+#include "core/services/caller_failure_text.h"
 #include "core/errors/errors.h"
 #include "core/localization/database_backup_texts.h"
 #include "core/localization/restore_texts.h"
@@ -173,6 +176,37 @@ TEST_F(DatabaseBackupPageTest, BackupNowAsksFirstAndShowsTheOutcome) {
         return SnackBar::current(page) && SnackBar::current(page)->type() == AppNotificationType::error;
     }));
     EXPECT_EQ(SnackBar::current(page)->text(), QStringLiteral("Bad state: A backup is already in progress."));
+}
+
+TEST_F(DatabaseBackupPageTest, CheckDatabaseTellsSoundDamagedAndFailedApart) {
+    const auto& t = databaseBackupTexts(AppLanguage::en);
+    open();
+    auto* check = button("backup-action-check");
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->isEnabled());
+    const auto outcome = [&](std::exception_ptr failure) {
+        service.checkFailure = failure;
+        SnackBar* before = SnackBar::current(page);
+        QTest::mouseClick(check, Qt::LeftButton);
+        EXPECT_TRUE(processEventsUntil([&] { return SnackBar::current(page) && SnackBar::current(page) != before; }));
+        EXPECT_EQ(service.takeCalls(), std::vector<std::string>{"checkDatabase"});
+        EXPECT_TRUE(check->isEnabled());
+        return std::make_pair(SnackBar::current(page)->text(), SnackBar::current(page)->type());
+    };
+    EXPECT_EQ(outcome(nullptr), std::make_pair(QString::fromUtf8(t.databaseSound.data(), t.databaseSound.size()),
+                                               AppNotificationType::success));
+    EXPECT_EQ(outcome(std::make_exception_ptr(DatabaseDamagedError("The local database file is damaged (x)."))),
+              std::make_pair(QString::fromUtf8(t.databaseDamaged.data(), t.databaseDamaged.size()),
+                             AppNotificationType::error));
+    // The engine's own words stay in the support log.
+    EXPECT_EQ(outcome(std::make_exception_ptr(sqlite::SqliteError(10, 10, "disk I/O error on /home/x/shelvora.db"))),
+              std::make_pair(QString::fromLatin1(kUnexpectedFailureText), AppNotificationType::error));
+
+    // Without the right to start a backup, the check is not offered either.
+    delete page.data();
+    signIn("librarian", {"backups.view"});
+    open();
+    EXPECT_FALSE(button("backup-action-check")->isEnabled());
 }
 
 TEST_F(DatabaseBackupPageTest, HistoryRowsOfferWhatTheirRecordAllows) {

@@ -9,4 +9,5 @@
     MIGRATION(PeriodicalRegisterKeysMigration) \
     MIGRATION(CopyLendingRestrictionFlagMigration) \
     MIGRATION(CollectionImportErrorFlagMigration) \
+    MIGRATION(CopyIdentifierPrefixIndexesMigration) \
     MIGRATION(CatalogTitleKeysMigration)

@@ -587,7 +587,8 @@ std::optional<nlohmann::ordered_json> LibraryModule::readLibraryDna(Connection& 
     try {
         decoded = Json::parse(*text);
     } catch (const nlohmann::json::parse_error& error) {
-        throw FormatError(std::string("The stored library profile is not valid JSON: ") + error.what());
+        SupportLogger::error("LibraryModule", "read library profile", error.what());
+        throw FormatError("The stored library profile could not be read.");
     }
     if (!decoded.is_object()) return std::nullopt;
     return decoded;

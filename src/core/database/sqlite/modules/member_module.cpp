@@ -1,5 +1,9 @@
 #include "core/database/sqlite/modules/member_module.h"
 
+#include "core/database/sqlite/sqlite_text_index.h"
+
+#include "core/services/caller_failure_text.h"
+
 #include <algorithm>
 
 #include "core/database/sqlite/modules/audit_module.h"
@@ -233,6 +237,7 @@ bool MemberModule::prepareMemberSearch(const std::optional<std::string>& tenantI
     // One preparation per organization at a time; a caller arriving meanwhile finds it done.
     std::lock_guard lock(_prepareMutex);
     bool available = false;
+    bool complete = true;
     std::string organization;
     inMemberTransaction(
         tenantId.value_or(""),
@@ -245,12 +250,46 @@ bool MemberModule::prepareMemberSearch(const std::optional<std::string>& tenantI
             available = true;
             if (isMemberSearchPrepared(scope.organization)) return 0;
             members::backfillMissingMemberSearchIndex(scope.db, scope.organization);
-            members::fillMissingMemberSearchFts(scope.db, scope.organization);
+            complete = members::memberSearchFtsComplete(scope.db, scope.organization);
             return 0;
         },
         true);
+    if (available && !complete) fillMemberSearchInBatches(organization);
     if (available) markMemberSearchPrepared(organization);
     return available;
+}
+
+void MemberModule::fillMemberSearchInBatches(const std::string& organization) {
+    // A whole library's fill (after an upgrade) is a few seconds of work; in batches of this size
+    // each transaction stays well under the time a desk lookup may wait for the store.
+    constexpr int kMembersPerBatch = 1000;
+    constexpr int kMergePagesPerStep = 256;
+    long long after = 0;
+    long long added = 0;
+    for (;;) {
+        const auto step = inMemberTransaction(
+            organization,
+            [&](members::MemberScope& scope) {
+                return members::fillMemberSearchFtsBatch(scope.db, scope.organization, after, kMembersPerBatch);
+            },
+            true);
+        if (!step.next) break;
+        after = *step.next;
+        added += step.added;
+    }
+    // A fill of many members leaves the index in many segments, each read by every search; a few
+    // stragglers are not worth merging the whole index for.
+    const long long total = _database.withConnection([&](sqlite::Connection& db) {
+        return db.queryValue("SELECT COUNT(*) FROM member_search_fts_keys WHERE tenant_id = ?", {organization})
+            ->toJson()
+            .get<long long>();
+    });
+    if (added == 0 || 2 * added < total) return;
+    for (bool more = true; more;) {
+        _database.executeTransaction([&](sqlite::Connection& db) {
+            more = sqlite::mergeTextIndexSegmentsStep(db, "member_search_fts", kMergePagesPerStep);
+        });
+    }
 }
 
 std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& tenantId,
@@ -367,11 +406,12 @@ Json MemberModule::deleteMemberRowsBatch(const std::optional<std::string>& tenan
         });
     } catch (const std::exception& error) {
         // The transaction rolled back: every member is still there.
+        const std::string message = callerFailureText(error, "MemberModule");
         tally = members::MemberBatchTally{total, 0, total, 0};
         imagePaths.clear();
         results = Json::array();
         for (const auto& id : ids) {
-            results.push_back(Json{{"member_id", id}, {"success", false}, {"status", "failed"}, {"message", error.what()}});
+            results.push_back(Json{{"member_id", id}, {"success", false}, {"status", "failed"}, {"message", message}});
         }
         if (request.onProgress) request.onProgress(tally.processed, tally.deleted, tally.failed, tally.skipped);
     }

@@ -146,6 +146,8 @@ private:
     auto inMemberRead(std::string_view requestedOrganization, Work&& work);
     // The organization a read works on, and whether its search table is ready, without a write.
     std::optional<std::string> preparedSearchOrganization(const std::optional<std::string>& tenantId);
+    // Gives every member of the organization its full-text row, in short transactions.
+    void fillMemberSearchInBatches(const std::string& organization);
     void scheduleMemberRenewalMaintenance(const std::string& organization);
     void removeProfileImages(const std::vector<std::string>& paths);
 

@@ -8,8 +8,10 @@
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/notification_internal.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
+#include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
@@ -147,6 +149,38 @@ Json decryptSecrets(const std::string& encrypted) {
 
 bool hasValue(const Json& secrets, const char* key) { return !isBlank(textOr(secrets, key)); }
 
+// Every text of the settings is measured before any other work on it; like every other refusal of
+// the settings, a cap is an argument refusal.
+void requireGatewayTextCaps(const Json& config) try {
+    using text_shape::kMaxNameLength;
+    StoreAccess::requireTextCaps(config, {{"url", "Gateway URL", text_shape::kMaxAddressLength},
+                                          {"method", "Gateway method", kMaxNameLength},
+                                          {"host", "SMTP host", kMaxNameLength},
+                                          {"port", "SMTP port", kMaxNameLength},
+                                          {"encryption", "SMTP encryption", kMaxNameLength},
+                                          {"fromEmail", "Sender email", text_shape::kMaxEmailLength},
+                                          {"fromName", "Sender name", kMaxNameLength},
+                                          {"senderId", "Sender ID", kMaxNameLength},
+                                          {"senderParameter", "Sender parameter name", kMaxNameLength},
+                                          {"recipientParameter", "Recipient parameter name", kMaxNameLength},
+                                          {"messageParameter", "Message parameter name", kMaxNameLength},
+                                          {"subjectParameter", "Subject parameter name", kMaxNameLength},
+                                          {"apiKeyHeader", "API key header", kMaxNameLength},
+                                          {"phoneNumberId", "Phone number ID", kMaxNameLength},
+                                          {"businessAccountId", "Business account ID", kMaxNameLength},
+                                          {"apiVersion", "API version", kMaxNameLength}});
+    const Json& templates = valueAt(config, "templates");
+    if (!templates.is_object()) return;
+    for (auto it = templates.begin(); it != templates.end(); ++it) {
+        if (codePointCount(it.key()) > kMaxNameLength ||
+            (it->is_string() && codePointCount(it->get_ref<const std::string&>()) > kMaxNameLength)) {
+            refuse("Template names cannot exceed 255 characters.");
+        }
+    }
+} catch (const StateError& tooLong) {
+    refuse(tooLong.what());
+}
+
 }  // namespace
 
 NotificationManagementModule::Json NotificationManagementModule::sanitizeLocalGatewayConfig(const Json& config) {
@@ -224,6 +258,7 @@ NotificationManagementModule::Json NotificationManagementModule::saveNotificatio
     }
     if (!payload.config.is_object()) refuse("Gateway settings must be a key/value object.");
     if (!payload.secrets.is_object()) refuse("Gateway credentials must be a key/value object.");
+    requireGatewayTextCaps(payload.config);
     const Json config = sanitizeLocalGatewayConfig(payload.config);
     validateLocalGateway(channel, type, config);
 

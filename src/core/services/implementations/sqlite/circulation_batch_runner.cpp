@@ -1,5 +1,7 @@
 #include "core/services/implementations/sqlite/circulation_batch_runner.h"
 
+#include "core/services/caller_failure_text.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -54,7 +56,7 @@ private:
 std::string errorText(const std::exception& error) {
     if (dynamic_cast<const StateError*>(&error)) return std::string("Bad state: ") + error.what();
     if (dynamic_cast<const std::invalid_argument*>(&error)) return std::string("Invalid argument(s): ") + error.what();
-    return error.what();
+    return callerFailureText(error, "CirculationBatch");
 }
 
 Json run(const std::vector<std::string>& ids, const std::string& idKey, const std::string& successStatus,

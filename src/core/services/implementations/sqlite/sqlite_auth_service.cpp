@@ -1,5 +1,7 @@
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 
+#include "core/services/caller_failure_text.h"
+
 #include <exception>
 #include <optional>
 
@@ -40,7 +42,7 @@ ServiceResult<T> authFailure(std::string message) {
 
 template <typename T>
 ServiceResult<T> authDatabaseFailure(const std::exception& error) {
-    return authFailure<T>(std::string("Database error: ") + error.what());
+    return authFailure<T>("Database error: " + callerFailureText(error, "SqliteAuthService"));
 }
 
 std::optional<std::string_view> authStoredHash(const Json& row) {

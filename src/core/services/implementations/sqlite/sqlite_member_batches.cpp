@@ -1,5 +1,7 @@
 // The many-member operations of SqliteMemberService: batch edit, promotion, batch delete, import.
 #include <algorithm>
+
+#include "core/services/caller_failure_text.h"
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -150,7 +152,7 @@ MemberBatchResult SqliteMemberService::runBatch(const std::vector<Member>& membe
             ++result.success;
         } catch (const std::exception& error) {
             item.status = "failed";
-            item.message = error.what();
+            item.message = callerFailureText(error, "SqliteMemberService");
             ++result.failed;
         }
         result.results.push_back(std::move(item));

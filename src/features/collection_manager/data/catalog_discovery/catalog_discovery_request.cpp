@@ -48,7 +48,8 @@ Json decodeJson(const std::string& body) {
     } catch (const TooDeep&) {
         throw CatalogDiscoveryError("The answer is nested too deeply to read.");
     } catch (const Json::exception& error) {
-        throw CatalogDiscoveryError(std::string("The answer is not valid JSON: ") + error.what());
+        SupportLogger::error("CatalogDiscovery", "read answer", error.what());
+        throw CatalogDiscoveryError("The answer is not valid JSON.");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "features/collection_manager/data/catalog_discovery/catalog_discovery_service.h"
 
+#include "core/services/caller_failure_text.h"
+
 #include <future>
 #include <mutex>
 
@@ -44,13 +46,7 @@ private:
 };
 
 std::string failureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "unknown error";
-    }
+    return callerFailureText(failure, "CatalogDiscovery");
 }
 
 void logProviderFailure(std::string_view what, const std::string& provider, const std::string& error) {

@@ -1,5 +1,7 @@
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
 
+#include "features/collection_manager/domain/collection_save_failure.h"
+
 #include <QStyle>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -536,8 +538,13 @@ void CollectionAddItemDialog::save() {
         },
         [this](Json row) { saveFinished(row); },
         [this](std::exception_ptr failure) {
-            const std::string message = describeFailure(failure);
-            SupportLogger::log("CollectionItemEntry saveItem failed: " + message);
+            // A taken accession number is told by the engine's wording; nothing else of it is shown.
+            const std::string detail = failureDetail(failure);
+            const std::string message =
+                classifyCollectionSaveFailure(detail) == CollectionSaveFailureKind::duplicateAccession
+                    ? detail
+                    : describeFailure(failure);
+            SupportLogger::log("CollectionItemEntry saveItem failed: " + detail);
             // A refusal of copy identifiers names its fields.
             std::optional<AddItemRefusal> refusal;
             try {

@@ -102,6 +102,15 @@ TEST_F(NotificationGatewaysTest, InvalidSettingsAreRefusedWithTheirMessageAndNot
         {apiGateway({{"parameters", Json{{"  ", "1"}}}}), "parameters contains an invalid entry."},
         {apiGateway({{"parameters", entries(21)}}), "parameters may contain no more than 20 entries."},
         {apiGateway({}, Json{{"token", std::string(2001, 't')}}), "A protected gateway credential is invalid."},
+        // Pasted text longer than any real setting is refused before it is looked at.
+        {apiGateway({{"url", "https://sms.example.com/" + std::string(32'767, 'a')}}),
+         "Gateway URL cannot exceed 2,048 characters."},
+        {smtpGateway({{"fromName", std::string(1'000'000, 'n')}}), "Sender name cannot exceed 255 characters."},
+        {smtpGateway({{"host", std::string(256, 'h')}}), "SMTP host cannot exceed 255 characters."},
+        {apiGateway({{"recipientParameter", std::string(256, 'r')}}),
+         "Recipient parameter name cannot exceed 255 characters."},
+        {metaGateway({{"templates", Json{{"loan_due", std::string(32'767, 't')}}}}),
+         "Template names cannot exceed 255 characters."},
         {listConfig, "Gateway settings must be a key/value object."},
         {listSecrets, "Gateway credentials must be a key/value object."},
         // Signing in over an unencrypted connection would send the password in the clear.

@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/staff_role_module.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/database/sqlite/modules/user_module.h"
+#include "core/services/caller_failure_text.h"
 #include "core/services/security_service.h"
 #include "support/fake_cloud_api.h"
 
@@ -80,6 +81,15 @@ TEST_F(SqliteAuthServiceTest, SignInFindsTheUserByANormalisedIdentifierAndCompar
         EXPECT_FALSE(refused.success) << identifier << " / " << password;
         EXPECT_EQ(refused.message, "Invalid credentials");
     }
+}
+
+TEST_F(SqliteAuthServiceTest, AnEngineFailureReachesTheScreenAsAPlainSentenceNotTheEnginesText) {
+    // The engine refuses the sign-in's own write with a text naming a table.
+    exec("CREATE TRIGGER refuse_sign_in BEFORE UPDATE ON staff_accounts "
+         "BEGIN SELECT RAISE(ABORT, 'staff_accounts.first_login_at refused'); END");
+    const auto failed = service.login("rita@example.org", kPassword);
+    EXPECT_FALSE(failed.success);
+    EXPECT_EQ(failed.message, std::string("Database error: ") + kUnexpectedFailureText);
 }
 
 TEST_F(SqliteAuthServiceTest, ABlockedAccountSignsInWithItsStatusForTheScreenToGate) {

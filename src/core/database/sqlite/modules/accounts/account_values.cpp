@@ -11,11 +11,6 @@
 
 namespace shelvora::accounts {
 
-void refuseArgument(std::string_view name, std::string_view message, std::string_view value) {
-    throw std::invalid_argument("Invalid argument (" + std::string(name) + "): " + std::string(message) + ": " +
-                                text_shape::echoedValue(value));
-}
-
 namespace {
 
 int digitsAt(std::string_view text, size_t start, size_t count) {

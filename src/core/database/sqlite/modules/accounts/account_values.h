@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/services/caller_failure_text.h"
 
 // Payload readers and row helpers shared by the ledger's operations. Payloads are loosely typed
 // string-keyed maps; money is always an integer count of minor units.
@@ -29,7 +30,7 @@ struct LedgerDates {
 LedgerDates checkedLedgerDates(const std::optional<std::string>& dateFrom, const std::optional<std::string>& dateTo);
 
 // Throws std::invalid_argument naming the argument: "Invalid argument (name): message: value".
-[[noreturn]] void refuseArgument(std::string_view name, std::string_view message, std::string_view value);
+using shelvora::refuseArgument;
 
 // map[key] as text (a string as it is, a number as JSON writes it); nothing when missing or null.
 std::optional<std::string> text(const Json& map, std::string_view key);

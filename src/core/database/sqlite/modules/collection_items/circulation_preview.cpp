@@ -1,6 +1,8 @@
 // The policy preview: what issuing, renewing or reserving each copy would give, with every
 // refusal turned into a warning on its copy. Reads only.
 #include "core/database/sqlite/modules/collection_item_module.h"
+
+#include "core/services/caller_failure_text.h"
 #include "core/database/sqlite/modules/collection_items/circulation_issue_checks.h"
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
@@ -20,7 +22,7 @@ constexpr std::size_t kPreviewCopyLimit = 100;
 // How a caught refusal reads in a warning: state refusals as "Bad state: <sentence>".
 std::string previewErrorText(const std::exception& error) {
     if (dynamic_cast<const StateError*>(&error)) return std::string("Bad state: ") + error.what();
-    return error.what();
+    return callerFailureText(error, "CirculationPreview");
 }
 
 double previewAmount(const Json& section, const char* key) {

@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_preview.h"
 
+#include "core/services/caller_failure_text.h"
+
 #include <set>
 
 #include "core/database/sqlite/modules/collection_items/copy_identifiers.h"
@@ -100,7 +102,7 @@ Json previewSummaryOf(const Json& results) {
 
 std::string importFailureText(const std::exception& error) {
     if (dynamic_cast<const StateError*>(&error) != nullptr) return std::string("Bad state: ") + error.what();
-    return error.what();
+    return callerFailureText(error, "CollectionImport");
 }
 
 Json importDefinitionFor(const Json& definitions, const Json& payload) {

@@ -124,8 +124,8 @@ void ensureCopyIdentifiersTable(sqlite::Connection& db) {
                      }});
     createIndexes(
         db, "copy_identifiers",
-        {{"idx_copy_identifier_current_lookup", "copy_id, identifier_type, is_current"},
-         {"idx_copy_identifier_copy_current_active_lookup", "copy_id, identifier_type, is_current, removed_at"},
+        // No index here is the leading columns of another: the longer one serves both lookups.
+        {{"idx_copy_identifier_copy_current_active_lookup", "copy_id, identifier_type, is_current, removed_at"},
          {"idx_copy_identifier_uuid_current_lookup", "copy_uuid, identifier_type, is_current"},
          {"idx_copy_identifier_copy_timeline", "copy_id, assigned_at"},
          {"idx_copy_identifier_copy_uuid_timeline", "copy_uuid, assigned_at"},
@@ -135,8 +135,6 @@ void ensureCopyIdentifiersTable(sqlite::Connection& db) {
          {"idx_copy_identifier_catalog_current_lookup", "library_catalog_id, identifier_type, is_current, removed_at"},
          {"idx_copy_identifier_catalog_value_lookup",
           "tenant_id, library_catalog_id, identifier_type, normalized_value, is_current, removed_at"},
-         {"idx_copy_identifier_library_type_lookup", "tenant_id, library_id, identifier_type"},
-         {"idx_copy_identifier_value_lookup", "tenant_id, library_id, identifier_type, normalized_value, is_current"},
          {"idx_copy_identifier_value_current_active_lookup",
           "tenant_id, library_id, identifier_type, normalized_value, is_current, removed_at"}});
 

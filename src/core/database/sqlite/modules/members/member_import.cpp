@@ -1,5 +1,7 @@
 #include "core/database/sqlite/modules/members/member_import.h"
 
+#include "core/services/caller_failure_text.h"
+
 #include "core/database/sqlite/modules/members/member_record_writer.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -49,7 +51,7 @@ Json importMemberRowsInTransaction(MemberScope& scope, const std::string& mode, 
         } catch (const std::exception& error) {
             // The savepoint rolls the row back as it goes out of scope.
             ++failures;
-            results.push_back(Json{{"row_number", rowNumber}, {"success", false}, {"message", error.what()}});
+            results.push_back(Json{{"row_number", rowNumber}, {"success", false}, {"message", callerFailureText(error, "MemberImport")}});
         }
         if (onProgress && (i % 25 == 0 || i + 1 == total)) {
             onProgress(static_cast<long long>(i) + 1, successes, failures);

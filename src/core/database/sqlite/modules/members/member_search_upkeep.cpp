@@ -37,19 +37,9 @@ void rebuildWordMemberSearchFts(sqlite::Connection& db) {
     db.execute("DROP TABLE IF EXISTS member_search_fts_keys");
     createMemberSearchFts(db);
     if (!db.tableExists("member_search_fts")) return;
+    // Filled by the first member search, in short batches that leave the store to the desk between
+    // them (see fillMemberSearchFtsBatch).
     ensureMemberSearchFtsKeys(db);
-    // A layout without the search texts is filled by the first search of a session instead.
-    const auto columns = db.tableExists("members") ? db.columnNames("members") : std::vector<std::string>();
-    const auto has = [&](std::string_view name) { return std::find(columns.begin(), columns.end(), name) != columns.end(); };
-    if (!has("id") || !has("tenant_id") || !has("search_index")) return;
-    // One set-based fill of every organization's members, then their keys from the new rowids.
-    db.execute(
-        "INSERT INTO member_search_fts (member_id, tenant_id, content) SELECT id, COALESCE(tenant_id, ''), "
-        "COALESCE(search_index, '') FROM members WHERE id IS NOT NULL ORDER BY rowid");
-    db.execute(
-        "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT member_id, tenant_id, "
-        "rowid FROM member_search_fts");
-    sqlite::mergeTextIndexSegments(db, "member_search_fts");
 }
 
 void backfillMissingMemberSearchIndex(sqlite::Connection& db, std::string_view organization) {
@@ -86,14 +76,12 @@ void ensureMemberSearchFtsKeys(sqlite::Connection& db) {
     db.execute("DELETE FROM member_search_fts WHERE rowid NOT IN (SELECT fts_rowid FROM member_search_fts_keys)");
 }
 
-bool fillMissingMemberSearchFts(sqlite::Connection& db, std::string_view organization) {
-    if (!db.tableExists("member_search_fts")) return false;
+bool memberSearchFtsComplete(sqlite::Connection& db, std::string_view organization) {
     ensureMemberSearchFtsKeys(db);
     const std::string tenant(organization);
     const auto keyed = db.queryOne("SELECT COUNT(*) AS n FROM member_search_fts_keys WHERE tenant_id = ?", {tenant});
     const auto members = db.queryOne("SELECT COUNT(*) AS n FROM members WHERE tenant_id = ?", {tenant});
     if (keyed && members && keyed->at("n") == members->at("n")) return true;
-
     const std::string gone =
         "SELECT k.fts_rowid FROM member_search_fts_keys k WHERE k.tenant_id = ? AND NOT EXISTS (SELECT 1 FROM members m "
         "WHERE m.id = k.member_id)";
@@ -101,24 +89,34 @@ bool fillMissingMemberSearchFts(sqlite::Connection& db, std::string_view organiz
     db.execute("DELETE FROM member_search_fts_keys WHERE tenant_id = ? AND NOT EXISTS (SELECT 1 FROM members m WHERE "
                "m.id = member_search_fts_keys.member_id)",
                {tenant});
+    return false;
+}
+
+MemberSearchFillStep fillMemberSearchFtsBatch(sqlite::Connection& db, std::string_view organization, long long after,
+                                              int batch) {
+    const std::string tenant(organization);
+    // The slice is a range of the members' own rowids, so each batch reads only its own rows.
+    const auto last = db.queryValue("SELECT max(r) FROM (SELECT rowid AS r FROM members WHERE rowid > ? ORDER BY rowid "
+                                    "LIMIT ?)",
+                                    {after, static_cast<std::int64_t>(batch)});
+    if (!last || !std::holds_alternative<std::int64_t>(last->storage())) return {};
+    const long long through = std::get<std::int64_t>(last->storage());
     // New rows get rowids above every existing one; the keys are read back from that range.
-    const auto last = db.queryOne("SELECT rowid FROM member_search_fts ORDER BY rowid DESC LIMIT 1");
-    const long long before = last ? last->at("rowid").get<long long>() : 0;
+    const auto newest = db.queryOne("SELECT rowid FROM member_search_fts ORDER BY rowid DESC LIMIT 1");
+    const long long before = newest ? newest->at("rowid").get<long long>() : 0;
     db.execute(
         "INSERT INTO member_search_fts (member_id, tenant_id, content) SELECT m.id, m.tenant_id, "
-        "COALESCE(m.search_index, '') FROM members m WHERE m.tenant_id = ? AND NOT EXISTS (SELECT 1 FROM "
-        "member_search_fts_keys k WHERE k.member_id = m.id)",
-        {tenant});
+        "COALESCE(m.search_index, '') FROM members m WHERE m.rowid > ? AND m.rowid <= ? AND m.tenant_id = ? AND "
+        "NOT EXISTS (SELECT 1 FROM member_search_fts_keys k WHERE k.member_id = m.id) ORDER BY m.rowid",
+        {after, through, tenant});
     const long long added = db.changes();
-    db.execute(
-        "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT member_id, tenant_id, "
-        "rowid FROM member_search_fts WHERE rowid > ?",
-        {before});
-    // A fill of at least half the members (the first one) leaves the index in as many segments as a
-    // one-pass fill does; a few stragglers are not worth merging the whole index for.
-    const long long total = members ? members->at("n").get<long long>() : 0;
-    if (added > 0 && 2 * added >= total) sqlite::mergeTextIndexSegments(db, "member_search_fts");
-    return true;
+    if (added > 0) {
+        db.execute(
+            "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT member_id, "
+            "tenant_id, rowid FROM member_search_fts WHERE rowid > ?",
+            {before});
+    }
+    return {.next = through, .added = added};
 }
 
 void deleteMemberSearchFts(sqlite::Connection& db, const std::vector<std::string>& memberIds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@ namespace shelvora::members {
 // the search reads members.search_index instead.
 void createMemberSearchFts(sqlite::Connection& db);
 // Replaces a full-text table made by an older build (a word index, which finds word starts only)
-// by the trigram one, filled from every member's search text. Nothing when it is current or absent.
+// by an empty trigram one, which the next member search fills. Nothing when it is current or absent.
 void rebuildWordMemberSearchFts(sqlite::Connection& db);
 
 // Gives every member of the organization without a search text one, built in a single UPDATE
@@ -29,11 +30,20 @@ void backfillMissingMemberSearchIndex(sqlite::Connection& db, std::string_view o
 // table.
 void ensureMemberSearchFtsKeys(sqlite::Connection& db);
 
-// Gives every member of the organization that has no full-text row one (from
-// members.search_index) and removes the rows of members that are gone; compares two index counts
-// first, so a complete organization costs no scan. Answers false when the table does not exist
-// (an engine without FTS5).
-bool fillMissingMemberSearchFts(sqlite::Connection& db, std::string_view organization);
+// Whether every member of the organization has its full-text row (two index counts, so a complete
+// organization costs no scan); when not, removes the rows of members that are gone, so that the
+// batches below only add.
+bool memberSearchFtsComplete(sqlite::Connection& db, std::string_view organization);
+
+// One batch of the full-text fill: the next `batch` members by rowid after `after` that lack a
+// row get one (from members.search_index) with its key. Each batch runs in a transaction of its
+// own, so a fill of a whole library never holds the store for long.
+struct MemberSearchFillStep {
+    std::optional<long long> next;  // the last rowid looked at; nothing when no member is left
+    long long added = 0;
+};
+MemberSearchFillStep fillMemberSearchFtsBatch(sqlite::Connection& db, std::string_view organization, long long after,
+                                              int batch);
 
 // Removes the members' full-text rows by their keys; nothing without the table.
 void deleteMemberSearchFts(sqlite::Connection& db, const std::vector<std::string>& memberIds);

@@ -80,10 +80,10 @@ const std::set<std::string> kIndexes = words(
     "idx_copy_identifier_assigned_actor_timeline idx_copy_identifier_batch_timeline "
     "idx_copy_identifier_catalog_current_lookup idx_copy_identifier_catalog_value_lookup "
     "idx_copy_identifier_copy_current_active_lookup idx_copy_identifier_copy_timeline "
-    "idx_copy_identifier_copy_uuid_timeline idx_copy_identifier_current_lookup "
-    "idx_copy_identifier_current_unique idx_copy_identifier_library_type_lookup "
+    "idx_copy_identifier_copy_uuid_timeline "
+    "idx_copy_identifier_current_unique "
     "idx_copy_identifier_removed_actor_timeline idx_copy_identifier_uuid_current_lookup "
-    "idx_copy_identifier_value_current_active_lookup idx_copy_identifier_value_lookup "
+    "idx_copy_identifier_value_current_active_lookup "
     "idx_copy_relations_active_unique idx_copy_relations_child_lookup "
     "idx_copy_relations_child_uuid_lookup idx_copy_relations_created_actor_timeline "
     "idx_copy_relations_library_type_lookup idx_copy_relations_pair_lookup "
@@ -151,6 +151,24 @@ TEST_F(CollectionSchemaTest, FreshDatabaseGainsEveryTableIndexAndMigrationArtefa
     const auto indexes = masterNames("index");
     for (const auto& index : kIndexes) EXPECT_TRUE(indexes.contains(index)) << index;
     EXPECT_FALSE(indexes.contains("idx_copy_relations_unique_pair"));
+
+    // Indexes that were the leading columns of another are gone, and their lookups are still
+    // served by an index.
+    for (const char* gone : {"idx_copy_identifier_current_lookup", "idx_copy_identifier_value_lookup",
+                             "idx_copy_identifier_library_type_lookup"}) {
+        EXPECT_FALSE(indexes.contains(gone)) << gone;
+    }
+    for (const std::string lookup :
+         {"SELECT id FROM copy_identifiers WHERE copy_id = 'c' AND identifier_type = 'barcode' AND is_current = 1",
+          "SELECT id FROM copy_identifiers WHERE tenant_id = 't' AND library_id = 'l' AND identifier_type = 'barcode' "
+          "AND normalized_value = 'b1' AND is_current = 1",
+          "SELECT COUNT(*) FROM copy_identifiers WHERE tenant_id = 't' AND library_id = 'l' AND "
+          "identifier_type = 'accession'"}) {
+        std::string plan;
+        for (const auto& step : rows("EXPLAIN QUERY PLAN " + lookup)) plan += step.value("detail", std::string()) + "\n";
+        EXPECT_NE(plan.find("INDEX"), std::string::npos) << lookup << "\n" << plan;
+        EXPECT_EQ(plan.find("SCAN copy_identifiers\n"), std::string::npos) << lookup << "\n" << plan;
+    }
 
     std::set<std::string> unique;
     for (const auto& r : rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx\\_%' ESCAPE '\\' "

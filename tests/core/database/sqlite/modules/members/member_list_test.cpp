@@ -288,13 +288,42 @@ TEST_F(MemberListTest, AContainsSearchNarrowsThroughTheTrigramIndexAndAWordIndex
     exec("CREATE VIRTUAL TABLE member_search_fts USING fts5(member_id UNINDEXED, tenant_id UNINDEXED, content)");
     store().withConnection([](sqlite::Connection& db) { members::rebuildWordMemberSearchFts(db); });
     members().forgetPreparedMemberSearch();
-    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), countOf("SELECT COUNT(*) FROM members"));
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM sqlite_master WHERE name = 'member_search_fts' AND sql LIKE '%trigram%'"), 1);
+    // The new index is filled by the next search, in batches.
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), 0);
     EXPECT_EQ(nameSet(filters), std::set<std::string>({"John Smith"}));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), countOf("SELECT COUNT(*) FROM members"));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts_keys"), countOf("SELECT COUNT(*) FROM members"));
+
+    // Batch by batch: each adds at most its size, skips members that have their row, and the
+    // cursor walks past the last member.
+    exec("DELETE FROM member_search_fts");
+    exec("DELETE FROM member_search_fts_keys");
+    exec("INSERT INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) SELECT id, tenant_id, -1 FROM members "
+         "ORDER BY rowid LIMIT 1");
+    const long long total = countOf("SELECT COUNT(*) FROM members");
+    long long after = 0;
+    long long added = 0;
+    int batches = 0;
+    for (;;) {
+        const auto step = store().withConnection([&](sqlite::Connection& db) {
+            return members::fillMemberSearchFtsBatch(db, kOrg, after, 2);
+        });
+        if (!step.next) break;
+        EXPECT_LE(step.added, 2);
+        EXPECT_GT(*step.next, after);
+        after = *step.next;
+        added += step.added;
+        ++batches;
+    }
+    EXPECT_EQ(added, total - 1);
+    EXPECT_EQ(batches, (total + 1) / 2);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts_keys"), total);
     // Current: a second call changes nothing.
     exec("DELETE FROM member_search_fts WHERE rowid = (SELECT min(rowid) FROM member_search_fts)");
+    const long long kept = countOf("SELECT COUNT(*) FROM member_search_fts");
     store().withConnection([](sqlite::Connection& db) { members::rebuildWordMemberSearchFts(db); });
-    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts") + 1, countOf("SELECT COUNT(*) FROM members"));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), kept);
 }
 
 // Every member has exactly one full-text row, named by its key, through writes, deletions, an
