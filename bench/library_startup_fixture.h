@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "member_search_fill.h"
 
 // One library at full size, seeded with set-based inserts: 1M copies ("k<n>", barcodes
 // "BC<7 digits>") of 50k titles ("h<n>"), 200k members ("m<n>", cards "C<7 digits>") with their
@@ -60,13 +61,7 @@ inline void seedStartupLibrary(sqlite::Connection& db) {
         "INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT id || '-ls', ?1, id, ?2 FROM members",
         {kTenant, kLibrary});
     members::backfillMissingMemberSearchIndex(db, kTenant);
-    if (!members::memberSearchFtsComplete(db, kTenant)) {
-        for (long long after = 0;;) {
-            const auto step = members::fillMemberSearchFtsBatch(db, kTenant, after, kMembers);
-            if (!step.next) break;
-            after = *step.next;
-        }
-    }
+    fillWholeMemberSearchFts(db, kTenant);
 }
 
 }  // namespace shelvora::bench::startup

@@ -13,7 +13,7 @@
 #include "bench_store.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
-#include "core/database/sqlite/modules/members/member_search_upkeep.h"
+#include "member_search_fill.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/models/member.h"
 #include "features/members/domain/member_export.h"
@@ -54,7 +54,7 @@ void seedMemberListFixture(shelvora::sqlite::Connection& db) {
         "INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value, unique_value) "
         "SELECT 'fv' || id, 'org-1', id, 'library_card_number', library_card_number, LOWER(library_card_number) "
         "FROM members");
-    shelvora::members::fillMissingMemberSearchFts(db, "org-1");
+    shelvora::bench::fillWholeMemberSearchFts(db, "org-1");
 }
 
 // The seeded store is kept in the temporary folder (see bench_store.h) and copied for each run.
