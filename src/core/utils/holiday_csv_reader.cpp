@@ -5,9 +5,7 @@
 #include <optional>
 #include <tuple>
 
-#include <unicode/utf8.h>
-
-#include "core/errors/errors.h"
+#include "core/utils/csv_records.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -17,47 +15,12 @@ constexpr std::array<char, 4> kDelimiterCandidates = {',', ';', '\t', '|'};
 constexpr std::size_t kDetectionLines = 10;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string decodeUtf8Lossy(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    // ICU indexes with 32-bit integers; larger input is read in pieces cut at a character start.
-    std::size_t offset = 0;
-    while (offset < bytes.size()) {
-        std::size_t piece = std::min<std::size_t>(bytes.size() - offset, 1u << 30);
-        if (offset + piece < bytes.size()) {
-            std::size_t start = piece;
-            while (start > 0 && U8_IS_TRAIL(data[offset + start])) --start;
-            if (start > 0) piece = start;
-        }
-        const auto length = static_cast<int32_t>(piece);
-        int32_t i = 0;
-        while (i < length) {
-            UChar32 c = 0;
-            U8_NEXT_OR_FFFD(data + offset, i, length, c);
-            std::array<uint8_t, U8_MAX_LENGTH> encoded{};
-            int32_t size = 0;
-            U8_APPEND_UNSAFE(encoded.data(), size, c);
-            text.append(reinterpret_cast<const char*>(encoded.data()),
-                        static_cast<std::size_t>(size));
-        }
-        offset += piece;
-    }
-    return text;
-}
-
 bool isCandidate(char c) {
     return std::find(kDelimiterCandidates.begin(), kDelimiterCandidates.end(), c) !=
            kDelimiterCandidates.end();
 }
 
-// Length of the line ending at `i` (0 when there is none).
-std::size_t lineEndingAt(std::string_view text, std::size_t i) {
-    if (i >= text.size()) return 0;
-    if (text[i] == '\n') return 1;
-    if (text[i] == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-    return 0;
-}
+std::size_t lineEndingAt(std::string_view text, std::size_t i) { return csvLineEndingAt(text, i); }
 
 // The candidate found on every non-blank line with the same count wins, then the one on the
 // most lines, then the most frequent; earlier candidates win ties. Quotes open only where a
@@ -133,71 +96,6 @@ std::optional<std::string> namedDelimiter(std::string_view rest) {
     return named;
 }
 
-std::vector<std::vector<std::string>> parseRows(std::string_view text, std::string_view delimiter) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> record;
-    std::string field;
-    std::size_t line = 1;
-
-    const auto atDelimiter = [&](std::size_t i) { return text.substr(i).starts_with(delimiter); };
-    const auto endField = [&] {
-        record.push_back(std::move(field));
-        field.clear();
-    };
-    const auto endRecord = [&] {
-        endField();
-        const bool hasText =
-            std::any_of(record.begin(), record.end(), [](const auto& f) { return !f.empty(); });
-        if (hasText) rows.push_back(std::move(record));
-        record.clear();
-    };
-
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '"') {
-            const std::size_t openedOn = line;
-            ++i;
-            while (true) {
-                if (i >= text.size()) {
-                    throw FormatError("The CSV file has a quoted field that is not closed (line " +
-                                      std::to_string(openedOn) + ").");
-                }
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                if (const std::size_t ending = lineEndingAt(text, i)) {
-                    field.append(text.substr(i, ending));
-                    i += ending;
-                    ++line;
-                    continue;
-                }
-                field += text[i++];
-            }
-        }
-        while (i < text.size() && !lineEndingAt(text, i) && !atDelimiter(i)) field += text[i++];
-        if (i >= text.size()) {
-            endRecord();
-            break;
-        }
-        if (atDelimiter(i)) {
-            endField();
-            i += delimiter.size();
-            if (i >= text.size()) endRecord();
-            continue;
-        }
-        i += lineEndingAt(text, i);
-        ++line;
-        endRecord();
-    }
-    return rows;
-}
-
 }  // namespace
 
 std::vector<std::vector<std::string>> readHolidayCsvRows(std::string_view bytes) {
@@ -213,7 +111,7 @@ std::vector<std::vector<std::string>> readHolidayCsvRows(std::string_view bytes)
         text.remove_prefix(end + lineEndingAt(text, end));
     }
     if (!delimiter) delimiter = detectDelimiter(text);
-    return parseRows(text, *delimiter);
+    return readCsvRecords(text, *delimiter);
 }
 
 }  // namespace shelvora
