@@ -106,6 +106,15 @@ std::optional<std::string> xlsxDateCell(double serial) {
     return std::string(buffer);
 }
 
+// A member list of 100,000 rows of a dozen columns is written as millions of elements: the
+// workbook limits stay, with room for such a sheet's parsed tree and cells.
+XlsxLimits memberSheetLimits() {
+    XlsxLimits limits;
+    limits.maxXmlNodes = 12'000'000;
+    limits.maxCellBytes = 192ull << 20;
+    return limits;
+}
+
 bool isBlankSheetRow(const std::vector<std::string>& cells) {
     return std::all_of(cells.begin(), cells.end(), [](const std::string& cell) { return trimUnicodeSpace(cell).empty(); });
 }
@@ -159,7 +168,7 @@ std::vector<MemberImportRawRow> readMemberImportCsvRows(std::string_view bytes) 
 }
 
 std::vector<MemberImportRawRow> readMemberImportXlsxRows(std::string_view bytes) {
-    XlsxReader reader(bytes);
+    XlsxReader reader(bytes, memberSheetLimits());
     const std::vector<std::string> names = reader.fileEntryNames();
     std::optional<std::string> sheet = archiveEntryNamed(names, "xl/worksheets/sheet1.xml");
     if (!sheet) {
@@ -178,7 +187,7 @@ std::vector<MemberImportRawRow> readMemberImportXlsxRows(std::string_view bytes)
 }
 
 std::vector<MemberImportRawRow> readMemberImportOdsRows(std::string_view bytes) {
-    const XlsxLimits limits;
+    const XlsxLimits limits = memberSheetLimits();
     std::vector<MemberImportRawRow> rows;
     try {
         XlsxReader reader(bytes, limits);
