@@ -162,9 +162,11 @@ MemberImportDateDecision analyzeMemberImportDateFormat(const MemberImportSpreads
     std::vector<long long> unique(candidates.size(), 0);
     long long analysed = 0;
 
+    std::vector<std::string> headers;
+    for (const std::string& header : sheet.headers) headers.push_back(normalizeMemberImportHeader(header));
     for (const auto& row : sheet.rows) {
         if (decision.samples.size() >= kMemberImportDateSampleLimit) break;
-        const MemberImportSourceValues values = memberImportSourceValues(sheet.headers, row.values);
+        const MemberImportSourceValues values = memberImportSourceValuesOfNormalized(headers, row.values);
         for (const MemberTypeField* field : dateFields) {
             const std::string value = fields.readValue(values, field->fieldKey);
             if (value.empty() || parseMemberImportDateSerial(value)) continue;

@@ -231,21 +231,29 @@ std::vector<std::string> memberImportAliasesForField(std::string_view fieldKey, 
     return names;
 }
 
-MemberImportSourceValues memberImportSourceValues(const std::vector<std::string>& headers,
-                                                  const std::vector<std::string>& values) {
+MemberImportSourceValues memberImportSourceValuesOfNormalized(const std::vector<std::string>& normalizedHeaders,
+                                                              const std::vector<std::string>& values) {
     MemberImportSourceValues source;
-    source.reserve(headers.size());
-    for (std::size_t i = 0; i < headers.size(); ++i) {
-        std::string key = normalizeMemberImportHeader(headers[i]);
+    source.reserve(normalizedHeaders.size());
+    for (std::size_t i = 0; i < normalizedHeaders.size(); ++i) {
         std::string value = i < values.size() ? std::string(trimUnicodeSpace(values[i])) : std::string();
-        const auto existing = std::find_if(source.begin(), source.end(), [&](const auto& entry) { return entry.first == key; });
+        const auto existing = std::find_if(source.begin(), source.end(),
+                                           [&](const auto& entry) { return entry.first == normalizedHeaders[i]; });
         if (existing != source.end()) {
             existing->second = std::move(value);
         } else {
-            source.emplace_back(std::move(key), std::move(value));
+            source.emplace_back(normalizedHeaders[i], std::move(value));
         }
     }
     return source;
+}
+
+MemberImportSourceValues memberImportSourceValues(const std::vector<std::string>& headers,
+                                                  const std::vector<std::string>& values) {
+    std::vector<std::string> normalized;
+    normalized.reserve(headers.size());
+    for (const std::string& header : headers) normalized.push_back(normalizeMemberImportHeader(header));
+    return memberImportSourceValuesOfNormalized(normalized, values);
 }
 
 std::string readMemberImportNormalizedValue(const MemberImportSourceValues& values,

@@ -28,6 +28,10 @@ using MemberImportSourceValues = std::vector<std::pair<std::string, std::string>
 MemberImportSourceValues memberImportSourceValues(const std::vector<std::string>& headers,
                                                   const std::vector<std::string>& values);
 
+// The same from headers normalised ahead (a file's rows share them).
+MemberImportSourceValues memberImportSourceValuesOfNormalized(const std::vector<std::string>& normalizedHeaders,
+                                                              const std::vector<std::string>& values);
+
 // The first non-empty trimmed value under the aliases (normalised here), else "".
 std::string readMemberImportValue(const MemberImportSourceValues& values, const std::vector<std::string>& aliases);
 

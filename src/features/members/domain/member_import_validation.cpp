@@ -36,23 +36,6 @@ std::vector<MemberTypeField> enabledImportFields(const MemberType& type) {
 
 std::string lowerTrimmedText(std::string_view text) { return toLowerUnicode(trimUnicodeSpace(text)); }
 
-MemberImportSourceValues importSourceValuesOf(const std::vector<std::string>& normalizedHeaders,
-                                        const std::vector<std::string>& cells) {
-    MemberImportSourceValues values;
-    values.reserve(normalizedHeaders.size());
-    for (std::size_t i = 0; i < normalizedHeaders.size(); ++i) {
-        std::string value = i < cells.size() ? std::string(trimUnicodeSpace(cells[i])) : std::string();
-        const auto existing = std::find_if(values.begin(), values.end(),
-                                           [&](const auto& entry) { return entry.first == normalizedHeaders[i]; });
-        if (existing != values.end()) {
-            existing->second = std::move(value);
-        } else {
-            values.emplace_back(normalizedHeaders[i], std::move(value));
-        }
-    }
-    return values;
-}
-
 }  // namespace
 
 MemberImportExistingMembers::MemberImportExistingMembers(std::vector<Member> members) : _members(std::move(members)) {
@@ -185,7 +168,7 @@ MemberImportExistingMembers MemberImportValidator::existingMembers(const MemberI
     std::unordered_set<std::string> emails;
     for (const auto& row : sheet.rows) {
         const auto fix = state.fixes.find(row.rowNumber);
-        const MemberImportSourceValues values = importSourceValuesOf(headers, row.values);
+        const MemberImportSourceValues values = memberImportSourceValuesOfNormalized(headers, row.values);
         const auto read = [&](const char* key) {
             if (fix != state.fixes.end()) {
                 if (const std::string* fixed = fix->second.value(key)) return trim(*fixed);
@@ -215,7 +198,7 @@ std::vector<MemberPreviewRow> MemberImportValidator::buildRows(const MemberImpor
     for (const auto& row : sheet.rows) {
         const auto fix = state.fixes.find(row.rowNumber);
         const std::string* fixed = fix != state.fixes.end() ? fix->second.value("full_name") : nullptr;
-        names.push_back(fixed ? *fixed : _fields.readValue(importSourceValuesOf(pass.headers, row.values), "full_name"));
+        names.push_back(fixed ? *fixed : _fields.readValue(memberImportSourceValuesOfNormalized(pass.headers, row.values), "full_name"));
     }
     pass.uniqueNames = uniqueMemberImportImageStems(names);
 
@@ -237,7 +220,7 @@ MemberPreviewRow MemberImportValidator::previewRow(const MemberImportRowFix* fix
     const MemberImportTexts& texts = *_texts;
     MemberPreviewRow row;
     row.rowNumber = rowNumber;
-    row.sourceValues = importSourceValuesOf(pass.headers, cells);
+    row.sourceValues = memberImportSourceValuesOfNormalized(pass.headers, cells);
     row.reportValues.reserve(pass.headers.size());
     for (std::size_t i = 0; i < pass.headers.size(); ++i) row.reportValues.push_back(i < cells.size() ? cells[i] : "");
     if (fix) row.overrides = *fix;

@@ -137,8 +137,8 @@ public:
     // The organization's members whose Member ID (any letter case) or login e-mail (any letter
     // case) is one of the given values, as rows {id, tenant_id, library_card_number, email,
     // full_name, member_type_id, membership_plan_id, status}, each member once. Values are probed
-    // through the two lookup indexes, 500 at a time, each batch in a read of its own so that no
-    // read holds the store long. Needs "members.view" (or a member write key).
+    // through the two lookup indexes, 500 to a statement and ten statements to a read, so that
+    // no read holds the store long. Needs "members.view" (or a member write key).
     std::vector<nlohmann::ordered_json> findImportMatchRows(const std::optional<std::string>& tenantId,
                                                             const std::vector<std::string>& memberIds,
                                                             const std::vector<std::string>& emails);
