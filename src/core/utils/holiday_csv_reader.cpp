@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/errors/errors.h"
+#include "core/utils/csv_records.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -20,13 +21,7 @@ bool isCandidate(char c) {
            kDelimiterCandidates.end();
 }
 
-// Length of the line ending at `i` (0 when there is none).
-std::size_t lineEndingAt(std::string_view text, std::size_t i) {
-    if (i >= text.size()) return 0;
-    if (text[i] == '\n') return 1;
-    if (text[i] == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-    return 0;
-}
+std::size_t lineEndingAt(std::string_view text, std::size_t i) { return csvLineEndingAt(text, i); }
 
 // The candidate found on every non-blank line with the same count wins, then the one on the
 // most lines, then the most frequent; earlier candidates win ties. Quotes open only where a
@@ -102,71 +97,6 @@ std::optional<std::string> namedDelimiter(std::string_view rest) {
     return named;
 }
 
-std::vector<std::vector<std::string>> parseRows(std::string_view text, std::string_view delimiter) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> record;
-    std::string field;
-    std::size_t line = 1;
-
-    const auto atDelimiter = [&](std::size_t i) { return text.substr(i).starts_with(delimiter); };
-    const auto endField = [&] {
-        record.push_back(std::move(field));
-        field.clear();
-    };
-    const auto endRecord = [&] {
-        endField();
-        const bool hasText =
-            std::any_of(record.begin(), record.end(), [](const auto& f) { return !f.empty(); });
-        if (hasText) rows.push_back(std::move(record));
-        record.clear();
-    };
-
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '"') {
-            const std::size_t openedOn = line;
-            ++i;
-            while (true) {
-                if (i >= text.size()) {
-                    throw FormatError("The CSV file has a quoted field that is not closed (line " +
-                                      std::to_string(openedOn) + ").");
-                }
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                if (const std::size_t ending = lineEndingAt(text, i)) {
-                    field.append(text.substr(i, ending));
-                    i += ending;
-                    ++line;
-                    continue;
-                }
-                field += text[i++];
-            }
-        }
-        while (i < text.size() && !lineEndingAt(text, i) && !atDelimiter(i)) field += text[i++];
-        if (i >= text.size()) {
-            endRecord();
-            break;
-        }
-        if (atDelimiter(i)) {
-            endField();
-            i += delimiter.size();
-            if (i >= text.size()) endRecord();
-            continue;
-        }
-        i += lineEndingAt(text, i);
-        ++line;
-        endRecord();
-    }
-    return rows;
-}
-
 }  // namespace
 
 std::vector<std::vector<std::string>> readHolidayCsvRows(std::string_view bytes) {
@@ -182,7 +112,7 @@ std::vector<std::vector<std::string>> readHolidayCsvRows(std::string_view bytes)
         text.remove_prefix(end + lineEndingAt(text, end));
     }
     if (!delimiter) delimiter = detectDelimiter(text);
-    return parseRows(text, *delimiter);
+    return readCsvRecords(text, *delimiter);
 }
 
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <memory>
 
@@ -440,6 +441,18 @@ std::set<int> XlsxReader::dateStyleIndexes() {
 std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view sheetPath,
                                                             const DateWriter& writeDate) {
     std::vector<std::vector<std::string>> rows;
+    for (NumberedRow& row : readSheet(sheetPath, writeDate, false)) rows.push_back(std::move(row.cells));
+    return rows;
+}
+
+std::vector<XlsxReader::NumberedRow> XlsxReader::numberedSheetRows(std::string_view sheetPath,
+                                                                   const DateWriter& writeDate) {
+    return readSheet(sheetPath, writeDate, true);
+}
+
+std::vector<XlsxReader::NumberedRow> XlsxReader::readSheet(std::string_view sheetPath, const DateWriter& writeDate,
+                                                           bool numbered) {
+    std::vector<NumberedRow> rows;
     const std::optional<std::string> text = readEntry(sheetPath);
     if (!text) return rows;
     const std::vector<std::string> strings = sharedStrings();
@@ -458,12 +471,22 @@ std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view she
     };
     forEachElement(*document, [&](pugi::xml_node rowElement) {
         if (std::string_view(rowElement.name()) != "row") return true;
-        countCellBytes(sizeof(std::vector<std::string>));
-        std::vector<std::string>& row = rows.emplace_back();
+        countCellBytes(sizeof(NumberedRow));
+        NumberedRow& numberedRow = rows.emplace_back();
+        const std::optional<long long> rowNumber = parseInteger(rowElement.attribute("r").value());
+        numberedRow.number = rowNumber ? *rowNumber : static_cast<long long>(rows.size());
+        std::vector<std::string>& row = numberedRow.cells;
         std::uint64_t position = 0;
+        bool stored = false;
         for (pugi::xml_node cell : rowElement.children("c")) {
             if (const pugi::xml_attribute reference = cell.attribute("r")) {
-                position = columnOfReference(reference.value(), _rules.anyCaseReferences);
+                const std::string_view text = reference.value();
+                const char first = text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+                if (numbered && (first < 'A' || first > 'Z')) continue;
+                // The numbered reading takes references in any letter case; the plain one as its rules say.
+                position = columnOfReference(text, numbered || _rules.anyCaseReferences);
+            } else if (numbered) {
+                continue;
             }
             if (position >= kMaxColumns) {
                 throw XlsxReadError(
@@ -489,11 +512,32 @@ std::vector<std::vector<std::string>> XlsxReader::sheetRows(std::string_view she
                                     describeBytes(_limits.maxTotalBytes) + ").");
             }
             row[static_cast<std::size_t>(position)] = std::move(value);
+            stored = true;
             ++position;
         }
+        if (numbered && !stored) rows.pop_back();
         return true;
     });
     return rows;
+}
+
+std::vector<std::string> XlsxReader::fileEntryNames() const {
+    std::vector<std::string> names;
+    const zip_int64_t count = zip_get_num_entries(_archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(_archive, static_cast<zip_uint64_t>(i), 0);
+        if (!name) continue;
+        const std::string_view text = name;
+        if (text.empty() || text.back() == '/') continue;
+        names.emplace_back(text);
+    }
+    return names;
+}
+
+std::unique_ptr<pugi::xml_document> XlsxReader::entryXml(std::string_view name) {
+    const std::optional<std::string> text = readEntry(name);
+    if (!text) return nullptr;
+    return parseXml(*text, name, _limits.maxXmlNodes);
 }
 
 std::vector<std::vector<std::string>> XlsxReader::firstSheetRows(const DateWriter& writeDate) {

@@ -13,6 +13,9 @@
 #include "core/utils/date_pattern.h"
 
 struct zip;
+namespace pugi {
+class xml_document;
+}
 
 namespace pugi {
 class xml_document;
@@ -93,6 +96,12 @@ public:
     void setCellRules(XlsxCellRules rules);
 
     bool hasEntry(std::string_view name) const;
+    // The names of the archive's file entries (folders left out), in archive order.
+    std::vector<std::string> fileEntryNames() const;
+    // The part parsed as XML under the same limits and refusals as the workbook's own parts (the
+    // reader serves other ZIP-of-XML packages, such as OpenDocument files, too); none when there
+    // is no such entry.
+    std::unique_ptr<pugi::xml_document> entryXml(std::string_view name);
     // The part's text, checked as UTF-8; none when there is no such entry.
     std::optional<std::string> entryText(std::string_view name);
 
@@ -111,8 +120,17 @@ public:
                                                     const DateWriter& writeDate = {});
     std::vector<std::vector<std::string>> firstSheetRows(const DateWriter& writeDate = {});
 
+    // A row with the number its "r" attribute gives (else the count of rows answered so far plus
+    // one). Only cells with a usable reference count, and a row without any is left out.
+    struct NumberedRow {
+        long long number = 0;
+        std::vector<std::string> cells;
+    };
+    std::vector<NumberedRow> numberedSheetRows(std::string_view sheetPath, const DateWriter& writeDate = {});
+
 private:
     std::optional<std::string> readEntry(std::string_view name);
+    std::vector<NumberedRow> readSheet(std::string_view sheetPath, const DateWriter& writeDate, bool numbered);
 
     zip* _archive = nullptr;
     XlsxLimits _limits;

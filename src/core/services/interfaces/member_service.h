@@ -111,6 +111,17 @@ public:
     virtual std::string getMemberViewMode(const std::string& tenantId, const std::string& userKey) = 0;
     virtual MemberListResult getMembers(const std::string& tenantId, const MemberListQuery& query) = 0;
     virtual MemberImportBatchResult importMembers(const MemberImport& import) = 0;
+    // The organization's members whose Member ID or e-mail (any letter case) is among the values,
+    // each once, carrying their id, name, e-mail, type, plan, status and Member ID. None when the
+    // mode offers no such look-up; an import then checks against the members it was given.
+    virtual std::optional<std::vector<Member>> findImportMatches(const std::string& tenantId,
+                                                                 const std::vector<std::string>& memberIds,
+                                                                 const std::vector<std::string>& emails) {
+        (void)tenantId;
+        (void)memberIds;
+        (void)emails;
+        return std::nullopt;
+    }
     virtual MemberBatchResult previewPromotion(const MemberPromotionPreview& preview) = 0;
     virtual Member renewMember(const std::string& memberId,
                                const std::optional<nlohmann::ordered_json>& financialCollection = std::nullopt) = 0;

@@ -16,4 +16,5 @@
     MIGRATION(LegacyMemberPhoneCountryMigration) \
     MIGRATION(MemberLookupIndexesMigration) \
     MIGRATION(MemberLibraryScopeIndexesMigration) \
-    MIGRATION(MemberSearchTrigramMigration)
+    MIGRATION(MemberSearchTrigramMigration) \
+    MIGRATION(MemberImportEmailIndexMigration)

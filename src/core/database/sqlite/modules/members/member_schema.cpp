@@ -34,6 +34,10 @@ constexpr std::string_view kMemberIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_member_libraries_tenant_library_member "
     "ON member_libraries (tenant_id, library_id, member_id)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_id ON members (tenant_id, id)",
+    // The import's match of its rows to stored members by Member ID and e-mail in any letter case
+    // (the Member ID one also comes from a migration, which finds no members table in a new store).
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_member_id_lower ON members (tenant_id, LOWER(library_card_number))",
+    "CREATE INDEX IF NOT EXISTS idx_members_tenant_email_lower ON members (tenant_id, LOWER(email))",
     // The automatic membership pass: members without period dates, and expired renewing members.
     "CREATE INDEX IF NOT EXISTS idx_members_period_backfill ON members (tenant_id, id) "
     "WHERE membership_start_date IS NULL OR membership_expiry_date IS NULL",
