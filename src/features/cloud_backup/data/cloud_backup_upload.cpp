@@ -17,6 +17,7 @@
 #include "features/cloud_backup/data/cloud_backup_url.h"
 #include "features/cloud_backup/domain/cloud_backup_provider_exception.h"
 #include "core/utils/text_shape.h"
+#include "core/utils/text.h"
 
 // Resumable uploads: Google Drive's resumable sessions and OneDrive's upload sessions, resumed
 // after a restart from the session kept in the secure store.

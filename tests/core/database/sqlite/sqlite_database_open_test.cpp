@@ -164,6 +164,14 @@ void truncateToHalf(const fs::path& file) {
 }
 
 // Overwrites one page in the middle of the file with other bytes.
+// A books table of about a thousand pages, several times the whole schema, so that the middle of
+// the file lies among its leaves, which no cheap opening check reads.
+void fillBooksPastTheSchema(sqlite::Connection& db) {
+    db.execute("CREATE TABLE books (title TEXT)");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+               "INSERT INTO books (title) SELECT hex(zeroblob(1500)) FROM n");
+}
+
 void damageMiddlePage(const fs::path& file) {
     std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
     out.seekp(static_cast<std::streamoff>(fs::file_size(file) / 2 / 4096 * 4096));
@@ -258,10 +266,7 @@ TEST_F(SqliteDatabaseOpenTest, OnlyAnOpeningAfterASessionThatDidNotCloseReadsThe
         SqliteDatabase store(options());
         store.init();
         EXPECT_TRUE(fs::exists(marker));
-        store.withConnection([](sqlite::Connection& db) {
-            db.execute("CREATE TABLE books (title TEXT)");
-            for (int i = 0; i < 200; ++i) db.execute("INSERT INTO books (title) VALUES (?)", {std::string(300, 'x')});
-        });
+        store.withConnection([](sqlite::Connection& db) { fillBooksPastTheSchema(db); });
     }
     EXPECT_FALSE(fs::exists(marker));
 
@@ -287,10 +292,7 @@ TEST_F(SqliteDatabaseOpenTest, TheOnDemandCheckReadsTheWholeFileAndDamageItFinds
         SqliteDatabase store(options());
         EXPECT_THROW(store.checkWholeFile(), StateError);  // not open yet
         store.init();
-        store.withConnection([](sqlite::Connection& db) {
-            db.execute("CREATE TABLE books (title TEXT)");
-            for (int i = 0; i < 200; ++i) db.execute("INSERT INTO books (title) VALUES (?)", {std::string(300, 'x')});
-        });
+        store.withConnection([](sqlite::Connection& db) { fillBooksPastTheSchema(db); });
         EXPECT_NO_THROW(store.checkWholeFile());
     }
     damageMiddlePage(databaseFile());

@@ -179,7 +179,8 @@ TEST_F(DatabaseBackupPageTest, BackupNowAsksFirstAndShowsTheOutcome) {
 }
 
 TEST_F(DatabaseBackupPageTest, CheckDatabaseTellsSoundDamagedAndFailedApart) {
-    const auto& t = databaseBackupTexts(AppLanguage::en);
+    const auto& t = databaseBackupTexts(AppLanguage::English);
+    using Outcome = std::pair<QString, std::optional<AppNotificationType>>;
     open();
     auto* check = button("backup-action-check");
     ASSERT_TRUE(check);
@@ -191,16 +192,15 @@ TEST_F(DatabaseBackupPageTest, CheckDatabaseTellsSoundDamagedAndFailedApart) {
         EXPECT_TRUE(processEventsUntil([&] { return SnackBar::current(page) && SnackBar::current(page) != before; }));
         EXPECT_EQ(service.takeCalls(), std::vector<std::string>{"checkDatabase"});
         EXPECT_TRUE(check->isEnabled());
-        return std::make_pair(SnackBar::current(page)->text(), SnackBar::current(page)->type());
+        return Outcome{SnackBar::current(page)->text(), SnackBar::current(page)->type()};
     };
-    EXPECT_EQ(outcome(nullptr), std::make_pair(QString::fromUtf8(t.databaseSound.data(), t.databaseSound.size()),
-                                               AppNotificationType::success));
+    EXPECT_EQ(outcome(nullptr), Outcome(QString::fromUtf8(t.databaseSound.data(), t.databaseSound.size()),
+                                         AppNotificationType::success));
     EXPECT_EQ(outcome(std::make_exception_ptr(DatabaseDamagedError("The local database file is damaged (x)."))),
-              std::make_pair(QString::fromUtf8(t.databaseDamaged.data(), t.databaseDamaged.size()),
-                             AppNotificationType::error));
+              Outcome(QString::fromUtf8(t.databaseDamaged.data(), t.databaseDamaged.size()), AppNotificationType::error));
     // The engine's own words stay in the support log.
     EXPECT_EQ(outcome(std::make_exception_ptr(sqlite::SqliteError(10, 10, "disk I/O error on /home/x/shelvora.db"))),
-              std::make_pair(QString::fromLatin1(kUnexpectedFailureText), AppNotificationType::error));
+              Outcome(QString::fromLatin1(kUnexpectedFailureText), AppNotificationType::error));
 
     // Without the right to start a backup, the check is not offered either.
     delete page.data();

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
+#include "core/services/caller_failure_text.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -61,7 +62,8 @@ TEST_F(MemberBatchDeleteTest, AFailingThirdChunkLeavesEveryMemberInPlace) {
     EXPECT_EQ(answer["summary"], Json({{"total", 60}, {"success", 0}, {"failed", 60}, {"skipped", 0}}));
     ASSERT_EQ(answer["results"].size(), 60u);
     EXPECT_EQ(answer["results"][0]["status"], "failed");
-    EXPECT_NE(answer["results"][0]["message"].get<std::string>().find("disk full"), std::string::npos);
+    // The engine's words go to the support log; the member's row carries the plain sentence.
+    EXPECT_EQ(answer["results"][0]["message"], kUnexpectedFailureText);
 }
 
 TEST_F(MemberBatchDeleteTest, SelectedIdsAreFilteredByExclusionOrganizationAndLibraryAccess) {
