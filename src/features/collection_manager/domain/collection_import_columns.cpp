@@ -1,3 +1,4 @@
+#include "core/utils/code_points.h"
 #include "features/collection_manager/domain/collection_import_columns.h"
 
 #include <algorithm>
@@ -77,33 +78,14 @@ std::string columnNormalForm(std::string_view header) {
         }
         return result;
     }
-    const std::string lower = toLowerUnicode(trimmed);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(lower.data());
-    const auto length = static_cast<int32_t>(lower.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c >= 0 && columnKeptInColumn(c)) result.append(lower, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
-    }
-    return result;
+    return keepCodePoints(toLowerUnicode(trimmed), [](int32_t c) { return c >= 0 && columnKeptInColumn(c); });
 }
 
 }  // namespace
 
 std::string normalizeCollectionImportIdentifier(std::string_view text) {
-    std::string compact;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c >= 0 && isUnicodeSpace(static_cast<char32_t>(c))) continue;
-        compact.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    }
+    const std::string compact =
+        keepCodePoints(text, [](int32_t c) { return c < 0 || !isUnicodeSpace(static_cast<char32_t>(c)); });
     return columnIsAscii(compact) ? toUpperAscii(compact) : toUpperUnicode(compact);
 }
 

@@ -1,3 +1,4 @@
+#include "core/utils/code_points.h"
 #include "features/collection_manager/domain/collection_import_rules.h"
 
 #include <algorithm>
@@ -17,21 +18,10 @@ bool rulesIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text without white space of any script and without the given ASCII characters.
 std::string rulesWithoutSpaces(std::string_view text, std::string_view dropped) {
-    std::string result;
-    result.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c >= 0 && (isUnicodeSpace(static_cast<char32_t>(c)) || (c < 0x80 && dropped.find(static_cast<char>(c)) != std::string_view::npos))) {
-            continue;
-        }
-        result.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    }
-    return result;
+    return keepCodePoints(text, [dropped](int32_t c) {
+        return c < 0 || !(isUnicodeSpace(static_cast<char32_t>(c)) ||
+                          (c < 0x80 && dropped.find(static_cast<char>(c)) != std::string_view::npos));
+    });
 }
 
 std::string rulesIsbnCleanForm(std::string_view text) { return toUpperAscii(rulesWithoutSpaces(text, "-")); }
