@@ -23,7 +23,7 @@ build() {
     cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DSHELVORA_BUILD_BENCH=OFF -DSHELVORA_BUILD_GALLERIES=OFF
   fi
-  cmake --build "$build_dir" --parallel "$(nproc)"
+  cmake --build "$build_dir" --parallel "${SHELVORA_JOBS:-$(nproc)}"
 }
 
 case "$cmd" in
@@ -41,7 +41,7 @@ case "$cmd" in
     cd "$build_dir"
     # Most tests wait on the disk (each opens, writes and syncs its own encrypted store), so four
     # run per core.
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(( $(nproc) * 4 ))" --timeout 600
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "${SHELVORA_TEST_JOBS:-$(( $(nproc) * 4 ))}" --timeout 600
     ;;
   *)
     echo "usage: $0 run|test|build" >&2
