@@ -1,5 +1,7 @@
 #include "core/services/implementations/cloud/cloud_library_card_service.h"
 
+#include "core/services/diagnostic_id.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -136,10 +138,7 @@ CloudLibraryCardService::CloudLibraryCardService(std::shared_ptr<SecureApiClient
 }
 
 std::string CloudLibraryCardService::diagnosticId(const std::string& value) {
-    const std::string text = cloud::trimmed(value);
-    if (text.empty()) return "missing";
-    const std::string shown = text.size() > 6 ? text.substr(0, 3) + "..." + text.substr(text.size() - 3) : text;
-    return shown + "(len=" + std::to_string(text.size()) + ")";
+    return shelvora::diagnosticId(value);
 }
 
 Json CloudLibraryCardService::archiveTemplate(const std::string& templateId) {

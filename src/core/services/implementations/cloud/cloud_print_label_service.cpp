@@ -1,5 +1,7 @@
 #include "core/services/implementations/cloud/cloud_print_label_service.h"
 
+#include "core/services/diagnostic_id.h"
+
 #include <stdexcept>
 
 #include "core/api/secure_api_client.h"
@@ -93,10 +95,7 @@ std::vector<Json> CloudPrintLabelService::labelListItemsFromDetail(const Json& a
 }
 
 std::string CloudPrintLabelService::diagnosticId(const Json& value) {
-    const std::string id = trim(model_values::textOf(value));
-    if (id.empty()) return "missing";
-    const std::string shown = id.size() > 6 ? id.substr(0, 3) + "..." + id.substr(id.size() - 3) : id;
-    return shown + "(len=" + std::to_string(id.size()) + ")";
+    return shelvora::diagnosticId(model_values::textOf(value));
 }
 
 Json CloudPrintLabelService::archiveTemplate(const std::string& templateId) {
