@@ -52,9 +52,10 @@ OrganizationSettings OrganizationSettings::fromJson(const Json& map, const Json&
     settings.dateFormat = orderedJsonText(map, "date_format").value_or("d/m/Y");
     settings.timeFormat = orderedJsonText(map, "time_format").value_or("h:i A");
     const Json& allowed = capabilities.is_object() ? capabilities : Json::object();
-    auto changes = readCount(orderedJsonText(map, "subdomain_change_count"));
-    if (!changes) changes = readCount(orderedJsonText(allowed, "subdomain_change_count"));
-    settings.subdomainChangeCount = changes.value_or(0);
+    // The organization's own count, when it has one, is the count even when it does not parse.
+    auto changeText = orderedJsonText(map, "subdomain_change_count");
+    if (!changeText) changeText = orderedJsonText(allowed, "subdomain_change_count");
+    settings.subdomainChangeCount = readCount(changeText).value_or(0);
     settings.subdomainChangeLimit = readCount(orderedJsonText(allowed, "subdomain_change_limit")).value_or(1);
     settings.canChangeSubdomain = readAllowed(allowed, "can_change_subdomain");
     settings.canChangeDomain = readAllowed(allowed, "can_change_domain");

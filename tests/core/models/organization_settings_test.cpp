@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
@@ -55,6 +58,53 @@ TEST(OrganizationSettingsTest, ReadsFallbackKeysAndCapabilities) {
     EXPECT_EQ(own.subdomainChangeCount, 1);
     EXPECT_EQ(own.subdomainChangeLimit, 1);
     EXPECT_FALSE(own.canChangeSubdomain);
+}
+
+// Each row: the settings map, the capabilities, and what the record must read.
+TEST(OrganizationSettingsTest, KeysFallBackOnlyWhenAbsentOrNull) {
+    struct Case {
+        const char* settings;
+        const char* capabilities;
+        std::function<void(const OrganizationSettings&)> check;
+    };
+    const std::vector<Case> cases = {
+        {R"({"logo_url":"https://x/l.png","logo":"/tmp/l.png"})", "null",
+         [](const auto& s) { EXPECT_EQ(s.logoUrl, "https://x/l.png"); }},
+        {R"({"logo_url":null,"logo":"/data/org_logo.jpg"})", "null",
+         [](const auto& s) { EXPECT_EQ(s.logoUrl, "/data/org_logo.jpg"); }},
+        {R"({"tenant_id":42})", "null", [](const auto& s) { EXPECT_EQ(s.id, "42"); }},
+        {R"({})", "null",
+         [](const auto& s) {
+             EXPECT_FALSE(s.id);
+             for (const auto& [key, value] : s.toFormFields()) EXPECT_NE(key, "tenant_id");
+         }},
+        {R"({"country_name":"Bangladesh"})", "null", [](const auto& s) { EXPECT_EQ(s.country, "Bangladesh"); }},
+        {R"({})", "null", [](const auto& s) { EXPECT_EQ(s.country, "USA"); }},
+        {R"({"country_iso":"BD"})", "null", [](const auto& s) { EXPECT_EQ(s.countryIso, "bd"); }},
+        {R"({"currency_code":""})", "null", [](const auto& s) { EXPECT_EQ(s.currencyCode, ""); }},
+        {R"({"subdomain_change_count":3})", R"({"subdomain_change_count":5})",
+         [](const auto& s) { EXPECT_EQ(s.subdomainChangeCount, 3); }},
+        {R"({})", R"({"subdomain_change_count":5})", [](const auto& s) { EXPECT_EQ(s.subdomainChangeCount, 5); }},
+        {R"({"subdomain_change_count":"x"})", R"({"subdomain_change_count":5})",
+         [](const auto& s) { EXPECT_EQ(s.subdomainChangeCount, 0); }},
+        {R"({"subdomain_change_limit":4})", "null", [](const auto& s) { EXPECT_EQ(s.subdomainChangeLimit, 1); }},
+        {R"({"name":"No portal"})", "null",
+         [](const auto& s) {
+             const auto fields = s.toFormFields();
+             const auto subdomain = std::find_if(fields.begin(), fields.end(),
+                                                 [](const auto& field) { return field.first == "subdomain"; });
+             ASSERT_NE(subdomain, fields.end());
+             EXPECT_EQ(subdomain->second, "");
+             EXPECT_TRUE(s.toLocalMap().at("subdomain").is_null());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + " / " + c.capabilities);
+        c.check(OrganizationSettings::fromJson(Json::parse(c.settings), Json::parse(c.capabilities)));
+    }
+    const auto text = SubdomainCheckResult::fromJson(Json::parse(R"({"available":"true"})"));
+    EXPECT_FALSE(text.available);
+    EXPECT_EQ(text.message, "");
 }
 
 TEST(OrganizationSettingsTest, FormFieldsFollowTheFixedOrder) {
