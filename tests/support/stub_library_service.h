@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,16 +38,30 @@ public:
         throw std::logic_error("not used");
     }
     void deleteLibrary(const std::string&) override { throw std::logic_error("not used"); }
-    std::optional<OrganizationSettings> organizationSettings;  // answered by getOrganizationSettings
+    // Organization settings: `organizationSettings` answers reads (failSettings refuses them);
+    // updates are recorded and answered with the record (or refused with updateFailure);
+    // Library ID checks are recorded and answered by subdomainAnswer.
+    std::optional<OrganizationSettings> organizationSettings;
+    bool failSettings = false;
+    std::optional<std::string> updateFailure;
+    std::vector<std::pair<OrganizationSettings, std::optional<std::string>>> settingsUpdates;
+    std::function<SubdomainCheckResult(const std::string&)> subdomainAnswer;
+    std::vector<std::string> subdomainRequests;
     std::optional<OrganizationSettings> getOrganizationSettings(const std::optional<std::string>&) override {
+        if (failSettings) throw std::runtime_error("Database error: settings unavailable");
         return organizationSettings;
     }
-    OrganizationSettings updateOrganizationSettings(const OrganizationSettings&,
-                                                    const std::optional<std::string>&) override {
-        throw std::logic_error("not used");
+    OrganizationSettings updateOrganizationSettings(const OrganizationSettings& settings,
+                                                    const std::optional<std::string>& logoPath) override {
+        settingsUpdates.emplace_back(settings, logoPath);
+        if (updateFailure) throw std::runtime_error(*updateFailure);
+        organizationSettings = settings;
+        return settings;
     }
-    SubdomainCheckResult checkSubdomain(const std::string&, const std::optional<std::string>&) override {
-        throw std::logic_error("not used");
+    SubdomainCheckResult checkSubdomain(const std::string& subdomain, const std::optional<std::string>&) override {
+        subdomainRequests.push_back(subdomain);
+        if (!subdomainAnswer) throw std::runtime_error("no answer");
+        return subdomainAnswer(subdomain);
     }
     // The library profile: `dna` answers reads; saves are recorded and stored unless failSave.
     LibraryDnaProfile dna;

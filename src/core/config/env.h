@@ -23,5 +23,9 @@ inline constexpr const char* kDefaultReleaseServiceUrl = "https://releases.shelv
 // Base URL of the cloud service's public web site (organization sign-up at "/register").
 inline constexpr const char* kCloudWebUrl = "SHELVORA_CLOUD_WEB_URL";
 inline constexpr const char* kDefaultCloudWebUrl = "https://www.shelvora.invalid";
+// The cloud service's public portal domain: an organization's Library Portal is
+// "https://<Library ID>.<domain>".
+inline constexpr const char* kPublicPortalDomain = "SHELVORA_PUBLIC_PORTAL_DOMAIN";
+inline constexpr const char* kDefaultPublicPortalDomain = "portal.shelvora.invalid";
 
 }  // namespace shelvora::env

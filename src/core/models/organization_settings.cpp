@@ -26,6 +26,11 @@ bool readAllowed(const Json& capabilities, std::string_view key) {
 
 }  // namespace
 
+bool isRemoteLogoPath(std::string_view path) {
+    const std::string text = toLowerAscii(trimView(path));
+    return startsWith(text, "http://") || startsWith(text, "https://");
+}
+
 OrganizationSettings OrganizationSettings::fromJson(const Json& map, const Json& capabilities) {
     OrganizationSettings settings;
     settings.id = orderedJsonText(map, "id", "tenant_id");

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,10 @@ struct OrganizationSettings {
 
     bool operator==(const OrganizationSettings&) const = default;
 };
+
+// Whether a stored logo is a web address rather than a file of this machine ("http://" or
+// "https://" after trimming, any letter case).
+bool isRemoteLogoPath(std::string_view path);
 
 // The answer of a Library ID check.
 struct SubdomainCheckResult {

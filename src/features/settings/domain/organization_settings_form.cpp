@@ -95,11 +95,6 @@ std::string bareCustomDomain(std::string_view domain) {
     return text;
 }
 
-bool isRemoteLogoPath(std::string_view path) {
-    const std::string text = toLowerAscii(trimView(path));
-    return startsWith(text, "http://") || startsWith(text, "https://");
-}
-
 CurrencyOption OrganizationSettingsForm::defaultCurrency() {
     if (auto usd = CurrencyService::findByCode("USD")) return *usd;
     return {"USD", "US Dollar", "$", "USD"};

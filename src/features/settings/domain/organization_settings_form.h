@@ -37,8 +37,6 @@ bool isValidOrganizationEmail(std::string_view email);
 // A custom domain as it is stored: trimmed, lower-cased, without "http://"/"https://" and
 // without anything from the first "/".
 std::string bareCustomDomain(std::string_view domain);
-// Whether a stored logo is a web address (local mode never shows or keeps one).
-bool isRemoteLogoPath(std::string_view path);
 
 // The editable state of the page: the thirteen text inputs and the values chosen outside them.
 struct OrganizationSettingsForm {

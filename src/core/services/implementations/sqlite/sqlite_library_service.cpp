@@ -240,9 +240,7 @@ fs::path SqliteLibraryService::libraryImagesFolder() {
 }
 
 bool SqliteLibraryService::isRemoteLogoPath(const std::optional<std::string>& path) {
-    if (!path) return false;
-    const std::string text = toLowerAscii(trim(*path));
-    return startsWith(text, "http://") || startsWith(text, "https://");
+    return path && shelvora::isRemoteLogoPath(*path);
 }
 
 }  // namespace shelvora

@@ -23,24 +23,6 @@ namespace {
 
 constexpr int kLogoBoxHeight = 120;
 
-// The picked file's bytes, or why it is refused before anything is decoded.
-struct PickedLogoFile {
-    QByteArray bytes;
-    LogoPictureProblem problem = LogoPictureProblem::None;
-};
-
-PickedLogoFile readPickedLogoFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {{}, LogoPictureProblem::Unreadable};
-    if (file.size() > LogoLimits::kMaxFileBytes) return {{}, LogoPictureProblem::FileTooLarge};
-    QImageReader header(path);
-    const QSize size = header.size();
-    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > LogoLimits::kMaxPixels) {
-        return {{}, LogoPictureProblem::TooManyPixels};
-    }
-    return {file.read(LogoLimits::kMaxFileBytes + 1), LogoPictureProblem::None};
-}
-
 // Writes the cut to a private temporary file (unique name, owner-only), hands it to the logo
 // store and removes it again.
 std::optional<std::filesystem::path> storeCroppedLogo(

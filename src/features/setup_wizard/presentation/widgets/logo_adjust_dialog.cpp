@@ -1,6 +1,7 @@
 #include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -17,6 +18,18 @@
 #include "core/widgets/localization_scope.h"
 
 namespace shelvora {
+
+PickedLogoFile readPickedLogoFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {{}, LogoPictureProblem::Unreadable};
+    if (file.size() > LogoLimits::kMaxFileBytes) return {{}, LogoPictureProblem::FileTooLarge};
+    QImageReader header(path);
+    const QSize size = header.size();
+    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > LogoLimits::kMaxPixels) {
+        return {{}, LogoPictureProblem::TooManyPixels};
+    }
+    return {file.read(LogoLimits::kMaxFileBytes + 1), LogoPictureProblem::None};
+}
 
 DecodedLogo decodeLogoPicture(const QByteArray& bytes) {
     if (bytes.size() > LogoLimits::kMaxFileBytes) return {{}, LogoPictureProblem::FileTooLarge};

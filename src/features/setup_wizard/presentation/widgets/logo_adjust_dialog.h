@@ -33,6 +33,14 @@ struct DecodedLogo {
 };
 DecodedLogo decodeLogoPicture(const QByteArray& bytes);
 
+// A picked picture file's bytes, or why it is refused before anything is decoded: a file over
+// the byte limit, or one whose header states more pixels than the limit. Runs on any thread.
+struct PickedLogoFile {
+    QByteArray bytes;
+    LogoPictureProblem problem = LogoPictureProblem::None;
+};
+PickedLogoFile readPickedLogoFile(const QString& path);
+
 // The square cut of `image` as PNG at the picture's own resolution.
 QByteArray encodeLogoCrop(const QImage& image, const CropPixels& cut);
 
