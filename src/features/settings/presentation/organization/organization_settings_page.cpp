@@ -256,7 +256,7 @@ QWidget* OrganizationSettingsPage::buildTabStrip() {
     row->setSpacing(8);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
-    const char* icons[] = {"🏛", "🕒", "💱", "🌐"};
+    const char* icons[] = {"🏛", "🕒", "¤", "⊕"};
     for (int i = 0; i < 4; ++i) {
         auto* chip = new QPushButton(strip);
         chip->setObjectName(QStringLiteral("organization-tab-%1").arg(i));
@@ -267,7 +267,7 @@ QWidget* OrganizationSettingsPage::buildTabStrip() {
         chip->setProperty("chipIcon", QString::fromUtf8(icons[i]));
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { border: 1px solid palette(mid); border-radius: 12px; padding: 8px 14px;"
-            " background: palette(base); }"
+            " background: palette(base); color: palette(text); }"
             "QPushButton:checked { background: #14B8A6; color: white; border: 1px solid #14B8A6; font-weight: 700; }"));
         group->addButton(chip, i);
         row->addWidget(chip);
@@ -294,12 +294,11 @@ QWidget* OrganizationSettingsPage::buildPanel() {
     column->addWidget(_panelTitle);
     column->addWidget(_panelSubtitle);
     column->addSpacing(12);
-    _tabPages = new QStackedWidget(card);
-    _tabPages->addWidget(buildGeneralTab());
-    _tabPages->addWidget(buildDateTimeTab());
-    _tabPages->addWidget(buildCurrencyTab());
-    _tabPages->addWidget(buildPortalTab());
-    column->addWidget(_tabPages);
+    // Only the shown tab takes room, so the panel is as tall as that tab.
+    for (QWidget* tab : {buildGeneralTab(), buildDateTimeTab(), buildCurrencyTab(), buildPortalTab()}) {
+        _tabPages.push_back(tab);
+        column->addWidget(tab);
+    }
     column->addSpacing(22);
 
     // The save row: the status line taking the free width, then Save.
@@ -367,9 +366,10 @@ QWidget* OrganizationSettingsPage::buildGeneralTab() {
 
     std::vector<AppSelectItem<std::string>> items;
     for (const auto& option : organizationTypeOptions()) items.push_back({std::string(option.value), QString()});
+    // The field's own label is hidden (the grid's label above names it) but kept for screen readers.
     AppSelectFieldOptions typeOptions;
     typeOptions.dense = true;
-    typeOptions.required = true;
+    typeOptions.hideLabel = true;
     auto* typeSelect = new TypeSelect(std::move(typeOptions), std::move(items), std::nullopt,
                                       [this](std::optional<std::string> value) {
                                           if (value) chooseOrganizationType(*value);
@@ -401,6 +401,7 @@ QWidget* OrganizationSettingsPage::buildGeneralTab() {
     divider->setFixedSize(1, 26);
     divider->setStyleSheet(QStringLiteral("background: palette(mid);"));
     _phone->setFrame(false);
+    _phone->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     phoneRow->addWidget(_countryPicker);
     phoneRow->addWidget(divider);
     phoneRow->addWidget(_phone, 1);
@@ -467,14 +468,18 @@ QWidget* OrganizationSettingsPage::buildDateTimeTab() {
     AppTheme::setTextRole(_offsetNote, TextRole::LabelSmall);
     for (QLabel* label : {_previewCaption, _previewLine, _offsetLine, _offsetNote}) lines->addWidget(label);
     column->addWidget(preview);
+    column->addStretch(1);
     return page;
 }
 
 QWidget* OrganizationSettingsPage::buildCurrencyTab() {
     auto* page = new QWidget(this);
-    auto* row = new QHBoxLayout(page);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(14);
+    column->addLayout(row);
+    column->addStretch(1);
     _currencyField = new OrganizationSelectionField(QStringLiteral("organization-currency"),
                                                     [this] { openSelection("currency"); }, page);
     row->addWidget(_currencyField, 1);
@@ -516,6 +521,7 @@ QWidget* OrganizationSettingsPage::buildPortalTab() {
     boxRow->setContentsMargins(10, 2, 10, 2);
     _subdomain = addInput("organization-portal", &OrganizationSettingsForm::subdomain);
     _subdomain->setFrame(false);
+    _subdomain->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     _subdomain->setLayoutDirection(Qt::LeftToRight);
     _subdomain->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(_subdomain, &QLineEdit::textEdited, this, &OrganizationSettingsPage::subdomainChanged);
@@ -589,6 +595,7 @@ void OrganizationSettingsPage::retranslate() {
         items.push_back({std::string(option.value), qs(t.typeLabels[index++])});
     }
     static_cast<TypeSelect*>(_typeSelect)->setItems(std::move(items));
+    _typeSelect->setAccessibleName(qs(t.organizationType));
     _previewCaption->setText(qs(t.previewCaption));
     _offsetNote->setText(qs(t.offsetNote));
     _currencySymbolCaption->setText(qs(t.currencySymbol));
@@ -718,7 +725,7 @@ void OrganizationSettingsPage::refreshTabs() {
     const int index = static_cast<int>(_activeTab);
     _tabChips[static_cast<std::size_t>(index)]->setChecked(true);
     for (QPushButton* chip : _tabChips) chip->setEnabled(!_loading);
-    _tabPages->setCurrentIndex(index);
+    for (std::size_t i = 0; i < _tabPages.size(); ++i) _tabPages[i]->setVisible(static_cast<int>(i) == index);
     const std::string_view titles[] = {t.general, t.dateTime, t.currency, t.portal};
     const std::string_view subtitles[] = {t.generalSubtitle, t.dateTimeSubtitle, t.currencySubtitle, t.portalSubtitle};
     _panelTitle->setText(qs(titles[index]));
@@ -732,12 +739,12 @@ void OrganizationSettingsPage::refreshDateTime() {
     const EffectiveDateTime effective = effectiveDateTime(_form);
     const auto text = [](const std::string& value) { return QString::fromStdString(value); };
     _timezoneField->setContent(
-        {qs(t.timezone), QStringLiteral("🌐"),
+        {qs(t.timezone), QStringLiteral("⊕"),
          effective.zoneValid ? text(TimezoneUtils::getTimezoneSelectionLabel(effective.zone, clock)) : text(effective.zone),
          effective.zoneValid ? text(TimezoneUtils::getTimezoneSelectionSubtitle(effective.zone, clock)) : QString(),
          !trim(_form.timezone).empty() && !effective.zoneValid ? qs(t.invalidTimezone) : QString()});
     _dateFormatField->setContent(
-        {qs(t.dateFormat), QStringLiteral("📅"),
+        {qs(t.dateFormat), QStringLiteral("▦"),
          effective.dateValid ? text(TimezoneUtils::getTimeInTimezone(effective.zone, effective.dateFormat, clock))
                              : text(effective.dateFormat),
          text(TimezoneUtils::toReadableDateTimeFormat(effective.dateFormat)),
@@ -764,7 +771,7 @@ QString OrganizationSettingsPage::previewText() const { return _previewLine->tex
 void OrganizationSettingsPage::refreshCurrency() {
     const OrganizationSettingsTexts& t = texts();
     const CurrencyOption& currency = _form.currency;
-    _currencyField->setContent({qs(t.currency), QStringLiteral("💱"), QString::fromStdString(currency.label()),
+    _currencyField->setContent({qs(t.currency), QStringLiteral("¤"), QString::fromStdString(currency.label()),
                                 QString::fromStdString(currency.symbol), {}});
     _currencySymbol->setText(QString::fromStdString(currency.symbol));
     _currencyLabel->setText(QString::fromStdString(currency.label()));
@@ -779,7 +786,7 @@ void OrganizationSettingsPage::refreshPortal() {
     _subdomainStatus->setText(status);
     const bool available = !_checkingSubdomain && _subdomainCheck && _subdomainCheck->available;
     _subdomainStatus->setStyleSheet(available ? QStringLiteral("color: #0F9F8F; font-weight: 700;")
-                                              : QStringLiteral("color: palette(mid); font-weight: 700;"));
+                                              : QStringLiteral("color: #64748B; font-weight: 700;"));
     (void)t;
 }
 

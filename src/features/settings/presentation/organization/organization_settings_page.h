@@ -188,7 +188,7 @@ private:
     std::vector<QPushButton*> _tabChips;
     QLabel* _panelTitle = nullptr;
     QLabel* _panelSubtitle = nullptr;
-    QStackedWidget* _tabPages = nullptr;
+    std::vector<QWidget*> _tabPages;
     QLineEdit* _name = nullptr;
     QLineEdit* _email = nullptr;
     QLineEdit* _subdomain = nullptr;
