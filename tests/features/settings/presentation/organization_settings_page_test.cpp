@@ -1,6 +1,7 @@
 #include "features/settings/presentation/organization/organization_settings_page.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "core/config/app_config.h"
@@ -70,7 +73,17 @@ protected:
         options.library = [this] { return library; };
         options.portalDomain = "portal.example";
         options.subdomainCheckDelayMs = 40;
-        options.saveLogo = [](const std::filesystem::path& picture) { return std::optional(picture); };
+        options.saveLogo = [this](const std::filesystem::path& picture) {
+            storedLogos.push_back(picture);
+            return std::optional(std::filesystem::path("/branding/org_logo.jpg"));
+        };
+        options.chooseLogoFile = [this](QWidget*) { return pickedFile; };
+        options.adjustLogo = [this](QWidget*, const QByteArray& picture, const QString&,
+                                    const QString&) -> std::optional<QByteArray> {
+            ++adjustCalls;
+            if (cancelAdjust) return std::nullopt;
+            return picture;
+        };
         options.select = [this](QWidget*, std::vector<SelectionOption> offered, const QString&, const QString& hint,
                                 SelectionPredicate, const std::string& current) -> std::optional<SelectionOption> {
             lastHint = hint;
@@ -97,6 +110,10 @@ protected:
     std::shared_ptr<testing::StubLibraryService> library = std::make_shared<testing::StubLibraryService>();
     std::unique_ptr<OrganizationSettingsPage> page;
     std::string nextChoice;
+    QString pickedFile;
+    bool cancelAdjust = false;
+    int adjustCalls = 0;
+    std::vector<std::filesystem::path> storedLogos;
     QString lastHint;
     std::string lastCurrent;
 };
@@ -264,6 +281,48 @@ TEST_F(OrganizationSettingsPageTest, TheLibraryPortalReadsLeftToRightOnAnArabicS
     open();
     EXPECT_EQ(page->portalInput()->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(page->nameInput()->layoutDirection(), Qt::RightToLeft);
+}
+
+TEST_F(OrganizationSettingsPageTest, APickedLogoIsStoredOnlyOnSaveAndAnOversizedFileIsRefusedUndecoded) {
+    testing::TemporaryDirectory folder;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = QString::fromStdString((folder.path() / "logo.png").string());
+    ASSERT_TRUE(picture.save(file));
+    open();
+
+    // Cancelling the adjust dialog changes nothing.
+    pickedFile = file;
+    cancelAdjust = true;
+    page->pickLogo();
+    ASSERT_TRUE(processEventsUntil([&] { return adjustCalls == 1; }));
+    testing::processEventsFor(50);
+    EXPECT_FALSE(page->form().pendingLogoPath);
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+
+    cancelAdjust = false;
+    page->pickLogo();
+    ASSERT_TRUE(processEventsUntil([&] { return page->form().pendingLogoPath.has_value(); }));
+    const std::filesystem::path pending = *page->form().pendingLogoPath;
+    EXPECT_TRUE(std::filesystem::exists(pending));
+    EXPECT_TRUE(storedLogos.empty());  // nothing stored before Save
+    EXPECT_EQ(page->readinessText(), "100% complete");
+    ASSERT_TRUE(page->saveButton()->isEnabled());
+    ASSERT_TRUE(saveAndWait());
+    ASSERT_EQ(storedLogos, std::vector<std::filesystem::path>{pending});
+    ASSERT_EQ(library->settingsUpdates.size(), 1u);
+    EXPECT_EQ(library->settingsUpdates[0].first.logoUrl, "/branding/org_logo.jpg");
+    EXPECT_FALSE(library->settingsUpdates[0].second);  // local mode passes no upload
+    EXPECT_FALSE(std::filesystem::exists(pending));     // the temporary copy is gone
+
+    // A file over the size limit never reaches the decoder or the adjust dialog.
+    const auto huge = folder.path() / "huge.png";
+    { std::ofstream(huge) << "x"; }
+    std::filesystem::resize_file(huge, 21ull * 1024 * 1024);
+    pickedFile = QString::fromStdString(huge.string());
+    page->pickLogo();
+    ASSERT_TRUE(processEventsUntil([&] { return page->statusIsError(); }));
+    EXPECT_EQ(adjustCalls, 2);
 }
 
 TEST(OrganizationSelectionDialogTest, SearchFiltersAtOnceAndMarksTheCurrentRow) {
