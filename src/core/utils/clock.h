@@ -18,4 +18,10 @@ public:
     }
 };
 
+// One system clock for screens that take an optional clock and were given none.
+inline const Clock& systemClockInstance() {
+    static const SystemClock clock;
+    return clock;
+}
+
 }  // namespace shelvora

@@ -44,6 +44,7 @@
 #include "features/collection_manager/presentation/accession_register/accession_register_page.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/settings/presentation/calendar/organization_calendar_page.h"
 #include "features/settings/presentation/organization/organization_settings_page.h"
 #include "features/members/presentation/members_page.h"
 #include "features/settings/presentation/database_backup_page.h"
@@ -359,6 +360,9 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         auto* update = new SoftwareUpdatePage(SoftwareUpdatePageOptions{.createBackend = _options.softwareUpdate}, _pages);
         connect(update, &SoftwareUpdatePage::closeRequested, this, close);
         opened = update;
+    } else if (target.page == "OrganizationCalendarPage") {
+        opened = new OrganizationCalendarPage(
+            _config, OrganizationCalendarPageOptions{.onBack = std::move(close), .library = _options.library}, _pages);
     } else if (target.page == "OrganizationSettingsPage") {
         OrganizationSettingsPageOptions organization{.onBack = std::move(close), .library = _options.library};
         organization.openUrl = _options.openUrl;

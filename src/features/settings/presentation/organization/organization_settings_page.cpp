@@ -45,7 +45,11 @@ constexpr int kGridTwoColumns = 700;
 constexpr int kOverviewSideBySide = 760;
 constexpr int kChipWidth = 126;
 
-QString qs(std::string_view text) { return LocalizationScope::text(text); }
+}  // namespace
+
+QString organizationText(std::string_view text) { return LocalizationScope::text(text); }
+
+namespace {
 
 QFrame* makeCard(QWidget* parent, const char* objectName) {
     auto* card = new QFrame(parent);
@@ -60,18 +64,13 @@ QLabel* fieldLabel(QWidget* parent) {
     return label;
 }
 
-const SystemClock& fallbackClock() {
-    static const SystemClock clock;
-    return clock;
-}
-
 }  // namespace
 
 OrganizationSettingsPage::OrganizationSettingsPage(AppConfig& config, OrganizationSettingsPageOptions options,
                                                    QWidget* parent)
     : QWidget(parent), _config(config), _options(std::move(options)) {
     setObjectName(QStringLiteral("organization-settings-page"));
-    const Clock& clock = _options.clock ? *_options.clock : fallbackClock();
+    const Clock& clock = _options.clock ? *_options.clock : systemClockInstance();
     _timezoneOptions = timezoneSelectionOptions(clock);
     _statusTimer = new QTimer(this);
     _statusTimer->setSingleShot(true);
@@ -574,37 +573,37 @@ void OrganizationSettingsPage::retranslate() {
     const OrganizationSettingsTexts& t = texts();
     const std::string_view tabLabels[] = {t.general, t.dateTime, t.currency, t.portal};
     for (std::size_t i = 0; i < _tabChips.size(); ++i) {
-        _tabChips[i]->setText(_tabChips[i]->property("chipIcon").toString() + QStringLiteral("  ") + qs(tabLabels[i]));
+        _tabChips[i]->setText(_tabChips[i]->property("chipIcon").toString() + QStringLiteral("  ") + organizationText(tabLabels[i]));
     }
-    _changeLogo->setText(qs(t.changeLogo));
-    _readinessCaption->setText(qs(t.setupReadiness).toUpper());
+    _changeLogo->setText(organizationText(t.changeLogo));
+    _readinessCaption->setText(organizationText(t.setupReadiness).toUpper());
     const std::string_view generalLabels[] = {t.organizationName, t.organizationType, t.email, t.contactNumber,
                                               t.country, t.website, t.taxId, t.organizationId};
     for (std::size_t i = 0; i < _generalFields.size(); ++i) {
         const bool required = i < 2;
-        _generalFields[i].first->setText(qs(generalLabels[i]) + (required ? QStringLiteral(" *") : QString()));
+        _generalFields[i].first->setText(organizationText(generalLabels[i]) + (required ? QStringLiteral(" *") : QString()));
     }
-    _fieldLabels[0]->setText(qs(t.address));
-    _fieldLabels[1]->setText(qs(t.libraryPortal));
-    _fieldLabels[2]->setText(qs(t.customDomain));
-    _phone->setPlaceholderText(qs(t.phoneNumber));
-    _ownType->setPlaceholderText(qs(t.organizationType) + QStringLiteral(" *"));
+    _fieldLabels[0]->setText(organizationText(t.address));
+    _fieldLabels[1]->setText(organizationText(t.libraryPortal));
+    _fieldLabels[2]->setText(organizationText(t.customDomain));
+    _phone->setPlaceholderText(organizationText(t.phoneNumber));
+    _ownType->setPlaceholderText(organizationText(t.organizationType) + QStringLiteral(" *"));
     std::vector<AppSelectItem<std::string>> items;
     std::size_t index = 0;
     for (const auto& option : organizationTypeOptions()) {
-        items.push_back({std::string(option.value), qs(t.typeLabels[index++])});
+        items.push_back({std::string(option.value), organizationText(t.typeLabels[index++])});
     }
     static_cast<TypeSelect*>(_typeSelect)->setItems(std::move(items));
-    _typeSelect->setAccessibleName(qs(t.organizationType));
-    _previewCaption->setText(qs(t.previewCaption));
-    _offsetNote->setText(qs(t.offsetNote));
-    _currencySymbolCaption->setText(qs(t.currencySymbol));
-    _visitPortal->setText(QStringLiteral("↗ ") + qs(t.visitPortal));
-    _domainNote->setText(qs(t.customDomainNote));
-    _statusClose->setToolTip(qs(t.close));
-    _statusClose->setAccessibleName(qs(t.close));
-    _retry->setText(qs(t.retry));
-    _saveButton->setText(QStringLiteral("💾  ") + qs(t.save));
+    _typeSelect->setAccessibleName(organizationText(t.organizationType));
+    _previewCaption->setText(organizationText(t.previewCaption));
+    _offsetNote->setText(organizationText(t.offsetNote));
+    _currencySymbolCaption->setText(organizationText(t.currencySymbol));
+    _visitPortal->setText(QStringLiteral("↗ ") + organizationText(t.visitPortal));
+    _domainNote->setText(organizationText(t.customDomainNote));
+    _statusClose->setToolTip(organizationText(t.close));
+    _statusClose->setAccessibleName(organizationText(t.close));
+    _retry->setText(organizationText(t.retry));
+    _saveButton->setText(QStringLiteral("💾  ") + organizationText(t.save));
     refresh();
 }
 
@@ -682,9 +681,9 @@ void OrganizationSettingsPage::refreshLogo() {
 void OrganizationSettingsPage::refreshReadiness() {
     const OrganizationSettingsTexts& t = texts();
     const SetupReadiness readiness = organizationSetupReadiness(_form, isCloud(), displayLogoPath().has_value());
-    _readinessPercent->setText(QString::number(readiness.percent) + qs(t.percentComplete));
+    _readinessPercent->setText(QString::number(readiness.percent) + organizationText(t.percentComplete));
     _readinessBar->setValue(readiness.percent);
-    _readinessLine->setText(qs(readiness.missingGroups.empty() ? t.allComplete : t.needsAttention));
+    _readinessLine->setText(organizationText(readiness.missingGroups.empty() ? t.allComplete : t.needsAttention));
     while (QLayoutItem* item = _pillsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -705,10 +704,10 @@ std::vector<QString> OrganizationSettingsPage::missingGroupLabels() const {
     for (ReadinessGroup group :
          organizationSetupReadiness(_form, isCloud(), displayLogoPath().has_value()).missingGroups) {
         switch (group) {
-            case ReadinessGroup::General: labels.push_back(qs(t.general)); break;
-            case ReadinessGroup::DateTime: labels.push_back(qs(t.dateTime)); break;
-            case ReadinessGroup::Currency: labels.push_back(qs(t.currency)); break;
-            case ReadinessGroup::Portal: labels.push_back(qs(t.portal)); break;
+            case ReadinessGroup::General: labels.push_back(organizationText(t.general)); break;
+            case ReadinessGroup::DateTime: labels.push_back(organizationText(t.dateTime)); break;
+            case ReadinessGroup::Currency: labels.push_back(organizationText(t.currency)); break;
+            case ReadinessGroup::Portal: labels.push_back(organizationText(t.portal)); break;
         }
     }
     return labels;
@@ -728,42 +727,42 @@ void OrganizationSettingsPage::refreshTabs() {
     for (std::size_t i = 0; i < _tabPages.size(); ++i) _tabPages[i]->setVisible(static_cast<int>(i) == index);
     const std::string_view titles[] = {t.general, t.dateTime, t.currency, t.portal};
     const std::string_view subtitles[] = {t.generalSubtitle, t.dateTimeSubtitle, t.currencySubtitle, t.portalSubtitle};
-    _panelTitle->setText(qs(titles[index]));
-    _panelSubtitle->setText(qs(subtitles[index]));
+    _panelTitle->setText(organizationText(titles[index]));
+    _panelSubtitle->setText(organizationText(subtitles[index]));
     _tabScroll->ensureWidgetVisible(_tabChips[static_cast<std::size_t>(index)], 0, 0);
 }
 
 void OrganizationSettingsPage::refreshDateTime() {
     const OrganizationSettingsTexts& t = texts();
-    const Clock& clock = _options.clock ? *_options.clock : fallbackClock();
+    const Clock& clock = _options.clock ? *_options.clock : systemClockInstance();
     const EffectiveDateTime effective = effectiveDateTime(_form);
     const auto text = [](const std::string& value) { return QString::fromStdString(value); };
     _timezoneField->setContent(
-        {qs(t.timezone), QStringLiteral("⊕"),
+        {organizationText(t.timezone), QStringLiteral("⊕"),
          effective.zoneValid ? text(TimezoneUtils::getTimezoneSelectionLabel(effective.zone, clock)) : text(effective.zone),
          effective.zoneValid ? text(TimezoneUtils::getTimezoneSelectionSubtitle(effective.zone, clock)) : QString(),
-         !trim(_form.timezone).empty() && !effective.zoneValid ? qs(t.invalidTimezone) : QString()});
+         !trim(_form.timezone).empty() && !effective.zoneValid ? organizationText(t.invalidTimezone) : QString()});
     _dateFormatField->setContent(
-        {qs(t.dateFormat), QStringLiteral("▦"),
+        {organizationText(t.dateFormat), QStringLiteral("▦"),
          effective.dateValid ? text(TimezoneUtils::getTimeInTimezone(effective.zone, effective.dateFormat, clock))
                              : text(effective.dateFormat),
          text(TimezoneUtils::toReadableDateTimeFormat(effective.dateFormat)),
-         !trim(_form.dateFormat).empty() && !effective.dateValid ? qs(t.invalidDateFormat) : QString()});
+         !trim(_form.dateFormat).empty() && !effective.dateValid ? organizationText(t.invalidDateFormat) : QString()});
     _timeFormatField->setContent(
-        {qs(t.timeFormat), QStringLiteral("🕒"),
+        {organizationText(t.timeFormat), QStringLiteral("🕒"),
          effective.timeValid ? text(TimezoneUtils::getTimeInTimezone(effective.zone, effective.timeFormat, clock))
                              : text(effective.timeFormat),
          text(TimezoneUtils::toReadableDateTimeFormat(effective.timeFormat)),
-         !trim(_form.timeFormat).empty() && !effective.timeValid ? qs(t.invalidTimeFormat) : QString()});
+         !trim(_form.timeFormat).empty() && !effective.timeValid ? organizationText(t.invalidTimeFormat) : QString()});
     _previewLine->setText(effective.allValid()
                               ? text(TimezoneUtils::getTimeInTimezone(
                                     effective.zone, effective.dateFormat + " " + effective.timeFormat, clock))
-                              : qs(t.previewBroken));
+                              : organizationText(t.previewBroken));
     // The preview's times are written in the pattern's own order, left to right.
     _previewLine->setLayoutDirection(Qt::LeftToRight);
     _offsetLine->setText(effective.zoneValid
-                             ? qs(t.utcOffset) + QStringLiteral(": ") + text(TimezoneUtils::getUtcOffset(effective.zone, clock))
-                             : qs(t.invalidTimezone));
+                             ? organizationText(t.utcOffset) + QStringLiteral(": ") + text(TimezoneUtils::getUtcOffset(effective.zone, clock))
+                             : organizationText(t.invalidTimezone));
 }
 
 QString OrganizationSettingsPage::previewText() const { return _previewLine->text(); }
@@ -771,7 +770,7 @@ QString OrganizationSettingsPage::previewText() const { return _previewLine->tex
 void OrganizationSettingsPage::refreshCurrency() {
     const OrganizationSettingsTexts& t = texts();
     const CurrencyOption& currency = _form.currency;
-    _currencyField->setContent({qs(t.currency), QStringLiteral("¤"), QString::fromStdString(currency.label()),
+    _currencyField->setContent({organizationText(t.currency), QStringLiteral("¤"), QString::fromStdString(currency.label()),
                                 QString::fromStdString(currency.symbol), {}});
     _currencySymbol->setText(QString::fromStdString(currency.symbol));
     _currencyLabel->setText(QString::fromStdString(currency.label()));
@@ -792,11 +791,11 @@ void OrganizationSettingsPage::refreshPortal() {
 
 QString OrganizationSettingsPage::subdomainStatusText() const {
     const OrganizationSettingsTexts& t = texts();
-    if (_checkingSubdomain) return qs(t.checkingPortal);
+    if (_checkingSubdomain) return organizationText(t.checkingPortal);
     if (_subdomainCheck) return QString::fromStdString(_subdomainCheck->message);
     if (_settings) {
-        return qs(t.changesUsedPrefix) + QString::number(_settings->subdomainChangeCount) + qs(t.changesUsedOf) +
-               QString::number(_settings->subdomainChangeLimit) + qs(t.changesUsedSuffix);
+        return organizationText(t.changesUsedPrefix) + QString::number(_settings->subdomainChangeCount) + organizationText(t.changesUsedOf) +
+               QString::number(_settings->subdomainChangeLimit) + organizationText(t.changesUsedSuffix);
     }
     return {};
 }
@@ -813,8 +812,8 @@ void OrganizationSettingsPage::refreshSaveRow() {
                                                     "border-radius: 12px; color: #B91C1C; }"));
     _retry->setVisible(!message && _offerRetry);
     _saveButton->setEnabled(canSave());
-    _saveButton->setToolTip(_config.hasPermission("organization.update") ? QString() : qs(texts().noPermission));
-    _saveButton->setText(_saving ? QStringLiteral("…") : QStringLiteral("💾  ") + qs(texts().save));
+    _saveButton->setToolTip(_config.hasPermission("organization.update") ? QString() : organizationText(texts().noPermission));
+    _saveButton->setText(_saving ? QStringLiteral("…") : QStringLiteral("💾  ") + organizationText(texts().save));
 }
 
 bool OrganizationSettingsPage::hasChanges() const { return _form.signature() != _loadedSignature; }
@@ -842,7 +841,7 @@ void OrganizationSettingsPage::chooseOrganizationType(const std::string& value) 
 
 void OrganizationSettingsPage::openSelection(const std::string& field) {
     const OrganizationSettingsTexts& t = texts();
-    const Clock& clock = _options.clock ? *_options.clock : fallbackClock();
+    const Clock& clock = _options.clock ? *_options.clock : systemClockInstance();
     const EffectiveDateTime effective = effectiveDateTime(_form);
     std::vector<SelectionOption> options;
     QString title;
@@ -851,21 +850,21 @@ void OrganizationSettingsPage::openSelection(const std::string& field) {
     std::string current;
     if (field == "timezone") {
         options = _timezoneOptions;
-        title = qs(t.timezone);
-        hint = qs(t.timezoneSearchHint);
+        title = organizationText(t.timezone);
+        hint = organizationText(t.timezoneSearchHint);
         current = trim(_form.timezone);
     } else if (field == "dateFormat") {
         options = dateFormatSelectionOptions(effective.zone, clock);
-        title = qs(t.dateFormat);
+        title = organizationText(t.dateFormat);
         current = trim(_form.dateFormat);
     } else if (field == "timeFormat") {
         options = timeFormatSelectionOptions(effective.zone, clock);
-        title = qs(t.timeFormat);
+        title = organizationText(t.timeFormat);
         current = trim(_form.timeFormat);
     } else {
         options = currencySelectionOptions();
-        title = qs(t.currency);
-        hint = qs(t.currencySearchHint);
+        title = organizationText(t.currency);
+        hint = organizationText(t.currencySearchHint);
         predicate = currencyOptionMatches;
         current = _form.currency.code;
     }
@@ -873,7 +872,7 @@ void OrganizationSettingsPage::openSelection(const std::string& field) {
     if (_options.select) {
         chosen = _options.select(this, std::move(options), title, hint, predicate, current);
     } else {
-        OrganizationSelectionDialog dialog(std::move(options), {title, hint, predicate, current, qs(t.close)}, this);
+        OrganizationSelectionDialog dialog(std::move(options), {title, hint, predicate, current, organizationText(t.close)}, this);
         if (dialog.exec() == QDialog::Accepted) chosen = dialog.chosen();
     }
     if (!chosen) return;

@@ -39,6 +39,9 @@ class LibraryService;
 class OrganizationSelectionField;
 struct OrganizationSettingsTexts;
 
+// A catalogue text of the page as a QString.
+QString organizationText(std::string_view text);
+
 // Services and platform facilities of the organization settings page; tests and the gallery
 // replace them.
 struct OrganizationSettingsPageOptions {

@@ -31,9 +31,7 @@
 namespace shelvora {
 namespace {
 
-constexpr const char* kSource = "OrganizationSettingsPage";
-
-QString qtext(std::string_view text) { return LocalizationScope::text(text); }
+constexpr const char* kOrganizationSource = "OrganizationSettingsPage";
 
 const SetupWizardTexts& logoTexts() {
     switch (LocalizationScope::current().language()) {
@@ -80,7 +78,7 @@ void OrganizationSettingsPage::reload() {
     _offerRetry = false;
     refresh();
     const bool cloud = isCloud();
-    SupportLogger::action(kSource, "load", "mode=" + modeName(cloud));
+    SupportLogger::action(kOrganizationSource, "load", "mode=" + modeName(cloud));
     auto service = libraryService();
     AppConfig* config = &_config;
     OrganizationFallbackValues fallback;
@@ -114,14 +112,14 @@ void OrganizationSettingsPage::reload() {
             hydrate(answer.record);
             _loaded = true;
             _loading = false;
-            SupportLogger::log(std::string(kSource) + ": load SUCCESS");
+            SupportLogger::log(std::string(kOrganizationSource) + ": load SUCCESS");
             refresh();
         },
         [this, cloud](std::exception_ptr failure) {
-            SupportLogger::error(kSource, "load", "mode=" + modeName(cloud) + " " + describeFailure(failure));
+            SupportLogger::error(kOrganizationSource, "load", "mode=" + modeName(cloud) + " " + describeFailure(failure));
             _loading = false;
             // Nothing loaded: Save stays disabled, so the defaults never overwrite the stored profile.
-            showStatus(qtext(texts().loadFailed), true, !_loaded);
+            showStatus(organizationText(texts().loadFailed), true, !_loaded);
         },
         BackgroundOptions{&_loadSequence});
 }
@@ -201,7 +199,7 @@ void OrganizationSettingsPage::runSubdomainCheck() {
             refresh();
         },
         [failed](std::exception_ptr failure) {
-            SupportLogger::error(kSource, "checkSubdomain", describeFailure(failure));
+            SupportLogger::error(kOrganizationSource, "checkSubdomain", describeFailure(failure));
             failed();
         },
         BackgroundOptions{&_checkSequence});
@@ -227,19 +225,19 @@ void OrganizationSettingsPage::clearStatus() {
 
 void OrganizationSettingsPage::pickLogo() {
     if (_pickingLogo || _loading) return;
-    SupportLogger::action(kSource, "pickLogo");
+    SupportLogger::action(kOrganizationSource, "pickLogo");
     if (QWidget* focused = focusWidget()) focused->clearFocus();
     const QString path =
         _options.chooseLogoFile
             ? _options.chooseLogoFile(this)
-            : QFileDialog::getOpenFileName(this, qtext(texts().changeLogo), QString(),
-                                           qtext(logoTexts().logoFileFilter) + QStringLiteral(" (*.jpg *.jpeg *.png *.webp)"));
+            : QFileDialog::getOpenFileName(this, organizationText(texts().changeLogo), QString(),
+                                           organizationText(logoTexts().logoFileFilter) + QStringLiteral(" (*.jpg *.jpeg *.png *.webp)"));
     if (path.trimmed().isEmpty()) return;
     _pickingLogo = true;
     const auto failed = [this](const std::string& detail) {
-        SupportLogger::error(kSource, "pickLogo", detail);
+        SupportLogger::error(kOrganizationSource, "pickLogo", detail);
         _pickingLogo = false;
-        showStatus(qtext(texts().saveFailed), true);
+        showStatus(organizationText(texts().saveFailed), true);
     };
     runInBackground(
         this, [path] { return readPickedLogoFile(path); },
@@ -248,7 +246,7 @@ void OrganizationSettingsPage::pickLogo() {
             if (picked.problem != LogoPictureProblem::None) {
                 const SetupWizardTexts& w = logoTexts();
                 _pickingLogo = false;
-                showStatus(qtext(picked.problem == LogoPictureProblem::FileTooLarge      ? w.logoFileTooLarge
+                showStatus(organizationText(picked.problem == LogoPictureProblem::FileTooLarge      ? w.logoFileTooLarge
                                  : picked.problem == LogoPictureProblem::TooManyPixels ? w.logoPictureTooLarge
                                                                                        : w.logoUnreadable),
                            true);
@@ -257,9 +255,9 @@ void OrganizationSettingsPage::pickLogo() {
             const OrganizationSettingsTexts& t = texts();
             std::optional<QByteArray> cut;
             if (_options.adjustLogo) {
-                cut = _options.adjustLogo(this, picked.bytes, qtext(t.adjustLogoTitle), qtext(t.adjustLogoText));
+                cut = _options.adjustLogo(this, picked.bytes, organizationText(t.adjustLogoTitle), organizationText(t.adjustLogoText));
             } else {
-                LogoAdjustDialog dialog(picked.bytes, window(), qtext(t.adjustLogoTitle), qtext(t.adjustLogoText));
+                LogoAdjustDialog dialog(picked.bytes, window(), organizationText(t.adjustLogoTitle), organizationText(t.adjustLogoText));
                 if (dialog.exec() == QDialog::Accepted) cut = dialog.result();
             }
             if (!cut) {
@@ -271,7 +269,7 @@ void OrganizationSettingsPage::pickLogo() {
                 [this](std::filesystem::path file) {
                     _pickingLogo = false;
                     _temporaryLogos.push_back(file);
-                    SupportLogger::log(std::string(kSource) + ": pickLogo SUCCESS bytes=" +
+                    SupportLogger::log(std::string(kOrganizationSource) + ": pickLogo SUCCESS bytes=" +
                                        std::to_string(std::filesystem::file_size(file)));
                     _form.pendingLogoPath = file.string();
                     _statusMessage.clear();
@@ -291,11 +289,11 @@ void OrganizationSettingsPage::save() {
         if (refusal->tab) selectTab(*refusal->tab);
         QString message;
         switch (refusal->problem) {
-            case OrganizationFormProblem::NameRequired: message = qtext(t.nameRequired); break;
-            case OrganizationFormProblem::InvalidEmail: message = qtext(t.invalidEmail); break;
-            case OrganizationFormProblem::InvalidTimezone: message = qtext(t.invalidTimezone); break;
-            case OrganizationFormProblem::InvalidDateFormat: message = qtext(t.invalidDateFormat); break;
-            case OrganizationFormProblem::InvalidTimeFormat: message = qtext(t.invalidTimeFormat); break;
+            case OrganizationFormProblem::NameRequired: message = organizationText(t.nameRequired); break;
+            case OrganizationFormProblem::InvalidEmail: message = organizationText(t.invalidEmail); break;
+            case OrganizationFormProblem::InvalidTimezone: message = organizationText(t.invalidTimezone); break;
+            case OrganizationFormProblem::InvalidDateFormat: message = organizationText(t.invalidDateFormat); break;
+            case OrganizationFormProblem::InvalidTimeFormat: message = organizationText(t.invalidTimeFormat); break;
             case OrganizationFormProblem::SubdomainUnavailable:
                 message = QString::fromStdString(refusal->message);
                 break;
@@ -307,7 +305,7 @@ void OrganizationSettingsPage::save() {
     _statusMessage.clear();
     _statusError.clear();
     refresh();
-    SupportLogger::action(kSource, "save",
+    SupportLogger::action(kOrganizationSource, "save",
                           "mode=" + modeName(cloud) + "; tab=" + std::string(organizationTabName(_activeTab)));
     auto service = libraryService();
     AppConfig* config = &_config;
@@ -349,17 +347,17 @@ void OrganizationSettingsPage::save() {
             _saving = false;
             forgetTemporaryLogos();
             hydrate(saved);
-            SupportLogger::log(std::string(kSource) + ": save SUCCESS mode=" + modeName(cloud));
-            showStatus(qtext(texts().saved), false);
+            SupportLogger::log(std::string(kOrganizationSource) + ": save SUCCESS mode=" + modeName(cloud));
+            showStatus(organizationText(texts().saved), false);
         },
         [this, cloud](std::exception_ptr failure) {
             _saving = false;
             const std::string detail = describeFailure(failure);
-            SupportLogger::error(kSource, "save", "mode=" + modeName(cloud) + " " + detail);
+            SupportLogger::error(kOrganizationSource, "save", "mode=" + modeName(cloud) + " " + detail);
             // The cloud's refusal is the server's own sentence; a local failure says only that
             // the save failed. The form, the picked logo and the baseline stay for another try.
             const std::string shown = cloud ? trim(detail) : std::string();
-            showStatus(shown.empty() ? qtext(texts().saveFailed) : QString::fromStdString(shown), true);
+            showStatus(shown.empty() ? organizationText(texts().saveFailed) : QString::fromStdString(shown), true);
         });
 }
 
