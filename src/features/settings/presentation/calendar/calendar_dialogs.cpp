@@ -125,7 +125,7 @@ HolidayDialog::HolidayDialog(Setup setup, QWidget* parent) : QDialog(parent), _s
         _state.reason = text.toStdString();
         refresh();
     });
-    setMinimumWidth(360);
+    setMinimumWidth(440);
     setMaximumWidth(560);
     refresh();
 }

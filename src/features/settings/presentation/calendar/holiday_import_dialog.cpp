@@ -71,7 +71,7 @@ HolidayImportDialog::HolidayImportDialog(Setup setup, QWidget* parent) : QDialog
     if (notice.found) {
         auto* chip = new QLabel(QString::fromStdString(notice.format), box);
         chip->setObjectName(QStringLiteral("holiday-import-format-chip"));
-        chip->setStyleSheet(QStringLiteral("font-weight: 700; color: #0F766E; background: rgba(20,184,166,0.14);"
+        chip->setStyleSheet(QStringLiteral("font-weight: 700; color: #14B8A6; background: rgba(20,184,166,0.14);"
                                            "border-radius: 8px; padding: 2px 8px;"));
         noticeRow->addWidget(chip);
         if (!notice.after.empty()) {
@@ -136,6 +136,10 @@ HolidayImportDialog::HolidayImportDialog(Setup setup, QWidget* parent) : QDialog
     _table->setObjectName(QStringLiteral("holiday-import-table"));
     _table->setHorizontalHeaderLabels({calendarText(t.row), calendarText(t.date), calendarText(t.reasonReference), calendarText(t.result)});
     _table->horizontalHeader()->setStretchLastSection(true);
+    _table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    _table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    _table->setColumnWidth(2, 220);
+    _table->setMinimumHeight(200);
     _table->verticalHeader()->hide();
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -159,7 +163,7 @@ HolidayImportDialog::HolidayImportDialog(Setup setup, QWidget* parent) : QDialog
     buttons->addWidget(_cancel);
     buttons->addWidget(_import);
     column->addLayout(buttons);
-    resize(760, 570);
+    resize(760, 680);
     refresh();
 }
 

@@ -446,7 +446,7 @@ void OrganizationCalendarPage::rebuildSummary() {
             const QString heading = reason.empty() ? calendarText(t.customHoliday) : QString::fromStdString(reason);
             entry->setText(heading + QStringLiteral("\n") + calendarFullDate(day) + QStringLiteral("   ›"));
             entry->setProperty("heading", heading);
-            entry->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 10px; border-radius: 10px;"
+            entry->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 10px; border-radius: 10px; color: palette(text);"
                                                 "background: rgba(225,29,72,0.06);"));
             connect(entry, &QPushButton::clicked, this, [this, day] { openHoliday(day); });
             _summaryList->addWidget(entry);
