@@ -13,14 +13,6 @@ constexpr const char* kListColumns =
     "id, tenant_id, name, description, source_type, status, items_count, last_generated_at, created_at";
 constexpr std::size_t kIdsPerStatement = 500;
 
-// The library's override of a catalogue field when present, else the shared value.
-std::string libraryOverrideOr(const char* path, const std::string& shared) {
-    const std::string overrides =
-        "CASE WHEN json_valid(lc.local_metadata_json) THEN lc.local_metadata_json ELSE '{}' END";
-    return "CASE WHEN json_type(" + overrides + ", '" + path + "') IS NOT NULL THEN json_extract(" + overrides +
-           ", '" + path + "') ELSE " + shared + " END";
-}
-
 const std::string& detailSql() {
     static const std::string sql =
         "SELECT cp.id AS copy_id, " + ScopedCatalogSql::title() +
@@ -28,14 +20,8 @@ const std::string& detailSql() {
         "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
         "l.name AS library_name, cp.status, " +
         ScopedCatalogSql::subtitle() + " AS subtitle, " + ScopedCatalogSql::author() + " AS author, " +
-        libraryOverrideOr("$.dataFields.classification.callNumber",
-                          "(SELECT cc.value FROM catalog_classifications cc WHERE cc.catalog_id = c.id AND "
-                          "cc.scheme = 'call' ORDER BY cc.created_at, cc.id LIMIT 1)") +
-        " AS call_number, " + ScopedCatalogSql::isbn13() + " AS isbn_13, " + ScopedCatalogSql::isbn10() +
-        " AS isbn_10, " +
-        libraryOverrideOr("$.dataFields.basic.issn",
-                          "CASE WHEN json_valid(c.metadata_json) THEN json_extract(c.metadata_json, '$.basic.issn') "
-                          "END") +
+        ScopedCatalogSql::callNumber() + " AS call_number, " + ScopedCatalogSql::isbn13() + " AS isbn_13, " +
+        ScopedCatalogSql::isbn10() + " AS isbn_10, " + ScopedCatalogSql::issn() +
         " AS issn, cp.tenant_id "
         "FROM print_label_list_items i "
         "JOIN copies cp ON cp.id = i.copy_id AND cp.tenant_id = ? AND cp.deleted_at IS NULL "
