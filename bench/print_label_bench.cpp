@@ -28,6 +28,7 @@ constexpr const char* kActor = "bench-labels";
 constexpr int kTitles = 50000;
 constexpr int kCopiesPerTitle = 20;
 constexpr const char* kBigList = "local-print-label-list-big";
+constexpr const char* kRecordsList = "local-print-label-list-records";
 
 void seedLabelLibrary(Connection& db) {
     db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES (?, ?, 'Labels', 'x')", {kLibrary, kTenant});
@@ -110,6 +111,16 @@ struct LabelStoreCopy {
             testing::storeOptions(file, std::make_shared<testing::FixedKeyProvider>(testing::kKeyA)));
         store->init();
         store->setCurrentActorContext(true, {}, std::string(kActor), std::nullopt, std::string(kTenant));
+        // The list a librarian makes from the collections page: every copy of 500 records.
+        store->withConnection([](Connection& db) {
+            db.execute("INSERT INTO print_label_lists (id, tenant_id, name, status, items_count, created_at, updated_at) "
+                       "VALUES (?1, ?2, 'Records', 'active', 10000, '2026-01-03T00:00:00.000Z', 'x')",
+                       {kRecordsList, kTenant});
+            db.execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 10000) "
+                       "INSERT INTO print_label_list_items (id, tenant_id, list_id, copy_id, created_at, updated_at) "
+                       "SELECT 'records-' || i, ?1, ?2, 'k' || (i + 200000), 'x', 'x' FROM n",
+                       {kTenant, kRecordsList});
+        });
     }
 };
 
@@ -118,22 +129,26 @@ LabelStoreCopy& labelStore() {
     return copy;
 }
 
+// Arg 0: every copy of 500 records; Arg 1: 10,000 copies of as many records spread over the
+// library (each copy, record, author and call number on a page of its own, more pages than the
+// store's page cache holds).
 void BM_ListDetailOf10000Copies(benchmark::State& state) {
     auto& labels = labelStore().store->printLabels();
-    labels.getPrintLabelListDetailRow(kBigList);
+    const char* list = state.range(0) == 0 ? kRecordsList : kBigList;
+    labels.getPrintLabelListDetailRow(list);
     for (auto _ : state) {
-        const Json detail = labels.getPrintLabelListDetailRow(kBigList);
+        const Json detail = labels.getPrintLabelListDetailRow(list);
         if (detail["items"].size() != 10000) state.SkipWithError("the list lost copies");
     }
 }
-BENCHMARK(BM_ListDetailOf10000Copies)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListDetailOf10000Copies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_WorkspaceOf500Lists200Templates50Profiles(benchmark::State& state) {
     SqlitePrintLabelService service(*labelStore().store);
     service.getWorkspace(kTenant);
     for (auto _ : state) {
         const Json workspace = service.getWorkspace(kTenant);
-        if (workspace["label_lists"].size() != 500 || workspace["templates"].size() != 200) {
+        if (workspace["label_lists"].size() < 500 || workspace["templates"].size() != 200) {
             state.SkipWithError("the workspace is incomplete");
         }
     }
