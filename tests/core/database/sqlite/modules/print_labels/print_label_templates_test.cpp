@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "core/database/sqlite/modules/print_labels/print_label_values.h"
@@ -125,6 +126,26 @@ TEST_F(PrintLabelTemplatesTest, AnOlderTemplatesTableGainsTheDefaultFlagOnTheFir
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (Json{{"id", "old"}, {"tenant_id", kTenant}, {"name", "Old"}, {"label_type", "barcode"},
                              {"status", "active"}, {"is_default", false}, {"updated_at", "2025-01-01T00:00:00.000Z"}}));
+}
+
+// Another organization's templates are not found by id, and its ids cannot be saved over.
+TEST_F(PrintLabelTemplatesTest, AnotherOrganizationsTemplatesAreNotFound) {
+    std::string foreign;
+    {
+        OtherOrganization other(store());
+        foreign = labels().savePrintLabelTemplateRow(Json{{"name", "Theirs"}}, "other-org")["id"].get<std::string>();
+    }
+    for (const auto& attempt : std::vector<std::function<void()>>{
+             [&] { labels().duplicatePrintLabelTemplateRow(foreign); },
+             [&] { labels().archivePrintLabelTemplateRow(foreign); },
+             [&] { labels().restorePrintLabelTemplateRow(foreign); },
+             [&] { labels().savePrintLabelTemplateRow(Json{{"name", "Mine"}}, kTenant, foreign); }}) {
+        EXPECT_EQ(errorOf(attempt), "Template not found.");
+    }
+    labels().setDefaultPrintLabelTemplateRow(foreign, kTenant);
+    const auto stored = row("SELECT tenant_id, name, status, is_default FROM print_label_templates WHERE id = ?", {foreign});
+    EXPECT_EQ(*stored, (Json{{"tenant_id", "other-org"}, {"name", "Theirs"}, {"status", "active"}, {"is_default", 0}}));
+    EXPECT_TRUE(labels().getPrintLabelTemplateRows(kTenant).empty());
 }
 
 // Ids made in one microsecond, or in one call after another, never repeat or go back.
