@@ -61,6 +61,21 @@ const std::string& subject() {
     return sql;
 }
 
+const std::string& callNumber() {
+    static const std::string sql = overrideOr(
+        "$.dataFields.classification.callNumber",
+        "(SELECT scoped_call.value FROM catalog_classifications scoped_call WHERE scoped_call.catalog_id=c.id AND "
+        "scoped_call.scheme='call' ORDER BY scoped_call.created_at,scoped_call.id LIMIT 1)");
+    return sql;
+}
+
+const std::string& issn() {
+    static const std::string sql = overrideOr(
+        "$.dataFields.basic.issn",
+        "CASE WHEN json_valid(c.metadata_json) THEN json_extract(c.metadata_json, '$.basic.issn') END");
+    return sql;
+}
+
 const std::string& author() {
     static const std::string sql = overrideOr(
         "$.dataFields.basic.author",

@@ -19,6 +19,10 @@ const std::string& edition();
 const std::string& classification();
 const std::string& subject();
 const std::string& subjectsSearch();
+// The record's call number (its first "call" classification) and ISSN (kept in the record's
+// metadata).
+const std::string& callNumber();
+const std::string& issn();
 
 // An EXISTS condition with one parameter: true when any author name of the record, as the library
 // sees it, matches. Mode "exact" compares with "=" (bind the lower-cased text); any other mode

@@ -23,6 +23,7 @@
 #include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
+#include "core/database/sqlite/modules/print_label_module.h"
 #include "core/database/sqlite/modules/staff_account_module.h"
 #include "core/database/sqlite/modules/staff_role_module.h"
 #include "core/database/sqlite/modules/user_module.h"
@@ -879,6 +880,11 @@ NavigationCountModule& SqliteDatabase::navigationCounts() {
 DashboardModule& SqliteDatabase::dashboard() {
     std::call_once(_dashboardOnce, [this] { _dashboard = std::make_unique<DashboardModule>(*this, _options.clock); });
     return *_dashboard;
+}
+
+PrintLabelModule& SqliteDatabase::printLabels() {
+    std::call_once(_printLabelsOnce, [this] { _printLabels = std::make_unique<PrintLabelModule>(*this); });
+    return *_printLabels;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

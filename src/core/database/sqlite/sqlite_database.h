@@ -37,6 +37,7 @@ class OrganizationCalendarModule;
 class Clock;
 class DatabaseKeyProvider;
 class PortableBackupModule;
+class PrintLabelModule;
 class StaffAccountModule;
 class StaffRoleModule;
 class UserModule;
@@ -180,6 +181,7 @@ public:
     MembershipPlanModule& membershipPlans();
     NavigationCountModule& navigationCounts();
     DashboardModule& dashboard();
+    PrintLabelModule& printLabels();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -331,6 +333,8 @@ private:
     std::unique_ptr<NavigationCountModule> _navigationCounts;
     std::once_flag _dashboardOnce;
     std::unique_ptr<DashboardModule> _dashboard;
+    std::once_flag _printLabelsOnce;
+    std::unique_ptr<PrintLabelModule> _printLabels;
 };
 
 }  // namespace shelvora

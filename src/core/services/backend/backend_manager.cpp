@@ -44,6 +44,7 @@
 #include "core/services/implementations/sqlite/sqlite_membership_plan_service.h"
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
+#include "core/services/implementations/sqlite/sqlite_print_label_service.h"
 #include "core/services/implementations/sqlite/sqlite_registration_public_page_services.h"
 #include "core/services/implementations/sqlite/sqlite_staff_account_service.h"
 #include "core/services/implementations/sqlite/sqlite_staff_role_service.h"
@@ -144,9 +145,10 @@ void fillPending(Set& set, const char* prefix) {
         std::string_view(prefix) == "Cloud"
             ? std::shared_ptr<LibraryCardService>(std::make_shared<CloudLibraryCardService>(set.cloudApi))
             : std::make_shared<UnavailableLibraryCardService>();
+    // The local label service needs the store: build() sets it.
     set.printLabels = std::string_view(prefix) == "Cloud"
                           ? std::shared_ptr<PrintLabelService>(std::make_shared<CloudPrintLabelService>(set.cloudApi))
-                          : std::make_shared<UnavailablePrintLabelService>();
+                          : nullptr;
     set.circulation = std::string_view(prefix) == "Cloud"
                           ? std::shared_ptr<CirculationService>(std::make_shared<CloudCirculationService>(set.cloudApi))
                           : std::make_shared<UnavailableCirculationService>();
@@ -268,6 +270,7 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
         set->organizationCalendar = std::make_shared<SqliteOrganizationCalendarService>(database);
         set->pendingRegistrations = std::make_shared<SqlitePendingRegistrationService>(database);
         set->publicPage = std::make_shared<SqlitePublicPageService>();
+        set->printLabels = std::make_shared<SqlitePrintLabelService>(database);
         set->navigationCounts = std::make_shared<SqliteNavigationCountService>(database);
         set->dashboard = std::make_shared<SqliteDashboardService>(
             database, set->notifications, std::make_shared<JsonFilePreferencesStore>(JsonFilePreferencesStore::defaultFile()),

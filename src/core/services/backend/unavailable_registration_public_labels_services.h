@@ -4,12 +4,11 @@
 
 #include "core/errors/errors.h"
 #include "core/services/interfaces/pending_registration_service.h"
-#include "core/services/interfaces/print_label_service.h"
 #include "core/services/interfaces/public_page_service.h"
 
 namespace shelvora {
 
-// The local pending registration, public page and print label services until they are built:
+// The local pending registration and public page services until they are built:
 // every operation refuses with a plain sentence, so a screen shows why instead of failing silently.
 // (There is no local member service request service at all: local mode leaves that slot empty.)
 inline constexpr const char* kPublicSideLocalUnavailable = "This action is not available in local mode yet.";
@@ -31,40 +30,6 @@ public:
     nlohmann::ordered_json load(const std::string&) override { refuse(); }
     nlohmann::ordered_json saveDraft(const std::string&, const nlohmann::ordered_json&) override { refuse(); }
     nlohmann::ordered_json publish(const std::string&, const nlohmann::ordered_json&) override { refuse(); }
-
-private:
-    [[noreturn]] static void refuse() { throw StateError(kPublicSideLocalUnavailable); }
-};
-
-class UnavailablePrintLabelService final : public PrintLabelService {
-public:
-    Json archiveTemplate(const std::string&) override { refuse(); }
-    Json createGenerationJob(const std::string&, const std::string&, const std::string&, const std::string&,
-                             const std::string&) override {
-        refuse();
-    }
-    Json createLabelList(const std::string&, const std::string&, const std::string&, const std::string&,
-                         const std::vector<std::string>&) override {
-        refuse();
-    }
-    void deleteLabelList(const std::string&) override { refuse(); }
-    long long deleteLabelLists(const std::vector<std::string>&, const std::string&) override { refuse(); }
-    void deletePrinterCalibrationProfile(const std::string&) override { refuse(); }
-    Json duplicateTemplate(const std::string&) override { refuse(); }
-    Json generateLabelList(const std::string&, const std::string&, const std::string&) override { refuse(); }
-    Json getLabelListDetail(const std::string&) override { refuse(); }
-    std::vector<Json> getPrinterCalibrationProfiles(const std::string&, const std::string&) override { refuse(); }
-    Json getWorkspace(const std::string&) override { refuse(); }
-    Json processGenerationJob(const std::string&, int) override { refuse(); }
-    Json refreshPreviewSampleData(const std::string&) override { refuse(); }
-    Json restoreTemplate(const std::string&) override { refuse(); }
-    Json savePrinterCalibrationProfile(const Json&, const std::string&, const std::string&) override { refuse(); }
-    Json saveSettings(const Json&, const std::string&) override { refuse(); }
-    Json saveTemplate(const Json&, const std::optional<std::string>&, const std::string&) override { refuse(); }
-    Json setDefaultTemplate(const std::string&, const std::string&) override { refuse(); }
-    Json updateLabelList(const std::string&, const std::string&, const std::optional<std::string>&) override {
-        refuse();
-    }
 
 private:
     [[noreturn]] static void refuse() { throw StateError(kPublicSideLocalUnavailable); }

@@ -11,6 +11,7 @@
 #include "core/services/backend/unavailable_accounts_reporting_services.h"
 #include "core/services/backend/unavailable_dashboard_calendar_notification_services.h"
 #include "core/services/backend/unavailable_registration_public_labels_services.h"
+#include "core/services/implementations/sqlite/sqlite_print_label_service.h"
 #include "core/services/backend/unavailable_cards_reading_room_visitors_services.h"
 #include "core/services/backend/unavailable_library_staff_services.h"
 #include "core/services/backend/unavailable_member_services.h"
@@ -120,7 +121,7 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<CloudLibraryCardService*>(service.get())) return "CloudLibraryCardService";
     if (dynamic_cast<UnavailableLibraryCardService*>(service.get())) return "SqliteLibraryCardService";
     if (dynamic_cast<CloudPrintLabelService*>(service.get())) return "CloudPrintLabelService";
-    if (dynamic_cast<UnavailablePrintLabelService*>(service.get())) return "SqlitePrintLabelService";
+    if (dynamic_cast<SqlitePrintLabelService*>(service.get())) return "SqlitePrintLabelService";
     if (dynamic_cast<CloudCirculationService*>(service.get())) return "CloudCirculationService";
     if (dynamic_cast<SqliteCirculationService*>(service.get())) return "SqliteCirculationService";
     if (dynamic_cast<CloudAccountsService*>(service.get())) return "CloudAccountsService";

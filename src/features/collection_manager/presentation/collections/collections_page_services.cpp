@@ -114,9 +114,10 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
         AuditHistoryDialog dialog(std::move(request), AuditHistoryContext::fromConfig(*app), parent);
         dialog.exec();
     };
-    // Only the cloud keeps label lists so far; the local label service refuses every call.
+    // Label lists through the label service of the current mode (the local one keeps them in
+    // the label store).
     auto* backend = dynamic_cast<ServiceBackendManager*>(&app->backendManager());
-    if (app->mode() == AppMode::Cloud && backend) {
+    if (backend) {
         services.createLabelList = [backend](const std::string& organization, const std::string& name,
                                              const std::string& description, const std::string& sourceType,
                                              const std::vector<std::string>& copyIds) -> Json {

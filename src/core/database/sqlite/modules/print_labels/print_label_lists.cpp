@@ -1,0 +1,201 @@
+#include "core/database/sqlite/modules/print_labels/print_label_lists.h"
+
+#include <algorithm>
+
+#include "core/database/sqlite/scoped_catalog_sql.h"
+#include "core/utils/text.h"
+
+namespace shelvora::print_labels {
+
+namespace {
+
+constexpr const char* kListColumns =
+    "id, tenant_id, name, description, source_type, status, items_count, last_generated_at, created_at";
+constexpr std::size_t kIdsPerStatement = 500;
+
+const std::string& detailSql() {
+    static const std::string sql =
+        "SELECT cp.id AS copy_id, " + ScopedCatalogSql::title() +
+        " AS title, lc.material_type_key AS material_type, cp.accession_number, cp.barcode, cp.qr_code, "
+        "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
+        "l.name AS library_name, cp.status, " +
+        ScopedCatalogSql::subtitle() + " AS subtitle, " + ScopedCatalogSql::author() + " AS author, " +
+        ScopedCatalogSql::callNumber() + " AS call_number, " + ScopedCatalogSql::isbn13() + " AS isbn_13, " +
+        ScopedCatalogSql::isbn10() + " AS isbn_10, " + ScopedCatalogSql::issn() +
+        " AS issn, cp.tenant_id "
+        "FROM print_label_list_items i "
+        "JOIN copies cp ON cp.id = i.copy_id AND cp.tenant_id = ? AND cp.deleted_at IS NULL "
+        "JOIN library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL "
+        "JOIN catalogs c ON c.id = lc.catalog_id "
+        "LEFT JOIN libraries l ON l.id = cp.library_id "
+        "WHERE i.list_id = ? AND i.tenant_id = ? "
+        "ORDER BY lower(cp.accession_number), title";
+    return sql;
+}
+
+Json sampleRow(const std::string& tenantId, const char* accession, const char* title) {
+    Json row = Json::object();
+    row["copy_id"] = std::string("sample-") + accession;
+    row["tenant_id"] = tenantId;
+    row["library_name"] = "Main Library";
+    row["title"] = title;
+    row["subtitle"] = "";
+    row["author"] = "Sample Author";
+    row["publisher"] = "Sample Publisher";
+    row["material_type"] = "book";
+    row["accession_number"] = accession;
+    row["barcode"] = accession;
+    row["qr_code"] = accession;
+    row["barcode_value"] = accession;
+    row["rfid_uid"] = "";
+    row["shelf_location"] = "B2";
+    row["call_number"] = "294.5 MAH";
+    row["status"] = "available";
+    row["isbn_13"] = "9780000000000";
+    row["acquisition_source"] = "Purchase";
+    row["vendor"] = "Library Vendor";
+    row["price"] = "100.00";
+    return row;
+}
+
+}  // namespace
+
+Json serializeListRow(const sqlite::Row& row) {
+    Json list = Json::object();
+    list["id"] = row.value("id", Json());
+    list["tenant_id"] = row.value("tenant_id", Json());
+    list["name"] = row.value("name", Json());
+    list["description"] = row.value("description", Json());
+    list["source_type"] = textOr(row, "source_type", "copies");
+    list["status"] = textOr(row, "status", "active");
+    list["items_count"] = wholeNumber(row.value("items_count", Json()));
+    list["last_generated_at"] = row.value("last_generated_at", Json());
+    list["created_at"] = row.value("created_at", Json());
+    return list;
+}
+
+std::vector<Json> listRows(sqlite::Connection& db, const std::string& tenantId) {
+    std::vector<Json> lists;
+    for (const auto& row : db.query(std::string("SELECT ") + kListColumns +
+                                        " FROM print_label_lists WHERE tenant_id = ? AND status = 'active' "
+                                        "ORDER BY created_at DESC",
+                                    {tenantId})) {
+        lists.push_back(serializeListRow(row));
+    }
+    return lists;
+}
+
+Json listDetail(sqlite::Connection& db, const std::string& listId, const std::string& tenantId) {
+    const auto row = db.queryOne(
+        std::string("SELECT ") + kListColumns + " FROM print_label_lists WHERE id = ? AND tenant_id = ? LIMIT 1",
+        {listId, tenantId});
+    Json list = Json::object();
+    Json items = Json::array();
+    if (row) {
+        list = serializeListRow(*row);
+        for (auto& item : db.query(detailSql(), {tenantId, listId, tenantId})) items.push_back(std::move(item));
+    } else {
+        list["id"] = listId;
+        list["name"] = "Label list";
+    }
+    const auto total = static_cast<long long>(items.size());
+    list["items_count"] = total;
+    Json meta = Json::object();
+    meta["total"] = total;
+    meta["page"] = 1;
+    meta["per_page"] = 100;
+    Json detail = Json::object();
+    detail["list"] = std::move(list);
+    detail["items"] = std::move(items);
+    detail["meta"] = std::move(meta);
+    return detail;
+}
+
+std::string createList(const SqliteDatabase& database, sqlite::Connection& db, const Json& payload,
+                       const std::string& tenantId) {
+    const auto copyIds = cleanIds(payloadMember(payload, "copy_ids", "copyIds"));
+    const std::string listId = newId(database, kListIdPrefix);
+    const std::string now = nowStamp(database);
+    const Json* sourceType = payloadMember(payload, "source_type", "sourceType");
+    const Json description = payload.is_object() ? payload.value("description", Json()) : Json();
+    db.execute(
+        "INSERT INTO print_label_lists (id, tenant_id, name, description, source_type, status, items_count, "
+        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'active', ?, ?, ?)",
+        {listId, tenantId, textOr(payload, "name", "Label list"),
+         description.is_null() ? sqlite::Value() : sqlite::Value(textOr(payload, "description", "")),
+         textOf(sourceType, "copies"),
+         static_cast<long long>(copyIds.size()), now, now});
+    // One prepared statement serves every item.
+    sqlite::StatementCacheScope keep(db);
+    for (const auto& copyId : copyIds) {
+        db.execute(
+            "INSERT OR IGNORE INTO print_label_list_items (id, tenant_id, list_id, copy_id, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {std::string(kItemIdPrefix) + std::to_string(nextIdMicros(database)) + "-" + copyId, tenantId, listId,
+             copyId, now, now});
+    }
+    return listId;
+}
+
+int updateList(const SqliteDatabase& database, sqlite::Connection& db, const std::string& listId,
+               const std::string& name, const std::optional<std::string>& description, const std::string& tenantId) {
+    const std::string trimmed = trim(name);
+    db.execute("UPDATE print_label_lists SET name = ?, description = ?, updated_at = ? WHERE id = ? AND tenant_id = ?",
+               {trimmed.empty() ? std::string("Label list") : trimmed, sqlite::Value(description), nowStamp(database),
+                listId, tenantId});
+    return db.changes();
+}
+
+int deleteList(const SqliteDatabase& database, sqlite::Connection& db, const std::string& listId,
+               const std::string& tenantId) {
+    db.execute(
+        "UPDATE print_label_lists SET status = 'archived', deleted_at = ? WHERE id = ? AND tenant_id = ?",
+        {nowStamp(database), listId, tenantId});
+    return db.changes();
+}
+
+long long deleteLists(const SqliteDatabase& database, sqlite::Connection& db, const std::vector<std::string>& ids,
+                      const std::string& tenantId) {
+    const std::string now = nowStamp(database);
+    long long changed = 0;
+    for (std::size_t start = 0; start < ids.size(); start += kIdsPerStatement) {
+        const std::size_t end = std::min(ids.size(), start + kIdsPerStatement);
+        std::string marks;
+        sqlite::Params params = {now, tenantId};
+        for (std::size_t i = start; i < end; ++i) {
+            marks += i == start ? "?" : ", ?";
+            params.emplace_back(ids[i]);
+        }
+        db.execute("UPDATE print_label_lists SET status = 'archived', deleted_at = ? WHERE tenant_id = ? AND "
+                   "status = 'active' AND id IN (" + marks + ")",
+                   params);
+        changed += db.changes();
+    }
+    return changed;
+}
+
+Json generateList(const SqliteDatabase& database, sqlite::Connection& db, const std::string& listId,
+                  const Json& options, const std::string& tenantId) {
+    const std::string now = nowStamp(database);
+    db.execute("UPDATE print_label_lists SET last_generated_at = ?, updated_at = ? WHERE id = ? AND tenant_id = ?",
+               {now, now, listId, tenantId});
+    Json answer = Json::object();
+    answer["status"] = "ready";
+    answer["list_id"] = listId;
+    answer["template_id"] = options.is_object() ? options.value("template_id", Json()) : Json();
+    answer["output_type"] = textOr(options, "output_type", "pdf");
+    return answer;
+}
+
+Json previewSamples(const std::string& tenantId) {
+    Json samples = Json::object();
+    samples["ideal"] = sampleRow(tenantId, "GEN-00001", "Mahabharata");
+    samples["min"] = sampleRow(tenantId, "A1", "Short Title");
+    samples["max"] = sampleRow(tenantId, "SCIENCE-REFERENCE-ACCESSION-0000000001",
+                               "A Very Long Catalog Title for Label Fitting Preview");
+    Json answer = Json::object();
+    answer["samples"] = std::move(samples);
+    return answer;
+}
+
+}  // namespace shelvora::print_labels

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "print_label_store_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class PrintLabelListsTest : public testing::PrintLabelStoreTest {};
+
+TEST_F(PrintLabelListsTest, ANewListStoresEachCopyOnceWhateverTheIdsLookLike) {
+    const auto copies = catalogue("Dune", {"D-1", "D-2"});
+    Json payload = Json::object();
+    payload["tenantId"] = kTenant;
+    payload["name"] = "Spines";
+    payload["copyIds"] = Json::array({" " + copies[0] + " ", copies[0], "", copies[1]});
+    const auto counter = store().changeCounter();
+    const Json detail = labels().createPrintLabelListRow(payload);
+    EXPECT_EQ(store().changeCounter(), counter + 1);
+    EXPECT_EQ(detail["list"]["items_count"], 2);
+    EXPECT_EQ(detail["list"]["source_type"], "copies");
+    EXPECT_EQ(detail["list"]["status"], "active");
+    EXPECT_EQ(detail["meta"], (Json{{"total", 2}, {"page", 1}, {"per_page", 100}}));
+    ASSERT_EQ(detail["items"].size(), 2u);
+    EXPECT_EQ(detail["items"][0]["copy_id"], copies[0]);
+    EXPECT_EQ(detail["items"][1]["copy_id"], copies[1]);
+    const std::string listId = detail["list"]["id"].get<std::string>();
+    EXPECT_TRUE(listId.rfind("local-print-label-list-", 0) == 0) << listId;
+    const auto items = rows("SELECT id, copy_id FROM print_label_list_items WHERE list_id = ? ORDER BY copy_id", {listId});
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]["id"].get<std::string>().rfind("local-print-label-item-", 0), 0u);
+    EXPECT_NE(items[0]["id"], items[1]["id"]);
+
+    const auto listed = labels().getPrintLabelListRows(kTenant);
+    ASSERT_EQ(listed.size(), 1u);
+    std::vector<std::string> keys;
+    for (auto it = listed[0].begin(); it != listed[0].end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "tenant_id", "name", "description", "source_type", "status",
+                                              "items_count", "last_generated_at", "created_at"}));
+}
+
+// The spine label binds the call number: every copy row carries the catalogue fields templates
+// bind, read in the same query.
+TEST_F(PrintLabelListsTest, TheDetailCarriesTheCatalogueFieldsTemplatesBindInAccessionOrder) {
+    const auto dune = catalogue("Dune", {"b-2", "A-1"}, "813.54 HER");
+    const auto emma = catalogue("Emma", {"C-3"}, "823.7 AUS");
+    const std::string listId = makeList({emma[0], dune[0], dune[1]});
+    const Json detail = labels().getPrintLabelListDetailRow(listId);
+    ASSERT_EQ(detail["items"].size(), 3u);
+    std::vector<std::string> order;
+    for (const auto& item : detail["items"]) order.push_back(item["accession_number"].get<std::string>());
+    EXPECT_EQ(order, (std::vector<std::string>{"A-1", "b-2", "C-3"}));
+    const Json& first = detail["items"][0];
+    EXPECT_EQ(first["title"], "Dune");
+    EXPECT_EQ(first["subtitle"], "Dune subtitle");
+    EXPECT_EQ(first["author"], "Frank Herbert");
+    EXPECT_EQ(first["call_number"], "813.54 HER");
+    EXPECT_EQ(first["issn"], "1234-5679");
+    EXPECT_EQ(first["tenant_id"], kTenant);
+    EXPECT_EQ(first["library_name"], "Main");
+    EXPECT_EQ(first["material_type"], "book");
+    EXPECT_EQ(first["barcode_value"], "A-1");
+    EXPECT_EQ(detail["items"][2]["call_number"], "823.7 AUS");
+    std::vector<std::string> keys;
+    for (auto it = first.begin(); it != first.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"copy_id", "title", "material_type", "accession_number", "barcode",
+                                              "qr_code", "barcode_value", "rfid_uid", "shelf_location",
+                                              "library_name", "status", "subtitle", "author", "call_number",
+                                              "isbn_13", "isbn_10", "issn", "tenant_id"}));
+}
+
+TEST_F(PrintLabelListsTest, ADeletedCopyStaysCountedInTheListButLeavesTheDetail) {
+    const auto copies = catalogue("Dune", {"D-1"});
+    const std::string listId = makeList(copies);
+    exec("UPDATE copies SET deleted_at = '2026-02-01T00:00:00Z' WHERE id = ?", {copies[0]});
+    EXPECT_EQ(labels().getPrintLabelListRows(kTenant)[0]["items_count"], 1);
+    const Json detail = labels().getPrintLabelListDetailRow(listId);
+    EXPECT_EQ(detail["list"]["items_count"], 0);
+    EXPECT_TRUE(detail["items"].empty());
+}
+
+TEST_F(PrintLabelListsTest, TheBarcodeValueIsTheBarcodeElseTheQrCodeElseTheAccessionNumber) {
+    const auto copies = catalogue("Dune", {"D-1", "D-2", "D-3"});
+    exec("UPDATE copies SET barcode = 'BC-1', qr_code = 'QR-1' WHERE id = ?", {copies[0]});
+    exec("UPDATE copies SET barcode = NULL, qr_code = 'QR-2' WHERE id = ?", {copies[1]});
+    exec("UPDATE copies SET barcode = NULL, qr_code = NULL WHERE id = ?", {copies[2]});
+    const Json detail = labels().getPrintLabelListDetailRow(makeList(copies));
+    ASSERT_EQ(detail["items"].size(), 3u);
+    EXPECT_EQ(detail["items"][0]["barcode_value"], "BC-1");
+    EXPECT_EQ(detail["items"][1]["barcode_value"], "QR-2");
+    EXPECT_EQ(detail["items"][2]["barcode_value"], "D-3");
+}
+
+TEST_F(PrintLabelListsTest, RenamingGeneratingAndDeletingKeepToTheList) {
+    const std::string listId = makeList(catalogue("Dune", {"D-1"}));
+    const Json renamed = labels().updatePrintLabelListRow(listId, "  ", std::nullopt);
+    EXPECT_EQ(renamed["list"]["name"], "Label list");
+    EXPECT_TRUE(renamed["list"]["description"].is_null());
+    EXPECT_EQ(labels().updatePrintLabelListRow(listId, " Spines ", "Shelf A")["list"]["description"], "Shelf A");
+
+    const Json generated = labels().generatePrintLabelListRow(listId, Json{{"template_id", "starter-spine-label"}});
+    EXPECT_EQ(generated, (Json{{"status", "ready"}, {"list_id", listId}, {"template_id", "starter-spine-label"},
+                               {"output_type", "pdf"}}));
+    EXPECT_FALSE(labels().getPrintLabelListRows(kTenant)[0]["last_generated_at"].is_null());
+
+    labels().deletePrintLabelListRow(listId);
+    EXPECT_TRUE(labels().getPrintLabelListRows(kTenant).empty());
+    EXPECT_EQ(row("SELECT status FROM print_label_lists WHERE id = ?", {listId})->at("status"), "archived");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM print_label_list_items WHERE list_id = ?", {listId}), 1);
+}
+
+TEST_F(PrintLabelListsTest, DeletingSeveralCountsOnlyActiveListsOfTheOrganization) {
+    const auto copies = catalogue("Dune", {"D-1"});
+    const std::string live = makeList(copies, "Live");
+    const std::string archived = makeList(copies, "Archived");
+    labels().deletePrintLabelListRow(archived);
+    std::string foreign;
+    {
+        OtherOrganization other(store());
+        foreign = makeList(copies, "Elsewhere", "other-org");
+    }
+    auto counter = store().changeCounter();
+    EXPECT_EQ(labels().deletePrintLabelListRows({archived, " " + foreign, ""}, kTenant), 0);
+    EXPECT_EQ(store().changeCounter(), counter);
+    EXPECT_EQ(labels().deletePrintLabelListRows({" ", ""}, kTenant), 0);
+    EXPECT_EQ(labels().deletePrintLabelListRows({live, live + " ", archived}, kTenant), 1);
+    EXPECT_EQ(store().changeCounter(), counter + 1);
+    EXPECT_EQ(row("SELECT status FROM print_label_lists WHERE id = ?", {foreign})->at("status"), "active");
+}
+
+// Another organization's list is not found by id, and a list never shows copies of another
+// organization even when their ids were stored in it.
+TEST_F(PrintLabelListsTest, AnotherOrganizationsListsAndCopiesAreNotFound) {
+    const auto copies = catalogue("Dune", {"D-1"});
+    std::string foreign;
+    {
+        OtherOrganization other(store());
+        foreign = makeList(copies, "Elsewhere", "other-org");
+        EXPECT_TRUE(labels().getPrintLabelListDetailRow(foreign)["items"].empty());
+    }
+    const Json detail = labels().getPrintLabelListDetailRow(foreign);
+    EXPECT_EQ(detail["list"], (Json{{"id", foreign}, {"name", "Label list"}, {"items_count", 0}}));
+    EXPECT_TRUE(detail["items"].empty());
+    labels().updatePrintLabelListRow(foreign, "Taken", std::nullopt);
+    labels().generatePrintLabelListRow(foreign, Json::object());
+    labels().deletePrintLabelListRow(foreign);
+    const auto stored = row("SELECT name, status, last_generated_at FROM print_label_lists WHERE id = ?", {foreign});
+    EXPECT_EQ(stored->at("name"), "Elsewhere");
+    EXPECT_EQ(stored->at("status"), "active");
+    EXPECT_TRUE(stored->at("last_generated_at").is_null());
+    // A caller cannot name another organization either.
+    EXPECT_EQ(errorOf([&] { labels().getPrintLabelListRows("other-org"); }),
+              "The current staff role cannot perform this action.");
+}
+
+TEST_F(PrintLabelListsTest, PreviewSamplesAreTheSameThreeRowsForAnyOrganization) {
+    const auto counter = store().changeCounter();
+    const Json samples = labels().refreshPrintLabelPreviewSampleRows("any-org")["samples"];
+    EXPECT_EQ(store().changeCounter(), counter);
+    ASSERT_EQ(samples.size(), 3u);
+    EXPECT_EQ(samples["ideal"]["copy_id"], "sample-GEN-00001");
+    EXPECT_EQ(samples["ideal"]["title"], "Mahabharata");
+    EXPECT_EQ(samples["min"]["barcode_value"], "A1");
+    EXPECT_EQ(samples["max"]["accession_number"], "SCIENCE-REFERENCE-ACCESSION-0000000001");
+    EXPECT_EQ(samples["max"]["tenant_id"], "any-org");
+    EXPECT_EQ(samples["min"]["price"], "100.00");
+    EXPECT_EQ(samples["ideal"].size(), 20u);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
