@@ -204,7 +204,7 @@ QString OpacSettingsPage::statusText() const { return _error.isEmpty() ? _succes
 
 void OpacSettingsPage::refresh() {
     const OpacSettingsTexts& t = opacTexts();
-    _save->setText(_saving ? LocalizationScope::text(t.saving) : QStringLiteral("💾  ") + LocalizationScope::text(t.saveSettings));
+    _save->setText(_saving ? LocalizationScope::text(t.saving) : LocalizationScope::text(t.saveSettings));
     _save->setEnabled(isDirty() && !_saving);
     _status->setText(statusText());
     _status->setVisible(!statusText().isEmpty());

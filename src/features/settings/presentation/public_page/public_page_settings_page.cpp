@@ -170,7 +170,7 @@ void PublicPageSettingsPage::build() {
     AppTheme::setCard(card);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(18, 14, 18, 14);
-    auto* icon = new QLabel(QStringLiteral("🌐"), card);
+    auto* icon = new QLabel(QStringLiteral("◎"), card);
     icon->setStyleSheet(QStringLiteral("color: #14B8A6; font-size: 24px;"));
     auto* texts = new QVBoxLayout;
     _title = new QLabel(card);
