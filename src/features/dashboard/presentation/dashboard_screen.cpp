@@ -45,6 +45,8 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/settings/presentation/calendar/organization_calendar_page.h"
+#include "features/settings/presentation/opac/opac_settings_page.h"
+#include "features/settings/presentation/public_page/public_page_settings_page.h"
 #include "features/settings/presentation/organization/organization_settings_page.h"
 #include "features/members/presentation/members_page.h"
 #include "features/settings/presentation/database_backup_page.h"
@@ -360,6 +362,12 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         auto* update = new SoftwareUpdatePage(SoftwareUpdatePageOptions{.createBackend = _options.softwareUpdate}, _pages);
         connect(update, &SoftwareUpdatePage::closeRequested, this, close);
         opened = update;
+    } else if (target.page == "PublicPageSettingsPage") {
+        PublicPageSettingsPageOptions publicPage{.onBack = std::move(close)};
+        publicPage.openUrl = _options.openUrl;
+        opened = new PublicPageSettingsPage(_config, std::move(publicPage), _pages);
+    } else if (target.page == "OpacSettingsPage") {
+        opened = new OpacSettingsPage(_config, OpacSettingsPageOptions{.onBack = std::move(close)}, _pages);
     } else if (target.page == "OrganizationCalendarPage") {
         opened = new OrganizationCalendarPage(
             _config, OrganizationCalendarPageOptions{.onBack = std::move(close), .library = _options.library}, _pages);

@@ -603,7 +603,7 @@ void OrganizationSettingsPage::retranslate() {
     _statusClose->setToolTip(organizationText(t.close));
     _statusClose->setAccessibleName(organizationText(t.close));
     _retry->setText(organizationText(t.retry));
-    _saveButton->setText(QStringLiteral("💾  ") + organizationText(t.save));
+    _saveButton->setText(organizationText(t.save));
     refresh();
 }
 
@@ -813,7 +813,7 @@ void OrganizationSettingsPage::refreshSaveRow() {
     _retry->setVisible(!message && _offerRetry);
     _saveButton->setEnabled(canSave());
     _saveButton->setToolTip(_config.hasPermission("organization.update") ? QString() : organizationText(texts().noPermission));
-    _saveButton->setText(_saving ? QStringLiteral("…") : QStringLiteral("💾  ") + organizationText(texts().save));
+    _saveButton->setText(_saving ? QStringLiteral("…") : organizationText(texts().save));
 }
 
 bool OrganizationSettingsPage::hasChanges() const { return _form.signature() != _loadedSignature; }
