@@ -351,7 +351,7 @@ TEST_F(DeskQueuePageTest, ACopyAlreadyLentToTheMemberShowsItsLoanAndARefusedChip
     ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && queuedCopies().size() == 1; }));
     chip = page->findChild<QLabel*>(QStringLiteral("desk-item-status-chip"));
     ASSERT_NE(chip, nullptr);
-    EXPECT_EQ(chip->text(), QStringLiteral("available"));
+    EXPECT_EQ(chip->text(), QStringLiteral("Available"));
 }
 
 TEST_F(DeskQueuePageTest, TheQueueStopsAtOneHundredItems) {

@@ -57,10 +57,38 @@ TEST_F(DeskQueueTableTest, ReadinessIsWordedInTheInterfaceLanguageAndServiceWord
 
     LocalizationScope::setLanguage("ar");
     const auto arabic = readinessLines(queue, "issue");
-    EXPECT_EQ(arabic[0], QString::fromUtf8("حالة العنصر Damaged."));
+    EXPECT_EQ(arabic[0], QString::fromUtf8("حالة العنصر تالف."));
+    EXPECT_EQ(arabic[1], QString::fromUtf8("تحقّق من حالة العنصر: in transit."));
     EXPECT_EQ(arabic[3], "Borrowing limit reached");
     const auto returns = readinessLines({Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "available"}}}, "return");
     EXPECT_EQ(returns[0], QString::fromUtf8("لم يُعثر على إعارة نشطة لهذا العنصر."));
+}
+
+// The status column names a stored status in the interface language, as the copies dialog does; a
+// status of the library's own stays as stored.
+TEST_F(DeskQueueTableTest, TheStatusColumnReadsInTheInterfaceLanguage) {
+    const std::vector<Json> queue{
+        Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "available"}},
+        Json{{"copyId", "c2"}, {"title", "Emma"}, {"status", "under_repair"}},
+        Json{{"copyId", "c3"}, {"title", "Kim"}, {"status", "reserved"}},
+        Json{{"copyId", "c4"}, {"title", "Ulysses"}, {"status", "shelved upstairs"}},
+    };
+    const auto statuses = [&] {
+        readinessLines(queue, "issue");
+        std::vector<QString> shown;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            auto* cell = table.item(row, table.itemColumn() + 3);
+            shown.push_back(cell ? cell->text() : QString());
+        }
+        return shown;
+    };
+    EXPECT_EQ(statuses(), (std::vector<QString>{"Available", "Under Repair", "Reserved", "shelved upstairs"}));
+    LocalizationScope::setLanguage("bn");
+    EXPECT_EQ(statuses()[0], QString::fromUtf8("উপলব্ধ"));
+    LocalizationScope::setLanguage("ar");
+    EXPECT_EQ(statuses(), (std::vector<QString>{QString::fromUtf8("متاح"), QString::fromUtf8("قيد الإصلاح"),
+                                                QString::fromUtf8("محجوز"),
+                                                "shelved upstairs"}));
 }
 
 // The queue area asks for the heading and every row, so a short queue is read whole; a long one
@@ -185,7 +213,7 @@ TEST_F(DeskQueueTableTest, NarrowCardsShowEachEntryWithItsTickDispositionAndTint
     EXPECT_TRUE(first->property("ready").toBool());
     EXPECT_FALSE(second->property("ready").toBool());
     EXPECT_EQ(first->accessibleName(), "Dune");
-    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("desk-queue-item"))->accessibleName(), "Item status is lost.");
+    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("desk-queue-item"))->accessibleName(), "Item status is Lost.");
     EXPECT_NE(first->findChild<QLabel*>(QStringLiteral("desk-item-cover")), nullptr);
     QStringList captions;
     for (auto* caption : first->findChildren<QLabel*>(QStringLiteral("desk-queue-card-caption"))) captions << caption->text();
