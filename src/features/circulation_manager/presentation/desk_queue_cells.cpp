@@ -35,7 +35,8 @@ QString queueReadinessText(const desk_queue::EntryState& state, const DeskRowLoo
         case desk_queue::EntryReason::None: return queueCellText(texts.readyForAction);
         case desk_queue::EntryReason::NotLinkedToTitle: return queueCellText(texts.notLinkedToTitle);
         case desk_queue::EntryReason::RenewalRefused:
-            return detail.isEmpty() ? queueCellText(texts.stateBlocked) : detail;
+            // "Blocked" is the desk's own word for a refusal the service gave no reason for.
+            return detail.isEmpty() || detail == QLatin1String("Blocked") ? queueCellText(texts.stateBlocked) : detail;
         case desk_queue::EntryReason::NoActiveLoan: return queueCellText(texts.noActiveLoanForItem);
         case desk_queue::EntryReason::AlreadyOnLoan: return queueCellText(texts.itemAlreadyOnLoan);
         case desk_queue::EntryReason::StatusRefused: return queueCellText(texts.itemStatusRefused).arg(status);

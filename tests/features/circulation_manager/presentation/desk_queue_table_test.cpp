@@ -62,6 +62,14 @@ TEST_F(DeskQueueTableTest, ReadinessIsWordedInTheInterfaceLanguageAndServiceWord
     EXPECT_EQ(arabic[3], "Borrowing limit reached");
     const auto returns = readinessLines({Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "available"}}}, "return");
     EXPECT_EQ(returns[0], QString::fromUtf8("لم يُعثر على إعارة نشطة لهذا العنصر."));
+    // A renewal refused without a reason reads in the language; the service's own reason as sent.
+    const auto renewals = readinessLines(
+        {Json{{"copyId", "c1"}, {"title", "Dune"}, {"activeTransactionId", "t1"}, {"renewAllowed", false},
+              {"renewReason", "Blocked"}},
+         Json{{"copyId", "c2"}, {"title", "Emma"}, {"activeTransactionId", "t2"}, {"renewAllowed", false},
+              {"renewReason", "Renewal limit reached"}}},
+        "renew");
+    EXPECT_EQ(renewals, (std::vector<QString>{QString::fromUtf8("محظور"), "Renewal limit reached"}));
 }
 
 // The status column names a stored status in the interface language, as the copies dialog does; a
