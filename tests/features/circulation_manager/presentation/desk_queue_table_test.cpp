@@ -154,6 +154,26 @@ TEST_F(DeskQueueTableTest, RenewRowsShowTheCurrentDueDateAndTheSelectAllBoxFollo
     EXPECT_TRUE(renewTable.selectAllBox()->isHidden());
 }
 
+// The Item column takes the room the other columns leave, also after a switch from Return, whose
+// extra columns go, back to Issue.
+TEST_F(DeskQueueTableTest, TheItemColumnKeepsItsRoomAcrossModeSwitches) {
+    const std::vector<Json> queue{Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "issued"}, {"activeTransactionId", "t1"}},
+                                  Json{{"copyId", "c2"}, {"title", "Emma"}, {"status", "available"}}};
+    const DeskRowLook look(circulationDeskTexts(LocalizationScope::current()), "BDT", "d/m/Y",
+                           std::make_shared<CirculationOverduePolicy>("UTC"));
+    table.resize(1200, 300);
+    table.show();
+    table.showQueue(queue, "issue", look, false, true);
+    testing::processEventsFor(20);
+    const int issueWidth = table.horizontalHeader()->sectionSize(table.itemColumn());
+    EXPECT_GT(issueWidth, 300);
+    table.showQueue(queue, "return", look, false, true);
+    testing::processEventsFor(20);
+    table.showQueue(queue, "issue", look, false, true);
+    testing::processEventsFor(20);
+    EXPECT_EQ(table.horizontalHeader()->sectionSize(table.itemColumn()), issueWidth);
+}
+
 TEST_F(DeskQueueTableTest, TheCoverColumnFollowsTheSettingAndTheSelectAllBoxStaysOverTheTicks) {
     std::vector<Json> queue;
     for (int i = 1; i <= 3; ++i) {
