@@ -177,9 +177,10 @@ int main(int argc, char** argv) {
     parser.addOptions({{"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"},
-                       {"scene", "desk, narrow, settings, scanner, renew, queue, cards, return, fine or approval", "scene",
-                        "queue"},
-                       {"width", "window width of the desk scenes", "pixels", "1280"}});
+                       {"scene", "desk, desk-return, narrow, settings, scanner, renew, queue, cards, return, fine or approval",
+                        "scene", "queue"},
+                       {"width", "window width of the desk scenes", "pixels", "1280"},
+                       {"height", "window height of the desk scenes (a window, not the whole page)", "pixels"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
     const QString scene = parser.value("scene");
@@ -187,8 +188,9 @@ int main(int argc, char** argv) {
     LocalizationScope::setLanguage(language);
 
     if (scene == QLatin1String("desk") || scene == QLatin1String("narrow") || scene == QLatin1String("settings") ||
-        scene == QLatin1String("scanner") || scene == QLatin1String("renew")) {
+        scene == QLatin1String("scanner") || scene == QLatin1String("renew") || scene == QLatin1String("desk-return")) {
         const bool renew = scene == QLatin1String("renew");
+        const bool returning = scene == QLatin1String("desk-return");
         testing::IsolatedDataFolder folder;
         testing::AppConfigFakes fakes;
         AppConfig config(fakes.dependencies());
@@ -216,6 +218,7 @@ int main(int argc, char** argv) {
             return std::vector<Json>{member};
         };
         if (renew) service->storedDeskPreferences = Json{{"mode", "renew"}};
+        if (returning) service->storedDeskPreferences = Json{{"mode", "return"}};
         const std::vector<Json> shelf{galleryDeskCopy("c-31", "B-031", "A Suitable Boy", "Vikram Seth", "823.914 SET"),
                                       galleryDeskCopy("c-32", "B-032", "Midnight's Children", "Salman Rushdie",
                                                       "823.914 RUS")};
@@ -249,7 +252,11 @@ int main(int argc, char** argv) {
         CirculationManagerPage page(config, "desk", std::move(options));
         page.setLayoutDirection(language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
         const int width = scene == QLatin1String("narrow") ? 640 : std::max(parser.value("width").toInt(), 360);
-        page.resize(width, scene == QLatin1String("narrow") ? 1500 : renew ? 1320 : 1180);
+        const int height = parser.isSet("height") ? std::max(parser.value("height").toInt(), 360)
+                           : scene == QLatin1String("narrow")  ? 1500
+                           : renew                             ? 1320
+                                                               : 1180;
+        page.resize(width, height);
         page.show();
         const auto type = [](DeskLookupBox* box, const QString& text) {
             box->field()->setFocus();
@@ -258,7 +265,7 @@ int main(int argc, char** argv) {
         };
         QTimer::singleShot(200, [&] {
             type(page.memberBox(), QStringLiteral("STU-2041"));
-            if (renew) return;
+            if (renew || returning) return;
             QTimer::singleShot(200, [&] { type(page.itemBox(), QStringLiteral("B-031")); });
             QTimer::singleShot(400, [&] { type(page.itemBox(), QStringLiteral("B-032")); });
         });

@@ -105,9 +105,9 @@ public:
                    "circulated": 642, "issues": 251, "renewals": 88, "returns": 263, "reservations": 40,
                    "currentlyBorrowed": 1312, "overdue": 37, "circulationChangePercent": 8.4},
           "collection": {"total": 48213, "segments": [
-              {"key": "book", "label": "Book", "value": 39120}, {"key": "journal", "label": "Journal", "value": 3904},
-              {"key": "thesis", "label": "Thesis", "value": 2210}, {"key": "dvd", "label": "DVD", "value": 1402},
-              {"key": "map", "label": "Map", "value": 911}, {"key": "ebook", "label": "E-book", "value": 666}]},
+              {"key": "book", "label": "book", "value": 39120}, {"key": "journal", "label": "journal", "value": 3904},
+              {"key": "thesis", "label": "thesis", "value": 2210}, {"key": "dvd", "label": "dvd", "value": 1402},
+              {"key": "map", "label": "map", "value": 911}, {"key": "ebook", "label": "ebook", "value": 666}]},
           "membership": {"total": 2140, "active": 1874, "new": 42, "expired": 188, "inactive": 78, "expiringSoon": 12,
               "pending": 0, "distribution": [{"label": "Student", "value": 1320}, {"label": "Staff", "value": 410},
               {"label": "Public annual", "value": 290}, {"label": "Unassigned", "value": 120}]},

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     parser.addOptions({{"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"grab", "PNG to write", "file"},
-                       {"scene", "login, cloud, notice, forgot, about, profile, camera or a dashboard scene", "scene", "login"}});
+                       {"scene", "login, cloud, notice, forgot, about, profile, camera or a dashboard scene", "scene", "login"},
+                       {"size", "window size of a dashboard scene, as WIDTHxHEIGHT", "size"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
     const QString scene = parser.value("scene");
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
     if (isDashboardGalleryScene(scene)) {
         auto shown = showDashboardGalleryScene(scene, config, auth);
         window = shown.window;
+        if (const QStringList size = parser.value("size").split(QLatin1Char('x')); size.size() == 2) {
+            window->resize(size[0].toInt(), size[1].toInt());
+        }
         drawScene = shown.draw;
     } else if (scene == QLatin1String("profile")) {
         ProfileEditPageOptions profileOptions;

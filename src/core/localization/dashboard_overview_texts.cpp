@@ -4,7 +4,7 @@ namespace shelvora {
 namespace {
 
 constexpr DashboardOverviewTexts kOverviewEnglish{
-    .greeting = "Hello, %1 !",
+    .greeting = "Hello, %1!",
     .today = "Today",
     .thisWeek = "This week",
     .thisMonth = "This month",
@@ -33,6 +33,7 @@ constexpr DashboardOverviewTexts kOverviewEnglish{
     .activeMembers = "Active Members",
     .expired = "Expired",
     .inactive = "Inactive",
+    .noPlan = "Unassigned",
     .needsAttention = "Needs attention",
     .nothingNeedsAttention = "Nothing needs immediate attention.",
     .overdueInsight = "%1 overdue",
@@ -52,7 +53,7 @@ constexpr DashboardOverviewTexts kOverviewEnglish{
 };
 
 constexpr DashboardOverviewTexts kOverviewBengali{
-    .greeting = "হ্যালো, %1 !",
+    .greeting = "হ্যালো, %1!",
     .today = "আজ",
     .thisWeek = "এই সপ্তাহ",
     .thisMonth = "এই মাস",
@@ -81,6 +82,7 @@ constexpr DashboardOverviewTexts kOverviewBengali{
     .activeMembers = "সক্রিয় সদস্য",
     .expired = "মেয়াদোত্তীর্ণ",
     .inactive = "নিষ্ক্রিয়",
+    .noPlan = "অনির্ধারিত",
     .needsAttention = "মনোযোগ প্রয়োজন",
     .nothingNeedsAttention = "এখন কোনো কিছুতে জরুরি মনোযোগ প্রয়োজন নেই।",
     .overdueInsight = "%1 মেয়াদোত্তীর্ণ",
@@ -100,7 +102,7 @@ constexpr DashboardOverviewTexts kOverviewBengali{
 };
 
 constexpr DashboardOverviewTexts kOverviewArabic{
-    .greeting = "مرحبًا، %1 !",
+    .greeting = "مرحبًا، %1!",
     .today = "اليوم",
     .thisWeek = "هذا الأسبوع",
     .thisMonth = "هذا الشهر",
@@ -129,6 +131,7 @@ constexpr DashboardOverviewTexts kOverviewArabic{
     .activeMembers = "الأعضاء النشطون",
     .expired = "منتهية",
     .inactive = "غير نشط",
+    .noPlan = "غير محدد",
     .needsAttention = "يحتاج إلى انتباه",
     .nothingNeedsAttention = "لا شيء يحتاج إلى انتباه فوري.",
     .overdueInsight = "%1 متأخر",

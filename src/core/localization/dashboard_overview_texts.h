@@ -22,6 +22,7 @@ struct DashboardOverviewTexts {
     std::string_view currentlyBorrowed, overdueCaption;  // %1: overdue loans
     std::string_view copiesByMaterialType, membershipDistribution, noActivity;
     std::string_view activeMembers, expired, inactive;
+    std::string_view noPlan;  // members on no membership plan
     std::string_view needsAttention, nothingNeedsAttention;
     std::string_view overdueInsight;  // %1
     std::string_view expiringSoon, pendingRegistrations, reservations, circulationTrend;

@@ -32,6 +32,7 @@ struct DashboardShellTexts {
     std::string_view profileWithRole;  // %1: role
     std::string_view roleLine;         // %1: role
     std::string_view admin;
+    std::string_view systemAdmin;  // the built-in role names of a session
     std::string_view editProfile;
     std::string_view logout;
 

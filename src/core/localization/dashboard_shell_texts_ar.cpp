@@ -25,6 +25,7 @@ const DashboardShellTexts& dashboardShellTextsArabic() {
         .profileWithRole = "الملف الشخصي، الدور: %1",
         .roleLine = "الدور: %1",
         .admin = "المسؤول",
+        .systemAdmin = "مسؤول النظام",
         .editProfile = "تعديل الملف الشخصي",
         .logout = "تسجيل الخروج",
         .idleSessionExpired = "انتهت جلستك بعد 4 ساعات من عدم النشاط. يرجى تسجيل الدخول مرة أخرى.",

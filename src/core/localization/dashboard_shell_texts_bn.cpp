@@ -25,6 +25,7 @@ const DashboardShellTexts& dashboardShellTextsBengali() {
         .profileWithRole = "প্রোফাইল, ভূমিকা: %1",
         .roleLine = "ভূমিকা: %1",
         .admin = "অ্যাডমিন",
+        .systemAdmin = "সিস্টেম অ্যাডমিন",
         .editProfile = "প্রোফাইল সম্পাদনা",
         .logout = "লগআউট",
         .idleSessionExpired = "৪ ঘণ্টা নিষ্ক্রিয় থাকায় আপনার সেশন শেষ হয়েছে। অনুগ্রহ করে আবার সাইন ইন করুন।",

@@ -25,6 +25,7 @@ const DashboardShellTexts& dashboardShellTextsEnglish() {
         .profileWithRole = "Profile, role: %1",
         .roleLine = "Role: %1",
         .admin = "Admin",
+        .systemAdmin = "System Admin",
         .editProfile = "Edit profile",
         .logout = "Logout",
         .idleSessionExpired = "Your session expired after 4 hours of inactivity. Please sign in again.",

@@ -12,6 +12,7 @@
 
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -83,10 +84,15 @@ bool isSystemRootFolder(const fs::path& folder) {
 }
 
 fs::path validateBackupDestination(std::string_view folder, const std::vector<fs::path>& protectedPaths) {
+    // The longest path the file system takes; a pasted page never reaches it.
+    if (text_shape::longerThan(folder, 4096)) throw StateError(BackupMessages::kLocationTooLong);
     const std::string trimmed = trim(folder);
     if (trimmed.empty()) throw StateError(BackupMessages::kLocationMissing);
     const fs::path given(trimmed);
-    if (!given.is_absolute()) throw StateError(BackupMessages::kLocationRelative);
+    // A NUL would cut the path the system calls see short of the one checked here.
+    if (!given.is_absolute() || trimmed.find('\0') != std::string::npos) {
+        throw StateError(BackupMessages::kLocationRelative);
+    }
     const fs::path target = backupComparablePath(given);
 
     for (const fs::path& guarded : protectedPaths) {

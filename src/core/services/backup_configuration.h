@@ -51,6 +51,7 @@ inline constexpr const char* kTime = "Choose a valid backup time.";
 inline constexpr const char* kWeekday = "Choose a valid day of the week.";
 inline constexpr const char* kLocationMissing = "Choose a backup location.";
 inline constexpr const char* kLocationRelative = "Choose a complete folder path for backups.";
+inline constexpr const char* kLocationTooLong = "Backup location cannot exceed 4,096 characters.";
 inline constexpr const char* kInsideAppData = "Choose a folder outside the Shelvora application data location.";
 inline constexpr const char* kSystemRoot = "Choose a dedicated backup folder, not a system root.";
 inline constexpr const char* kNotWritable = "Shelvora cannot write to the selected backup folder.";

@@ -64,6 +64,9 @@ TEST(BackupConfiguration, FolderValidation) {
         {"the data folder in other letters", (temp.path() / "DATA").string(), ""},
         {"the home folder", (temp.path() / "home").string(), BackupMessages::kSystemRoot},
         {"a folder in the home folder", (temp.path() / "home" / "Backups").string(), ""},
+        {"a pasted page", "/" + std::string(1'000'000, 'a'), BackupMessages::kLocationTooLong},
+        {"a NUL cutting the path short", (temp.path() / "Backups").string() + std::string("\0/etc", 5),
+         BackupMessages::kLocationRelative},
     };
     for (const Case& c : cases) {
         const std::string message = refusal([&] { validateBackupDestination(c.folder, guarded); });

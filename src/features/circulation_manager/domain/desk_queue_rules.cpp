@@ -4,6 +4,7 @@
 #include <set>
 #include <re2/re2.h>
 
+#include "core/utils/error_text.h"
 #include "core/utils/text.h"
 #include "features/circulation_manager/domain/circulation_item_state.h"
 #include "features/circulation_manager/domain/circulation_row_text.h"
@@ -327,7 +328,10 @@ Outcome batchOutcome(const Json& answer, std::size_t sentCount) {
         for (const Json& item : answer["items"]) {
             if (!item.is_object() || circulationRowText(item, "status") != "failed") continue;
             anyFailedItem = true;
-            if (outcome.failureMessage.empty()) outcome.failureMessage = circulationRowText(item, "message");
+            // The service words a refusal "Bad state: <sentence>"; the desk shows the sentence.
+            if (outcome.failureMessage.empty()) {
+                outcome.failureMessage = withoutErrorKindLabel(circulationRowText(item, "message"));
+            }
         }
     }
     outcome.error = outcome.failed > 0 || anyFailedItem;
@@ -352,7 +356,7 @@ std::vector<Json> keepUnfinished(const std::vector<Json>& queue, const Json& ans
             if (!item.is_object()) continue;
             const std::string id = circulationRowText(item, idKey.c_str());
             if (circulationRowText(item, "status") == "failed") {
-                failures.emplace_back(id, circulationRowText(item, "message"));
+                failures.emplace_back(id, withoutErrorKindLabel(circulationRowText(item, "message")));
             } else if (!id.empty()) {
                 done.insert(id);
             }

@@ -207,7 +207,8 @@ void CirculationManagerPage::build() {
     _actionButton->setDefault(false);
     connect(_actionButton, &QPushButton::clicked, this, [this] { runDeskAction(); });
     actionBar->addWidget(_actionButton);
-    itemColumn->addLayout(actionBar);
+    // Above the queue, so the action stays in sight beside the scan box however long the queue grows.
+    itemColumn->insertLayout(itemColumn->indexOf(_queueTable), actionBar);
     _deskNote = new QLabel(itemSurface);
     _deskNote->setObjectName(QStringLiteral("desk-success-note"));
     _deskNote->setStyleSheet(QStringLiteral("QLabel { color: #2E7D32; font-weight: 700; }"));

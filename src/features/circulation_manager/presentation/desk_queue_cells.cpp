@@ -27,17 +27,20 @@ bool queueCellFlag(const Json& entry, const char* key) {
 }
 
 // The readiness of an entry in the interface language; a refused renewal keeps the service's words.
-QString queueReadinessText(const desk_queue::EntryState& state, const CirculationDeskTexts& texts) {
+QString queueReadinessText(const desk_queue::EntryState& state, const DeskRowLook& look,
+                           const CirculationDeskTexts& texts) {
     const QString detail = QString::fromStdString(state.reasonDetail);
+    const QString status = look.statusName(detail, false);
     switch (state.reasonKind) {
         case desk_queue::EntryReason::None: return queueCellText(texts.readyForAction);
         case desk_queue::EntryReason::NotLinkedToTitle: return queueCellText(texts.notLinkedToTitle);
         case desk_queue::EntryReason::RenewalRefused:
-            return detail.isEmpty() ? queueCellText(texts.stateBlocked) : detail;
+            // "Blocked" is the desk's own word for a refusal the service gave no reason for.
+            return detail.isEmpty() || detail == QLatin1String("Blocked") ? queueCellText(texts.stateBlocked) : detail;
         case desk_queue::EntryReason::NoActiveLoan: return queueCellText(texts.noActiveLoanForItem);
         case desk_queue::EntryReason::AlreadyOnLoan: return queueCellText(texts.itemAlreadyOnLoan);
-        case desk_queue::EntryReason::StatusRefused: return queueCellText(texts.itemStatusRefused).arg(detail);
-        case desk_queue::EntryReason::CheckStatus: return queueCellText(texts.checkItemStatus).arg(detail);
+        case desk_queue::EntryReason::StatusRefused: return queueCellText(texts.itemStatusRefused).arg(status);
+        case desk_queue::EntryReason::CheckStatus: return queueCellText(texts.checkItemStatus).arg(status);
     }
     return QString::fromStdString(state.reason);
 }
@@ -55,7 +58,7 @@ EntryCells entryCells(const Json& entry, const std::string& mode, const DeskRowL
     // A failure the service reported for the entry comes before the readiness reason.
     const std::string message = circulationRowText(entry, "queueMessage");
     cells.failed = !message.empty();
-    cells.reason = cells.failed ? QString::fromStdString(message) : queueReadinessText(cells.state, texts);
+    cells.reason = cells.failed ? QString::fromStdString(message) : queueReadinessText(cells.state, look, texts);
     cells.title = desk_widgets::cellText(entry, {"title", "catalogTitle"});
     cells.accession = desk_widgets::cellText(entry, {"accessionNumber", "barcode"});
     cells.shelf = desk_status::isDigitalItem(entry) ? queueCellText(texts.digital)

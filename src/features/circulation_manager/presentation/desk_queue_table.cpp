@@ -149,12 +149,14 @@ void DeskQueueTable::showQueue(const std::vector<Json>& queue, const std::string
             if (column == _coverColumn) wanted = QHeaderView::Fixed;
             if (header->sectionResizeMode(column) != wanted) header->setSectionResizeMode(column, wanted);
         }
-        // Every heading is read whole ("Shelf Location" was cut at the default width).
+        // Every heading is read whole ("Shelf Location" was cut at the default width). A section
+        // keeps no width from the mode before: after Return its wide Item section would fall to
+        // Accession and squeeze Item to its minimum.
         const QFontMetrics headingMetrics(header->font());
         for (int column = 0; column < columnCount(); ++column) {
             if (column == itemColumn()) continue;
             const int wanted = std::max(header->defaultSectionSize(), headingMetrics.horizontalAdvance(headings[column]) + 28);
-            if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
+            if (header->sectionSize(column) != wanted) header->resizeSection(column, wanted);
         }
         // The cover column is as wide as a compact cover; the disposition field shows its whole choice.
         const int coverWidth = _coverColumn >= 0 ? std::max(56, headingMetrics.horizontalAdvance(headings[_coverColumn]) + 20) : 0;

@@ -3,15 +3,33 @@
 #include <nlohmann/json.hpp>
 
 #include "core/localization/circulation_desk_texts.h"
+#include "core/widgets/localization_scope.h"
+#include "features/collection_manager/domain/copy_viewer_fields.h"
 #include "features/circulation_manager/domain/circulation_overdue_policy.h"
 #include "features/circulation_manager/domain/desk_lookup_status.h"
 #include "features/circulation_manager/domain/return_queue_helpers.h"
 #include "features/circulation_manager/presentation/desk_widgets.h"
+#include "features/members/presentation/member_status_pill.h"
 
 namespace shelvora {
 
 namespace {
 QString deskText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A stored status ("available", "under_repair", "reserved") as the librarian's language names it;
+// a status of the library's own stays as stored.
+QString storedStatusName(const CirculationDeskTexts& texts, const QString& stored, bool isMember) {
+    if (isMember) return memberStatusPillLook(stored, false).label;
+    const std::string value = stored.toStdString();
+    if (const auto name = copyChoiceName(value, LocalizationScope::current().language())) {
+        return QString::fromStdString(*name);
+    }
+    const std::string normalized = desk_status::normalizeStatus(value);
+    if (normalized == "reserved" || normalized == "on_hold" || normalized == "hold") return deskText(texts.optReserved);
+    if (normalized == "missing") return deskText(texts.optMissing);
+    if (normalized == "reference" || normalized == "reference_only") return deskText(texts.optReferenceOnly);
+    return stored;
+}
 }  // namespace
 
 DeskRowLook::DeskRowLook(const CirculationDeskTexts& texts, std::string currency, std::string datePattern,
@@ -29,6 +47,7 @@ DeskRowLook::Status DeskRowLook::status(const nlohmann::ordered_json& row, bool 
     look.label = QString::fromStdString(desk_status::statusLabel(row, isMember, look.overdue, _currency,
                                                                  std::string(_texts.fineCaption),
                                                                  std::string(_texts.ok)));
+    if (!look.issued) look.label = statusName(look.label, isMember);
     const auto colours = desk_status::toneColours(desk_status::tone(row, isMember, look.overdue));
     look.chip = QColor::fromRgb(colours.chip);
     if (colours.tintPercent > 0) look.tint = desk_widgets::withAlpha(colours.tint, colours.tintPercent);
@@ -39,6 +58,10 @@ DeskRowLook::Status DeskRowLook::status(const nlohmann::ordered_json& row, bool 
                                    : deskText(_texts.expectedReturn) + dateOnly(nlohmann::ordered_json(due));
     }
     return look;
+}
+
+QString DeskRowLook::statusName(const QString& stored, bool isMember) const {
+    return storedStatusName(_texts, stored, isMember);
 }
 
 QString DeskRowLook::dateOnly(const nlohmann::ordered_json& value) const {

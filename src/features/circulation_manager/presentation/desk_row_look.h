@@ -32,6 +32,8 @@ public:
         QString tooltip;   // the expected return date of an issued item
     };
     Status status(const nlohmann::ordered_json& row, bool isMember) const;
+    // A stored copy or member status in the interface language; one of the library's own as stored.
+    QString statusName(const QString& stored, bool isMember) const;
     QString dateOnly(const nlohmann::ordered_json& value) const;
     const std::string& currency() const { return _currency; }
     const std::string& datePattern() const { return _datePattern; }

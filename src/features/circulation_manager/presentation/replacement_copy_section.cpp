@@ -17,6 +17,7 @@
 #include "core/models/model_value_readers.h"
 #include "core/services/copy_resource_preparer.h"
 #include "core/utils/base64.h"
+#include "core/utils/guarded_files.h"
 #include "core/utils/text.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/required_field_label.h"
@@ -242,13 +243,14 @@ void ReplacementCopySection::chooseFile(const std::string& key, const Json& defi
     if (!self || path.isEmpty()) return;
     const QString fileName = QFileInfo(path).fileName();
     if (image) {
-        QFile file(path);
-        const qint64 size = file.size();
-        if (size < 1 || size > kMaxReplacementImageBytes || !file.open(QIODevice::ReadOnly)) {
+        // Only a regular file, read to at most its cap: a device or FIFO never grows or blocks the read.
+        const auto read = guarded_files::readRegularFile(std::filesystem::path(path.toStdString()),
+                                                         static_cast<std::size_t>(kMaxReplacementImageBytes), true);
+        if (!read.bytes || read.bytes->empty()) {
             _onChoiceError(circulationText(CirculationText::unableToResolveReturn));
             return;
         }
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = QByteArray::fromStdString(*read.bytes);
         const std::string extension = toLowerAscii(fileName.section(QLatin1Char('.'), -1).toStdString());
         const char* media = extension == "png"    ? "image/png"
                             : extension == "webp" ? "image/webp"

@@ -371,8 +371,13 @@ void DashboardOverview::render() {
     }
     auto* collection = ovDistributionPanel(ovText(texts.copiesByMaterialType), "dashboard-collection", materialSegments,
                                            figures.collectionTotal, kCollectionColours, content, &inner);
+    // Members on no plan are counted under the store's "Unassigned": named in the interface language.
+    std::vector<Figures::Segment> planSegments = figures.distribution;
+    for (auto& segment : planSegments) {
+        if (segment.key.empty() && segment.label == "Unassigned") segment.label = std::string(texts.noPlan);
+    }
     auto* membership = ovDistributionPanel(ovText(texts.membershipDistribution), "dashboard-membership",
-                                           figures.distribution, figures.membersTotal, kMembershipColours, content, &inner);
+                                           planSegments, figures.membersTotal, kMembershipColours, content, &inner);
     auto* small = new QHBoxLayout;
     const std::pair<std::string_view, std::int64_t> memberFigures[] = {
         {texts.activeMembers, figures.membersActive}, {texts.expired, figures.membersExpired}, {texts.inactive, figures.membersInactive}};

@@ -23,6 +23,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/phone_number_utils.h"
+#include "core/utils/guarded_files.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/widgets/async_task.h"
@@ -479,16 +480,18 @@ void ProfileEditPage::pickProfileImage() {
                              : QFileDialog::getOpenFileName(this, p8(profileTexts().chooseImage), QString(),
                                                             QStringLiteral("Images (*.jpg *.jpeg *.png *.webp)"));
     if (!file.trimmed().isEmpty()) {
-        // Refused before anything is read or decoded.
-        if (QFileInfo(file).size() > static_cast<qint64>(kMaxProfilePictureBytes)) {
+        // Refused before anything is decoded: only a regular file, read to at most its cap, so a
+        // device or FIFO never grows or blocks the read.
+        const auto read = guarded_files::readRegularFile(std::filesystem::path(file.toStdString()),
+                                                         kMaxProfilePictureBytes, true);
+        if (read.refusal == guarded_files::ReadRefusal::TooLarge) {
             _profileError = p8(profileTexts().pictureTooLarge);
         } else {
-            QFile input(file);
-            if (input.open(QIODevice::ReadOnly)) {
-                applyProfileImageBytes(input.readAll());
+            if (read.bytes) {
+                applyProfileImageBytes(QByteArray::fromStdString(*read.bytes));
                 SupportLogger::log("ProfileEditPage: pickProfileImage SUCCESS");
             } else {
-                SupportLogger::error("ProfileEditPage", "pickProfileImage", input.errorString().toStdString());
+                SupportLogger::error("ProfileEditPage", "pickProfileImage", "not a regular readable file");
                 _profileError = p8(profileTexts().updateFailed);
             }
         }

@@ -19,6 +19,8 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/library_selection_menu_item.h"
 #include "core/widgets/localization_scope.h"
+#include "core/widgets/reading_elision.h"
+#include "core/widgets/width_watch.h"
 #include "features/dashboard/presentation/shell_header_icons.h"
 
 namespace shelvora {
@@ -26,6 +28,7 @@ namespace shelvora {
 namespace {
 
 QColor scanDeskText() { return QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).text); }
+QColor scanDeskMuted() { return QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText); }
 
 QToolButton* scanDeskButton(QWidget* parent, const char* name) {
     auto* button = new QToolButton(parent);
@@ -67,16 +70,27 @@ ScanDeskHeader::ScanDeskHeader(Actions actions, QWidget* parent) : QWidget(paren
     _logo = new QLabel(_selector);
     _logo->setFixedSize(36, 36);
     _logo->setAlignment(Qt::AlignCenter);
+    // One line each, so a script with tall letters keeps both lines inside the selector.
+    auto* names = new QVBoxLayout;
+    names->setSpacing(1);
     _names = new QLabel(_selector);
+    _names->setObjectName(QStringLiteral("scan-desk-tenant-name"));
+    _names->setFont(AppTheme::textFont(14, QFont::Bold));
+    _libraryLine = new QLabel(_selector);
+    _libraryLine->setObjectName(QStringLiteral("scan-desk-library-name"));
+    _libraryLine->setFont(AppTheme::textFont(10, QFont::DemiBold));
+    names->addWidget(_names);
+    names->addWidget(_libraryLine);
     _chevron = new QLabel(_selector);
     _chevron->setObjectName(QStringLiteral("scan-desk-library-selector-chevron"));
     row->addWidget(_logo);
-    row->addWidget(_names, 1);
+    row->addLayout(names, 1);
     row->addSpacing(8 - 10);
     row->addWidget(_chevron);
-    for (QLabel* label : {_logo, _names, _chevron}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Long organization names are cut at the selector's edge instead of widening the bar.
-    _names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QLabel* label : {_logo, _names, _libraryLine, _chevron}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Long names are cut with an ellipsis at the selector's edge instead of widening the bar.
+    for (QLabel* label : {_names, _libraryLine}) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    WidthWatch::follow(_selector, [this](int) { fitNames(); });
     _menu = new QMenu(_selector);
     _menu->setObjectName(QStringLiteral("scan-desk-library-menu"));
     _selector->setMenu(_menu);
@@ -233,9 +247,10 @@ void ScanDeskHeader::refresh() {
                                    : logo.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     _logo->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;")
                              .arg(AppColors::withOpacity(AppColors::brandTeal, 0.14).name(QColor::HexArgb)));
-    _names->setText(QStringLiteral("<b>%1</b><br><small>%2</small>")
-                        .arg(QString::fromStdString(_state.tenant.name).toHtmlEscaped(),
-                             QString::fromStdString(_state.activeLibrary.name).toUpper().toHtmlEscaped()));
+    _names->setProperty("fullText", QString::fromStdString(_state.tenant.name));
+    _libraryLine->setProperty("fullText", QString::fromStdString(_state.activeLibrary.name).toUpper());
+    _libraryLine->setStyleSheet(QStringLiteral("color:%1;").arg(scanDeskMuted().name()));
+    fitNames();
     QPixmap chevron = ControlIcons::chevronDown(16, text);
     if (_state.libraryMenuOpen) chevron = chevron.transformed(QTransform().rotate(180));
     _chevron->setPixmap(chevron);
@@ -263,6 +278,14 @@ void ScanDeskHeader::refresh() {
     _guide->setIcon(QIcon(ShellHeaderIcons::guide(20, text)));
     _guide->setToolTip(LocalizationScope::text(t.guide));
     _guide->setEnabled(static_cast<bool>(_actions.onGuide));
+}
+
+void ScanDeskHeader::fitNames() {
+    // Room beside the logo and the chevron.
+    const int textWidth = std::max(40, _selector->width() - 8 - 36 - 10 - 16 - 8 - 8);
+    for (QLabel* label : {_names, _libraryLine}) {
+        label->setText(elidedInReadingOrder(QFontMetrics(label->font()), label->property("fullText").toString(), textWidth));
+    }
 }
 
 void ScanDeskHeader::showEvent(QShowEvent* event) {

@@ -65,6 +65,7 @@ protected:
 private:
     void refresh();
     void fitTitle();
+    void fitNames();
 
     Actions _actions;
     ShellHeaderState _state;
@@ -76,7 +77,8 @@ private:
     QToolButton* _back = nullptr;
     QToolButton* _selector = nullptr;
     QLabel* _logo = nullptr;
-    QLabel* _names = nullptr;
+    QLabel* _names = nullptr;        // the organization, bold
+    QLabel* _libraryLine = nullptr;  // the active library, small capitals
     QLabel* _chevron = nullptr;
     QMenu* _menu = nullptr;
     QLabel* _title = nullptr;

@@ -274,7 +274,12 @@ QString ShellHeader::displayName() const {
 
 void ShellHeader::refreshProfileTrigger() {
     const ShellHeaderTexts texts = ShellHeaderTexts::current();
-    const std::string role = displaySessionRole(_config.sessionRole());
+    // The built-in roles read in the interface language; a library's own role name as it is.
+    const auto& shellTexts = LocalizationScope::current().dashboardShell();
+    const std::string roleKey = toLowerAscii(trim(_config.sessionRole().value_or("")));
+    const std::string role = roleKey == "system_admin" ? std::string(shellTexts.systemAdmin)
+                             : roleKey == "admin"      ? std::string(shellTexts.admin)
+                                                       : displaySessionRole(_config.sessionRole());
     QPixmap picture;
     const std::string image = _config.sessionProfileImage().value_or("");
     if (!image.empty() && !isWebAddress(image) && QFileInfo::exists(QString::fromStdString(image))) {
@@ -456,7 +461,12 @@ void ShellHeader::fillInboxMenu() {
 void ShellHeader::fillProfileMenu() {
     const ShellHeaderTexts texts = ShellHeaderTexts::current();
     _profileMenu->clear();
-    const std::string role = displaySessionRole(_config.sessionRole());
+    // The built-in roles read in the interface language; a library's own role name as it is.
+    const auto& shellTexts = LocalizationScope::current().dashboardShell();
+    const std::string roleKey = toLowerAscii(trim(_config.sessionRole().value_or("")));
+    const std::string role = roleKey == "system_admin" ? std::string(shellTexts.systemAdmin)
+                             : roleKey == "admin"      ? std::string(shellTexts.admin)
+                                                       : displaySessionRole(_config.sessionRole());
     QString second = QString::fromStdString(_config.sessionDesignation().value_or(""));
     if (second.isEmpty()) second = QString::fromStdString(_config.adminDesignation());
     if (second.isEmpty()) second = texts.profile;

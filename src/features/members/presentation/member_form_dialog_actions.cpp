@@ -9,6 +9,7 @@
 #include "core/services/image_compression_service.h"
 #include "core/services/interfaces/member_service.h"
 #include "core/services/profile_image_service.h"
+#include "core/utils/guarded_files.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
 #include "features/dashboard/presentation/profile_camera_capture_dialog.h"
@@ -241,12 +242,14 @@ void MemberFormDialog::pickImage() {
     if (file.trimmed().isEmpty()) {
         SupportLogger::log("MembersPage: pickProfileImage CANCELLED");
     } else {
-        QFile input(file);
-        if (QFileInfo(file).size() > kMemberPhotoMaxBytes || !input.open(QIODevice::ReadOnly)) {
+        // Only a regular file, read to at most its cap: a device or FIFO never grows or blocks the read.
+        const auto read = guarded_files::readRegularFile(std::filesystem::path(file.toStdString()),
+                                                         static_cast<std::size_t>(kMemberPhotoMaxBytes), true);
+        if (!read.bytes) {
             SupportLogger::error("MembersPage", "pickProfileImage", "the file is too large or cannot be read");
             _state->errorMessage = memberFormText(&MemberFormTexts::unableToProcessImage).toStdString();
         } else {
-            applyImageBytes(input.readAll());
+            applyImageBytes(QByteArray::fromStdString(*read.bytes));
             SupportLogger::log("MembersPage: pickProfileImage SUCCESS");
         }
     }

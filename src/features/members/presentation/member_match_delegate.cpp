@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "core/widgets/reading_elision.h"
+
 namespace shelvora {
 
 QVector<QPair<int, int>> memberMatchRanges(const QString& text, const QString& search) {
@@ -37,7 +39,18 @@ void MemberMatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QString text = index.data(Qt::DisplayRole).toString();
     const auto ranges = memberMatchRanges(text, _search);
     if (ranges.isEmpty() || (_highlights && !_highlights(index))) {
-        QStyledItemDelegate::paint(painter, option, index);
+        // Cut here, in the text's own reading order: the style's own cut would put the ellipsis
+        // of an English name at the start of the line on an Arabic screen.
+        QStyleOptionViewItem plain(option);
+        initStyleOption(&plain, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &plain, widget).width() - 2 * margin;
+        if (!plain.text.contains(QLatin1Char('\n')) && room > 0) {
+            plain.text = elidedInReadingOrder(QFontMetrics(plain.font), plain.text, room);
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
         return;
     }
     QStyleOptionViewItem item(option);

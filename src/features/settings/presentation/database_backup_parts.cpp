@@ -172,7 +172,8 @@ QString backupFailureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const StateError& error) {
-        return QStringLiteral("Bad state: ") + QString::fromStdString(error.what());
+        // The store's own sentence, as the librarian reads it: no "Bad state:" prefix.
+        return QString::fromStdString(error.what());
     } catch (...) {
         return QString::fromStdString(describeFailure(failure));
     }

@@ -50,7 +50,7 @@ public:
     BackupDeleteDialog(const DatabaseBackupTexts& texts, QWidget* parent = nullptr);
 };
 
-// Strips nothing from a state error's sentence but puts it in the "Bad state: " form the screens show.
+// A failure as the page shows it: a state error's own sentence, anything else through describeFailure.
 QString backupFailureText(const std::exception_ptr& failure);
 
 }  // namespace shelvora

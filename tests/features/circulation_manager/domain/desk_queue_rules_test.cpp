@@ -222,7 +222,7 @@ TEST(DeskQueueRulesTest, BatchAnswersKeepFailedItemsAndCountEveryFailureAsAnErro
     const Json mixed = Json::parse(R"({"success": 1, "failed": 2, "items": [
         {"copyId": "A", "status": "issued", "item": {}},
         {"copyId": "B", "status": "failed"},
-        {"copyId": "C", "status": "failed", "message": "This copy already has an active circulation."}]})");
+        {"copyId": "C", "status": "failed", "message": "Bad state: This copy already has an active circulation."}]})");
     struct Case {
         const char* name;
         Json answer;

@@ -12,6 +12,7 @@
 
 #include "core/config/app_config.h"
 #include "core/printing/recording_document_printer.h"
+#include "core/widgets/localization_scope.h"
 #include "features/circulation_manager/fake_circulation_service.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/circulation_manager/presentation/desk_lookup_box.h"
@@ -351,7 +352,29 @@ TEST_F(DeskQueuePageTest, ACopyAlreadyLentToTheMemberShowsItsLoanAndARefusedChip
     ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && queuedCopies().size() == 1; }));
     chip = page->findChild<QLabel*>(QStringLiteral("desk-item-status-chip"));
     ASSERT_NE(chip, nullptr);
-    EXPECT_EQ(chip->text(), QStringLiteral("available"));
+    EXPECT_EQ(chip->text(), QStringLiteral("Available"));
+}
+
+// The desk's action sits above its queue: at 1440 x 900 "Issue all" is in sight, unscrolled, with
+// three items queued, in every language.
+TEST_F(DeskQueuePageTest, TheActionIsAboveTheFoldWithAQueue) {
+    for (const char* language : {"en", "bn", "ar"}) {
+        SCOPED_TRACE(language);
+        LocalizationScope::setLanguage(language);
+        open();
+        page->resize(1440, 900);
+        chooseMember("100");
+        for (const char* code : {"B1", "B2", "B3"}) scan(page->itemBox(), code);
+        ASSERT_TRUE(testing::processEventsUntil([&] { return settled() && page->deskQueue().size() == 3; }));
+        testing::processEventsFor(50);
+        auto* action = page->findChild<QPushButton*>(QStringLiteral("desk-action"));
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled());
+        const int bottom = action->mapTo(page.get(), QPoint(0, action->height())).y();
+        EXPECT_GT(bottom, 0);
+        EXPECT_LE(bottom, page->height()) << "the action ends " << bottom << " px down a 900 px page";
+        page.reset();
+    }
 }
 
 TEST_F(DeskQueuePageTest, TheQueueStopsAtOneHundredItems) {

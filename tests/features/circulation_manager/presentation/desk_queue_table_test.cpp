@@ -57,10 +57,46 @@ TEST_F(DeskQueueTableTest, ReadinessIsWordedInTheInterfaceLanguageAndServiceWord
 
     LocalizationScope::setLanguage("ar");
     const auto arabic = readinessLines(queue, "issue");
-    EXPECT_EQ(arabic[0], QString::fromUtf8("حالة العنصر Damaged."));
+    EXPECT_EQ(arabic[0], QString::fromUtf8("حالة العنصر تالف."));
+    EXPECT_EQ(arabic[1], QString::fromUtf8("تحقّق من حالة العنصر: in transit."));
     EXPECT_EQ(arabic[3], "Borrowing limit reached");
     const auto returns = readinessLines({Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "available"}}}, "return");
     EXPECT_EQ(returns[0], QString::fromUtf8("لم يُعثر على إعارة نشطة لهذا العنصر."));
+    // A renewal refused without a reason reads in the language; the service's own reason as sent.
+    const auto renewals = readinessLines(
+        {Json{{"copyId", "c1"}, {"title", "Dune"}, {"activeTransactionId", "t1"}, {"renewAllowed", false},
+              {"renewReason", "Blocked"}},
+         Json{{"copyId", "c2"}, {"title", "Emma"}, {"activeTransactionId", "t2"}, {"renewAllowed", false},
+              {"renewReason", "Renewal limit reached"}}},
+        "renew");
+    EXPECT_EQ(renewals, (std::vector<QString>{QString::fromUtf8("محظور"), "Renewal limit reached"}));
+}
+
+// The status column names a stored status in the interface language, as the copies dialog does; a
+// status of the library's own stays as stored.
+TEST_F(DeskQueueTableTest, TheStatusColumnReadsInTheInterfaceLanguage) {
+    const std::vector<Json> queue{
+        Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "available"}},
+        Json{{"copyId", "c2"}, {"title", "Emma"}, {"status", "under_repair"}},
+        Json{{"copyId", "c3"}, {"title", "Kim"}, {"status", "reserved"}},
+        Json{{"copyId", "c4"}, {"title", "Ulysses"}, {"status", "shelved upstairs"}},
+    };
+    const auto statuses = [&] {
+        readinessLines(queue, "issue");
+        std::vector<QString> shown;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            auto* cell = table.item(row, table.itemColumn() + 3);
+            shown.push_back(cell ? cell->text() : QString());
+        }
+        return shown;
+    };
+    EXPECT_EQ(statuses(), (std::vector<QString>{"Available", "Under Repair", "Reserved", "shelved upstairs"}));
+    LocalizationScope::setLanguage("bn");
+    EXPECT_EQ(statuses()[0], QString::fromUtf8("উপলব্ধ"));
+    LocalizationScope::setLanguage("ar");
+    EXPECT_EQ(statuses(), (std::vector<QString>{QString::fromUtf8("متاح"), QString::fromUtf8("قيد الإصلاح"),
+                                                QString::fromUtf8("محجوز"),
+                                                "shelved upstairs"}));
 }
 
 // The queue area asks for the heading and every row, so a short queue is read whole; a long one
@@ -116,6 +152,26 @@ TEST_F(DeskQueueTableTest, RenewRowsShowTheCurrentDueDateAndTheSelectAllBoxFollo
     EXPECT_EQ(selectedAll, false);
     renewTable.showQueue(queue, "issue", look, false);
     EXPECT_TRUE(renewTable.selectAllBox()->isHidden());
+}
+
+// The Item column takes the room the other columns leave, also after a switch from Return, whose
+// extra columns go, back to Issue.
+TEST_F(DeskQueueTableTest, TheItemColumnKeepsItsRoomAcrossModeSwitches) {
+    const std::vector<Json> queue{Json{{"copyId", "c1"}, {"title", "Dune"}, {"status", "issued"}, {"activeTransactionId", "t1"}},
+                                  Json{{"copyId", "c2"}, {"title", "Emma"}, {"status", "available"}}};
+    const DeskRowLook look(circulationDeskTexts(LocalizationScope::current()), "BDT", "d/m/Y",
+                           std::make_shared<CirculationOverduePolicy>("UTC"));
+    table.resize(1200, 300);
+    table.show();
+    table.showQueue(queue, "issue", look, false, true);
+    testing::processEventsFor(20);
+    const int issueWidth = table.horizontalHeader()->sectionSize(table.itemColumn());
+    EXPECT_GT(issueWidth, 300);
+    table.showQueue(queue, "return", look, false, true);
+    testing::processEventsFor(20);
+    table.showQueue(queue, "issue", look, false, true);
+    testing::processEventsFor(20);
+    EXPECT_EQ(table.horizontalHeader()->sectionSize(table.itemColumn()), issueWidth);
 }
 
 TEST_F(DeskQueueTableTest, TheCoverColumnFollowsTheSettingAndTheSelectAllBoxStaysOverTheTicks) {
@@ -185,7 +241,7 @@ TEST_F(DeskQueueTableTest, NarrowCardsShowEachEntryWithItsTickDispositionAndTint
     EXPECT_TRUE(first->property("ready").toBool());
     EXPECT_FALSE(second->property("ready").toBool());
     EXPECT_EQ(first->accessibleName(), "Dune");
-    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("desk-queue-item"))->accessibleName(), "Item status is lost.");
+    EXPECT_EQ(second->findChild<QLabel*>(QStringLiteral("desk-queue-item"))->accessibleName(), "Item status is Lost.");
     EXPECT_NE(first->findChild<QLabel*>(QStringLiteral("desk-item-cover")), nullptr);
     QStringList captions;
     for (auto* caption : first->findChildren<QLabel*>(QStringLiteral("desk-queue-card-caption"))) captions << caption->text();

@@ -115,6 +115,8 @@ TEST_F(DashboardOverviewTest, WithNoFiguresYetTheBlockIsDimmedAndShowsZeroes) {
         if (label->text() == QStringLiteral("Nothing needs immediate attention.")) ++texts;
     }
     EXPECT_EQ(texts, 4);  // both panels, the trend and the insights
+    // The greeting ends at the name, with no blank before the mark.
+    EXPECT_EQ(find<QLabel>(QStringLiteral("dashboard-greeting"))->text(), QStringLiteral("Hello, Rahim!"));
 }
 
 TEST_F(DashboardOverviewTest, TheSnapshotShowsFirstThenTheFreshFigures) {
@@ -170,6 +172,23 @@ TEST_F(DashboardOverviewTest, TheMaterialLegendNamesBuiltInTypesInTheInterfaceLa
         EXPECT_TRUE(texts.contains(QStringLiteral("Atlases")));  // a stored name is kept
         view.reset();
     }
+}
+
+// Members on no plan come from the store as "Unassigned" and read in the interface language; a
+// plan's own name is kept.
+TEST_F(DashboardOverviewTest, MembersOnNoPlanAreNamedInTheInterfaceLanguage) {
+    Json overview = overviewWith(3);
+    overview["membership"] = Json::parse(R"({"total":3,"distribution":[{"label":"Student","value":2},
+        {"label":"Unassigned","value":1}]})");
+    service->fresh["daily"] = overview;
+    LocalizationScope::setLanguage("bn");
+    start();
+    ASSERT_TRUE(processEventsUntil([&] { return settled() && find<QWidget>(QStringLiteral("dashboard-membership")); }));
+    QStringList texts;
+    for (auto* label : find<QWidget>(QStringLiteral("dashboard-membership"))->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Student"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("অনির্ধারিত"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Unassigned")));
 }
 
 TEST_F(DashboardOverviewTest, OnlyTheNewestLoadIsShownAndAFailureKeepsTheFigures) {

@@ -289,6 +289,25 @@ TEST_F(DashboardScreenTest, ANarrowWindowUsesTheDrawerAndShowsOnlyTheAvatar) {
     EXPECT_TRUE(dashboard->drawer()->isVisible());
 }
 
+// The built-in roles of a session read in the interface language on a page header; a library's
+// own role name stays as it is.
+TEST_F(DashboardScreenTest, ThePageHeaderNamesBuiltInRolesInTheInterfaceLanguage) {
+    LocalizationScope::setLanguage("bn");
+    const auto tip = [this](const char* role) {
+        signIn(role);
+        MainPageHeaderOptions options;
+        options.library = [this] { return library; };
+        MainPageHeader header(*config, options);
+        header.resize(1280, 72);
+        header.show();
+        auto* trigger = header.findChild<QToolButton*>(QStringLiteral("profile-menu-trigger"));
+        return trigger ? trigger->toolTip() : QString();
+    };
+    EXPECT_TRUE(tip("system_admin").contains(QString::fromUtf8("সিস্টেম অ্যাডমিন")));
+    EXPECT_TRUE(tip("admin").contains(QString::fromUtf8("অ্যাডমিন")));
+    EXPECT_TRUE(tip("Branch Librarian").contains(QStringLiteral("Branch Librarian")));
+}
+
 TEST_F(DashboardScreenTest, TheScanDeskHeaderShowsItsChipsAndSettingsByItsParameters) {
     signIn("admin");
     std::vector<std::string> modes;

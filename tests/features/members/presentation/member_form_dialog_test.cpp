@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -258,6 +260,23 @@ TEST_F(MemberFormDialogTest, PhotosFromAFileAndTheCameraStayStagedUntilASuccessf
     EXPECT_FALSE(std::filesystem::exists(old));
     EXPECT_TRUE(std::filesystem::exists(fromCamera));
     EXPECT_EQ(dialog->savedMember()->id, "m-1");
+}
+
+// A picked "picture" that is a device or a FIFO is refused at once: the read neither grows without
+// end nor blocks, and nothing is staged.
+TEST_F(MemberFormDialogTest, APickedDeviceOrFifoIsRefusedWithoutReadingIt) {
+    const auto fifo = folder.root() / "picked.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& picked : {std::string("/dev/zero"), fifo.string()}) {
+        SCOPED_TRACE(picked);
+        pickedFile = picked;
+        open(inputs("manual"));
+        dialog->pickImage();
+        settle();
+        EXPECT_FALSE(dialog->state().imageChanged);
+        EXPECT_TRUE(dialog->state().errorMessage.has_value());
+        dialog->reject();
+    }
 }
 
 TEST_F(MemberFormDialogTest, AFailedSaveKeepsEveryEntryAndTheOldPhoto) {

@@ -175,7 +175,7 @@ TEST_F(DatabaseBackupPageTest, BackupNowAsksFirstAndShowsTheOutcome) {
     ASSERT_TRUE(processEventsUntil([&] {
         return SnackBar::current(page) && SnackBar::current(page)->type() == AppNotificationType::error;
     }));
-    EXPECT_EQ(SnackBar::current(page)->text(), QStringLiteral("Bad state: A backup is already in progress."));
+    EXPECT_EQ(SnackBar::current(page)->text(), QStringLiteral("A backup is already in progress."));
 }
 
 TEST_F(DatabaseBackupPageTest, CheckDatabaseTellsSoundDamagedAndFailedApart) {

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/members/member_values.h"
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/database/sqlite/modules/store_access.h"
+#include "core/utils/text_shape.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_schema.h"
 #include "core/errors/errors.h"
@@ -126,6 +127,14 @@ std::vector<Json> MemberTypeModule::getMemberTypeRows(const std::optional<std::s
 
 namespace {
 
+// Refuses an over-long text of a member type form before any other work.
+void requireMemberTypeTextCaps(const Json& input) {
+    StoreAccess::requireTextCaps(input, {{"name", "Member type name", text_shape::kMaxNameLength},
+                                         {"code", "Member type code", text_shape::kMaxNameLength},
+                                         {"description", "Description", text_shape::kMaxLongTextLength},
+                                         {"template_key", "Template", text_shape::kMaxNameLength}});
+}
+
 // The member_types columns of the input; null entries are dropped so an update keeps them.
 Json memberTypeRowFromInput(const Json& input, const std::string& now, const std::string& id,
                             const std::string& organization, const std::optional<Json>& createdAt) {
@@ -201,6 +210,7 @@ auto MemberTypeModule::inMemberTypeTransaction(const Json& requestedTenant, Work
 
 Json MemberTypeModule::createMemberTypeRow(const Json& input) {
     _database.requireCurrentActorPermission("member_types.create");
+    requireMemberTypeTextCaps(input);
     return inMemberTypeTransaction(input.value("tenant_id", Json(nullptr)),
                                    [&](sqlite::Connection& db, const std::string& organization, const std::string& now) {
                                        const Json row = memberTypeRowFromInput(input, now, SecurityService::generateUuidV7(),
@@ -218,6 +228,7 @@ Json MemberTypeModule::createMemberTypeRow(const Json& input) {
 
 Json MemberTypeModule::updateMemberTypeRow(std::string_view id, const Json& input) {
     _database.requireCurrentActorPermission("member_types.update");
+    requireMemberTypeTextCaps(input);
     return inMemberTypeTransaction(input.value("tenant_id", Json(nullptr)), [&](sqlite::Connection& db,
                                                                                 const std::string& organization,
                                                                                 const std::string& now) {

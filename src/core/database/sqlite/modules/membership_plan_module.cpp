@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/members/membership_plan_rows.h"
 #include "core/database/sqlite/modules/members/member_usage.h"
 #include "core/database/sqlite/modules/store_access.h"
+#include "core/utils/text_shape.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/sqlite_schema.h"
 #include "core/errors/errors.h"
@@ -25,6 +26,15 @@ namespace {
 const std::vector<std::string_view>& planTenantTables() {
     static const std::vector<std::string_view> kTables = {"membership_plans", "members", "libraries"};
     return kTables;
+}
+
+// Refuses an over-long text of a plan form before any other work.
+void requirePlanTextCaps(const Json& form) {
+    StoreAccess::requireTextCaps(form, {{"name", "Plan name", text_shape::kMaxNameLength},
+                                        {"code", "Plan code", text_shape::kMaxNameLength},
+                                        {"description", "Description", text_shape::kMaxLongTextLength},
+                                        {"membership_type", "Membership type", text_shape::kMaxNameLength},
+                                        {"template_key", "Template", text_shape::kMaxNameLength}});
 }
 
 // The plan columns of a save form; null entries are dropped so an update keeps them.
@@ -150,6 +160,7 @@ std::vector<Json> MembershipPlanModule::getMembershipPlanRows(const std::optiona
 
 Json MembershipPlanModule::createMembershipPlanRow(const Json& saveForm) {
     _database.requireCurrentActorPermission("membership_plans.create");
+    requirePlanTextCaps(saveForm);
     return inPlanTransaction(saveForm.value("tenant_id", Json(nullptr)), [&](sqlite::Connection& db,
                                                                             const std::string& organization,
                                                                             const std::string& now) {
@@ -168,6 +179,7 @@ Json MembershipPlanModule::createMembershipPlanRow(const Json& saveForm) {
 
 Json MembershipPlanModule::updateMembershipPlanRow(std::string_view id, const Json& saveForm) {
     _database.requireCurrentActorPermission("membership_plans.update");
+    requirePlanTextCaps(saveForm);
     return inPlanTransaction(saveForm.value("tenant_id", Json(nullptr)), [&](sqlite::Connection& db,
                                                                             const std::string& organization,
                                                                             const std::string& now) {

@@ -161,7 +161,10 @@ void NotificationManagementModule::validateLocalTemplate(const NotificationTempl
             unsupported.push_back(name);
         }
     }
-    if (!unsupported.empty()) refuse("Unsupported template variables: " + join(unsupported, ", ") + ".");
+    // The names are echoed back at most 80 characters long, however many a pasted body holds.
+    if (!unsupported.empty()) {
+        refuse("Unsupported template variables: " + text_shape::echoedValue(join(unsupported, ", ")) + ".");
+    }
     if (hasUnmatchedBrace(joined)) refuse("A template variable has an unmatched brace.");
     if (payload.channel == "app" && utf16Length(title) > kMaxAppTitleLength) {
         refuse("App notification heading cannot exceed 180 characters.");

@@ -176,6 +176,9 @@ HolidaySaveResult OrganizationCalendarModule::saveOrganizationHolidayData(std::s
     if (payload.contains("reason")) {
         if (auto text = jsonText(payload.at("reason"))) reason = trim(*text);
     }
+    if (reason && text_shape::longerThan(*reason, text_shape::kMaxNameLength)) {
+        throw StateError("Reason cannot exceed 255 characters.");
+    }
     const auto actor = _database.currentActorId();
 
     HolidaySaveResult result;

@@ -10,6 +10,7 @@
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora {
 namespace {
@@ -169,6 +170,24 @@ std::optional<sqlite::Row> findUserByPhoneIdentity(Connection& db, const std::st
 
 // The refusals that create and update share. ownUserId and ownAccountId leave the account's own
 // rows out of the comparisons.
+// Refuses an over-long text of a staff account form before any other work.
+void requireAccountTextCaps(const Json& payload) {
+    using text_shape::kMaxNameLength;
+    StoreAccess::requireTextCaps(payload, {{"name", "Name", kMaxNameLength},
+                                           {"email", "Email", text_shape::kMaxEmailLength},
+                                           {"designation", "Designation", kMaxNameLength},
+                                           {"dialing_code", "Country code", kMaxNameLength},
+                                           {"country", "Country", kMaxNameLength},
+                                           {"country_iso", "Country", kMaxNameLength},
+                                           {"phone", "Phone", kMaxNameLength},
+                                           {"employee_id", "Staff ID", kMaxNameLength},
+                                           {"user_id", "User", kMaxNameLength},
+                                           {"staff_role_id", "Role", kMaxNameLength},
+                                           {"date_of_joining", "Date of joining", kMaxNameLength},
+                                           {"status", "Status", kMaxNameLength},
+                                           {"profile_image", "Profile picture", text_shape::kMaxAddressLength}});
+}
+
 void checkAccountPayload(Connection& db, const Json& payload, const std::string& tenant,
                          const std::optional<std::string>& ownUserId, const std::optional<std::string>& ownAccountId) {
     const std::string email = normalizedEmail(payload);
@@ -412,6 +431,7 @@ std::vector<sqlite::Row> StaffAccountModule::getStaffAccountRows(std::string_vie
 
 sqlite::Row StaffAccountModule::createStaffAccountRow(const nlohmann::ordered_json& payload) {
     _database.requireCurrentActorPermission("staff_users.create");
+    requireAccountTextCaps(payload);
     sqlite::Row result;
     _database.executeTransaction([&](Connection& db) {
         StaffAccountRows::ensureTables(db);
@@ -471,6 +491,7 @@ sqlite::Row StaffAccountModule::createStaffAccountRow(const nlohmann::ordered_js
 
 sqlite::Row StaffAccountModule::updateStaffAccountRow(std::string_view id, const nlohmann::ordered_json& payload) {
     _database.requireCurrentActorPermission("staff_users.update");
+    requireAccountTextCaps(payload);
     sqlite::Row result;
     _database.executeTransaction([&](Connection& db) {
         StaffAccountRows::ensureTables(db);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/api/remote_image_bytes.h"
+#include "core/utils/guarded_files.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/async_task.h"
@@ -105,10 +106,10 @@ bool CoverPreviewFrame::loadPicture(QObject* owner, const QString& source, std::
         return true;
     }
     if (const auto file = localImageFile(text, coverDataFolder())) {
-        QFile reader(QString::fromStdString(file->string()));
+        // Only a regular file, read to at most its cap: a FIFO planted in the folder never blocks.
         QPixmap picture;
-        if (reader.size() <= static_cast<qint64>(kMaxEntryImageBytes) && reader.open(QIODevice::ReadOnly)) {
-            picture = coverDecode(reader.readAll());
+        if (const auto read = guarded_files::readRegularFile(*file, kMaxEntryImageBytes, true); read.bytes) {
+            picture = coverDecode(QByteArray::fromStdString(*read.bytes));
         }
         done(std::move(picture));
         return true;

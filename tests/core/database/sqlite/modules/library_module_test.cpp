@@ -249,6 +249,29 @@ TEST_F(LibraryModuleTest, LibraryNamesAreUniqueWithinAnOrganization) {
     EXPECT_EQ(all("SELECT id FROM libraries WHERE tenant_id = ?", {kOrg}).size(), 2u);
 }
 
+// Each text of a library has a cap checked before anything is read or written: a pasted page is
+// refused with the field's sentence on a new library and on a change alike.
+TEST_F(LibraryModuleTest, LongTextsAreRefusedByTheirFieldsCaps) {
+    const std::string branch = libraries().createLibraryRow({{"tenant_id", kOrg}, {"name", "Branch"}})["id"];
+    const std::vector<std::pair<const char*, const char*>> fields{
+        {"name", "Library name cannot exceed 255 characters."},
+        {"phone", "Phone cannot exceed 255 characters."},
+        {"email", "Email cannot exceed 320 characters."},
+        {"website", "Website cannot exceed 2,048 characters."},
+        {"description", "Library description cannot exceed 20,000 characters."},
+        {"public_status_message", "Status message cannot exceed 20,000 characters."},
+    };
+    const std::string page(1'000'000, 'a');
+    for (const auto& [field, sentence] : fields) {
+        SCOPED_TRACE(field);
+        Json created = {{"name", "New"}};
+        created[field] = page;
+        EXPECT_EQ(messageOf<StateError>([&] { libraries().createLibraryRow(created); }), sentence);
+        EXPECT_EQ(messageOf<StateError>([&] { libraries().updateLibraryRow(branch, {{field, page}}); }), sentence);
+    }
+    EXPECT_EQ(all("SELECT id FROM libraries WHERE name = 'New'").size(), 0u);
+}
+
 TEST_F(LibraryModuleTest, CreateStoresTheProfileColumnsAndAnswersTheLibraryMap) {
     const auto created = libraries().createLibraryRow({{"tenant_id", kOrg},
                                                        {"name", "  Science Library "},

@@ -54,6 +54,8 @@ TEST(NotificationTemplateValidation, RefusesWhatTheQueueCouldNotSendAndAcceptsTh
         {Json{{"body", "{fine_amount} {announcement} {fine_amount}"}},
          "Unsupported template variables: fine_amount, announcement."},
         {Json{{"channel", "email"}, {"subject", "{membership_plan}"}}, "Unsupported template variables: membership_plan."},
+        {Json{{"body", "{" + std::string(19'000, 'x') + "}"}},
+         "Unsupported template variables: " + std::string(80, 'x') + "...."},
         {Json{{"body", "Dear {member_name"}}, "A template variable has an unmatched brace."},
         {Json{{"body", "Dear member_name}"}}, "A template variable has an unmatched brace."},
         {Json{{"channel", "app"}, {"title", longTitle}}, "App notification heading cannot exceed 180 characters."},

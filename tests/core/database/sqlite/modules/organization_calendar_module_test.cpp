@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/calendar_store_fixture.h"
 #include "core/errors/errors.h"
 #include "core/utils/iso_time.h"
+#include "support/long_inputs.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -272,6 +273,21 @@ TEST_F(OrganizationCalendarModuleTest, HolidayDatesMustBeRealCalendarDates) {
     const auto saved = calendar().saveOrganizationHolidayData(kOrg, {{"date", "  2024-02-29 "}, {"reason", "Leap"}});
     EXPECT_EQ(saved.date, "2024-02-29");
     EXPECT_TRUE(holidayOn("2024-02-29"));
+}
+
+// A reason has the import's cap; a pasted page is refused before anything is written, and a
+// page pasted as the date is a date refusal.
+TEST_F(OrganizationCalendarModuleTest, LongReasonsAndDatesAreRefused) {
+    for (const auto& input : testing::longInputs()) {
+        SCOPED_TRACE(input.name);
+        const std::string outcome = messageOf<StateError>(
+            [&] { calendar().saveOrganizationHolidayData(kOrg, {{"date", "2026-03-26"}, {"reason", input.text}}); });
+        EXPECT_EQ(outcome, input.text.size() > 255 ? "Reason cannot exceed 255 characters." : "<no error>");
+        EXPECT_EQ(messageOf<std::invalid_argument>(
+                      [&] { calendar().saveOrganizationHolidayData(kOrg, {{"date", input.text}, {"reason", "x"}}); }),
+                  "A valid calendar date is required.");
+    }
+    EXPECT_EQ(holidayCount(), 1);  // only the short reason with a NUL was kept
 }
 
 TEST_F(OrganizationCalendarModuleTest, SavingADateTwiceUpdatesItsOneHoliday) {

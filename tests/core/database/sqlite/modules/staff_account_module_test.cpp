@@ -7,6 +7,8 @@
 #include "core/database/sqlite/modules/staff_role_module.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
+#include "support/error_text.h"
+#include "support/long_inputs.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -365,5 +367,32 @@ TEST_F(StaffAccountModuleTest, FailurePartWayLeavesNoPartialAccount) {
 }
 
 }  // namespace
+// Every text of the form has a cap checked before any read: a pasted page in one field is refused
+// with that field's sentence, on a new account and on a change alike.
+TEST_F(StaffAccountModuleTest, LongTextsAreRefusedByTheirFieldsCaps) {
+    const std::string existing = create(payload("first@lib.org"));
+    const std::vector<std::pair<std::string, std::string>> fields{
+        {"name", "Name cannot exceed 255 characters."},
+        {"email", "Email cannot exceed 320 characters."},
+        {"designation", "Designation cannot exceed 255 characters."},
+        {"phone", "Phone cannot exceed 255 characters."},
+        {"employee_id", "Staff ID cannot exceed 255 characters."},
+        {"profile_image", "Profile picture cannot exceed 2,048 characters."},
+    };
+    for (const auto& input : testing::longInputs()) {
+        if (input.text.size() <= 2048) continue;
+        for (const auto& [field, sentence] : fields) {
+            Json values = payload("long@lib.org");
+            values[field] = input.text;
+            EXPECT_EQ(testing::messageOf<StateError>([&] { accounts().createStaffAccountRow(values); }), sentence)
+                << field << " " << input.name;
+            EXPECT_EQ(testing::messageOf<StateError>([&] { accounts().updateStaffAccountRow(existing, values); }),
+                      sentence)
+                << field << " " << input.name;
+        }
+    }
+    EXPECT_EQ(rows("SELECT id FROM staff_accounts").size(), 1u);
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
 #include "core/services/staff_role_permission_catalog.h"
+#include "support/error_text.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -179,6 +180,20 @@ TEST_F(StaffRoleModuleTest, NamesAreUniquePerOrganizationInExactLetterCase) {
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[0]["name"], "Admin");
     for (const auto& role : listed) EXPECT_EQ(role["tenant_id"], "org-b");
+}
+
+// A role's name and description have caps checked before anything is written.
+TEST_F(StaffRoleModuleTest, LongTextsAreRefusedByTheirCaps) {
+    roles().getStaffRoleRows("");
+    const std::string page(32'767, 'r');
+    EXPECT_EQ(testing::messageOf<StateError>([&] { roles().createStaffRoleRow(Json{{"name", page}}); }),
+              "Role name cannot exceed 255 characters.");
+    const auto created = roles().createStaffRoleRow(Json{{"name", "Desk"}});
+    EXPECT_EQ(testing::messageOf<StateError>([&] {
+                  roles().updateStaffRoleRow(created["id"].get<std::string>(),
+                                             Json{{"description", std::string(1'000'000, 'd')}});
+              }),
+              "Role description cannot exceed 20,000 characters.");
 }
 
 TEST_F(StaffRoleModuleTest, FailurePartWayLeavesNoRole) {

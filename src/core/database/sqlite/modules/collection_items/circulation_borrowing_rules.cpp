@@ -3,9 +3,11 @@
 #include "core/database/sqlite/modules/collection_items/circulation_policy.h"
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::collection {
 
@@ -78,6 +80,12 @@ Json CirculationStore::listCirculationBorrowingRules(const std::string& tenantId
 Json CirculationStore::saveCirculationBorrowingRule(const std::string& tenantId, const Json& rule) {
     const std::string tenant = trim(tenantId);
     if (tenant.empty()) throw StateError(kTenantRequiredMessage);
+    StoreAccess::requireTextCaps(rule, {{"id", "Rule", text_shape::kMaxNameLength},
+                                        {"libraryId", "Library", text_shape::kMaxNameLength},
+                                        {"name", "Rule name", text_shape::kMaxNameLength},
+                                        {"status", "Status", text_shape::kMaxNameLength},
+                                        {"description", "Description", text_shape::kMaxLongTextLength},
+                                        {"createdAt", "Created at", text_shape::kMaxNameLength}});
     _schema.ensureTables();
     const std::string id = nullableText(rule, "id").value_or(newId());
     const std::string now = circulationNow(_database);

@@ -15,6 +15,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
+#include "core/utils/text_shape.h"
 
 namespace shelvora::collection {
 
@@ -104,6 +105,9 @@ Json CirculationStore::updateCollectionCirculationCharge(const std::string& tena
     const std::optional<std::string> trimmedReason =
         reason && !trim(*reason).empty() ? std::optional<std::string>(trim(*reason)) : std::nullopt;
     if (chosen == "waived" && !trimmedReason) throw StateError("A reason is required when a charge is waived.");
+    if (trimmedReason && text_shape::longerThan(*trimmedReason, text_shape::kMaxLongTextLength)) {
+        throw StateError("Reason cannot exceed 20,000 characters.");
+    }
     const long long amountMinor = std::isfinite(amount) ? std::llround(amount * 100) : 0;
 
     return runCirculationWrite(tenantId, false, [&](sqlite::Connection& tx, const std::string& tenant) {

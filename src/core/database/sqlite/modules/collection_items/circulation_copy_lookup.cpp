@@ -120,7 +120,9 @@ DeskLookupStatement deskCopyLookupStatement(const SqliteDatabase& database, sqli
     // title, subtitle and ISBNs among it), then the exact condition on those alone.
     std::optional<std::string> match;
     if (holdingSearchTextExists(db)) {
-        match = terms.identifierMode ? holdingSearchAnyPhrase({terms.digits, text}) : holdingSearchAnyPhrase({text});
+        // The bounded text: a NUL would end the full-text engine's phrase early ("unterminated string").
+        match = terms.identifierMode ? holdingSearchAnyPhrase({terms.digits, terms.bounded})
+                                     : holdingSearchAnyPhrase({terms.bounded});
     }
     if (match) {
         sqlite::Params params{*match};

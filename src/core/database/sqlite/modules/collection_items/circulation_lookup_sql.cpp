@@ -14,7 +14,8 @@ namespace shelvora::collection {
 
 DeskLookupTerms deskLookupTerms(const std::string& trimmedQuery) {
     DeskLookupTerms terms;
-    const std::string bounded = boundedSearchText(trimmedQuery);
+    terms.bounded = boundedSearchText(trimmedQuery);
+    const std::string& bounded = terms.bounded;
     terms.pattern = "%" + sqlite::escapeLike(bounded) + "%";
     for (const char ch : bounded) {
         if (std::isdigit(static_cast<unsigned char>(ch))) terms.digits += ch;

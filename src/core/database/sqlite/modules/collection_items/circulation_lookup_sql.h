@@ -20,6 +20,7 @@ class SqliteDatabase;
 namespace shelvora::collection {
 
 struct DeskLookupTerms {
+    std::string bounded;        // the text as searches take it: no control characters, at most 500
     std::string pattern;        // "%text%", LIKE-escaped
     std::string digits;         // 0-9 and X only, upper case
     std::string digitsPattern;  // "%digits%", LIKE-escaped

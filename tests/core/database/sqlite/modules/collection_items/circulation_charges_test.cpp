@@ -63,6 +63,7 @@ TEST_F(CirculationChargesTest, RefusalsAndAZeroCollection) {
     const Json loan = issue("c-1", "m-1");
     EXPECT_EQ(refusal(loan, 1, "fine", "collected"), "Charge type must be rental or deposit.");
     EXPECT_EQ(refusal(loan, 1, "rental", "refunded"), "Charge decision is not supported.");
+    EXPECT_EQ(refusal(loan, 1, "rental", "waived", std::string(32'767, 'r')), "Reason cannot exceed 20,000 characters.");
     EXPECT_EQ(refusal(Json{{"id", "nope"}}, 1, "rental", "collected"), "Circulation transaction was not found.");
     const Json zero = circulation().updateCollectionCirculationCharge(kTenant, loan["uuid"], 0, "rental", "collected", {});
     EXPECT_EQ(zero["metadata"]["rental_status"], "collected");

@@ -2,6 +2,8 @@
 
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
+#include "core/errors/errors.h"
+#include "support/long_inputs.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -88,6 +90,55 @@ TEST_F(CirculationDeskListsTest, SearchEscapesTheTextAndHonoursTheField) {
     // Pasted pages and NULs end in an answer, never in the engine's "pattern too complex".
     for (const std::string& text : {std::string(50'000, 'x'), std::string(1'000'000, '%'), std::string("A-1\0", 4)}) {
         EXPECT_EQ(found(text, "", "").size(), text.size() == 4 ? 1u : 0u) << text.size();
+    }
+}
+
+// Every text of the list query takes any pasted text and answers: an unknown view, list, status or
+// field is a filter that matches nothing or is ignored, never an engine error or a crash.
+TEST_F(CirculationDeskListsTest, EveryTextOfTheQueryTakesPastedText) {
+    using Field = std::optional<std::string> CirculationListQuery::*;
+    const std::vector<std::pair<const char*, Field>> fields{
+        {"library", &CirculationListQuery::libraryId}, {"view", &CirculationListQuery::view},
+        {"smart list", &CirculationListQuery::smartList}, {"status", &CirculationListQuery::status},
+        {"material type", &CirculationListQuery::materialType}, {"search", &CirculationListQuery::search},
+        {"search field", &CirculationListQuery::searchField}, {"search match", &CirculationListQuery::searchMatch},
+    };
+    for (const auto& input : testing::longInputs()) {
+        for (const auto& [name, field] : fields) {
+            CirculationListQuery query;
+            query.view = "all";
+            query.*field = input.text;
+            std::string outcome = "ok";
+            try {
+                const Json page = list(query);
+                if (!page["items"].is_array()) outcome = "no items";
+            } catch (const StateError&) {
+                // a plain refusal is a clean answer too
+            } catch (const std::exception& error) {
+                outcome = error.what();
+            }
+            EXPECT_EQ(outcome, "ok") << name << " with " << input.name;
+        }
+        // The desk's lookups and its history take the same texts.
+        const auto clean = [](auto&& call) {
+            try {
+                call();
+            } catch (const StateError&) {
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+            return std::string("ok");
+        };
+        EXPECT_EQ(clean([&] { circulation().lookupCirculationCopies(kTenant, input.text, "issue", "", 10); }), "ok")
+            << input.name;
+        EXPECT_EQ(clean([&] { circulation().lookupCirculationCopies(kTenant, "A-1", input.text, input.text, 10); }), "ok")
+            << input.name;
+        EXPECT_EQ(clean([&] { circulation().lookupCirculationMembers(kTenant, input.text, "", 10); }), "ok") << input.name;
+        collection::CirculationEventFilters filters;
+        filters.eventType = input.text;
+        filters.memberId = input.text;
+        EXPECT_EQ(clean([&] { circulation().listCollectionCirculationEvents(kTenant, filters, 50, 0, input.text); }), "ok")
+            << input.name;
     }
 }
 

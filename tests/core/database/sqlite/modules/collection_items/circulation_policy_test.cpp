@@ -209,6 +209,10 @@ TEST_F(CirculationPolicyTest, RulesAreListedSavedAndDeletedPerOrganization) {
     EXPECT_EQ(circulation().listCirculationBorrowingRules(kTenant, kLibrary)["items"].size(), 1u);
     EXPECT_EQ(circulation().listCirculationBorrowingRules(" ", "")["defaultRule"]["name"], "Default borrowing rule");
     EXPECT_EQ(refusalOf([&] { circulation().saveCirculationBorrowingRule("", Json::object()); }), "Tenant is required.");
+    // A pasted page is refused by the field's cap before anything is written.
+    EXPECT_EQ(refusalOf([&] { saveRule({{"name", std::string(32'767, 'n')}}); }), "Rule name cannot exceed 255 characters.");
+    EXPECT_EQ(refusalOf([&] { saveRule({{"name", "Long"}, {"description", std::string(1'000'000, 'd')}}); }),
+              "Description cannot exceed 20,000 characters.");
 
     const std::string id = saved["item"]["id"];
     circulation().deleteCirculationBorrowingRule(kTenant, id);

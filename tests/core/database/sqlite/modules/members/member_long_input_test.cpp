@@ -1,28 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
+#include "core/database/sqlite/modules/membership_plan_module.h"
+#include "support/long_inputs.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
 
 using namespace shelvora::testing;
-
-// Pasted text of every size a careless hand or an attacker gives: Excel's longest cell, a
-// million characters, a NUL, five thousand words.
-struct LongInput {
-    std::string name;
-    std::string text;
-};
-
-std::vector<LongInput> longInputs() {
-    std::string words;
-    for (int i = 0; i < 5000; ++i) words += "word ";
-    return {{"32,767 characters", std::string(32'767, 'a')},
-            {"1,000,000 characters", std::string(1'000'000, 'a')},
-            {"a NUL", std::string("Ada\0Lovelace", 12)},
-            {"5,000 words", words}};
-}
 
 class MemberLongInputTest : public MemberStoreTest {
 protected:
@@ -90,6 +77,31 @@ TEST_F(MemberLongInputTest, ListsTakeAnySearchOrSortTextAndAnswerCleanly) {
     members::MemberListFilters filters;
     filters.search = std::string("Ada\0", 4);
     EXPECT_EQ(members().getMemberRows(std::nullopt, filters, {}).size(), 1u);
+}
+
+// Member types and plans refuse an over-long name, code or description with the field's sentence
+// before anything is read or written; short texts with a NUL or many words are kept.
+TEST_F(MemberLongInputTest, MemberTypeAndPlanTextsAreRefusedByTheirCaps) {
+    int serial = 0;
+    for (const auto& input : longInputs()) {
+        const bool overName = input.text.size() > 255;
+        const std::string code = "T" + std::to_string(++serial);
+        const Json type = {{"name", input.text}, {"code", code}, {"default_password_hash", "bv_pwd_v1:typed"}};
+        EXPECT_EQ(outcome([&] { store().memberTypes().createMemberTypeRow(type); }),
+                  overName ? "Member type name cannot exceed 255 characters." : "ok")
+            << input.name;
+        const Json described = {{"name", "Type " + code}, {"code", code + "D"}, {"description", input.text},
+                                {"default_password_hash", "bv_pwd_v1:typed"}};
+        EXPECT_EQ(outcome([&] { store().memberTypes().createMemberTypeRow(described); }),
+                  input.text.size() > 20'000 ? "Description cannot exceed 20,000 characters." : "ok")
+            << input.name;
+        const Json plan = {{"name", input.text}, {"code", "P" + code}, {"library_ids", Json::array({"lib-1"})}};
+        EXPECT_EQ(outcome([&] { store().membershipPlans().createMembershipPlanRow(plan); }),
+                  overName ? "Plan name cannot exceed 255 characters." : "ok")
+            << input.name;
+    }
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_types WHERE LENGTH(name) > 255 OR LENGTH(description) > 20000"), 0);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM membership_plans WHERE LENGTH(name) > 255"), 0);
 }
 
 }  // namespace

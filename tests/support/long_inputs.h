@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace shelvora::testing {
+
+// Pasted text of every size a careless hand or an attacker gives: Excel's longest cell, a
+// million characters, a NUL, five thousand words.
+struct LongInput {
+    std::string name;
+    std::string text;
+};
+
+inline std::vector<LongInput> longInputs() {
+    std::string words;
+    for (int i = 0; i < 5000; ++i) words += "word ";
+    return {{"32,767 characters", std::string(32'767, 'a')},
+            {"1,000,000 characters", std::string(1'000'000, 'a')},
+            {"a NUL", std::string("Ada\0Lovelace", 12)},
+            {"5,000 words", words}};
+}
+
+}  // namespace shelvora::testing
