@@ -57,8 +57,10 @@ MaterialTypeEditorState::MaterialTypeEditorState(MaterialTypeEditorRequest reque
     copyFields = mc::normalizeCopyFields(seed ? configOf(seed->copyFields) : Json(), _recordFlow, _nature, _profileKey);
     categoryConfig = mc::normalizeCategoryConfig(seed ? configOf(seed->categoryConfig) : Json(), _profileKey);
     catalogingConfig = mc::normalizeCatalogingConfig(seed ? configOf(seed->catalogingConfig) : Json());
-    advancedConfig = overlaid(defaultMaterialTypeAdvancedConfig(_recordFlow, _nature),
-                              seed ? configOf(seed->advancedConfig) : Json());
+    // A stored type is shown as the entry form reads it: classification stays on unless it was
+    // stored off, also for the natures whose new types start without it.
+    advancedConfig = seed ? mc::normalizeAdvancedConfig(configOf(seed->advancedConfig), _recordFlow, _nature)
+                          : defaultMaterialTypeAdvancedConfig(_recordFlow, _nature);
     showInCataloging = _request.initialShowInCataloging;
 }
 
