@@ -203,7 +203,10 @@ void MaterialFieldConfigRow::buildSettings() {
     }
     if (!shows) return;
     _settings = _custom ? buildCustomSettings() : buildSystemOptions();
-    if (_settings) _column->addWidget(_settings);
+    if (_settings) {
+        _column->addWidget(_settings);
+        if (isVisible()) _settings->show();
+    }
 }
 
 QWidget* MaterialFieldConfigRow::buildSystemOptions() {

@@ -102,6 +102,7 @@ void MaterialFieldConfigSection::setFields(const Json& fields, int imageCount) {
         for (int i = 0; i < count; ++i) {
             auto* row = new MaterialFieldConfigRow(_custom, _body);
             _rowsLayout->addWidget(row);
+            if (_body->isVisible()) row->show();
             _rows.push_back(row);
         }
     }

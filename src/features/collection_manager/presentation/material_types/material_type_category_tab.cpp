@@ -114,17 +114,20 @@ void MaterialTypeCategoryTab::refresh() {
             connect(row.remove, &QToolButton::clicked, this, [this, i] {
                 if (_onChange) _onChange(mc::withCategoryRowRemoved(_config, i));
             });
+            row.code->hideCaption();
+            row.name->hideCaption();
             line->addWidget(row.code);
             line->addWidget(row.name, 1);
-            line->addWidget(row.remove, 0, Qt::AlignBottom);
+            line->addWidget(row.remove, 0, Qt::AlignVCenter);
             _rowsLayout->addWidget(row.line);
+            if (isVisible()) row.line->show();
             _rows.push_back(row);
         }
     }
     for (int i = 0; i < count; ++i) {
         const Json& row = rows[static_cast<std::size_t>(i)];
         Row& shown = _rows[static_cast<std::size_t>(i)];
-        shown.code->setText(QString::fromStdString(row["code"].get<std::string>()));
+        shown.code->replaceText(QString::fromStdString(row["code"].get<std::string>()));
         shown.name->setText(QString::fromStdString(mc::localizedCategoryName(LocalizationScope::current(), row)));
     }
 }

@@ -112,9 +112,9 @@ MaterialInlineTextField::MaterialInlineTextField(const QString& label, const QSt
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* caption = new QLabel(label, this);
-    AppTheme::setTextRole(caption, TextRole::LabelSmall);
-    column->addWidget(caption);
+    _caption = new QLabel(label, this);
+    AppTheme::setTextRole(_caption, TextRole::LabelSmall);
+    column->addWidget(_caption);
     if (maxLines <= 1) {
         _line = new QLineEdit(text, this);
         _line->setAccessibleName(label);
@@ -147,6 +147,19 @@ void MaterialInlineTextField::setText(const QString& text) {
     const QSignalBlocker blocker(_area);
     _area->setPlainText(text);
 }
+
+void MaterialInlineTextField::replaceText(const QString& text) {
+    _given = text;
+    if (this->text() == text) return;
+    if (_line) {
+        _line->setText(text);
+        return;
+    }
+    const QSignalBlocker blocker(_area);
+    _area->setPlainText(text);
+}
+
+void MaterialInlineTextField::hideCaption() { _caption->hide(); }
 
 QString MaterialInlineTextField::text() const { return _line ? _line->text() : _area->toPlainText(); }
 

@@ -93,13 +93,18 @@ public:
     MaterialInlineTextField(const QString& label, const QString& text, int minLines, int maxLines,
                             std::function<void(const QString&)> onChanged, QWidget* parent = nullptr);
     void setText(const QString& text);
+    // Shows text whenever it differs from what is shown (a value the owner rewrites as it is typed).
+    void replaceText(const QString& text);
     QString text() const;
+    // For fields under a table heading that already names them (the label stays for screen readers).
+    void hideCaption();
     QLineEdit* lineEdit() const { return _line; }
     QPlainTextEdit* textArea() const { return _area; }
 
 private:
     std::function<void(const QString&)> _onChanged;
     QString _given;
+    QLabel* _caption = nullptr;
     QLineEdit* _line = nullptr;
     QPlainTextEdit* _area = nullptr;
 };

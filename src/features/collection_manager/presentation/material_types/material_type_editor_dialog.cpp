@@ -61,6 +61,15 @@ MaterialTypeEditorDialog::MaterialTypeEditorDialog(MaterialTypeEditorRequest req
 
 MaterialTypeEditorDialog::~MaterialTypeEditorDialog() = default;
 
+MaterialTypeGeneralTab* MaterialTypeEditorDialog::generalTab() const { return _general.data(); }
+MaterialFieldsEditorTab* MaterialTypeEditorDialog::fieldsTab() const { return _fields.data(); }
+MaterialTabSettingHeader* MaterialTypeEditorDialog::classificationHeader() const { return _classificationHeader.data(); }
+AppSelectField<std::string>* MaterialTypeEditorDialog::copyTrackingSelect() const { return _copyTracking.data(); }
+MaterialTabDisabledNotice* MaterialTypeEditorDialog::countOnlyNotice() const { return _countOnlyNotice.data(); }
+MaterialTypeCategoryTab* MaterialTypeEditorDialog::categoryTab() const { return _category.data(); }
+MaterialTypeCatalogingTab* MaterialTypeEditorDialog::catalogingTab() const { return _cataloging.data(); }
+MaterialTypeBehaviorsTab* MaterialTypeEditorDialog::behaviorsTab() const { return _behaviors.data(); }
+
 void MaterialTypeEditorDialog::buildFrame() {
     const MaterialTypesTexts& texts = materialTypesTexts(LocalizationScope::current());
     const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
@@ -160,8 +169,8 @@ void MaterialTypeEditorDialog::fitToWindow() {
 }
 
 bool MaterialTypeEditorDialog::compact() const {
-    const int width = _scroll->viewport()->width() - 40;
-    return width < kCompactBodyWidth;
+    // The body: the dialog less its margins and the vertical scrollbar.
+    return width() - 56 < kCompactBodyWidth;
 }
 
 bool MaterialTypeEditorDialog::footerStacked() const {
@@ -180,6 +189,7 @@ void MaterialTypeEditorDialog::selectTab(const std::string& key) {
     _state.activeTab = key;
     _tabs->setSelected(key);
     buildActiveTab();
+    showActiveTab();
 }
 
 void MaterialTypeEditorDialog::buildActiveTab() {
@@ -187,6 +197,14 @@ void MaterialTypeEditorDialog::buildActiveTab() {
         _view->hide();
         _view->deleteLater();
     }
+    _general = nullptr;
+    _fields = nullptr;
+    _classificationHeader = nullptr;
+    _copyTracking = nullptr;
+    _countOnlyNotice = nullptr;
+    _category = nullptr;
+    _cataloging = nullptr;
+    _behaviors = nullptr;
     _view = new QWidget(_tabHost->parentWidget());
     _tabHost->addWidget(_view);
     auto* column = new QVBoxLayout(_view);
@@ -286,10 +304,15 @@ void MaterialTypeEditorDialog::buildActiveTab() {
     }
 }
 
+void MaterialTypeEditorDialog::showActiveTab() {
+    if (_view && isVisible()) _view->show();
+}
+
 void MaterialTypeEditorDialog::refreshActiveTab() {
     const std::string& tab = _state.activeTab;
     if (tab == "copyFields" && _viewCountOnly != _state.countOnly()) {
         buildActiveTab();
+        showActiveTab();
         return;
     }
     if (_general) {

@@ -53,14 +53,14 @@ public:
     QToolButton* closeButton() const { return _close; }
     MaterialTypeEditorTabBar* tabBar() const { return _tabs; }
     // The views of the active tab (null when another tab is shown).
-    MaterialTypeGeneralTab* generalTab() const { return _general; }
-    MaterialFieldsEditorTab* fieldsTab() const { return _fields; }
-    MaterialTabSettingHeader* classificationHeader() const { return _classificationHeader; }
-    AppSelectField<std::string>* copyTrackingSelect() const { return _copyTracking; }
-    MaterialTabDisabledNotice* countOnlyNotice() const { return _countOnlyNotice; }
-    MaterialTypeCategoryTab* categoryTab() const { return _category; }
-    MaterialTypeCatalogingTab* catalogingTab() const { return _cataloging; }
-    MaterialTypeBehaviorsTab* behaviorsTab() const { return _behaviors; }
+    MaterialTypeGeneralTab* generalTab() const;
+    MaterialFieldsEditorTab* fieldsTab() const;
+    MaterialTabSettingHeader* classificationHeader() const;
+    AppSelectField<std::string>* copyTrackingSelect() const;
+    MaterialTabDisabledNotice* countOnlyNotice() const;
+    MaterialTypeCategoryTab* categoryTab() const;
+    MaterialTypeCatalogingTab* catalogingTab() const;
+    MaterialTypeBehaviorsTab* behaviorsTab() const;
     // Whether the footer's message stands above its buttons.
     bool footerStacked() const;
 
@@ -71,6 +71,8 @@ private:
     void buildFrame();
     void fitToWindow();
     void buildActiveTab();
+    // A view built while the dialog is shown appears at once (not on the next event loop pass).
+    void showActiveTab();
     void refreshActiveTab();
     void changed();
     void textEdited(int field, const std::string& text);
