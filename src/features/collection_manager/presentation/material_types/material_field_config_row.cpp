@@ -51,9 +51,21 @@ QString joinedLines(const std::vector<std::string>& items) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The row icons, made once: decoding them for each of many rows is the slowest part of a row.
+const QIcon& rowIcon(QStyle::StandardPixmap icon, const QStyle* style) {
+    static auto* up = new QIcon(style->standardIcon(QStyle::SP_ArrowUp));
+    static auto* down = new QIcon(style->standardIcon(QStyle::SP_ArrowDown));
+    return icon == QStyle::SP_ArrowUp ? *up : *down;
+}
+
+const QIcon& deleteIcon() {
+    static auto* icon = new QIcon(ControlIcons::icon(TableIcons::deleteBin(18, QColor::fromRgba(AppColors::error))));
+    return *icon;
+}
+
 QToolButton* iconButton(QStyle::StandardPixmap icon, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(rowIcon(icon, parent->style()));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
@@ -134,7 +146,7 @@ MaterialFieldConfigRow::MaterialFieldConfigRow(bool custom, QWidget* parent) : Q
     });
     if (_custom) {
         _delete = new QToolButton(actions);
-        _delete->setIcon(ControlIcons::icon(TableIcons::deleteBin(18, QColor::fromRgba(AppColors::error))));
+        _delete->setIcon(deleteIcon());
         _delete->setToolTip(editorText(texts.deleteField));
         _delete->setAccessibleName(editorText(texts.deleteField));
         _delete->setAutoRaise(true);
@@ -147,9 +159,14 @@ MaterialFieldConfigRow::MaterialFieldConfigRow(bool custom, QWidget* parent) : Q
 }
 
 void MaterialFieldConfigRow::setField(const Json& field, int index, int count, int imageCount, Callbacks callbacks) {
+    const bool unchanged = _shown && index == _index && count == _count && imageCount == _imageCount && field == _field;
+    _callbacks = std::move(callbacks);
+    if (unchanged) return;
+    _shown = true;
+    _index = index;
+    _count = count;
     _field = field;
     _imageCount = imageCount;
-    _callbacks = std::move(callbacks);
     const std::string key = fieldText(field, "key");
     setObjectName(QStringLiteral("material-field-row-%1").arg(index));
     const std::string type = fieldType(field);

@@ -69,6 +69,9 @@ private:
     std::string _shownKey;
     std::string _settingsSignature;
     int _imageCount = 0;
+    int _index = -1;
+    int _count = -1;
+    bool _shown = false;
     Callbacks _callbacks;
     QBoxLayout* _line = nullptr;
     QVBoxLayout* _column = nullptr;

@@ -24,11 +24,7 @@ MaterialFieldConfigSection::MaterialFieldConfigSection(const QString& title, std
     : QWidget(parent), _group(std::move(group)), _custom(custom), _callbacks(std::move(callbacks)) {
     setObjectName(QStringLiteral("material-field-section-%1").arg(QString::fromStdString(_group)));
     _expanded = _group == "basic" || _group == "classification" || _group == "standard";
-    const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("materialFieldSectionFrame"));
-    frame->setStyleSheet(QStringLiteral("#materialFieldSectionFrame { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(QColor::fromRgba(colours.border).name()));
+    auto* frame = new MaterialBoxFrame(MaterialBoxStyle::Outlined, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
@@ -42,10 +38,7 @@ MaterialFieldConfigSection::MaterialFieldConfigSection(const QString& title, std
     auto* headerRow = new QHBoxLayout(_header);
     headerRow->setContentsMargins(0, 4, 0, 4);
     headerRow->addWidget(makeMaterialHeading(title, _header));
-    _count = new QLabel(_header);
-    _count->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 1px 8px; }")
-                              .arg(AppColors::withOpacity(AppColors::brandTeal, 0.16).name(QColor::HexArgb),
-                                   QColor::fromRgba(colours.text).name()));
+    _count = new MaterialBoxLabel(QString(), MaterialBoxStyle::Pill, _header);
     headerRow->addWidget(_count);
     headerRow->addStretch(1);
     _chevron = new QLabel(_header);

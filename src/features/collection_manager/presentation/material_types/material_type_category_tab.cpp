@@ -46,10 +46,7 @@ MaterialTypeCategoryTab::MaterialTypeCategoryTab(const Json& config, std::functi
     column->addWidget(_label);
     column->addWidget(makeMaterialHeading(editorText(texts.categoryValues), this));
 
-    auto* table = new QFrame(this);
-    table->setObjectName(QStringLiteral("materialCategoryTable"));
-    table->setStyleSheet(QStringLiteral("#materialCategoryTable { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name()));
+    auto* table = new MaterialBoxFrame(MaterialBoxStyle::Outlined, this);
     auto* tableColumn = new QVBoxLayout(table);
     tableColumn->setContentsMargins(12, 10, 12, 10);
     auto* headLine = new QHBoxLayout();

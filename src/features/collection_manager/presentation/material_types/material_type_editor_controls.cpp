@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -18,50 +19,86 @@ namespace {
 
 QString rgbText(QRgb rgb) { return QColor::fromRgba(rgb).name(QColor::HexArgb); }
 
-QString boxStyle(bool filled) {
+}  // namespace
+
+void paintMaterialBox(QWidget* widget, MaterialBoxStyle style) {
     const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
-    return QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 6px 10px; background: %2;")
-        .arg(rgbText(colours.border), filled ? rgbText(colours.raisedSurface) : QStringLiteral("transparent"));
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = Qt::transparent;
+    QColor border = QColor::fromRgba(colours.border);
+    qreal radius = 10;
+    switch (style) {
+        case MaterialBoxStyle::Filled: fill = QColor::fromRgba(colours.raisedSurface); break;
+        case MaterialBoxStyle::Outlined: radius = 12; break;
+        case MaterialBoxStyle::Pill:
+            fill = AppColors::withOpacity(AppColors::brandTeal, 0.16);
+            border = Qt::transparent;
+            radius = box.height() / 2;
+            break;
+    }
+    painter.setPen(border == Qt::transparent ? QPen(Qt::NoPen) : QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, radius, radius);
 }
 
-}  // namespace
+MaterialBoxFrame::MaterialBoxFrame(MaterialBoxStyle style, QWidget* parent) : QFrame(parent), _style(style) {}
+
+void MaterialBoxFrame::paintEvent(QPaintEvent*) { paintMaterialBox(this, _style); }
+
+MaterialBoxLabel::MaterialBoxLabel(const QString& text, MaterialBoxStyle style, QWidget* parent)
+    : QLabel(text, parent), _style(style) {
+    setContentsMargins(style == MaterialBoxStyle::Pill ? QMargins(8, 1, 8, 1) : QMargins(10, 6, 10, 6));
+}
+
+void MaterialBoxLabel::paintEvent(QPaintEvent* event) {
+    paintMaterialBox(this, _style);
+    QLabel::paintEvent(event);
+}
 
 MaterialEditorChip::MaterialEditorChip(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(34);
-    restyle();
+    QFont font = this->font();
+    font.setWeight(QFont::DemiBold);
+    setFont(font);
 }
 
 void MaterialEditorChip::setSelected(bool selected) {
     if (_selected == selected) return;
     _selected = selected;
-    restyle();
+    update();
 }
 
-void MaterialEditorChip::changeEvent(QEvent* event) {
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) restyle();
+QSize MaterialEditorChip::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + 30, std::max(34, metrics.height() + 14)};
 }
 
-void MaterialEditorChip::restyle() {
+QSize MaterialEditorChip::minimumSizeHint() const { return sizeHint(); }
+
+void MaterialEditorChip::paintEvent(QPaintEvent*) {
     const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
-    const QString fill = _selected ? rgbText(AppColors::brandTeal) : rgbText(colours.surface);
-    const QString text = _selected ? rgbText(AppColors::white) : rgbText(colours.text);
-    const QString border = _selected ? rgbText(AppColors::brandTeal) : rgbText(colours.border);
-    const QString style = QStringLiteral(
-                              "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 17px;"
-                              " padding: 6px 14px; font-weight: 600; }"
-                              "QPushButton:disabled { color: %4; }")
-                              .arg(fill, text, border, rgbText(colours.mutedText));
-    if (styleSheet() != style) setStyleSheet(style);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor teal = QColor::fromRgba(AppColors::brandTeal);
+    painter.setPen(QPen(_selected ? teal : QColor::fromRgba(colours.border), hasFocus() ? 2 : 1));
+    painter.setBrush(_selected ? teal : QColor::fromRgba(underMouse() ? colours.raisedSurface : colours.surface));
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    QColor text = _selected ? QColor(Qt::white) : QColor::fromRgba(colours.text);
+    if (!isEnabled()) text = QColor::fromRgba(_selected ? colours.surface : colours.mutedText);
+    painter.setPen(text);
+    const QRect inner = rect().adjusted(14, 0, -14, 0);
+    painter.drawText(inner, Qt::AlignCenter, fontMetrics().elidedText(this->text(), Qt::ElideRight, inner.width()));
 }
 
 MaterialTabSettingHeader::MaterialTabSettingHeader(const QString& title, const QString& enabledText,
                                                    const QString& disabledText, bool on,
                                                    std::function<void(bool)> onToggle, QWidget* parent)
-    : QFrame(parent), _enabledText(enabledText), _disabledText(disabledText) {
+    : MaterialBoxFrame(MaterialBoxStyle::Filled, parent), _enabledText(enabledText), _disabledText(disabledText) {
     setObjectName(QStringLiteral("materialTabSettingHeader"));
-    setStyleSheet(QStringLiteral("#materialTabSettingHeader {") + boxStyle(true) + QStringLiteral("}"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     auto* label = makeMaterialHeading(title, this);
@@ -80,16 +117,18 @@ void MaterialTabSettingHeader::setOn(bool on) {
     _chip->setText(on ? _enabledText : _disabledText);
 }
 
-MaterialTabDisabledNotice::MaterialTabDisabledNotice(const QString& text, QWidget* parent) : QFrame(parent) {
+MaterialTabDisabledNotice::MaterialTabDisabledNotice(const QString& text, QWidget* parent)
+    : MaterialBoxFrame(MaterialBoxStyle::Filled, parent) {
     setObjectName(QStringLiteral("materialTabDisabledNotice"));
-    setStyleSheet(QStringLiteral("#materialTabDisabledNotice {") + boxStyle(true) + QStringLiteral("}"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 18, 16, 18);
     _label = new QLabel(text, this);
     QFont font = _label->font();
     font.setBold(true);
     _label->setFont(font);
-    _label->setStyleSheet(QStringLiteral("color: %1;").arg(rgbText(AppColors::forTheme(AppTheme::isDarkActive()).mutedText)));
+    QPalette palette = _label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText));
+    _label->setPalette(palette);
     column->addWidget(_label);
 }
 
@@ -175,11 +214,10 @@ QCheckBox* makeMaterialMiniCheck(const QString& label, bool selected, bool enabl
 }
 
 QLabel* makeMaterialFieldBox(const QString& text, bool bold, QWidget* parent) {
-    auto* box = new QLabel(parent);
+    auto* box = new MaterialBoxLabel(QString(), bold ? MaterialBoxStyle::Filled : MaterialBoxStyle::Outlined, parent);
     box->setText(box->fontMetrics().elidedText(text, Qt::ElideRight, 260));
     box->setToolTip(text);
     box->setMinimumHeight(36);
-    box->setStyleSheet(QStringLiteral("QLabel {") + boxStyle(bold) + QStringLiteral("}"));
     if (bold) {
         QFont font = box->font();
         font.setBold(true);

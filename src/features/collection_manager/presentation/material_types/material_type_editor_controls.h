@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -28,6 +29,34 @@ inline QString editorText(const char* text) { return editorText(std::string_view
 // The small controls of the material type editor. None holds a configuration: each reports an
 // edit through its callback and shows what its owner passes back.
 
+// The rounded boxes of the editor, painted directly (a style sheet on many rows costs more than
+// the rows themselves): a filled box, an outlined one, and a small teal pill.
+enum class MaterialBoxStyle { Filled, Outlined, Pill };
+
+class MaterialBoxFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit MaterialBoxFrame(MaterialBoxStyle style, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MaterialBoxStyle _style;
+};
+
+class MaterialBoxLabel : public QLabel {
+    Q_OBJECT
+public:
+    MaterialBoxLabel(const QString& text, MaterialBoxStyle style, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MaterialBoxStyle _style;
+};
+
 // A rounded choice chip; selected chips are filled with the accent colour and a white label.
 class MaterialEditorChip : public QPushButton {
     Q_OBJECT
@@ -35,17 +64,18 @@ public:
     explicit MaterialEditorChip(const QString& text, QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void restyle();
     bool _selected = false;
 };
 
 // A full-width box with a bold title and, at its end, a chip "Enabled"/"Disabled".
-class MaterialTabSettingHeader : public QFrame {
+class MaterialTabSettingHeader : public MaterialBoxFrame {
     Q_OBJECT
 public:
     MaterialTabSettingHeader(const QString& title, const QString& enabledText, const QString& disabledText, bool on,
@@ -62,7 +92,7 @@ private:
 };
 
 // A full-width box with its text in bold, dimmed.
-class MaterialTabDisabledNotice : public QFrame {
+class MaterialTabDisabledNotice : public MaterialBoxFrame {
     Q_OBJECT
 public:
     explicit MaterialTabDisabledNotice(const QString& text, QWidget* parent = nullptr);
