@@ -7,6 +7,7 @@
 #include "features/collection_manager/domain/material_type_configuration_fields.h"
 #include "features/collection_manager/domain/material_types_texts.h"
 
+#include "support/material_type_test_values.h"
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
@@ -23,18 +24,7 @@ MaterialTypeEditorResult resultNamed(const std::string& name) {
     return result;
 }
 
-const CollectionMaterialTypePreset& builtIn(const std::string& key) {
-    for (const auto& type : builtInCollectionMaterialTypes()) {
-        if (type.key == key) return type;
-    }
-    throw std::runtime_error("no built-in " + key);
-}
 
-Strings keysOf(const Json& list) {
-    Strings keys;
-    for (const auto& field : list) keys.push_back(field["key"].get<std::string>());
-    return keys;
-}
 
 }  // namespace
 
@@ -93,7 +83,7 @@ TEST(MaterialTypeConfigurationBuilderTest, BuiltTypeTakesTheDefaultsOfBlankTexts
 }
 
 TEST(MaterialTypeConfigurationBuilderTest, ACopyOfABuiltInKeepsOnlyTheGenericSystemFields) {
-    const auto& thesis = builtIn("thesis");
+    const auto& thesis = testing::builtInMaterialType("thesis");
     MaterialTypeEditorResult result = resultNamed("Thesis Copy");
     result.nature = thesis.nature;
     result.recordFlow = thesis.recordFlow();
@@ -103,7 +93,7 @@ TEST(MaterialTypeConfigurationBuilderTest, ACopyOfABuiltInKeepsOnlyTheGenericSys
     const auto copy = mc::buildCustomMaterialType(result, {"thesis"}, {}, {}, {});
     EXPECT_EQ(copy->key, "custom_thesis_copy");
     auto sortedKeys = [](const Json& list) {
-        Strings keys = keysOf(list);
+        Strings keys = testing::materialFieldKeys(list);
         std::sort(keys.begin(), keys.end());
         return keys;
     };
@@ -111,7 +101,7 @@ TEST(MaterialTypeConfigurationBuilderTest, ACopyOfABuiltInKeepsOnlyTheGenericSys
     for (const char* group : {"basic", "classification", "publication"}) {
         EXPECT_EQ(sortedKeys((*copy->dataFields)[group]), sortedKeys(generic[group])) << group;
     }
-    EXPECT_EQ(keysOf((*copy->dataFields)["custom"]), (Strings{"mine"}));
+    EXPECT_EQ(testing::materialFieldKeys((*copy->dataFields)["custom"]), (Strings{"mine"}));
     EXPECT_EQ(copy->fieldGroups, (Strings{"bibliographic", "preservation"}));
 }
 

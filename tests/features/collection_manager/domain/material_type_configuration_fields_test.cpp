@@ -6,6 +6,7 @@
 #include "features/collection_manager/domain/material_type_configuration_settings.h"
 #include "support/golden_json.h"
 
+#include "support/material_type_test_values.h"
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
@@ -14,25 +15,8 @@ using Json = nlohmann::ordered_json;
 using Strings = std::vector<std::string>;
 namespace mc = material_config;
 
-Strings keysOf(const Json& list) {
-    Strings keys;
-    for (const auto& field : list) keys.push_back(field["key"].get<std::string>());
-    return keys;
-}
 
-const Json& fieldOf(const Json& list, const std::string& key) {
-    for (const auto& field : list) {
-        if (field["key"] == key) return field;
-    }
-    throw std::runtime_error("no field " + key);
-}
 
-const CollectionMaterialTypePreset& builtIn(const std::string& key) {
-    for (const auto& type : builtInCollectionMaterialTypes()) {
-        if (type.key == key) return type;
-    }
-    throw std::runtime_error("no built-in " + key);
-}
 
 Json bookData(const Json& saved) { return mc::normalizeDataFields(saved, "Non-periodical", "Physical", "book"); }
 Json bookCopies(const Json& saved) { return mc::normalizeCopyFields(saved, "Non-periodical", "Physical", "book"); }
@@ -147,8 +131,8 @@ TEST(MaterialTypeConfigurationFieldsTest, CustomFieldsKeepTextFlagsAndAnEmptyLis
     EXPECT_EQ(normalized["custom"][0]["required"], false);
 
     const Json defaults = Json::array({Json{{"key", "d"}, {"label", "Default one"}}});
-    EXPECT_EQ(keysOf(mc::normalizeFieldList(Json::array(), defaults)), (Strings{"d"}));
-    EXPECT_EQ(keysOf(mc::normalizeFieldList("junk", defaults)), (Strings{"d"}));
+    EXPECT_EQ(testing::materialFieldKeys(mc::normalizeFieldList(Json::array(), defaults)), (Strings{"d"}));
+    EXPECT_EQ(testing::materialFieldKeys(mc::normalizeFieldList("junk", defaults)), (Strings{"d"}));
     EXPECT_TRUE(mc::normalizeFieldList(Json::array(), nullptr).empty());
 }
 
@@ -168,14 +152,14 @@ TEST(MaterialTypeConfigurationFieldsTest, SystemFieldsComeFromTheProfile) {
     basic.erase(std::remove_if(basic.begin(), basic.end(), [](const Json& f) { return f["key"] == "subject"; }),
                 basic.end());
     const Json normalized = bookData(saved);
-    const Strings keys = keysOf(normalized["basic"]);
+    const Strings keys = testing::materialFieldKeys(normalized["basic"]);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "madeUp"), 0);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), "subject"), 1);
-    const Json& title = fieldOf(normalized["basic"], "title");
+    const Json& title = testing::materialFieldNamed(normalized["basic"], "title");
     EXPECT_EQ(title["label"], "Title");
     EXPECT_EQ(title["type"], "Text");
     EXPECT_EQ(title["visible"], title["lockedVisible"].get<bool>());
-    EXPECT_EQ(fieldOf(normalized["basic"], "publisher")["visible"], false);
+    EXPECT_EQ(testing::materialFieldNamed(normalized["basic"], "publisher")["visible"], false);
 }
 
 TEST(MaterialTypeConfigurationFieldsTest, LockedCopyFieldsStayVisibleAndRequired) {
@@ -203,7 +187,7 @@ TEST(MaterialTypeConfigurationFieldsTest, StandardCopyFieldsNeverHoldCallNumbers
     }
     for (const auto& type : builtInCollectionMaterialTypes()) {
         const Json copies = mc::normalizeCopyFields(saved, type.recordFlow(), type.nature, type.key);
-        for (const auto& key : keysOf(copies["standard"])) {
+        for (const auto& key : testing::materialFieldKeys(copies["standard"])) {
             EXPECT_TRUE(key != "callNumber" && key != "numberOfCopies" && key != "branch" && key != "collection")
                 << type.key << " " << key;
         }
@@ -219,7 +203,7 @@ TEST(MaterialTypeConfigurationFieldsTest, SystemFieldOptionsAndDefaultsAreKept) 
         }
     }
     const Json normalized = bookCopies(saved);
-    const Json& status = fieldOf(normalized["standard"], "status");
+    const Json& status = testing::materialFieldNamed(normalized["standard"], "status");
     EXPECT_EQ(status["options"].dump(), R"(["Available","Lost"])");
     EXPECT_EQ(status["defaultValue"], "Lost");
 }
@@ -228,8 +212,8 @@ TEST(MaterialTypeConfigurationFieldsTest, SystemFieldsSortByTheirSavedOrder) {
     Json saved = bookCopies(nullptr);
     int position = 0;
     for (auto& field : saved["standard"]) field["order"] = 100 - position++;
-    const Strings before = keysOf(bookCopies(nullptr)["standard"]);
-    const Strings after = keysOf(bookCopies(saved)["standard"]);
+    const Strings before = testing::materialFieldKeys(bookCopies(nullptr)["standard"]);
+    const Strings after = testing::materialFieldKeys(bookCopies(saved)["standard"]);
     EXPECT_EQ(Strings(before.rbegin(), before.rend()), after);
 }
 

@@ -4,6 +4,7 @@
 #include "features/collection_manager/domain/material_type_configuration_fields.h"
 #include "features/collection_manager/domain/material_type_configuration_migrations.h"
 
+#include "support/material_type_test_values.h"
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
@@ -12,18 +13,7 @@ using Json = nlohmann::ordered_json;
 using Strings = std::vector<std::string>;
 namespace mc = material_config;
 
-Strings keysOf(const Json& list) {
-    Strings keys;
-    for (const auto& field : list) keys.push_back(field["key"].get<std::string>());
-    return keys;
-}
 
-const Json& fieldOf(const Json& list, const std::string& key) {
-    for (const auto& field : list) {
-        if (field["key"] == key) return field;
-    }
-    throw std::runtime_error("no field " + key);
-}
 
 Json entry(const std::string& key, const Json& extra = Json::object()) {
     Json field{{"key", key}, {"label", key}};
@@ -42,18 +32,18 @@ TEST(MaterialTypeConfigurationMigrationsTest, ClassificationFieldsMoveOutOfBasic
         {"classification", Json::array({entry("callNumber", {{"label", "From classification"}, {"required", true}})})},
         {"keep", 1}};
     const Json migrated = mc::migrateClassificationFields(config, bookDefaults());
-    EXPECT_EQ(keysOf(migrated["basic"]), (Strings{"title"}));
+    EXPECT_EQ(testing::materialFieldKeys(migrated["basic"]), (Strings{"title"}));
     EXPECT_EQ(migrated["keep"], 1);
-    const Json& call = fieldOf(migrated["classification"], "callNumber");
+    const Json& call = testing::materialFieldNamed(migrated["classification"], "callNumber");
     EXPECT_EQ(call["label"], "From basic");
     EXPECT_EQ(call["required"], true);  // the classification entry's other values stay under basic's
-    EXPECT_EQ(fieldOf(migrated["classification"], "ddcNumber")["searchable"], false);
-    EXPECT_EQ(keysOf(migrated["classification"]), keysOf(bookDefaults()["classification"]));
+    EXPECT_EQ(testing::materialFieldNamed(migrated["classification"], "ddcNumber")["searchable"], false);
+    EXPECT_EQ(testing::materialFieldKeys(migrated["classification"]), testing::materialFieldKeys(bookDefaults()["classification"]));
     EXPECT_EQ(config["basic"].size(), 3u);  // the input is not changed
 
     const Json normalized = mc::normalizeDataFields(config, "Non-periodical", "Physical", "book");
-    EXPECT_EQ(fieldOf(normalized["classification"], "ddcNumber")["searchable"], false);
-    EXPECT_EQ(keysOf(normalized["classification"]), (Strings{"classification", "ddcNumber", "lccNumber", "udcNumber",
+    EXPECT_EQ(testing::materialFieldNamed(normalized["classification"], "ddcNumber")["searchable"], false);
+    EXPECT_EQ(testing::materialFieldKeys(normalized["classification"]), (Strings{"classification", "ddcNumber", "lccNumber", "udcNumber",
                                                              "cutterNumber", "callNumber", "subjectHeading"}));
 }
 
@@ -65,10 +55,10 @@ TEST(MaterialTypeConfigurationMigrationsTest, BasicHeadIsLaidOutWithOneImageFirs
     Json withEdition = config;
     withEdition["basic"].push_back(entry("edition", {{"label", "Basic edition"}}));
     const Json migrated = mc::migrateEntryBasicLayout(withEdition, bookDefaults());
-    EXPECT_EQ(keysOf(migrated["basic"]), (Strings{"coverImage", "isbn", "title", "edition", "author"}));
+    EXPECT_EQ(testing::materialFieldKeys(migrated["basic"]), (Strings{"coverImage", "isbn", "title", "edition", "author"}));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(migrated["basic"][i]["order"], i + 1);
-    EXPECT_EQ(fieldOf(migrated["basic"], "edition")["label"], "Pub edition");
-    EXPECT_EQ(keysOf(migrated["publication"]), (Strings{"publisher", "publicationYear"}));
+    EXPECT_EQ(testing::materialFieldNamed(migrated["basic"], "edition")["label"], "Pub edition");
+    EXPECT_EQ(testing::materialFieldKeys(migrated["publication"]), (Strings{"publisher", "publicationYear"}));
     EXPECT_EQ(migrated["publication"][0]["order"], 1);
     EXPECT_EQ(migrated["publication"][1]["order"], 3);
 }
@@ -77,9 +67,9 @@ TEST(MaterialTypeConfigurationMigrationsTest, EquipmentLosesItsCategoryFieldAndB
     const Json config{{"basic", Json::array({entry("title")})},
                       {"custom", Json::array({entry("category"), entry("Category")})}};
     const Json defaults = defaultMaterialTypeDataFields("Non-periodical", "Asset", "equipment");
-    EXPECT_EQ(keysOf(mc::migrateMaterialSpecificFields(config, defaults, "Non-periodical", "equipment")["custom"]),
+    EXPECT_EQ(testing::materialFieldKeys(mc::migrateMaterialSpecificFields(config, defaults, "Non-periodical", "equipment")["custom"]),
               (Strings{"Category"}));
-    EXPECT_EQ(keysOf(mc::migrateMaterialSpecificFields(config, bookDefaults(), "Non-periodical", "book")["custom"]),
+    EXPECT_EQ(testing::materialFieldKeys(mc::migrateMaterialSpecificFields(config, bookDefaults(), "Non-periodical", "book")["custom"]),
               (Strings{"category", "Category"}));
 }
 
@@ -87,11 +77,11 @@ TEST(MaterialTypeConfigurationMigrationsTest, PeriodicalsGetTheirLanguageAfterTh
     const Json defaults = defaultMaterialTypeDataFields("Periodical", "Serial", "journal");
     const Json config{{"basic", Json::array({entry("issn"), entry("title"), entry("publisher")})}};
     const Json migrated = mc::migrateMaterialSpecificFields(config, defaults, "Periodical", "journal");
-    EXPECT_EQ(keysOf(migrated["basic"]), (Strings{"issn", "title", "language", "publisher"}));
+    EXPECT_EQ(testing::materialFieldKeys(migrated["basic"]), (Strings{"issn", "title", "language", "publisher"}));
     const Json noTitle{{"basic", Json::array({entry("issn")})}};
-    EXPECT_EQ(keysOf(mc::migrateMaterialSpecificFields(noTitle, defaults, "Periodical", "journal")["basic"]),
+    EXPECT_EQ(testing::materialFieldKeys(mc::migrateMaterialSpecificFields(noTitle, defaults, "Periodical", "journal")["basic"]),
               (Strings{"language", "issn"}));
-    EXPECT_EQ(keysOf(mc::migrateMaterialSpecificFields(config, defaults, "Non-periodical", "journal")["basic"]),
+    EXPECT_EQ(testing::materialFieldKeys(mc::migrateMaterialSpecificFields(config, defaults, "Non-periodical", "journal")["basic"]),
               (Strings{"issn", "title", "publisher"}));
 }
 
@@ -105,8 +95,8 @@ TEST(MaterialTypeConfigurationMigrationsTest, RunningTheChainAgainOnlyClosesOrde
     };
     const Json once = chain(config);
     const Json twice = chain(once);
-    EXPECT_EQ(keysOf(once["basic"]), keysOf(twice["basic"]));
-    EXPECT_EQ(keysOf(once["publication"]), keysOf(twice["publication"]));
+    EXPECT_EQ(testing::materialFieldKeys(once["basic"]), testing::materialFieldKeys(twice["basic"]));
+    EXPECT_EQ(testing::materialFieldKeys(once["publication"]), testing::materialFieldKeys(twice["publication"]));
     EXPECT_EQ(once["publication"][1]["order"], 3);
     EXPECT_EQ(twice["publication"][1]["order"], 2);
 }

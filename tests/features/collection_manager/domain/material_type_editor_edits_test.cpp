@@ -3,6 +3,7 @@
 #include "features/collection_manager/domain/material_type_configuration_fields.h"
 #include "features/collection_manager/domain/material_type_editor_edits.h"
 
+#include "support/material_type_test_values.h"
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
@@ -14,11 +15,6 @@ namespace mc = material_config;
 const mc::FieldTabScope kData{false, "Non-periodical", "Physical", "book"};
 const mc::FieldTabScope kCopies{true, "Non-periodical", "Physical", "book"};
 
-Strings keysOf(const Json& list) {
-    Strings keys;
-    for (const auto& field : list) keys.push_back(field["key"].get<std::string>());
-    return keys;
-}
 
 std::vector<int> ordersOf(const Json& list) {
     std::vector<int> orders;
@@ -26,12 +22,6 @@ std::vector<int> ordersOf(const Json& list) {
     return orders;
 }
 
-const Json& fieldOf(const Json& list, const std::string& key) {
-    for (const auto& field : list) {
-        if (field["key"] == key) return field;
-    }
-    throw std::runtime_error("no field " + key);
-}
 
 }  // namespace
 
@@ -47,7 +37,7 @@ TEST(MaterialTypeEditorEditsTest, MovesRenumberAndStopAtTheEnds) {
     for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i) + 1;
     EXPECT_EQ(ordersOf(moved["basic"]), expected);
     // The moved order survives the next normalisation.
-    EXPECT_EQ(keysOf(kData.normalize(moved)["basic"]), keysOf(moved["basic"]));
+    EXPECT_EQ(testing::materialFieldKeys(kData.normalize(moved)["basic"]), testing::materialFieldKeys(moved["basic"]));
 }
 
 TEST(MaterialTypeEditorEditsTest, NewFieldKeysNeverRepeat) {
@@ -55,7 +45,7 @@ TEST(MaterialTypeEditorEditsTest, NewFieldKeysNeverRepeat) {
     config = mc::addCustomConfiguredField(kData, config, {}, "Custom Field");
     config = mc::addCustomConfiguredField(kData, config, {}, "Custom Field");
     config = mc::addCustomConfiguredField(kData, config, {}, "Custom Field");
-    EXPECT_EQ(keysOf(config["custom"]), (Strings{"custom_field_1", "custom_field_2", "custom_field_3"}));
+    EXPECT_EQ(testing::materialFieldKeys(config["custom"]), (Strings{"custom_field_1", "custom_field_2", "custom_field_3"}));
     const Json& third = config["custom"][2];
     EXPECT_EQ(third["label"], "Custom Field");
     EXPECT_EQ(third["order"], 3);
@@ -63,11 +53,11 @@ TEST(MaterialTypeEditorEditsTest, NewFieldKeysNeverRepeat) {
     config = mc::deleteCustomConfiguredField(kData, config, 0);
     EXPECT_EQ(ordersOf(config["custom"]), (std::vector<int>{2, 3}));
     config = mc::addCustomConfiguredField(kData, config, {}, "Custom Field");
-    EXPECT_EQ(keysOf(config["custom"]), (Strings{"custom_field_2", "custom_field_3", "custom_field_3_2"}));
+    EXPECT_EQ(testing::materialFieldKeys(config["custom"]), (Strings{"custom_field_2", "custom_field_3", "custom_field_3_2"}));
     // Keys of the other configuration count too.
     const Json copies = mc::addCustomConfiguredField(kCopies, kCopies.normalize(nullptr), {"custom_copy_field_1"},
                                                      "Custom Copy Field");
-    EXPECT_EQ(keysOf(copies["custom"]), (Strings{"custom_copy_field_1_2"}));
+    EXPECT_EQ(testing::materialFieldKeys(copies["custom"]), (Strings{"custom_copy_field_1_2"}));
 }
 
 TEST(MaterialTypeEditorEditsTest, UpdatesWriteOverOneField) {
@@ -98,7 +88,7 @@ TEST(MaterialTypeEditorEditsTest, ImageIsOfferedWhileFewerThanTwoExist) {
 
 TEST(MaterialTypeEditorEditsTest, StatusOptionsToggleInTheirStockOrder) {
     const Json copies = kCopies.normalize(nullptr);
-    const Json& status = fieldOf(copies["standard"], "status");
+    const Json& status = testing::materialFieldNamed(copies["standard"], "status");
     const auto choices = mc::systemFieldOptionChoices(status);
     ASSERT_TRUE(choices.configurable);
     const auto withoutLost = mc::systemFieldOptionToggle(status, "Lost", false);

@@ -9,6 +9,7 @@
 #include "features/collection_manager/domain/material_type_editor_edits.h"
 #include "features/collection_manager/domain/material_type_editor_state.h"
 
+#include "support/material_type_test_values.h"
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
@@ -18,12 +19,6 @@ using Strings = std::vector<std::string>;
 namespace mc = material_config;
 using SaveError = MaterialTypeEditorState::SaveError;
 
-const CollectionMaterialTypePreset& builtIn(const std::string& key) {
-    for (const auto& type : builtInCollectionMaterialTypes()) {
-        if (type.key == key) return type;
-    }
-    throw std::runtime_error("no built-in " + key);
-}
 
 CollectionMaterialTypePreset customType() {
     CollectionMaterialTypePreset type;
@@ -70,7 +65,7 @@ TEST(MaterialTypeEditorStateTest, AddIsSavableWithTheFirstNameThatIsNotBlank) {
 }
 
 TEST(MaterialTypeEditorStateTest, ACopyIsNamedAfterItsSourceAndSavableAtOnce) {
-    MaterialTypeEditorState state(MaterialTypeEditorRequest{std::nullopt, builtIn("book"), true, false});
+    MaterialTypeEditorState state(MaterialTypeEditorRequest{std::nullopt, testing::builtInMaterialType("book"), true, false});
     EXPECT_EQ(state.fieldProfileKey(), "book");
     state.applyCopyName("Book", "Copy");
     state.applyCopyName("Other", "Copy");
@@ -162,7 +157,7 @@ TEST(MaterialTypeEditorStateTest, DefaultsAreResetOnlyOnARealChangeWhileGroupsAr
 }
 
 TEST(MaterialTypeEditorStateTest, CountOnlyKeepsTheCopyFields) {
-    MaterialTypeEditorState state = editing(builtIn("book"));
+    MaterialTypeEditorState state = editing(testing::builtInMaterialType("book"));
     const Json copies = state.copyFields;
     state.setCopyTrackingMode("countOnly");
     EXPECT_TRUE(state.countOnly());

@@ -29,6 +29,7 @@
 #include "features/collection_manager/presentation/material_types/material_type_field_tabs.h"
 #include "features/collection_manager/presentation/material_types/material_type_general_tab.h"
 
+#include "support/material_type_test_values.h"
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
@@ -36,15 +37,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Strings = std::vector<std::string>;
 
-CollectionMaterialTypePreset editorBuiltIn(const std::string& key) {
-    for (const auto& type : builtInCollectionMaterialTypes()) {
-        if (type.key == key) return type;
-    }
-    throw std::runtime_error("no built-in " + key);
-}
 
 CollectionMaterialTypePreset editorCustomType() {
-    CollectionMaterialTypePreset type = editorBuiltIn("book");
+    CollectionMaterialTypePreset type = testing::builtInMaterialType("book");
     type.id = "42";
     type.key = "custom_maps";
     type.name = "Maps";
@@ -114,7 +109,7 @@ TEST(MaterialTypeEditorDialogUi, AddOffersSaveWithTheFirstNameAndAnswersTheResul
 }
 
 TEST(MaterialTypeEditorDialogUi, ACopyOfBookIsNamedAndSavableAtOnce) {
-    MaterialTypeEditorDialog dialog(MaterialTypeEditorRequest{std::nullopt, editorBuiltIn("book"), true, false});
+    MaterialTypeEditorDialog dialog(MaterialTypeEditorRequest{std::nullopt, testing::builtInMaterialType("book"), true, false});
     dialog.show();
     EXPECT_EQ(dialog.titleLabel()->text(), "Add Material Type");
     EXPECT_EQ(dialog.generalTab()->nameEdit()->text(), "Book Copy");
@@ -222,7 +217,7 @@ TEST(MaterialTypeEditorDialogUi, RecordTypeAndNatureGoTogetherAndResetOnlyOnARea
 }
 
 TEST(MaterialTypeEditorDialogUi, ConfigureOnlyLocksNameRecordTypeNatureAndFormat) {
-    MaterialTypeEditorDialog dialog(editRequest(editorBuiltIn("book"), true));
+    MaterialTypeEditorDialog dialog(editRequest(testing::builtInMaterialType("book"), true));
     dialog.show();
     EXPECT_EQ(dialog.titleLabel()->text(), "Edit Material Type");
     MaterialTypeGeneralTab* general = dialog.generalTab();
@@ -239,7 +234,7 @@ TEST(MaterialTypeEditorDialogUi, ConfigureOnlyLocksNameRecordTypeNatureAndFormat
 }
 
 TEST(MaterialTypeEditorDialogUi, CountOnlyHidesAndRestoresTheCopyFields) {
-    MaterialTypeEditorDialog dialog(editRequest(editorBuiltIn("book")));
+    MaterialTypeEditorDialog dialog(editRequest(testing::builtInMaterialType("book")));
     dialog.show();
     dialog.selectTab("copyFields");
     ASSERT_NE(dialog.fieldsTab(), nullptr);
@@ -254,7 +249,7 @@ TEST(MaterialTypeEditorDialogUi, CountOnlyHidesAndRestoresTheCopyFields) {
 }
 
 TEST(MaterialTypeEditorDialogUi, UseClassificationTogglesTheSetting) {
-    MaterialTypeEditorDialog dialog(editRequest(editorBuiltIn("dvd")));
+    MaterialTypeEditorDialog dialog(editRequest(testing::builtInMaterialType("dvd")));
     dialog.show();
     dialog.selectTab("classification");
     ASSERT_NE(dialog.classificationHeader(), nullptr);
@@ -267,7 +262,7 @@ TEST(MaterialTypeEditorDialogUi, UseClassificationTogglesTheSetting) {
 }
 
 TEST(MaterialTypeEditorDialogUi, FieldRowsShowLocksMovesAndOptions) {
-    MaterialTypeEditorDialog dialog(editRequest(editorBuiltIn("journal")));
+    MaterialTypeEditorDialog dialog(editRequest(testing::builtInMaterialType("journal")));
     dialog.show();
     dialog.selectTab("copyFields");
     MaterialFieldConfigSection* standard = dialog.fieldsTab()->section("standard");
@@ -292,7 +287,7 @@ TEST(MaterialTypeEditorDialogUi, FieldRowsShowLocksMovesAndOptions) {
 }
 
 TEST(MaterialTypeEditorDialogUi, StatusOptionsAreChipsAndLostCanBeDeselected) {
-    MaterialTypeEditorDialog dialog(editRequest(editorBuiltIn("book")));
+    MaterialTypeEditorDialog dialog(editRequest(testing::builtInMaterialType("book")));
     dialog.show();
     dialog.selectTab("copyFields");
     MaterialFieldConfigRow* status = rowOf(dialog.fieldsTab(), "standard", "status");
