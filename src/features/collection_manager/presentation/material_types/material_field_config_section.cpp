@@ -68,6 +68,7 @@ MaterialFieldConfigSection::MaterialFieldConfigSection(const QString& title, std
 
 void MaterialFieldConfigSection::setExpanded(bool expanded) {
     _expanded = expanded;
+    if (expanded) syncRows();
     _body->setVisible(expanded);
     const QColor colour = QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText);
     QPixmap chevron = ControlIcons::chevronDown(18, colour);
@@ -84,8 +85,17 @@ bool MaterialFieldConfigSection::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MaterialFieldConfigSection::setFields(const Json& fields, int imageCount) {
-    const int count = fields.is_array() ? static_cast<int>(fields.size()) : 0;
-    _count->setText(QString::number(count));
+    _fields = fields.is_array() ? fields : Json::array();
+    _imageCount = imageCount;
+    _count->setText(QString::number(_fields.size()));
+    // Rows are made when the section is first opened: a closed section costs only its header.
+    if (_expanded || !_rows.empty()) syncRows();
+}
+
+void MaterialFieldConfigSection::syncRows() {
+    const Json& fields = _fields;
+    const int imageCount = _imageCount;
+    const int count = static_cast<int>(fields.size());
     if (static_cast<int>(_rows.size()) != count) {
         for (auto* row : _rows) {
             row->hide();

@@ -35,7 +35,8 @@ public:
     MaterialFieldConfigSection(const QString& title, std::string group, bool custom, Callbacks callbacks,
                                QWidget* parent = nullptr);
 
-    // Shows the group's fields; rows are kept and updated while their number stays.
+    // Shows the group's fields; rows are kept and updated while their number stays, and made only
+    // once the section is open.
     void setFields(const Json& fields, int imageCount);
 
     bool isExpanded() const { return _expanded; }
@@ -50,7 +51,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void syncRows();
+
     std::string _group;
+    Json _fields = Json::array();
+    int _imageCount = 0;
     bool _custom = false;
     bool _expanded = false;
     Callbacks _callbacks;
