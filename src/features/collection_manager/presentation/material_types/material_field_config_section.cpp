@@ -1,6 +1,9 @@
 #include "features/collection_manager/presentation/material_types/material_field_config_section.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,13 +70,47 @@ MaterialFieldConfigSection::MaterialFieldConfigSection(const QString& title, std
 }
 
 void MaterialFieldConfigSection::setExpanded(bool expanded) {
+    const bool animate = isVisible() && expanded != _expanded;
     _expanded = expanded;
     if (expanded) syncRows();
-    _body->setVisible(expanded);
+    if (animate) {
+        animateBody(expanded);
+    } else {
+        _body->setVisible(expanded);
+    }
     const QColor colour = QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText);
     QPixmap chevron = ControlIcons::chevronDown(18, colour);
     if (expanded) chevron = chevron.transformed(QTransform().rotate(180));
     _chevron->setPixmap(chevron);
+}
+
+void MaterialFieldConfigSection::animateBody(bool opening) {
+    // The body fades while its height eases out over 160 ms; opened, it is shown at once (its
+    // controls can be used straight away), closed, it hides when the fade ends.
+    if (_animation) _animation->stop();
+    auto* effect = new QGraphicsOpacityEffect(_body);
+    _body->setGraphicsEffect(effect);
+    _body->setVisible(true);
+    const int full = _body->sizeHint().height();
+    auto* group = new QParallelAnimationGroup(this);
+    auto* fade = new QPropertyAnimation(effect, "opacity", group);
+    fade->setDuration(160);
+    fade->setStartValue(opening ? 0.0 : 1.0);
+    fade->setEndValue(opening ? 1.0 : 0.0);
+    auto* height = new QPropertyAnimation(_body, "maximumHeight", group);
+    height->setDuration(160);
+    height->setEasingCurve(QEasingCurve::OutCubic);
+    height->setStartValue(opening ? 0 : full);
+    height->setEndValue(opening ? full : 0);
+    group->addAnimation(fade);
+    group->addAnimation(height);
+    connect(group, &QAbstractAnimation::finished, this, [this, opening] {
+        _body->setGraphicsEffect(nullptr);
+        _body->setMaximumHeight(QWIDGETSIZE_MAX);
+        _body->setVisible(opening && _expanded);
+    });
+    _animation = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool MaterialFieldConfigSection::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAbstractAnimation>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -52,6 +54,7 @@ protected:
 
 private:
     void syncRows();
+    void animateBody(bool opening);
 
     std::string _group;
     Json _fields = Json::array();
@@ -66,6 +69,7 @@ private:
     QVBoxLayout* _rowsLayout = nullptr;
     QPushButton* _add = nullptr;
     std::vector<MaterialFieldConfigRow*> _rows;
+    QPointer<QAbstractAnimation> _animation;
 };
 
 }  // namespace shelvora
