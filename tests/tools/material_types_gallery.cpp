@@ -1,10 +1,13 @@
 // The material type editor on each of its tabs, for looking at it and for screenshots. Not a
 // test; nothing is stored.
 //   material_types_gallery [--tab general|dataFields|classification|copyFields|category|cataloging|behaviors]
-//                          [--mode add|edit|configure|copy] [--type <built-in key>]
+//                          [--mode add|edit|configure|copy] [--type <built-in key>] [--open-sections] [--scroll PX]
 //                          [--theme light|dark] [--lang en|bn|ar] [--width W] [--height H] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +15,9 @@
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/material_type_editor_state.h"
+#include "features/collection_manager/presentation/material_types/material_field_config_section.h"
 #include "features/collection_manager/presentation/material_types/material_type_editor_dialog.h"
+#include "features/collection_manager/presentation/material_types/material_type_field_tabs.h"
 #include "gallery_grab.h"
 
 using namespace shelvora;
@@ -55,6 +60,8 @@ int main(int argc, char** argv) {
     parser.addOptions({{"tab", "The tab shown.", "tab", "general"},
                        {"mode", "add, edit, configure or copy.", "mode", "edit"},
                        {"type", "The built-in type configured or copied.", "type", "book"},
+                       {"open-sections", "Open every field section of a field tab."},
+                       {"scroll", "Scroll the body down by PX once shown.", "px", "0"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
                        {"width", "Window width.", "width", "1080"},
@@ -80,7 +87,15 @@ int main(int argc, char** argv) {
     MaterialTypeEditorDialog dialog(request, &window);
     dialog.setModal(false);
     dialog.selectTab(parser.value("tab").toStdString());
+    if (parser.isSet("open-sections") && dialog.fieldsTab()) {
+        for (auto* section : dialog.fieldsTab()->sections()) section->setExpanded(true);
+    }
     dialog.show();
+    if (const int scroll = parser.value("scroll").toInt(); scroll > 0) {
+        QTimer::singleShot(200, &dialog, [&dialog, scroll] {
+            if (auto* area = dialog.findChild<QScrollArea*>(); area) area->verticalScrollBar()->setValue(scroll);
+        });
+    }
     if (!parser.isSet("grab")) return app.exec();
     gallery::grabAndQuit(app, &dialog, parser.value("grab"), 700);
     return app.exec();

@@ -339,7 +339,7 @@ void MaterialFieldConfigRow::resizeEvent(QResizeEvent* event) {
 void MaterialFieldConfigRow::applyWidth(int width) {
     const auto direction = width >= 720 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (_line->direction() != direction) _line->setDirection(direction);
-    if (_settings) {
+    if (_settings && _custom) {
         if (auto* row = qobject_cast<QBoxLayout*>(_settings->layout())) {
             if (row->count() > 1) row->setDirection(width >= 620 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         }

@@ -19,6 +19,7 @@
 #include "features/collection_manager/domain/material_types_texts.h"
 #include "features/collection_manager/presentation/material_types/material_field_config_row.h"
 #include "features/collection_manager/presentation/material_types/material_type_editor_controls.h"
+#include "features/collection_manager/presentation/material_types/material_type_glyphs.h"
 
 namespace shelvora {
 
@@ -55,7 +56,7 @@ MaterialFieldConfigSection::MaterialFieldConfigSection(const QString& title, std
     if (_custom) {
         const MaterialTypesTexts& texts = materialTypesTexts(LocalizationScope::current());
         _add = new QPushButton(LocalizationScope::text(texts.addCustomField), _body);
-        _add->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+        _add->setIcon(materialPlusIcon(18, QColor::fromRgba(AppColors::brandTeal)));
         AppTheme::setButtonVariant(_add, ButtonVariant::Text);
         bodyColumn->addWidget(_add, 0, Qt::AlignRight);
         connect(_add, &QPushButton::clicked, this, [this] {

@@ -18,6 +18,7 @@
 #include "features/collection_manager/domain/material_type_editor_edits.h"
 #include "features/collection_manager/domain/material_types_texts.h"
 #include "features/collection_manager/presentation/material_types/material_type_editor_controls.h"
+#include "features/collection_manager/presentation/material_types/material_type_glyphs.h"
 
 namespace shelvora {
 namespace {
@@ -62,7 +63,7 @@ MaterialTypeCategoryTab::MaterialTypeCategoryTab(const Json& config, std::functi
     column->addWidget(table);
 
     _add = new QPushButton(editorText(texts.addCategory), this);
-    _add->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    _add->setIcon(materialPlusIcon(18, QColor::fromRgba(AppColors::brandTeal)));
     AppTheme::setButtonVariant(_add, ButtonVariant::Text);
     column->addWidget(_add, 0, Qt::AlignLeading);
     connect(_add, &QPushButton::clicked, this, [this] {

@@ -135,6 +135,22 @@ QPixmap materialTypeGlyphPixmap(MaterialTypeGlyph glyph, int size, const QColor&
     return pixmap;
 }
 
+QIcon materialPlusIcon(int size, const QColor& colour) {
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colour, 2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const qreal m = size * 0.2;
+    painter.drawLine(QPointF(size / 2.0, m), QPointF(size / 2.0, size - m));
+    painter.drawLine(QPointF(m, size / 2.0), QPointF(size - m, size / 2.0));
+    return ControlIcons::icon(pixmap);
+}
+
 QIcon materialTypeIcon(std::string_view iconKey, int size, const QColor& colour) {
     return ControlIcons::icon(materialTypeGlyphPixmap(material_config::materialTypeGlyph(iconKey), size, colour));
 }

@@ -12,6 +12,8 @@ namespace shelvora {
 
 // The line drawings of the material type glyphs at `size` logical pixels.
 QPixmap materialTypeGlyphPixmap(material_config::MaterialTypeGlyph glyph, int size, const QColor& colour);
+// A plus: adding a field or a category.
+QIcon materialPlusIcon(int size, const QColor& colour);
 // The icon of an icon key (or of a material key when a type has no icon key).
 QIcon materialTypeIcon(std::string_view iconKey, int size, const QColor& colour);
 
