@@ -116,13 +116,19 @@ void drawGlyph(QPainter& p, MaterialTypeGlyph glyph) {
     }
 }
 
-}  // namespace
-
-QPixmap materialTypeGlyphPixmap(MaterialTypeGlyph glyph, int size, const QColor& colour) {
+// A transparent pixmap of size logical pixels at the screen's pixel ratio.
+QPixmap blankGlyphPixmap(int size) {
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+}  // namespace
+
+QPixmap materialTypeGlyphPixmap(MaterialTypeGlyph glyph, int size, const QColor& colour) {
+    QPixmap pixmap = blankGlyphPixmap(size);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 24.0, size / 24.0);
@@ -136,10 +142,7 @@ QPixmap materialTypeGlyphPixmap(MaterialTypeGlyph glyph, int size, const QColor&
 }
 
 QIcon materialPlusIcon(int size, const QColor& colour) {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = blankGlyphPixmap(size);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(colour, 2.0);
