@@ -229,5 +229,27 @@ TEST(MaterialTypeConfigurationFieldsTest, CustomImageFieldsCountAcrossBothConfig
     EXPECT_FALSE(mc::configurableSystemFieldOptions(Json{{"key", "frequency"}}));
 }
 
+TEST(MaterialTypeConfigurationFieldsTest, MalformedStoredValuesNeverFail) {
+    const Json junk[] = {nullptr,
+                         42,
+                         "text",
+                         Json::array({1, "two", nullptr}),
+                         Json{{"basic", "x"}, {"classification", 3}, {"publication", Json::array({7, Json::object()})},
+                              {"custom", Json::array({nullptr, Json{{"key", 5}, {"order", "99999999999999"}}})}},
+                         Json{{"basic", Json::array({Json{{"key", nullptr}, {"type", Json::array()}}})},
+                              {"standard", Json::array({Json{{"key", "status"}, {"options", 3}, {"visible", "no"}}})}}};
+    for (const auto& value : junk) {
+        for (const auto& type : builtInCollectionMaterialTypes()) {
+            const std::string flow = type.recordFlow();
+            const Json data = mc::normalizeDataFields(value, flow, type.nature, type.key);
+            EXPECT_EQ(data.size(), 4u);
+            EXPECT_EQ(mc::normalizeCopyFields(value, flow, type.nature, type.key).size(), 2u);
+            EXPECT_EQ(mc::normalizeCategoryConfig(value, type.key).size(), 3u);
+            EXPECT_EQ(mc::normalizeAdvancedConfig(value, flow, type.nature)["copyTrackingMode"], "detailed");
+        }
+        EXPECT_EQ(mc::normalizeCatalogingConfig(value)["method"], "simple");
+    }
+}
+
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
