@@ -363,7 +363,7 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         connect(update, &SoftwareUpdatePage::closeRequested, this, close);
         opened = update;
     } else if (target.page == "PublicPageSettingsPage") {
-        PublicPageSettingsPageOptions publicPage{.onBack = std::move(close)};
+        PublicPageSettingsPageOptions publicPage{.onBack = std::move(close), .service = _options.publicPage};
         publicPage.openUrl = _options.openUrl;
         opened = new PublicPageSettingsPage(_config, std::move(publicPage), _pages);
     } else if (target.page == "OpacSettingsPage") {

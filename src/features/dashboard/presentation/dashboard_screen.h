@@ -30,6 +30,8 @@ class QStackedWidget;
 
 namespace shelvora {
 
+class PublicPageService;
+
 class AppConfig;
 class AppConfigNotifier;
 class AuthService;
@@ -75,6 +77,8 @@ struct DashboardScreenOptions {
     std::function<bool(const QString& url)> openUrl;
     // The update service of the "Software Update" page; unset: the product's.
     SoftwareUpdateBackendFactory softwareUpdate;
+    // The public page service of the Public Page settings; unset: the backend manager's.
+    std::function<std::shared_ptr<PublicPageService>()> publicPage;
     // Shows the software information dialog and waits for it; unset: the about screen.
     std::function<void(QWidget* parent)> showSoftwareInformation;
 };
