@@ -63,7 +63,7 @@ QStringList CollectionImportProgressPanel::metricTexts() const {
 
 void CollectionImportProgressPanel::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) refresh();
+    if (event->type() == QEvent::LanguageChange) refresh();
 }
 
 void CollectionImportProgressPanel::refresh() {
