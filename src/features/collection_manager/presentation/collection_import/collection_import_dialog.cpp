@@ -532,7 +532,9 @@ void CollectionImportDialog::refreshPlan() {
             const std::string key = field == "accessions" ? "accessionNumber" : field;
             std::string label = collectionFieldLabel(LocalizationScope::current(), Json{{"key", key}, {"label", field}});
             if (label.empty()) label = field;
-            _mappings->addItem(importDialogText(column) + QStringLiteral("  \u2192  ") + importDialogText(label));
+            const QString arrow = layoutDirection() == Qt::RightToLeft ? QStringLiteral("  \u2190  ") : QStringLiteral("  \u2192  ");
+            _mappings->addItem(collection_import_ui::isolated(importDialogText(column)) + arrow +
+                               collection_import_ui::isolated(importDialogText(label)));
         }
     }
 }

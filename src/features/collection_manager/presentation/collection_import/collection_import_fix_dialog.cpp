@@ -135,10 +135,14 @@ void CollectionImportFixDialog::rebuild() {
     _subtitle->setText(issues == 1 ? collection_import_ui::text(t.oneIssue)
                                    : collection_import_ui::text(fillCollectionsText(t.manyIssues, {{"count", std::to_string(issues)}})));
     const bool issn = fixDialogPeriodicalRow(_currentRow);
-    _identity->setText(collection_import_ui::text(t.titleLabel) + fixDialogOrDash(_currentRow.title) + QStringLiteral("     ") +
-                       (issn ? QStringLiteral("ISSN: ") + fixDialogOrDash(_currentRow.issn)
-                             : QStringLiteral("ISBN: ") + fixDialogOrDash(_currentRow.isbn)) +
-                       QStringLiteral("     ") + collection_import_ui::text(t.libraryLabel) + fixDialogOrDash(_currentRow.libraryText));
+    using collection_import_ui::isolated;
+    _identity->setText(
+        isolated(collection_import_ui::text(t.titleLabel) + isolated(fixDialogOrDash(_currentRow.title))) +
+        QStringLiteral("     ") +
+        isolated(issn ? QStringLiteral("ISSN: ") + isolated(fixDialogOrDash(_currentRow.issn))
+                      : QStringLiteral("ISBN: ") + isolated(fixDialogOrDash(_currentRow.isbn))) +
+        QStringLiteral("     ") +
+        isolated(collection_import_ui::text(t.libraryLabel) + isolated(fixDialogOrDash(_currentRow.libraryText))));
     _fixed->setVisible(issues == 0);
     while (QLayoutItem* item = _cards->takeAt(0)) {
         delete item->widget();

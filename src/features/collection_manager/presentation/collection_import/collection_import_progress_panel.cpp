@@ -50,7 +50,9 @@ void CollectionImportProgressPanel::setProgress(const CollectionImportProgress& 
 }
 
 QString CollectionImportProgressPanel::titleText() const { return _title->text(); }
-QString CollectionImportProgressPanel::headlineText() const { return _headline->text(); }
+QString CollectionImportProgressPanel::headlineText() const {
+    return QString::fromStdString(collectionImportProgressHeadline(_progress));
+}
 int CollectionImportProgressPanel::barValue() const { return _bar->value(); }
 
 QStringList CollectionImportProgressPanel::metricTexts() const {
@@ -76,7 +78,7 @@ void CollectionImportProgressPanel::refresh() {
                                        "QProgressBar::chunk{background:%2;border-radius:4px}")
                             .arg(dark ? QStringLiteral("#334155") : QStringLiteral("#E2E8F0"), accent));
     _title->setText(QString::fromStdString(collectionImportProgressTitle(_progress.phase)));
-    _headline->setText(QString::fromStdString(collectionImportProgressHeadline(_progress)));
+    _headline->setText(collection_import_ui::isolated(QString::fromStdString(collectionImportProgressHeadline(_progress))));
     _headline->setStyleSheet(QStringLiteral("font-weight:800;color:%1").arg(accent));
     _bar->setValue(static_cast<int>(std::lround(collectionImportProgressFraction(_progress) * 1000)));
     const auto& texts = collectionImportScreenTexts(LocalizationScope::current());
@@ -94,7 +96,8 @@ void CollectionImportProgressPanel::refresh() {
         const QString value = QString::fromStdString(metric.value);
         auto* text = new QLabel(QStringLiteral("<span style='color:%1;font-weight:600'>%2</span> "
                                                "<span style='font-weight:800'>%3</span>")
-                                    .arg(colorName(theme.mutedText), label.toHtmlEscaped(), value.toHtmlEscaped()));
+                                    .arg(colorName(theme.mutedText), label.toHtmlEscaped(),
+                                         collection_import_ui::isolated(value).toHtmlEscaped()));
         text->setProperty("plain", label + QLatin1Char(' ') + value);
         _metrics->addWidget(text);
     }
