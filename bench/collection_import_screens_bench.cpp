@@ -116,9 +116,12 @@ void BM_ImportRunInLocalMode(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        bench::BenchStoreCopy copy(bench::pristineBenchStore("shelvora-import-screens-v1.sqlite", [](sqlite::Connection& db) {
+        bench::BenchStoreCopy copy(bench::pristineBenchStore("shelvora-import-screens-v2.sqlite", [](sqlite::Connection& db) {
             db.execute("INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', 'local-organization', "
                        "'Main Library', 'x')");
+            // The organization numbers copies itself, as the rows bring no accessions.
+            db.execute("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
+                       "VALUES ('AS1', 'local-organization', 'auto', 1, 'x', 'x') ON CONFLICT(tenant_id) DO UPDATE SET mode = 'auto'");
         }));
         copy.store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt,
                                            std::string("local-organization"));
@@ -160,6 +163,10 @@ void BM_ImportRunInLocalMode(benchmark::State& state) {
         state.counters["imported"] = static_cast<double>(collectionImportIntValue(outcome.summary.value("imported", ScreensJson())));
         state.counters["longestGapMs"] = longestGap;
         state.ResumeTiming();
+        if (outcome.failureMessage) {
+            state.SkipWithError(outcome.failureMessage->c_str());
+            break;
+        }
     }
 }
 BENCHMARK(BM_ImportRunInLocalMode)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1);
