@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -672,7 +673,12 @@ void CollectionImportDialog::setMaterialTypeKey(const std::string& key) {
 }
 
 void CollectionImportDialog::setPreviewRows(PreviewRows rows) {
+    std::shared_ptr<const PreviewRows> previous = std::move(_previewRows);
     _previewRows = std::make_shared<const PreviewRows>(std::move(rows));
+    // Freeing many thousand rows takes a while: the last holder lets go of them on a worker.
+    if (previous && previous.use_count() == 1 && previous->size() > 1000) {
+        QThreadPool::globalInstance()->start([previous]() mutable { previous.reset(); });
+    }
 }
 
 void CollectionImportDialog::setError(const std::string& message) {
