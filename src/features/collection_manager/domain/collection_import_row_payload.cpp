@@ -365,9 +365,14 @@ void attachCollectionImportAssets(Json& payload, const Json* coverReference, con
 }
 
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vector<Json>& rows) {
+    return collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& { return rows[i]; });
+}
+
+CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(std::size_t count,
+                                                                const std::function<const Json&(std::size_t)>& rowAt) {
     CollectionImportAttachmentNeeds needs;
-    for (const auto& row : rows) {
-        const CollectionImportLookup lookup(row);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CollectionImportLookup lookup(rowAt(i));
         needs.covers = needs.covers || !lookup.value(alias::kCover).empty();
         needs.digitalFiles = needs.digitalFiles || !lookup.value(alias::kDigitalFile).empty();
         if (needs.covers && needs.digitalFiles) break;

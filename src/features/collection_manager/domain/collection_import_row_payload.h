@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,6 +76,9 @@ struct CollectionImportAttachmentNeeds {
     bool digitalFiles = false;
 };
 CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(const std::vector<nlohmann::ordered_json>& rows);
+// The same over rows held elsewhere (row i is rowAt(i)).
+CollectionImportAttachmentNeeds collectionImportAttachmentNeeds(
+    std::size_t count, const std::function<const nlohmann::ordered_json&(std::size_t)>& rowAt);
 
 bool collectionMaterialTypeSupportsDigitalFiles(const CollectionMaterialTypePreset& materialType);
 

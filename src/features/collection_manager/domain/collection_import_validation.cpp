@@ -328,9 +328,8 @@ CollectionImportValidationResult CollectionImportValidator::validate(const std::
     return result;
 }
 
-CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
-    const CollectionImportPreviewRow& row, const Json& columnUpdates,
-    const std::vector<CollectionImportPreviewRow>& currentRows) const {
+CollectionImportPreviewRow CollectionImportValidator::rebuiltRow(const CollectionImportPreviewRow& row,
+                                                             const Json& columnUpdates, const RowNeeds& needs) const {
     Json mappings = Json::array();
     if (const auto planned = row.plan.find("mappings"); planned != row.plan.end() && planned->is_array()) {
         for (const auto& mapping : *planned) {
@@ -340,12 +339,31 @@ CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
         }
     }
     const Json source = applyCollectionImportColumnUpdates(row.sourceRow, columnUpdates, mappings);
-    std::vector<Json> sources;
-    sources.reserve(currentRows.size());
-    for (const auto& current : currentRows) sources.push_back(current.sourceRow);
-    RowNeeds needs;
-    needs.attachments = collectionImportAttachmentNeeds(sources);
     return previewRow(source, row.rowNumber, needs, true);
+}
+
+CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
+    const CollectionImportPreviewRow& row, const Json& columnUpdates,
+    const std::vector<CollectionImportPreviewRow>& currentRows) const {
+    RowNeeds needs;
+    needs.attachments = collectionImportAttachmentNeeds(
+        currentRows.size(), [&currentRows](std::size_t i) -> const Json& { return currentRows[i].sourceRow; });
+    return rebuiltRow(row, columnUpdates, needs);
+}
+
+void CollectionImportValidator::rebuildPreviewRows(std::vector<CollectionImportPreviewRow>& rows,
+                                                   const std::vector<std::size_t>& positions, const Json& columnUpdates,
+                                                   std::size_t group,
+                                                   const std::function<void(std::size_t done)>& afterGroup) const {
+    RowNeeds needs;
+    needs.attachments =
+        collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& { return rows[i].sourceRow; });
+    group = std::max<std::size_t>(group, 1);
+    for (std::size_t start = 0; start < positions.size(); start += group) {
+        const std::size_t end = std::min(positions.size(), start + group);
+        for (std::size_t i = start; i < end; ++i) rows[positions[i]] = rebuiltRow(rows[positions[i]], columnUpdates, needs);
+        if (afterGroup) afterGroup(end);
+    }
 }
 
 void CollectionImportValidator::applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const {

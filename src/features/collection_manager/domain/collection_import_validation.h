@@ -95,6 +95,12 @@ public:
                                                const nlohmann::ordered_json& columnUpdates,
                                                const std::vector<CollectionImportPreviewRow>& currentRows) const;
 
+    // The rows at `positions` rebuilt after one fix, the attachment needs read once from all rows;
+    // `afterGroup` gets the number of positions done after every `group` of them.
+    void rebuildPreviewRows(std::vector<CollectionImportPreviewRow>& rows, const std::vector<std::size_t>& positions,
+                            const nlohmann::ordered_json& columnUpdates, std::size_t group,
+                            const std::function<void(std::size_t done)>& afterGroup) const;
+
     // Each row's "file_accession_conflict" issues replaced by those of the whole list.
     void applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const;
 
@@ -107,6 +113,8 @@ private:
     const CollectionMaterialTypePreset* rowMaterialType(const class CollectionImportLookup& lookup) const;
     CollectionImportPreviewRow previewRow(const nlohmann::ordered_json& row, long long rowNumber, const RowNeeds& needs,
                                           bool rebuilt) const;
+    CollectionImportPreviewRow rebuiltRow(const CollectionImportPreviewRow& row,
+                                          const nlohmann::ordered_json& columnUpdates, const RowNeeds& needs) const;
 
     CollectionImportValidationInputs _inputs;
     const AppLocalizations& _localizations;

@@ -24,6 +24,7 @@
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/domain/collection_column_order.h"
+#include "features/collection_manager/domain/collection_import_screen_texts.h"
 #include "features/collection_manager/domain/collection_table_columns.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/presentation/accession_mode_watcher.h"
@@ -110,6 +111,11 @@ void CollectionsPage::buildLayout() {
     _viewToggle = new CollectionViewToggle(_viewMode, [this](const QString& mode) { saveViewMode(mode); });
     for (QWidget* widget : std::initializer_list<QWidget*>{_titleLabel, _totalLabel, _spinner, _loadMetric}) titleRow->addWidget(widget);
     titleRow->addStretch(1);
+    _importButton = new QPushButton;
+    _importButton->setObjectName(QStringLiteral("collections-import-action"));
+    _importButton->setVisible(_services.openImport && _services.hasPermission && _services.hasPermission("collections.import"));
+    titleRow->addWidget(_importButton);
+    connect(_importButton, &QPushButton::clicked, this, [this] { importCollections(); });
     // 1000 and wider: the actions at the end of the title's line; narrower: on a line under the
     // title; under 600: the two buttons share a line in equal halves, the view toggle under them
     // at the end.
@@ -357,6 +363,7 @@ void CollectionsPage::rebuildHeader() {
     _refreshButton->setText(pageText(t.refresh));
     _refreshButton->setEnabled(!_refreshing);
     _addItemButton->setText(pageText(t.addItem));
+    _importButton->setText(pageText(collectionImportScreenTexts(LocalizationScope::current()).importAction));
     _viewToggle->setValue(_viewMode);
     CollectionsQuery shown = currentQuery();
     _searchCard->showQuery(shown, _catalogingTypes, _libraries);

@@ -31,6 +31,8 @@ namespace shelvora {
 
 class AccessionModeWatcher;
 class AppNotificationMessage;
+class CollectionImportAttemptSlot;
+struct CollectionImportRunRequest;
 class CollectionViewToggle;
 class CollectionsBatchBar;
 class CollectionsGrid;
@@ -107,6 +109,12 @@ public:
     TableActionItems rowActions(const SessionCollectionRow& row);
     // The add-item dialog, prefilled from a donation of the accounts desk when one is given.
     void openAddItem(const Json& initialDonation = nullptr);
+    // The collection import dialog over the page's types, libraries and preferences; its runs go
+    // through runCollectionImportRows. Nothing without a repository or an import opener.
+    void importCollections();
+    // One import run: creates or resumes the job of the page's attempt, sends and processes the
+    // rows on a worker, then shows the completion notice and reloads the items.
+    void runCollectionImportRows(CollectionImportRunRequest request);
     // A label list of every copy of the records (trimmed, repeats dropped), then the label printing
     // workspace on it. Nothing without a repository or label service, without ids, or while a
     // batch action runs; the page stays busy until the workspace is left.
@@ -145,6 +153,7 @@ public:
     QLineEdit* searchBox() const;
     QPushButton* refreshButton() const { return _refreshButton; }
     QPushButton* addItemButton() const { return _addItemButton; }
+    QPushButton* importButton() const { return _importButton; }
     CollectionViewToggle* viewToggle() const { return _viewToggle; }
     QLabel* totalLabel() const { return _totalLabel; }
     QLabel* loadMetricLabel() const { return _loadMetric; }
@@ -196,6 +205,7 @@ private:
     bool canEditCatalog() const;
     CollectionCatalogRequest catalogRequest(const SessionCollectionRow& row, bool editable) const;
     std::vector<Library> dialogLibraries() const;
+    void importCollectionsWithLibraries();
     const CollectionsPageTexts& texts() const;
 
     CollectionsPageServices _services;
@@ -223,6 +233,7 @@ private:
     std::optional<std::string> _scopeKey;
     std::optional<QString> _message;
     AppNotificationType _messageType = AppNotificationType::success;
+    std::shared_ptr<CollectionImportAttemptSlot> _importAttempt;
 
     QWidget* _topBar = nullptr;
     QLabel* _titleLabel = nullptr;
@@ -231,6 +242,7 @@ private:
     QLabel* _spinner = nullptr;
     QPushButton* _refreshButton = nullptr;
     QPushButton* _addItemButton = nullptr;
+    QPushButton* _importButton = nullptr;
     CollectionViewToggle* _viewToggle = nullptr;
     CollectionsSearchCard* _searchCard = nullptr;
     CollectionsBatchBar* _batchBar = nullptr;

@@ -17,6 +17,7 @@
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/presentation/catalog_edit/catalog_edit_opener.h"
+#include "features/collection_manager/presentation/collection_import/collection_import_dialog.h"
 #include "features/collection_manager/presentation/copies/collection_copies_opener.h"
 #include "features/audit/presentation/audit_history_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
@@ -104,6 +105,11 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
     services.datePattern = [app] { return app->dateTimeFormat(); };
     services.openCopies = openCollectionCopiesDialog;
     services.openCatalog = openCatalogEditDialog;
+    services.openImport = [app](QWidget* parent, CollectionImportRequest request) {
+        CollectionImportDialog dialog(std::move(request), defaultCollectionImportEnvironment(app->mode() == AppMode::Cloud),
+                                      parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
     services.openAuditHistory = [app](QWidget* parent, const SessionCollectionRow& row) {
         AuditHistoryRequest request;
         request.tenantId = app->mode() == AppMode::Cloud ? app->tenantId().value_or("") : kCollectionsLocalOrganization;

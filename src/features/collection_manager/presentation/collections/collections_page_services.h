@@ -13,6 +13,7 @@
 #include "features/collection_manager/domain/collection_copies_callbacks.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/session_collection_row.h"
+#include "features/collection_manager/presentation/collection_import/collection_import_request.h"
 
 class QObject;
 class QWidget;
@@ -100,6 +101,8 @@ struct CollectionsPageServices {
     // The catalogue dialog of a record (view only or editing). None: "View 360" and "Edit
     // Catalog" are not offered.
     CollectionCatalogOpener openCatalog;
+    // The collection import dialog (none: "Import" is not offered; shown with "collections.import").
+    CollectionImportOpener openImport;
     // The audit history of a record (shown only with "audit_logs.view").
     std::function<void(QWidget* parent, const SessionCollectionRow& row)> openAuditHistory;
     // Creates a label list of copies through the label service and answers the service's reply

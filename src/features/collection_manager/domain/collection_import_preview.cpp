@@ -1,0 +1,250 @@
+#include "features/collection_manager/domain/collection_import_preview.h"
+
+#include <algorithm>
+
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+#include "features/collection_manager/domain/collection_import_columns.h"
+#include "features/collection_manager/domain/collection_import_copies.h"
+#include "features/collection_manager/domain/collection_import_rules.h"
+
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string asciiLower(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+bool containsLower(std::string_view text, const std::string& query) {
+    if (text.size() < query.size()) return false;
+    return asciiLower(text).find(query) != std::string::npos;
+}
+
+bool rowMatches(const CollectionImportPreviewRow& row, const std::string& query) {
+    if (std::to_string(row.rowNumber).find(query) != std::string::npos) return true;
+    for (const std::string* text : {&row.title, &row.isbn, &row.libraryText, &row.coverName, &row.digitalFileName}) {
+        if (containsLower(*text, query)) return true;
+    }
+    for (const auto* messages : {&row.errors, &row.warnings}) {
+        for (const auto& message : *messages) {
+            if (containsLower(message, query)) return true;
+        }
+    }
+    return false;
+}
+
+bool keptByFilter(const CollectionImportPreviewRow& row, const std::string& filter) {
+    if (filter == "errors") return !row.errors.empty();
+    if (filter == "warnings") return row.errors.empty() && !row.warnings.empty();
+    if (filter == "ready") return row.valid();
+    return true;
+}
+
+// Leading white space and control characters do not hide a formula from a spreadsheet.
+bool startsFormula(std::string_view cell) {
+    std::size_t i = 0;
+    while (i < cell.size() && static_cast<unsigned char>(cell[i]) <= 0x20) ++i;
+    if (i >= cell.size()) return false;
+    if (std::string_view("=+-@").find(cell[i]) == std::string_view::npos) return false;
+    // A lone "-" (an empty-field mark) starts nothing.
+    return !(cell[i] == '-' && cell.size() == 1);
+}
+
+std::string csvCell(std::string_view text, bool guardFormulas) {
+    std::string cell(text);
+    if (guardFormulas && startsFormula(cell)) cell.insert(cell.begin(), '\'');
+    if (cell.find_first_of("\",\r\n") == std::string::npos) return cell;
+    std::string quoted = "\"";
+    for (const char c : cell) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += separator;
+        text += parts[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+bool collectionImportRowReady(const CollectionImportPreviewRow& row) { return row.valid() && row.warnings.empty(); }
+
+bool collectionImportRowHasIssues(const CollectionImportPreviewRow& row) {
+    return !row.errors.empty() || !row.warnings.empty();
+}
+
+CollectionImportPreviewCounts collectionImportPreviewCounts(const std::vector<CollectionImportPreviewRow>& rows) {
+    CollectionImportPreviewCounts counts;
+    counts.rows = rows.size();
+    bool allReady = !rows.empty();
+    for (const auto& row : rows) {
+        if (row.valid()) ++counts.valid;
+        if (collectionImportRowHasIssues(row)) ++counts.issues;
+        if (!collectionImportRowReady(row)) allReady = false;
+    }
+    counts.allReady = allReady;
+    return counts;
+}
+
+CollectionImportPreviewPage collectionImportPreviewPage(const std::vector<CollectionImportPreviewRow>& rows,
+                                                        const std::string& filter, const std::string& query, int page) {
+    const std::string needle = asciiLower(trim(query));
+    CollectionImportPreviewPage result;
+    std::vector<std::size_t> filtered;
+    filtered.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!keptByFilter(rows[i], filter)) continue;
+        if (!needle.empty() && !rowMatches(rows[i], needle)) continue;
+        filtered.push_back(i);
+    }
+    result.filteredRows = filtered.size();
+    const std::size_t size = kCollectionImportPageSize;
+    result.pageCount = std::max<int>(1, static_cast<int>((filtered.size() + size - 1) / size));
+    result.shownPage = std::clamp(page, 0, result.pageCount - 1);
+    for (std::size_t position = 0; position < filtered.size(); ++position) {
+        if (!rows[filtered[position]].errors.empty()) result.errorPages.insert(static_cast<int>(position / size));
+    }
+    result.errorPageCount = filter == "errors" ? result.pageCount : static_cast<int>(result.errorPages.size());
+    const std::size_t from = static_cast<std::size_t>(result.shownPage) * size;
+    for (std::size_t i = from; i < filtered.size() && i < from + size; ++i) result.rows.push_back(filtered[i]);
+    return result;
+}
+
+bool collectionImportShowsIssn(const std::string& materialTypeKey) {
+    const std::string key = asciiLower(trim(materialTypeKey));
+    return key == "journal" || key == "magazine" || key == "newspaper" || key == "periodical";
+}
+
+std::string collectionImportToCsv(const std::vector<std::vector<std::string>>& rows, bool guardFormulas) {
+    std::string text;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (row > 0) text += "\r\n";
+        for (std::size_t column = 0; column < rows[row].size(); ++column) {
+            if (column > 0) text += ',';
+            text += csvCell(rows[row][column], guardFormulas);
+        }
+    }
+    return text;
+}
+
+std::vector<std::vector<std::string>> collectionImportIssuesTable(const std::vector<CollectionImportPreviewRow>& rows,
+                                                                  bool issnColumn) {
+    std::vector<std::vector<std::string>> table{
+        {"Row", "Title", issnColumn ? "ISSN" : "ISBN", "Cover", "Digital File", "Issues"}};
+    for (const auto& row : rows) {
+        if (!collectionImportRowHasIssues(row)) continue;
+        std::vector<std::string> messages = row.errors;
+        messages.insert(messages.end(), row.warnings.begin(), row.warnings.end());
+        table.push_back({std::to_string(row.rowNumber), row.title, issnColumn ? row.issn : row.isbn, row.coverName,
+                         row.digitalFileName, joined(messages, " | ")});
+    }
+    return table;
+}
+
+std::string collectionImportTemplateFileName(const std::string& materialTypeKey) {
+    return "collection-import-" + materialTypeKey + "-template.csv";
+}
+
+std::string collectionImportIssuesFileName(const std::string& isoDate) {
+    return "collection-import-issues-" + isoDate + ".csv";
+}
+
+Json collectionImportPreviewRowsSummary(const std::vector<CollectionImportPreviewRow>& rows) {
+    std::vector<Json> planned;
+    planned.reserve(rows.size());
+    for (const auto& row : rows) planned.push_back({{"valid", row.valid()}, {"plan", row.plan}});
+    return collectionImportPreviewSummary(planned);
+}
+
+std::string collectionImportSourceValue(const Json& sourceRow, const std::string& key) {
+    if (!sourceRow.is_object()) return "";
+    const std::string wanted = normalizeCollectionImportColumn(key);
+    std::string value;
+    for (const auto& [header, cell] : sourceRow.items()) {
+        if (normalizeCollectionImportColumn(header) == wanted) value = collectionImportCellText(cell);
+    }
+    return trim(value);
+}
+
+std::vector<std::size_t> collectionImportFixTouchedRows(const std::vector<CollectionImportPreviewRow>& rows,
+                                                        const CollectionImportPreviewRow& current,
+                                                        const CollectionImportFix& fix) {
+    const std::string key = fix.key.value_or("");
+    std::optional<CollectionImportIssueFixSignature> signature;
+    if (fix.key && fix.issueCode) {
+        std::vector<std::string> values;
+        for (const auto& issue : current.issues) {
+            if (issue.field == key) values.push_back(issue.value);
+        }
+        const std::string currentValue = collectionImportSourceValue(current.sourceRow, key);
+        signature = collectionImportIssueFixSignature(*fix.issueCode, key, collectionImportMatchValue(currentValue, values));
+    }
+    std::vector<std::size_t> touched;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        bool touch = row.rowNumber == current.rowNumber || (fix.applyColumn && fix.key);
+        if (!touch && fix.applySimilar && signature) {
+            const std::string own = collectionImportSourceValue(row.sourceRow, key);
+            touch = std::any_of(row.issues.begin(), row.issues.end(), [&](const CollectionImportIssue& issue) {
+                return collectionImportIssueFixMatches(
+                    *signature, collectionImportIssueFixSignature(issue.code, issue.field,
+                                                                  collectionImportMatchValue(own, {issue.value})));
+            });
+        }
+        if (!touch && fix.ignoreAllImageWarnings) {
+            touch = std::any_of(row.issues.begin(), row.issues.end(), [&](const CollectionImportIssue& issue) {
+                return issue.ignorable && (issue.fixType == "cover" || issue.fixType == "digital") &&
+                       fix.fixType && issue.fixType == *fix.fixType;
+            });
+        }
+        if (touch) touched.push_back(i);
+    }
+    return touched;
+}
+
+CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionImportPreviewRow>& rows,
+                                                   const CollectionImportPreviewRow& current,
+                                                   const CollectionImportFix& fix,
+                                                   const CollectionImportValidator& validator,
+                                                   const std::function<void(const CollectionImportProgress&)>& onProgress) {
+    const std::vector<std::size_t> touched = collectionImportFixTouchedRows(rows, current, fix);
+    const long long total = static_cast<long long>(touched.size());
+    if (onProgress) onProgress(CollectionImportProgress::start(total, "fixing"));
+    const std::string detail = "field=" + fix.key.value_or("") + ";rows=" + std::to_string(touched.size());
+    if (fix.applySimilar) SupportLogger::action("CollectionImport", "fixSimilarRowsStart", detail);
+    CollectionImportFixResult result;
+    result.touched = touched.size();
+    result.rows = rows;
+    validator.rebuildPreviewRows(result.rows, touched, fix.columnUpdates, kCollectionImportFixGroup,
+                                 [&](std::size_t done) {
+                                     if (!onProgress) return;
+                                     CollectionImportProgress progress = CollectionImportProgress::start(total, "fixing");
+                                     progress.processed = static_cast<long long>(done);
+                                     onProgress(progress);
+                                 });
+    validator.applyFileConflicts(result.rows);
+    result.summary = collectionImportPreviewRowsSummary(result.rows);
+    if (fix.applySimilar) SupportLogger::action("CollectionImport", "fixSimilarRowsSuccess", detail);
+    for (const auto& row : result.rows) {
+        if (row.rowNumber == current.rowNumber) {
+            result.row = row;
+            break;
+        }
+    }
+    return result;
+}
+
+}  // namespace shelvora

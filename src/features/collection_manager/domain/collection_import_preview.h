@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "features/collection_manager/domain/collection_import_progress.h"
+#include "features/collection_manager/domain/collection_import_validation.h"
+
+// What the import dialog computes from its validated rows on every redraw (filter, search, the
+// shown page with its error pages, the counts) and the files it writes (template and issues), plus
+// the fixes of the issue fix dialog. No widgets: the dialog shows what these answer.
+namespace shelvora {
+
+inline constexpr int kCollectionImportPageSize = 25;
+inline constexpr std::size_t kCollectionImportFixGroup = 75;
+
+// Valid and without warnings.
+bool collectionImportRowReady(const CollectionImportPreviewRow& row);
+bool collectionImportRowHasIssues(const CollectionImportPreviewRow& row);
+
+struct CollectionImportPreviewCounts {
+    std::size_t rows = 0;
+    std::size_t valid = 0;
+    std::size_t issues = 0;
+    bool allReady = false;
+};
+CollectionImportPreviewCounts collectionImportPreviewCounts(const std::vector<CollectionImportPreviewRow>& rows);
+
+struct CollectionImportPreviewPage {
+    std::vector<std::size_t> rows;  // positions in the preview rows of the shown page
+    std::size_t filteredRows = 0;
+    int pageCount = 1;
+    int shownPage = 0;
+    std::set<int> errorPages;
+    // The page bar's count: every page under the "errors" filter, else the pages with errors.
+    int errorPageCount = 0;
+};
+
+// Filter ("all", "errors", "warnings", "ready"), search (row number, texts, messages) and the page.
+CollectionImportPreviewPage collectionImportPreviewPage(const std::vector<CollectionImportPreviewRow>& rows,
+                                                        const std::string& filter, const std::string& query, int page);
+
+// A type whose key is "journal", "magazine", "newspaper" or "periodical" shows ISSN, not ISBN.
+bool collectionImportShowsIssn(const std::string& materialTypeKey);
+
+// Rows of text cells as CSV: cells with a comma, a quote, CR or LF quoted (quotes doubled), ","
+// between cells, CR LF between rows, none at the end. With `guardFormulas`, a cell whose first
+// character after white space and control characters is =, +, - or @ gets a leading "'".
+std::string collectionImportToCsv(const std::vector<std::vector<std::string>>& rows, bool guardFormulas);
+
+// The issues export: the header and one line per row with errors or warnings, in file order.
+std::vector<std::vector<std::string>> collectionImportIssuesTable(const std::vector<CollectionImportPreviewRow>& rows,
+                                                                  bool issnColumn);
+std::string collectionImportTemplateFileName(const std::string& materialTypeKey);
+std::string collectionImportIssuesFileName(const std::string& isoDate);
+
+// The import plan of the rows as validation makes it.
+nlohmann::ordered_json collectionImportPreviewRowsSummary(const std::vector<CollectionImportPreviewRow>& rows);
+
+// One fix of the issue fix dialog.
+struct CollectionImportFix {
+    nlohmann::ordered_json columnUpdates = nlohmann::ordered_json::object();
+    bool applySimilar = false;
+    bool applyColumn = false;
+    bool ignoreAllImageWarnings = false;
+    std::optional<std::string> key;
+    std::optional<std::string> issueCode;
+    std::optional<std::string> fixType;
+
+    bool touchesSeveralRows() const { return applySimilar || applyColumn || ignoreAllImageWarnings; }
+};
+
+// The value of a row's source cell under the normal form of `key` (the later column winning), trimmed.
+std::string collectionImportSourceValue(const nlohmann::ordered_json& sourceRow, const std::string& key);
+
+// Positions of the rows a fix touches, in order.
+std::vector<std::size_t> collectionImportFixTouchedRows(const std::vector<CollectionImportPreviewRow>& rows,
+                                                        const CollectionImportPreviewRow& current,
+                                                        const CollectionImportFix& fix);
+
+struct CollectionImportFixResult {
+    std::vector<CollectionImportPreviewRow> rows;
+    nlohmann::ordered_json summary;
+    std::optional<CollectionImportPreviewRow> row;  // the current row rebuilt
+    std::size_t touched = 0;
+};
+
+// Rebuilds the touched rows in groups of 75 (progress after each group for a group fix), then
+// applies the file's accession conflicts to all rows and sums up the plan again.
+CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionImportPreviewRow>& rows,
+                                                   const CollectionImportPreviewRow& current,
+                                                   const CollectionImportFix& fix,
+                                                   const CollectionImportValidator& validator,
+                                                   const std::function<void(const CollectionImportProgress&)>& onProgress);
+
+}  // namespace shelvora

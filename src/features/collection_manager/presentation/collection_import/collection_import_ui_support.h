@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <chrono>
+#include <string_view>
+
+#include "core/widgets/localization_scope.h"
+
+// Small helpers the collection import screens share.
+namespace shelvora::collection_import_ui {
+
+inline constexpr QRgb kAmber = 0xFFF59E0B;
+
+inline QString text(std::string_view utf8) { return LocalizationScope::text(utf8); }
+inline QString colorName(QRgb rgb) { return QColor::fromRgba(rgb).name(QColor::HexArgb); }
+inline QString colorName(const QColor& color) { return color.name(QColor::HexArgb); }
+
+// The text as a bidirectional isolate, so that a value keeps its own order inside a line of the
+// other direction ("10.0 rows/s" or a Latin title in an Arabic line).
+inline QString isolated(const QString& text) { return QChar(0x2068) + text + QChar(0x2069); }
+
+inline long long steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace shelvora::collection_import_ui

@@ -1,0 +1,187 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/localization/app_localizations.h"
+#include "features/collection_manager/domain/collection_import_preview.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using ::testing::ElementsAre;
+
+CollectionImportPreviewRow previewRow(long long number, std::vector<CollectionImportIssue> issues = {}) {
+    CollectionImportPreviewRow row;
+    row.rowNumber = number;
+    row.title = "Title " + std::to_string(number);
+    row.payload = std::make_shared<const Json>(Json{{"title", row.title}});
+    row.issues = std::move(issues);
+    for (const auto& issue : row.issues) (issue.severity == "warning" ? row.warnings : row.errors).push_back(issue.message);
+    row.sourceRow = Json{{"Title", row.title}};
+    return row;
+}
+
+CollectionImportIssue issue(std::string code, std::string severity, std::string field, std::string value,
+                            std::string fixType = "text") {
+    CollectionImportIssue result;
+    result.code = std::move(code);
+    result.severity = severity;
+    result.field = std::move(field);
+    result.value = std::move(value);
+    result.message = result.code + " message";
+    result.fixType = std::move(fixType);
+    result.ignorable = severity == "warning";
+    return result;
+}
+
+std::vector<long long> numbersAt(const std::vector<CollectionImportPreviewRow>& rows, const std::vector<std::size_t>& at) {
+    std::vector<long long> numbers;
+    for (const std::size_t i : at) numbers.push_back(rows[i].rowNumber);
+    return numbers;
+}
+
+CollectionImportValidationInputs bookInputs() {
+    CollectionImportValidationInputs inputs;
+    inputs.materialTypes = builtInCollectionMaterialTypes();
+    Library main;
+    main.id = "main";
+    main.name = "Main Library";
+    inputs.libraries = {main};
+    inputs.materialTypeKey = "book";
+    inputs.globalAccessionMode = "auto";
+    inputs.today = "2026-12-18";
+    return inputs;
+}
+
+TEST(CollectionImportPreviewPageTest, FilterSearchAndPagesComeFromTheHeldRows) {
+    std::vector<CollectionImportPreviewRow> rows;
+    for (long long number = 2; number < 2 + 130; ++number) {
+        if (number % 5 == 0) {
+            rows.push_back(previewRow(number, {issue("invalid_isbn", "error", "isbn", "1")}));
+        } else if (number % 7 == 0) {
+            rows.push_back(previewRow(number, {issue("cover_zip_missing", "warning", "coverImage", "a.png", "cover")}));
+        } else {
+            rows.push_back(previewRow(number));
+        }
+    }
+    rows[3].issues.push_back(issue("cover_zip_missing", "warning", "coverImage", "b.png", "cover"));
+    rows[3].warnings.push_back("both");  // row 5 has an error and a warning
+    auto page = collectionImportPreviewPage(rows, "all", "", 99);
+    EXPECT_EQ(page.pageCount, 6);
+    EXPECT_EQ(page.shownPage, 5);
+    EXPECT_EQ(page.rows.size(), 5u);
+    EXPECT_EQ(page.errorPageCount, 6);
+    const auto errors = collectionImportPreviewPage(rows, "errors", "", 0);
+    EXPECT_EQ(errors.filteredRows, 26u);
+    EXPECT_EQ(errors.pageCount, 2);
+    EXPECT_EQ(errors.errorPageCount, 2);
+    const auto warnings = collectionImportPreviewPage(rows, "warnings", "", 0);
+    for (const std::size_t i : warnings.rows) EXPECT_TRUE(rows[i].errors.empty());
+    const auto ready = collectionImportPreviewPage(rows, "ready", "", 0);
+    EXPECT_EQ(ready.filteredRows, 130u - 26u);
+    const auto clean = collectionImportPreviewPage(rows, "warnings", "", 0);
+    EXPECT_EQ(clean.errorPageCount, 0);
+    EXPECT_THAT(numbersAt(rows, collectionImportPreviewPage(rows, "all", " 12 ", 0).rows), ElementsAre(12, 112, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129));
+    EXPECT_EQ(collectionImportPreviewPage(rows, "all", "INVALID_ISBN MESS", 0).filteredRows, 26u);
+    EXPECT_TRUE(collectionImportPreviewPage({}, "all", "", 3).rows.empty());
+    const auto counts = collectionImportPreviewCounts(rows);
+    EXPECT_EQ(counts.valid, 104u);
+    EXPECT_FALSE(counts.allReady);
+}
+
+TEST(CollectionImportPreviewPageTest, CsvCellsAreQuotedAndIssueCellsGuarded) {
+    const std::vector<std::vector<std::string>> rows{{"a,b", "say \"hi\"", "two\nlines", "  lead"},
+                                                     {"=SUM(A1)", " \t+1", "-", "@cmd"}};
+    EXPECT_EQ(collectionImportToCsv(rows, false),
+              "\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",  lead\r\n=SUM(A1), \t+1,-,@cmd");
+    EXPECT_EQ(collectionImportToCsv(rows, true),
+              "\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",  lead\r\n'=SUM(A1),' \t+1,-,'@cmd");
+    std::vector<CollectionImportPreviewRow> preview{previewRow(2), previewRow(3, {issue("invalid_isbn", "error", "isbn", "1"),
+                                                                                   issue("cover_zip_missing", "warning", "coverImage", "")})};
+    preview[1].isbn = "1";
+    const auto table = collectionImportIssuesTable(preview, false);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_THAT(table[0], ElementsAre("Row", "Title", "ISBN", "Cover", "Digital File", "Issues"));
+    EXPECT_THAT(table[1], ElementsAre("3", "Title 3", "1", "", "", "invalid_isbn message | cover_zip_missing message"));
+    EXPECT_EQ(collectionImportIssuesTable(preview, true)[0][2], "ISSN");
+    EXPECT_EQ(collectionImportTemplateFileName("ebook"), "collection-import-ebook-template.csv");
+    EXPECT_EQ(collectionImportIssuesFileName("2026-12-19"), "collection-import-issues-2026-12-19.csv");
+    EXPECT_TRUE(collectionImportShowsIssn(" Newspaper "));
+    EXPECT_FALSE(collectionImportShowsIssn("book"));
+}
+
+TEST(CollectionImportPreviewPageTest, FixSimilarRowsTouchesRowsWithTheSameIssueAndValue) {
+    std::vector<CollectionImportPreviewRow> rows{
+        previewRow(2, {issue("invalid_isbn", "error", "isbn", "12345")}),
+        previewRow(3, {issue("invalid_isbn", "error", "isbn", "12345")}),
+        previewRow(4, {issue("invalid_isbn", "error", "isbn", "99999")}),
+        previewRow(5, {issue("invalid_isbn", "error", "isbn", "12345")}),
+        previewRow(6, {issue("library_unmatched", "error", "isbn", "12345")}),
+        previewRow(7),
+    };
+    rows[0].sourceRow["ISBN"] = "12345";
+    rows[1].sourceRow["I.S.B.N."] = " 12345 ";  // the normal form of the header matches
+    rows[2].sourceRow["ISBN"] = "99999";
+    // Row 5's cell is blank: its issue's value counts.
+    CollectionImportFix fix;
+    fix.applySimilar = true;
+    fix.key = "isbn";
+    fix.issueCode = "invalid_isbn";
+    EXPECT_THAT(numbersAt(rows, collectionImportFixTouchedRows(rows, rows[0], fix)), ElementsAre(2, 3, 5));
+    CollectionImportFix single;
+    EXPECT_THAT(numbersAt(rows, collectionImportFixTouchedRows(rows, rows[2], single)), ElementsAre(4));
+}
+
+TEST(CollectionImportPreviewPageTest, IgnoringImageWarningsTouchesOnlyWarningsOfThatKind) {
+    std::vector<CollectionImportPreviewRow> rows{
+        previewRow(2, {issue("cover_zip_missing", "warning", "coverImage", "a.png", "cover")}),
+        previewRow(3, {issue("digital_zip_missing", "warning", "digitalFile", "a.pdf", "digital")}),
+        previewRow(4, {issue("cover_file_missing", "warning", "coverImage", "b.png", "cover")}),
+        previewRow(5),
+    };
+    CollectionImportFix fix;
+    fix.ignoreAllImageWarnings = true;
+    fix.key = "coverImage";
+    fix.fixType = "cover";
+    EXPECT_THAT(numbersAt(rows, collectionImportFixTouchedRows(rows, rows[0], fix)), ElementsAre(2, 4));
+    CollectionImportFix column;
+    column.applyColumn = true;
+    column.key = "coverImage";
+    EXPECT_EQ(collectionImportFixTouchedRows(rows, rows[0], column).size(), 4u);
+}
+
+TEST(CollectionImportPreviewPageTest, SkippingAColumnRebuildsEveryRowInGroupsOf75) {
+    const CollectionImportValidator validator(bookInputs(), lookupAppLocalizations("en"));
+    std::vector<Json> source(5000, Json{{"Title", "T"}, {"Shelf", "S1"}, {"ISBN", "12345"}});
+    const auto validated = validator.validate(source);
+    ASSERT_EQ(validated.previewRows.front().issues.front().code, "invalid_isbn");
+    CollectionImportFix fix;
+    fix.columnUpdates = Json{{"isbn", ""}};
+    fix.applyColumn = true;
+    fix.key = "isbn";
+    std::vector<long long> reports;
+    const auto result = applyCollectionImportFix(validated.previewRows, validated.previewRows[10], fix, validator,
+                                                 [&](const CollectionImportProgress& progress) {
+                                                     EXPECT_EQ(progress.phase, "fixing");
+                                                     EXPECT_EQ(progress.total, 5000);
+                                                     reports.push_back(progress.processed);
+                                                 });
+    ASSERT_EQ(reports.size(), 1u + 67u);
+    EXPECT_EQ(reports[0], 0);
+    EXPECT_EQ(reports[1], 75);
+    EXPECT_EQ(reports[2], 150);
+    EXPECT_EQ(reports.back(), 5000);
+    EXPECT_EQ(result.touched, 5000u);
+    ASSERT_TRUE(result.row);
+    EXPECT_EQ(result.row->rowNumber, validated.previewRows[10].rowNumber);
+    EXPECT_TRUE(result.row->issues.empty());
+    EXPECT_TRUE(collectionImportPreviewCounts(result.rows).allReady);
+    EXPECT_EQ(result.summary["catalogueRows"], 5000);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
