@@ -107,6 +107,9 @@ public:
     TableActionItems rowActions(const SessionCollectionRow& row);
     // The add-item dialog, prefilled from a donation of the accounts desk when one is given.
     void openAddItem(const Json& initialDonation = nullptr);
+    // "MARC21 import": refused with a message without "collections.import"; the libraries are
+    // loaded first when none are; the page refreshes when records were imported.
+    void openMarcImport();
     // A label list of every copy of the records (trimmed, repeats dropped), then the label printing
     // workspace on it. Nothing without a repository or label service, without ids, or while a
     // batch action runs; the page stays busy until the workspace is left.
@@ -145,6 +148,7 @@ public:
     QLineEdit* searchBox() const;
     QPushButton* refreshButton() const { return _refreshButton; }
     QPushButton* addItemButton() const { return _addItemButton; }
+    QPushButton* marcImportButton() const { return _marcImportButton; }
     CollectionViewToggle* viewToggle() const { return _viewToggle; }
     QLabel* totalLabel() const { return _totalLabel; }
     QLabel* loadMetricLabel() const { return _loadMetric; }
@@ -191,6 +195,7 @@ private:
     // The record given to review, once the material types are known, while the scope is still
     // the one of the pass that asked for it.
     void startExactReview(std::optional<std::string> scopeAtStart);
+    void showMarcImportDialog();
     void saveCatalogRow(const SessionCollectionRow& saved);
     // Editing a catalogue record takes "collections.update"; viewing it takes nothing.
     bool canEditCatalog() const;
@@ -231,6 +236,7 @@ private:
     QLabel* _spinner = nullptr;
     QPushButton* _refreshButton = nullptr;
     QPushButton* _addItemButton = nullptr;
+    QPushButton* _marcImportButton = nullptr;
     CollectionViewToggle* _viewToggle = nullptr;
     CollectionsSearchCard* _searchCard = nullptr;
     CollectionsBatchBar* _batchBar = nullptr;
