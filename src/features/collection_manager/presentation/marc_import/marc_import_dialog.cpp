@@ -89,8 +89,8 @@ QFrame* makeRecordCard(const Json& item, bool busy, std::function<void()> openDe
     card->setStyleSheet(QStringLiteral("QFrame#marc-import-record-card{border:1px solid rgba(100,116,139,0.35);"
                                        "border-radius:12px;}"));
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 10, 14, 10);
-    column->setSpacing(4);
+    column->setContentsMargins(14, 8, 14, 6);
+    column->setSpacing(3);
     const std::string title = marcString(marcMember(item, "title"));
     auto* heading = new QLabel(QString::number(marcNumber(marcMember(item, "rowNumber"))) + QStringLiteral(". ") +
                                (title.empty() ? marcText(t.untitledRecord) : QString::fromStdString(title)));
@@ -205,6 +205,7 @@ void MarcImportDialog::buildLayout() {
     std::vector<AppSelectItem<std::string>> libraryItems;
     for (const auto& library : _libraries) libraryItems.push_back({library.id, QString::fromStdString(library.name)});
     AppSelectFieldOptions typeOptions;
+    typeOptions.label = marcText(marcTexts().materialType);
     typeOptions.labelAbove = true;
     _typeField = new AppSelectField<std::string>(typeOptions, typeItems, std::nullopt,
                                                  [this](std::optional<std::string> key) {
@@ -212,6 +213,7 @@ void MarcImportDialog::buildLayout() {
                                                  });
     _typeField->setObjectName(QStringLiteral("marc-import-material-type"));
     AppSelectFieldOptions libraryOptions;
+    libraryOptions.label = marcText(marcTexts().library);
     libraryOptions.labelAbove = true;
     _libraryField = new AppSelectField<std::string>(libraryOptions, libraryItems, std::nullopt,
                                                     [this](std::optional<std::string> id) {
