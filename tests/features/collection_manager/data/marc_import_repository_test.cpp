@@ -12,7 +12,7 @@
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/errors/errors.h"
 #include "core/services/implementations/cloud/cloud_request.h"
-#include "core/utils/background_executor.h"
+#include "support/collection_repository_backends.h"
 #include "support/error_text.h"
 #include "support/fake_cloud_api.h"
 #include "support/marc_record_writer.h"
@@ -59,13 +59,9 @@ std::string untitledRecord() {
 class LocalMarcImportRepositoryTest : public testing::ItemCreationStoreTest {
 protected:
     LocalMarcImportRepositoryTest() {
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
-        backend.hasPermission = [this](std::string_view key) { return allowed && key == "collections.import"; };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        repository = std::make_unique<MarcImportRepository>(std::move(backend));
+        repository = std::make_unique<MarcImportRepository>(testing::localCollectionBackend(
+            [this]() -> SqliteDatabase& { return store(); },
+            [this](std::string_view key) { return allowed && key == "collections.import"; }));
     }
 
     std::filesystem::path file(const std::string& bytes, const std::string& name = "records.mrc") {
@@ -233,14 +229,7 @@ class CloudMarcImportRepositoryTest : public ::testing::Test {
 protected:
     CloudMarcImportRepositoryTest() {
         cloud.signIn();
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Cloud; };
-        backend.tenantId = [] { return std::optional<std::string>(" org 7 "); };
-        backend.cloudApi = [api = cloud.client()] { return api; };
-        backend.hasPermission = [](std::string_view) { return true; };
-        backend.cloudDataDirectory = [this] { return folder.path(); };
-        backend.temporaryDirectory = [this] { return folder.path(); };
-        repository = std::make_unique<MarcImportRepository>(std::move(backend));
+        repository = std::make_unique<MarcImportRepository>(testing::cloudCollectionBackend(cloud, folder.path(), " org 7 "));
         path = folder.path() / "records.mrc";
         writeFile(path, books(2));
     }

@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
-#include "core/utils/background_executor.h"
 #include "core/widgets/app_select_field.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/marc_import_repository.h"
@@ -20,6 +19,7 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/collection_manager/presentation/marc_import/marc_details_dialog.h"
 #include "features/collection_manager/presentation/marc_import/marc_import_dialog.h"
+#include "support/collection_repository_backends.h"
 #include "support/fake_cloud_api.h"
 #include "support/marc_record_writer.h"
 #include "support/test_environment.h"
@@ -88,12 +88,9 @@ void importAll(MarcImportDialog& dialog) {
 class MarcImportDialogTest : public testing::ItemCreationStoreTest {
 protected:
     MarcImportDialogTest() {
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [this](std::string_view key) { return allowed && key == "collections.import"; };
-        repository = std::make_shared<MarcImportRepository>(backend);
+        repository = std::make_shared<MarcImportRepository>(testing::localCollectionBackend(
+            [this]() -> SqliteDatabase& { return store(); },
+            [this](std::string_view key) { return allowed && key == "collections.import"; }));
     }
 
     ~MarcImportDialogTest() override {
@@ -126,7 +123,6 @@ protected:
         out << bytes;
     }
 
-    CollectionRepositoryBackend backend;
     bool allowed = true;
     std::shared_ptr<MarcImportRepository> repository;
     testing::TemporaryDirectory folder;
@@ -281,14 +277,7 @@ class CloudMarcImportDialogTest : public ::testing::Test {
 protected:
     CloudMarcImportDialogTest() {
         cloud.signIn();
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Cloud; };
-        backend.tenantId = [] { return std::optional<std::string>("org-1"); };
-        backend.cloudApi = [api = cloud.client()] { return api; };
-        backend.hasPermission = [](std::string_view) { return true; };
-        backend.cloudDataDirectory = [this] { return folder.path(); };
-        backend.temporaryDirectory = [this] { return folder.path(); };
-        repository = std::make_shared<MarcImportRepository>(std::move(backend));
+        repository = std::make_shared<MarcImportRepository>(testing::cloudCollectionBackend(cloud, folder.path(), "org-1"));
         std::ofstream(folder.path() / "records.mrc") << "x";
     }
     ~CloudMarcImportDialogTest() override { QThreadPool::globalInstance()->waitForDone(); }

@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
-#include "core/utils/background_executor.h"
 #include "core/widgets/app_notification_message.h"
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
@@ -21,6 +20,7 @@
 #include "features/collection_manager/data/marc_import_repository.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/collection_manager/presentation/marc_import/marc_import_dialog.h"
+#include "support/collection_repository_backends.h"
 #include "support/marc_record_writer.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
@@ -46,12 +46,11 @@ std::string marc8FileOfThirty() {
 // The collections page over the real local store, its "MARC21 import" driving the real dialog.
 class MarcImportPageTest : public testing::ItemCreationStoreTest {
 protected:
-    MarcImportPageTest() {
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [this](std::string_view key) { return allowed || key != "collections.import"; };
+    MarcImportPageTest()
+        : backend(testing::localCollectionBackend([this]() -> SqliteDatabase& { return store(); },
+                                                  [this](std::string_view key) {
+                                                      return allowed || key != "collections.import";
+                                                  })) {
         std::ofstream(file, std::ios::binary) << marc8FileOfThirty();
     }
 
