@@ -114,19 +114,27 @@ Json MarcImportRepository::stage(const CancelCheck& cancelled, const std::filesy
     try {
         return isCloud() ? stageInCloud(stopRequested, file, libraryId, materialTypeKey, report, jobId)
                          : stageLocally(stopRequested, file, libraryId, materialTypeKey, report, jobId);
-    } catch (const std::exception& failure) {
+    } catch (...) {
         // The reader and the file are already closed here: they lived inside the staging call.
+        const std::exception_ptr failure = std::current_exception();
         if (!jobId.empty()) {
             try {
                 CollectionItemRepository(_backend).cancelImportJob(jobId);
             } catch (const std::exception& cancelFailure) {
                 SupportLogger::error(kSource, "cancel_failed_stage", cancelFailure.what());
+            } catch (...) {
+                SupportLogger::error(kSource, "cancel_failed_stage", "unknown error");
             }
         }
-        if (dynamic_cast<const MarcImportCancelled*>(&failure) == nullptr) {
-            SupportLogger::error(kSource, "stage", failure.what());
+        try {
+            std::rethrow_exception(failure);
+        } catch (const MarcImportCancelled&) {
+        } catch (const std::exception& error) {
+            SupportLogger::error(kSource, "stage", error.what());
+        } catch (...) {
+            SupportLogger::error(kSource, "stage", "unknown error");
         }
-        throw;
+        std::rethrow_exception(failure);
     }
 }
 
@@ -274,26 +282,30 @@ void MarcImportRepository::exportErrors(const std::string& jobId, const std::fil
     };
     write("\xEF\xBB\xBF" "rowNumber,title,status,warnings,errors\r\n");
     long long offset = 0;
-    // Local pages follow the last row number read, so no page re-reads the rows before it.
+    // Local pages follow the last row number read and count nothing, so no page re-reads or
+    // counts the rows before it; the last page is the first one shorter than a full page.
     std::optional<long long> afterRow;
     while (true) {
         const Json answer =
             isCloud() ? page(jobId, offset)
                       : _backend.localDatabase().collectionItems().importJobs().getCollectionImportJobItems(
-                            organization(), jobId, false, kPageSize, 0, afterRow);
+                            organization(), jobId, false, kPageSize, 0, afterRow, false);
         const Json& items = marcValue(answer, "items");
         if (!items.is_array() || items.empty()) break;
         std::string lines;
         for (const auto& item : items) {
             lines += marcCsvCell(marcValue(item, "rowNumber")) + ',' + marcCsvCell(marcValue(item, "title")) + ',' +
-                     marcCsvCell(marcValue(item, "status")) + ',' + marcCsvCell(marcJoinedList(marcValue(item, "warnings"))) +
-                     ',' + marcCsvCell(marcJoinedList(marcValue(item, "errors"))) + "\r\n";
+                     marcCsvCell(marcValue(item, "status")) + ',' +
+                     marcCsvCell(marcJoinedList(marcValue(item, "warnings"))) + ',' +
+                     marcCsvCell(marcJoinedList(marcValue(item, "errors"))) + "\r\n";
             afterRow = marcCount(marcValue(item, "rowNumber"));
         }
         write(lines);
         file.flush();
         offset += static_cast<long long>(items.size());
-        if (offset >= marcCount(marcValue(answer, "total"))) break;
+        const bool lastPage = isCloud() ? offset >= marcCount(marcValue(answer, "total"))
+                                        : items.size() < static_cast<std::size_t>(kPageSize);
+        if (lastPage) break;
     }
     file.close();
     SupportLogger::log("MarcImportRepository error report exported");

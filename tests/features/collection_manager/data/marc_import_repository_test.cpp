@@ -173,12 +173,17 @@ TEST_F(LocalMarcImportRepositoryTest, RecordsWithErrorsAreStagedCountedAndReport
 }
 
 TEST_F(LocalMarcImportRepositoryTest, TheReportReadsEveryPageAndAJobWithoutRowsGivesTheHeader) {
-    const Json staged = stage(file(books(60)));
+    // Two full pages end at the empty page after them; a short page ends the report itself.
+    for (const int records : {50, 60}) {
+        const Json staged = stage(file(books(records)));
+        const auto report = folder.path() / "report.csv";
+        repository->exportErrors(staged["job"]["id"], report);
+        const std::string text = readAll(report);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), records + 1);
+        const std::string last = std::to_string(records);
+        EXPECT_NE(text.find("\r\n\"" + last + "\",\"Book " + last + "\",\"pending\",\"\",\"\"\r\n"), std::string::npos);
+    }
     const auto report = folder.path() / "report.csv";
-    repository->exportErrors(staged["job"]["id"], report);
-    const std::string text = readAll(report);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 61);
-    EXPECT_NE(text.find("\r\n\"60\",\"Book 60\""), std::string::npos);
 
     const Json empty = collectionItems().importJobs().createCollectionImportJob(
         kTenant, false, std::nullopt, "", "create");
