@@ -34,15 +34,16 @@ long peakResidentKb() {
     return usage.ru_maxrss;
 }
 
-// A catalogue-like record: control number, ISBN, author and title with MARC-8 accents, imprint,
-// subjects and a note; about 400 bytes.
-std::filesystem::path marcFixture() {
-    const auto file = std::filesystem::temp_directory_path() / "shelvora-marc-import-100k-v1.mrc";
+// `records` catalogue-like records: control number, ISBN, author and title with MARC-8 accents,
+// imprint, subjects and a note; about 400 bytes each.
+std::filesystem::path marcFixture(int records = kRecords) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("shelvora-marc-import-" + std::to_string(records) + "-v1.mrc");
     if (std::filesystem::exists(file)) return file;
     const auto building = std::filesystem::path(file.string() + ".building");
     {
         std::ofstream out(building, std::ios::binary | std::ios::trunc);
-        for (int i = 1; i <= kRecords; ++i) {
+        for (int i = 1; i <= records; ++i) {
             const std::string n = std::to_string(i);
             out << marcIsoRecord({{"001", "bench" + n},
                                   {"008", "990101s1999    enk           000 0 eng d"},
@@ -136,6 +137,20 @@ void BM_MarcImportStepsOfTwentyFive(benchmark::State& state) {
     state.counters["rowsPerSecond"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MarcImportStepsOfTwentyFive)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same 40 steps on jobs of 2,000 and 20,000 rows: whether a step's cost grows with the job.
+void BM_MarcImportStepsOnSmallerJobs(benchmark::State& state) {
+    MarcBenchStore bench;
+    const std::string job =
+        bench.repository->stage({}, marcFixture(static_cast<int>(state.range(0))), "L1", "book", {})["job"]["id"];
+    bench.repository->start(job);
+    long long rows = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 40; ++i) rows += bench.repository->process(job)["processed"].get<long long>();
+    }
+    state.counters["rowsPerSecond"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MarcImportStepsOnSmallerJobs)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MarcPageOfTwentyFive(benchmark::State& state) {
     StagedJob& staged = StagedJob::instance();
