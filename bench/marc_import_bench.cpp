@@ -34,11 +34,11 @@ long peakResidentKb() {
     return usage.ru_maxrss;
 }
 
-// `records` catalogue-like records: control number, ISBN, author and title with MARC-8 accents,
-// imprint, subjects and a note; about 400 bytes each.
+// `records` distinct catalogue-like records: control number, author and title with MARC-8
+// accents, imprint, subjects and a note; about 350 bytes each.
 std::filesystem::path marcFixture(int records = kRecords) {
     const auto file = std::filesystem::temp_directory_path() /
-                      ("shelvora-marc-import-" + std::to_string(records) + "-v1.mrc");
+                      ("shelvora-marc-import-" + std::to_string(records) + "-v2.mrc");
     if (std::filesystem::exists(file)) return file;
     const auto building = std::filesystem::path(file.string() + ".building");
     {
@@ -47,7 +47,6 @@ std::filesystem::path marcFixture(int records = kRecords) {
             const std::string n = std::to_string(i);
             out << marcIsoRecord({{"001", "bench" + n},
                                   {"008", "990101s1999    enk           000 0 eng d"},
-                                  {"020", marcDataField("  ", {{'a', "0306406152"}})},
                                   {"100", marcDataField("1 ", {{'a', "Garc\xE2" "ia, Mar\xE2" "ia " + n}, {'d', "1950-"}})},
                                   {"245", marcDataField("10", {{'a', "Caf\xE2" "e society " + n + " :"}, {'b', "a history /"}})},
                                   {"260", marcDataField("  ", {{'a', "London :"}, {'b', "Penguin,"}, {'c', "1999."}})},
