@@ -27,6 +27,7 @@
 #include "features/collection_manager/domain/collection_import_screen_texts.h"
 #include "features/collection_manager/domain/collection_table_columns.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
+#include "features/collection_manager/domain/marc_import_texts.h"
 #include "features/collection_manager/presentation/accession_mode_watcher.h"
 #include "features/collection_manager/presentation/collections/collections_batch_bar.h"
 #include "features/collection_manager/presentation/collections/collections_grid.h"
@@ -108,6 +109,9 @@ void CollectionsPage::buildLayout() {
     _refreshButton->setObjectName(QStringLiteral("collections-refresh"));
     _addItemButton = new QPushButton;
     _addItemButton->setObjectName(QStringLiteral("collections-add-item"));
+    _marcImportButton = new QPushButton;
+    _marcImportButton->setObjectName(QStringLiteral("collections-marc-import-action"));
+    _marcImportButton->setVisible(static_cast<bool>(_services.openMarcImport));
     _viewToggle = new CollectionViewToggle(_viewMode, [this](const QString& mode) { saveViewMode(mode); });
     for (QWidget* widget : std::initializer_list<QWidget*>{_titleLabel, _totalLabel, _spinner, _loadMetric}) titleRow->addWidget(widget);
     titleRow->addStretch(1);
@@ -121,19 +125,21 @@ void CollectionsPage::buildLayout() {
     // at the end.
     const auto arrangeHeader = [headerGrid, titleGroup, this](int width) {
         while (headerGrid->count() > 0) delete headerGrid->takeAt(0);
-        for (int column = 0; column < 4; ++column) headerGrid->setColumnStretch(column, 0);
+        for (int column = 0; column < 5; ++column) headerGrid->setColumnStretch(column, 0);
         if (width >= 1000) {
             headerGrid->addWidget(titleGroup, 0, 0);
             headerGrid->setColumnStretch(0, 1);
             headerGrid->addWidget(_refreshButton, 0, 1);
             headerGrid->addWidget(_addItemButton, 0, 2);
             headerGrid->addWidget(_viewToggle, 0, 3);
+            headerGrid->addWidget(_marcImportButton, 0, 4);
         } else if (width >= 600) {
             headerGrid->addWidget(titleGroup, 0, 0, 1, 4);
             headerGrid->setColumnStretch(0, 1);
             headerGrid->addWidget(_refreshButton, 1, 1);
             headerGrid->addWidget(_addItemButton, 1, 2);
             headerGrid->addWidget(_viewToggle, 1, 3);
+            headerGrid->addWidget(_marcImportButton, 1, 4);
         } else {
             headerGrid->addWidget(titleGroup, 0, 0, 1, 2);
             headerGrid->setColumnStretch(0, 1);
@@ -141,12 +147,14 @@ void CollectionsPage::buildLayout() {
             headerGrid->addWidget(_refreshButton, 1, 0);
             headerGrid->addWidget(_addItemButton, 1, 1);
             headerGrid->addWidget(_viewToggle, 2, 1, Qt::AlignTrailing);
+            headerGrid->addWidget(_marcImportButton, 2, 0);
         }
     };
     arrangeHeader(1200);
     WidthWatch::follow(header, arrangeHeader);
     connect(_refreshButton, &QPushButton::clicked, this, &CollectionsPage::refresh);
     connect(_addItemButton, &QPushButton::clicked, this, [this] { openAddItem(); });
+    connect(_marcImportButton, &QPushButton::clicked, this, &CollectionsPage::openMarcImport);
     column->addWidget(header);
 
     CollectionsSearchCard::Callbacks search;
@@ -364,6 +372,7 @@ void CollectionsPage::rebuildHeader() {
     _refreshButton->setEnabled(!_refreshing);
     _addItemButton->setText(pageText(t.addItem));
     _importButton->setText(pageText(collectionImportScreenTexts(LocalizationScope::current()).importAction));
+    _marcImportButton->setText(pageText(marcImportTexts(LocalizationScope::current()).title));
     _viewToggle->setValue(_viewMode);
     CollectionsQuery shown = currentQuery();
     _searchCard->showQuery(shown, _catalogingTypes, _libraries);

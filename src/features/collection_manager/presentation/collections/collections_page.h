@@ -115,6 +115,9 @@ public:
     // One import run: creates or resumes the job of the page's attempt, sends and processes the
     // rows on a worker, then shows the completion notice and reloads the items.
     void runCollectionImportRows(CollectionImportRunRequest request);
+    // "MARC21 import": refused with a message without "collections.import"; the libraries are
+    // loaded first when none are; the page refreshes when records were imported.
+    void openMarcImport();
     // A label list of every copy of the records (trimmed, repeats dropped), then the label printing
     // workspace on it. Nothing without a repository or label service, without ids, or while a
     // batch action runs; the page stays busy until the workspace is left.
@@ -154,6 +157,7 @@ public:
     QPushButton* refreshButton() const { return _refreshButton; }
     QPushButton* addItemButton() const { return _addItemButton; }
     QPushButton* importButton() const { return _importButton; }
+    QPushButton* marcImportButton() const { return _marcImportButton; }
     CollectionViewToggle* viewToggle() const { return _viewToggle; }
     QLabel* totalLabel() const { return _totalLabel; }
     QLabel* loadMetricLabel() const { return _loadMetric; }
@@ -200,6 +204,7 @@ private:
     // The record given to review, once the material types are known, while the scope is still
     // the one of the pass that asked for it.
     void startExactReview(std::optional<std::string> scopeAtStart);
+    void showMarcImportDialog();
     void saveCatalogRow(const SessionCollectionRow& saved);
     // Editing a catalogue record takes "collections.update"; viewing it takes nothing.
     bool canEditCatalog() const;
@@ -243,6 +248,7 @@ private:
     QPushButton* _refreshButton = nullptr;
     QPushButton* _addItemButton = nullptr;
     QPushButton* _importButton = nullptr;
+    QPushButton* _marcImportButton = nullptr;
     CollectionViewToggle* _viewToggle = nullptr;
     CollectionsSearchCard* _searchCard = nullptr;
     CollectionsBatchBar* _batchBar = nullptr;

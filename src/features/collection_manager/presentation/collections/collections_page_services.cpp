@@ -19,6 +19,7 @@
 #include "features/collection_manager/presentation/catalog_edit/catalog_edit_opener.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_dialog.h"
 #include "features/collection_manager/presentation/copies/collection_copies_opener.h"
+#include "features/collection_manager/presentation/marc_import/marc_import_opener.h"
 #include "features/audit/presentation/audit_history_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
 
@@ -110,6 +111,7 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
                                       parent);
         return dialog.exec() == QDialog::Accepted;
     };
+    services.openMarcImport = marcImportOpenerForAppConfig(config);
     services.openAuditHistory = [app](QWidget* parent, const SessionCollectionRow& row) {
         AuditHistoryRequest request;
         request.tenantId = app->mode() == AppMode::Cloud ? app->tenantId().value_or("") : kCollectionsLocalOrganization;

@@ -115,6 +115,11 @@ struct CollectionsPageServices {
     // The label printing workspace opened on a new list ("" for none chosen); returns when the
     // user leaves it (none: the page only reports the prepared list).
     std::function<void(QWidget* parent, const std::string& listId)> openLabelPrinting;
+    // The MARC import dialog over `parent` for the types and libraries; answers whether any record
+    // was imported (none: the "MARC21 import" action is not offered).
+    std::function<bool(QWidget* parent, const std::vector<CollectionMaterialTypePreset>& types,
+                       const std::vector<Library>& libraries)>
+        openMarcImport;
     // The page's top bar (none: no top bar); it calls `onLibraryChanged` after the user picked
     // another library.
     std::function<QWidget*(QWidget* parent, std::function<void()> onLibraryChanged)> makeHeader;

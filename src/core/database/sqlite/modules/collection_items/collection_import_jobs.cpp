@@ -221,7 +221,7 @@ Json CollectionImportJobs::getCollectionImportJob(const std::string& tenantId, c
 
 Json CollectionImportJobs::getCollectionImportJobItems(const std::string& tenantId, const std::string& jobId,
                                                        bool errorsOnly, int limit, int offset,
-                                                       std::optional<long long> afterRowNumber) {
+                                                       std::optional<long long> afterRowNumber, bool withTotal) {
     const std::string tenant = prepare(tenantId, false);
     limit = std::clamp(limit, 1, kMaxItemsPageSize);
     offset = std::max(offset, 0);
@@ -232,7 +232,9 @@ Json CollectionImportJobs::getCollectionImportJobItems(const std::string& tenant
         const std::string id = scalarText(job["id"]);
         const std::string filter = std::string(" FROM collection_import_job_items WHERE collection_import_job_id = ?") +
                                    (errorsOnly ? std::string(" AND ") + kImportErrorRowCondition : std::string());
-        const long long total = db.queryValue("SELECT COUNT(*)" + filter, {id})->toJson().get<long long>();
+        const std::optional<long long> total =
+            withTotal ? std::optional<long long>(db.queryValue("SELECT COUNT(*)" + filter, {id})->toJson().get<long long>())
+                      : std::nullopt;
         sqlite::Params params{id};
         std::string page = filter;
         if (afterRowNumber) {
@@ -247,7 +249,11 @@ Json CollectionImportJobs::getCollectionImportJobItems(const std::string& tenant
                                         params)) {
             items.push_back(collectionImportItemView(row));
         }
-        return Json{{"items", items}, {"total", total}, {"offset", offset}, {"limit", limit}};
+        Json answer = Json{{"items", items}};
+        if (total) answer["total"] = *total;
+        answer["offset"] = offset;
+        answer["limit"] = limit;
+        return answer;
     });
 }
 

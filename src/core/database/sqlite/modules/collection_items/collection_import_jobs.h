@@ -48,9 +48,11 @@ public:
     Json getCollectionImportJob(const std::string& tenantId, const std::string& jobId);
     // {"items", "total", "offset", "limit"}: row views in row order (errorsOnly: failed rows or rows
     // carrying import errors); limit 1..100. afterRowNumber: only rows numbered after it, so that
-    // pages follow one another without counting the rows before them.
+    // pages follow one another without counting the rows before them. Without withTotal the answer
+    // has no "total" (a reader that goes on until a short page needs no count of the whole job).
     Json getCollectionImportJobItems(const std::string& tenantId, const std::string& jobId, bool errorsOnly, int limit,
-                                     int offset, std::optional<long long> afterRowNumber = std::nullopt);
+                                     int offset, std::optional<long long> afterRowNumber = std::nullopt,
+                                     bool withTotal = true);
     // One row's view with its "payload".
     Json getCollectionImportJobItem(const std::string& tenantId, const std::string& jobId, long long rowNumber);
     // Cancels the job and its pending rows in one transaction; rows with a result keep it.

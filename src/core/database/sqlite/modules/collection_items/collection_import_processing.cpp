@@ -188,8 +188,10 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
                 placeholders += placeholders.empty() ? "?" : ", ?";
                 params.emplace_back(ids[i]);
             }
+            // The ids are found by the primary key; the unary plus keeps the planner from walking
+            // the job's pending rows through the status index instead (a scan of the whole job).
             db.execute("UPDATE collection_import_job_items SET status = 'processing', processing_token = ?, "
-                       "updated_at = ? WHERE collection_import_job_id = ? AND status = 'pending' AND id IN (" +
+                       "updated_at = ? WHERE +collection_import_job_id = ? AND +status = 'pending' AND id IN (" +
                            placeholders + ")",
                        params);
         }

@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
+#include "core/utils/unicode_normalization.h"
 
 namespace shelvora::collection {
 
@@ -97,7 +98,8 @@ Json marcNames(const Json& fields, const std::array<std::string_view, 3>& tags, 
                 if (!code || codes.find(*code) == std::string_view::npos) continue;
                 const auto value = scalarTextOf(subfield.contains("value") ? subfield["value"] : Json());
                 if (!value) continue;
-                const auto part = trimmed(*value);
+                // Decoded MARC-8 text comes decomposed; names are matched in their composed form.
+                const auto part = toNfc(trimmed(*value));
                 if (part.empty()) continue;
                 if (!name.empty()) name += ' ';
                 name += part;
