@@ -25,6 +25,7 @@ namespace shelvora {
 class AccountsModule;
 class AuditModule;
 class DashboardModule;
+class LibraryCardModule;
 class LibraryModule;
 class MemberModule;
 class MemberTypeModule;
@@ -180,6 +181,7 @@ public:
     MembershipPlanModule& membershipPlans();
     NavigationCountModule& navigationCounts();
     DashboardModule& dashboard();
+    LibraryCardModule& libraryCards();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -331,6 +333,8 @@ private:
     std::unique_ptr<NavigationCountModule> _navigationCounts;
     std::once_flag _dashboardOnce;
     std::unique_ptr<DashboardModule> _dashboard;
+    std::once_flag _libraryCardsOnce;
+    std::unique_ptr<LibraryCardModule> _libraryCards;
 };
 
 }  // namespace shelvora
