@@ -52,21 +52,21 @@ void seedCardStoreFixture(shelvora::sqlite::Connection& db) {
         "INSERT INTO member_field_values (id, tenant_id, member_id, field_key, label, input_type, value_json, "
         "display_value, display_order) SELECT 'fs' || id, 'org-1', id, 'shift', 'Shift', 'text', '\"Morning\"', "
         "CASE WHEN CAST(substr(id, 2) AS INTEGER) % 2 = 0 THEN 'Morning' ELSE 'Day' END, 2 FROM members");
-    // The list the detail reads: every hundredth member.
+    // The list the detail reads: 2,000 members, half of each library.
     db.execute(
         "INSERT INTO library_card_lists (id, tenant_id, name, status, members_count, created_by, created_at, updated_at) "
         "VALUES ('bench-list', 'org-1', 'Two thousand', 'active', " +
         std::to_string(kCardBenchListMembers) + ", 'bench-admin', '2025-01-01', '2025-01-01')");
     db.execute(
         "INSERT INTO library_card_list_members (id, tenant_id, list_id, member_id, created_at) SELECT 'link-' || id, "
-        "'org-1', 'bench-list', id, '2025-01-01' FROM members WHERE CAST(substr(id, 2) AS INTEGER) % 100 = 0");
+        "'org-1', 'bench-list', id, '2025-01-01' FROM members WHERE CAST(substr(id, 2) AS INTEGER) % 200 IN (0, 101)");
 }
 
 struct CardStoreBench : shelvora::bench::BenchStoreCopy {
     shelvora::SqliteDatabase& store;
 
     CardStoreBench()
-        : BenchStoreCopy(shelvora::bench::pristineBenchStore("shelvora-card-store-v1.sqlite", seedCardStoreFixture)),
+        : BenchStoreCopy(shelvora::bench::pristineBenchStore("shelvora-card-store-v2.sqlite", seedCardStoreFixture)),
           store(*BenchStoreCopy::store) {
         signInAdmin();
     }

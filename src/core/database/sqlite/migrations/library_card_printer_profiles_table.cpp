@@ -1,42 +1,11 @@
 #include "core/database/sqlite/migrations/library_card_printer_profiles_table.h"
 
+#include <string>
+
 #include "core/database/sqlite/migrations/migration_steps.h"
 
 namespace shelvora::migrations {
 namespace {
-
-constexpr std::string_view kCreateProfiles = R"(CREATE TABLE IF NOT EXISTS library_card_printer_calibration_profiles (
-    id TEXT PRIMARY KEY,
-    tenant_id TEXT NOT NULL,
-    user_id TEXT,
-    name TEXT NOT NULL,
-    printer_fingerprint TEXT,
-    media_type TEXT DEFAULT 'finite',
-    page_size TEXT DEFAULT 'A4',
-    page_orientation TEXT DEFAULT 'portrait',
-    dimension_unit TEXT DEFAULT 'mm',
-    paper_width_mm REAL,
-    paper_height_mm REAL,
-    start_position TEXT DEFAULT 'top_left',
-    duplex_mode TEXT DEFAULT 'single_sided',
-    flip_direction TEXT DEFAULT 'horizontal',
-    x_offset_mm REAL DEFAULT 0,
-    y_offset_mm REAL DEFAULT 0,
-    back_rotation_deg INTEGER DEFAULT 0,
-    scale_x_percent REAL DEFAULT 100,
-    scale_y_percent REAL DEFAULT 100,
-    printer_rotation_deg INTEGER DEFAULT 0,
-    mirror_print INTEGER DEFAULT 0,
-    media_detection TEXT DEFAULT 'continuous',
-    dpi INTEGER DEFAULT 300,
-    print_density INTEGER DEFAULT 0,
-    show_cutting_guides INTEGER DEFAULT 1,
-    show_registration_marks INTEGER DEFAULT 1,
-    calibration_data TEXT,
-    created_at TEXT,
-    updated_at TEXT,
-    deleted_at TEXT
-))";
 
 const std::vector<SqliteSchema::ColumnDeclaration>& profileColumns() {
     static const std::vector<SqliteSchema::ColumnDeclaration> columns = {
@@ -73,10 +42,22 @@ const std::vector<SqliteSchema::ColumnDeclaration>& profileColumns() {
     return columns;
 }
 
+// The table made new: the columns above, where tenant_id and name need no default.
+std::string createProfilesStatement() {
+    std::string sql = "CREATE TABLE IF NOT EXISTS library_card_printer_calibration_profiles (\n    id TEXT PRIMARY KEY";
+    for (const auto& [name, declaration] : profileColumns()) {
+        sql += ",\n    ";
+        sql += name;
+        sql += ' ';
+        sql += name == "tenant_id" || name == "name" ? std::string_view("TEXT NOT NULL") : declaration;
+    }
+    return sql + "\n)";
+}
+
 }  // namespace
 
 void createLibraryCardPrinterProfileStorage(sqlite::Connection& db) {
-    db.execute(kCreateProfiles);
+    db.execute(createProfilesStatement());
     addMissingColumns(db, "library_card_printer_calibration_profiles", profileColumns());
     db.execute(
         "CREATE INDEX IF NOT EXISTS idx_library_card_calibration_tenant_user "

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -43,26 +44,6 @@ std::optional<std::string_view> cardMemberExpression(std::string_view key) {
     return found->second;
 }
 
-// The shortest and longest values come out of MIN and MAX over the value prefixed with its
-// length padded to ten digits (length first, then the value); the ideal one out of MIN over the
-// value prefixed with its distance from the average length.
-constexpr int kCardLengthDigits = 10;
-constexpr int kCardDistanceWidth = 26;
-
-std::string cardLengthKeyed(const std::string& e) {
-    return "CASE WHEN " + e + " <> '' THEN printf('%010d', length(" + e + ")) || " + e + " END";
-}
-std::string cardDistanceKeyed(const std::string& e, int parameter) {
-    return "CASE WHEN " + e + " <> '' THEN printf('%026.12f', abs(length(" + e + ") - ?" + std::to_string(parameter) +
-           ")) || " + e + " END";
-}
-
-std::string cardUnkeyed(const Json& value, int width) {
-    if (!value.is_string()) return "";
-    const auto& text = value.get_ref<const std::string&>();
-    return text.size() > static_cast<std::size_t>(width) ? trim(text.substr(width)) : std::string();
-}
-
 struct CardSampleFound {
     std::string shortest;
     std::string longest;
@@ -81,38 +62,75 @@ Json cardSampleOf(const CardSampleFound& found) {
                 {"max", first(found.longest, found.ideal, found.shortest)}};
 }
 
-// One pass for the lengths and the average, one for the ideal values, over the source rows.
+// The shortest, longest and typical values of one field, gathered in one pass over its values:
+// for every length (in characters, as the engine counts them) the smallest and largest value.
+// Shortest: the smallest value of the least length; longest: the largest of the greatest length;
+// ideal: the smallest value among the lengths nearest the average length.
+class CardLengthSampler {
+public:
+    void add(std::string_view value) {
+        if (value.empty()) return;
+        const long long length = characters(value);
+        _sum += length;
+        ++_count;
+        auto [at, added] = _byLength.try_emplace(length, Extremes{std::string(value), std::string(value)});
+        if (added) return;
+        if (value < at->second.smallest) at->second.smallest = value;
+        if (value > at->second.largest) at->second.largest = value;
+    }
+
+    CardSampleFound result() const {
+        CardSampleFound found;
+        if (_byLength.empty()) return found;
+        found.shortest = trim(_byLength.begin()->second.smallest);
+        found.longest = trim(_byLength.rbegin()->second.largest);
+        const double average = static_cast<double>(_sum) / static_cast<double>(_count);
+        std::optional<double> nearest;
+        for (const auto& [length, extremes] : _byLength) {
+            const double distance = std::fabs(static_cast<double>(length) - average);
+            if (!nearest || distance < *nearest) {
+                nearest = distance;
+                found.ideal = extremes.smallest;
+            } else if (distance == *nearest && extremes.smallest < found.ideal) {
+                found.ideal = extremes.smallest;
+            }
+        }
+        found.ideal = trim(found.ideal);
+        return found;
+    }
+
+private:
+    struct Extremes {
+        std::string smallest;
+        std::string largest;
+    };
+    static long long characters(std::string_view text) {
+        long long count = 0;
+        for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        return count;
+    }
+
+    std::map<long long, Extremes> _byLength;
+    long long _sum = 0;
+    long long _count = 0;
+};
+
+// One pass over the source rows reads every expression once per row.
 std::vector<CardSampleFound> cardSampleValues(sqlite::Connection& db, const std::vector<std::string>& expressions,
-                                const std::string& source, const sqlite::Params& sourceParams) {
+                                              const std::string& source, const sqlite::Params& sourceParams) {
     std::vector<CardSampleFound> found(expressions.size());
     if (expressions.empty()) return found;
-    std::string first = "SELECT ";
-    for (std::size_t i = 0; i < expressions.size(); ++i) {
-        const std::string n = std::to_string(i);
-        first += (i ? ", " : "") + std::string("MIN(") + cardLengthKeyed(expressions[i]) + ") AS s" + n + ", MAX(" +
-                 cardLengthKeyed(expressions[i]) + ") AS l" + n + ", AVG(CASE WHEN " + expressions[i] + " <> '' THEN length(" +
-                 expressions[i] + ") END) AS a" + n;
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < expressions.size(); ++i) sql += (i ? ", " : "") + expressions[i];
+    std::vector<CardLengthSampler> samplers(expressions.size());
+    auto statement = db.prepare(sql + " " + source);
+    statement.bind(sourceParams);
+    while (statement.step()) {
+        for (std::size_t i = 0; i < expressions.size(); ++i) {
+            if (!statement.isNull(static_cast<int>(i))) samplers[i].add(statement.columnTextView(static_cast<int>(i)));
+        }
     }
-    const auto lengths = db.queryOne(first + " " + source, sourceParams);
-    if (!lengths) return found;
-    std::string second = "SELECT ";
-    sqlite::Params params = sourceParams;
-    bool any = false;
-    for (std::size_t i = 0; i < expressions.size(); ++i) {
-        const std::string n = std::to_string(i);
-        found[i].shortest = cardUnkeyed((*lengths)["s" + n], kCardLengthDigits);
-        found[i].longest = cardUnkeyed((*lengths)["l" + n], kCardLengthDigits);
-        const Json average = (*lengths)["a" + n];
-        params.emplace_back(average.is_number() ? average.get<double>() : 0.0);
-        any = any || average.is_number();
-        second += (i ? ", " : "") + std::string("MIN(") +
-                  cardDistanceKeyed(expressions[i], static_cast<int>(params.size())) + ") AS i" + n;
-    }
-    if (!any) return found;
-    const auto ideals = db.queryOne(second + " " + source, params);
-    for (std::size_t i = 0; ideals && i < expressions.size(); ++i) {
-        found[i].ideal = cardUnkeyed((*ideals)["i" + std::to_string(i)], kCardDistanceWidth);
-    }
+    for (std::size_t i = 0; i < expressions.size(); ++i) found[i] = samplers[i].result();
     return found;
 }
 

@@ -14,8 +14,8 @@ bool isSafePreviewField(std::string_view key);
 // For every standard card field and each safe extra key: an "ideal" value of typical length, the
 // shortest and the longest among the organization's members ("*" where none has one), three
 // sample members built from them, the photo rows and the member count. The answer is stored in
-// the card settings under "preview_sample_data" and returned. Each member field is read in one
-// aggregate pass over the members for all fields together, plus one pass for the ideal values.
+// the card settings under "preview_sample_data" and returned. The member fields are read in
+// one pass over the organization's members, each custom field in one pass over its values.
 Json refreshPreviewSamples(const CardScope& scope, const std::vector<std::string>& extraKeys);
 
 }  // namespace shelvora::library_cards
