@@ -138,8 +138,16 @@ LibraryCardModule::Json LibraryCardModule::saveLibraryCardSettingsRow(const Json
 
 LibraryCardModule::Json LibraryCardModule::refreshLibraryCardPreviewSampleRows(const std::vector<std::string>& fieldKeys,
                                                                                const std::string& tenantId) {
+    _database.requireCurrentActorPermission(library_cards::kViewPermission);
+    library_cards::CardPreviewSampling sampling(fieldKeys);
+    // The store is held for one slice at a time, never for the whole pass over the members.
+    while (_database.withConnection([&](sqlite::Connection& db) {
+        ensureStorage(db);
+        return sampling.readSlice(library_cards::openCardScope(_database, db, tenantId, kCardSampleTables));
+    })) {
+    }
     return write(library_cards::kViewPermission, tenantId, kCardSampleTables,
-                 [&](const CardScope& scope) { return library_cards::refreshPreviewSamples(scope, fieldKeys); });
+                 [&](const CardScope& scope) { return sampling.finish(scope); });
 }
 
 std::vector<LibraryCardModule::Json> LibraryCardModule::getLibraryCardPrinterCalibrationProfiles(

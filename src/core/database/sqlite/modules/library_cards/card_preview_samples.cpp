@@ -44,96 +44,6 @@ std::optional<std::string_view> cardMemberExpression(std::string_view key) {
     return found->second;
 }
 
-struct CardSampleFound {
-    std::string shortest;
-    std::string longest;
-    std::string ideal;
-};
-
-Json cardSampleOf(const CardSampleFound& found) {
-    if (found.shortest.empty() && found.longest.empty() && found.ideal.empty()) {
-        return Json{{"ideal", "*"}, {"min", "*"}, {"max", "*"}};
-    }
-    const auto first = [](const std::string& a, const std::string& b, const std::string& c) {
-        return !a.empty() ? a : (!b.empty() ? b : (!c.empty() ? c : std::string("*")));
-    };
-    return Json{{"ideal", first(found.ideal, found.shortest, found.longest)},
-                {"min", first(found.shortest, found.ideal, found.longest)},
-                {"max", first(found.longest, found.ideal, found.shortest)}};
-}
-
-// The shortest, longest and typical values of one field, gathered in one pass over its values:
-// for every length (in characters, as the engine counts them) the smallest and largest value.
-// Shortest: the smallest value of the least length; longest: the largest of the greatest length;
-// ideal: the smallest value among the lengths nearest the average length.
-class CardLengthSampler {
-public:
-    void add(std::string_view value) {
-        if (value.empty()) return;
-        const long long length = characters(value);
-        _sum += length;
-        ++_count;
-        auto [at, added] = _byLength.try_emplace(length, Extremes{std::string(value), std::string(value)});
-        if (added) return;
-        if (value < at->second.smallest) at->second.smallest = value;
-        if (value > at->second.largest) at->second.largest = value;
-    }
-
-    CardSampleFound result() const {
-        CardSampleFound found;
-        if (_byLength.empty()) return found;
-        found.shortest = trim(_byLength.begin()->second.smallest);
-        found.longest = trim(_byLength.rbegin()->second.largest);
-        const double average = static_cast<double>(_sum) / static_cast<double>(_count);
-        std::optional<double> nearest;
-        for (const auto& [length, extremes] : _byLength) {
-            const double distance = std::fabs(static_cast<double>(length) - average);
-            if (!nearest || distance < *nearest) {
-                nearest = distance;
-                found.ideal = extremes.smallest;
-            } else if (distance == *nearest && extremes.smallest < found.ideal) {
-                found.ideal = extremes.smallest;
-            }
-        }
-        found.ideal = trim(found.ideal);
-        return found;
-    }
-
-private:
-    struct Extremes {
-        std::string smallest;
-        std::string largest;
-    };
-    static long long characters(std::string_view text) {
-        long long count = 0;
-        for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-        return count;
-    }
-
-    std::map<long long, Extremes> _byLength;
-    long long _sum = 0;
-    long long _count = 0;
-};
-
-// One pass over the source rows reads every expression once per row.
-std::vector<CardSampleFound> cardSampleValues(sqlite::Connection& db, const std::vector<std::string>& expressions,
-                                              const std::string& source, const sqlite::Params& sourceParams) {
-    std::vector<CardSampleFound> found(expressions.size());
-    if (expressions.empty()) return found;
-    std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < expressions.size(); ++i) sql += (i ? ", " : "") + expressions[i];
-    std::vector<CardLengthSampler> samplers(expressions.size());
-    auto statement = db.prepare(sql + " " + source);
-    statement.bind(sourceParams);
-    while (statement.step()) {
-        for (std::size_t i = 0; i < expressions.size(); ++i) {
-            if (!statement.isNull(static_cast<int>(i))) samplers[i].add(statement.columnTextView(static_cast<int>(i)));
-        }
-    }
-    for (std::size_t i = 0; i < expressions.size(); ++i) found[i] = samplers[i].result();
-    return found;
-}
-
 std::string cardOrganizationName(sqlite::Connection& db, const std::string& tenant) {
     if (db.tableExists("tenants")) {
         const auto row = db.queryOne("SELECT name FROM tenants WHERE id = ?", {tenant});
@@ -158,75 +68,9 @@ Json cardPhotoRow(sqlite::Connection& db, const std::string& tenant, bool withIm
     return photo;
 }
 
-}  // namespace
+constexpr int kCardSampleSlice = 20000;
 
-bool isSafePreviewField(std::string_view key) {
-    if (key.empty()) return false;
-    return std::all_of(key.begin(), key.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-               c == ':' || c == '-';
-    });
-}
-
-Json refreshPreviewSamples(const CardScope& scope, const std::vector<std::string>& extraKeys) {
-    const auto started = std::chrono::steady_clock::now();
-    std::vector<std::string> keys(kCardSampleKeys.begin(), kCardSampleKeys.end());
-    for (const auto& given : extraKeys) {
-        const std::string key = trim(given);
-        if (!isSafePreviewField(key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-        keys.push_back(key);
-    }
-
-    sqlite::Connection& db = scope.db;
-    const bool haveMembers = db.tableExists("members");
-    const bool haveTypes = db.tableExists("member_types");
-    const bool havePlans = db.tableExists("membership_plans");
-    const bool haveFields = db.tableExists("member_field_values");
-    std::map<std::string, CardSampleFound> found;
-
-    std::vector<std::string> memberKeys;
-    std::vector<std::string> memberExpressions;
-    for (const auto& key : keys) {
-        if (key == "organization_name" || key == "member_photo") continue;
-        const auto expression = cardMemberExpression(key);
-        if (!expression) continue;
-        const bool missingJoin = (key == "member_type" && !haveTypes) || (key == "membership_plan" && !havePlans);
-        memberKeys.push_back(key);
-        memberExpressions.emplace_back(missingJoin ? std::string_view("''") : *expression);
-    }
-    long long memberCount = 0;
-    if (haveMembers) {
-        std::string source = "FROM members m ";
-        if (haveTypes) source += "LEFT JOIN member_types mt ON mt.id = m.member_type_id ";
-        if (havePlans) source += "LEFT JOIN membership_plans mp ON mp.id = m.membership_plan_id ";
-        source += "WHERE m.tenant_id = ?1";
-        const auto values = cardSampleValues(db, memberExpressions, source, {scope.tenant});
-        for (std::size_t i = 0; i < memberKeys.size(); ++i) found[memberKeys[i]] = values[i];
-        memberCount = db.queryValue("SELECT COUNT(*) FROM members WHERE tenant_id = ?", {scope.tenant})->toJson().get<long long>();
-    }
-
-    Json fields = Json::object();
-    const std::string organization = cardOrganizationName(db, scope.tenant);
-    for (const auto& key : keys) {
-        if (key == "organization_name") {
-            const std::string value = organization.empty() ? "*" : organization;
-            fields[key] = Json{{"ideal", value}, {"min", value}, {"max", value}};
-        } else if (key == "member_photo") {
-            fields[key] = cardSampleOf({});
-        } else if (found.contains(key)) {
-            fields[key] = cardSampleOf(found[key]);
-        } else if (haveFields) {
-            const auto values = cardSampleValues(db, {"COALESCE(NULLIF(TRIM(display_value), ''), '')"},
-                                             "FROM member_field_values WHERE tenant_id = ?1 AND field_key = ?2",
-                                             {scope.tenant, key});
-            fields[key] = cardSampleOf(values.front());
-        } else {
-            fields[key] = cardSampleOf({});
-        }
-    }
-
-    const Json withImage = haveMembers ? cardPhotoRow(db, scope.tenant, true) : Json();
-    const Json withoutImage = haveMembers ? cardPhotoRow(db, scope.tenant, false) : Json();
+Json cardSampleMembers(const Json& fields, const Json& withImage, const Json& withoutImage) {
     Json members = Json::object();
     for (const char* mode : {"ideal", "min", "max"}) {
         const bool prefersImage = std::string_view(mode) != "min";
@@ -248,15 +92,178 @@ Json refreshPreviewSamples(const CardScope& scope, const std::vector<std::string
         sample["membership_expiry_date"] = value("expiry_date");
         members[mode] = std::move(sample);
     }
+    return members;
+}
 
+}  // namespace
+
+void CardLengthSampler::add(std::string_view value) {
+    if (value.empty()) return;
+    long long length = 0;
+    for (const char c : value) length += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    _sum += length;
+    ++_count;
+    auto [at, added] = _byLength.try_emplace(length, Extremes{std::string(value), std::string(value)});
+    if (added) return;
+    if (value < at->second.smallest) at->second.smallest = value;
+    if (value > at->second.largest) at->second.largest = value;
+}
+
+Json CardLengthSampler::sample() const {
+    if (_byLength.empty()) return Json{{"ideal", "*"}, {"min", "*"}, {"max", "*"}};
+    const std::string shortest = trim(_byLength.begin()->second.smallest);
+    const std::string longest = trim(_byLength.rbegin()->second.largest);
+    const double average = static_cast<double>(_sum) / static_cast<double>(_count);
+    std::optional<double> nearest;
+    std::string ideal;
+    for (const auto& [length, extremes] : _byLength) {
+        const double distance = std::fabs(static_cast<double>(length) - average);
+        if (!nearest || distance < *nearest || (distance == *nearest && extremes.smallest < ideal)) {
+            nearest = distance;
+            ideal = extremes.smallest;
+        }
+    }
+    ideal = trim(ideal);
+    const auto first = [](const std::string& a, const std::string& b, const std::string& c) {
+        return !a.empty() ? a : (!b.empty() ? b : (!c.empty() ? c : std::string("*")));
+    };
+    return Json{{"ideal", first(ideal, shortest, longest)},
+                {"min", first(shortest, ideal, longest)},
+                {"max", first(longest, ideal, shortest)}};
+}
+
+bool isSafePreviewField(std::string_view key) {
+    if (key.empty()) return false;
+    return std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == ':' || c == '-';
+    });
+}
+
+CardPreviewSampling::CardPreviewSampling(const std::vector<std::string>& extraKeys)
+    : _started(std::chrono::steady_clock::now()) {
+    _keys.assign(kCardSampleKeys.begin(), kCardSampleKeys.end());
+    for (const auto& given : extraKeys) {
+        const std::string key = trim(given);
+        if (!isSafePreviewField(key) || std::find(_keys.begin(), _keys.end(), key) != _keys.end()) continue;
+        _keys.push_back(key);
+    }
+    for (const auto& key : _keys) {
+        if (key == "organization_name" || key == "member_photo") continue;
+        (cardMemberExpression(key) ? _memberKeys : _customKeys).push_back(key);
+    }
+    _memberSamplers.resize(_memberKeys.size());
+    _customSamplers.resize(_customKeys.size());
+}
+
+bool CardPreviewSampling::readSlice(const CardScope& scope) {
+    sqlite::Connection& db = scope.db;
+    if (_stage == 0) {
+        _stage = 1;
+        if (!db.tableExists("members")) return readSlice(scope);
+        const bool haveTypes = db.tableExists("member_types");
+        const bool havePlans = db.tableExists("membership_plans");
+        _memberSql = "SELECT m.id";
+        for (const auto& key : _memberKeys) {
+            const bool missingJoin = (key == "member_type" && !haveTypes) || (key == "membership_plan" && !havePlans);
+            _memberSql += ", ";
+            _memberSql += missingJoin ? std::string_view("''") : *cardMemberExpression(key);
+        }
+        _memberSql += " FROM members m ";
+        if (haveTypes) _memberSql += "LEFT JOIN member_types mt ON mt.id = m.member_type_id ";
+        if (havePlans) _memberSql += "LEFT JOIN membership_plans mp ON mp.id = m.membership_plan_id ";
+        _memberSql += "WHERE m.tenant_id = ?1 AND m.id > ?2 ORDER BY m.id LIMIT ?3";
+        _haveMembers = true;
+    }
+    if (_stage == 1) {
+        if (_haveMembers && readMemberSlice(scope)) return true;
+        _stage = 2;
+        _haveFields = db.tableExists("member_field_values");
+    }
+    while (_stage - 2 < _customKeys.size()) {
+        if (_haveFields && readCustomSlice(scope, _stage - 2)) return true;
+        ++_stage;
+        _cursor.reset();
+    }
+    return false;
+}
+
+bool CardPreviewSampling::readMemberSlice(const CardScope& scope) {
+    auto statement = scope.db.prepare(_memberSql);
+    statement.bind({scope.tenant, _cursor ? _cursor->second : std::string(), kCardSampleSlice});
+    int rows = 0;
+    while (statement.step()) {
+        ++rows;
+        _cursor = {"", statement.columnText(0)};
+        for (std::size_t i = 0; i < _memberKeys.size(); ++i) {
+            const int column = static_cast<int>(i) + 1;
+            if (!statement.isNull(column)) _memberSamplers[i].add(statement.columnTextView(column));
+        }
+    }
+    if (rows < kCardSampleSlice) _cursor.reset();
+    return rows == kCardSampleSlice;
+}
+
+bool CardPreviewSampling::readCustomSlice(const CardScope& scope, std::size_t index) {
+    // Walks the (organization, field, value, member) index from where the last slice ended.
+    std::string sql =
+        "SELECT display_value, member_id, COALESCE(NULLIF(TRIM(display_value), ''), '') FROM member_field_values "
+        "WHERE tenant_id = ?1 AND field_key = ?2 AND display_value IS NOT NULL ";
+    sqlite::Params params{scope.tenant, _customKeys[index]};
+    if (_cursor) {
+        sql += "AND (display_value, member_id) > (?4, ?5) ";
+    }
+    sql += "ORDER BY display_value, member_id LIMIT ?3";
+    params.emplace_back(kCardSampleSlice);
+    if (_cursor) {
+        params.emplace_back(_cursor->first);
+        params.emplace_back(_cursor->second);
+    }
+    auto statement = scope.db.prepare(sql);
+    statement.bind(params);
+    int rows = 0;
+    while (statement.step()) {
+        ++rows;
+        _cursor = {statement.columnText(0), statement.columnText(1)};
+        if (!statement.isNull(2)) _customSamplers[index].add(statement.columnTextView(2));
+    }
+    return rows == kCardSampleSlice;
+}
+
+Json CardPreviewSampling::finish(const CardScope& scope) {
+    sqlite::Connection& db = scope.db;
+    const bool haveMembers = db.tableExists("members");
+    Json fields = Json::object();
+    const std::string organization = cardOrganizationName(db, scope.tenant);
+    for (const auto& key : _keys) {
+        const auto member = std::find(_memberKeys.begin(), _memberKeys.end(), key);
+        const auto custom = std::find(_customKeys.begin(), _customKeys.end(), key);
+        if (key == "organization_name") {
+            const std::string value = organization.empty() ? "*" : organization;
+            fields[key] = Json{{"ideal", value}, {"min", value}, {"max", value}};
+        } else if (member != _memberKeys.end()) {
+            fields[key] = _memberSamplers[member - _memberKeys.begin()].sample();
+        } else if (custom != _customKeys.end()) {
+            fields[key] = _customSamplers[custom - _customKeys.begin()].sample();
+        } else {
+            fields[key] = CardLengthSampler().sample();
+        }
+    }
+    const Json withImage = haveMembers ? cardPhotoRow(db, scope.tenant, true) : Json();
+    const Json withoutImage = haveMembers ? cardPhotoRow(db, scope.tenant, false) : Json();
+    const long long memberCount =
+        haveMembers ? db.queryValue("SELECT COUNT(*) FROM members WHERE tenant_id = ?", {scope.tenant})->toJson().get<long long>()
+                    : 0;
+
+    Json members = cardSampleMembers(fields, withImage, withoutImage);
     Json answer = Json::object();
     answer["fields"] = std::move(fields);
     answer["members"] = std::move(members);
     answer["photos"] = Json{{"with_image", withImage}, {"without_image", withoutImage}};
     answer["member_count"] = memberCount;
-    answer["field_count"] = keys.size();
+    answer["field_count"] = _keys.size();
     answer["duration_ms"] =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - _started).count();
     answer["refreshed_at"] = scope.now;
 
     Json stored = settings(scope);

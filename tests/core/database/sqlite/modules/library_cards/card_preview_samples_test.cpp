@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/modules/library_cards/card_preview_samples.h"
 #include "core/database/sqlite/modules/library_cards/card_store_fixture.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -68,6 +69,25 @@ TEST_F(CardPreviewSamplesTest, EqualLengthsGoAlphabeticallyAndTheIdealIsTheTypic
     EXPECT_FALSE(answer["members"]["min"].contains("profile_image_url") &&
                  !answer["members"]["min"]["profile_image_url"].is_null());
     EXPECT_EQ(answer["members"]["max"]["membership_expiry_date"], "*");
+}
+
+TEST_F(CardPreviewSamplesTest, MoreMembersThanOneSliceAreAllSampled) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 20100) "
+         "INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, created_at) "
+         "SELECT printf('s%06d', i), 'org-1', 'u' || i, 'type-stu', 'plan-1', "
+         "CASE i WHEN 20099 THEN 'The longest name of all' WHEN 20098 THEN 'Al' ELSE printf('Name %06d', i) END, "
+         "'2025-01-01' FROM n");
+    exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value) "
+         "SELECT 'g' || id, 'org-1', id, 'grade', CASE WHEN id = 's020100' THEN 'zz top grade' WHEN id = 's000007' "
+         "THEN ' 7 ' ELSE 'Grade ' || substr(id, 2) END FROM members");
+    testing::StatementTrace trace(store());
+    const Json answer = refresh({"grade"});
+    EXPECT_EQ(testing::wholeTableScans(store(), trace.statements(), {"members", "member_field_values"}),
+              std::vector<std::string>{});
+    EXPECT_EQ(answer["member_count"], 20101);
+    EXPECT_EQ(answer["fields"]["member_name"], (Json{{"ideal", "Name 000000"}, {"min", "Al"},
+                                                     {"max", "The longest name of all"}}));
+    EXPECT_EQ(answer["fields"]["grade"], (Json{{"ideal", "Grade 000000"}, {"min", "7"}, {"max", "zz top grade"}}));
 }
 
 TEST_F(CardPreviewSamplesTest, OnlySafeKeysAreSampled) {
