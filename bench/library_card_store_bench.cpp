@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_store.h"
+#include "member_bench_organization.h"
 #include "core/database/sqlite/modules/library_card_module.h"
-#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace {
@@ -22,15 +22,7 @@ constexpr int kCardBenchListMembers = 2000;
 constexpr int kCardBenchNewListMembers = 5000;
 
 void seedCardStoreFixture(shelvora::sqlite::Connection& db) {
-    shelvora::members::ensureMemberTables(db);
-    db.execute(
-        "INSERT INTO tenants (id, name, dialing_code, created_at) VALUES ('org-1', 'Org', '+880', '2025-01-01');"
-        "INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('lib-1', 'org-1', 'Main', '2025-01-01'), "
-        "('lib-2', 'org-1', 'Branch', '2025-01-02');"
-        "INSERT INTO member_types (id, tenant_id, name, code, default_password_hash, status) VALUES "
-        "('type-1', 'org-1', 'Student', 'STU', 'bv_pwd_v1:bench', 'active');"
-        "INSERT INTO membership_plans (id, tenant_id, name, code, status) VALUES ('plan-1', 'org-1', 'Std', 'STD', "
-        "'active');");
+    shelvora::bench::seedMemberBenchOrganization(db);
     db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                std::to_string(kCardBenchMembers) +
                ") INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
