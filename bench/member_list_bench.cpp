@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_store.h"
+#include "member_bench_organization.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "member_search_fill.h"
@@ -26,15 +27,7 @@ constexpr int kMemberListBenchMembers = 200000;
 // 200,000 members of org-1 in two libraries, each with its login, library link, Member ID value,
 // search text and full-text row.
 void seedMemberListFixture(shelvora::sqlite::Connection& db) {
-    shelvora::members::ensureMemberTables(db);
-    db.execute(
-        "INSERT INTO tenants (id, name, dialing_code, created_at) VALUES ('org-1', 'Org', '+880', '2025-01-01');"
-        "INSERT INTO libraries (id, tenant_id, name, created_at) VALUES ('lib-1', 'org-1', 'Main', '2025-01-01'), "
-        "('lib-2', 'org-1', 'Branch', '2025-01-02');"
-        "INSERT INTO member_types (id, tenant_id, name, code, default_password_hash, status) VALUES "
-        "('type-1', 'org-1', 'Student', 'STU', 'bv_pwd_v1:bench', 'active');"
-        "INSERT INTO membership_plans (id, tenant_id, name, code, status) VALUES ('plan-1', 'org-1', 'Std', 'STD', "
-        "'active');");
+    shelvora::bench::seedMemberBenchOrganization(db);
     db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                std::to_string(kMemberListBenchMembers) +
                ") INSERT INTO users (uuid, name, email, role, phone_identity) SELECT 'u' || i, 'Member ' || i || ' ' || "

@@ -1,7 +1,5 @@
 #include "core/database/sqlite/local_tenant_resolver.h"
 
-#include <charconv>
-
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -18,24 +16,13 @@ std::optional<std::string> tenantResolverValueText(const sqlite::Value& value) {
     return std::nullopt;
 }
 
-long long parseCount(const std::optional<sqlite::Value>& value) {
-    if (!value) return 0;
-    const auto text = tenantResolverValueText(*value);
-    if (!text) return 0;
-    const std::string trimmed = trim(*text);
-    long long count = 0;
-    const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), count);
-    if (error != std::errc() || end != trimmed.data() + trimmed.size()) return 0;
-    return count;
-}
-
 bool tenantHasRows(sqlite::Connection& connection, const std::string& tenantId,
                    const std::vector<std::string_view>& tables) {
     for (auto table : tables) {
         if (!connection.tableExists(table)) continue;
-        const std::string sql =
-            "SELECT COUNT(*) AS count FROM " + sqlite::quoteIdentifier(table) + " WHERE tenant_id = ?";
-        if (parseCount(connection.queryValue(sql, {tenantId})) > 0) return true;
+        // One index probe, not a count over every row of the organization.
+        const std::string sql = "SELECT 1 FROM " + sqlite::quoteIdentifier(table) + " WHERE tenant_id = ? LIMIT 1";
+        if (connection.queryValue(sql, {tenantId})) return true;
     }
     return false;
 }

@@ -20,6 +20,7 @@
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/membership_plan_module.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/modules/library_card_module.h"
 #include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
@@ -885,6 +886,9 @@ DashboardModule& SqliteDatabase::dashboard() {
 PrintLabelModule& SqliteDatabase::printLabels() {
     std::call_once(_printLabelsOnce, [this] { _printLabels = std::make_unique<PrintLabelModule>(*this); });
     return *_printLabels;
+LibraryCardModule& SqliteDatabase::libraryCards() {
+    std::call_once(_libraryCardsOnce, [this] { _libraryCards = std::make_unique<LibraryCardModule>(*this); });
+    return *_libraryCards;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

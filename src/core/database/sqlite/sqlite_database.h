@@ -25,6 +25,7 @@ namespace shelvora {
 class AccountsModule;
 class AuditModule;
 class DashboardModule;
+class LibraryCardModule;
 class LibraryModule;
 class MemberModule;
 class MemberTypeModule;
@@ -182,6 +183,7 @@ public:
     NavigationCountModule& navigationCounts();
     DashboardModule& dashboard();
     PrintLabelModule& printLabels();
+    LibraryCardModule& libraryCards();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -335,6 +337,8 @@ private:
     std::unique_ptr<DashboardModule> _dashboard;
     std::once_flag _printLabelsOnce;
     std::unique_ptr<PrintLabelModule> _printLabels;
+    std::once_flag _libraryCardsOnce;
+    std::unique_ptr<LibraryCardModule> _libraryCards;
 };
 
 }  // namespace shelvora

@@ -36,6 +36,7 @@
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_library_card_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_type_service.h"
@@ -257,6 +258,7 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
         set->circulation = std::make_shared<SqliteCirculationService>(database, set->notifications,
                                                                       _dependencies.executor, std::make_shared<SystemClock>());
         set->library = std::make_shared<SqliteLibraryService>(database);
+        set->libraryCards = std::make_shared<SqliteLibraryCardService>(database);
         set->staffRoles = std::make_shared<SqliteStaffRoleService>(database);
         set->staffAccounts =
             std::make_shared<SqliteStaffAccountService>(database, _dependencies.deleteProfileImage);

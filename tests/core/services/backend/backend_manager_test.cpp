@@ -20,6 +20,7 @@
 #include "core/services/implementations/cloud/cloud_accounts_service.h"
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_accounts_service.h"
+#include "core/services/implementations/sqlite/sqlite_library_card_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
 #include "core/services/implementations/sqlite/sqlite_registration_public_page_services.h"
@@ -119,7 +120,7 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<SqliteMemberService*>(service.get())) return "SqliteMemberService";
     if (dynamic_cast<CloudMemberServiceRequestService*>(service.get())) return "CloudMemberServiceRequestService";
     if (dynamic_cast<CloudLibraryCardService*>(service.get())) return "CloudLibraryCardService";
-    if (dynamic_cast<UnavailableLibraryCardService*>(service.get())) return "SqliteLibraryCardService";
+    if (dynamic_cast<SqliteLibraryCardService*>(service.get())) return "SqliteLibraryCardService";
     if (dynamic_cast<CloudPrintLabelService*>(service.get())) return "CloudPrintLabelService";
     if (dynamic_cast<SqlitePrintLabelService*>(service.get())) return "SqlitePrintLabelService";
     if (dynamic_cast<CloudCirculationService*>(service.get())) return "CloudCirculationService";

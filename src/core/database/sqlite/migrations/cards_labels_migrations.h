@@ -7,4 +7,5 @@
     MIGRATION(LibraryCardListOwnerScopeMigration) \
     MIGRATION(LibraryCardTemplatesMigration) \
     MIGRATION(LibraryCardCloudSchemaAlignmentMigration) \
-    MIGRATION(PrintLabelStorageMigration)
+    MIGRATION(PrintLabelStorageMigration) \
+    MIGRATION(LibraryCardPrinterCalibrationProfilesMigration)

@@ -538,7 +538,7 @@ TEST_F(BulkImportTest, TheBulkPathWritesWhatTheRowByRowPathWrites) {
         {"tenant", "SELECT k.primary_title, t.material_type_key, t.detached_at FROM tenant_catalogs t JOIN catalogs k "
                    "ON k.id = t.catalog_id ORDER BY 1"},
         {"holdings", "SELECT k.primary_title, l.library_id, l.material_type_key, l.acquisition_defaults_json, "
-                     "l.deleted_at FROM library_catalogs l JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, 2"},
+                     "l.deleted_at FROM library_catalogs l JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3, 4, 5"},
         {"copies", "SELECT k.primary_title, c.library_id, c.accession_number, c.barcode, c.status, c.shelf_location, "
                    "c.copy_metadata_json, c.created_by FROM copies c JOIN library_catalogs l ON l.id = "
                    "c.library_catalog_id JOIN catalogs k ON k.id = l.catalog_id ORDER BY 1, 2, 3"},
