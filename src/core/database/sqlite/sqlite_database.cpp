@@ -886,6 +886,8 @@ DashboardModule& SqliteDatabase::dashboard() {
 PrintLabelModule& SqliteDatabase::printLabels() {
     std::call_once(_printLabelsOnce, [this] { _printLabels = std::make_unique<PrintLabelModule>(*this); });
     return *_printLabels;
+}
+
 LibraryCardModule& SqliteDatabase::libraryCards() {
     std::call_once(_libraryCardsOnce, [this] { _libraryCards = std::make_unique<LibraryCardModule>(*this); });
     return *_libraryCards;
