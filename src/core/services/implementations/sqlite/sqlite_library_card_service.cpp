@@ -11,21 +11,21 @@ namespace shelvora {
 namespace {
 
 using Json = LibraryCardService::Json;
-constexpr const char* kSource = SqliteLibraryCardService::kLogSource;
+constexpr const char* kCardLogSource = SqliteLibraryCardService::kLogSource;
 
 std::string flagText(bool value) { return value ? "true" : "false"; }
 
 // Runs one logged operation: the action line before, the success line after, or the error line
 // with the same detail, after which the failure goes on unchanged.
 template <typename Fn, typename Success>
-auto logged(const char* operation, const std::string& detail, Fn&& call, Success&& success) {
-    SupportLogger::action(kSource, operation, detail);
+auto loggedCardCall(const char* operation, const std::string& detail, Fn&& call, Success&& success) {
+    SupportLogger::action(kCardLogSource, operation, detail);
     try {
         auto result = call();
-        SupportLogger::log(std::string(kSource) + ": " + operation + " SUCCESS | " + success(result));
+        SupportLogger::log(std::string(kCardLogSource) + ": " + operation + " SUCCESS | " + success(result));
         return result;
     } catch (const std::exception& error) {
-        SupportLogger::error(kSource, operation, error.what(), detail);
+        SupportLogger::error(kCardLogSource, operation, error.what(), detail);
         throw;
     }
 }
@@ -54,7 +54,7 @@ void SqliteLibraryCardService::deleteCardList(const std::string& listId, bool, c
 }
 
 void SqliteLibraryCardService::deletePrinterCalibrationProfile(const std::string& profileId) {
-    logged(
+    loggedCardCall(
         "deletePrinterCalibrationProfile", "profile=" + diagnosticId(profileId),
         [&] {
             _database.libraryCards().deleteLibraryCardPrinterCalibrationProfile(profileId);
@@ -65,7 +65,7 @@ void SqliteLibraryCardService::deletePrinterCalibrationProfile(const std::string
 
 Json SqliteLibraryCardService::getCardListDetail(const std::string& listId, bool canManageAll,
                                                  const std::string& userId) {
-    return logged(
+    return loggedCardCall(
         "getCardListDetail", "list=" + listId + " user=" + diagnosticId(userId) + " canManageAll=" + flagText(canManageAll),
         [&] { return _database.libraryCards().getLibraryCardListDetailRow(listId); },
         [&](const Json& detail) {
@@ -77,7 +77,7 @@ Json SqliteLibraryCardService::getCardListDetail(const std::string& listId, bool
 
 std::vector<Json> SqliteLibraryCardService::getCardLists(const std::string& tenantId, bool canManageAll,
                                                          const std::string& userId) {
-    return logged(
+    return loggedCardCall(
         "getCardLists", "tenant=" + tenantId + " user=" + diagnosticId(userId) + " canManageAll=" + flagText(canManageAll),
         [&] { return _database.libraryCards().getLibraryCardListRows(tenantId); },
         [](const std::vector<Json>& lists) { return "count=" + std::to_string(lists.size()); });
@@ -85,7 +85,7 @@ std::vector<Json> SqliteLibraryCardService::getCardLists(const std::string& tena
 
 std::vector<Json> SqliteLibraryCardService::getPrinterCalibrationProfiles(const std::string& tenantId,
                                                                           const std::string& userId) {
-    return logged(
+    return loggedCardCall(
         "getPrinterCalibrationProfiles", "tenant=" + tenantId + " user=" + diagnosticId(userId),
         [&] { return _database.libraryCards().getLibraryCardPrinterCalibrationProfiles(tenantId); },
         [](const std::vector<Json>& profiles) { return "count=" + std::to_string(profiles.size()); });
@@ -110,15 +110,15 @@ Json SqliteLibraryCardService::savePrinterCalibrationProfile(const Json& profile
     if (user.empty()) throw StateError("Unable to save printer calibration without a user.");
     const std::string detail = "tenant=" + tenantId + " user=" + diagnosticId(user);
     const Json givenId = profile.is_object() ? profile.value("id", Json()) : Json();
-    SupportLogger::action(kSource, "savePrinterCalibrationProfile",
+    SupportLogger::action(kCardLogSource, "savePrinterCalibrationProfile",
                           detail + " profile=" + diagnosticId(givenId.is_string() ? givenId.get<std::string>() : ""));
     try {
         Json saved = _database.libraryCards().saveLibraryCardPrinterCalibrationProfile(profile, tenantId);
-        SupportLogger::log(std::string(kSource) + ": savePrinterCalibrationProfile SUCCESS | profile=" +
+        SupportLogger::log(std::string(kCardLogSource) + ": savePrinterCalibrationProfile SUCCESS | profile=" +
                            saved.value("id", std::string()));
         return saved;
     } catch (const std::exception& error) {
-        SupportLogger::error(kSource, "savePrinterCalibrationProfile", error.what(), detail);
+        SupportLogger::error(kCardLogSource, "savePrinterCalibrationProfile", error.what(), detail);
         throw;
     }
 }

@@ -14,20 +14,20 @@ namespace {
 
 using Json = PrintLabelService::Json;
 
-constexpr const char* kSource = SqlitePrintLabelService::kLogSource;
+constexpr const char* kLabelLogSource = SqlitePrintLabelService::kLogSource;
 
 // Writes the failure to the support log and passes it on unchanged.
 template <typename Call>
-auto logged(const char* action, const std::string& detail, Call&& call) -> decltype(call()) {
+auto loggedLabelCall(const char* action, const std::string& detail, Call&& call) -> decltype(call()) {
     try {
         return call();
     } catch (const std::exception& error) {
-        SupportLogger::error(kSource, action, error.what(), detail);
+        SupportLogger::error(kLabelLogSource, action, error.what(), detail);
         throw;
     }
 }
 
-void success(const std::string& text) { SupportLogger::log(std::string(kSource) + ": " + text); }
+void success(const std::string& text) { SupportLogger::log(std::string(kLabelLogSource) + ": " + text); }
 
 // The detail's list part, or the whole answer when it has none.
 Json listPart(const Json& detail) {
@@ -47,7 +47,7 @@ std::string textOfId(const Json& value) {
 SqlitePrintLabelService::SqlitePrintLabelService(SqliteDatabase& database) : _database(database) {}
 
 Json SqlitePrintLabelService::getWorkspace(const std::string& tenantId) {
-    SupportLogger::action(kSource, "getWorkspace", "tenant=" + tenantId);
+    SupportLogger::action(kLabelLogSource, "getWorkspace", "tenant=" + tenantId);
     auto& store = _database.printLabels();
     Json workspace = Json::object();
     workspace["starter_templates"] = printLabelStarterTemplates();
@@ -61,8 +61,8 @@ Json SqlitePrintLabelService::getWorkspace(const std::string& tenantId) {
 
 std::vector<Json> SqlitePrintLabelService::getLabelLists(const std::string& tenantId) {
     const std::string detail = "tenant=" + tenantId;
-    SupportLogger::action(kSource, "getLabelLists", detail);
-    return logged("getLabelLists", detail, [&] {
+    SupportLogger::action(kLabelLogSource, "getLabelLists", detail);
+    return loggedLabelCall("getLabelLists", detail, [&] {
         auto lists = _database.printLabels().getPrintLabelListRows(tenantId);
         success("getLabelLists SUCCESS | count=" + std::to_string(lists.size()));
         return lists;
@@ -72,8 +72,8 @@ std::vector<Json> SqlitePrintLabelService::getLabelLists(const std::string& tena
 Json SqlitePrintLabelService::getLabelListDetail(const std::string& listId) {
     const std::string list = diagnosticId(listId);
     const std::string detail = "list=" + list;
-    SupportLogger::action(kSource, "getLabelListDetail", detail);
-    return logged("getLabelListDetail", detail, [&] {
+    SupportLogger::action(kLabelLogSource, "getLabelListDetail", detail);
+    return loggedLabelCall("getLabelListDetail", detail, [&] {
         Json answer = _database.printLabels().getPrintLabelListDetailRow(listId);
         success("getLabelListDetail SUCCESS | list=" + list + " items=" + std::to_string(answer["items"].size()));
         return answer;
@@ -105,8 +105,8 @@ long long SqlitePrintLabelService::deleteLabelLists(const std::vector<std::strin
                                                     const std::string& tenantId) {
     const auto ids = distinctTrimmed(listIds);
     const std::string detail = "tenant=" + tenantId + " count=" + std::to_string(ids.size());
-    SupportLogger::action(kSource, "deleteLabelLists", detail);
-    return logged("deleteLabelLists", detail, [&] {
+    SupportLogger::action(kLabelLogSource, "deleteLabelLists", detail);
+    return loggedLabelCall("deleteLabelLists", detail, [&] {
         const long long deleted = _database.printLabels().deletePrintLabelListRows(ids, tenantId);
         success("deleteLabelLists SUCCESS | requested=" + std::to_string(ids.size()) +
                 " deleted=" + std::to_string(deleted));
@@ -173,8 +173,8 @@ Json SqlitePrintLabelService::refreshPreviewSampleData(const std::string& tenant
 std::vector<Json> SqlitePrintLabelService::getPrinterCalibrationProfiles(const std::string& tenantId,
                                                                         const std::string& userId) {
     const std::string detail = "tenant=" + tenantId + " user=" + diagnosticId(userId);
-    SupportLogger::action(kSource, "getPrinterCalibrationProfiles", detail);
-    return logged("getPrinterCalibrationProfiles", detail, [&] {
+    SupportLogger::action(kLabelLogSource, "getPrinterCalibrationProfiles", detail);
+    return loggedLabelCall("getPrinterCalibrationProfiles", detail, [&] {
         auto profiles = _database.printLabels().getPrintLabelPrinterCalibrationProfiles(tenantId, userId);
         success("getPrinterCalibrationProfiles SUCCESS | count=" + std::to_string(profiles.size()));
         return profiles;
@@ -186,9 +186,9 @@ Json SqlitePrintLabelService::savePrinterCalibrationProfile(const Json& profile,
     const std::string userKey = trim(userId);
     if (userKey.empty()) throw StateError("Unable to save printer calibration without a user.");
     const std::string errorDetail = "tenant=" + tenantId + " user=" + diagnosticId(userKey);
-    SupportLogger::action(kSource, "savePrinterCalibrationProfile",
+    SupportLogger::action(kLabelLogSource, "savePrinterCalibrationProfile",
                           errorDetail + " profile=" + diagnosticId(textOfId(profile)));
-    return logged("savePrinterCalibrationProfile", errorDetail, [&] {
+    return loggedLabelCall("savePrinterCalibrationProfile", errorDetail, [&] {
         Json saved = _database.printLabels().savePrintLabelPrinterCalibrationProfile(profile, tenantId, userKey);
         success("savePrinterCalibrationProfile SUCCESS | profile=" + textOfId(saved));
         return saved;
@@ -197,8 +197,8 @@ Json SqlitePrintLabelService::savePrinterCalibrationProfile(const Json& profile,
 
 void SqlitePrintLabelService::deletePrinterCalibrationProfile(const std::string& profileId) {
     const std::string detail = "profile=" + diagnosticId(profileId);
-    SupportLogger::action(kSource, "deletePrinterCalibrationProfile", detail);
-    logged("deletePrinterCalibrationProfile", detail, [&] {
+    SupportLogger::action(kLabelLogSource, "deletePrinterCalibrationProfile", detail);
+    loggedLabelCall("deletePrinterCalibrationProfile", detail, [&] {
         _database.printLabels().deletePrintLabelPrinterCalibrationProfile(profileId);
         success("deletePrinterCalibrationProfile SUCCESS | profile=" + profileId);
     });
