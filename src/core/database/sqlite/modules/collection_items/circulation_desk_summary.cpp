@@ -238,8 +238,10 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
                                          params));
     });
     summary["finesCollectedToday"] = 0;
-    summary["lostItems"] = count("copies", kIndexedLostCopy);
-    summary["damagedItems"] = count("copies", kIndexedDamagedCopy);
+    // Named: once a library has lost or damaged copies, the engine would count them through a
+    // library-wide index of every copy instead.
+    summary["lostItems"] = count("copies INDEXED BY idx_copies_lost_condition", kIndexedLostCopy);
+    summary["damagedItems"] = count("copies INDEXED BY idx_copies_damaged_condition", kIndexedDamagedCopy);
     summary["totalCollection"] =
         perLibrary("SELECT COALESCE(SUM(copies), 0) AS n FROM dashboard_copy_tally WHERE tenant_id = ?");
     // Holdings by material type: the qualifying types are read first, then counted by index.
