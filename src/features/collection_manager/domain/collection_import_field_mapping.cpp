@@ -70,7 +70,10 @@ public:
                 _result.issues.push_back({"ambiguous_import_columns", key, label, column.header});
             }
             _claimed[column.header] = key;
-            _result.mappings.push_back({{"column", column.header}, {"field", key}});
+            Json mapping = Json::object();
+            mapping["column"] = column.header;
+            mapping["field"] = key;
+            _result.mappings.push_back(std::move(mapping));
             resolved = *column.value;
         } else if (const auto fallback = definition.find("defaultValue"); fallback != definition.end() && !fallback->is_null()) {
             resolved = *fallback;
