@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -113,14 +115,32 @@ void saveLoanReminderRules(bool enabled) {
 }
 
 // Arg 0: every rule off. Arg 1: the loan reminders on and today's reminders of the 2,000 overdue
-// loans already queued by the day's first pass (timed once, as "firstPassMs").
+// loans already queued by the day's first pass (timed once, as "firstPassMs" and "firstPassQueued").
+// The library calls a benchmark several times while it settles on an iteration count: the rules
+// are saved and the first pass run only at the first call, as a later call would find every
+// reminder already queued and report none.
 void BM_ReminderPassAtLibrarySize(benchmark::State& state) {
+    struct FirstPass {
+        double ms = 0;
+        int queued = 0;
+    };
+    static std::map<std::int64_t, FirstPass> firstPasses;
     auto& notifications = deskStore().store->notifications();
-    saveLoanReminderRules(state.range(0) == 1);
-    const auto first = SteadyClock::now();
-    const int queued = notifications.queueScheduledLocalNotifications(kTenant);
-    state.counters["firstPassMs"] = std::chrono::duration<double, std::milli>(SteadyClock::now() - first).count();
-    state.counters["firstPassQueued"] = queued;
+    auto found = firstPasses.find(state.range(0));
+    // With every rule off, saving them again changes nothing a pass reads.
+    if (state.range(0) == 0) saveLoanReminderRules(false);
+    if (found == firstPasses.end()) {
+        if (state.range(0) == 1) saveLoanReminderRules(true);
+        const auto first = SteadyClock::now();
+        const int queued = notifications.queueScheduledLocalNotifications(kTenant);
+        found = firstPasses
+                    .emplace(state.range(0),
+                             FirstPass{std::chrono::duration<double, std::milli>(SteadyClock::now() - first).count(),
+                                       queued})
+                    .first;
+    }
+    state.counters["firstPassMs"] = found->second.ms;
+    state.counters["firstPassQueued"] = found->second.queued;
     for (auto _ : state) benchmark::DoNotOptimize(notifications.queueScheduledLocalNotifications(kTenant));
 }
 BENCHMARK(BM_ReminderPassAtLibrarySize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

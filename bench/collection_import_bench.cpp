@@ -100,7 +100,13 @@ void BM_CollectionImportValidateRows(benchmark::State& state) {
     }
     state.counters["peak_rss_mb"] = importBenchPeakMegabytes();
 }
-BENCHMARK(BM_CollectionImportValidateRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(10'000)->Arg(kImportBenchRows);
+// The checks run on two threads: the CPU time is the whole process's.
+BENCHMARK(BM_CollectionImportValidateRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Arg(10'000)
+    ->Arg(kImportBenchRows);
 
 void BM_CollectionImportFileConflicts(benchmark::State& state) {
     std::vector<ImportBenchJson> payloads;

@@ -46,7 +46,8 @@ Json importRows(int first, int count, int errorEvery = 0) {
                  {"materialTypeName", "Book"},
                  {"dataFields", {{"basic", {{"title", "Imported " + std::to_string(i)}, {"author", "Bench"}}}}},
                  {"copyRows", Json::array({Json{{"accessionNumber", "IMP-" + std::to_string(i)},
-                                                {"status", "Available"}}})}};
+                                                {"status", "Available"},
+                                                {"shelfLocation", "Shelf A"}}})}};
         if (errorEvery > 0 && i % errorEvery == 0) row["importErrors"] = Json::array({"Unreadable publisher."});
         rows.push_back(std::move(row));
     }
@@ -85,7 +86,12 @@ void BM_ImportProcessThousandRows(benchmark::State& state) {
         state.ResumeTiming();
         const Json answer = jobs.processCollectionImportJob(kTenant, id, 1000);
         state.PauseTiming();
-        if (answer["summary"]["imported"] != 1000) state.SkipWithError("not every row was imported");
+        if (answer["summary"]["imported"] != 1000) {
+            // The timer stays paused: a skipped run may not resume it.
+            state.SkipWithError(("not every row was imported: " + answer["summary"].dump() + " first row: " +
+                                 jobs.getCollectionImportJobItem(kTenant, id, 1)["errors"].dump()).c_str());
+            break;
+        }
         rate = answer["rowsPerSecond"].get<double>();
         state.ResumeTiming();
     }

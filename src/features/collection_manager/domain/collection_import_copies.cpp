@@ -69,7 +69,8 @@ bool isCollectionImportPeriodicalMaterialType(const std::string& key) {
 CollectionImportCopyInspection inspectCollectionImportCopies(const Json& sourceRow, bool autoAccessions, bool periodical,
                                                              const std::string& policy) {
     CollectionImportCopyInspection result;
-    const Json row = sourceRow.is_object() ? sourceRow : Json::object();
+    static const Json kNoRow = Json::object();
+    const Json& row = sourceRow.is_object() ? sourceRow : kNoRow;
     const auto& aliases = collectionImportColumnAliases();
     for (const auto& [header, value] : row.items()) {
         const std::string normal = normalizeCollectionImportColumn(header);
@@ -221,7 +222,7 @@ Json applyCollectionImportColumnUpdates(const Json& sourceRow, const Json& updat
 }
 
 Json collectionImportRowPlan(const CollectionImportCopyInspection& inspection, const Json& payload,
-                             const Json& extraMappings) {
+                             Json extraMappings) {
     const std::string mode = inspection.strategy == "periodical_master"      ? "master"
                              : inspection.strategy == "auto_preserve_supplied" ? "auto"
                                                                                : "manual";
@@ -241,22 +242,48 @@ Json collectionImportRowPlan(const CollectionImportCopyInspection& inspection, c
         for (const auto& header : headers) mappings.push_back({{"column", header}, {"field", field}});
     }
     if (extraMappings.is_array()) {
-        for (const auto& mapping : extraMappings) mappings.push_back(mapping);
+        for (auto& mapping : extraMappings) mappings.push_back(std::move(mapping));
     }
     return {{"mode", mode}, {"copies", copies}, {"mappings", std::move(mappings)}};
 }
 
 Json collectionImportPreviewSummary(const std::vector<Json>& rows) {
+    std::vector<CollectionImportPlannedRow> planned;
+    planned.reserve(rows.size());
+    for (const Json& row : rows) {
+        if (!row.is_object()) {
+            planned.push_back({});
+            continue;
+        }
+        const auto plan = row.find("plan");
+        planned.push_back({row.value("valid", false) == true, plan == row.end() ? nullptr : &*plan});
+    }
+    return collectionImportPreviewSummary(planned);
+}
+
+Json collectionImportPreviewSummary(const std::vector<CollectionImportPlannedRow>& rows) {
     constexpr std::size_t kMaxMappings = 100;
     long long catalogueRows = 0;
     long long requestedCopies = 0;
     Json modes = Json::array();
+    // The distinct (column, field) pairs in the order first seen, each with the last mapping that
+    // names it. A pair of texts is keyed by the column's length and both texts, anything else by
+    // its JSON form; the two kinds start with different bytes.
     std::vector<std::string> mappingKeys;
-    std::unordered_map<std::string, Json> mappingByKey;
-    for (const Json& row : rows) {
-        const Json plan = row.is_object() ? row.value("plan", Json::object()) : Json::object();
-        if (row.is_object() && row.value("valid", false) == true) {
-            ++catalogueRows;
+    std::unordered_map<std::string, const Json*> mappingByKey;
+    const auto keyOf = [](const Json& column, const Json& field) {
+        if (column.is_string() && field.is_string()) {
+            const auto& columnText = column.get_ref<const std::string&>();
+            return "t" + std::to_string(columnText.size()) + ":" + columnText + field.get_ref<const std::string&>();
+        }
+        return "j" + Json::array({column, field}).dump();
+    };
+    static const Json kAbsent;
+    for (const auto& row : rows) {
+        if (row.valid) ++catalogueRows;
+        if (!row.plan) continue;
+        const Json& plan = *row.plan;
+        if (row.valid) {
             const auto copies = plan.find("copies");
             if (copies != plan.end() && copies->is_number()) requestedCopies += copies->get<long long>();
         }
@@ -268,18 +295,20 @@ Json collectionImportPreviewSummary(const std::vector<Json>& rows) {
         if (mappings == plan.end() || !mappings->is_array()) continue;
         for (const Json& mapping : *mappings) {
             if (!mapping.is_object()) continue;
-            const std::string key = Json::array({mapping.value("column", Json()), mapping.value("field", Json())}).dump();
+            const auto column = mapping.find("column");
+            const auto field = mapping.find("field");
+            std::string key = keyOf(column == mapping.end() ? kAbsent : *column, field == mapping.end() ? kAbsent : *field);
             const auto found = mappingByKey.find(key);
             if (found != mappingByKey.end()) {
-                found->second = mapping;
+                found->second = &mapping;
             } else if (mappingKeys.size() < kMaxMappings) {
-                mappingKeys.push_back(key);
-                mappingByKey.emplace(key, mapping);
+                mappingByKey.emplace(key, &mapping);
+                mappingKeys.push_back(std::move(key));
             }
         }
     }
     Json mappings = Json::array();
-    for (const auto& key : mappingKeys) mappings.push_back(mappingByKey.at(key));
+    for (const auto& key : mappingKeys) mappings.push_back(*mappingByKey.at(key));
     return {{"catalogueRows", catalogueRows},
             {"requestedCopies", requestedCopies},
             {"modes", std::move(modes)},

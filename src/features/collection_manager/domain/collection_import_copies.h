@@ -69,13 +69,23 @@ nlohmann::ordered_json applyCollectionImportColumnUpdates(const nlohmann::ordere
                                                           const nlohmann::ordered_json& updates,
                                                           const nlohmann::ordered_json& mappings);
 
-// {"mode", "copies", "mappings"}; `payload` may be null.
+// {"mode", "copies", "mappings"}; `payload` may be null. The extra mappings follow the copy
+// columns' own (taken by value: a caller done with them moves them in).
 nlohmann::ordered_json collectionImportRowPlan(const CollectionImportCopyInspection& inspection,
                                                const nlohmann::ordered_json& payload,
-                                               const nlohmann::ordered_json& extraMappings);
+                                               nlohmann::ordered_json extraMappings);
 
 // `rows`: objects {"valid", "plan"}. Returns {"catalogueRows", "requestedCopies", "modes", "mappings"}.
 nlohmann::ordered_json collectionImportPreviewSummary(const std::vector<nlohmann::ordered_json>& rows);
+
+// One checked row as the summary reads it: whether it is valid and its plan (none: no plan),
+// which the caller keeps alive.
+struct CollectionImportPlannedRow {
+    bool valid = false;
+    const nlohmann::ordered_json* plan = nullptr;
+};
+// The same summary, read in place from rows that already hold their plans.
+nlohmann::ordered_json collectionImportPreviewSummary(const std::vector<CollectionImportPlannedRow>& rows);
 
 struct CollectionImportFileConflict {
     std::string accession;        // as first written in the file

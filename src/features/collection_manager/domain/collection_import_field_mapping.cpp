@@ -13,6 +13,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+const Json kMappingNothing;
+
 bool mappingIsEmptyValue(const Json& value) {
     if (value.is_null()) return true;
     if (value.is_string()) return trimUnicodeSpace(value.get_ref<const std::string&>()).empty();
@@ -70,7 +72,10 @@ public:
                 _result.issues.push_back({"ambiguous_import_columns", key, label, column.header});
             }
             _claimed[column.header] = key;
-            _result.mappings.push_back({{"column", column.header}, {"field", key}});
+            Json mapping = Json::object();
+            mapping["column"] = column.header;
+            mapping["field"] = key;
+            _result.mappings.push_back(std::move(mapping));
             resolved = *column.value;
         } else if (const auto fallback = definition.find("defaultValue"); fallback != definition.end() && !fallback->is_null()) {
             resolved = *fallback;
@@ -188,20 +193,23 @@ CollectionImportFieldMapping mapCollectionImportConfiguredFields(const Json& sou
         for (const auto& definition : definitions) {
             if (!definition.is_object() || mappingSwitchedOff(definition)) continue;
             const std::string key = mappingKeyOf(definition);
-            const Json current = group.contains(key) ? group[key] : Json();
-            Json resolved = resolver.resolve(definition, current);
+            // Found once: resolving reads only the source row, so the place stays valid.
+            const auto found = group.find(key);
+            Json resolved = resolver.resolve(definition, found != group.end() ? *found : kMappingNothing);
             resolver.requireValue(definition, resolved);
-            group[key] = std::move(resolved);
+            if (found != group.end()) *found = std::move(resolved);
+            else group[key] = std::move(resolved);
         }
     }
     for (const auto& definition : copyFieldDefinitions) {
         if (!definition.is_object() || mappingSwitchedOff(definition) || mappingKeyOf(definition) == "accessionNumber") continue;
         const std::string key = mappingKeyOf(definition);
         for (auto& copy : copyRows) {
-            const Json current = copy.contains(key) ? copy[key] : Json();
-            Json resolved = resolver.resolve(definition, current);
+            const auto found = copy.find(key);
+            Json resolved = resolver.resolve(definition, found != copy.end() ? *found : kMappingNothing);
             resolver.requireValue(definition, resolved);
-            copy[key] = std::move(resolved);
+            if (found != copy.end()) *found = std::move(resolved);
+            else copy[key] = std::move(resolved);
         }
     }
     return result;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/localization/app_localizations.h"
@@ -227,8 +228,8 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
         issues.push_back(validationError("library_unmatched", "library", librariesCell, std::string(texts.libraryUnmatched),
                                          "library"));
     }
-    const CollectionImportCopyInspection copies =
-        inspectCollectionImportCopies(row, policy == "optional" ? false : autoNumbering, periodical, policy);
+    const bool checkedAuto = policy == "optional" ? false : autoNumbering;
+    const CollectionImportCopyInspection copies = inspectCollectionImportCopies(row, checkedAuto, periodical, policy);
     for (const auto& issue : copies.issues) {
         issues.push_back(validationError(issue.code, issue.field, issue.value, validationCopyIssueMessage(texts, issue)));
     }
@@ -268,8 +269,15 @@ CollectionImportPreviewRow CollectionImportValidator::previewRow(const Json& row
     if (!rebuilt) attach();
 
     const bool payloadAuto = payload && modeOf(payload->value("accessionSettings", Json()));
-    preview.plan = collectionImportRowPlan(inspectCollectionImportCopies(row, payloadAuto, periodical),
-                                           payload ? *payload : Json(), mappings);
+    // The plan reads the copies as the payload numbers them; the policy only counts for periodicals,
+    // so the inspection above serves whenever the numbering agrees.
+    std::optional<CollectionImportCopyInspection> plannedCopies;
+    if (payloadAuto != checkedAuto || (periodical && policy != "master")) {
+        plannedCopies = inspectCollectionImportCopies(row, payloadAuto, periodical);
+    }
+    static const Json kNoPayload;
+    preview.plan = collectionImportRowPlan(plannedCopies ? *plannedCopies : copies, payload ? *payload : kNoPayload,
+                                           std::move(mappings));
     preview.libraryText = librariesCell;
     if (!rebuilt && librariesCell.empty() && payload) {
         preview.libraryText = collectionImportLibraryDisplay(*payload, _inputs.libraries);
@@ -314,11 +322,11 @@ CollectionImportValidationResult CollectionImportValidator::validate(const std::
         if (progress) progress(end, total);
     }
     applyFileConflicts(result.previewRows);
-    std::vector<Json> planned;
+    std::vector<CollectionImportPlannedRow> planned;
     planned.reserve(result.previewRows.size());
     std::size_t valid = 0;
     for (const auto& row : result.previewRows) {
-        planned.push_back({{"valid", row.valid()}, {"plan", row.plan}});
+        planned.push_back({row.valid(), &row.plan});
         if (row.valid()) ++valid;
     }
     result.summary = collectionImportPreviewSummary(planned);

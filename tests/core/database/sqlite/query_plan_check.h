@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,41 +61,140 @@ inline bool namesAlias(const std::string& text, const std::string& table, const 
     return false;
 }
 
-inline std::vector<std::string> wholeTableScans(SqliteDatabase& store, const std::vector<std::string>& statements,
-                                                const std::set<std::string>& tables) {
-    const auto lower = [](std::string text) {
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-        return text;
-    };
-    const auto isPlanned = [&](const std::string& sql) {
-        const std::string head = lower(sql.substr(0, 8));
+inline std::string lowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Calls `visit(db, step, sql)` for every step of the engine's plan of each distinct statement
+// that reads or writes rows, whose detail starts with `kind` ("SCAN ", "SEARCH ") and names one of
+// `tables` (directly or by an alias the statement gives it).
+template <typename Visit>
+void forEachPlanStep(SqliteDatabase& store, const std::vector<std::string>& statements,
+                     const std::set<std::string>& tables, const std::string& kind, Visit&& visit) {
+    const auto isPlanned = [](const std::string& sql) {
+        const std::string head = lowerAscii(sql.substr(0, 8));
         for (const char* word : {"select", "insert", "update", "delete", "with", "replace"}) {
             if (head.rfind(word, 0) == 0) return true;
         }
         return false;
     };
-    std::vector<std::string> found;
     store.withConnection([&](sqlite::Connection& db) {
         std::set<std::string> planned;
         for (const auto& sql : statements) {
             if (!isPlanned(sql) || !planned.insert(sql).second) continue;
-            const std::string text = lower(sql);
+            const std::string text = lowerAscii(sql);
             sqlite3_stmt* plan = nullptr;
             if (sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) != SQLITE_OK) {
                 sqlite3_finalize(plan);
                 continue;
             }
+            std::vector<std::string> steps;
             while (sqlite3_step(plan) == SQLITE_ROW) {
                 const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-                const std::string step = detail ? detail : "";
-                if (step.rfind("SCAN ", 0) != 0) continue;
-                const std::string name = lower(step.substr(5, step.find(' ', 5) - 5));
-                bool listed = tables.contains(name);
-                for (const auto& table : tables) listed = listed || namesAlias(text, table, name);
-                if (listed) found.push_back(step + ": " + sql);
+                if (detail) steps.emplace_back(detail);
             }
             sqlite3_finalize(plan);
+            for (const auto& step : steps) {
+                if (step.rfind(kind, 0) != 0) continue;
+                const std::string name = lowerAscii(step.substr(kind.size(), step.find(' ', kind.size()) - kind.size()));
+                bool listed = tables.contains(name);
+                for (const auto& table : tables) listed = listed || namesAlias(text, table, name);
+                if (listed) visit(db, step, sql);
+            }
         }
+    });
+}
+
+inline std::vector<std::string> wholeTableScans(SqliteDatabase& store, const std::vector<std::string>& statements,
+                                                const std::set<std::string>& tables) {
+    std::vector<std::string> found;
+    forEachPlanStep(store, statements, tables, "SCAN ",
+                    [&](sqlite::Connection&, const std::string& step, const std::string& sql) {
+                        found.push_back(step + ": " + sql);
+                    });
+    return found;
+}
+
+// How many rows a table holds at the size of a real library and, per column, how many rows share
+// one value on average (a column not named has about one row per value).
+struct TableScale {
+    std::string table;
+    long long rows = 0;
+    std::map<std::string, long long> rowsPerValue;
+    // The share of rows a partial index holds, by index (open loans among all loans, say); one in a
+    // hundred for those not named.
+    std::map<std::string, double> partialShares = {};
+};
+
+// Tells the engine that the store's tables are as large as `scales` say, so that it plans each
+// statement as it would over a real library's rows (its choice of index depends on these
+// figures, and a small test store would never show a choice that only hurts at that size).
+inline void planAsAtScale(SqliteDatabase& store, const std::vector<TableScale>& scales) {
+    store.withConnection([&](sqlite::Connection& db) {
+        db.execute("ANALYZE");  // figures for every other table, in sqlite_stat1
+        for (const auto& scale : scales) {
+            db.execute("DELETE FROM sqlite_stat1 WHERE tbl = ?", {scale.table});
+            for (const auto& index : db.query("SELECT name, \"partial\" FROM pragma_index_list(?)", {scale.table})) {
+                const std::string name = index.at("name").get<std::string>();
+                const bool partial = index.at("partial").get<long long>() != 0;
+                const auto share = scale.partialShares.find(name);
+                const double partialShare = share == scale.partialShares.end() ? 0.01 : share->second;
+                const auto held = std::max<long long>(
+                    1, partial ? static_cast<long long>(static_cast<double>(scale.rows) * partialShare) : scale.rows);
+                std::string stat = std::to_string(held);
+                double perKey = static_cast<double>(held);
+                for (const auto& column : db.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {name})) {
+                    const auto& columnName = column.at("name");
+                    const auto found = columnName.is_string() ? scale.rowsPerValue.find(columnName.get<std::string>())
+                                                              : scale.rowsPerValue.end();
+                    const double share = found == scale.rowsPerValue.end()
+                                             ? 1.0 / static_cast<double>(scale.rows)
+                                             : static_cast<double>(found->second) / static_cast<double>(scale.rows);
+                    perKey = std::max(1.0, perKey * share);
+                    stat += " " + std::to_string(static_cast<long long>(perKey));
+                }
+                db.execute("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES (?, ?, ?)", {scale.table, name, stat});
+            }
+        }
+        db.execute("ANALYZE sqlite_schema");  // reads the figures back
+    });
+}
+
+// Searches of `tables` that narrow by nothing but the organization and library: through an index
+// that holds every row (not a partial one), with no other column matched by equality. In a store
+// of one library such a search walks the whole table. A statement that names its index
+// (INDEXED BY) chose it on purpose, an ordered read that stops early, and is not listed.
+inline std::vector<std::string> wholeOrganizationReads(SqliteDatabase& store, const std::vector<std::string>& statements,
+                                                       const std::set<std::string>& tables) {
+    const std::set<std::string> scopeColumns = {"tenant_id", "library_id", "organization_id"};
+    std::vector<std::string> named;
+    for (const auto& sql : statements) {
+        if (lowerAscii(sql).find("indexed by") == std::string::npos) named.push_back(sql);
+    }
+    std::vector<std::string> found;
+    forEachPlanStep(store, named, tables, "SEARCH ", [&](sqlite::Connection& db, const std::string& step,
+                                                         const std::string& sql) {
+        const auto using_ = step.find(" INDEX ");
+        const auto open = step.find('(', using_ == std::string::npos ? 0 : using_);
+        if (using_ == std::string::npos || open == std::string::npos) return;
+        const std::string index = step.substr(using_ + 7, step.find(' ', using_ + 7) - using_ - 7);
+        const auto definition = db.queryOne("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?", {index});
+        const std::string indexSql =
+            definition && definition->at("sql").is_string() ? lowerAscii(definition->at("sql").get<std::string>()) : "";
+        if (indexSql.find(" where ") != std::string::npos) return;
+        // The terms matched, as "tenant_id=? AND due_at>?".
+        const std::string terms = step.substr(open + 1, step.rfind(')') - open - 1);
+        bool narrows = false;
+        for (std::size_t at = 0; at < terms.size();) {
+            const auto end = std::min(terms.find(" AND ", at), terms.size());
+            const std::string term = terms.substr(at, end - at);
+            const auto op = term.find_first_of("=<>");
+            const bool equality = op != std::string::npos && term[op] == '=' && (op == 0 || term[op - 1] != '!');
+            if (equality && !scopeColumns.contains(lowerAscii(term.substr(0, op)))) narrows = true;
+            at = end + 5;
+        }
+        if (!narrows) found.push_back(step + ": " + sql);
     });
     return found;
 }

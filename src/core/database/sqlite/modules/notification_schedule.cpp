@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "core/database/sqlite/migrations/account_invoice_member_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
@@ -190,6 +191,7 @@ constexpr std::array<std::string_view, 2> kChargeEvents = {"fine_reminder", "out
 constexpr std::chrono::minutes kWatermarkOverlap{5};
 // Candidates queued per transaction, so that no hold of the store's lock grows with the library.
 constexpr std::size_t kQueueChunk = 100;
+constexpr std::chrono::milliseconds kBetweenChunks{2};
 
 struct ScheduleMark {
     std::string day;
@@ -396,6 +398,9 @@ int NotificationManagementModule::queueScheduledEvents(const std::string& tenant
     NotificationEventReads reads(tenantId);
     int total = 0;
     for (std::size_t start = 0; start < events.size(); start += kQueueChunk) {
+        // The store's lock is not handed over in turn: without a pause, a pass of many chunks takes
+        // it back at once and the desk's write or lookup waiting behind it waits for every chunk.
+        if (start > 0) std::this_thread::sleep_for(kBetweenChunks);
         const std::size_t end = std::min(events.size(), start + kQueueChunk);
         std::exception_ptr failure;
         _database.executeTransaction([&](sqlite::Connection& db) {

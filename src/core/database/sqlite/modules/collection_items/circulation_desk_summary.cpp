@@ -58,21 +58,23 @@ OrganizationDayRange organizationDayRange(sqlite::Connection& executor, std::chr
 void CirculationStore::expirePassedPickups(const std::string& tenant, const std::string& libraryId) {
     std::vector<Json> expired;
     const std::string now = circulationNow(_database);
-    std::string where = "tenant_id = ? AND closed_at IS NULL AND lower(transaction_type) = 'reservation' "
-                        "AND lower(status) = 'ready_for_pickup' AND due_at IS NOT NULL AND due_at <= ?";
+    // Only the pickups waiting now, from their own index: the library's due-date index would walk
+    // every loan ever due before now.
+    std::string where = std::string("tenant_id = ? AND ") + kIndexedReadyPickup + " AND due_at IS NOT NULL AND due_at <= ?";
     sqlite::Params params{tenant, now};
     if (!libraryId.empty()) {
-        where += " AND library_id = ?";
+        where += " AND +library_id = ?";
         params.emplace_back(libraryId);
     }
+    const std::string passedPickups = "FROM circulation_transactions INDEXED BY idx_circulation_ready_pickups WHERE " + where;
     // Every summary read passes here: take the write lock only when a pickup has passed.
     const bool anyPassed = _database.withConnection([&](sqlite::Connection& db) {
-        return db.queryOne("SELECT 1 FROM circulation_transactions WHERE " + where + " LIMIT 1", params).has_value();
+        return db.queryOne("SELECT 1 " + passedPickups + " LIMIT 1", params).has_value();
     });
     if (!anyPassed) return;
     _database.executeTransaction([&](sqlite::Connection& tx) {
         const SessionActorScope actorScope(tx, _database.currentActorId());
-        const auto passed = tx.query("SELECT * FROM circulation_transactions WHERE " + where, params);
+        const auto passed = tx.query("SELECT * " + passedPickups, params);
         if (passed.empty()) return;
         const std::string actor = circulationActor(tx);
         for (const auto& row : passed) {
@@ -236,8 +238,10 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
                                          params));
     });
     summary["finesCollectedToday"] = 0;
-    summary["lostItems"] = count("copies", kIndexedLostCopy);
-    summary["damagedItems"] = count("copies", kIndexedDamagedCopy);
+    // Named: once a library has lost or damaged copies, the engine would count them through a
+    // library-wide index of every copy instead.
+    summary["lostItems"] = count("copies INDEXED BY idx_copies_lost_condition", kIndexedLostCopy);
+    summary["damagedItems"] = count("copies INDEXED BY idx_copies_damaged_condition", kIndexedDamagedCopy);
     summary["totalCollection"] =
         perLibrary("SELECT COALESCE(SUM(copies), 0) AS n FROM dashboard_copy_tally WHERE tenant_id = ?");
     // Holdings by material type: the qualifying types are read first, then counted by index.

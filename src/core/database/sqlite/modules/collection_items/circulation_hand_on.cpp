@@ -30,11 +30,13 @@ std::vector<Json> expirePassedPickupsOfTitle(sqlite::Connection& transaction, co
                                              const std::string& now, const std::string& actorId) {
     std::vector<Json> expired;
     const auto nowTime = parseCirculationTime(transaction, now);
+    // Read through the title's open rows: "+due_at" keeps the engine from walking the library's whole
+    // loan history by due date instead.
     const auto ready = transaction.query(
         "SELECT " + circulationTransactionSelectColumns() +
             " FROM circulation_transactions WHERE tenant_id = ? AND library_id = ? AND library_catalog_id = ? "
             "AND closed_at IS NULL AND lower(transaction_type) = 'reservation' AND lower(status) = 'ready_for_pickup' "
-            "AND due_at IS NOT NULL",
+            "AND +due_at IS NOT NULL",
         {memberText(freedRow, "tenant_id"), memberText(freedRow, "library_id"), memberText(freedRow, "library_catalog_id")});
     for (const auto& row : ready) {
         // Compared as instants: older rows may store their deadline in another text form.

@@ -2,6 +2,7 @@
 // renewal and issue paths read through indexes, never a whole table of loans, copies or invoices.
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
 #include "core/database/sqlite/modules/collection_items/circulation_seed.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/query_plan_check.h"
@@ -105,6 +106,81 @@ TEST_F(CirculationQueryPlansTest, TheReminderPassReadsNoWholeTable) {
     _clock->advance(std::chrono::minutes(10));
     scans = scansOf([&] { notifications.queueScheduledLocalNotifications(kTenant); });
     EXPECT_TRUE(scans.empty()) << "later pass\n" << listed(scans);
+}
+
+// The engine's choice of index at the size of a real library: 220k loans (20k open), 1M copies,
+// 200k members, 50k holdings and 50k invoices.
+const std::vector<TableScale>& libraryScale() {
+    static const std::vector<TableScale> scales = {
+        {"circulation_transactions",
+         220000,
+         {{"tenant_id", 220000}, {"library_id", 220000}, {"status", 180000}, {"transaction_type", 200000},
+          {"closed_at", 110000}, {"library_catalog_id", 11}, {"member_id", 2}, {"created_by", 220000},
+          {"updated_by", 220000}},
+         {{"idx_circulation_open_loans_due", 0.1},
+          {"idx_circulation_open_loans_opened", 0.1},
+          {"idx_circulation_scheduled_loans_due", 0.1},
+          {"idx_circulation_scheduled_loans_opened", 0.1}}},
+        {"copies", 1000000, {{"tenant_id", 1000000}, {"library_id", 1000000}, {"status", 500000}, {"library_catalog_id", 20}}},
+        {"members", 200000, {{"tenant_id", 200000}, {"status", 200000}, {"member_type_id", 100000}}},
+        {"library_catalogs", 50000, {{"tenant_id", 50000}, {"library_id", 50000}, {"material_type_key", 25000}}},
+        {"account_invoices",
+         50000,
+         {{"tenant_id", 50000}, {"library_id", 50000}, {"status", 25000}, {"currency_code", 50000},
+          {"source_type", 25000}, {"member_id", 2}}},
+    };
+    return scales;
+}
+
+// At library scale every statement of the summary, the desk's writes and the reminder pass reads
+// through an index that narrows past the organization: a search by organization and library alone
+// (with a due date before now, say) walks the library's whole history.
+TEST_F(CirculationQueryPlansTest, AtLibraryScaleTheDeskReadsNarrowerThanTheLibrary) {
+    auto& notifications = store().notifications();
+    std::vector<NotificationRulePayload> rules;
+    for (const char* event : {"item_overdue", "due_date_reminder", "overdue_reminder", "reservation_expired"}) {
+        rules.push_back({event, "sms", true, std::string(kTenant) + ":" + event + ":sms"});
+    }
+    notifications.saveNotificationRulesData(kTenant, rules, std::nullopt);
+    const Json renewed = issue("c-1", "m-1");
+    const Json returned = issue("c-2", "m-1");
+    reserve("c-5", "m-2");
+    circulation().getCirculationManagerSummary(kTenant, kLibrary);
+    planAsAtScale(store(), libraryScale());
+    _clock->advance(std::chrono::hours(1));
+
+    std::vector<std::string> statements;
+    {
+        const StatementTrace recorded(store());
+        circulation().getCirculationManagerSummary(kTenant, kLibrary);
+        issue("c-3", "m-2");
+        circulation().renewCollectionCopy(kTenant, renewed["id"].get<std::string>(), std::nullopt, Json::object());
+        giveBack(returned);
+        notifications.queueScheduledLocalNotifications(kTenant);
+        _clock->advance(std::chrono::minutes(10));
+        notifications.queueScheduledLocalNotifications(kTenant);
+        statements = recorded.statements();
+    }
+    const auto scans = wholeTableScans(store(), statements, kLargeTables);
+    EXPECT_TRUE(scans.empty()) << listed(scans);
+    const auto wide = wholeOrganizationReads(store(), statements, kLargeTables);
+    EXPECT_TRUE(wide.empty()) << listed(wide);
+}
+
+// The check itself sees a search by the organization alone, and takes a partial index or a
+// matched column as narrower.
+TEST_F(CirculationQueryPlansTest, TheCheckSeesReadsOfTheWholeLibrary) {
+    planAsAtScale(store(), libraryScale());
+    const auto wide = wholeOrganizationReads(
+        store(),
+        {"SELECT id FROM circulation_transactions WHERE tenant_id = 'org-1' AND library_id = 'L1' AND due_at < 'x'",
+         "SELECT id FROM circulation_transactions WHERE tenant_id = 'org-1' AND library_id = 'L1' "
+         "AND library_catalog_id = 'h-1' AND closed_at IS NULL",
+         std::string("SELECT COUNT(*) FROM circulation_transactions WHERE tenant_id = 'org-1' AND library_id = 'L1' AND ") +
+             collection::kIndexedOpenLoan},
+        kLargeTables);
+    ASSERT_EQ(wide.size(), 1u) << listed(wide);
+    EXPECT_NE(wide[0].find("due_at < 'x'"), std::string::npos) << wide[0];
 }
 
 }  // namespace
