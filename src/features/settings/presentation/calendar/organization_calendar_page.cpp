@@ -25,6 +25,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/settings/presentation/settings_page_parts.h"
 #include "features/settings/presentation/calendar/calendar_dialogs.h"
 
 namespace shelvora {
@@ -40,13 +41,6 @@ constexpr QRgb kAmber = 0xFFB45309;
 constexpr QRgb kRedAccent = 0xFFE11D48;
 
 QLocale userLocale() { return QLocale(QString::fromStdString(LocalizationScope::currentLanguage())); }
-
-QFrame* card(QWidget* parent, const char* objectName) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(objectName));
-    AppTheme::setCard(frame);
-    return frame;
-}
 
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -185,32 +179,22 @@ void OrganizationCalendarPage::build() {
     auto* blocks = new QVBoxLayout(skeleton);
     blocks->setContentsMargins(24, 20, 24, 24);
     blocks->setSpacing(16);
-    auto* shortBlock = card(skeleton, "calendar-skeleton-header");
+    auto* shortBlock = makeSettingsCard(skeleton, "calendar-skeleton-header");
     shortBlock->setFixedHeight(90);
-    auto* tallBlock = card(skeleton, "calendar-skeleton-grid");
+    auto* tallBlock = makeSettingsCard(skeleton, "calendar-skeleton-grid");
     tallBlock->setMinimumHeight(480);
     blocks->addWidget(shortBlock);
     blocks->addWidget(tallBlock, 1);
     _body->addWidget(skeleton);
 
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(16);
+    auto [scroll, content, column] = makeSettingsScrollingColumn(_body, 16);
 
     // Header card: title, month and year, navigation, and the actions of "calendar.update".
-    _header = card(content, "calendar-header");
+    _header = makeSettingsCard(content, "calendar-header");
     auto* headerRow = new QHBoxLayout(_header);
     headerRow->setContentsMargins(18, 14, 18, 14);
     headerRow->setSpacing(10);
-    auto* icon = new QLabel(QStringLiteral("▦"), _header);
-    icon->setFixedSize(40, 40);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: rgba(20,184,166,0.14); color: #14B8A6; border-radius: 10px;"
-                                       "font-size: 20px;"));
+    auto* icon = makeSettingsIconTile(_header, QStringLiteral("▦"), 40);
     _title = new QLabel(_header);
     AppTheme::setTextRole(_title, TextRole::TitleLarge);
     _title->setStyleSheet(QStringLiteral("font-weight: 700;"));
@@ -273,7 +257,7 @@ void OrganizationCalendarPage::build() {
     _noticeLabel->hide();
     column->addWidget(_noticeLabel);
 
-    _errorCard = card(content, "calendar-error");
+    _errorCard = makeSettingsCard(content, "calendar-error");
     auto* errorColumn = new QVBoxLayout(_errorCard);
     errorColumn->setContentsMargins(24, 28, 24, 28);
     auto* alert = new QLabel(QStringLiteral("⚠"), _errorCard);
@@ -296,7 +280,7 @@ void OrganizationCalendarPage::build() {
     _calendarLayout = new QBoxLayout(QBoxLayout::LeftToRight, _calendarBody);
     _calendarLayout->setContentsMargins(0, 0, 0, 0);
     _calendarLayout->setSpacing(16);
-    auto* gridCard = card(_calendarBody, "calendar-grid");
+    auto* gridCard = makeSettingsCard(_calendarBody, "calendar-grid");
     auto* gridColumn = new QVBoxLayout(gridCard);
     gridColumn->setContentsMargins(12, 12, 12, 12);
     auto* gridScroll = new QScrollArea(gridCard);
@@ -314,13 +298,12 @@ void OrganizationCalendarPage::build() {
     _legend->setTextFormat(Qt::RichText);
     gridColumn->addWidget(_legend);
     _calendarLayout->addWidget(gridCard, 1);
-    _summary = card(_calendarBody, "calendar-summary");
+    _summary = makeSettingsCard(_calendarBody, "calendar-summary");
     _summary->setMinimumWidth(300);
     _summaryList = new QVBoxLayout(_summary);
     _summaryList->setContentsMargins(18, 16, 18, 16);
     _calendarLayout->addWidget(_summary);
     column->addWidget(_calendarBody, 1);
-    scroll->setWidget(content);
     _body->addWidget(scroll);
     rebuild();
 }

@@ -25,6 +25,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/settings/presentation/settings_page_parts.h"
 
 namespace shelvora {
 namespace {
@@ -62,24 +63,11 @@ void OpacSettingsPage::build() {
     MainPageHeaderOptions header;
     header.onBack = _options.onBack;
     outer->addWidget(new MainPageHeader(_config, std::move(header), this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(14);
-
-    auto* card = new QFrame(content);
-    card->setObjectName(QStringLiteral("opac-title-card"));
-    AppTheme::setCard(card);
+    auto [scroll, content, column] = makeSettingsScrollingColumn(this, 14);
+    auto* card = makeSettingsCard(content, "opac-title-card");
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(18, 14, 18, 14);
-    auto* icon = new QLabel(QStringLiteral("⌕"), card);
-    icon->setFixedSize(44, 44);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: rgba(20,184,166,0.14); color: #14B8A6; border-radius: 12px;"
-                                       "font-size: 22px;"));
+    auto* icon = makeSettingsIconTile(card, QStringLiteral("⌕"));
     auto* titles = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("OPAC"), card);
     AppTheme::setTextRole(title, TextRole::TitleLarge);
@@ -175,7 +163,6 @@ void OpacSettingsPage::build() {
     _tabs->addTab(scrollingTab(brandingPage, _tabs), QString());
     column->addWidget(_tabs);
     column->addStretch(1);
-    scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     retranslate();
 }

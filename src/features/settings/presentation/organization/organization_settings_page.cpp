@@ -33,6 +33,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/settings/presentation/settings_page_parts.h"
 #include "features/settings/presentation/organization/organization_selection.h"
 #include "features/setup_wizard/presentation/widgets/country_code_picker.h"
 
@@ -50,13 +51,6 @@ constexpr int kChipWidth = 126;
 QString organizationText(std::string_view text) { return LocalizationScope::text(text); }
 
 namespace {
-
-QFrame* makeCard(QWidget* parent, const char* objectName) {
-    auto* card = new QFrame(parent);
-    card->setObjectName(QString::fromLatin1(objectName));
-    AppTheme::setCard(card);
-    return card;
-}
 
 QLabel* fieldLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -143,7 +137,7 @@ void OrganizationSettingsPage::build() {
     };
     bars->addWidget(bar(skeleton, 22, 220));
     for (int i = 0; i < 3; ++i) {
-        auto* card = makeCard(skeleton, "organization-skeleton-card");
+        auto* card = makeSettingsCard(skeleton, "organization-skeleton-card");
         auto* lines = new QVBoxLayout(card);
         lines->setContentsMargins(20, 20, 20, 20);
         lines->setSpacing(12);
@@ -155,26 +149,19 @@ void OrganizationSettingsPage::build() {
     bars->addStretch(1);
     _body->addWidget(skeleton);
 
-    auto* scroll = new QScrollArea(_body);
+    auto [scroll, content, column] = makeSettingsScrollingColumn(_body, 16);
     scroll->setObjectName(QStringLiteral("organization-settings-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(16);
     column->addWidget(buildOverview());
     column->addWidget(buildTabStrip());
     column->addWidget(buildPanel());
     column->addStretch(1);
-    scroll->setWidget(content);
     _body->addWidget(scroll);
     _body->setCurrentIndex(0);
     retranslate();
 }
 
 QWidget* OrganizationSettingsPage::buildOverview() {
-    auto* card = makeCard(this, "organization-overview");
+    auto* card = makeSettingsCard(this, "organization-overview");
     _overviewLayout = new QBoxLayout(QBoxLayout::LeftToRight, card);
     _overviewLayout->setContentsMargins(20, 20, 20, 20);
     _overviewLayout->setSpacing(20);
@@ -241,7 +228,7 @@ QWidget* OrganizationSettingsPage::buildOverview() {
 }
 
 QWidget* OrganizationSettingsPage::buildTabStrip() {
-    auto* card = makeCard(this, "organization-tabs");
+    auto* card = makeSettingsCard(this, "organization-tabs");
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(8, 8, 8, 8);
     _tabScroll = new QScrollArea(card);
@@ -280,7 +267,7 @@ QWidget* OrganizationSettingsPage::buildTabStrip() {
 }
 
 QWidget* OrganizationSettingsPage::buildPanel() {
-    auto* card = makeCard(this, "organization-panel");
+    auto* card = makeSettingsCard(this, "organization-panel");
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(6);

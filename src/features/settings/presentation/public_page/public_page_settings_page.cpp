@@ -26,6 +26,7 @@
 #include "core/widgets/copy_icon_button.h"
 #include "core/widgets/localization_scope.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/settings/presentation/settings_page_parts.h"
 
 namespace shelvora {
 namespace {
@@ -158,16 +159,8 @@ void PublicPageSettingsPage::build() {
     _body->addWidget(_failure);
 
     // 3: the editor.
-    auto* scroll = new QScrollArea(_body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
-    column->setSpacing(14);
-    auto* card = new QFrame(content);
-    card->setObjectName(QStringLiteral("public-page-header"));
-    AppTheme::setCard(card);
+    auto [scroll, content, column] = makeSettingsScrollingColumn(_body, 14);
+    auto* card = makeSettingsCard(content, "public-page-header");
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(18, 14, 18, 14);
     auto* icon = new QLabel(QStringLiteral("◎"), card);
@@ -270,7 +263,6 @@ void PublicPageSettingsPage::build() {
     _tabs->addTab(seoPanel, QString());
     column->addWidget(_tabs);
     column->addStretch(1);
-    scroll->setWidget(content);
     _body->addWidget(scroll);
     retranslate();
 }
