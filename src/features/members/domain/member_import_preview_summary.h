@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "features/members/domain/member_import_rows.h"
+#include "features/members/domain/member_import_run_progress.h"
+
+// The figures of the member import preview: its counts, the page of rows shown and the pages that
+// hold rows with errors.
+namespace shelvora {
+
+inline constexpr int kMemberImportPageSize = 25;
+
+struct MemberImportPreviewCounts {
+    long long imported = 0;
+    long long ready = 0;      // no errors, neither imported nor skipped
+    long long errors = 0;     // at least one error
+    long long attention = 0;  // an error or an image that could not be stored
+};
+
+MemberImportPreviewCounts countMemberImportPreview(const std::vector<MemberPreviewRow>& rows);
+
+struct MemberImportPreviewPage {
+    int pageCount = 1;
+    int shownPage = 0;  // the stored page limited to the pages there are
+    std::vector<const MemberPreviewRow*> rows;
+    std::set<int> errorPages;
+};
+
+MemberImportPreviewPage memberImportPreviewPage(const std::vector<const MemberPreviewRow*>& filtered, int page);
+
+// Whether the last run finished with every row in: something imported, nothing ready or needing
+// attention, a completed run without failures and no error shown.
+bool memberImportCompletedCleanly(const MemberImportPreviewCounts& counts,
+                                  const std::optional<MemberImportRunProgress>& progress,
+                                  const std::optional<std::string>& error);
+
+}  // namespace shelvora

@@ -1,0 +1,411 @@
+// The preview card of the member import dialog: summary, search, filter, validation progress, the
+// table of one page of rows and the page strip.
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/localization/member_import_texts.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/app_select_field.h"
+#include "core/widgets/busy_spinner.h"
+#include "core/widgets/flow_layout.h"
+#include "features/members/domain/member_import_preview_summary.h"
+#include "features/members/presentation/member_import_controls.h"
+#include "features/members/presentation/member_import_dialog.h"
+#include "features/members/presentation/member_import_dialog_texts.h"
+#include "features/members/presentation/member_import_pulsing_dot.h"
+
+namespace shelvora {
+namespace {
+
+constexpr int kRowHeight = 44;
+
+QString coloured(const QString& text, QRgb colour) {
+    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(QColor::fromRgba(colour).name(), text.toHtmlEscaped());
+}
+
+QLabel* avatarFor(const MemberPreviewRow& row, QWidget* parent) {
+    auto* avatar = new QLabel(parent);
+    avatar->setFixedSize(32, 32);
+    avatar->setAlignment(Qt::AlignCenter);
+    QPixmap picture;
+    if (row.imageBytes &&
+        picture.loadFromData(reinterpret_cast<const uchar*>(row.imageBytes->data()), static_cast<uint>(row.imageBytes->size()))) {
+        QPixmap round(32, 32);
+        round.fill(Qt::transparent);
+        QPainter painter(&round);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addEllipse(0, 0, 32, 32);
+        painter.setClipPath(clip);
+        painter.drawPixmap(0, 0, picture.scaled(32, 32, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        painter.end();
+        avatar->setPixmap(round);
+        avatar->setObjectName(QStringLiteral("member-import-photo"));
+    } else {
+        const QString name = QString::fromStdString(row.name).trimmed();
+        avatar->setText(name.isEmpty() ? QStringLiteral("M") : name.left(1).toUpper());
+        avatar->setObjectName(QStringLiteral("member-import-initial"));
+        avatar->setStyleSheet(QStringLiteral("background:rgba(20,184,166,0.14);color:#0F766E;font-weight:700;"
+                                             "border-radius:16px;"));
+    }
+    return avatar;
+}
+
+}  // namespace
+
+QWidget* MemberImportDialog::buildPreviewCard() {
+    const MemberImportScreenTexts& t = screenTexts();
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("member-import-preview"));
+    AppTheme::setCard(card);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    auto* top = new QHBoxLayout();
+    auto* texts = new QVBoxLayout();
+    _summary = new QLabel(card);
+    _summary->setObjectName(QStringLiteral("member-import-summary"));
+    _summary->setTextFormat(Qt::RichText);
+    _columnsLine = new QLabel(card);
+    _columnsLine->setObjectName(QStringLiteral("member-import-columns"));
+    _columnsLine->setWordWrap(true);
+    texts->addWidget(_summary);
+    texts->addWidget(_columnsLine);
+    top->addLayout(texts, 1);
+    auto* controlsBox = new QWidget(card);
+    auto* controls = new FlowLayout(controlsBox, 10, 10);
+    _search = new QLineEdit(controlsBox);
+    _search->setObjectName(QStringLiteral("MemberImportPreviewSearch"));
+    _search->setFixedWidth(260);
+    _search->setClearButtonEnabled(true);
+    connect(_search, &QLineEdit::textChanged, this, &MemberImportDialog::setSearch);
+    _filterField = new AppSelectField<QString>({.label = qtext(t.rowsFilter), .hideLabel = true}, {},
+                                               QStringLiteral("all"),
+                                               [this](std::optional<QString> value) {
+                                                   setFilter(value && !value->isEmpty() ? value->toStdString() : "all");
+                                               },
+                                               controlsBox);
+    _filterField->setObjectName(QStringLiteral("member-import-filter"));
+    _filterField->setFixedWidth(170);
+    _validateButton = new QPushButton(controlsBox);
+    _validateButton->setObjectName(QStringLiteral("member-import-validate"));
+    connect(_validateButton, &QPushButton::clicked, this, &MemberImportDialog::validate);
+    _exportButton = new QPushButton(controlsBox);
+    _exportButton->setObjectName(QStringLiteral("member-import-export-errors"));
+    AppTheme::setButtonVariant(_exportButton, ButtonVariant::Secondary);
+    connect(_exportButton, &QPushButton::clicked, this, &MemberImportDialog::exportErrors);
+    controls->addWidget(_search);
+    controls->addWidget(_filterField);
+    controls->addWidget(_validateButton);
+    controls->addWidget(_exportButton);
+    top->addWidget(controlsBox, 1);
+    layout->addLayout(top);
+
+    _validationPanel = new QFrame(card);
+    _validationPanel->setObjectName(QStringLiteral("member-import-validation"));
+    auto* validation = new QVBoxLayout(_validationPanel);
+    validation->setContentsMargins(0, 0, 0, 0);
+    auto* validationTop = new QHBoxLayout();
+    _validationTitle = new QLabel(_validationPanel);
+    _validationTitle->setStyleSheet(QStringLiteral("font-weight:700;"));
+    _validationPercentLabel = new QLabel(_validationPanel);
+    validationTop->addWidget(_validationTitle, 1);
+    validationTop->addWidget(_validationPercentLabel);
+    validation->addLayout(validationTop);
+    _validationBar = new QProgressBar(_validationPanel);
+    _validationBar->setTextVisible(false);
+    _validationBar->setFixedHeight(6);
+    validation->addWidget(_validationBar);
+    _validationHint = new QLabel(_validationPanel);
+    _validationHint->setStyleSheet(QStringLiteral("color:#64748B;font-size:11px;"));
+    validation->addWidget(_validationHint);
+    layout->addWidget(_validationPanel);
+
+    _table = new QTableWidget(0, 9, card);
+    _table->setObjectName(QStringLiteral("member-import-table"));
+    _table->verticalHeader()->hide();
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setSelectionMode(QAbstractItemView::NoSelection);
+    _table->setFocusPolicy(Qt::NoFocus);
+    _table->setShowGrid(false);
+    _table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    const int widths[] = {70, 130, 70, 140, 180, 230, 160, 180, 240};
+    for (int column = 0; column < 9; ++column) _table->setColumnWidth(column, widths[column] + 28);
+    layout->addWidget(_table);
+
+    auto* bottom = new QHBoxLayout();
+    _pageText = new QLabel(card);
+    _pageText->setObjectName(QStringLiteral("member-import-page-text"));
+    _pageText->setTextFormat(Qt::RichText);
+    bottom->addWidget(_pageText, 36);
+    auto* strip = new QHBoxLayout();
+    _previousPage = new QToolButton(card);
+    _previousPage->setObjectName(QStringLiteral("member-import-previous-page"));
+    _previousPage->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::RightArrow : Qt::LeftArrow);
+    _previousPage->setFixedSize(38, 38);
+    connect(_previousPage, &QToolButton::clicked, this, [this] { setPage(_page - 1); });
+    _nextPage = new QToolButton(card);
+    _nextPage->setObjectName(QStringLiteral("member-import-next-page"));
+    _nextPage->setArrowType(layoutDirection() == Qt::RightToLeft ? Qt::LeftArrow : Qt::RightArrow);
+    _nextPage->setFixedSize(38, 38);
+    connect(_nextPage, &QToolButton::clicked, this, [this] { setPage(_page + 1); });
+    _pageScroll = new QScrollArea(card);
+    _pageScroll->setFrameShape(QFrame::NoFrame);
+    _pageScroll->setWidgetResizable(true);
+    _pageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _pageScroll->setFixedHeight(56);
+    _pageStrip = new QWidget(_pageScroll);
+    _pageStrip->setObjectName(QStringLiteral("member-import-pages"));
+    _pageLayout = new QHBoxLayout(_pageStrip);
+    _pageLayout->setContentsMargins(0, 0, 0, 0);
+    _pageLayout->setSpacing(6);
+    _pageLayout->addStretch();
+    _pageScroll->setWidget(_pageStrip);
+    strip->addWidget(_previousPage);
+    strip->addWidget(_pageScroll, 1);
+    strip->addWidget(_nextPage);
+    bottom->addLayout(strip, 64);
+    layout->addLayout(bottom);
+    return card;
+}
+
+void MemberImportDialog::retranslatePreview() {
+    const MemberImportScreenTexts& t = screenTexts();
+    _search->setPlaceholderText(qtext(t.searchPreview));
+    _filterField->setItems({{QStringLiteral("all"), qtext(t.filterAll)},
+                            {QStringLiteral("errors"), qtext(t.filterErrors)},
+                            {QStringLiteral("warnings"), qtext(t.filterWarnings)},
+                            {QStringLiteral("ready"), qtext(t.filterReady)},
+                            {QStringLiteral("skipped"), qtext(t.filterSkipped)}});
+    _exportButton->setText(qtext(t.exportErrors));
+    _previousPage->setToolTip(qtext(t.previous));
+    _nextPage->setToolTip(qtext(t.next));
+    _table->setHorizontalHeaderLabels({qtext(t.columnRow), qtext(t.columnStatus), qtext(t.columnPhoto),
+                                       qtext(t.columnMemberId), qtext(t.columnName), qtext(t.columnEmail),
+                                       qtext(t.columnType), qtext(t.columnPlan), qtext(t.columnLibraries)});
+    _validationHint->setText(qtext(t.largeSpreadsheets));
+}
+
+void MemberImportDialog::renderPreview() {
+    const MemberImportScreenTexts& t = screenTexts();
+    const MemberImportPreviewCounts counts = countMemberImportPreview(_previewRows);
+    // The summary's pieces read the same in every language.
+    QString summary = QString::number(_previewRows.size()) + QStringLiteral(" rows checked, ");
+    if (counts.imported == 0) {
+        summary += QString::number(counts.ready) + QStringLiteral(" valid");
+    } else {
+        summary += coloured(QString::number(counts.imported) + QStringLiteral(" imported"), MemberImportColors::teal);
+        summary += QStringLiteral(", ") +
+                   coloured(QString::number(counts.ready) + QStringLiteral(" ready"), MemberImportColors::teal);
+    }
+    summary += QStringLiteral(", ") +
+               coloured(QString::number(counts.errors) + QStringLiteral(" need attention"), MemberImportColors::red);
+    _summary->setText(QStringLiteral("<b>%1</b>").arg(summary));
+    _columnsLine->setText(_sheet.headers.empty()
+                              ? qtext(t.selectSpreadsheet)
+                              : QString::fromStdString(fillMemberImportText(
+                                    t.columnsDetected, {{"columns", std::to_string(_sheet.headers.size())},
+                                                        {"rows", std::to_string(_sheet.rows.size())}})));
+    _search->setEnabled(!_busy);
+    _filterField->setValue(QString::fromStdString(_previewFilter));
+    _validateButton->setText(qtext(_previewRows.empty() ? t.validate : t.retryValidation));
+    delete _validateButton->findChild<ButtonIconSpinner*>();
+    if (_busy) new ButtonIconSpinner(_validateButton, Qt::white);
+    _validateButton->setEnabled(!_busy && ready() && (_fileBytes || _filePath));
+    _exportButton->setEnabled(counts.errors > 0);
+
+    _validationPanel->setVisible(_validationPercent.has_value());
+    if (_validationPercent) {
+        const bool reading = _validationPhase == std::optional<std::string>("reading");
+        _validationTitle->setText(qtext(reading                                               ? t.readingSpreadsheet
+                                        : _validationPhase == std::optional<std::string>("checking") ? t.checkingRows
+                                                                                               : t.validatingRows));
+        _validationPercentLabel->setText(QString::number(*_validationPercent) + QStringLiteral("%"));
+        if (reading) {
+            _validationBar->setRange(0, 0);
+        } else {
+            _validationBar->setRange(0, 100);
+            _validationBar->setValue(*_validationPercent);
+        }
+        _validationHint->setVisible(reading);
+    }
+
+    const auto filtered = filterMemberPreviewRows(_previewRows, _previewFilter, _previewSearch.toStdString());
+    const MemberImportPreviewPage page = memberImportPreviewPage(filtered, _page);
+    renderTable(page.rows);
+    const int errorPageCount = static_cast<int>(page.errorPages.size());
+    const QString pagesPart = QString::number(errorPageCount) + (errorPageCount == 1 ? QStringLiteral(" page")
+                                                                                      : QStringLiteral(" pages")) +
+                              QStringLiteral(" with errors");
+    _pageText->setText(QString::number(filtered.size()) + QStringLiteral(" rows  |  ") +
+                       coloured(pagesPart, errorPageCount == 0 ? MemberImportColors::teal : MemberImportColors::red));
+    renderPages(page.pageCount, page.shownPage, page.errorPages);
+}
+
+void MemberImportDialog::renderTable(const std::vector<const MemberPreviewRow*>& rows) {
+    _table->setUpdatesEnabled(false);
+    _table->clearContents();
+    _table->setRowCount(std::max<int>(1, static_cast<int>(rows.size())));
+    if (rows.empty()) {
+        auto* placeholder = new QTableWidgetItem(qtext(screenTexts().noMatchingRows));
+        placeholder->setData(Qt::UserRole, QStringLiteral("placeholder"));
+        _table->setItem(0, 2, placeholder);
+    }
+    const QBrush errorTint(QColor(220, 38, 38, 20));
+    for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
+        const MemberPreviewRow& row = *rows[static_cast<std::size_t>(index)];
+        const QString texts[] = {QString::number(row.rowNumber),
+                                 QString(),
+                                 QString(),
+                                 row.memberId.empty() ? QStringLiteral("-") : QString::fromStdString(row.memberId),
+                                 QString::fromStdString(row.name),
+                                 QString::fromStdString(row.email),
+                                 QString::fromStdString(row.typeName),
+                                 QString::fromStdString(row.planName),
+                                 QString::fromStdString(row.libraryNames)};
+        for (int column = 0; column < 9; ++column) {
+            auto* item = new QTableWidgetItem(texts[column]);
+            item->setToolTip(texts[column]);
+            if (!row.errors.empty()) item->setBackground(errorTint);
+            _table->setItem(index, column, item);
+        }
+        _table->setCellWidget(index, 1, statusCell(row));
+        auto* photoBox = new QWidget(_table);
+        auto* photoLayout = new QHBoxLayout(photoBox);
+        photoLayout->setContentsMargins(4, 0, 4, 0);
+        photoLayout->addWidget(avatarFor(row, photoBox));
+        photoLayout->addStretch();
+        _table->setCellWidget(index, 2, photoBox);
+    }
+    const int height = _table->horizontalHeader()->height() + _table->rowCount() * kRowHeight +
+                       _table->horizontalScrollBar()->sizeHint().height() + 4;
+    _table->setFixedHeight(height);
+    _table->setUpdatesEnabled(true);
+}
+
+QWidget* MemberImportDialog::statusCell(const MemberPreviewRow& row) {
+    const MemberImportScreenTexts& t = screenTexts();
+    auto* box = new QWidget(_table);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(2, 0, 2, 0);
+    QWidget* content = nullptr;
+    const auto pill = [&](const QString& text, QRgb colour) {
+        auto* button = new QPushButton(text, box);
+        button->setObjectName(QStringLiteral("member-import-status-pill"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton{%1color:%2;font-weight:600;padding:3px 10px;}")
+                                  .arg(memberImportTintStyle(colour, 0.08, 0.24, 12), QColor::fromRgba(colour).name()));
+        button->setEnabled(!_busy);
+        const long long number = row.rowNumber;
+        // Queued: the fix dialog rebuilds the table, this button included.
+        connect(button, &QPushButton::clicked, this, [this, number] { showRowIssues(number); }, Qt::QueuedConnection);
+        return button;
+    };
+    if (row.skipped) {
+        content = pill(qtext(t.skipped), MemberImportColors::neutral);
+    } else if (!row.errors.empty()) {
+        content = pill(QString::fromStdString(fillMemberImportText(t.errorsPill, {{"count", std::to_string(row.errors.size())}})),
+                       MemberImportColors::red);
+    } else if (!row.warnings.empty()) {
+        content = pill(
+            QString::fromStdString(fillMemberImportText(t.warningsPill, {{"count", std::to_string(row.warnings.size())}})),
+            MemberImportColors::amber);
+    } else {
+        auto* label = new QLabel(QString::fromStdString(row.statusText), box);
+        label->setObjectName(QStringLiteral("member-import-status-text"));
+        label->setStyleSheet(QStringLiteral("color:#0F766E;font-weight:700;"));
+        content = label;
+    }
+    layout->addWidget(content);
+    layout->addStretch();
+    return box;
+}
+
+void MemberImportDialog::renderPages(int pageCount, int shownPage, const std::set<int>& errorPages) {
+    _previousPage->setEnabled(_page > 0);
+    _nextPage->setEnabled(_page < pageCount - 1);
+    const auto look = [&](QPushButton* button, int index) {
+        const bool error = errorPages.count(index) > 0;
+        const bool current = index == _page;
+        QString style;
+        if (error) {
+            style = current ? QStringLiteral("background:#DC2626;color:white;border:1px solid rgba(220,38,38,0.32);")
+                            : QStringLiteral("background:rgba(220,38,38,0.07);color:#DC2626;"
+                                             "border:1px solid rgba(220,38,38,0.32);");
+        } else {
+            style = current ? QStringLiteral("background:rgba(20,184,166,0.10);border:1px solid rgba(100,116,139,0.35);")
+                            : QStringLiteral("background:transparent;border:1px solid rgba(100,116,139,0.35);");
+        }
+        button->setStyleSheet(QStringLiteral("QPushButton{%1border-radius:8px;padding:0 10px;font-weight:600;}").arg(style));
+        button->setProperty("current", current);
+    };
+    if (_pageSignature.first != pageCount || _pageSignature.second != errorPages) {
+        // The buttons are made again only when the pages or their marks change; a page change
+        // restyles two buttons.
+        for (QPushButton* button : _pageButtons) delete button;
+        _pageButtons.clear();
+        _pageSignature = {pageCount, errorPages};
+        for (int index = 0; index < pageCount; ++index) {
+            auto* button = new QPushButton(_pageStrip);
+            button->setObjectName(QStringLiteral("member-import-page-%1").arg(index + 1));
+            button->setMinimumSize(58, 36);
+            auto* inner = new QHBoxLayout(button);
+            inner->setContentsMargins(10, 0, 8, 0);
+            inner->setSpacing(4);
+            auto* number = new QLabel(QString::number(index + 1), button);
+            number->setAttribute(Qt::WA_TransparentForMouseEvents);
+            number->setStyleSheet(QStringLiteral("background:transparent;border:none;color:inherit;"));
+            inner->addStretch();
+            inner->addWidget(number);
+            if (errorPages.count(index)) inner->addWidget(new MemberImportPulsingDot(index, button));
+            inner->addStretch();
+            connect(button, &QPushButton::clicked, this, [this, index] { setPage(index); });
+            _pageLayout->insertWidget(index, button);
+            _pageButtons.push_back(button);
+            look(button, index);
+        }
+        _markedPage = _page;
+    } else if (_markedPage != _page) {
+        if (_markedPage >= 0 && _markedPage < pageCount) look(_pageButtons[static_cast<std::size_t>(_markedPage)], _markedPage);
+        if (_page >= 0 && _page < pageCount) look(_pageButtons[static_cast<std::size_t>(_page)], _page);
+        _markedPage = _page;
+    }
+    (void)shownPage;
+}
+
+void MemberImportDialog::setSearch(const QString& text) {
+    if (_previewSearch == text) return;
+    _previewSearch = text;
+    _page = 0;
+    renderPreview();
+}
+
+void MemberImportDialog::setFilter(const std::string& filter) {
+    _previewFilter = filter.empty() ? "all" : filter;
+    _page = 0;
+    renderPreview();
+}
+
+void MemberImportDialog::setPage(int page) {
+    if (page < 0) return;
+    _page = page;
+    renderPreview();
+}
+
+}  // namespace shelvora
