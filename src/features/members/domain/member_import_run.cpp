@@ -113,7 +113,6 @@ std::vector<MemberImportPayload> MemberImportRun::startNextBatch(const std::vect
                   _rowNumbers.begin() + static_cast<std::ptrdiff_t>(_offset + size));
     _offset += size;
     _base = _progress;
-    _reported = false;
     std::unordered_map<long long, const MemberPreviewRow*> byNumber;
     for (const MemberPreviewRow& row : rows) byNumber.emplace(row.rowNumber, &row);
     std::vector<MemberImportPayload> payloads;
@@ -125,7 +124,6 @@ std::vector<MemberImportPayload> MemberImportRun::startNextBatch(const std::vect
 }
 
 void MemberImportRun::reportCounts(long long processed, long long success, long long failed, long long elapsed) {
-    _reported = true;
     if (_serverManaged) {
         _progress = _progress.advanced(
             {.processed = processed, .success = success, .failed = failed, .elapsedMilliseconds = elapsed});
@@ -138,7 +136,6 @@ void MemberImportRun::reportCounts(long long processed, long long success, long 
 }
 
 void MemberImportRun::reportPhase(const MemberImportProgressUpdate& update, long long elapsed) {
-    _reported = true;
     _progress = _progress.advanced({.processed = update.processed,
                                     .success = update.success,
                                     .failed = update.failed,
@@ -186,7 +183,9 @@ void MemberImportRun::finishBatch(std::vector<MemberPreviewRow>& rows, const Mem
         markRow(*found->second, rowResult, fields);
         ++marked;
         (found->second->imported ? saved : refused) += 1;
-        if (!_serverManaged && !_reported) {
+        // Counted per row also after the service reported: its counts may stop short of the
+        // rows it answered, and the counts only ever grow.
+        if (!_serverManaged) {
             _progress = _progress.advanced({.processed = _base.processed + marked,
                                             .success = _base.success + saved,
                                             .failed = _base.failed + refused});

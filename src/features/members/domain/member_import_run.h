@@ -82,7 +82,6 @@ private:
     std::vector<long long> _batch;  // the rows of the running call
     MemberImportRunProgress _progress;
     MemberImportRunProgress _base;  // before the running call
-    bool _reported = false;         // the service reported counts in the running call
     std::vector<Member> _importedMembers;
     std::vector<MemberImportImageUpdate> _imageUpdates;
     std::optional<std::string> _firstFailure;

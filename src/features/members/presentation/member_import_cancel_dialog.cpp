@@ -71,6 +71,9 @@ MemberImportCancelDialog::MemberImportCancelDialog(QWidget* parent, std::functio
     _confirm = new QPushButton(LocalizationScope::text(t.cancelImport), this);
     _confirm->setObjectName(QStringLiteral("member-import-cancel-confirm"));
     AppTheme::setButtonVariant(_confirm, ButtonVariant::Error);
+    // Enter confirms through the keyboard scope only, never through a default button.
+    _keep->setAutoDefault(false);
+    _confirm->setAutoDefault(false);
     buttons->addWidget(_keep);
     buttons->addWidget(_confirm);
     layout->addLayout(buttons);

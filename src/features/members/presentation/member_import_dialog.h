@@ -148,12 +148,15 @@ public:
     QFrame* progressPanel() const { return _progressPanel; }
     AppNotificationMessage* banner() const { return _banner; }
 
+    // Esc and the window's close request: closes only while no work runs; during a run it asks
+    // whether to cancel.
+    void reject() override;
+
 signals:
     // A validation, rebuild, archive read, import run or image step ended.
     void workFinished();
 
 protected:
-    void reject() override;
     void changeEvent(QEvent* event) override;
 
 private:
