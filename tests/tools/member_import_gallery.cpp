@@ -128,9 +128,10 @@ int main(int argc, char** argv) {
     if (scene != QLatin1String("empty")) {
         std::string csv = testing::memberImportSampleCsv(60, 7);
         // A few rows with more than one problem, so the fix dialog has several cards.
-        csv.replace(csv.find("student3@example.org"), 20, "student3-at-example");
-        csv.replace(csv.find("01711000003"), 11, "+8801711000003");
-        csv.replace(csv.find("Main Library,active,M9,"), 22, "Harbour Library,active,M9,");
+        const auto swap = [&](const std::string& from, const std::string& to) { csv.replace(csv.find(from), from.size(), to); };
+        swap("student3@example.org", "student3-at-example");
+        swap("01711000003", "+8801711000003");
+        swap("Main Library,active,M9,", "Harbour Library,active,M9,");
         const auto zip = folder.root() / "photos.zip";
         std::ofstream(zip, std::ios::binary) << testing::memberImportSamplePhotoZip(1, 48);
         const auto sheet = folder.root() / "term-2026-students.csv";

@@ -21,18 +21,21 @@ QString memberImportTintStyle(QRgb colour, double fill, double outline, int radi
 MemberImportUploadTile::MemberImportUploadTile(const QString& glyph, QWidget* parent) : QPushButton(parent) {
     setFixedHeight(86);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("MemberImportUploadTile{background:transparent;border:1px solid rgba(15,118,110,0.45);"
-                                 "border-radius:12px;text-align:left;}"
-                                 "MemberImportUploadTile:hover{background:rgba(20,184,166,0.06);}"
-                                 "MemberImportUploadTile:disabled{border-color:rgba(100,116,139,0.3);}"));
+    // An outlined tile, not the filled brand button every push button is by default.
+    setProperty("importTile", true);
+    setStyleSheet(QStringLiteral("QPushButton[importTile=\"true\"]{background:transparent;"
+                                 "border:1px solid rgba(20,184,166,0.55);border-radius:12px;text-align:left;padding:0;}"
+                                 "QPushButton[importTile=\"true\"]:hover{background:rgba(20,184,166,0.07);}"
+                                 "QPushButton[importTile=\"true\"]:disabled{border-color:rgba(100,116,139,0.3);}"
+                                 "QLabel{background:transparent;border:none;}"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(12);
     _icon = new QLabel(glyph, this);
     _icon->setFixedSize(48, 48);
     _icon->setAlignment(Qt::AlignCenter);
-    _icon->setStyleSheet(QStringLiteral("background:rgba(20,184,166,0.14);color:#0F766E;border-radius:10px;"
-                                        "font-size:20px;font-weight:700;"));
+    _icon->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);color:#14B8A6;border-radius:10px;"
+                                        "font-size:20px;font-weight:700;}"));
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(_icon);
     auto* texts = new QVBoxLayout();

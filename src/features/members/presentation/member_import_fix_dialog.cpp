@@ -196,7 +196,6 @@ QWidget* MemberImportFixDialog::issueCard(const MemberImportIssue& issue, int in
 QWidget* MemberImportFixDialog::fixControl(const MemberImportIssue& issue, QWidget* parent) {
     const MemberImportScreenTexts& t = screenTexts();
     auto* control = new QWidget(parent);
-    control->setStyleSheet(QStringLiteral("background:transparent;"));
     auto* layout = new QVBoxLayout(control);
     layout->setContentsMargins(0, 0, 0, 0);
     const std::string current = currentValue(issue);
