@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/widgets/async_task.h"
@@ -37,6 +38,7 @@ namespace shelvora {
 class AppNotificationMessage;
 class KeyboardShortcutScope;
 class MemberImportImageFolder;
+class MemberImportPageStrip;
 class MemberImportUploadTile;
 template <typename T>
 class AppSelectField;
@@ -139,7 +141,7 @@ public:
     QPushButton* saveReportButton() const { return _saveReportButton; }
     QLineEdit* searchField() const { return _search; }
     QTableWidget* table() const { return _table; }
-    QWidget* pageStrip() const { return _pageStrip; }
+    MemberImportPageStrip* pageStrip() const { return _pageStrip; }
     QLabel* summaryLabel() const { return _summary; }
     QLabel* pageTextLabel() const { return _pageText; }
     QLabel* progressStatusLabel() const { return _progressStatus; }
@@ -242,6 +244,7 @@ private:
     std::optional<std::string> _importDateFormat;
     int _page = 0;
     std::vector<Member> _importedMembers;
+    std::unordered_map<std::string, std::size_t> _importedMemberIndex;  // member id -> position
     std::map<long long, MemberImportRowFix> _rowOverrides;
     // Rows imported from this spreadsheet, as the run left them: rebuilds keep them imported.
     std::map<long long, MemberPreviewRow> _importedRows;
@@ -283,11 +286,7 @@ private:
     QToolButton* _previousPage = nullptr;
     QToolButton* _nextPage = nullptr;
     QScrollArea* _pageScroll = nullptr;
-    QWidget* _pageStrip = nullptr;
-    QHBoxLayout* _pageLayout = nullptr;
-    std::vector<QPushButton*> _pageButtons;
-    std::pair<int, std::set<int>> _pageSignature{-1, {}};
-    int _markedPage = -1;
+    MemberImportPageStrip* _pageStrip = nullptr;
     QFrame* _progressPanel = nullptr;
     QLabel* _progressTitle = nullptr;
     QLabel* _progressCount = nullptr;

@@ -23,7 +23,7 @@
 #include "features/members/presentation/member_import_controls.h"
 #include "features/members/presentation/member_import_dialog.h"
 #include "features/members/presentation/member_import_dialog_texts.h"
-#include "features/members/presentation/member_import_pulsing_dot.h"
+#include "features/members/presentation/member_import_page_strip.h"
 
 namespace shelvora {
 namespace {
@@ -170,12 +170,9 @@ QWidget* MemberImportDialog::buildPreviewCard() {
     _pageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _pageScroll->setFixedHeight(56);
-    _pageStrip = new QWidget(_pageScroll);
-    _pageStrip->setObjectName(QStringLiteral("member-import-pages"));
-    _pageLayout = new QHBoxLayout(_pageStrip);
-    _pageLayout->setContentsMargins(0, 0, 0, 0);
-    _pageLayout->setSpacing(6);
-    _pageLayout->addStretch();
+    _pageScroll->setWidgetResizable(false);
+    _pageStrip = new MemberImportPageStrip(_pageScroll);
+    _pageStrip->setOnPage([this](int index) { setPage(index); });
     _pageScroll->setWidget(_pageStrip);
     strip->addWidget(_previousPage);
     strip->addWidget(_pageScroll, 1);
@@ -261,11 +258,14 @@ void MemberImportDialog::renderPreview() {
 void MemberImportDialog::renderTable(const std::vector<const MemberPreviewRow*>& rows) {
     _table->setUpdatesEnabled(false);
     _table->clearContents();
+    _table->clearSpans();
     _table->setRowCount(std::max<int>(1, static_cast<int>(rows.size())));
     if (rows.empty()) {
+        // The third cell speaks for the empty table; it runs over the cells after it.
         auto* placeholder = new QTableWidgetItem(qtext(screenTexts().noMatchingRows));
         placeholder->setData(Qt::UserRole, QStringLiteral("placeholder"));
         _table->setItem(0, 2, placeholder);
+        _table->setSpan(0, 2, 1, 7);
     }
     const QBrush errorTint(QColor(220, 38, 38, 20));
     for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
@@ -340,53 +340,9 @@ QWidget* MemberImportDialog::statusCell(const MemberPreviewRow& row) {
 void MemberImportDialog::renderPages(int pageCount, int shownPage, const std::set<int>& errorPages) {
     _previousPage->setEnabled(_page > 0);
     _nextPage->setEnabled(_page < pageCount - 1);
-    const auto look = [&](QPushButton* button, int index) {
-        const bool error = errorPages.count(index) > 0;
-        const bool current = index == _page;
-        QString style;
-        if (error) {
-            style = current ? QStringLiteral("background:#DC2626;color:white;border:1px solid rgba(220,38,38,0.32);")
-                            : QStringLiteral("background:rgba(220,38,38,0.07);color:#DC2626;"
-                                             "border:1px solid rgba(220,38,38,0.32);");
-        } else {
-            style = current ? QStringLiteral("background:rgba(20,184,166,0.10);border:1px solid rgba(100,116,139,0.35);")
-                            : QStringLiteral("background:transparent;border:1px solid rgba(100,116,139,0.35);");
-        }
-        button->setStyleSheet(QStringLiteral("QPushButton{%1border-radius:8px;padding:0 10px;font-weight:600;}").arg(style));
-        button->setProperty("current", current);
-    };
-    if (_pageSignature.first != pageCount || _pageSignature.second != errorPages) {
-        // The buttons are made again only when the pages or their marks change; a page change
-        // restyles two buttons.
-        for (QPushButton* button : _pageButtons) delete button;
-        _pageButtons.clear();
-        _pageSignature = {pageCount, errorPages};
-        for (int index = 0; index < pageCount; ++index) {
-            auto* button = new QPushButton(_pageStrip);
-            button->setObjectName(QStringLiteral("member-import-page-%1").arg(index + 1));
-            button->setMinimumSize(58, 36);
-            auto* inner = new QHBoxLayout(button);
-            inner->setContentsMargins(10, 0, 8, 0);
-            inner->setSpacing(4);
-            auto* number = new QLabel(QString::number(index + 1), button);
-            number->setAttribute(Qt::WA_TransparentForMouseEvents);
-            number->setStyleSheet(QStringLiteral("background:transparent;border:none;color:inherit;"));
-            inner->addStretch();
-            inner->addWidget(number);
-            if (errorPages.count(index)) inner->addWidget(new MemberImportPulsingDot(index, button));
-            inner->addStretch();
-            connect(button, &QPushButton::clicked, this, [this, index] { setPage(index); });
-            _pageLayout->insertWidget(index, button);
-            _pageButtons.push_back(button);
-            look(button, index);
-        }
-        _markedPage = _page;
-    } else if (_markedPage != _page) {
-        if (_markedPage >= 0 && _markedPage < pageCount) look(_pageButtons[static_cast<std::size_t>(_markedPage)], _markedPage);
-        if (_page >= 0 && _page < pageCount) look(_pageButtons[static_cast<std::size_t>(_page)], _page);
-        _markedPage = _page;
-    }
+    // A stored page beyond the last shows the last page's rows, with no button marked current.
     (void)shownPage;
+    _pageStrip->setPages(pageCount, _page, errorPages);
 }
 
 void MemberImportDialog::setSearch(const QString& text) {

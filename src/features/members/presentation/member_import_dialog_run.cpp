@@ -115,12 +115,11 @@ void MemberImportDialog::keepRunOutcome() {
     // Every member imported while the dialog is open goes back to the page (a later run replaces
     // none of them), and the rows stay imported through rebuilds.
     for (const Member& member : _run->importedMembers()) {
-        const auto same = std::find_if(_importedMembers.begin(), _importedMembers.end(),
-                                       [&](const Member& kept) { return kept.id == member.id; });
-        if (same == _importedMembers.end()) {
+        const auto [at, added] = _importedMemberIndex.emplace(member.id, _importedMembers.size());
+        if (added) {
             _importedMembers.push_back(member);
         } else {
-            *same = member;
+            _importedMembers[at->second] = member;
         }
     }
     for (long long number : _run->importedRowNumbers()) {

@@ -19,7 +19,7 @@
 #include "features/members/presentation/member_import_cancel_dialog.h"
 #include "features/members/presentation/member_import_controls.h"
 #include "features/members/presentation/member_import_fix_dialog.h"
-#include "features/members/presentation/member_import_pulsing_dot.h"
+#include "features/members/presentation/member_import_page_strip.h"
 #include "support/member_import_samples.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
@@ -341,15 +341,16 @@ TEST_F(MemberImportDialogTest, ThePreviewPagesSearchesAndMarksErrorPages) {
     EXPECT_EQ(dialog->table()->item(0, 2)->text(), "No preview rows match the current filter.");
     EXPECT_TRUE(dialog->pageTextLabel()->text().startsWith("0 rows  |  "));
     EXPECT_TRUE(dialog->pageTextLabel()->text().contains("0 pages with errors"));
-    EXPECT_EQ(dialog->pageStrip()->findChildren<QPushButton*>().size(), 1);
+    EXPECT_EQ(dialog->pageStrip()->pageCount(), 1);
     validated(26, 26);
-    EXPECT_EQ(dialog->pageStrip()->findChildren<QPushButton*>().size(), 2);
+    EXPECT_EQ(dialog->pageStrip()->pageCount(), 2);
     EXPECT_EQ(dialog->table()->rowCount(), 25);
     EXPECT_TRUE(dialog->pageTextLabel()->text().contains("1 page with errors"));
-    const auto dots = dialog->pageStrip()->findChildren<MemberImportPulsingDot*>();
-    ASSERT_EQ(dots.size(), 1);
-    EXPECT_EQ(dots.front()->pageIndex(), 1);
-    dialog->setPage(1);
+    EXPECT_EQ(dialog->pageStrip()->errorPages(), std::set<int>{1});
+    // Pressing the second button shows the second page.
+    QTest::mouseClick(dialog->pageStrip(), Qt::LeftButton, {}, dialog->pageStrip()->buttonRect(1).center());
+    EXPECT_EQ(dialog->page(), 1);
+    EXPECT_EQ(dialog->pageStrip()->currentPage(), 1);
     EXPECT_EQ(dialog->table()->rowCount(), 1);
     EXPECT_EQ(dialog->table()->item(0, 0)->text(), "27");
     auto* pill = dialog->table()->cellWidget(0, 1)->findChild<QPushButton*>();
@@ -364,24 +365,22 @@ TEST_F(MemberImportDialogTest, ThePreviewPagesSearchesAndMarksErrorPages) {
     EXPECT_TRUE(dialog->pageTextLabel()->text().startsWith("0 rows"));
 }
 
-TEST_F(MemberImportDialogTest, ErrorDotsPulseOnTheirOwnClock) {
-    ManualUiTimeSource time;
-    MemberImportPulsingDot first(0);
-    MemberImportPulsingDot second(1);
-    MemberImportPulsingDot sixth(5);
-    EXPECT_EQ(MemberImportPulsingDot::runMilliseconds(0), 950);
-    EXPECT_EQ(MemberImportPulsingDot::runMilliseconds(1), 1090);
-    EXPECT_EQ(MemberImportPulsingDot::runMilliseconds(5), 950);
-    time.advance(0);
-    EXPECT_TRUE(first.isPulsing());
-    EXPECT_FALSE(second.isPulsing());
-    EXPECT_DOUBLE_EQ(second.scale(), 0.72);
-    EXPECT_DOUBLE_EQ(second.opacity(), 0.58);
-    time.advance(120);
-    EXPECT_TRUE(second.isPulsing());
-    EXPECT_FALSE(sixth.isPulsing());
-    time.advance(480);
-    EXPECT_TRUE(sixth.isPulsing());
+TEST_F(MemberImportDialogTest, ErrorDotsPulseOnTheirOwnTimings) {
+    EXPECT_EQ(memberImportPulseRunMilliseconds(0), 950);
+    EXPECT_EQ(memberImportPulseRunMilliseconds(1), 1090);
+    EXPECT_EQ(memberImportPulseRunMilliseconds(5), 950);
+    // Page 0 starts at once; page 1 after 120 ms; page 5 after 600 ms.
+    EXPECT_TRUE(memberImportPulseAt(0, 0).started);
+    EXPECT_DOUBLE_EQ(memberImportPulseAt(0, 0).scale, 0.72);
+    EXPECT_NEAR(memberImportPulseAt(950, 0).scale, 1.18, 1e-9);
+    EXPECT_NEAR(memberImportPulseAt(950, 0).opacity, 1.0, 1e-9);
+    EXPECT_NEAR(memberImportPulseAt(1900, 0).scale, 0.72, 1e-9);  // forward, then back
+    EXPECT_FALSE(memberImportPulseAt(119, 1).started);
+    EXPECT_DOUBLE_EQ(memberImportPulseAt(119, 1).opacity, 0.58);
+    EXPECT_TRUE(memberImportPulseAt(120, 1).started);
+    EXPECT_NEAR(memberImportPulseAt(120 + 1090, 1).scale, 1.18, 1e-9);
+    EXPECT_FALSE(memberImportPulseAt(599, 5).started);
+    EXPECT_NEAR(memberImportPulseAt(600 + 950, 5).scale, 1.18, 1e-9);
 }
 
 TEST_F(MemberImportDialogTest, TheFixDialogShowsControlsByIssueAndWalksBetweenRows) {
