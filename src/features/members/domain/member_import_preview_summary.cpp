@@ -19,7 +19,16 @@ MemberImportPreviewCounts countMemberImportPreview(const std::vector<MemberPrevi
     return counts;
 }
 
-MemberImportPreviewPage memberImportPreviewPage(const std::vector<const MemberPreviewRow*>& filtered, int page) {
+std::set<int> memberImportErrorPages(const std::vector<const MemberPreviewRow*>& filtered) {
+    std::set<int> pages;
+    for (std::size_t index = 0; index < filtered.size(); ++index) {
+        if (!filtered[index]->errors.empty()) pages.insert(static_cast<int>(index) / kMemberImportPageSize);
+    }
+    return pages;
+}
+
+MemberImportPreviewPage memberImportPreviewPage(const std::vector<const MemberPreviewRow*>& filtered, int page,
+                                                std::set<int> errorPages) {
     MemberImportPreviewPage result;
     const int count = static_cast<int>(filtered.size());
     result.pageCount = std::max(1, (count + kMemberImportPageSize - 1) / kMemberImportPageSize);
@@ -28,10 +37,12 @@ MemberImportPreviewPage memberImportPreviewPage(const std::vector<const MemberPr
     for (int index = start; index < std::min(count, start + kMemberImportPageSize); ++index) {
         result.rows.push_back(filtered[static_cast<std::size_t>(index)]);
     }
-    for (int index = 0; index < count; ++index) {
-        if (!filtered[static_cast<std::size_t>(index)]->errors.empty()) result.errorPages.insert(index / kMemberImportPageSize);
-    }
+    result.errorPages = std::move(errorPages);
     return result;
+}
+
+MemberImportPreviewPage memberImportPreviewPage(const std::vector<const MemberPreviewRow*>& filtered, int page) {
+    return memberImportPreviewPage(filtered, page, memberImportErrorPages(filtered));
 }
 
 bool memberImportCompletedCleanly(const MemberImportPreviewCounts& counts,

@@ -31,6 +31,11 @@ struct MemberImportPreviewPage {
 };
 
 MemberImportPreviewPage memberImportPreviewPage(const std::vector<const MemberPreviewRow*>& filtered, int page);
+// The same with the error pages already known (they change only with the rows shown).
+MemberImportPreviewPage memberImportPreviewPage(const std::vector<const MemberPreviewRow*>& filtered, int page,
+                                                std::set<int> errorPages);
+// The pages (from 0) of the rows with errors, 25 rows a page.
+std::set<int> memberImportErrorPages(const std::vector<const MemberPreviewRow*>& filtered);
 
 // Whether the last run finished with every row in: something imported, nothing ready or needing
 // attention, a completed run without failures and no error shown.

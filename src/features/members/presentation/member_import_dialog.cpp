@@ -149,7 +149,7 @@ const MemberPreviewRow* MemberImportDialog::previewRow(long long rowNumber) cons
 }
 
 bool MemberImportDialog::completedCleanly() const {
-    return memberImportCompletedCleanly(countMemberImportPreview(_previewRows), _progress, _error);
+    return memberImportCompletedCleanly(preview().counts, _progress, _error);
 }
 
 void MemberImportDialog::buildFrame() {
@@ -380,7 +380,7 @@ void MemberImportDialog::renderHeaderAndUpload() {
 
 void MemberImportDialog::renderFooter() {
     const MemberImportScreenTexts& t = screenTexts();
-    const MemberImportPreviewCounts counts = countMemberImportPreview(_previewRows);
+    const MemberImportPreviewCounts& counts = preview().counts;
     renderProgress();
     // The banner: the error, else the notice; it asks to close after 14 seconds.
     const std::optional<std::string>& text = _error ? _error : _notice;

@@ -15,6 +15,7 @@
 
 #include "core/widgets/async_task.h"
 #include "features/members/domain/member_import_fixes.h"
+#include "features/members/domain/member_import_preview_summary.h"
 #include "features/members/domain/member_import_run.h"
 #include "features/members/domain/member_import_spreadsheet.h"
 #include "features/members/domain/member_import_validation.h"
@@ -93,6 +94,8 @@ public:
     void exportErrors();
     void saveImportReport();
     void showRowIssues(long long rowNumber);
+    // The status cell of a shown row was pressed: a row with issues or skipped opens its fixes.
+    void pressStatusCell(int tableRow);
     void setMode(const std::string& mode);
     void setSearch(const QString& text);
     void setFilter(const std::string& filter);
@@ -184,7 +187,6 @@ private:
     void renderPages(int pageCount, int shownPage, const std::set<int>& errorPages);
     void renderFooter();
     void renderProgress();
-    QWidget* statusCell(const MemberPreviewRow& row);
 
     // Validation and rebuilds.
     void afterParse();
@@ -249,6 +251,20 @@ private:
     // Rows imported from this spreadsheet, as the run left them: rebuilds keep them imported.
     std::map<long long, MemberPreviewRow> _importedRows;
     std::optional<std::vector<Member>> _answer;
+
+    // What the preview shows, kept until the rows, the filter or the search change: a page
+    // change or a redraw does not walk every row again.
+    struct PreviewCache {
+        std::uint64_t generation = ~0ull;
+        std::optional<std::pair<std::string, QString>> view;  // filter and search of `filtered`
+        MemberImportPreviewCounts counts;
+        std::vector<const MemberPreviewRow*> filtered;
+        std::set<int> errorPages;
+    };
+    const PreviewCache& preview() const;
+    void rowsChanged() { ++_rowsGeneration; }
+    std::uint64_t _rowsGeneration = 0;
+    mutable PreviewCache _previewCache;
 
     std::unique_ptr<MemberImportRun> _run;
     long long _batchIndex = 0;

@@ -1,10 +1,10 @@
 // The preview card of the member import dialog: summary, search, filter, validation progress, the
 // table of one page of rows and the page strip.
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,11 +15,13 @@
 #include <QVBoxLayout>
 
 #include "core/localization/member_import_texts.h"
+#include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/busy_spinner.h"
 #include "core/widgets/flow_layout.h"
 #include "features/members/domain/member_import_preview_summary.h"
+#include "features/members/presentation/member_avatar.h"
 #include "features/members/presentation/member_import_controls.h"
 #include "features/members/presentation/member_import_dialog.h"
 #include "features/members/presentation/member_import_dialog_texts.h"
@@ -29,38 +31,65 @@ namespace shelvora {
 namespace {
 
 constexpr int kRowHeight = 44;
+constexpr int kPillRole = Qt::UserRole + 1;  // "errors", "warnings" or "skipped" on a status cell
+constexpr int kRowNumberRole = Qt::UserRole + 2;
 
 QString coloured(const QString& text, QRgb colour) {
     return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(QColor::fromRgba(colour).name(), text.toHtmlEscaped());
 }
 
-QLabel* avatarFor(const MemberPreviewRow& row, QWidget* parent) {
-    auto* avatar = new QLabel(parent);
-    avatar->setFixedSize(32, 32);
-    avatar->setAlignment(Qt::AlignCenter);
-    QPixmap picture;
-    if (row.imageBytes &&
-        picture.loadFromData(reinterpret_cast<const uchar*>(row.imageBytes->data()), static_cast<uint>(row.imageBytes->size()))) {
-        QPixmap round(32, 32);
-        round.fill(Qt::transparent);
-        QPainter painter(&round);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addEllipse(0, 0, 32, 32);
-        painter.setClipPath(clip);
-        painter.drawPixmap(0, 0, picture.scaled(32, 32, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        painter.end();
-        avatar->setPixmap(round);
-        avatar->setObjectName(QStringLiteral("member-import-photo"));
-    } else {
-        const QString name = QString::fromStdString(row.name).trimmed();
-        avatar->setText(name.isEmpty() ? QStringLiteral("M") : name.left(1).toUpper());
-        avatar->setObjectName(QStringLiteral("member-import-initial"));
-        avatar->setStyleSheet(QStringLiteral("background:rgba(20,184,166,0.14);color:#0F766E;font-weight:700;"
-                                             "border-radius:16px;"));
+// The row's photo from the archive, else the first letter of its name ("M" without one).
+QPixmap avatarFor(const MemberPreviewRow& row, bool& hasPhoto) {
+    QImage photo;
+    if (row.imageBytes) {
+        photo.loadFromData(reinterpret_cast<const uchar*>(row.imageBytes->data()), static_cast<int>(row.imageBytes->size()));
     }
-    return avatar;
+    hasPhoto = !photo.isNull();
+    const QString name = QString::fromStdString(row.name).trimmed();
+    return memberAvatarPixmap(name.isEmpty() ? QStringLiteral("M") : name.left(1).toUpper(), photo, 32);
 }
+
+// Paints a row's status pill ("2 errors", "3 warnings", "Skipped") in its cell: a pill per row
+// as a widget would cost a style pass each time a page is shown. Pressing the cell opens the row.
+class MemberImportStatusDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QString kind = index.data(kPillRole).toString();
+        if (kind.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRgb colour = kind == QLatin1String("errors")     ? MemberImportColors::red
+                            : kind == QLatin1String("warnings") ? MemberImportColors::amber
+                                                                : MemberImportColors::neutral;
+        const QColor base = QColor::fromRgba(colour);
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, option.widget);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QFont font = option.font;
+        font.setWeight(QFont::DemiBold);
+        painter->setFont(font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int width = painter->fontMetrics().horizontalAdvance(text) + 22;
+        QRect pill(option.rect.left() + 4, option.rect.center().y() - 13, width, 26);
+        if (option.direction == Qt::RightToLeft) pill.moveRight(option.rect.right() - 4);
+        QColor fill = base;
+        fill.setAlphaF(0.08);
+        QColor outline = base;
+        outline.setAlphaF(0.24);
+        painter->setPen(QPen(outline, 1));
+        painter->setBrush(fill);
+        painter->drawRoundedRect(QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        painter->setPen(base);
+        painter->drawText(pill, Qt::AlignCenter, text);
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -141,9 +170,15 @@ QWidget* MemberImportDialog::buildPreviewCard() {
     _table->setFocusPolicy(Qt::NoFocus);
     _table->setShowGrid(false);
     _table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    _table->setIconSize(QSize(32, 32));
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    _table->setItemDelegateForColumn(1, new MemberImportStatusDelegate(_table));
+    _table->setMouseTracking(true);
+    connect(_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 1) pressStatusCell(row);
+    });
     const int widths[] = {70, 130, 70, 140, 180, 230, 160, 180, 240};
     for (int column = 0; column < 9; ++column) _table->setColumnWidth(column, widths[column] + 28);
     layout->addWidget(_table);
@@ -199,9 +234,26 @@ void MemberImportDialog::retranslatePreview() {
     _validationHint->setText(qtext(t.largeSpreadsheets));
 }
 
+const MemberImportDialog::PreviewCache& MemberImportDialog::preview() const {
+    PreviewCache& cache = _previewCache;
+    if (cache.generation != _rowsGeneration) {
+        cache.generation = _rowsGeneration;
+        cache.counts = countMemberImportPreview(_previewRows);
+        cache.view.reset();
+    }
+    const std::pair<std::string, QString> view{_previewFilter, _previewSearch};
+    if (cache.view != view) {
+        cache.view = view;
+        cache.filtered = filterMemberPreviewRows(_previewRows, _previewFilter, _previewSearch.toStdString());
+        cache.errorPages = memberImportErrorPages(cache.filtered);
+    }
+    return cache;
+}
+
 void MemberImportDialog::renderPreview() {
     const MemberImportScreenTexts& t = screenTexts();
-    const MemberImportPreviewCounts counts = countMemberImportPreview(_previewRows);
+    const PreviewCache& shown = preview();
+    const MemberImportPreviewCounts& counts = shown.counts;
     // The summary's pieces read the same in every language.
     QString summary = QString::number(_previewRows.size()) + QStringLiteral(" rows checked, ");
     if (counts.imported == 0) {
@@ -243,8 +295,8 @@ void MemberImportDialog::renderPreview() {
         _validationHint->setVisible(reading);
     }
 
-    const auto filtered = filterMemberPreviewRows(_previewRows, _previewFilter, _previewSearch.toStdString());
-    const MemberImportPreviewPage page = memberImportPreviewPage(filtered, _page);
+    const auto& filtered = shown.filtered;
+    const MemberImportPreviewPage page = memberImportPreviewPage(filtered, _page, shown.errorPages);
     renderTable(page.rows);
     const int errorPageCount = static_cast<int>(page.errorPages.size());
     const QString pagesPart = QString::number(errorPageCount) + (errorPageCount == 1 ? QStringLiteral(" page")
@@ -285,13 +337,36 @@ void MemberImportDialog::renderTable(const std::vector<const MemberPreviewRow*>&
             if (!row.errors.empty()) item->setBackground(errorTint);
             _table->setItem(index, column, item);
         }
-        _table->setCellWidget(index, 1, statusCell(row));
-        auto* photoBox = new QWidget(_table);
-        auto* photoLayout = new QHBoxLayout(photoBox);
-        photoLayout->setContentsMargins(4, 0, 4, 0);
-        photoLayout->addWidget(avatarFor(row, photoBox));
-        photoLayout->addStretch();
-        _table->setCellWidget(index, 2, photoBox);
+        // Plain cells where nothing is pressed: the photo as the cell's picture and a clean
+        // row's status as bold teal text; only a row with issues gets a button.
+        bool hasPhoto = false;
+        _table->item(index, 2)->setData(Qt::DecorationRole, avatarFor(row, hasPhoto));
+        _table->item(index, 2)->setData(Qt::UserRole, hasPhoto ? QStringLiteral("photo") : QStringLiteral("initial"));
+        QTableWidgetItem* status = _table->item(index, 1);
+        status->setData(kRowNumberRole, row.rowNumber);
+        const MemberImportScreenTexts& t = screenTexts();
+        if (row.skipped) {
+            status->setText(qtext(t.skipped));
+            status->setData(kPillRole, QStringLiteral("skipped"));
+        } else if (!row.errors.empty()) {
+            status->setText(QString::fromStdString(
+                fillMemberImportText(t.errorsPill, {{"count", std::to_string(row.errors.size())}})));
+            status->setData(kPillRole, QStringLiteral("errors"));
+        } else if (!row.warnings.empty()) {
+            status->setText(QString::fromStdString(
+                fillMemberImportText(t.warningsPill, {{"count", std::to_string(row.warnings.size())}})));
+            status->setData(kPillRole, QStringLiteral("warnings"));
+        } else {
+            status->setText(QString::fromStdString(row.statusText));
+            status->setForeground(QColor::fromRgba(AppColors::brandTeal));
+            QFont strong = status->font();
+            strong.setBold(true);
+            status->setFont(strong);
+        }
+        if (status->data(kPillRole).isValid()) {
+            status->setToolTip(status->text());
+            status->setData(Qt::AccessibleTextRole, status->text());
+        }
     }
     const int height = _table->horizontalHeader()->height() + _table->rowCount() * kRowHeight +
                        _table->horizontalScrollBar()->sizeHint().height() + 4;
@@ -299,42 +374,12 @@ void MemberImportDialog::renderTable(const std::vector<const MemberPreviewRow*>&
     _table->setUpdatesEnabled(true);
 }
 
-QWidget* MemberImportDialog::statusCell(const MemberPreviewRow& row) {
-    const MemberImportScreenTexts& t = screenTexts();
-    auto* box = new QWidget(_table);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(2, 0, 2, 0);
-    QWidget* content = nullptr;
-    const auto pill = [&](const QString& text, QRgb colour) {
-        auto* button = new QPushButton(text, box);
-        button->setObjectName(QStringLiteral("member-import-status-pill"));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton{%1color:%2;font-weight:600;padding:3px 10px;}")
-                                  .arg(memberImportTintStyle(colour, 0.08, 0.24, 12), QColor::fromRgba(colour).name()));
-        button->setEnabled(!_busy);
-        const long long number = row.rowNumber;
-        // Queued: the fix dialog rebuilds the table, this button included.
-        connect(button, &QPushButton::clicked, this, [this, number] { showRowIssues(number); }, Qt::QueuedConnection);
-        return button;
-    };
-    if (row.skipped) {
-        content = pill(qtext(t.skipped), MemberImportColors::neutral);
-    } else if (!row.errors.empty()) {
-        content = pill(QString::fromStdString(fillMemberImportText(t.errorsPill, {{"count", std::to_string(row.errors.size())}})),
-                       MemberImportColors::red);
-    } else if (!row.warnings.empty()) {
-        content = pill(
-            QString::fromStdString(fillMemberImportText(t.warningsPill, {{"count", std::to_string(row.warnings.size())}})),
-            MemberImportColors::amber);
-    } else {
-        auto* label = new QLabel(QString::fromStdString(row.statusText), box);
-        label->setObjectName(QStringLiteral("member-import-status-text"));
-        label->setStyleSheet(QStringLiteral("color:#0F766E;font-weight:700;"));
-        content = label;
-    }
-    layout->addWidget(content);
-    layout->addStretch();
-    return box;
+void MemberImportDialog::pressStatusCell(int tableRow) {
+    const QTableWidgetItem* item = _table->item(tableRow, 1);
+    if (!item || _busy || item->data(kPillRole).toString().isEmpty()) return;
+    const long long number = item->data(kRowNumberRole).toLongLong();
+    // Queued: the fix dialog rebuilds the table, this cell included.
+    QMetaObject::invokeMethod(this, [this, number] { showRowIssues(number); }, Qt::QueuedConnection);
 }
 
 void MemberImportDialog::renderPages(int pageCount, int shownPage, const std::set<int>& errorPages) {

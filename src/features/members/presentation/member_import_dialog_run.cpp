@@ -82,14 +82,17 @@ void MemberImportDialog::sendNextBatch() {
 
 void MemberImportDialog::finishBatch(const MemberImportBatchResult& result) {
     try {
+        rowsChanged();
         _run->finishBatch(_previewRows, result, _validator->fields(), elapsed(), [this] {
             _progress = _run->progress();
             renderProgress();
         });
     } catch (const std::exception& error) {
+        rowsChanged();
         failRun(memberImportFailureText(error.what()));
         return;
     }
+    rowsChanged();
     _progress = _run->progress();
     render();
     // A cancel is read only between calls, so a batch is never cut in half.
@@ -165,6 +168,7 @@ void MemberImportDialog::saveImages(std::vector<MemberImportImageUpdate> updates
                 for (MemberPreviewRow& row : _previewRows) {
                     if (row.rowNumber != failure.update.rowNumber) continue;
                     markMemberImportImageFailure(row, texts);
+                    rowsChanged();
                     _importedRows[row.rowNumber] = row;
                 }
             }

@@ -49,6 +49,7 @@ void MemberImportDialog::chooseSpreadsheet(const std::string& path) {
     _notice.reset();
     _sheet = {};
     _previewRows.clear();
+    rowsChanged();
     _rowOverrides.clear();
     _importedRows.clear();
     _importDateFormat.reset();
@@ -228,6 +229,7 @@ void MemberImportDialog::checkRows(const std::string& dateFormat) {
 void MemberImportDialog::finishPass(std::vector<MemberPreviewRow> rows) {
     keepImportedRows(rows);
     _previewRows = std::move(rows);
+    rowsChanged();
     failPass({});
 }
 
@@ -300,6 +302,7 @@ void MemberImportDialog::startRebuild() {
         if (rows) {
             keepImportedRows(*rows);
             _previewRows = std::move(*rows);
+            rowsChanged();
         }
         _busy = false;
         _rebuilding = false;

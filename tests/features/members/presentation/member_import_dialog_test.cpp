@@ -353,9 +353,7 @@ TEST_F(MemberImportDialogTest, ThePreviewPagesSearchesAndMarksErrorPages) {
     EXPECT_EQ(dialog->pageStrip()->currentPage(), 1);
     EXPECT_EQ(dialog->table()->rowCount(), 1);
     EXPECT_EQ(dialog->table()->item(0, 0)->text(), "27");
-    auto* pill = dialog->table()->cellWidget(0, 1)->findChild<QPushButton*>();
-    ASSERT_TRUE(pill);
-    EXPECT_EQ(pill->text(), "1 errors");
+    EXPECT_EQ(dialog->table()->item(0, 1)->text(), "1 errors");  // the plural word for every count
     dialog->searchField()->setText("nobody here");
     EXPECT_EQ(dialog->page(), 0);
     EXPECT_EQ(dialog->table()->item(0, 2)->text(), "No preview rows match the current filter.");

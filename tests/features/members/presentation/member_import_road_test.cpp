@@ -148,13 +148,14 @@ TEST_F(MemberImportRoad, ATemplateFilledWithThreeMembersAndTheirPhotosIsImported
         for (const MemberPreviewRow& row : dialog.previewRows()) EXPECT_TRUE(row.imageBytes) << row.rowNumber;
 
         // The status pill of the first wrong row opens the fix dialog.
-        QPushButton* pill = nullptr;
-        for (int row = 0; row < dialog.table()->rowCount(); ++row) {
-            if (auto* cell = dialog.table()->cellWidget(row, 1); cell && !pill) pill = cell->findChild<QPushButton*>();
+        int pillRow = -1;
+        for (int row = 0; row < dialog.table()->rowCount() && pillRow < 0; ++row) {
+            if (dialog.table()->item(row, 1)->text() == "1 errors") pillRow = row;
         }
-        EXPECT_TRUE(pill);
-        if (!pill) return std::optional<std::vector<Member>>();
-        QTest::mouseClick(pill, Qt::LeftButton);
+        EXPECT_GE(pillRow, 0);
+        if (pillRow < 0) return std::optional<std::vector<Member>>();
+        const QRect cell = dialog.table()->visualItemRect(dialog.table()->item(pillRow, 1));
+        QTest::mouseClick(dialog.table()->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 20, cell.center().y()));
         EXPECT_TRUE(processEventsUntil([&] { return step == "fix" && !dialog.isBusy(); }, 20000));
         for (const MemberPreviewRow& row : dialog.previewRows()) EXPECT_TRUE(row.readyToImport()) << row.rowNumber;
 
