@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -498,6 +499,16 @@ void MemberImportDialog::setMode(const std::string& mode) {
     }
     _mode = mode.empty() ? "create" : mode;
     render();
+}
+
+void MemberImportDialog::keyPressEvent(QKeyEvent* event) {
+    // Esc belongs to the shortcut scope, which maps it only while no work runs; the dialog's own
+    // Esc handling would otherwise ask to cancel a running import.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void MemberImportDialog::requestClose() {

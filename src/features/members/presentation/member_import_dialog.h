@@ -163,6 +163,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     MemberImportWorkState workState() const { return MemberImportWorkState::of(_busy, _progress); }

@@ -158,6 +158,16 @@ TEST_F(MemberImportDialogTest, ACancelDuringTheSecondCallLetsItFinishAndSavesNoI
     ASSERT_TRUE(processEventsUntil([&] { return store.started.load() == 2; }, 20000));
     EXPECT_EQ(dialog->leftButton()->text(), "Cancel import");
     EXPECT_EQ(dialog->primaryButton()->text(), "Working...");
+    int asked = 0;
+    onDialog = [&](QDialog&) {
+        ++asked;
+        return int(QDialog::Rejected);
+    };
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);  // no shortcut during a run
+    EXPECT_EQ(asked, 0);
+    dialog->reject();  // a dismiss request asks whether to cancel
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(dialog->cancelRequested());
     EXPECT_FALSE(dialog->primaryButton()->isEnabled());
     onDialog = [](QDialog& shown) {
         auto& cancel = dynamic_cast<MemberImportCancelDialog&>(shown);
