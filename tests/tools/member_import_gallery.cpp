@@ -1,7 +1,7 @@
 // The member import dialog and its nested dialogs with sample data, for looking at them and for
 // screenshots. Not a test; files go to a temporary folder.
 //   member_import_gallery [--scene empty|validated|importing|finished|fix|date|cancel] [--theme light|dark]
-//                         [--lang en|bn|ar] [--grab out.png]
+//                         [--lang en|bn|ar] [--width 1120] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     parser.addOptions({{"scene", "empty, validated, importing, finished, fix, date or cancel", "scene", "validated"},
                        {"theme", "light or dark", "theme", "light"},
                        {"lang", "en, bn or ar", "lang", "en"},
+                       {"width", "width of the import dialog", "pixels", "1120"},
                        {"grab", "PNG to write", "file"}});
     parser.process(app);
     const std::string language = parser.value("lang").toStdString();
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
         };
     }
     MemberImportDialog dialog(inputs, platform);
-    dialog.resize(1120, 860);
+    dialog.resize(parser.value("width").toInt(), 860);
     dialog.show();
     if (scene != QLatin1String("empty")) {
         std::string csv = testing::memberImportSampleCsv(60, 7);

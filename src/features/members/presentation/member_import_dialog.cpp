@@ -226,6 +226,7 @@ QWidget* MemberImportDialog::buildHeader() {
 QWidget* MemberImportDialog::buildUploadPanel() {
     auto* panel = new QWidget(this);
     auto* layout = new QHBoxLayout(panel);
+    _uploadLayout = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     _spreadsheetTile = new MemberImportUploadTile(QStringLiteral("▦"), panel);
@@ -251,6 +252,7 @@ QWidget* MemberImportDialog::buildFooter() {
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("member-import-footer"));
     auto* layout = new QHBoxLayout(footer);
+    _footerLayout = layout;
     layout->setContentsMargins(24, 12, 24, 4);
     layout->setSpacing(10);
     auto* left = new QVBoxLayout();
@@ -321,8 +323,12 @@ QWidget* MemberImportDialog::buildFooter() {
             importValidRows();
         }
     });
-    layout->addWidget(_left, 0, Qt::AlignBottom);
-    layout->addWidget(_primary, 0, Qt::AlignBottom);
+    auto* buttons = new QHBoxLayout();
+    _footerButtons = buttons;
+    buttons->setSpacing(10);
+    buttons->addWidget(_left, 0, Qt::AlignBottom);
+    buttons->addWidget(_primary, 0, Qt::AlignBottom);
+    layout->addLayout(buttons);
     return footer;
 }
 
@@ -499,6 +505,29 @@ void MemberImportDialog::setMode(const std::string& mode) {
     }
     _mode = mode.empty() ? "create" : mode;
     render();
+}
+
+void MemberImportDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // Narrow windows stack the upload boxes, and put the footer's buttons under its panel with the
+    // primary button taking the free width.
+    const int inner = width() - 36 - 48;
+    const auto uploadDirection = inner >= 780 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_uploadLayout->direction() != uploadDirection) {
+        _uploadLayout->setDirection(uploadDirection);
+        _uploadLayout->invalidate();
+        // The stacked boxes keep their full height: two tiles and the mode field.
+        if (QWidget* panel = _uploadLayout->parentWidget()) {
+            panel->setMinimumHeight(uploadDirection == QBoxLayout::TopToBottom
+                                        ? 2 * 86 + _modeField->sizeHint().height() + 2 * _uploadLayout->spacing()
+                                        : 0);
+        }
+    }
+    _modeField->setFixedWidth(inner >= 780 ? 220 : std::max(220, inner));
+    const bool wideFooter = width() - 36 >= 760;
+    _footerLayout->setDirection(wideFooter ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _footerButtons->setStretchFactor(_primary, wideFooter ? 0 : 1);
+    _primary->setMinimumWidth(width() - 36 < 360 ? 0 : 120);
 }
 
 void MemberImportDialog::keyPressEvent(QKeyEvent* event) {

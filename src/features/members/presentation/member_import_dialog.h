@@ -33,6 +33,7 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
+class QBoxLayout;
 
 namespace shelvora {
 
@@ -164,6 +165,7 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     MemberImportWorkState workState() const { return MemberImportWorkState::of(_busy, _progress); }
@@ -277,6 +279,9 @@ private:
 
     // Controls.
     KeyboardShortcutScope* _keys = nullptr;
+    QBoxLayout* _uploadLayout = nullptr;
+    QBoxLayout* _footerLayout = nullptr;
+    QBoxLayout* _footerButtons = nullptr;
     QLabel* _title = nullptr;
     QLabel* _subtitle = nullptr;
     QPushButton* _guideButton = nullptr;

@@ -19,6 +19,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/busy_spinner.h"
+#include "core/widgets/drag_panning.h"
 #include "core/widgets/flow_layout.h"
 #include "features/members/domain/member_import_preview_summary.h"
 #include "features/members/presentation/member_avatar.h"
@@ -175,6 +176,9 @@ QWidget* MemberImportDialog::buildPreviewCard() {
     _table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     _table->setItemDelegateForColumn(1, new MemberImportStatusDelegate(_table));
+    // Dragged sideways by touch, mouse, trackpad or stylus, as well as by its scroll bar.
+    setDragPanning(_table, true);
+    _table->viewport()->setCursor(Qt::OpenHandCursor);
     _table->setMouseTracking(true);
     connect(_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 1) pressStatusCell(row);
@@ -205,6 +209,7 @@ QWidget* MemberImportDialog::buildPreviewCard() {
     _pageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _pageScroll->setFixedHeight(56);
+    setDragPanning(_pageScroll, true);
     _pageScroll->setWidgetResizable(false);
     _pageStrip = new MemberImportPageStrip(_pageScroll);
     _pageStrip->setOnPage([this](int index) { setPage(index); });
