@@ -45,6 +45,58 @@ MemberImportPreviewPage memberImportPreviewPage(const std::vector<const MemberPr
     return memberImportPreviewPage(filtered, page, memberImportErrorPages(filtered));
 }
 
+namespace {
+
+// Lower case: ASCII in place, other text through the full case mapping.
+void appendLowered(std::string& out, const std::string& text) {
+    bool ascii = true;
+    for (unsigned char c : text) ascii = ascii && c < 0x80;
+    if (!ascii) {
+        out += toLowerUnicode(text);
+    } else {
+        for (unsigned char c : text) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    out += '\x1f';  // fields never run into each other
+}
+
+bool passesStatusFilter(const MemberPreviewRow& row, std::string_view filter) {
+    if (filter == "errors") return !row.errors.empty();
+    if (filter == "warnings") return row.errors.empty() && !row.warnings.empty();
+    if (filter == "ready") return row.readyToImport();
+    if (filter == "skipped") return row.skipped;
+    return true;
+}
+
+}  // namespace
+
+MemberImportPreviewSearch::MemberImportPreviewSearch(const std::vector<MemberPreviewRow>& rows) {
+    _texts.reserve(rows.size());
+    for (const MemberPreviewRow& row : rows) {
+        std::string text = std::to_string(row.rowNumber) + '\x1f';
+        for (const std::string* field : {&row.memberId, &row.name, &row.email, &row.typeName, &row.planName,
+                                         &row.libraryNames, &row.statusText}) {
+            appendLowered(text, *field);
+        }
+        for (const auto* list : {&row.errors, &row.warnings}) {
+            for (const std::string& message : *list) appendLowered(text, message);
+        }
+        _texts.push_back(std::move(text));
+    }
+}
+
+std::vector<const MemberPreviewRow*> MemberImportPreviewSearch::filter(const std::vector<MemberPreviewRow>& rows,
+                                                                       std::string_view filter,
+                                                                       std::string_view search) const {
+    const std::string needle = toLowerUnicode(trim(search));
+    std::vector<const MemberPreviewRow*> shown;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (!passesStatusFilter(rows[index], filter)) continue;
+        if (!needle.empty() && (index >= _texts.size() || _texts[index].find(needle) == std::string::npos)) continue;
+        shown.push_back(&rows[index]);
+    }
+    return shown;
+}
+
 bool memberImportCompletedCleanly(const MemberImportPreviewCounts& counts,
                                   const std::optional<MemberImportRunProgress>& progress,
                                   const std::optional<std::string>& error) {

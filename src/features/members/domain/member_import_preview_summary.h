@@ -37,6 +37,18 @@ MemberImportPreviewPage memberImportPreviewPage(const std::vector<const MemberPr
 // The pages (from 0) of the rows with errors, 25 rows a page.
 std::set<int> memberImportErrorPages(const std::vector<const MemberPreviewRow*>& filtered);
 
+// The preview's filter and search over many rows: each row's searchable texts are lowered and
+// joined once, so a keystroke scans one string per row. Answers what filterMemberPreviewRows does.
+class MemberImportPreviewSearch {
+public:
+    explicit MemberImportPreviewSearch(const std::vector<MemberPreviewRow>& rows);
+    std::vector<const MemberPreviewRow*> filter(const std::vector<MemberPreviewRow>& rows, std::string_view filter,
+                                                std::string_view search) const;
+
+private:
+    std::vector<std::string> _texts;  // per row, in row order
+};
+
 // Whether the last run finished with every row in: something imported, nothing ready or needing
 // attention, a completed run without failures and no error shown.
 bool memberImportCompletedCleanly(const MemberImportPreviewCounts& counts,

@@ -263,6 +263,7 @@ private:
         MemberImportPreviewCounts counts;
         std::vector<const MemberPreviewRow*> filtered;
         std::set<int> errorPages;
+        std::optional<MemberImportPreviewSearch> search;  // made on the first search of these rows
     };
     const PreviewCache& preview() const;
     void rowsChanged() { ++_rowsGeneration; }

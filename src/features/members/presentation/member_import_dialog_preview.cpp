@@ -245,11 +245,17 @@ const MemberImportDialog::PreviewCache& MemberImportDialog::preview() const {
         cache.generation = _rowsGeneration;
         cache.counts = countMemberImportPreview(_previewRows);
         cache.view.reset();
+        cache.search.reset();
     }
     const std::pair<std::string, QString> view{_previewFilter, _previewSearch};
     if (cache.view != view) {
         cache.view = view;
-        cache.filtered = filterMemberPreviewRows(_previewRows, _previewFilter, _previewSearch.toStdString());
+        if (_previewSearch.trimmed().isEmpty()) {
+            cache.filtered = filterMemberPreviewRows(_previewRows, _previewFilter, {});
+        } else {
+            if (!cache.search) cache.search.emplace(_previewRows);
+            cache.filtered = cache.search->filter(_previewRows, _previewFilter, _previewSearch.toStdString());
+        }
         cache.errorPages = memberImportErrorPages(cache.filtered);
     }
     return cache;

@@ -162,6 +162,27 @@ TEST(MemberImportPreviewSummary, PagesOfTwentyFiveAndTheirErrorMarks) {
     EXPECT_TRUE(none.rows.empty());
 }
 
+TEST(MemberImportPreviewSummary, TheSearchIndexFindsWhatTheRowFilterFinds) {
+    std::vector<MemberPreviewRow> rows(4);
+    rows[0].rowNumber = 12;
+    rows[0].name = "Amina RAHMAN";
+    rows[1].rowNumber = 13;
+    rows[1].name = "\u00c9lodie \u00c7elik";
+    rows[1].warnings = {"Profile image was not found in the selected ZIP."};
+    rows[2].rowNumber = 14;
+    rows[2].errors = {"Membership plan is not recognized."};
+    rows[3].rowNumber = 15;
+    rows[3].email = "x@example.org";
+    rows[3].skipped = true;
+    const MemberImportPreviewSearch index(rows);
+    for (const char* filter : {"all", "errors", "warnings", "ready", "skipped"}) {
+        for (const char* search : {"", "rahman", " 1", "\u00e9lodie", "plan is", "zip", "example.org", "nobody", "an\x1fr"}) {
+            EXPECT_EQ(index.filter(rows, filter, search), filterMemberPreviewRows(rows, filter, search))
+                << filter << " / " << search;
+        }
+    }
+}
+
 TEST(MemberImportPreviewSummary, CompleteOnlyAfterACleanFinishedRun) {
     std::vector<MemberPreviewRow> rows(2);
     markMemberImportRowImported(rows[0]);
