@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/text.h"
+#include "features/members/domain/member_import_run.h"
 
 namespace shelvora {
 namespace {
@@ -14,14 +15,6 @@ const MemberFieldValue* payloadField(const MemberPreviewRow& row, const std::str
     return nullptr;
 }
 
-std::string payloadText(const MemberFieldValue& field) {
-    if (field.value.is_object()) {
-        const auto phone = field.value.find("phone");
-        return phone != field.value.end() && phone->is_string() ? phone->get<std::string>() : std::string();
-    }
-    if (field.value.is_array()) return memberImportDisplayValue(field.value);
-    return field.displayValue.value_or("");
-}
 
 }  // namespace
 
@@ -117,7 +110,7 @@ std::string memberImportIssueCurrentValue(const MemberPreviewRow& row, const Mem
     if (issue.fieldKey == "libraries") {
         if (!row.libraryNames.empty()) return row.libraryNames;
     } else if (const MemberFieldValue* field = payloadField(row, issue.fieldKey)) {
-        return payloadText(*field);
+        return memberImportPayloadText(*field);
     }
     return issue.value;
 }
@@ -126,7 +119,7 @@ std::string memberImportIssueDisplayValue(const MemberPreviewRow& row, const Mem
     if (!trim(issue.value).empty()) return issue.value;
     if (const std::string* fixed = row.overrides.value(issue.fieldKey)) return *fixed;
     if (issue.fieldKey == "libraries") return row.libraryNames;
-    if (const MemberFieldValue* field = payloadField(row, issue.fieldKey)) return payloadText(*field);
+    if (const MemberFieldValue* field = payloadField(row, issue.fieldKey)) return memberImportPayloadText(*field);
     return {};
 }
 

@@ -36,15 +36,20 @@ std::string memberImportRowValue(const MemberPreviewRow& row, const std::string&
     value = trim(readMemberImportNormalizedValue(row.sourceValues, {normalizeMemberImportHeader(key)}));
     if (!value.empty()) return value;
     for (const MemberFieldValue& field : row.payload.fieldValues) {
-        if (field.fieldKey != key) continue;
-        if (field.value.is_object()) {
-            const auto phone = field.value.find("phone");
-            return phone != field.value.end() && phone->is_string() ? phone->get<std::string>() : std::string();
-        }
-        if (field.value.is_array()) return memberImportDisplayValue(field.value);
-        return trim(field.displayValue.value_or(""));
+        if (field.fieldKey == key) return field.value.is_object() || field.value.is_array()
+                                              ? memberImportPayloadText(field)
+                                              : trim(memberImportPayloadText(field));
     }
     return {};
+}
+
+std::string memberImportPayloadText(const MemberFieldValue& field) {
+    if (field.value.is_object()) {
+        const auto phone = field.value.find("phone");
+        return phone != field.value.end() && phone->is_string() ? phone->get<std::string>() : std::string();
+    }
+    if (field.value.is_array()) return memberImportDisplayValue(field.value);
+    return field.displayValue.value_or("");
 }
 
 MemberImportIssue memberImportFailureIssue(const MemberPreviewRow& row, const std::string& message,

@@ -34,6 +34,10 @@ MemberImportIssue memberImportFailureIssue(const MemberPreviewRow& row, const st
 std::string memberImportRowValue(const MemberPreviewRow& row, const std::string& key,
                                  const MemberImportFieldCatalog& fields);
 
+// A payload field's value as text: a phone map's "phone", a list's items joined by ", ", else its
+// display value.
+std::string memberImportPayloadText(const MemberFieldValue& field);
+
 // Marks the row as saved.
 void markMemberImportRowImported(MemberPreviewRow& row);
 
