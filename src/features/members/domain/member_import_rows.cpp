@@ -9,8 +9,22 @@ namespace {
 
 bool isEmailBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// Whether the text holds the lower-case needle, ignoring letter case. ASCII text is compared in
+// place; only other text goes through the full case mapping (a search passes over every row).
 bool searchTextContains(const std::string& text, const std::string& needle) {
-    return toLowerUnicode(text).find(needle) != std::string::npos;
+    if (needle.size() > text.size()) return toLowerUnicode(text).find(needle) != std::string::npos;
+    bool ascii = true;
+    for (unsigned char c : text) ascii = ascii && c < 0x80;
+    if (!ascii) return toLowerUnicode(text).find(needle) != std::string::npos;
+    const auto lower = [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    for (std::size_t start = 0; start + needle.size() <= text.size(); ++start) {
+        std::size_t matched = 0;
+        while (matched < needle.size() && lower(static_cast<unsigned char>(text[start + matched])) == needle[matched]) {
+            ++matched;
+        }
+        if (matched == needle.size()) return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/models/member.h"
 #include "core/models/organization_settings.h"
 #include "core/services/country_service.h"
+#include "core/services/interfaces/member_service.h"
 
 class QWidget;
 
@@ -34,6 +35,11 @@ struct MemberImportDialogInputs {
     bool isCloud = false;
     // Stores the image file as the member's profile image.
     std::function<void(const std::string& memberId, const std::string& imagePath)> onImageUpdate;
+    // Finds the stored members with any of the Member IDs or e-mails; none where the mode has no
+    // such look-up (the existing members above stand in then).
+    std::function<std::optional<std::vector<Member>>(const std::vector<std::string>& memberIds,
+                                                     const std::vector<std::string>& emails)>
+        findImportMatches;
 };
 
 // Shows the import dialog modally and answers the members it imported, or none when it closed

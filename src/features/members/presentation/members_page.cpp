@@ -1,5 +1,7 @@
 #include "features/members/presentation/members_page.h"
 
+#include "features/members/presentation/member_import_dialog.h"
+
 #include <algorithm>
 #include <array>
 
@@ -91,6 +93,7 @@ MembersPage::MembersPage(AppConfig& config, std::function<void()> onClose, Membe
                          QWidget* parent)
     : QWidget(parent), _config(config), _onClose(std::move(onClose)), _services(std::move(services)) {
     setObjectName("members-page");
+    if (!_services.importDialog) _services.importDialog = MemberImportDialog::open;
     buildLayout();
     retranslate();
     renderMembers();
@@ -755,7 +758,7 @@ void MembersPage::renderSelection() {
     const bool addShown = _config.hasPermission("members.create");
     const bool rearrange = _addButton->isHidden() == addShown;
     _addButton->setVisible(addShown);
-    _importButton->setVisible(static_cast<bool>(_services.importDialog));
+    _importButton->setVisible(importOffered());
     // The header's lines hold only the actions shown.
     if (rearrange) arrangeHeader(_headerCard->width());
     _cardListButton->setVisible(_config.hasPermission("library_cards.create"));

@@ -65,7 +65,8 @@ struct MembersPageServices {
     // The name and description of a new card list, or none when cancelled; unset: the dialog.
     std::function<std::optional<std::pair<QString, QString>>(QWidget*, long long count, const QString& name)>
         askCardList;
-    // The member import dialog; unset: the page offers no import ("Import Members" stays hidden).
+    // The member import dialog; unset: MemberImportDialog. "Import Members" needs
+    // "members.create".
     MemberImportDialogOpener importDialog;
 };
 
@@ -98,6 +99,7 @@ public:
     // The member import dialog over the page's lists; imported members join the page, which
     // then reloads.
     void openImport();
+    bool importOffered() const;
     void toggleFilterPanel();
     // The member form: adds members (none given) or edits one.
     void openForm(const std::optional<Member>& member = std::nullopt);

@@ -64,11 +64,16 @@ std::function<void(const std::string&, const std::string&)> memberImportImageAct
     };
 }
 
+bool MembersPage::importOffered() const {
+    // Creating is the least an import does; updating members is checked by the store per row.
+    return _services.importDialog && _config.hasPermission("members.create");
+}
+
 void MembersPage::openImport() {
     // The organization the last load resolved for the current mode (a change of mode or
     // organization clears it until the next load).
     const std::string tenant = _lookupTenantId;
-    if (!_services.importDialog || tenant.empty()) return;
+    if (!importOffered() || tenant.empty()) return;
     MemberImportDialogInputs inputs;
     inputs.memberTypes = _memberTypes;
     inputs.membershipPlans = _membershipPlans;
@@ -81,6 +86,10 @@ void MembersPage::openImport() {
     inputs.onImport = memberImportAction(memberService(), tenant);
     inputs.isCloud = _config.mode() == AppMode::Cloud;
     inputs.onImageUpdate = memberImportImageAction(memberService(), tenant);
+    inputs.findImportMatches = [service = memberService(), tenant](const std::vector<std::string>& memberIds,
+                                                                   const std::vector<std::string>& emails) {
+        return service->findImportMatches(tenant, memberIds, emails);
+    };
     QPointer<MembersPage> self(this);
     const auto imported = _services.importDialog(this, inputs);
     // The page may have closed while the dialog was open.

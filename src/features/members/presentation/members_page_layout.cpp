@@ -30,7 +30,7 @@ constexpr int kMembersSearchGap = 12;
 
 void MembersPage::arrangeHeader(int width) {
     std::vector<QWidget*> actions{_refreshButton};
-    if (_services.importDialog) actions.push_back(_importButton);
+    if (importOffered()) actions.push_back(_importButton);
     if (_config.hasPermission("members.create")) actions.push_back(_addButton);
     actions.push_back(_viewToggle);
     while (_headerGrid->count() > 0) delete _headerGrid->takeAt(0);

@@ -434,11 +434,25 @@ TEST_F(MembersPageTest, AnImportClosedWithoutMembersChangesNothing) {
     EXPECT_TRUE(page->selection().isSelected("m2"));
 }
 
-TEST_F(MembersPageTest, WithoutAnImportDialogNoImportIsOffered) {
+TEST_F(MembersPageTest, WithoutMembersCreateNoImportIsOffered) {
+    int opened = 0;
+    importDialog = [&](QWidget*, const MemberImportDialogInputs&) -> std::optional<std::vector<Member>> {
+        ++opened;
+        return std::nullopt;
+    };
+    config->setSessionUser(
+        {.userId = "7", .name = "Staff", .role = "staff", .permissions = std::vector<std::string>{"members.update"}});
     open(30);
     EXPECT_FALSE(page->importButton()->isVisibleTo(page));
-    page->openImport();  // nothing to open, nothing happens
+    page->openImport();  // not allowed, nothing opens
+    EXPECT_EQ(opened, 0);
     EXPECT_TRUE(page->bannerText().isEmpty());
+}
+
+TEST_F(MembersPageTest, TheImportDialogIsTheDefaultOpener) {
+    open(30);
+    EXPECT_TRUE(page->importButton()->isVisibleTo(page));
+    EXPECT_EQ(page->importButton()->text(), "Import Members");
 }
 
 TEST(MemberImportSettings, MissingOrBlankSettingsFallBackToTheAdministrator) {
