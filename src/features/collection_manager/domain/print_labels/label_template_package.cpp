@@ -10,6 +10,7 @@
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/print_labels/label_format_error.h"
 #include "features/collection_manager/domain/print_labels/label_image_source.h"
+#include "features/collection_manager/domain/print_labels/label_portable_file.h"
 #include "features/collection_manager/domain/print_labels/label_template.h"
 
 namespace shelvora::print_labels {
@@ -76,11 +77,7 @@ Json portableLabelTemplatePackage(const Json& labelTemplate, SystemTime now) {
     body["canvas"] = normalized["canvas"];
     body["design"] = normalized["design"];
     body["page_layout"] = normalized["page_layout"];
-    Json package = Json::object();
-    package["schema"] = kLabelPackageSchema;
-    package["version"] = 1;
-    package["exported_at"] = formatUtcIsoTime(now);
-    package["template"] = std::move(body);
+    Json package = portableLabelFile(kLabelPackageSchema, now, "template", std::move(body));
     package["resources"] = std::move(resources);
     return package;
 }

@@ -4,6 +4,7 @@
 
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/print_labels/label_format_error.h"
+#include "features/collection_manager/domain/print_labels/label_portable_file.h"
 #include "features/collection_manager/domain/print_labels/page_layout.h"
 
 namespace shelvora::print_labels {
@@ -72,12 +73,7 @@ Json portablePageLayoutPackage(const Json& layoutTemplate, SystemTime now) {
     Json layout = Json::object();
     layout["name"] = normalized["name"];
     for (const auto& [key, value] : normalized["layout"].items()) layout[key] = value;
-    Json package = Json::object();
-    package["schema"] = "shelvora.print_label_page_layout";
-    package["version"] = 1;
-    package["exported_at"] = formatUtcIsoTime(now);
-    package["layout"] = std::move(layout);
-    return package;
+    return portableLabelFile("shelvora.print_label_page_layout", now, "layout", std::move(layout));
 }
 
 Json pageLayoutTemplateFromPortablePackage(const Json& package, const std::string& fallbackName, SystemTime now) {

@@ -2,6 +2,7 @@
 
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/print_labels/label_format_error.h"
+#include "features/collection_manager/domain/print_labels/label_portable_file.h"
 
 namespace shelvora::print_labels {
 
@@ -31,12 +32,7 @@ Json portablePrinterProfilePackage(const Json& profile, SystemTime now) {
     body["name"] = labelHasValue(profile, "name") ? profile["name"] : Json(kDefaultPrinterProfileName);
     body["is_default"] = false;
     body["profile_json"] = printerProfileSettings(profile);
-    Json package = Json::object();
-    package["schema"] = "shelvora.print_label_printer_profile";
-    package["version"] = 1;
-    package["exported_at"] = formatUtcIsoTime(now);
-    package["profile"] = std::move(body);
-    return package;
+    return portableLabelFile("shelvora.print_label_printer_profile", now, "profile", std::move(body));
 }
 
 Json printerProfileFromPortablePackage(const Json& package, const std::string& fallbackName) {
