@@ -103,6 +103,34 @@ void Surface::newPage(const PageFormat* format) {
     if (!_device.newPage()) throw std::runtime_error("Unable to start a further page.");
 }
 
+Surface::TransformScope::TransformScope(Surface& surface, double x, double y, double scaleX, double scaleY,
+                                        double degrees)
+    : _surface(surface) {
+    if (!_surface._painter) return;
+    QPainter& painter = *_surface._painter;
+    painter.save();
+    painter.translate(x * _surface._scale, y * _surface._scale);
+    // The device's y axis points down the page, so a turn counter-clockwise on paper is a negative
+    // angle for the painter.
+    painter.rotate(-degrees);
+    painter.scale(scaleX, scaleY);
+    painter.translate(-x * _surface._scale, -y * _surface._scale);
+}
+
+Surface::TransformScope::~TransformScope() {
+    if (_surface._painter) _surface._painter->restore();
+}
+
+Surface::OpacityScope::OpacityScope(Surface& surface, double opacity) : _surface(surface) {
+    if (!_surface._painter) return;
+    _surface._painter->save();
+    _surface._painter->setOpacity(_surface._painter->opacity() * std::clamp(opacity, 0.0, 1.0));
+}
+
+Surface::OpacityScope::~OpacityScope() {
+    if (_surface._painter) _surface._painter->restore();
+}
+
 QRectF Surface::device(const QRectF& rect) const {
     return QRectF(rect.x() * _scale, rect.y() * _scale, rect.width() * _scale, rect.height() * _scale);
 }
@@ -112,6 +140,7 @@ static QFont pdfStyledFont(const FontFamilies& fonts, const TextStyle& style, do
     font.setFamilies(style.bold ? fonts.bold : fonts.regular);
     font.setPointSizeF(style.size);
     font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(style.italic);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferOutline);
     font.setKerning(true);

@@ -46,6 +46,7 @@ struct TextStyle {
     bool bold = false;
     QColor color = Qt::black;
     double letterSpacing = 0;  // points between characters
+    bool italic = false;
 };
 
 inline TextStyle textStyle(double size, bool bold, const QColor& colour = Qt::black, double letterSpacing = 0) {
@@ -103,6 +104,28 @@ public:
     void image(const QRectF& box, const QImage& image);
 
     const std::vector<DrawnText>& drawnTexts() const { return _drawn; }
+
+    // Until the scope ends, drawing is scaled by (scaleX, scaleY) about the point (x, y) in points
+    // (a negative scale mirrors), then turned about it by `degrees`, counter-clockwise on paper.
+    class TransformScope {
+    public:
+        TransformScope(Surface& surface, double x, double y, double scaleX, double scaleY, double degrees);
+        ~TransformScope();
+        TransformScope(const TransformScope&) = delete;
+        TransformScope& operator=(const TransformScope&) = delete;
+    private:
+        Surface& _surface;
+    };
+    // Until the scope ends, everything drawn is laid on the page at `opacity` (0 to 1).
+    class OpacityScope {
+    public:
+        OpacityScope(Surface& surface, double opacity);
+        ~OpacityScope();
+        OpacityScope(const OpacityScope&) = delete;
+        OpacityScope& operator=(const OpacityScope&) = delete;
+    private:
+        Surface& _surface;
+    };
     // The format of every page so far, in page order.
     const std::vector<PageFormat>& pageFormats() const { return _formats; }
 

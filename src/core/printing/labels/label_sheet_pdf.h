@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include <QByteArray>
+#include <QRectF>
+
+#include "core/printing/pdf/pdf_surface.h"
+#include "features/collection_manager/domain/print_labels/label_value_readers.h"
+
+namespace shelvora {
+class BarcodeEncoder;
+}
+
+namespace shelvora::labels {
+
+using Json = print_labels::Json;
+
+// Where one label landed: its page (from 0) and its slot in points from the page's top-left corner.
+struct PlacedLabel {
+    int page = 0;
+    QRectF rectPt;
+};
+
+struct LabelSheetPdf {
+    QByteArray bytes;  // empty when there were no rows
+    std::vector<pdf::PageFormat> pages;
+    std::vector<PlacedLabel> labels;
+};
+
+// The multi-page sheet of label rows: the template's elements in the slots of the layout, each
+// slot moved and scaled by the printer profile and each label mirrored or turned as it says.
+// `profile` may be null.
+LabelSheetPdf buildLabelSheetPdf(const Json& labelTemplate, const Json& layout, const Json* profile,
+                                 const std::vector<Json>& rows, const BarcodeEncoder& encoder);
+
+// Draws one label of `widthPt` x `heightPt` at `origin`: the box, its border, its elements
+// and the cutting guides, mirrored or turned by the content profile.
+void drawPrintLabel(pdf::Surface& surface, const Json& normalizedTemplate, const Json& row, QRectF slotPt,
+                    const Json* contentProfile, const BarcodeEncoder& encoder, class LabelImageCache& images);
+
+}  // namespace shelvora::labels
