@@ -1,3 +1,4 @@
+#include "features/collection_manager/presentation/material_types/collection_material_types_page.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 
 #include <QApplication>
@@ -360,6 +361,9 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = update;
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
+    } else if (target.page == "CollectionMaterialTypesPage") {
+        opened = new CollectionMaterialTypesPage(
+            _config, CollectionMaterialTypesPageServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages,
                                                             [self](const std::string& memberId) {
                                                                 if (self) self->openMemberReview(memberId);
