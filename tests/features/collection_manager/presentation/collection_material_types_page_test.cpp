@@ -53,16 +53,6 @@ public:
     }
 };
 
-// Every field map of the configuration whose key is `key` gets "visible": false.
-void hideField(Json& value, const std::string& key) {
-    if (value.is_object()) {
-        if (value.contains("key") && value["key"] == key) value["visible"] = false;
-        for (auto& [name, child] : value.items()) hideField(child, key);
-    } else if (value.is_array()) {
-        for (auto& child : value) hideField(child, key);
-    }
-}
-
 class PageFixture {
 public:
     PageFixture() {
@@ -123,7 +113,7 @@ public:
     }
     MaterialDefaultRadio* radioOf(const std::string& key) const {
         QWidget* cell = page->cellWidget(rowOf(key), 2);
-        return cell ? qobject_cast<MaterialDefaultRadio*>(cell) : nullptr;
+        return cell ? cell->findChild<MaterialDefaultRadio*>() : nullptr;
     }
     std::vector<QString> actionsOf(const std::string& key) const {
         std::vector<QString> labels;

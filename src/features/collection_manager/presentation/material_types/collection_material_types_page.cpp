@@ -31,6 +31,7 @@ namespace shelvora {
 namespace {
 
 constexpr const char* kSource = "CollectionMaterialTypesPage";
+constexpr int kCompactBreakpoint = 640;
 constexpr const char* kSettingsPermission = "collection_material_types.settings";
 constexpr const char* kCreatePermission = "collection_material_types.create";
 constexpr const char* kUpdatePermission = "collection_material_types.update";
@@ -40,6 +41,16 @@ using Types = std::vector<CollectionMaterialTypePreset>;
 
 const MaterialTypesPageTexts& pageTexts() { return materialTypesPageTexts(LocalizationScope::current()); }
 QString text(std::string_view value) { return LocalizationScope::text(value); }
+
+// The widget in the middle of the cell's height, on the reading side.
+QWidget* centredInCell(QWidget* widget) {
+    auto* cell = new QWidget;
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(widget, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    return cell;
+}
 
 struct DeleteOutcome {
     Types storedTypes;
@@ -90,6 +101,7 @@ CollectionMaterialTypesPage::CollectionMaterialTypesPage(AppConfig& config, Coll
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
+    content->setStyleSheet(materialTypesPageStyleSheet());
     auto* column = new QVBoxLayout(content);
     column->setSpacing(0);
     frame.body->setContentsMargins(0, 0, 0, 0);
@@ -391,6 +403,16 @@ void CollectionMaterialTypesPage::render() {
     rebuildTable();
 }
 
+bool CollectionMaterialTypesPage::wantsCards() const {
+    // The table's own width is the page's less the body's margins (24 a side while it is wide).
+    return width() < kCompactBreakpoint + 48;
+}
+
+void CollectionMaterialTypesPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_table && wantsCards() != _cardsShown) rebuildTable();
+}
+
 QWidget* CollectionMaterialTypesPage::cellWidget(int row, int column) const {
     return catalogueTableCell(_table, row, column);
 }
@@ -400,6 +422,8 @@ void CollectionMaterialTypesPage::rebuildTable() {
     const AppLocalizations& localizations = LocalizationScope::current();
     const bool saving = !_loadFailed;
     const bool settingsAllowed = saving && can(kSettingsPermission);
+    // Cards are made only while the window is narrow enough to show them.
+    _cardsShown = wantsCards();
     std::vector<CatalogueTableRow> rows;
     for (const auto& type : filteredTypes()) {
         QPointer<CollectionMaterialTypesPage> self(this);
@@ -450,13 +474,17 @@ void CollectionMaterialTypesPage::rebuildTable() {
         row.cells = {
             new MaterialVisibilityToggle(visible, visibilityLocked, run(&CollectionMaterialTypesPage::toggleVisible)),
             makeMaterialIdentity(type),
-            new MaterialDefaultRadio(isDefault, defaultLocked, run(&CollectionMaterialTypesPage::setDefault)),
+            centredInCell(new MaterialDefaultRadio(isDefault, defaultLocked, run(&CollectionMaterialTypesPage::setDefault))),
             makeMaterialTypePill(natureLabel),
             makeMaterialStatusPill(text(periodical ? t.periodical : t.nonPeriodical), periodical),
             makeMaterialTypePill(source),
             makeCatalogueActionMenu(items, rowTitle),
         };
 
+        if (!_cardsShown) {
+            rows.push_back(std::move(row));
+            continue;
+        }
         auto* card = new QWidget;
         card->setObjectName(QStringLiteral("material-mobile-card"));
         auto* cardColumn = new QVBoxLayout(card);
@@ -488,7 +516,7 @@ void CollectionMaterialTypesPage::rebuildTable() {
                      {text(t.columnActions), 96}};
     shape.minTableWidth = 1016;
     shape.rowHeight = 88;
-    shape.compactBreakpoint = 640;
+    shape.compactBreakpoint = kCompactBreakpoint;
     auto* table = makeCatalogueTable(shape, std::move(rows), text(t.noMatch), this);
     table->setObjectName(QStringLiteral("material-types-table"));
     if (auto* empty = table->findChild<QLabel*>(QStringLiteral("catalogue-table-empty"))) {

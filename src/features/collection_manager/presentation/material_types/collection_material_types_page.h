@@ -95,7 +95,11 @@ public:
     // The text shown when a create failed.
     static QString createFailureMessage(const AppLocalizations& localizations, const std::exception_ptr& failure);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    bool wantsCards() const;
     void loadSettings(std::function<void(bool loaded)> done);
     void setMessages(QString notice, QString error);
     void render();
@@ -110,6 +114,7 @@ private:
     CollectionMaterialTypeSettings _settings;
     bool _loading = false;
     bool _loadFailed = false;
+    bool _cardsShown = false;
     std::string _busyKey;
     QString _notice;
     QString _error;

@@ -100,7 +100,9 @@ MaterialTypeOverviewCard::MaterialTypeOverviewCard(const CollectionMaterialTypeP
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 16, 14, 14);
     header->setSpacing(12);
-    header->addWidget(makeMaterialIconTile(material_config::iconKeyForMaterialType(&type), this));
+    QLabel* icon = makeMaterialIconTile(material_config::iconKeyForMaterialType(&type), this);
+    icon->setStyleSheet(materialTypesPageStyleSheet());
+    header->addWidget(icon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(text(t.overviewTitle), this);
@@ -132,6 +134,7 @@ MaterialTypeOverviewCard::MaterialTypeOverviewCard(const CollectionMaterialTypeP
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("material-360-body"));
+    body->setStyleSheet(materialTypesPageStyleSheet());
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(14);

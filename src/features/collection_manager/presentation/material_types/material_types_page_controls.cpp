@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -37,17 +38,17 @@ void dimWhenLocked(QWidget* widget, bool locked) {
     widget->setGraphicsEffect(effect);
 }
 
-QString pillStyle(const QString& fill, const QString& border, const QString& text, bool bold) {
-    return QStringLiteral("QLabel{background:%1;border:1px solid %2;color:%3;border-radius:11px;padding:2px 10px;"
-                          "font-size:12px;font-weight:%4;}")
-        .arg(fill, border, text, bold ? QStringLiteral("700") : QStringLiteral("600"));
+QString pillRule(const QString& name, const QString& fill, const QString& border, const QString& text, bool bold) {
+    return QStringLiteral("QLabel#%1{background:%2;border:1px solid %3;color:%4;border-radius:11px;padding:2px 10px;"
+                          "font-size:12px;font-weight:%5;}")
+        .arg(name, fill, border, text, bold ? QStringLiteral("700") : QStringLiteral("600"));
 }
 
 QWidget* pillCell(QLabel* pill) {
     auto* cell = new QWidget;
     auto* line = new QHBoxLayout(cell);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(pill);
+    line->addWidget(pill, 0, Qt::AlignVCenter);
     line->addStretch(1);
     return cell;
 }
@@ -151,8 +152,12 @@ QLabel* makeMaterialIconTile(const std::string& iconKey, QWidget* parent) {
     tile->setObjectName(QStringLiteral("material-icon-tile"));
     tile->setFixedSize(42, 42);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(materialTypeIcon(iconKey, 20, teal()).pixmap(20, 20));
-    tile->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);border-radius:16px;}"));
+    // Many rows share a few icons: each is drawn once.
+    static QHash<QString, QPixmap> drawn;
+    const QString cacheKey = QString::fromStdString(iconKey);
+    auto found = drawn.find(cacheKey);
+    if (found == drawn.end()) found = drawn.insert(cacheKey, materialTypeIcon(iconKey, 20, teal()).pixmap(20, 20));
+    tile->setPixmap(*found);
     return tile;
 }
 
@@ -167,14 +172,16 @@ QWidget* makeMaterialIdentity(const CollectionMaterialTypePreset& type) {
     texts->setSpacing(2);
     auto* name = new QLabel(QString::fromStdString(materialTypeNameLabel(LocalizationScope::current(), type)), identity);
     name->setObjectName(QStringLiteral("material-identity-name"));
-    name->setStyleSheet(QStringLiteral("font-weight:700;"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
     auto* key = new QLabel(QString::fromStdString(toUpperAscii(type.key)), identity);
     key->setObjectName(QStringLiteral("material-identity-key"));
     QFont small = key->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     small.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     key->setFont(small);
-    key->setStyleSheet(QStringLiteral("color:%1;").arg(QColor::fromRgba(themeColors().mutedText).name()));
+
     texts->addWidget(name);
     texts->addWidget(key);
     row->addLayout(texts, 1);
@@ -184,22 +191,27 @@ QWidget* makeMaterialIdentity(const CollectionMaterialTypePreset& type) {
 QWidget* makeMaterialTypePill(const QString& label) {
     auto* pill = new QLabel(label);
     pill->setObjectName(QStringLiteral("material-type-pill"));
-    pill->setStyleSheet(pillStyle(QStringLiteral("transparent"), QColor::fromRgba(themeColors().border).name(),
-                                  QColor::fromRgba(themeColors().text).name(), true));
     return pillCell(pill);
 }
 
 QWidget* makeMaterialStatusPill(const QString& label, bool highlighted) {
     auto* pill = new QLabel(label);
     pill->setObjectName(highlighted ? QStringLiteral("material-status-pill-on") : QStringLiteral("material-status-pill"));
-    const QString muted = QColor::fromRgba(themeColors().mutedText).name();
-    pill->setStyleSheet(highlighted ? pillStyle(QStringLiteral("rgba(20,184,166,0.14)"), teal().name(),
-                                                AppTheme::isDarkActive() ? QStringLiteral("#5eead4")
-                                                                         : QStringLiteral("#0f766e"),
-                                                true)
-                                    : pillStyle(QStringLiteral("transparent"),
-                                                QColor::fromRgba(themeColors().border).name(), muted, false));
     return pillCell(pill);
+}
+
+QString materialTypesPageStyleSheet() {
+    const QString border = QColor::fromRgba(themeColors().border).name();
+    const QString muted = QColor::fromRgba(themeColors().mutedText).name();
+    const QString tealText = AppTheme::isDarkActive() ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e");
+    return pillRule(QStringLiteral("material-type-pill"), QStringLiteral("transparent"), border,
+                    QColor::fromRgba(themeColors().text).name(), true) +
+           pillRule(QStringLiteral("material-status-pill"), QStringLiteral("transparent"), border, muted, false) +
+           pillRule(QStringLiteral("material-status-pill-on"), QStringLiteral("rgba(20,184,166,0.14)"), teal().name(),
+                    tealText, true) +
+           QStringLiteral("QLabel#material-icon-tile{background:rgba(20,184,166,0.14);border-radius:16px;}"
+                          "QLabel#material-identity-key{color:%1;}")
+               .arg(muted);
 }
 
 QWidget* makeMaterialBehaviorBadges(const std::vector<std::string>& tags) {

@@ -65,6 +65,9 @@ QLabel* makeMaterialIconTile(const std::string& iconKey, QWidget* parent = nullp
 QWidget* makeMaterialTypePill(const QString& label);
 // A pill filled light teal with teal text when highlighted, else outlined grey.
 QWidget* makeMaterialStatusPill(const QString& label, bool highlighted);
+// The rules that draw the pills, the icon tile and the identity's key; set once on the view that
+// holds them (a style sheet per pill would be parsed for every row).
+QString materialTypesPageStyleSheet();
 // One type pill per tag, wrapped, 6 apart.
 QWidget* makeMaterialBehaviorBadges(const std::vector<std::string>& tags);
 
