@@ -345,9 +345,10 @@ TEST_F(CollectionMaterialTypesPageTest, AFailedLoadKeepsEverySaveOffUntilALoadSu
     EXPECT_EQ(stored().defaultKey, "book");
 }
 
-TEST_F(CollectionMaterialTypesPageTest, OnlyTheNewestLoadChangesThePage) {
+TEST_F(CollectionMaterialTypesPageTest, RefreshReadsTheStoreAgainOnce) {
     auto& page = open(localRepository());
-    // The first load of a second page is superseded by a refresh started before it answers.
+    // The store changes behind the page; a refresh reads it again, and a second refresh while the
+    // first runs is refused.
     localRepository()->saveDefault(material_page::keysOf(page.allTypes()), page.settings(),
                                    defaultCatalogingMaterialTypeKeys(), "dvd");
     page.refresh();
