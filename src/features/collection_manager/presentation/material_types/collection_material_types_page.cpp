@@ -42,16 +42,6 @@ using Types = std::vector<CollectionMaterialTypePreset>;
 const MaterialTypesPageTexts& pageTexts() { return materialTypesPageTexts(LocalizationScope::current()); }
 QString text(std::string_view value) { return LocalizationScope::text(value); }
 
-// The widget in the middle of the cell's height, on the reading side.
-QWidget* centredInCell(QWidget* widget) {
-    auto* cell = new QWidget;
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(widget, 0, Qt::AlignVCenter);
-    line->addStretch(1);
-    return cell;
-}
-
 struct DeleteOutcome {
     Types storedTypes;
     CollectionMaterialTypeSettings settings;
@@ -474,7 +464,7 @@ void CollectionMaterialTypesPage::rebuildTable() {
         row.cells = {
             new MaterialVisibilityToggle(visible, visibilityLocked, run(&CollectionMaterialTypesPage::toggleVisible)),
             makeMaterialIdentity(type),
-            centredInCell(new MaterialDefaultRadio(isDefault, defaultLocked, run(&CollectionMaterialTypesPage::setDefault))),
+            materialCellContent(new MaterialDefaultRadio(isDefault, defaultLocked, run(&CollectionMaterialTypesPage::setDefault))),
             makeMaterialTypePill(natureLabel),
             makeMaterialStatusPill(text(periodical ? t.periodical : t.nonPeriodical), periodical),
             makeMaterialTypePill(source),

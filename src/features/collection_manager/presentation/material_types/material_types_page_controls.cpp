@@ -44,14 +44,6 @@ QString pillRule(const QString& name, const QString& fill, const QString& border
         .arg(name, fill, border, text, bold ? QStringLiteral("700") : QStringLiteral("600"));
 }
 
-QWidget* pillCell(QLabel* pill) {
-    auto* cell = new QWidget;
-    auto* line = new QHBoxLayout(cell);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(pill, 0, Qt::AlignVCenter);
-    line->addStretch(1);
-    return cell;
-}
 
 }  // namespace
 
@@ -147,6 +139,15 @@ void MaterialDefaultRadio::paintEvent(QPaintEvent*) {
     }
 }
 
+QWidget* materialCellContent(QWidget* widget) {
+    auto* cell = new QWidget;
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(widget, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    return cell;
+}
+
 QLabel* makeMaterialIconTile(const std::string& iconKey, QWidget* parent) {
     auto* tile = new QLabel(parent);
     tile->setObjectName(QStringLiteral("material-icon-tile"));
@@ -191,13 +192,13 @@ QWidget* makeMaterialIdentity(const CollectionMaterialTypePreset& type) {
 QWidget* makeMaterialTypePill(const QString& label) {
     auto* pill = new QLabel(label);
     pill->setObjectName(QStringLiteral("material-type-pill"));
-    return pillCell(pill);
+    return materialCellContent(pill);
 }
 
 QWidget* makeMaterialStatusPill(const QString& label, bool highlighted) {
     auto* pill = new QLabel(label);
     pill->setObjectName(highlighted ? QStringLiteral("material-status-pill-on") : QStringLiteral("material-status-pill"));
-    return pillCell(pill);
+    return materialCellContent(pill);
 }
 
 QString materialTypesPageStyleSheet() {

@@ -57,6 +57,8 @@ private:
     bool _locked;
 };
 
+// A table cell holding `widget` in the middle of its height, on the reading side.
+QWidget* materialCellContent(QWidget* widget);
 // The type's icon tile, its display label in bold and its key in small grey capitals.
 QWidget* makeMaterialIdentity(const CollectionMaterialTypePreset& type);
 // A 42 by 42 teal tile with the icon of an icon key.
