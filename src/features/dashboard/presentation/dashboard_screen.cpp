@@ -1,3 +1,4 @@
+#include "features/collection_manager/presentation/material_types/collection_material_types_page.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 
 #include <QApplication>
@@ -377,6 +378,9 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new OrganizationSettingsPage(_config, std::move(organization), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
+    } else if (target.page == "CollectionMaterialTypesPage") {
+        opened = new CollectionMaterialTypesPage(
+            _config, CollectionMaterialTypesPageServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages,
                                                             [self](const std::string& memberId) {
                                                                 if (self) self->openMemberReview(memberId);
