@@ -143,6 +143,8 @@ protected:
 
 }  // namespace
 
+// Waits are long because staging a restore under a loaded CI machine can take tens of seconds;
+// each returns as soon as its step is done.
 // Back up from the page, change the data, restore that backup from its history row (check, review
 // with the code typed, restart screen), then start again: the backup's data is live, the data
 // from before the restore is the one recovery copy the page lists, and it is kept.
@@ -158,10 +160,10 @@ TEST_F(RestoreFromDatabasePageRoad, BackUpThenRestoreFromTheHistoryUpToTheRestar
             const auto history = config->backupService().history();
             return !history.empty() && history.front().status == BackupStatus::Completed;
         },
-        30000));
+        120000));
     // The history row is written before the run ends (the old backups are pruned after it), and
     // the page offers no restore while a backup runs.
-    ASSERT_TRUE(processEventsUntil([&] { return !config->backupService().isRunning(); }, 30000));
+    ASSERT_TRUE(processEventsUntil([&] { return !config->backupService().isRunning(); }, 120000));
     const BackupRecord backup = config->backupService().history().front();
     store->executeTransaction([](sqlite::Connection& db) { db.execute("INSERT INTO books (title) VALUES ('After')"); });
 
@@ -183,7 +185,7 @@ TEST_F(RestoreFromDatabasePageRoad, BackUpThenRestoreFromTheHistoryUpToTheRestar
               QString::fromStdString(fs::path(*backup.path).filename().string()));
     QTest::mouseClick(check->findChild<QPushButton*>(QStringLiteral("restoreCheck")), Qt::LeftButton);
     RestoreReviewDialog* review = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] { return (review = visible<RestoreReviewDialog>()) != nullptr; }, 30000))
+    ASSERT_TRUE(processEventsUntil([&] { return (review = visible<RestoreReviewDialog>()) != nullptr; }, 120000))
         << check->errorText().toStdString();
     EXPECT_EQ(review->findChild<QLabel*>(QStringLiteral("restoreOrganization"))->text(),
               QStringLiteral("Organization: City Library"));
@@ -197,7 +199,7 @@ TEST_F(RestoreFromDatabasePageRoad, BackUpThenRestoreFromTheHistoryUpToTheRestar
     QTest::mouseClick(review->restoreButton(), Qt::LeftButton);
     RestoreRestartScreen* restart = nullptr;
     ASSERT_TRUE(processEventsUntil(
-        [&] { return (restart = qobject_cast<RestoreRestartScreen*>(stack->currentWidget())) != nullptr; }, 30000))
+        [&] { return (restart = qobject_cast<RestoreRestartScreen*>(stack->currentWidget())) != nullptr; }, 120000))
         << review->errorText().toStdString();
     // Staged beside the live data, which has not changed yet; nothing else of the page is left.
     const auto journal = portable_restore_journal::read(restoreEngine(*store)->journalFile());
