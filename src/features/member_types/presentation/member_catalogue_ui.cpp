@@ -24,6 +24,7 @@
 #include "core/widgets/operational_table_view.h"
 #include "core/widgets/width_watch.h"
 #include "core/widgets/reading_side.h"
+#include "features/member_types/presentation/catalogue_lazy_table.h"
 
 namespace shelvora {
 
@@ -207,6 +208,8 @@ SmallDataTable* makeCatalogueTable(const CatalogueTableShape& shape, std::vector
 
 QWidget* catalogueTableCell(const SmallDataTable* table, int row, int column) {
     if (!table) return nullptr;
+    // A lazy table makes the row when it is asked for.
+    if (auto* lazy = table->findChild<CatalogueLazyRows*>(QString(), Qt::FindDirectChildrenOnly)) lazy->ensureRow(row);
     for (OperationalTableView* view : {table->stickyView(), table->scrollingView()}) {
         if (!view || !view->model()) continue;
         if (QWidget* cell = view->indexWidget(view->model()->index(row, column))) return cell;

@@ -24,6 +24,7 @@
 #include "features/collection_manager/presentation/material_types/material_type_editor_opener.h"
 #include "features/collection_manager/presentation/material_types/material_type_overview_dialog.h"
 #include "features/collection_manager/presentation/material_types/material_types_page_controls.h"
+#include "features/member_types/presentation/catalogue_lazy_table.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
@@ -407,98 +408,149 @@ QWidget* CollectionMaterialTypesPage::cellWidget(int row, int column) const {
     return catalogueTableCell(_table, row, column);
 }
 
+namespace {
+
+// What a row shows of the page's state when the table was last built; rows are made from it as
+// they scroll into view.
+struct MaterialRowState {
+    bool saving = false;
+    bool settingsAllowed = false;
+    bool canUpdate = false;
+    bool canCreate = false;
+    bool canDelete = false;
+    std::string busyKey;
+    CollectionMaterialTypeSettings settings;
+};
+
+struct MaterialRowParts {
+    bool visible = false;
+    bool isDefault = false;
+    bool visibilityLocked = false;
+    bool defaultLocked = false;
+    bool periodical = false;
+    QString natureLabel;
+    QString source;
+    QString title;
+    TableActionItems items;
+};
+
+}  // namespace
+
 void CollectionMaterialTypesPage::rebuildTable() {
     const auto& t = pageTexts();
-    const AppLocalizations& localizations = LocalizationScope::current();
-    const bool saving = !_loadFailed;
-    const bool settingsAllowed = saving && can(kSettingsPermission);
+    MaterialRowState state;
+    state.saving = !_loadFailed;
+    state.settingsAllowed = state.saving && can(kSettingsPermission);
+    state.canUpdate = can(kUpdatePermission);
+    state.canCreate = can(kCreatePermission);
+    state.canDelete = can(kDeletePermission);
+    state.busyKey = _busyKey;
+    state.settings = _settings;
     // Cards are made only while the window is narrow enough to show them.
     _cardsShown = wantsCards();
-    std::vector<CatalogueTableRow> rows;
-    for (const auto& type : filteredTypes()) {
-        QPointer<CollectionMaterialTypesPage> self(this);
+    auto types = std::make_shared<const Types>(filteredTypes());
+    QPointer<CollectionMaterialTypesPage> self(this);
+
+    const auto partsOf = [self, state](const CollectionMaterialTypePreset& type) {
+        const auto& t = pageTexts();
+        const AppLocalizations& localizations = LocalizationScope::current();
         const auto run = [self, type](void (CollectionMaterialTypesPage::*action)(const CollectionMaterialTypePreset&)) {
             return [self, type, action] {
                 if (self) (self.data()->*action)(type);
             };
         };
-        const bool visible = material_page::hasKey(_settings.visibleKeys, type.key);
-        const bool isDefault = type.key == _settings.defaultKey;
-        const bool visibilityLocked =
-            !settingsAllowed || _busyKey == type.key + ":visible" || (visible && isDefault);
-        const bool defaultLocked = !settingsAllowed || _busyKey == type.key + ":default";
-        const bool periodical = type.isPeriodical();
-        const QString natureLabel = QString::fromStdString(materialNatureLabel(localizations, type.nature));
-        const QString source = text(type.userDefined ? t.userDefined : t.builtIn);
+        MaterialRowParts parts;
+        parts.visible = material_page::hasKey(state.settings.visibleKeys, type.key);
+        parts.isDefault = type.key == state.settings.defaultKey;
+        parts.visibilityLocked =
+            !state.settingsAllowed || state.busyKey == type.key + ":visible" || (parts.visible && parts.isDefault);
+        parts.defaultLocked = !state.settingsAllowed || state.busyKey == type.key + ":default";
+        parts.periodical = type.isPeriodical();
+        parts.natureLabel = QString::fromStdString(materialNatureLabel(localizations, type.nature));
+        parts.source = text(type.userDefined ? t.userDefined : t.builtIn);
+        parts.title = QString::fromStdString(materialTypeNameLabel(localizations, type));
 
-        TableActionItems items;
         const auto item = [&](std::string_view label, bool allowed, std::function<void()> action, bool destructive) {
             if (!allowed) {
-                items.push_back(std::nullopt);
+                parts.items.push_back(std::nullopt);
                 return;
             }
             TableActionItem entry;
             entry.label = text(label);
             entry.onSelected = std::move(action);
             entry.destructive = destructive;
-            items.push_back(std::move(entry));
+            parts.items.push_back(std::move(entry));
         };
         item(t.view360, true, run(&CollectionMaterialTypesPage::openOverview), false);
         if (type.userDefined) {
-            item(t.editMaterialType, saving && can(kUpdatePermission),
+            item(t.editMaterialType, state.saving && state.canUpdate,
                  [self, type] {
                      if (self) self->openEditor(type);
                  },
                  false);
-            item(t.deleteMaterialType, saving && can(kDeletePermission), run(&CollectionMaterialTypesPage::deleteCustomType),
+            item(t.deleteMaterialType, state.saving && state.canDelete, run(&CollectionMaterialTypesPage::deleteCustomType),
                  true);
         } else {
             const bool firstConfigure = !type.id || type.id->empty();
-            item(t.configureType, saving && can(kUpdatePermission) && (!firstConfigure || can(kCreatePermission)),
+            item(t.configureType, state.saving && state.canUpdate && (!firstConfigure || state.canCreate),
                  run(&CollectionMaterialTypesPage::openConfigure), false);
-            item(t.copy, saving && can(kCreatePermission), run(&CollectionMaterialTypesPage::openCopy), false);
+            item(t.copy, state.saving && state.canCreate, run(&CollectionMaterialTypesPage::openCopy), false);
         }
-        const QString rowTitle = QString::fromStdString(materialTypeNameLabel(localizations, type));
+        return parts;
+    };
+    const auto toggleOf = [self](const CollectionMaterialTypePreset& type, const MaterialRowParts& parts) {
+        return new MaterialVisibilityToggle(parts.visible, parts.visibilityLocked, [self, type] {
+            if (self) self->toggleVisible(type);
+        });
+    };
+    const auto radioOf = [self](const CollectionMaterialTypePreset& type, const MaterialRowParts& parts) {
+        return new MaterialDefaultRadio(parts.isDefault, parts.defaultLocked, [self, type] {
+            if (self) self->setDefault(type);
+        });
+    };
 
-        CatalogueTableRow row;
-        row.cells = {
-            new MaterialVisibilityToggle(visible, visibilityLocked, run(&CollectionMaterialTypesPage::toggleVisible)),
+    const auto cells = [types, partsOf, toggleOf, radioOf](int row) -> std::vector<QWidget*> {
+        const auto& t = pageTexts();
+        const auto& type = (*types)[static_cast<std::size_t>(row)];
+        const MaterialRowParts parts = partsOf(type);
+        return {
+            toggleOf(type, parts),
             makeMaterialIdentity(type),
-            materialCellContent(new MaterialDefaultRadio(isDefault, defaultLocked, run(&CollectionMaterialTypesPage::setDefault))),
-            makeMaterialTypePill(natureLabel),
-            makeMaterialStatusPill(text(periodical ? t.periodical : t.nonPeriodical), periodical),
-            makeMaterialTypePill(source),
-            makeCatalogueActionMenu(items, rowTitle),
+            materialCellContent(radioOf(type, parts)),
+            makeMaterialTypePill(parts.natureLabel),
+            makeMaterialStatusPill(text(parts.periodical ? t.periodical : t.nonPeriodical), parts.periodical),
+            makeMaterialTypePill(parts.source),
+            makeCatalogueActionMenu(parts.items, parts.title),
         };
+    };
 
-        if (!_cardsShown) {
-            rows.push_back(std::move(row));
-            continue;
+    std::vector<QWidget*> cards;
+    if (_cardsShown) {
+        for (const auto& type : *types) {
+            const MaterialRowParts parts = partsOf(type);
+            auto* card = new QWidget;
+            card->setObjectName(QStringLiteral("material-mobile-card"));
+            auto* cardColumn = new QVBoxLayout(card);
+            cardColumn->setContentsMargins(14, 12, 14, 12);
+            cardColumn->setSpacing(10);
+            auto* top = new QHBoxLayout;
+            top->addWidget(makeMaterialIdentity(type), 1);
+            top->addWidget(radioOf(type, parts));
+            cardColumn->addLayout(top);
+            auto* pills = new QHBoxLayout;
+            pills->setSpacing(6);
+            pills->addWidget(makeMaterialTypePill(parts.natureLabel));
+            pills->addWidget(makeMaterialStatusPill(text(parts.periodical ? t.periodical : t.nonPeriodical), parts.periodical));
+            pills->addWidget(makeMaterialTypePill(parts.source));
+            pills->addWidget(makeMaterialStatusPill(parts.isDefault ? text(t.defaultWord) : QStringLiteral("-"), parts.isDefault));
+            pills->addStretch(1);
+            cardColumn->addLayout(pills);
+            auto* bottom = new QHBoxLayout;
+            bottom->addWidget(toggleOf(type, parts), 1);
+            bottom->addWidget(makeCatalogueActionMenu(parts.items, parts.title));
+            cardColumn->addLayout(bottom);
+            cards.push_back(card);
         }
-        auto* card = new QWidget;
-        card->setObjectName(QStringLiteral("material-mobile-card"));
-        auto* cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(14, 12, 14, 12);
-        cardColumn->setSpacing(10);
-        auto* top = new QHBoxLayout;
-        top->addWidget(makeMaterialIdentity(type), 1);
-        top->addWidget(new MaterialDefaultRadio(isDefault, defaultLocked, run(&CollectionMaterialTypesPage::setDefault)));
-        cardColumn->addLayout(top);
-        auto* pills = new QHBoxLayout;
-        pills->setSpacing(6);
-        pills->addWidget(makeMaterialTypePill(natureLabel));
-        pills->addWidget(makeMaterialStatusPill(text(periodical ? t.periodical : t.nonPeriodical), periodical));
-        pills->addWidget(makeMaterialTypePill(source));
-        pills->addWidget(makeMaterialStatusPill(isDefault ? text(t.defaultWord) : QStringLiteral("-"), isDefault));
-        pills->addStretch(1);
-        cardColumn->addLayout(pills);
-        auto* bottom = new QHBoxLayout;
-        bottom->addWidget(
-            new MaterialVisibilityToggle(visible, visibilityLocked, run(&CollectionMaterialTypesPage::toggleVisible)), 1);
-        bottom->addWidget(makeCatalogueActionMenu(items, rowTitle));
-        cardColumn->addLayout(bottom);
-        row.card = card;
-        rows.push_back(std::move(row));
     }
     CatalogueTableShape shape;
     shape.columns = {{text(t.columnCataloging), 130}, {text(t.columnMaterialType), 240}, {text(t.columnDefault), 104},
@@ -507,7 +559,7 @@ void CollectionMaterialTypesPage::rebuildTable() {
     shape.minTableWidth = 1016;
     shape.rowHeight = 88;
     shape.compactBreakpoint = kCompactBreakpoint;
-    auto* table = makeCatalogueTable(shape, std::move(rows), text(t.noMatch), this);
+    auto* table = makeLazyCatalogueTable(shape, static_cast<int>(types->size()), cells, std::move(cards), text(t.noMatch), this);
     table->setObjectName(QStringLiteral("material-types-table"));
     if (auto* empty = table->findChild<QLabel*>(QStringLiteral("catalogue-table-empty"))) {
         empty->setStyleSheet(QStringLiteral("QLabel{color:#64748b;font-weight:700;}"));
