@@ -271,12 +271,21 @@ Json collectionImportPreviewSummary(const std::vector<CollectionImportPlannedRow
     // its JSON form; the two kinds start with different bytes.
     std::vector<std::string> mappingKeys;
     std::unordered_map<std::string, const Json*> mappingByKey;
-    const auto keyOf = [](const Json& column, const Json& field) {
+    // One key buffer for the whole list: a summary of 100,000 rows reads half a million mappings.
+    std::string key;
+    const auto keyOf = [&key](const Json& column, const Json& field) {
+        key.clear();
         if (column.is_string() && field.is_string()) {
             const auto& columnText = column.get_ref<const std::string&>();
-            return "t" + std::to_string(columnText.size()) + ":" + columnText + field.get_ref<const std::string&>();
+            key += 't';
+            key += std::to_string(columnText.size());
+            key += ':';
+            key += columnText;
+            key += field.get_ref<const std::string&>();
+            return;
         }
-        return "j" + Json::array({column, field}).dump();
+        key += 'j';
+        key += Json::array({column, field}).dump();
     };
     static const Json kAbsent;
     for (const auto& row : rows) {
@@ -297,13 +306,13 @@ Json collectionImportPreviewSummary(const std::vector<CollectionImportPlannedRow
             if (!mapping.is_object()) continue;
             const auto column = mapping.find("column");
             const auto field = mapping.find("field");
-            std::string key = keyOf(column == mapping.end() ? kAbsent : *column, field == mapping.end() ? kAbsent : *field);
+            keyOf(column == mapping.end() ? kAbsent : *column, field == mapping.end() ? kAbsent : *field);
             const auto found = mappingByKey.find(key);
             if (found != mappingByKey.end()) {
                 found->second = &mapping;
             } else if (mappingKeys.size() < kMaxMappings) {
                 mappingByKey.emplace(key, &mapping);
-                mappingKeys.push_back(std::move(key));
+                mappingKeys.push_back(key);
             }
         }
     }
@@ -323,6 +332,7 @@ std::map<long long, std::vector<CollectionImportFileConflict>> collectionImportF
     };
     std::vector<std::string> keys;
     std::unordered_map<std::string, Recorded> recorded;
+    std::string key;
     for (const auto& row : rows) {
         if (!row.payload || !row.payload->is_object()) continue;
         std::vector<std::string> libraries;
@@ -343,7 +353,12 @@ std::map<long long, std::vector<CollectionImportFileConflict>> collectionImportF
             if (accession.empty()) continue;
             const std::string identifier = normalizeCollectionImportIdentifier(accession);
             for (const auto& library : libraries) {
-                const std::string key = Json::array({library, identifier}).dump();
+                // The library's length first keeps (library, accession) pairs apart.
+                key.clear();
+                key += std::to_string(library.size());
+                key += ':';
+                key += library;
+                key += identifier;
                 auto [entry, added] = recorded.try_emplace(key);
                 if (added) {
                     keys.push_back(key);
@@ -355,8 +370,8 @@ std::map<long long, std::vector<CollectionImportFileConflict>> collectionImportF
         }
     }
     std::map<long long, std::vector<CollectionImportFileConflict>> conflicts;
-    for (const auto& key : keys) {
-        const Recorded& entry = recorded.at(key);
+    for (const auto& recordedKey : keys) {
+        const Recorded& entry = recorded.at(recordedKey);
         if (entry.rows.size() < 2) continue;
         const std::vector<long long> shown(entry.rows.begin(), entry.rows.begin() + std::min<std::size_t>(6, entry.rows.size()));
         const std::string identifier = normalizeCollectionImportIdentifier(entry.accession);

@@ -1,6 +1,7 @@
 #include "features/collection_manager/domain/collection_import_preview.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
@@ -163,9 +164,9 @@ std::string collectionImportIssuesFileName(const std::string& isoDate) {
 }
 
 Json collectionImportPreviewRowsSummary(const std::vector<CollectionImportPreviewRow>& rows) {
-    std::vector<Json> planned;
+    std::vector<CollectionImportPlannedRow> planned;
     planned.reserve(rows.size());
-    for (const auto& row : rows) planned.push_back({{"valid", row.valid()}, {"plan", row.plan}});
+    for (const auto& row : rows) planned.push_back({row.valid(), &row.plan});
     return collectionImportPreviewSummary(planned);
 }
 
@@ -227,24 +228,47 @@ CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionI
     if (fix.applySimilar) SupportLogger::action("CollectionImport", "fixSimilarRowsStart", detail);
     CollectionImportFixResult result;
     result.touched = touched.size();
-    result.rows = rows;
-    validator.rebuildPreviewRows(result.rows, touched, fix.columnUpdates, kCollectionImportFixGroup,
-                                 [&](std::size_t done) {
-                                     if (!onProgress) return;
-                                     CollectionImportProgress progress = CollectionImportProgress::start(total, "fixing");
-                                     progress.processed = static_cast<long long>(done);
-                                     onProgress(progress);
-                                 });
-    validator.applyFileConflicts(result.rows);
-    result.summary = collectionImportPreviewRowsSummary(result.rows);
+    std::vector<CollectionImportPreviewRow> rebuilt = validator.rebuiltPreviewRows(
+        rows, touched, fix.columnUpdates, kCollectionImportFixGroup, [&](std::size_t done) {
+            if (!onProgress) return;
+            CollectionImportProgress progress = CollectionImportProgress::start(total, "fixing");
+            progress.processed = static_cast<long long>(done);
+            onProgress(progress);
+        });
+
+    // The list as the fix leaves it, seen through pointers: the rebuilt rows in their places.
+    std::vector<const CollectionImportPreviewRow*> view;
+    view.reserve(rows.size());
+    for (const auto& row : rows) view.push_back(&row);
+    for (std::size_t i = 0; i < touched.size(); ++i) view[touched[i]] = &rebuilt[i];
+    auto conflictChanges = validator.fileConflictChanges(view);
+    // A conflict change of a rebuilt row replaces it; the others join the rebuilt rows.
+    std::map<std::size_t, CollectionImportPreviewRow> changed;
+    for (std::size_t i = 0; i < touched.size(); ++i) changed.emplace(touched[i], std::move(rebuilt[i]));
+    for (auto& [position, row] : conflictChanges) changed.insert_or_assign(position, std::move(row));
+    for (const auto& [position, row] : changed) view[position] = &row;
+
+    std::vector<CollectionImportPlannedRow> planned;
+    planned.reserve(view.size());
+    for (const auto* row : view) planned.push_back({row->valid(), &row->plan});
+    result.summary = collectionImportPreviewSummary(planned);
     if (fix.applySimilar) SupportLogger::action("CollectionImport", "fixSimilarRowsSuccess", detail);
-    for (const auto& row : result.rows) {
-        if (row.rowNumber == current.rowNumber) {
-            result.row = row;
+    for (const auto* row : view) {
+        if (row->rowNumber == current.rowNumber) {
+            result.row = *row;
             break;
         }
     }
+    result.changedRows.reserve(changed.size());
+    for (auto& [position, row] : changed) result.changedRows.emplace_back(position, std::move(row));
     return result;
+}
+
+void CollectionImportFixResult::applyTo(std::vector<CollectionImportPreviewRow>& rows) && {
+    for (auto& [position, row] : changedRows) {
+        if (position < rows.size()) rows[position] = std::move(row);
+    }
+    changedRows.clear();
 }
 
 }  // namespace shelvora

@@ -84,15 +84,20 @@ std::vector<std::size_t> collectionImportFixTouchedRows(const std::vector<Collec
                                                         const CollectionImportPreviewRow& current,
                                                         const CollectionImportFix& fix);
 
+// What a fix changes: the rows it rebuilt and those whose file conflicts changed with them, by
+// position, so that a fix of one row among 100,000 copies a few rows rather than the list.
 struct CollectionImportFixResult {
-    std::vector<CollectionImportPreviewRow> rows;
+    std::vector<std::pair<std::size_t, CollectionImportPreviewRow>> changedRows;  // in position order
     nlohmann::ordered_json summary;
     std::optional<CollectionImportPreviewRow> row;  // the current row rebuilt
     std::size_t touched = 0;
+
+    // Puts the changed rows into `rows`, the list the fix was worked out on.
+    void applyTo(std::vector<CollectionImportPreviewRow>& rows) &&;
 };
 
 // Rebuilds the touched rows in groups of 75 (progress after each group for a group fix), then
-// applies the file's accession conflicts to all rows and sums up the plan again.
+// works out the file's accession conflicts over all rows and sums up the plan again.
 CollectionImportFixResult applyCollectionImportFix(const std::vector<CollectionImportPreviewRow>& rows,
                                                    const CollectionImportPreviewRow& current,
                                                    const CollectionImportFix& fix,

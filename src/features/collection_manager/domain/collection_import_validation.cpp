@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -41,6 +42,28 @@ void validationSplitMessages(CollectionImportPreviewRow& row) {
     for (const auto& issue : row.issues) {
         (issue.severity == "warning" ? row.warnings : row.errors).push_back(issue.message);
     }
+}
+
+// Runs `work(from, middle)` here and `work(middle, to)` on a second thread; rows are independent,
+// so the two halves of a chunk are checked side by side. A failure on either side is rethrown.
+void onTwoThreads(std::size_t from, std::size_t to, const std::function<void(std::size_t, std::size_t)>& work) {
+    const std::size_t middle = from + (to - from) / 2;
+    std::exception_ptr failure;
+    std::thread helper([&] {
+        try {
+            work(middle, to);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        work(from, middle);
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::string validationCopyFieldLabel(const CollectionImportTexts& texts, const std::string& field) {
@@ -302,23 +325,7 @@ CollectionImportValidationResult CollectionImportValidator::validate(const std::
     };
     for (std::size_t start = 0; start < rows.size(); start += chunk) {
         const std::size_t end = std::min(rows.size(), start + chunk);
-        const std::size_t middle = start + (end - start) / 2;
-        std::exception_ptr failure;
-        std::thread helper([&] {
-            try {
-                checkRange(middle, end);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        try {
-            checkRange(start, middle);
-        } catch (...) {
-            helper.join();
-            throw;
-        }
-        helper.join();
-        if (failure) std::rethrow_exception(failure);
+        onTwoThreads(start, end, checkRange);
         if (progress) progress(end, total);
     }
     applyFileConflicts(result.previewRows);
@@ -359,49 +366,94 @@ CollectionImportPreviewRow CollectionImportValidator::buildPreviewRow(
     return rebuiltRow(row, columnUpdates, needs);
 }
 
-void CollectionImportValidator::rebuildPreviewRows(std::vector<CollectionImportPreviewRow>& rows,
-                                                   const std::vector<std::size_t>& positions, const Json& columnUpdates,
-                                                   std::size_t group,
-                                                   const std::function<void(std::size_t done)>& afterGroup) const {
+std::vector<CollectionImportPreviewRow> CollectionImportValidator::rebuiltPreviewRows(
+    const std::vector<CollectionImportPreviewRow>& rows, const std::vector<std::size_t>& positions,
+    const Json& columnUpdates, std::size_t group, const std::function<void(std::size_t done)>& afterGroup) const {
     RowNeeds needs;
     needs.attachments =
         collectionImportAttachmentNeeds(rows.size(), [&rows](std::size_t i) -> const Json& { return rows[i].sourceRow; });
     group = std::max<std::size_t>(group, 1);
+    std::vector<CollectionImportPreviewRow> rebuilt(positions.size());
+    // As in validation, the second half of each group is rebuilt on a second thread.
+    const auto rebuildRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) rebuilt[i] = rebuiltRow(rows[positions[i]], columnUpdates, needs);
+    };
     for (std::size_t start = 0; start < positions.size(); start += group) {
         const std::size_t end = std::min(positions.size(), start + group);
-        for (std::size_t i = start; i < end; ++i) rows[positions[i]] = rebuiltRow(rows[positions[i]], columnUpdates, needs);
+        if (end - start > 1) {
+            onTwoThreads(start, end, rebuildRange);
+        } else {
+            rebuildRange(start, end);
+        }
         if (afterGroup) afterGroup(end);
+    }
+    return rebuilt;
+}
+
+namespace {
+
+using FileConflicts = std::map<long long, std::vector<CollectionImportFileConflict>>;
+
+bool hasFileConflictIssue(const CollectionImportPreviewRow& row) {
+    return std::any_of(row.issues.begin(), row.issues.end(),
+                       [](const auto& issue) { return issue.code == "file_accession_conflict"; });
+}
+
+FileConflicts fileConflictsOf(std::size_t count, const std::function<const CollectionImportPreviewRow&(std::size_t)>& rowAt) {
+    std::vector<CollectionImportConflictRow> conflictRows;
+    conflictRows.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& row = rowAt(i);
+        conflictRows.push_back({row.rowNumber, row.payload.get()});
+    }
+    return collectionImportFileConflicts(conflictRows);
+}
+
+// The row's conflict issues replaced by `found` (none when the row has no conflict).
+void replaceFileConflictIssues(CollectionImportPreviewRow& row, const std::vector<CollectionImportFileConflict>* found,
+                                      const CollectionImportTexts& texts) {
+    std::erase_if(row.issues, [](const auto& issue) { return issue.code == "file_accession_conflict"; });
+    if (found) {
+        for (const auto& conflict : *found) {
+            std::vector<std::string> numbers;
+            for (const long long other : conflict.rows) numbers.push_back(std::to_string(other));
+            row.issues.push_back(validationError(
+                "file_accession_conflict", "accessions", conflict.accession,
+                fillCollectionsText(texts.fileAccessionConflict, {{"value", conflict.accession}, {"rows", join(numbers, ", ")}})));
+        }
+    }
+    // Warnings stay as they were; only the errors follow the new issues.
+    row.errors.clear();
+    for (const auto& issue : row.issues) {
+        if (issue.severity != "warning") row.errors.push_back(issue.message);
     }
 }
 
+}  // namespace
+
 void CollectionImportValidator::applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const {
     const CollectionImportTexts& texts = collectionImportTexts(_localizations);
-    std::vector<CollectionImportConflictRow> conflictRows;
-    conflictRows.reserve(rows.size());
-    for (const auto& row : rows) conflictRows.push_back({row.rowNumber, row.payload.get()});
-    const auto conflicts = collectionImportFileConflicts(conflictRows);
+    const auto conflicts = fileConflictsOf(rows.size(), [&rows](std::size_t i) -> const CollectionImportPreviewRow& { return rows[i]; });
     for (auto& row : rows) {
         const auto found = conflicts.find(row.rowNumber);
-        const bool had = std::any_of(row.issues.begin(), row.issues.end(),
-                                     [](const auto& issue) { return issue.code == "file_accession_conflict"; });
-        if (!had && found == conflicts.end()) continue;
-        std::erase_if(row.issues, [](const auto& issue) { return issue.code == "file_accession_conflict"; });
-        if (found != conflicts.end()) {
-            for (const auto& conflict : found->second) {
-                std::vector<std::string> numbers;
-                for (const long long other : conflict.rows) numbers.push_back(std::to_string(other));
-                row.issues.push_back(validationError(
-                    "file_accession_conflict", "accessions", conflict.accession,
-                    fillCollectionsText(texts.fileAccessionConflict,
-                                        {{"value", conflict.accession}, {"rows", join(numbers, ", ")}})));
-            }
-        }
-        // Warnings stay as they were; only the errors follow the new issues.
-        row.errors.clear();
-        for (const auto& issue : row.issues) {
-            if (issue.severity != "warning") row.errors.push_back(issue.message);
-        }
+        if (found == conflicts.end() && !hasFileConflictIssue(row)) continue;
+        replaceFileConflictIssues(row, found == conflicts.end() ? nullptr : &found->second, texts);
     }
+}
+
+std::vector<std::pair<std::size_t, CollectionImportPreviewRow>> CollectionImportValidator::fileConflictChanges(
+    const std::vector<const CollectionImportPreviewRow*>& rows) const {
+    const CollectionImportTexts& texts = collectionImportTexts(_localizations);
+    const auto conflicts = fileConflictsOf(rows.size(), [&rows](std::size_t i) -> const CollectionImportPreviewRow& { return *rows[i]; });
+    std::vector<std::pair<std::size_t, CollectionImportPreviewRow>> changes;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto found = conflicts.find(rows[i]->rowNumber);
+        if (found == conflicts.end() && !hasFileConflictIssue(*rows[i])) continue;
+        CollectionImportPreviewRow row = *rows[i];
+        replaceFileConflictIssues(row, found == conflicts.end() ? nullptr : &found->second, texts);
+        changes.emplace_back(i, std::move(row));
+    }
+    return changes;
 }
 
 }  // namespace shelvora

@@ -95,14 +95,22 @@ public:
                                                const nlohmann::ordered_json& columnUpdates,
                                                const std::vector<CollectionImportPreviewRow>& currentRows) const;
 
-    // The rows at `positions` rebuilt after one fix, the attachment needs read once from all rows;
-    // `afterGroup` gets the number of positions done after every `group` of them.
-    void rebuildPreviewRows(std::vector<CollectionImportPreviewRow>& rows, const std::vector<std::size_t>& positions,
-                            const nlohmann::ordered_json& columnUpdates, std::size_t group,
-                            const std::function<void(std::size_t done)>& afterGroup) const;
+    // The rows at `positions` of `rows` rebuilt after one fix, in the order of `positions`; the
+    // attachment needs are read once from all rows. `afterGroup` gets the number of positions done
+    // after every `group` of them.
+    std::vector<CollectionImportPreviewRow> rebuiltPreviewRows(const std::vector<CollectionImportPreviewRow>& rows,
+                                                               const std::vector<std::size_t>& positions,
+                                                               const nlohmann::ordered_json& columnUpdates,
+                                                               std::size_t group,
+                                                               const std::function<void(std::size_t done)>& afterGroup) const;
 
     // Each row's "file_accession_conflict" issues replaced by those of the whole list.
     void applyFileConflicts(std::vector<CollectionImportPreviewRow>& rows) const;
+    // The same over a view of the list (entry i is the row at position i): the positions whose
+    // conflict issues are set or cleared, each with the row as it becomes. Rows with no conflict
+    // before or after are left out, so a fix of one row copies a few rows, not the list.
+    std::vector<std::pair<std::size_t, CollectionImportPreviewRow>> fileConflictChanges(
+        const std::vector<const CollectionImportPreviewRow*>& rows) const;
 
     // The row's material type (its cell, else the selected type); none for a type not offered.
     std::optional<CollectionMaterialTypePreset> materialTypeForRow(const nlohmann::ordered_json& row) const;

@@ -153,6 +153,33 @@ TEST(CollectionImportPreviewPageTest, IgnoringImageWarningsTouchesOnlyWarningsOf
     EXPECT_EQ(collectionImportFixTouchedRows(rows, rows[0], column).size(), 4u);
 }
 
+// A fix of one row carries only the rows it changes: the row itself and the row whose file
+// conflict it ends, which loses its conflict too; untouched rows are not copied.
+TEST(CollectionImportPreviewPageTest, AFixOfOneRowCarriesTheRowsWhoseConflictsItChanges) {
+    const CollectionImportValidator validator(bookInputs(), lookupAppLocalizations("en"));
+    std::vector<Json> source;
+    for (int i = 0; i < 40; ++i) {
+        source.push_back({{"Title", "T" + std::to_string(i)}, {"Shelf", "S1"}, {"Accession Number", "N-" + std::to_string(i)}});
+    }
+    source[5]["Accession Number"] = "N-30";
+    auto rows = validator.validate(source).previewRows;
+    ASSERT_FALSE(rows[5].valid());
+    ASSERT_FALSE(rows[30].valid());
+    CollectionImportFix fix;
+    fix.columnUpdates = Json{{"accessionNumber", "N-5"}};
+    fix.key = "accessionNumber";
+    auto result = applyCollectionImportFix(rows, rows[5], fix, validator, {});
+    std::vector<std::size_t> positions;
+    for (const auto& [position, row] : result.changedRows) positions.push_back(position);
+    EXPECT_THAT(positions, ElementsAre(5, 30));
+    ASSERT_TRUE(result.row);
+    EXPECT_TRUE(result.row->valid());
+    EXPECT_EQ(result.summary["catalogueRows"], 40);
+    std::move(result).applyTo(rows);
+    for (const auto& row : rows) EXPECT_TRUE(row.valid()) << row.rowNumber;
+    EXPECT_EQ(rows[5].sourceRow["Accession Number"], "N-5");
+}
+
 TEST(CollectionImportPreviewPageTest, SkippingAColumnRebuildsEveryRowInGroupsOf75) {
     const CollectionImportValidator validator(bookInputs(), lookupAppLocalizations("en"));
     std::vector<Json> source(5000, Json{{"Title", "T"}, {"Shelf", "S1"}, {"ISBN", "12345"}});
@@ -163,7 +190,7 @@ TEST(CollectionImportPreviewPageTest, SkippingAColumnRebuildsEveryRowInGroupsOf7
     fix.applyColumn = true;
     fix.key = "isbn";
     std::vector<long long> reports;
-    const auto result = applyCollectionImportFix(validated.previewRows, validated.previewRows[10], fix, validator,
+    auto result = applyCollectionImportFix(validated.previewRows, validated.previewRows[10], fix, validator,
                                                  [&](const CollectionImportProgress& progress) {
                                                      EXPECT_EQ(progress.phase, "fixing");
                                                      EXPECT_EQ(progress.total, 5000);
@@ -178,8 +205,10 @@ TEST(CollectionImportPreviewPageTest, SkippingAColumnRebuildsEveryRowInGroupsOf7
     ASSERT_TRUE(result.row);
     EXPECT_EQ(result.row->rowNumber, validated.previewRows[10].rowNumber);
     EXPECT_TRUE(result.row->issues.empty());
-    EXPECT_TRUE(collectionImportPreviewCounts(result.rows).allReady);
     EXPECT_EQ(result.summary["catalogueRows"], 5000);
+    auto rows = validated.previewRows;
+    std::move(result).applyTo(rows);
+    EXPECT_TRUE(collectionImportPreviewCounts(rows).allReady);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ CollectionImportDialog::CollectionImportDialog(CollectionImportRequest request,
     : QDialog(parent),
       _request(std::move(request)),
       _environment(std::move(environment)),
-      _previewRows(std::make_shared<const PreviewRows>()) {
+      _previewRows(std::make_shared<PreviewRows>()) {
     setObjectName(QStringLiteral("collection-import-dialog"));
     setModal(true);
     if (!_environment.files) _environment.files = qtCollectionImportFiles();
@@ -674,7 +674,7 @@ void CollectionImportDialog::setMaterialTypeKey(const std::string& key) {
 
 void CollectionImportDialog::setPreviewRows(PreviewRows rows) {
     std::shared_ptr<const PreviewRows> previous = std::move(_previewRows);
-    _previewRows = std::make_shared<const PreviewRows>(std::move(rows));
+    _previewRows = std::make_shared<PreviewRows>(std::move(rows));
     // Freeing many thousand rows takes a while: the last holder lets go of them on a worker.
     if (previous && previous.use_count() == 1 && previous->size() > 1000) {
         QThreadPool::globalInstance()->start([previous]() mutable { previous.reset(); });

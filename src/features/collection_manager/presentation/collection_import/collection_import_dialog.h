@@ -176,7 +176,8 @@ private:
     std::map<std::string, Json> _coverImageReferences;
     std::optional<std::string> _digitalZipName;
     std::vector<std::string> _digitalFileNames;
-    std::shared_ptr<const PreviewRows> _previewRows;
+    // Shared read-only with background work; changed in place only while nothing else holds it.
+    std::shared_ptr<PreviewRows> _previewRows;
     Json _previewSummary = Json::object();
     std::string _searchQuery;
     std::string _rowFilter = "all";

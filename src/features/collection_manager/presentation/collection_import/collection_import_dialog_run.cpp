@@ -61,7 +61,7 @@ void CollectionImportDialog::validate(std::function<void()> then) {
     auto validator = std::make_shared<const CollectionImportValidator>(validationInputs(), LocalizationScope::current());
     auto parsed = std::make_shared<const std::vector<Json>>(_parsedRows);
     auto bytes = std::make_shared<const std::string>(*_spreadsheetBytes);
-    auto preview = _previewRows;
+    std::shared_ptr<const PreviewRows> preview = _previewRows;
     const bool needsRevalidation = _needsRevalidation;
     const std::string name = *_spreadsheetName;
     QPointer<CollectionImportDialog> self(this);
@@ -209,7 +209,7 @@ void CollectionImportDialog::applyRowFix(const CollectionImportPreviewRow& row, 
                                          std::function<void(const CollectionImportProgress&)> onProgress,
                                          std::function<void(std::optional<CollectionImportPreviewRow>)> done) {
     auto validator = std::make_shared<const CollectionImportValidator>(validationInputs(), LocalizationScope::current());
-    auto snapshot = _previewRows;
+    std::shared_ptr<const PreviewRows> snapshot = _previewRows;
     std::function<void(const CollectionImportProgress&)> report;
     if (onProgress) {
         auto relay = std::make_shared<std::function<void(const CollectionImportProgress&)>>(std::move(onProgress));
@@ -221,9 +221,15 @@ void CollectionImportDialog::applyRowFix(const CollectionImportPreviewRow& row, 
         };
     }
     runInBackground(
-        this, [validator, snapshot, row, fix, report] { return applyCollectionImportFix(*snapshot, row, fix, *validator, report); },
+        this,
+        [validator, snapshot, row, fix, report]() mutable {
+            // Let go of the rows before answering, so the page can change them in place.
+            const auto rows = std::move(snapshot);
+            return applyCollectionImportFix(*rows, row, fix, *validator, report);
+        },
         [this, done](CollectionImportFixResult result) {
-            setPreviewRows(std::move(result.rows));
+            if (_previewRows.use_count() > 1) _previewRows = std::make_shared<PreviewRows>(*_previewRows);
+            std::move(result).applyTo(*_previewRows);
             _previewSummary = std::move(result.summary);
             _needsRevalidation = true;
             _completed = false;
