@@ -187,7 +187,7 @@ Json mediaTemplatePayload(const CardPrintSettings& settings, const std::string& 
 Json calibrationProfilePayload(const CardPrintSettings& settings, const std::string& name,
                                const std::optional<std::string>& id, SystemTime now) {
     Json payload = Json::object();
-    if (id) payload["id"] = trim(*id);
+    if (const std::string given = trim(id.value_or("")); !given.empty()) payload["id"] = given;
     payload["name"] = trim(name);
     payload["printer_fingerprint"] = nullptr;
     payload.update(settings.toCalibrationSettingsMap(now));

@@ -121,8 +121,9 @@ private:
 std::vector<Json> mediaTemplatesFromSettings(const Json& settings);
 // "id", the trimmed "name", then the page layout keys; a roll keeps its paper height as it is.
 Json mediaTemplatePayload(const CardPrintSettings& settings, const std::string& id, const std::string& name);
-// The payload of LibraryCardService::savePrinterCalibrationProfile: "id" only when given (trimmed),
-// the trimmed "name", "printer_fingerprint" null, then the printer profile keys.
+// The payload of LibraryCardService::savePrinterCalibrationProfile: "id" only when one is given
+// (trimmed, not blank), the trimmed "name", "printer_fingerprint" null, then the printer profile
+// keys.
 Json calibrationProfilePayload(const CardPrintSettings& settings, const std::string& name,
                                const std::optional<std::string>& id, SystemTime now);
 

@@ -129,6 +129,8 @@ TEST_F(CardPrintSetupTest, PrinterProfilesSaveThroughTheServiceAsAPayloadWithThe
     const Json updated = setup.savePrinterCalibrationProfile("Office", settings, " profile-1 ");
     EXPECT_EQ(service.profilePayloads[1]["id"], "profile-1");
     EXPECT_EQ(setup.loadPrinterCalibrationProfiles().size(), 1u);
+    setup.savePrinterCalibrationProfile("Spare", settings, "  ");
+    EXPECT_FALSE(service.profilePayloads[2].contains("id"));
 
     const std::vector<Json> listed{Json{{"id", "other"}}, Json{{"id", "profile-1"}, {"name", "old"}}};
     const auto afterSave = library_cards::profilesWithSavedFirst(listed, updated);
