@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "core/config/app_config.h"
-#include "core/services/interfaces/library_card_service.h"
 #include "features/members/domain/member_row_actions.h"
 #include "core/widgets/table_action_popup.h"
 #include "features/members/fake_member_service.h"
@@ -19,6 +18,7 @@
 #include "features/members/presentation/member_name_label.h"
 #include "features/members/presentation/member_row_menu_button.h"
 #include "support/app_config_fakes.h"
+#include "support/fake_library_card_service.h"
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
@@ -28,36 +28,6 @@ namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsUntil;
-
-// Records the card lists created; nothing else is used by the members page.
-class RecordingCardService final : public LibraryCardService {
-public:
-    Json createCardList(const std::string& tenantId, const std::string& name, const std::string&,
-                        const std::vector<std::string>& memberIds, const std::string&) override {
-        lists.push_back({tenantId, name, memberIds});
-        return Json{{"id", "list-1"}, {"name", name}};
-    }
-    struct Created {
-        std::string tenantId;
-        std::string name;
-        std::vector<std::string> memberIds;
-    };
-    std::vector<Created> lists;
-
-    Json archiveTemplate(const std::string&) override { return {}; }
-    void deleteCardList(const std::string&, bool, const std::string&) override {}
-    void deletePrinterCalibrationProfile(const std::string&) override {}
-    Json getCardListDetail(const std::string&, bool, const std::string&) override { return {}; }
-    std::vector<Json> getCardLists(const std::string&, bool, const std::string&) override { return {}; }
-    std::vector<Json> getPrinterCalibrationProfiles(const std::string&, const std::string&) override { return {}; }
-    Json getSettings(const std::string&) override { return {}; }
-    std::vector<Json> getTemplates(const std::string&) override { return {}; }
-    Json refreshPreviewSampleData(const std::vector<std::string>&, const std::string&) override { return {}; }
-    Json savePrinterCalibrationProfile(const Json&, const std::string&, const std::string&) override { return {}; }
-    Json saveSettings(const Json&, const std::string&) override { return {}; }
-    Json saveTemplate(const Json&, const std::optional<std::string>&, const std::string&) override { return {}; }
-    Json setDefaultTemplate(const std::string&, const std::string&) override { return {}; }
-};
 
 class MembersPageRowsTest : public testing::UiStateFixture {
 protected:
@@ -145,7 +115,7 @@ protected:
     std::shared_ptr<testing::StubLibraryService> library = std::make_shared<testing::StubLibraryService>();
     std::shared_ptr<testing::FakeMemberService> service;
     QPointer<MembersPage> page;
-    std::shared_ptr<RecordingCardService> cards = std::make_shared<RecordingCardService>();
+    std::shared_ptr<testing::FakeLibraryCardService> cards = std::make_shared<testing::FakeLibraryCardService>();
     long long cardListCount = 0;
     QString suggestedCardListName;
     bool confirm = true;
@@ -355,8 +325,8 @@ TEST_F(MembersPageRowsTest, ACardListHoldsExactlyTheSelectedMembers) {
     EXPECT_TRUE(processEventsUntil([this] { return !page->bannerText().isEmpty(); }));
     EXPECT_EQ(cardListCount, 2);
     EXPECT_TRUE(suggestedCardListName.startsWith("Card List - "));
-    ASSERT_EQ(cards->lists.size(), 1u);
-    EXPECT_EQ(cards->lists.front().memberIds, (std::vector<std::string>{"m1", "m3"}));
+    ASSERT_EQ(cards->createdLists.size(), 1u);
+    EXPECT_EQ(cards->createdLists.front().memberIds, (std::vector<std::string>{"m1", "m3"}));
     EXPECT_EQ(page->bannerText(), "Class 5 created successfully.");
     EXPECT_TRUE(page->selection().isEmpty());
 }

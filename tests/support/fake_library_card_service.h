@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/services/interfaces/library_card_service.h"
+
+namespace shelvora::testing {
+
+// A card service in memory: one organization's settings map (saves merge their top-level keys, as
+// the real services do), printer profiles newest first, and a record of what was asked. Other calls
+// answer empty. Set a failure text to make that kind of call throw it.
+class FakeLibraryCardService final : public LibraryCardService {
+public:
+    struct CreatedList {
+        std::string tenantId;
+        std::string name;
+        std::vector<std::string> memberIds;
+    };
+
+    Json settings = Json::object();
+    std::vector<Json> profiles;
+    std::vector<CreatedList> createdLists;
+    // Each saveSettings call's keys, in call order.
+    std::vector<Json> settingsSaves;
+    std::vector<Json> profilePayloads;
+    std::vector<std::string> deletedProfileIds;
+    std::optional<std::string> settingsFailure;
+    std::optional<std::string> profileFailure;
+    // Runs inside getSettings, before the answer: another machine changing the settings meanwhile.
+    std::function<void(Json&)> onGetSettings;
+
+    Json createCardList(const std::string& tenantId, const std::string& name, const std::string&,
+                        const std::vector<std::string>& memberIds, const std::string&) override {
+        createdLists.push_back({tenantId, name, memberIds});
+        return Json{{"id", "list-" + std::to_string(createdLists.size())}, {"name", name}};
+    }
+    Json getSettings(const std::string&) override {
+        if (settingsFailure) throw std::runtime_error(*settingsFailure);
+        if (onGetSettings) onGetSettings(settings);
+        return settings;
+    }
+    Json saveSettings(const Json& changes, const std::string&) override {
+        if (settingsFailure) throw std::runtime_error(*settingsFailure);
+        settingsSaves.push_back(changes);
+        for (const auto& [key, value] : changes.items()) settings[key] = value;
+        return settings;
+    }
+    std::vector<Json> getPrinterCalibrationProfiles(const std::string&, const std::string&) override {
+        return profiles;
+    }
+    Json savePrinterCalibrationProfile(const Json& payload, const std::string&, const std::string&) override {
+        if (profileFailure) throw std::runtime_error(*profileFailure);
+        profilePayloads.push_back(payload);
+        Json stored = payload;
+        if (!stored.contains("id")) stored["id"] = "profile-" + std::to_string(profilePayloads.size());
+        std::vector<Json> list{stored};
+        for (const Json& profile : profiles) {
+            if (profile.value("id", "") != stored["id"]) list.push_back(profile);
+        }
+        profiles = list;
+        return stored;
+    }
+    void deletePrinterCalibrationProfile(const std::string& profileId) override {
+        if (profileFailure) throw std::runtime_error(*profileFailure);
+        deletedProfileIds.push_back(profileId);
+    }
+
+    Json archiveTemplate(const std::string&) override { return {}; }
+    void deleteCardList(const std::string&, bool, const std::string&) override {}
+    Json getCardListDetail(const std::string&, bool, const std::string&) override { return {}; }
+    std::vector<Json> getCardLists(const std::string&, bool, const std::string&) override { return {}; }
+    std::vector<Json> getTemplates(const std::string&) override { return {}; }
+    Json refreshPreviewSampleData(const std::vector<std::string>&, const std::string&) override { return {}; }
+    Json saveTemplate(const Json&, const std::optional<std::string>&, const std::string&) override { return {}; }
+    Json setDefaultTemplate(const std::string&, const std::string&) override { return {}; }
+};
+
+}  // namespace shelvora::testing
