@@ -16,6 +16,8 @@ const QStringList& bundledFontFiles() {
         QStringLiteral("NotoSansBengali-Variable.ttf"), QStringLiteral("NotoSansBengali-Bold.ttf"),
         QStringLiteral("NotoSansArabic-Variable.ttf"),  QStringLiteral("NotoSansArabic-Bold.ttf"),
         QStringLiteral("FreeSerif.ttf"),
+        QStringLiteral("LiberationSans-Regular.ttf"),  QStringLiteral("LiberationSans-Bold.ttf"),
+        QStringLiteral("LiberationSans-Italic.ttf"),   QStringLiteral("LiberationSans-BoldItalic.ttf"),
     };
     return files;
 }

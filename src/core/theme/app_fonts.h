@@ -7,7 +7,7 @@
 namespace shelvora::AppFonts {
 
 // The font files bundled in "assets/fonts", in loading order: Inter regular and bold, then the
-// Bengali, Arabic and serif faces that cover what Inter lacks.
+// Bengali, Arabic and serif faces that cover what Inter lacks, then Liberation Sans for labels.
 const QStringList& bundledFontFiles();
 
 // "Inter" followed by the Bengali and Arabic fallbacks, then common system faces. The interface

@@ -83,7 +83,7 @@ LabelAlignmentTestPdf buildLabelAlignmentTestPdf(const print_labels::LabelPageFo
     pdf::PdfBuffer buffer(page, QStringLiteral("Label Alignment Test"));
     std::vector<pdf::PageFormat> pages;
     {
-        pdf::Surface surface(buffer.device(), page, pdf::documentFonts(false, false), false, true);
+        pdf::Surface surface(buffer.device(), page, pdf::labelFonts(), false, true);
         AlignmentSheetPainter painter(surface, w, h);
         QString title = QStringLiteral("Label Alignment Test");
         if (profile) title += QStringLiteral(" - ") + storedOr(*profile, "name", "Profile");

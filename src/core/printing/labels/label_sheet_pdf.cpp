@@ -93,7 +93,7 @@ LabelSheetPdf buildLabelSheetPdf(const Json& labelTemplate, const Json& layout, 
     pdf::PdfBuffer buffer(page, QStringLiteral("Labels"));
     LabelImageCache images;
     {
-        pdf::Surface surface(buffer.device(), page, pdf::documentFonts(false, false), false, true);
+        pdf::Surface surface(buffer.device(), page, pdf::labelFonts(), false, true);
         for (std::size_t p = 0; p < pages.size(); ++p) {
             if (p > 0) surface.newPage();
             for (std::size_t i = 0; i < pages[p].rowCount; ++i) {

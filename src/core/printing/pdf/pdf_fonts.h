@@ -10,4 +10,8 @@ namespace shelvora::pdf {
 // document in a system font could print Bengali or Arabic text as empty boxes.
 FontFamilies documentFonts(bool rightToLeft, bool withSerifFallback);
 
+// The faces of label sheets: Liberation Sans (Helvetica's metrics, so label text keeps the width
+// templates were designed for), then the Bengali and Arabic fallbacks.
+FontFamilies labelFonts();
+
 }  // namespace shelvora::pdf

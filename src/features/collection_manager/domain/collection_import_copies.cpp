@@ -288,6 +288,9 @@ Json collectionImportPreviewSummary(const std::vector<CollectionImportPlannedRow
         key += Json::array({column, field}).dump();
     };
     static const Json kAbsent;
+    // Rows of one sheet mostly map alike: a row whose mappings equal the previous row's adds no
+    // pair and only moves each pair's last mapping to an equal one, so it is skipped.
+    const Json* previousMappings = nullptr;
     for (const auto& row : rows) {
         if (row.valid) ++catalogueRows;
         if (!row.plan) continue;
@@ -302,6 +305,8 @@ Json collectionImportPreviewSummary(const std::vector<CollectionImportPlannedRow
         }
         const auto mappings = plan.find("mappings");
         if (mappings == plan.end() || !mappings->is_array()) continue;
+        if (previousMappings && *previousMappings == *mappings) continue;
+        previousMappings = &*mappings;
         for (const Json& mapping : *mappings) {
             if (!mapping.is_object()) continue;
             const auto column = mapping.find("column");

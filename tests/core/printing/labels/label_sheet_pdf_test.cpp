@@ -180,6 +180,7 @@ TEST(LabelSheetPdfTest, TextForValuesABarcodeCannotCarryAndShapedTitles) {
     ASSERT_EQ(sheet.labels.size(), 3U);
     const auto fonts = testing::popplerOutput(QStringLiteral("pdffonts"), sheet.bytes);
     if (!fonts) GTEST_SKIP() << "poppler is not installed";
+    EXPECT_TRUE(fonts->contains(QStringLiteral("LiberationSans"))) << fonts->toStdString();
     EXPECT_TRUE(fonts->contains(QStringLiteral("Bengali"))) << fonts->toStdString();
     EXPECT_TRUE(fonts->contains(QStringLiteral("Arabic"))) << fonts->toStdString();
     const auto text = testing::popplerOutput(QStringLiteral("pdftotext"), sheet.bytes);

@@ -132,6 +132,38 @@ TEST(CollectionImportRowPayloadTest, DigitalFilesAndCoverImages) {
     EXPECT_FALSE(needs.digitalFiles);
 }
 
+// The needs answer what each row's lookup answers: blank cells need nothing, and of two headers
+// with one normalised name the last one holds the cell.
+TEST(CollectionImportRowPayloadTest, AttachmentNeedsFollowTheRowLookup) {
+    struct Case {
+        std::vector<Json> rows;
+        bool covers;
+        bool digitalFiles;
+    };
+    const std::vector<Case> cases = {
+        {{{{"Title", "a"}, {"Cover", "  "}}}, false, false},
+        {{{{"Title", "a"}, {"E-book File", "t.pdf"}}}, false, true},
+        {{{{"Cover Image", "a.jpg"}, {"cover_image", ""}}}, false, false},
+        {{{{"cover_image", ""}, {"Cover Image", "a.jpg"}}}, true, false},
+        {{{{"Title", "a"}}, {{"Title", "b"}, {"File Name", "b.pdf"}}, {{"Image", "c.png"}}}, true, true},
+        {{Json::array({"not", "a", "row"}), {{"Photo", 7}}}, true, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto needs = collectionImportAttachmentNeeds(cases[i].rows);
+        EXPECT_EQ(needs.covers, cases[i].covers) << i;
+        EXPECT_EQ(needs.digitalFiles, cases[i].digitalFiles) << i;
+        bool covers = false;
+        bool files = false;
+        for (const auto& row : cases[i].rows) {
+            const CollectionImportLookup lookup(row);
+            covers = covers || !lookup.value(collection_import_alias::kCover).empty();
+            files = files || !lookup.value(collection_import_alias::kDigitalFile).empty();
+        }
+        EXPECT_EQ(needs.covers, covers) << i;
+        EXPECT_EQ(needs.digitalFiles, files) << i;
+    }
+}
+
 TEST(CollectionImportRowPayloadTest, CopyHelpersReadTheLookup) {
     const Json row = {{"Accession", "A1"}, {"Accession 10", "C"}, {"Accession 2", "B"}, {"accession_2", "B2"}};
     const CollectionImportLookup lookup(row);
