@@ -13,6 +13,8 @@
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/services/interfaces/library_service.h"
 #include "core/services/interfaces/staff_role_service.h"
 #include "core/utils/support_logger.h"
@@ -297,8 +299,10 @@ void StaffRolesPage::rebuildTable() {
         // The status column is centred: a stretch before the pill matches the one after it.
         if (auto* line = qobject_cast<QBoxLayout*>(row.cells[3]->layout())) line->insertStretch(0, 1);
         if (_cardsShown) {
-            auto* card = new QWidget;
+            auto* card = new QFrame;
             card->setObjectName(QStringLiteral("staff-role-card"));
+            card->setStyleSheet(QStringLiteral("#staff-role-card{border:1px solid %1;border-radius:14px;}")
+                                    .arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name()));
             auto* cardColumn = new QVBoxLayout(card);
             cardColumn->setContentsMargins(14, 12, 14, 12);
             cardColumn->setSpacing(12);

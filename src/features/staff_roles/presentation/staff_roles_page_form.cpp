@@ -155,6 +155,7 @@ StaffRoleFormDialog::StaffRoleFormDialog(const std::optional<StaffRole>& role,
     showSelection();
     refreshButtons();
     fitToWindow();
+    _name->setFocus();
 }
 
 QString StaffRoleFormDialog::errorText() const { return _error->isHidden() ? QString() : _error->text(); }

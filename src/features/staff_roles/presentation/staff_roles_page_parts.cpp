@@ -101,7 +101,7 @@ StaffRolesStatusCard::StaffRolesStatusCard(std::function<void()> onClose, QWidge
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(10);
     _icon = new QLabel(this);
-    row->addWidget(_icon, 0, Qt::AlignTop);
+    row->addWidget(_icon, 0, Qt::AlignVCenter);
     _text = new QLabel(this);
     _text->setObjectName(QStringLiteral("staff-roles-status-text"));
     _text->setWordWrap(true);
@@ -116,7 +116,7 @@ StaffRolesStatusCard::StaffRolesStatusCard(std::function<void()> onClose, QWidge
     connect(_close, &QPushButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose) onClose();
     });
-    row->addWidget(_close, 0, Qt::AlignTop);
+    row->addWidget(_close, 0, Qt::AlignVCenter);
     hide();
 }
 
