@@ -214,33 +214,35 @@ QWidget* catalogueTableCell(const SmallDataTable* table, int row, int column) {
     return nullptr;
 }
 
-QWidget* makeCataloguePill(const QString& text, const QString& colour, const QString& fill) {
+QWidget* makeCataloguePill(const QString& text, CataloguePillTone tone) {
     auto* cell = new QWidget;
     auto* line = new QHBoxLayout(cell);
     line->setContentsMargins(0, 0, 0, 0);
     auto* pill = new QLabel(text, cell);
     pill->setObjectName(QStringLiteral("catalogue-status-pill"));
     pill->setAlignment(Qt::AlignCenter);
+    const bool dark = AppTheme::isDarkActive();
+    QString colour;
+    QString fill;
+    switch (tone) {
+        case CataloguePillTone::Teal:
+            colour = dark ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e");
+            fill = QStringLiteral("rgba(20,184,166,0.14)");
+            break;
+        case CataloguePillTone::Amber:
+            colour = dark ? QStringLiteral("#fbbf24") : QStringLiteral("#b45309");
+            fill = QStringLiteral("rgba(245,158,11,0.16)");
+            break;
+        case CataloguePillTone::Slate:
+            colour = dark ? QStringLiteral("#cbd5e1") : QStringLiteral("#475569");
+            fill = QStringLiteral("rgba(100,116,139,0.16)");
+            break;
+    }
     pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:11px;padding:3px 12px;font-weight:700;}")
                             .arg(colour, fill));
     line->addWidget(pill, 0, Qt::AlignLeading | Qt::AlignVCenter);
     line->addStretch(1);
     return cell;
-}
-
-QWidget* makeCataloguePill(const QString& text, CataloguePillTone tone) {
-    const bool dark = AppTheme::isDarkActive();
-    switch (tone) {
-        case CataloguePillTone::Teal:
-            return makeCataloguePill(text, dark ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e"),
-                                     QStringLiteral("rgba(20,184,166,0.14)"));
-        case CataloguePillTone::Amber:
-            return makeCataloguePill(text, dark ? QStringLiteral("#fbbf24") : QStringLiteral("#b45309"),
-                                     QStringLiteral("rgba(245,158,11,0.16)"));
-        case CataloguePillTone::Slate: break;
-    }
-    return makeCataloguePill(text, dark ? QStringLiteral("#cbd5e1") : QStringLiteral("#475569"),
-                             QStringLiteral("rgba(100,116,139,0.16)"));
 }
 
 QWidget* makeCatalogueStatusPill(bool active) {

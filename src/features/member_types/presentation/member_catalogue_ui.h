@@ -104,8 +104,6 @@ QWidget* catalogueTableCell(const SmallDataTable* table, int row, int column);
 // or is off, slate otherwise.
 enum class CataloguePillTone { Teal, Amber, Slate };
 QWidget* makeCataloguePill(const QString& text, CataloguePillTone tone);
-// The same pill in a colour of the caller's: the text colour and the fill (style sheet colours).
-QWidget* makeCataloguePill(const QString& text, const QString& colour, const QString& fill);
 
 // The "Active" (teal) or "Inactive" (amber) pill of a list row or card.
 QWidget* makeCatalogueStatusPill(bool active);

@@ -117,6 +117,7 @@ StaffRolesPage::StaffRolesPage(AppConfig& config, std::function<void()> onClose,
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("staff-roles-content"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kStaffRolesSideMargin, 12, kStaffRolesSideMargin, 24);
     column->setSpacing(0);
@@ -291,13 +292,14 @@ void StaffRolesPage::rebuildTable() {
         CatalogueTableRow row;
         QWidget* countCell = makeCatalogueText(count);
         if (auto* label = countCell->findChild<QLabel*>()) {
+            label->setObjectName(QStringLiteral("staff-role-count"));
             label->setAlignment(Qt::AlignCenter);
-            label->setStyleSheet(QStringLiteral("font-weight:700;"));
+            QFont bold = label->font();
+            bold.setWeight(QFont::Bold);
+            label->setFont(bold);
         }
         row.cells = {makeStaffRoleIdentity(role), makeCatalogueText(descriptionText, 2), countCell,
-                     makeStaffRoleStatusPill(role.isActive), makeCatalogueActionMenu(actionsFor(role), name)};
-        // The status column is centred: a stretch before the pill matches the one after it.
-        if (auto* line = qobject_cast<QBoxLayout*>(row.cells[3]->layout())) line->insertStretch(0, 1);
+                     makeStaffRoleStatusPill(role.isActive, true), makeCatalogueActionMenu(actionsFor(role), name)};
         if (_cardsShown) {
             auto* card = new QFrame;
             card->setObjectName(QStringLiteral("staff-role-card"));

@@ -46,6 +46,29 @@ private:
     double _share;
 };
 
+// The identity tile: a rounded teal square with a crown (built-in) or a badge, drawn once per kind.
+QPixmap staffRoleTilePixmap(bool builtIn) {
+    static QPixmap tiles[2];
+    QPixmap& tile = tiles[builtIn ? 1 : 0];
+    if (!tile.isNull()) return tile;
+    const qreal ratio = 2.0;
+    QPixmap canvas(QSize(36, 36) * ratio);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::withOpacity(kStaffRoleTeal, 0.14));
+    painter.drawRoundedRect(QRectF(0, 0, 36, 36), 10, 10);
+    const QColor teal = QColor::fromRgba(kStaffRoleTeal);
+    const QPixmap icon = builtIn ? ControlIcons::crown(20, teal) : TableIcons::badge(20, teal);
+    const QSizeF size = icon.deviceIndependentSize();
+    painter.drawPixmap(QPointF((36 - size.width()) / 2, (36 - size.height()) / 2), icon);
+    painter.end();
+    tile = canvas;
+    return tile;
+}
+
 QFrame* staffRoleCard(QWidget* parent) {
     auto* card = new QFrame(parent);
     AppTheme::setCard(card);
@@ -181,27 +204,72 @@ QWidget* makeStaffRoleIdentity(const StaffRole& role) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto* tile = new QLabel(cell);
+    tile->setObjectName(QStringLiteral("staff-role-tile"));
     tile->setFixedSize(36, 36);
-    tile->setAlignment(Qt::AlignCenter);
-    const QColor teal = QColor::fromRgba(kStaffRoleTeal);
-    tile->setPixmap(role.isProtected ? ControlIcons::crown(20, teal) : TableIcons::badge(20, teal));
-    tile->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.14);border-radius:10px;}"));
+    tile->setPixmap(staffRoleTilePixmap(role.isProtected));
     row->addWidget(tile, 0, Qt::AlignVCenter);
     const QString builtIn = role.isProtected ? staffRoleText(&StaffRoleTexts::builtInRole) : QString();
     row->addWidget(makeCatalogueIdentity(QString::fromStdString(role.name), builtIn), 1);
     return cell;
 }
 
-QWidget* makeStaffRoleStatusPill(bool active) {
-    const QColor colour = QColor::fromRgba(active ? kStaffRoleTeal : kStaffRoleRed);
-    QWidget* cell = makeCataloguePill(staffRoleText(active ? &StaffRoleTexts::active : &StaffRoleTexts::inactive),
-                                      colour.name(), AppColors::withOpacity(colour.rgba(), 0.14).name(QColor::HexArgb));
+namespace {
+
+// A rounded pill drawn by itself: the tables of the page build many and a style sheet on each
+// would cost more than the rest of the row.
+class StaffRolePillLabel : public QLabel {
+public:
+    StaffRolePillLabel(const QString& text, const QColor& colour, const QColor& fill, QWidget* parent)
+        : QLabel(text, parent), _colour(colour), _fill(fill) {
+        setObjectName(QStringLiteral("staff-role-pill"));
+        setContentsMargins(12, 3, 12, 3);
+        QFont bold = font();
+        bold.setWeight(QFont::Bold);
+        setFont(bold);
+    }
+
+protected:
+    // Drawn here rather than by the label, so the application's style sheet does not recolour it.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_fill);
+        painter.drawRoundedRect(QRectF(rect()), 11, 11);
+        painter.setPen(_colour);
+        painter.setFont(font());
+        painter.drawText(contentsRect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor _colour;
+    QColor _fill;
+};
+
+QWidget* staffRolePill(const QString& text, const QColor& colour, const QColor& fill, bool centred) {
+    auto* cell = new QWidget;
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    if (centred) line->addStretch(1);
+    line->addWidget(new StaffRolePillLabel(text, colour, fill, cell), 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    return cell;
+}
+
+}  // namespace
+
+QWidget* makeStaffRoleStatusPill(bool active, bool centred) {
+    const QRgb colour = active ? kStaffRoleTeal : kStaffRoleRed;
+    QWidget* cell = staffRolePill(staffRoleText(active ? &StaffRoleTexts::active : &StaffRoleTexts::inactive),
+                                  QColor::fromRgba(colour), AppColors::withOpacity(colour, 0.14), centred);
     cell->setObjectName(QStringLiteral("staff-role-status"));
     return cell;
 }
 
 QWidget* makeStaffRoleMetricPill(const QString& text) {
-    QWidget* cell = makeCataloguePill(text, CataloguePillTone::Slate);
+    const bool dark = AppTheme::isDarkActive();
+    QWidget* cell = staffRolePill(text, dark ? QColor(0xcb, 0xd5, 0xe1) : QColor(0x47, 0x55, 0x69),
+                                  AppColors::withOpacity(0xFF64748B, 0.16), false);
     cell->setObjectName(QStringLiteral("staff-role-metric"));
     return cell;
 }

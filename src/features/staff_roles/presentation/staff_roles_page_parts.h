@@ -65,8 +65,8 @@ private:
 // A role's identity: a 36 x 36 tile with a crown for built-in roles (a badge otherwise), the name
 // in bold and, for a built-in role, "Built-in role" in teal under it.
 QWidget* makeStaffRoleIdentity(const StaffRole& role);
-// "Active" in teal (#14B8A6) or "Inactive" in red (#EF4444).
-QWidget* makeStaffRoleStatusPill(bool active);
+// "Active" in teal (#14B8A6) or "Inactive" in red (#EF4444); centred in its cell or at its start.
+QWidget* makeStaffRoleStatusPill(bool active, bool centred = false);
 // A neutral pill of a role card ("Permissions: 12").
 QWidget* makeStaffRoleMetricPill(const QString& text);
 
