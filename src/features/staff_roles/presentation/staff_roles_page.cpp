@@ -53,16 +53,11 @@ struct StaffRolesPage::Loaded {
 StaffRolesPageServices StaffRolesPageServices::withDefaults(AppConfig& config) const {
     StaffRolesPageServices out = *this;
     AppConfig* owner = &config;
-    const auto manager = [owner] { return dynamic_cast<ServiceBackendManager*>(&owner->backendManager()); };
-    if (!out.library) {
-        out.library = [manager]() -> std::shared_ptr<LibraryService> {
-            auto* backend = manager();
-            return backend ? backend->library() : nullptr;
-        };
-    }
+    // The library lookup is the member catalogue pages' own.
+    if (!out.library) out.library = MemberCatalogueServices{}.withDefaults(config).library;
     if (!out.staffRoles) {
-        out.staffRoles = [manager]() -> std::shared_ptr<StaffRoleService> {
-            auto* backend = manager();
+        out.staffRoles = [owner]() -> std::shared_ptr<StaffRoleService> {
+            auto* backend = dynamic_cast<ServiceBackendManager*>(&owner->backendManager());
             return backend ? backend->staffRoles() : nullptr;
         };
     }

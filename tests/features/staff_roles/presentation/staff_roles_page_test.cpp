@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -26,37 +25,13 @@
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
+#include "support/worker_gate.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
 
 using testing::processEventsUntil;
-
-// Holds a call until the test lets it go.
-class StaffRoleGate {
-public:
-    void close() {
-        std::lock_guard lock(_mutex);
-        _open = false;
-    }
-    void open() {
-        {
-            std::lock_guard lock(_mutex);
-            _open = true;
-        }
-        _changed.notify_all();
-    }
-    void pass() {
-        std::unique_lock lock(_mutex);
-        _changed.wait(lock, [this] { return _open; });
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _open = true;
-};
 
 class FakeStaffRoles final : public StaffRoleService {
 public:
@@ -70,8 +45,8 @@ public:
     std::atomic<int> loads{0};
     // The next load reads the list, then waits at the gate before it answers.
     std::atomic<bool> holdNextLoad{false};
-    StaffRoleGate loadGate;
-    StaffRoleGate deleteGate;
+    testing::Gate loadGate;
+    testing::Gate deleteGate;
 
     StaffRoleListResult getStaffRoles(const std::string&) override {
         StaffRoleListResult answer;
@@ -176,9 +151,12 @@ protected:
     // active library.
     void settle() {
         ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading() && page->workspaceHeader()->isContextLoaded(); }));
+        // A reload the header's library caused starts after the next frame.
+        testing::processEventsFor(50);
         QThreadPool::globalInstance()->waitForDone();
-        ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading() && !page->isRefreshing(); }));
+        QThreadPool::globalInstance()->waitForDone();
+        testing::processEventsFor(20);
     }
     QString cellText(int row, int column) {
         QWidget* cell = page->cellWidget(row, column);
