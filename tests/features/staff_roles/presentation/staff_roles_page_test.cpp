@@ -369,6 +369,32 @@ TEST_F(StaffRolesPageTest, DeletingAsksThenRemovesTheRowOrShowsTheFailure) {
     ASSERT_TRUE(processEventsUntil([&] { return roles->loads > loadsBefore; }));
 }
 
+TEST_F(StaffRolesPageTest, TheSupportLogFollowsTheLoadTheSaveAndTheDelete) {
+    testing::SupportLogRecording log;
+    roles->roles = {pageRole("admin", "Admin", true), pageRole("r2", "Desk")};
+    openPage();
+    QTimer::singleShot(0, [&] {
+        if (StaffRoleFormDialog* form = openForm()) {
+            form->nameField()->setText(QStringLiteral("Binding"));
+            form->tile("members.view")->click();
+            form->submit();
+        }
+    });
+    page->addButton()->click();
+    roles->deleteFailure = "Staff role not found.";
+    page->deleteRole(page->roles()[1]);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isBusy(); }));
+    const std::string text = log.text();
+    for (const char* line : {"StaffRolesPage: ACTION load | showLoading=true",
+                             "StaffRolesPage: load SUCCESS tenant=local-organization roles=2",
+                             "StaffRolesPage: ACTION createRole | tenant=local-organization; role=new",
+                             "StaffRolesPage: createRole SUCCESS id=new-1",
+                             "StaffRolesPage: ACTION deleteRole | role=new-1",
+                             "StaffRolesPage: ERROR deleteRole | role=new-1 | Staff role not found."}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+}
+
 TEST_F(StaffRolesPageTest, OnlyTheNewestLoadApplies) {
     roles->roles = {pageRole("admin", "Admin", true)};
     openPage();
