@@ -56,6 +56,7 @@
 #include "features/settings/presentation/local_restore_wiring.h"
 #include "features/member_types/presentation/member_catalogue_pages.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
+#include "features/staff_roles/presentation/staff_roles_page.h"
 
 namespace shelvora {
 
@@ -381,6 +382,10 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     } else if (target.page == "CollectionMaterialTypesPage") {
         opened = new CollectionMaterialTypesPage(
             _config, CollectionMaterialTypesPageServices::forAppConfig(_config, std::move(close)), _pages);
+    } else if (target.page == "StaffRolesPage") {
+        StaffRolesPageServices staffRoles;
+        staffRoles.library = _options.library;
+        opened = new StaffRolesPage(_config, std::move(close), std::move(staffRoles), _pages);
     } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages,
                                                             [self](const std::string& memberId) {
                                                                 if (self) self->openMemberReview(memberId);

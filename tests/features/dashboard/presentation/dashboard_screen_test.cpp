@@ -22,6 +22,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/staff_roles/presentation/staff_roles_page.h"
 #include "features/dashboard/presentation/navigation_hub_page.h"
 #include "features/dashboard/presentation/navigation_sidebar.h"
 #include "features/dashboard/presentation/navigation_sidebar_row.h"
@@ -665,6 +666,17 @@ TEST_F(DashboardScreenTest, TheHubOpensItsCardsPagesAndTheirBackReturnsToIt) {
     EXPECT_EQ(dashboard->currentPage(), hub);
     hub->findChild<MainPageHeader*>()->normalHeader()->backButton()->click();
     EXPECT_NE(qobject_cast<NavigationHubPage*>(dashboard->currentPage()), hub);
+}
+
+TEST_F(DashboardScreenTest, TheStaffRolesEntryOpensTheStaffRolesPageAndItsBackReturns) {
+    signIn("admin");
+    auto* dashboard = open();
+    dashboard->openWorkspacePage(NavigationTarget{.page = "StaffRolesPage"}, QStringLiteral("Staff Roles"));
+    auto* page = qobject_cast<StaffRolesPage*>(dashboard->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+    page->findChild<MainPageHeader*>()->normalHeader()->backButton()->click();
+    EXPECT_EQ(qobject_cast<StaffRolesPage*>(dashboard->currentPage()), nullptr);
 }
 
 }  // namespace

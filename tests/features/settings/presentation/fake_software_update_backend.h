@@ -15,6 +15,7 @@
 #include "core/errors/errors.h"
 #include "core/services/software_update_service.h"
 #include "features/settings/presentation/software_update_backend.h"
+#include "support/worker_gate.h"
 
 namespace shelvora::testing {
 
@@ -38,39 +39,6 @@ inline SoftwareReleaseInfo upToDateRelease() {
     release.latestVersion = "26.0.1";
     return release;
 }
-
-// Holds worker calls until the test lets them go, so a test can look at a screen while a call
-// is still running.
-class Gate {
-public:
-    void close() {
-        std::lock_guard lock(_mutex);
-        _open = false;
-    }
-    void open() {
-        {
-            std::lock_guard lock(_mutex);
-            _open = true;
-        }
-        _changed.notify_all();
-    }
-    void pass() {
-        std::unique_lock lock(_mutex);
-        ++_waiting;
-        _changed.wait(lock, [this] { return _open; });
-        --_waiting;
-    }
-    int waiting() {
-        std::lock_guard lock(_mutex);
-        return _waiting;
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _open = true;
-    int _waiting = 0;
-};
 
 // The update service as the screens see it, answering from a script. Checks answer `release`
 // or fail with `checkFailure`; an installation reports `installProgress` and then fails with the
