@@ -183,11 +183,14 @@ TEST_F(AccountsDialogsTest, APaymentProposesTheBalanceAndSendsTheInvoiceCurrency
     // A missing balance proposes 0.00; text that does not read as money is never sent.
     auto empty = show<AccountPaymentDialog>(Json{{"id", 6}, {"balance_minor", "x"}});
     EXPECT_EQ(empty->amountField()->text(), "0.00");
-    empty->amountField()->setText("12a");
+    empty->amountField()->clear();
+    QTest::keyClicks(empty->amountField(), "1a2");
+    EXPECT_EQ(empty->amountField()->text(), "12");
+    empty->amountField()->setText(".");
     empty->save();
     ASSERT_TRUE(processEventsUntil([&] { return !empty->isSaving(); }));
     EXPECT_EQ(snack(empty.get()), "Unable to save the account record.");
-    EXPECT_EQ(empty->amountField()->text(), "12a");
+    EXPECT_EQ(empty->amountField()->text(), ".");
     EXPECT_EQ(accounts->callsOf("recordPayment").size(), 1u);
 }
 

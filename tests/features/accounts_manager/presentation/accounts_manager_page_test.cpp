@@ -78,7 +78,7 @@ TEST_F(AccountsManagerPageTest, SectionsListTheirColumnsAndMoneyInTheRowOrPageCu
                   2);
     openPage("donation");
     QStandardItemModel* model = page->model();
-    ASSERT_EQ(model->columnCount(), 11);
+    ASSERT_EQ(model->columnCount(), 10);
     EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), "Category");
     EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), "Payment method");
     EXPECT_EQ(model->item(0, 5)->text(), "book × 3");
