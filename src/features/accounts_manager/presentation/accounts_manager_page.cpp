@@ -138,16 +138,9 @@ void AccountsManagerPage::build() {
     mainHeader->setSizePolicy(QSizePolicy::Ignored, mainHeader->sizePolicy().verticalPolicy());
     outer->addWidget(mainHeader);
 
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
+    QVBoxLayout* column = accounts_dialog_parts::scrollingColumn(this, outer, 24, 16, &_scroll);
     if (_section == Section::desk) _scroll->setObjectName(QStringLiteral("account-desk-page-scroll"));
-    auto* content = new QWidget(_scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    _scroll->setWidget(content);
-    outer->addWidget(_scroll, 1);
+    QWidget* content = column->parentWidget();
 
     AccountsPageHeader::Options header;
     header.icon = accountsSectionIcon(_section);
@@ -197,7 +190,7 @@ void AccountsManagerPage::build() {
     tableOptions.columnWidths = _columnWidths;
     tableOptions.headingRowHeight = 48;
     tableOptions.minRowHeight = 56;
-    tableOptions.maxRowHeight = 88;
+    tableOptions.maxRowHeight = 60;
     tableOptions.enableRowContextMenus = true;
     _tableArea = new QStackedWidget(_card);
     auto* progress = new QProgressBar(_tableArea);
@@ -254,7 +247,7 @@ QWidget* AccountsManagerPage::buildFilterBar() {
         auto* button = new QPushButton(_filterBar);
         button->setObjectName(QString::fromLatin1(name));
         button->setIcon(ControlIcons::icon(ControlIcons::calendar(16, palette().buttonText().color())));
-        AppTheme::setButtonVariant(button, ButtonVariant::Secondary);
+        accounts_dialog_parts::outlineButton(button);
         connect(button, &QPushButton::clicked, this, [this, to] { pickDate(to); });
         return button;
     };

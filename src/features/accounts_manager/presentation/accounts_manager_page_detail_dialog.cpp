@@ -87,7 +87,7 @@ QPushButton* detailChip(QWidget* parent, std::string_view label, const char* nam
     button->setObjectName(QString::fromLatin1(name));
     button->setCheckable(true);
     button->setChecked(true);
-    AppTheme::setButtonVariant(button, ButtonVariant::Secondary);
+    accounts_dialog_parts::outlineButton(button);
     return button;
 }
 
@@ -126,15 +126,8 @@ AccountDetailDialog::AccountDetailDialog(Json data, std::string currency, Accoun
     divider->setFrameShape(QFrame::HLine);
     root->addWidget(divider);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(8);
-    scroll->setWidget(body);
-    root->addWidget(scroll, 1);
+    QVBoxLayout* column = accounts_dialog_parts::scrollingColumn(this, root, 20, 8);
+    QWidget* body = column->parentWidget();
 
     // The summary cells, two to a line.
     auto* summary = new QGridLayout;
@@ -217,8 +210,10 @@ AccountDetailDialog::AccountDetailDialog(Json data, std::string currency, Accoun
         line->setContentsMargins(0, 0, 0, 0);
         auto* printButton = new QPushButton(text(documentTexts.regenerateAndPrint), trailing);
         printButton->setObjectName(QStringLiteral("account-document-print"));
+        accounts_dialog_parts::outlineButton(printButton);
         auto* downloadButton = new QPushButton(text(documentTexts.downloadPdf), trailing);
         downloadButton->setObjectName(QStringLiteral("account-document-download"));
+        accounts_dialog_parts::outlineButton(downloadButton);
         downloadButton->setIcon(ControlIcons::icon(ControlIcons::download(16, palette().buttonText().color())));
         connect(printButton, &QPushButton::clicked, this, [this, document] { print(document, false); });
         connect(downloadButton, &QPushButton::clicked, this, [this, document] { print(document, true); });

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -57,6 +58,20 @@ QWidget* labelledField(QBoxLayout* layout, const QString& label, bool required, 
     return box;
 }
 
+QVBoxLayout* scrollingColumn(QWidget* owner, QBoxLayout* into, int margin, int spacing, QScrollArea** area) {
+    auto* scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(spacing);
+    scroll->setWidget(body);
+    into->addWidget(scroll, 1);
+    if (area != nullptr) *area = scroll;
+    return column;
+}
+
 void setButtonBusy(QPushButton* button, bool busy, const QString& idleText, const QString& busyText) {
     auto* spinner = button->findChild<ButtonIconSpinner*>(QString(), Qt::FindDirectChildrenOnly);
     if (busy && spinner == nullptr) {
@@ -88,6 +103,15 @@ std::optional<CalendarDate> calendarDialog(QWidget* parent, const CalendarDate& 
     if (picker.exec() != QDialog::Accepted) return std::nullopt;
     const QDate date = calendar->selectedDate();
     return CalendarDate{date.year(), date.month(), date.day()};
+}
+
+void outlineButton(QPushButton* button) {
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton{color:palette(text);background:transparent;border:1px solid palette(mid);border-radius:10px;"
+        "margin:1px;padding:6px 14px;font-weight:600;}"
+        "QPushButton:hover{background:rgba(20,184,166,0.08);}"
+        "QPushButton:checked{background:rgba(20,184,166,0.16);border-color:#14b8a6;}"
+        "QPushButton:disabled{color:palette(placeholder-text);}"));
 }
 
 QString dateButtonText(std::string_view label, const std::optional<CalendarDate>& date) {

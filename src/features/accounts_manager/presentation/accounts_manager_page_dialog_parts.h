@@ -10,6 +10,8 @@
 #include "core/widgets/app_select_field.h"
 
 class QBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
 class QLabel;
 class QObject;
 class QPushButton;
@@ -29,6 +31,9 @@ QString text(std::string_view utf8);
 // under it when `error` is given; added to `layout`, answered as one widget.
 QWidget* labelledField(QBoxLayout* layout, const QString& label, bool required, QWidget* field,
                        QLabel** error = nullptr);
+// A frameless scrolling area added to `into` (stretching), with the column its content is laid
+// out in (the given margins and spacing).
+QVBoxLayout* scrollingColumn(QWidget* owner, QBoxLayout* into, int margin, int spacing, QScrollArea** area = nullptr);
 // A busy button shows a turning spinner and `busyText` (may be empty) in place of its text.
 void setButtonBusy(QPushButton* button, bool busy, const QString& idleText, const QString& busyText = {});
 // The payment methods as select items.
@@ -39,6 +44,8 @@ std::optional<CalendarDate> calendarDialog(QWidget* parent, const CalendarDate& 
 // The money filter of the amount fields: only the leading text that reads as digits with at most
 // one point and two decimals stays ("12.345" keeps "12.34").
 QValidator* amountFilter(QObject* parent);
+// An outlined button (the theme's buttons are filled); checkable ones show their checked state.
+void outlineButton(QPushButton* button);
 // "Label: value" for the date buttons, "—" for none.
 QString dateButtonText(std::string_view label, const std::optional<CalendarDate>& date);
 

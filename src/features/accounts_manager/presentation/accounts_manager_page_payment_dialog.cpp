@@ -64,7 +64,8 @@ AccountPaymentDialog::AccountPaymentDialog(Json invoice, AccountsDeskContext con
     amountLine->addWidget(_amount, 1);
     accounts_dialog_parts::labelledField(root, text(t.amount), true, amountRow);
 
-    _method = new AppSelectField<std::string>(AppSelectFieldOptions{}, accounts_dialog_parts::methodItems(t), _methodKey,
+    _method = new AppSelectField<std::string>(AppSelectFieldOptions{.label = text(t.paymentMethod), .hideLabel = true},
+                                                  accounts_dialog_parts::methodItems(t), _methodKey,
                                               [this](std::optional<std::string> value) {
                                                   _methodKey = value && !value->empty() ? *value : "cash";
                                                   _method->setValue(_methodKey);

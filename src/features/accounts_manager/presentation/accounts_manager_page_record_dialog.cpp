@@ -81,18 +81,13 @@ void AccountRecordDialog::build() {
     const AccountsDeskTexts& t = accountsDeskUiTexts();
     setWindowTitle(recordDialogTitle(t, _kind, _form.editing.has_value()));
     setMinimumWidth(520);
+    resize(560, 680);
     auto* root = new QVBoxLayout(this);
     auto* heading = new QLabel(windowTitle(), this);
     heading->setStyleSheet(QStringLiteral("font-size:20px;font-weight:800;"));
     root->addWidget(heading);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
-    column->setSpacing(12);
-    scroll->setWidget(body);
-    root->addWidget(scroll, 1);
+    QVBoxLayout* column = accounts_dialog_parts::scrollingColumn(this, root, 0, 12);
+    QWidget* body = column->parentWidget();
 
     auto lineEdit = [&](const std::string& value, const char* name) {
         auto* field = new QLineEdit(QString::fromStdString(value), body);
@@ -113,7 +108,7 @@ void AccountRecordDialog::build() {
 
     if (_kind == "donation") {
         _donationKind = new AppSelectField<std::string>(
-            AppSelectFieldOptions{}, {{"monetary", text(t.money)}, {"item", text(t.material)}}, _form.donationKind,
+            AppSelectFieldOptions{.label = text(t.donationType), .hideLabel = true}, {{"monetary", text(t.money)}, {"item", text(t.material)}}, _form.donationKind,
             [this](std::optional<std::string> value) {
                 _form.donationKind = value && !value->empty() ? *value : std::string("monetary");
                 _donationKind->setValue(_form.donationKind);
@@ -127,7 +122,7 @@ void AccountRecordDialog::build() {
         auto* material = new QVBoxLayout(_materialBox);
         material->setContentsMargins(0, 0, 0, 0);
         _materialType = new AppSelectField<std::string>(
-            AppSelectFieldOptions{}, {}, std::nullopt,
+            AppSelectFieldOptions{.label = text(t.materialType), .hideLabel = true}, {}, std::nullopt,
             [this](std::optional<std::string> value) {
                 if (!value) return;
                 _form.itemType = *value;
@@ -196,18 +191,19 @@ void AccountRecordDialog::build() {
 
     _dateButton = new QPushButton(body);
     _dateButton->setObjectName(QStringLiteral("account-record-date"));
-    AppTheme::setButtonVariant(_dateButton, ButtonVariant::Secondary);
+    accounts_dialog_parts::outlineButton(_dateButton);
     connect(_dateButton, &QPushButton::clicked, this, [this] { pickRecordDate(false); });
     column->addWidget(_dateButton);
     if (_kind == "invoice") {
         _dueButton = new QPushButton(body);
         _dueButton->setObjectName(QStringLiteral("account-record-due-date"));
-        AppTheme::setButtonVariant(_dueButton, ButtonVariant::Secondary);
+        accounts_dialog_parts::outlineButton(_dueButton);
         connect(_dueButton, &QPushButton::clicked, this, [this] { pickRecordDate(true); });
         column->addWidget(_dueButton);
     }
     if (_kind == "expense" || _kind == "donation") {
-        _method = new AppSelectField<std::string>(AppSelectFieldOptions{}, accounts_dialog_parts::methodItems(t),
+        _method = new AppSelectField<std::string>(AppSelectFieldOptions{.label = text(t.paymentMethod), .hideLabel = true},
+                                                  accounts_dialog_parts::methodItems(t),
                                                   _form.method,
                                                   [this](std::optional<std::string> value) {
                                                       _form.method = value && !value->empty() ? *value : "cash";
@@ -328,7 +324,8 @@ void AccountRecordDialog::loadMaterialTypes() {
                 chosenKept = chosenKept || type.key == _form.itemType;
             }
             if (!chosenKept) _form.itemType.clear();
-            AppSelectFieldOptions options;
+            AppSelectFieldOptions options{.label = LocalizationScope::text(accountsDeskUiTexts().materialType),
+                                          .hideLabel = true};
             options.searchable = _materialTypes.size() > 8;
             // The search box depends on the list, so the field is made again with it.
             auto* old = _materialType;

@@ -15,6 +15,7 @@
 #include "core/widgets/control_icons.h"
 #include "core/widgets/section_refresh.h"
 #include "features/accounts_manager/domain/accounts_desk_rules.h"
+#include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 
 namespace shelvora {
 namespace {
@@ -98,7 +99,7 @@ AccountsPageHeader::AccountsPageHeader(Options options, QWidget* parent) : QFram
     const bool hasCreate = !options.createLabel.isEmpty() && options.onCreate;
     // A title cut after two lines beside a create button, four otherwise.
     _title->setMaximumHeight(QFontMetrics(_title->font()).lineSpacing() * (hasCreate ? 2 : 4) + 8);
-    titleRow->addWidget(_title, 1);
+    titleRow->addWidget(_title);
     _count = new QLabel(QStringLiteral("0"), _titleBlock);
     _count->setObjectName(QStringLiteral("accounts-count-pill"));
     _count->setStyleSheet(QStringLiteral("QLabel{color:#0f766e;background:rgba(20,184,166,0.10);"
@@ -119,7 +120,7 @@ AccountsPageHeader::AccountsPageHeader(Options options, QWidget* parent) : QFram
     if (!options.settingsLabel.isEmpty() && options.onSettings) {
         _settings = new QPushButton(options.settingsLabel, this);
         _settings->setObjectName(QStringLiteral("accounts-settings-action"));
-        AppTheme::setButtonVariant(_settings, ButtonVariant::Secondary);
+        accounts_dialog_parts::outlineButton(_settings);
         connect(_settings, &QPushButton::clicked, this, [onSettings = options.onSettings] { onSettings(); });
     }
     arrange(false);
