@@ -14,6 +14,7 @@
 #include "core/utils/currency_text.h"
 #include "core/widgets/control_icons.h"
 #include "core/widgets/section_refresh.h"
+#include "core/widgets/table_icons.h"
 #include "features/accounts_manager/domain/accounts_desk_rules.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_dialog_parts.h"
 
@@ -174,6 +175,14 @@ AccountsSummary::AccountsSummary(QWidget* parent) : QWidget(parent) {
         auto* column = new QVBoxLayout(metric);
         column->setContentsMargins(16, 14, 16, 14);
         column->setSpacing(6);
+        auto* heading = new QHBoxLayout;
+        heading->setSpacing(8);
+        auto* icon = new QLabel(metric);
+        const QColor colour(kSummaryMetricColours[i]);
+        const QPixmap glyphs[] = {ControlIcons::download(18, colour), TableIcons::badge(18, colour),
+                                  ControlIcons::table(18, colour), ControlIcons::copy(18, colour)};
+        icon->setPixmap(glyphs[i]);
+        heading->addWidget(icon);
         auto* label = new QLabel(metric);
         label->setObjectName(QStringLiteral("accounts-summary-label"));
         label->setStyleSheet(QStringLiteral("color:%1;font-weight:700;").arg(QColor(kSummaryMetricColours[i]).name()));
@@ -181,7 +190,8 @@ AccountsSummary::AccountsSummary(QWidget* parent) : QWidget(parent) {
         amount->setObjectName(QStringLiteral("accounts-summary-amount"));
         amount->setStyleSheet(QStringLiteral("font-size:22px;font-weight:800;"));
         amount->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(label);
+        heading->addWidget(label, 1);
+        column->addLayout(heading);
         column->addWidget(amount);
         _metrics.push_back(metric);
         _metricLabels.push_back(label);
