@@ -4,14 +4,15 @@
 namespace shelvora::migrations {
 namespace {
 
-// The accounts desk sums a library's posted ledger rows of a period by direction and category at
-// every load. Without this index each load reads the whole table and sorts it by group; with it
-// the sums come from the index alone, already in group order.
+// The accounts desk sums a library's posted ledger rows of a period by direction and category and
+// counts the period's rows at every load. Without these indexes each load reads the whole table
+// and sorts it by group; with them the sums come from one index alone, already in group order,
+// and the count from the narrowest index of the library's dates.
 class AccountLedgerDeskIndexesMigration final : public SqliteMigration {
 public:
     AccountLedgerDeskIndexesMigration()
         : SqliteMigration("2026_12_19_000210_account_ledger_desk_indexes",
-                          "Index the posted ledger by library, direction and category for the desk sums") {}
+                          "Index the ledger for the desk sums and its row count") {}
 
 protected:
     void runUp(sqlite::Connection& executor) const override {
@@ -20,9 +21,15 @@ protected:
             "CREATE INDEX IF NOT EXISTS idx_account_transactions_desk_sums "
             "ON account_transactions (tenant_id, library_id, status, direction, category_name_snapshot, "
             "transaction_type, transaction_date, amount_minor)");
-        // A store that keeps planner statistics gets them for the new index too; without them the
-        // planner would take it for the ledger's newest-first pages as well and sort every row.
-        if (executor.tableExists("sqlite_stat1")) executor.execute("ANALYZE idx_account_transactions_desk_sums");
+        executor.execute(
+            "CREATE INDEX IF NOT EXISTS idx_account_transactions_desk_count "
+            "ON account_transactions (tenant_id, library_id, transaction_date)");
+        // A store that keeps planner statistics gets them for the new indexes too; without them the
+        // planner would take the sums index for the ledger's newest-first pages and sort every row.
+        if (executor.tableExists("sqlite_stat1")) {
+            executor.execute("ANALYZE idx_account_transactions_desk_sums");
+            executor.execute("ANALYZE idx_account_transactions_desk_count");
+        }
     }
 };
 
