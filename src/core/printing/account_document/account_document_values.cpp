@@ -1,11 +1,9 @@
 #include "core/printing/account_document/account_document_values.h"
 
-#include <unicode/numfmt.h>
-#include <unicode/unistr.h>
-
 #include <cmath>
 #include <memory>
 
+#include "core/utils/currency_text.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
 #include "core/utils/text_shape.h"
@@ -59,19 +57,7 @@ long long minorUnits(const Json& value) {
 
 std::string formatMinor(const Json& value, std::string_view currencyCode, std::string_view locale) {
     const long long minor = minorUnits(value);
-    const std::string code = toUpperAscii(trim(currencyCode));
-    if (code.empty()) return groupedFixed(minor);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createCurrencyInstance(icu::Locale(std::string(locale).c_str()), status));
-    icu::UnicodeString currency = icu::UnicodeString::fromUTF8(code);
-    if (U_SUCCESS(status) && format) format->setCurrency(currency.getTerminatedBuffer(), status);
-    if (U_FAILURE(status) || !format || code.size() != 3) return groupedFixed(minor);
-    icu::UnicodeString out;
-    format->format(static_cast<double>(minor) / 100.0, out);
-    std::string text;
-    out.toUTF8String(text);
-    return text;
+    return formatCurrencyMinor(minor, currencyCode, locale).value_or(groupedFixed(minor));
 }
 
 QColor primaryColour(const Json& settings) {

@@ -43,6 +43,7 @@
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "features/collection_manager/presentation/accession_register/accession_register_page.h"
+#include "features/accounts_manager/presentation/accounts_manager_page.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/settings/presentation/calendar/organization_calendar_page.h"
@@ -379,6 +380,13 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new OrganizationSettingsPage(_config, std::move(organization), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
+    } else if (target.page == "AccountsManagerPage") {
+        AccountsManagerPageOptions accounts;
+        accounts.onBack = std::move(close);
+        accounts.openCollections = [self](const nlohmann::ordered_json& donation) {
+            if (self) self->openDonationCatalogue(donation);
+        };
+        opened = new AccountsManagerPage(_config, target.view, std::move(accounts), _pages);
     } else if (target.page == "CollectionMaterialTypesPage") {
         opened = new CollectionMaterialTypesPage(
             _config, CollectionMaterialTypesPageServices::forAppConfig(_config, std::move(close)), _pages);
@@ -411,6 +419,21 @@ void DashboardScreen::openMemberReview(const std::string& memberId) {
     *page = members;
     _pages->addWidget(members);
     _pages->setCurrentWidget(members);
+}
+
+void DashboardScreen::openDonationCatalogue(const nlohmann::ordered_json& donation) {
+    SupportLogger::action("DashboardScreen", "open workspace page: CollectionsPage", "initial donation");
+    QPointer<DashboardScreen> self(this);
+    auto page = std::make_shared<QPointer<QWidget>>();
+    auto close = [self, page] {
+        if (self && *page) self->closeWorkspacePage(*page);
+    };
+    CollectionsPageStart start;
+    start.initialDonation = donation;
+    auto* collections = new CollectionsPage(CollectionsPageServices::forAppConfig(_config, std::move(close)), std::move(start), _pages);
+    *page = collections;
+    _pages->addWidget(collections);
+    _pages->setCurrentWidget(collections);
 }
 
 void DashboardScreen::closeWorkspacePage(QWidget* page) {

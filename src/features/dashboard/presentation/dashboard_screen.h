@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/models/dashboard_notification_item.h"
 #include "core/models/library.h"
 #include "core/widgets/header_preference_controls.h"
@@ -166,6 +168,8 @@ private:
     void closeWorkspacePage(QWidget* page);
     // The members page opened on one member's overview (from a service request).
     void openMemberReview(const std::string& memberId);
+    // The collections page over the shell, with a donated item of the accounts desk to catalogue.
+    void openDonationCatalogue(const nlohmann::ordered_json& donation);
     // Counts (dashboard_screen_counts.cpp): one load at a time, applied only while its scope is current.
     void loadNavigationCounts();
     std::string currentNavigationCountScope() const;

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/select_field_support.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
@@ -51,22 +52,7 @@ MaterialTypeEditorRequest editRequest(const CollectionMaterialTypePreset& type, 
     return MaterialTypeEditorRequest{type, std::nullopt, true, configureOnly};
 }
 
-// Opens the field's menu and chooses the item with that value from the keyboard.
-void chooseValue(AppSelectField<std::string>* field, const std::string& value) {
-    ASSERT_NE(field, nullptr);
-    field->toggle();
-    ASSERT_TRUE(field->isMenuOpen());
-    QListView* list = field->menu()->list();
-    int row = 0;
-    for (const auto& item : field->items()) {
-        if (item.value == value) break;
-        ++row;
-    }
-    ASSERT_LT(row, static_cast<int>(field->items().size()));
-    list->setCurrentIndex(list->model()->index(row, 0));
-    QTest::keyClick(list, Qt::Key_Return);
-    QCoreApplication::processEvents();
-}
+void chooseValue(AppSelectField<std::string>* field, const std::string& value) { testing::chooseSelectValue(field, value); }
 
 void typeInto(QLineEdit* edit, const QString& text) {
     edit->setFocus();

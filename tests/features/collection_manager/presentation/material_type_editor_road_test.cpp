@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/select_field_support.h"
 #include "core/widgets/app_select_field.h"
 #include "features/collection_manager/domain/material_type_configuration_builder.h"
 #include "features/collection_manager/presentation/material_types/material_field_config_row.h"
@@ -39,18 +40,7 @@ void whenEditorOpens(std::function<void(MaterialTypeEditorDialog&)> steps) {
     });
 }
 
-void pick(AppSelectField<std::string>* field, const std::string& value) {
-    field->toggle();
-    ASSERT_TRUE(field->isMenuOpen());
-    int row = 0;
-    for (const auto& item : field->items()) {
-        if (item.value == value) break;
-        ++row;
-    }
-    QListView* list = field->menu()->list();
-    list->setCurrentIndex(list->model()->index(row, 0));
-    QTest::keyClick(list, Qt::Key_Return);
-}
+void pick(AppSelectField<std::string>* field, const std::string& value) { testing::chooseSelectValue(field, value); }
 
 void openTab(MaterialTypeEditorDialog& dialog, const char* key) { dialog.tabBar()->chip(key)->click(); }
 

@@ -12,4 +12,5 @@
     MIGRATION(AccountItemDonationsMigration) \
     MIGRATION(AccountDonationTitleMigration) \
     MIGRATION(AccountLedgerLookupIndexesMigration) \
-    MIGRATION(AccountInvoiceMemberIndexesMigration)
+    MIGRATION(AccountInvoiceMemberIndexesMigration) \
+    MIGRATION(AccountLedgerDeskIndexesMigration)

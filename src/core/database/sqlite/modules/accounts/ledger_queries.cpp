@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/accounts/ledger_queries.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/database/sqlite/modules/accounts/responsible_staff.h"
 #include "core/utils/text.h"
@@ -24,18 +25,57 @@ long long sumOf(sqlite::Connection& db, const std::string& sql, const sqlite::Pa
     return value && !value->isNull() ? value->toJson().get<long long>() : 0;
 }
 
-Json breakdown(sqlite::Connection& db, const Conditions& ledger, const char* direction) {
-    sqlite::Params params = ledger.params;
-    params.emplace_back(direction);
-    Json groups = Json::array();
+// The period's sums by direction and label in one pass over the index: the totals add the
+// groups up, each breakdown keeps a direction's 8 largest groups.
+struct LedgerSums {
+    long long income = 0;
+    long long expense = 0;
+    Json incomeBreakdown = Json::array();
+    Json expenseBreakdown = Json::array();
+};
+
+LedgerSums ledgerSums(sqlite::Connection& db, const Conditions& ledger) {
+    struct Group {
+        std::string label;
+        long long amount = 0;
+    };
+    std::vector<Group> income;
+    std::vector<Group> expense;
+    LedgerSums sums;
+    // Grouped in the index's own order (no sort of the period's rows); the label, the category
+    // else the type, is folded here.
+    std::map<std::string, long long> incomeByLabel;
+    std::map<std::string, long long> expenseByLabel;
     for (const auto& row : db.query(
-             "SELECT COALESCE(NULLIF(category_name_snapshot, ''), transaction_type) AS label, "
-             "SUM(amount_minor) AS amount_minor FROM account_transactions WHERE " + ledger.where +
-                 " AND direction = ? GROUP BY label ORDER BY amount_minor DESC LIMIT 8",
-             params)) {
-        groups.push_back(row);
+             "SELECT direction, category_name_snapshot, transaction_type, SUM(amount_minor) AS amount_minor "
+             "FROM account_transactions WHERE " + ledger.where +
+                 " AND direction IN ('income', 'expense') GROUP BY direction, category_name_snapshot, transaction_type",
+             ledger.params)) {
+        const long long amount = row["amount_minor"].is_number_integer() ? row["amount_minor"].get<long long>() : 0;
+        const std::string category = textOr(row, "category_name_snapshot", "");
+        const std::string label = category.empty() ? textOr(row, "transaction_type", "") : category;
+        if (row["direction"] == "income") {
+            sums.income += amount;
+            incomeByLabel[label] += amount;
+        } else {
+            sums.expense += amount;
+            expenseByLabel[label] += amount;
+        }
     }
-    return groups;
+    for (const auto& [label, amount] : incomeByLabel) income.push_back({label, amount});
+    for (const auto& [label, amount] : expenseByLabel) expense.push_back({label, amount});
+    auto largest = [](std::vector<Group>& groups) {
+        std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.amount > b.amount; });
+        Json list = Json::array();
+        for (std::size_t i = 0; i < groups.size() && i < 8; ++i) {
+            list.push_back(Json{{"label", groups[i].label.empty() ? Json(nullptr) : Json(groups[i].label)},
+                                {"amount_minor", groups[i].amount}});
+        }
+        return list;
+    };
+    sums.incomeBreakdown = largest(income);
+    sums.expenseBreakdown = largest(expense);
+    return sums;
 }
 
 }  // namespace
@@ -78,15 +118,7 @@ Json getAccountsSummary(LedgerScope& scope, const std::optional<std::string>& da
     ledger.add("transaction_date >= ?", dates.from);
     ledger.add("transaction_date <= ?", dates.to);
 
-    long long income = 0;
-    long long expense = 0;
-    for (const auto& row : scope.db.query("SELECT direction, SUM(amount_minor) AS total FROM account_transactions "
-                                          "WHERE " + ledger.where + " GROUP BY direction",
-                                          ledger.params)) {
-        const long long total = row["total"].is_number_integer() ? row["total"].get<long long>() : 0;
-        if (row["direction"] == "income") income = total;
-        if (row["direction"] == "expense") expense = total;
-    }
+    const LedgerSums sums = ledgerSums(scope.db, ledger);
 
     Conditions due{"tenant_id = ? AND status NOT IN ('paid', 'cancelled')", {scope.tenant}};
     due.add("library_id = ?", libraryId);
@@ -104,12 +136,12 @@ Json getAccountsSummary(LedgerScope& scope, const std::optional<std::string>& da
     if (currency.empty()) currency = "INR";
 
     Json summary = Json::object();
-    summary["totalIncomeMinor"] = income;
-    summary["totalExpenseMinor"] = expense;
-    summary["netBalanceMinor"] = income - expense;
+    summary["totalIncomeMinor"] = sums.income;
+    summary["totalExpenseMinor"] = sums.expense;
+    summary["netBalanceMinor"] = sums.income - sums.expense;
     summary["amountDueMinor"] = amountDue;
-    summary["incomeBreakdown"] = breakdown(scope.db, ledger, "income");
-    summary["expenseBreakdown"] = breakdown(scope.db, ledger, "expense");
+    summary["incomeBreakdown"] = sums.incomeBreakdown;
+    summary["expenseBreakdown"] = sums.expenseBreakdown;
     summary["recentTransactions"] = recent;
     summary["currencyCode"] = currency;
     return summary;
