@@ -293,4 +293,12 @@ std::string navigationHelpUrl(std::string_view name) {
     return {};
 }
 
+std::string productGuidePageUrl(std::string_view path) {
+    std::string guide = navigationHelpUrl("guide");
+    while (!guide.empty() && guide.back() == '/') guide.pop_back();
+    // The guide address ends in "/docs"; the page paths start with it.
+    if (guide.size() >= 5 && guide.compare(guide.size() - 5, 5, "/docs") == 0) guide.resize(guide.size() - 5);
+    return guide + std::string(path);
+}
+
 }  // namespace shelvora

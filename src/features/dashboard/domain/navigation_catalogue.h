@@ -105,5 +105,8 @@ namespace shelvora {
 
 // The web address of a help link ("guide", "support", "community", "contact"); "" for others.
 std::string navigationHelpUrl(std::string_view name);
+// A page of the online guide: the guide's host (always HTTPS) followed by `path`, which starts with
+// "/docs/".
+std::string productGuidePageUrl(std::string_view path);
 
 }  // namespace shelvora
