@@ -286,11 +286,13 @@ LabelListSourceCard::LabelListSourceCard(QWidget* parent)
         tile->setMinimumHeight(56);
         tile->setCursor(Qt::PointingHandCursor);
         tile->setStyleSheet(QStringLiteral("QPushButton { text-align: %1; padding: 0 16px; border: 1px solid %2;"
-                                           " border-radius: 16px; font-weight: 700; background: transparent; }"
+                                           " border-radius: 16px; font-weight: 700; background: transparent; color: %4;"
+                                           " min-height: 56px; }"
                                            "QPushButton:hover { background: %3; }")
                                 .arg(rightToLeft ? QStringLiteral("right") : QStringLiteral("left"),
                                      print_labels_style::softBorderColor().name(QColor::HexArgb),
-                                     AppColors::withOpacity(print_labels_style::kAccent, 0.08).name(QColor::HexArgb)));
+                                     AppColors::withOpacity(print_labels_style::kAccent, 0.08).name(QColor::HexArgb),
+                                     QColor::fromRgb(AppColors::forTheme(AppTheme::isDarkActive()).text).name()));
         connect(tile, &QPushButton::clicked, this, [this, key] {
             chosen = key;
             if (finish) finish(true);

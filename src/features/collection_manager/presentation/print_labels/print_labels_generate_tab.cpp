@@ -142,7 +142,7 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
         _deleteSelected = new DestructiveBatchActionButton(generateTabText(t.deleteSelected), [this] {
             if (_actions.deleteSelected) _actions.deleteSelected();
         }, busy, 36, bar);
-        _deleteSelected->setObjectName(QStringLiteral("print-label-delete-selected-lists"));
+        _deleteSelected->setAccessibleDescription(QStringLiteral("print-label-delete-selected-lists"));
         _deleteSelected->setEnabled(!busy);
         barRow->addWidget(_deleteSelected);
         column->addWidget(bar);
@@ -161,7 +161,9 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
     _table->verticalHeader()->setDefaultSectionSize(50);
     const int widths[] = {56, 260, 90, 150, 190, 110};
     for (int c = 0; c < 6; ++c) _table->setColumnWidth(c, widths[c]);
-    _table->horizontalHeader()->setStretchLastSection(true);
+    // The name takes the room the fixed columns leave.
+    _table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    _table->horizontalHeader()->setMinimumSectionSize(56);
     QColor heading = QColor::fromRgb(print_labels_style::kAccent);
     heading.setAlphaF(0.06);
     _table->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; border: none; padding: 0 8px; font-weight: 700; }"
@@ -177,7 +179,16 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
                             : tickedVisible == static_cast<long long>(visible.size()) ? Qt::Checked
                                                                                        : Qt::PartiallyChecked);
     _heading->setEnabled(!busy && !visible.empty());
-    _heading->move(18, 12);
+    // Over the tick column, on whichever side it stands.
+    auto* header = _table->horizontalHeader();
+    auto placeHeading = [header, heading = _heading] {
+        const int left = header->sectionViewportPosition(0);
+        const int width = header->sectionSize(0);
+        heading->move(left + (width - heading->sizeHint().width()) / 2, (header->height() - heading->sizeHint().height()) / 2);
+    };
+    connect(header, &QHeaderView::geometriesChanged, _heading, placeHeading);
+    connect(header, &QHeaderView::sectionResized, _heading, placeHeading);
+    placeHeading();
     connect(_heading, &QCheckBox::clicked, this, [this, visible, tickedVisible] {
         if (_actions.tickLists) _actions.tickLists(visible, tickedVisible == 0);
     });

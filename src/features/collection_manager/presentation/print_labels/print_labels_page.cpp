@@ -140,6 +140,7 @@ void PrintLabelsPage::buildShell() {
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(8);
+    actionRow->addStretch(1);
     _refresh = new QPushButton(QStringLiteral("⟳  ") + pageText(t.refresh), actions);
     _refresh->setObjectName(QStringLiteral("print-labels-refresh"));
     print_labels_style::styleOutlinedButton(_refresh);

@@ -13,11 +13,11 @@ namespace shelvora::print_labels_style {
 namespace {
 
 QString labelStyleRgba(const QColor& colour) {
-    return QStringLiteral("labelStyleRgba(%1,%2,%3,%4)")
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
         .arg(colour.red())
         .arg(colour.green())
         .arg(colour.blue())
-        .arg(QString::number(colour.alphaF(), 'f', 2));
+        .arg(colour.alpha());
 }
 
 bool labelStyleDark() { return AppTheme::isDarkActive(); }
@@ -42,8 +42,7 @@ void styleTabButton(QPushButton* button, bool selected) {
     const QColor accent = QColor::fromRgb(kAccent);
     const QColor text = selected ? QColor(Qt::white) : QColor::fromRgb(AppColors::forTheme(labelStyleDark()).text);
     const QColor fill = selected ? accent : AppColors::withOpacity(kAccent, 0.10);
-    button->setCheckable(true);
-    button->setChecked(selected);
+    button->setProperty("selected", selected);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
                                          " padding: 8px 14px; font-weight: 700; }"
