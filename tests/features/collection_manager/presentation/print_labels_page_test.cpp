@@ -34,6 +34,13 @@ Json copyRow(const std::string& title, const std::string& accession) {
     return Json{{"title", title}, {"accession_number", accession}, {"barcode_value", accession}};
 }
 
+PrinterTarget target(const char* name, bool isDefault = false) {
+    PrinterTarget printer;
+    printer.name = QString::fromUtf8(name);
+    printer.isDefault = isDefault;
+    return printer;
+}
+
 Json listRow(const std::string& id, const std::string& name, int items) {
     return Json{{"id", id}, {"name", name}, {"items_count", items}, {"source_type", "collections"}};
 }
@@ -121,7 +128,7 @@ TEST_F(PrintLabelsPageTest, OpensOnTheNewListWithScopedProfilesAndTheDefaultPrin
                              {"printer_calibration_profiles", Json::array({Json{{"id", "W1"}}, Json{{"id", "W2"}}})}};
     labels->details["L1"] = {copyRow("Dune", "D-1"), copyRow("Emma", "E-1")};
     labels->failScopedProfiles = true;
-    printer->systemPrinters = {{QStringLiteral("beta")}, {QStringLiteral("Zeta"), true}, {QStringLiteral("Alpha")}};
+    printer->systemPrinters = {target("beta"), target("Zeta", true), target("Alpha")};
     open(std::string("L1"));
 
     EXPECT_EQ(page->state().activeListId, "L1");
@@ -164,7 +171,7 @@ TEST_F(PrintLabelsPageTest, StoredPrintInCapitalsOpensTheDialogOnPdf) {
 TEST_F(PrintLabelsPageTest, OneListRunsAJobInBatchesSavesThePdfAndRemembersTheOutputOnce) {
     labels->workspace = Json{{"label_lists", Json::array({listRow("L1", "Spine labels (2025)", 251)})}};
     labels->details["L1"] = {copyRow("Dune", "D-1"), copyRow("Emma", "E-1"), copyRow("Ulysses", "U-1")};
-    printer->systemPrinters = {{QStringLiteral("Zeta"), true}};
+    printer->systemPrinters = {target("Zeta", true)};
     labels->createdJob = Json{{"id", "job-7"}, {"status", "queued"}, {"total", 251}, {"processed", 0}};
     labels->jobAnswers = {Json{{"id", "job-7"}, {"status", "processing"}, {"total", 251}, {"processed", 250}, {"progress", 99}},
                           Json{{"id", "job-7"}, {"status", "completed"}, {"total", 251}, {"processed", 251}, {"progress", 100}}};
