@@ -143,7 +143,7 @@ TEST_F(PrintLabelsPageTest, OpensOnTheNewListWithScopedProfilesAndTheDefaultPrin
 
     auto* tab = page->generateTab();
     ASSERT_TRUE(tab->listTable());
-    EXPECT_TRUE(tab->listTable()->rowTick(0)->isChecked());
+    EXPECT_TRUE(tab->listTable()->rowTicked(0));
     EXPECT_EQ(tab->totalItemsFigure(), "2");
     EXPECT_EQ(tab->countLabel()->text(), "1 saved lists found");
     tab->searchField()->setText(QStringLiteral("nothing"));

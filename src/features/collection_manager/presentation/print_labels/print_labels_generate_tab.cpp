@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -197,18 +198,12 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
         const Json& row = _rows[r];
         const std::string id = print_labels::labelTextAt(row, "id");
         const bool on = isTicked(id);
-        auto* tick = new QCheckBox;
-        tick->setChecked(on);
-        tick->setEnabled(!busy && !id.empty());
-        tick->setAccessibleName(listCellText(row, "name"));
-        connect(tick, &QCheckBox::clicked, this, [this, id](bool checked) {
-            if (_actions.tickList) _actions.tickList(id, checked);
-        });
-        auto* tickCell = new QWidget;
-        auto* tickRow = new QHBoxLayout(tickCell);
-        tickRow->setContentsMargins(0, 0, 0, 0);
-        tickRow->addWidget(tick, 0, Qt::AlignCenter);
-        _table->setCellWidget(r, 0, tickCell);
+        // The tick is the item's check mark: the row's click ticks or unticks it.
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(id.empty() || busy ? Qt::ItemFlags() : Qt::ItemIsEnabled);
+        tick->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        tick->setData(Qt::AccessibleTextRole, listCellText(row, "name"));
+        _table->setItem(r, 0, tick);
         auto* name = new QTableWidgetItem(listCellText(row, "name"));
         QFont bold = name->font();
         bold.setBold(true);
@@ -222,28 +217,13 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
             selected.setAlphaF(0.10);
             for (int c = 1; c <= 4; ++c) _table->item(r, c)->setBackground(selected);
         }
-        TableActionItems items;
-        items.push_back(TableActionItem{generateTabText(t.openList), {}, [this, id] {
-                                            if (_actions.openList) _actions.openList(id);
-                                        }, false, !busy, {}});
-        items.push_back(TableActionItem{generateTabText(t.renameList), {}, [this, row] {
-                                            if (_actions.renameList) _actions.renameList(row);
-                                        }, false, !busy, {}});
-        items.push_back(TableActionItem{generateTabText(t.deleteAction), {}, [this, row] {
-                                            if (_actions.deleteList) _actions.deleteList(row);
-                                        }, true, !busy, {}});
-        TableActionMenu::Options options;
-        options.label = generateTabText(t.columnActions) + QStringLiteral(": ") + listCellText(row, "name");
-        auto* menu = new TableActionMenu(std::move(items), options);
-        auto* menuCell = new QWidget;
-        auto* menuRow = new QHBoxLayout(menuCell);
-        menuRow->setContentsMargins(0, 0, 0, 0);
-        menuRow->addWidget(menu, 0, Qt::AlignCenter);
-        _table->setCellWidget(r, 5, menuCell);
     }
+    // The menus of the rows in view are made as they scroll in: a workspace may hold hundreds.
+    connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { addVisibleMenus(); });
+    addVisibleMenus();
     // A click on a row ticks or unticks it.
     connect(_table, &QTableWidget::cellClicked, this, [this, ticked](int r, int c) {
-        if (_busy || c == 0 || c == 5 || r < 0 || r >= static_cast<int>(_rows.size())) return;
+        if (_busy || c == 5 || r < 0 || r >= static_cast<int>(_rows.size())) return;
         const std::string id = print_labels::labelTextAt(_rows[r], "id");
         if (id.empty()) return;
         const bool on = std::find(ticked.begin(), ticked.end(), id) != ticked.end();
@@ -253,24 +233,54 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
     column->addWidget(_table);
 }
 
-QCheckBox* LabelListTable::rowTick(int row) const {
-    QWidget* cell = _table->cellWidget(row, 0);
-    return cell ? cell->findChild<QCheckBox*>() : nullptr;
+void LabelListTable::addVisibleMenus() {
+    const int first = std::max(0, _table->rowAt(0));
+    int last = _table->rowAt(_table->viewport()->height());
+    if (last < 0) last = std::min(static_cast<int>(_rows.size()) - 1, first + 8);
+    for (int r = first; r <= last + 1 && r < static_cast<int>(_rows.size()); ++r) addRowMenu(r);
 }
 
-std::vector<QString> LabelListTable::rowActionLabels(int row) const {
+TableActionMenu* LabelListTable::addRowMenu(int r) {
+    if (auto* existing = qobject_cast<TableActionMenu*>(_table->cellWidget(r, 5))) return existing;
+    const auto& t = generateTabTexts();
+    const Json& row = _rows[r];
+    const std::string id = print_labels::labelTextAt(row, "id");
+    TableActionItems items;
+    items.push_back(TableActionItem{generateTabText(t.openList), {}, [this, id] {
+                                        if (_actions.openList) _actions.openList(id);
+                                    }, false, !_busy, {}});
+    items.push_back(TableActionItem{generateTabText(t.renameList), {}, [this, row] {
+                                        if (_actions.renameList) _actions.renameList(row);
+                                    }, false, !_busy, {}});
+    items.push_back(TableActionItem{generateTabText(t.deleteAction), {}, [this, row] {
+                                        if (_actions.deleteList) _actions.deleteList(row);
+                                    }, true, !_busy, {}});
+    TableActionMenu::Options options;
+    options.label = generateTabText(t.columnActions) + QStringLiteral(": ") + listCellText(row, "name");
+    auto* menu = new TableActionMenu(std::move(items), options);
+    _table->setCellWidget(r, 5, menu);
+    return menu;
+}
+
+bool LabelListTable::rowTicked(int row) const {
+    const QTableWidgetItem* tick = _table->item(row, 0);
+    return tick && tick->checkState() == Qt::Checked;
+}
+
+void LabelListTable::clickRow(int row) { emit _table->cellClicked(row, 1); }
+
+std::vector<QString> LabelListTable::rowActionLabels(int row) {
     std::vector<QString> labels;
-    QWidget* cell = _table->cellWidget(row, 5);
-    if (auto* menu = cell ? TableActionMenu::fromWidget(cell) : nullptr) {
+    if (row < 0 || row >= static_cast<int>(_rows.size())) return labels;
+    if (auto* menu = addRowMenu(row)) {
         for (const auto& item : presentTableActions(menu->items())) labels.push_back(item.label);
     }
     return labels;
 }
 
 void LabelListTable::triggerRowAction(int row, int action) {
-    QWidget* cell = _table->cellWidget(row, 5);
-    auto* menu = cell ? TableActionMenu::fromWidget(cell) : nullptr;
-    if (!menu) return;
+    if (row < 0 || row >= static_cast<int>(_rows.size())) return;
+    auto* menu = addRowMenu(row);
     const auto items = presentTableActions(menu->items());
     if (action < 0 || action >= static_cast<int>(items.size()) || !items[action].enabled) return;
     items[action].onSelected();
@@ -298,6 +308,7 @@ PrintLabelsGenerateTab::PrintLabelsGenerateTab(Actions actions, QWidget* parent)
     panelColumn->addWidget(_search);
     _body = new QVBoxLayout;
     _body->setContentsMargins(0, 0, 0, 0);
+    _body->setSpacing(12);
     panelColumn->addLayout(_body);
     panelColumn->addStretch(1);
     _side = new QWidget(this);
@@ -332,6 +343,24 @@ void PrintLabelsGenerateTab::rebuild() {
     const auto& t = generateTabTexts();
     placeColumns();
 
+    // The parts are made again only when what they show changed: a workspace holds hundreds of
+    // lists and templates.
+    std::string topKey = std::to_string(_view.busy) + std::to_string(_view.canGenerate) + "|" +
+                         state.selectedTemplateId.value_or("\x01") + "|";
+    for (const Json& row : print_labels::activeLabelTemplateRows(state.templates)) {
+        topKey += print_labels::labelTextAt(row, "id") + "\x1f" + print_labels::labelTextAt(row, "name") + "\x1e";
+    }
+    if (!_topContent || topKey != _topKey) {
+        _topKey = std::move(topKey);
+        rebuildTop();
+    }
+    rebuildBody();
+    rebuildSide();
+}
+
+void PrintLabelsGenerateTab::rebuildTop() {
+    const auto& state = *_view.state;
+    const auto& t = generateTabTexts();
     if (_topContent) _topContent->deleteLater();
     _topContent = new QWidget(_panel);
     auto* top = new QVBoxLayout(_topContent);
@@ -394,30 +423,48 @@ void PrintLabelsGenerateTab::rebuild() {
     templateRow->addWidget(_generate, 0, Qt::AlignBottom);
     top->addLayout(templateRow);
     _top->addWidget(_topContent);
+}
 
+void PrintLabelsGenerateTab::rebuildBody() {
+    const auto& state = *_view.state;
+    const auto& t = generateTabTexts();
+    const std::vector<Json> matching = print_labels::filterLabelLists(state.labelLists, _search->text().toStdString());
+    std::string tableKey = std::to_string(_view.busy) + std::to_string(state.labelLists.empty()) + "|";
+    for (const std::string& id : state.selectedListIds) tableKey += id + "\x1f";
+    tableKey += "|";
+    for (const Json& row : matching) tableKey += row.dump() + "\x1e";
+    if (!_tableContent || tableKey != _tableKey) {
+        _tableKey = std::move(tableKey);
+        if (_tableContent) _tableContent->deleteLater();
+        _tableContent = new QWidget(_panel);
+        auto* tableColumn = new QVBoxLayout(_tableContent);
+        tableColumn->setContentsMargins(0, 0, 0, 0);
+        _table = nullptr;
+        _empty = nullptr;
+        if (state.labelLists.empty() || matching.empty()) {
+            _empty = print_labels_style::titleLabel(
+                generateTabText(state.labelLists.empty() ? t.emptyLists : t.noMatches), 13, _tableContent);
+            _empty->setObjectName(QStringLiteral("print-label-empty"));
+            _empty->setAlignment(Qt::AlignCenter);
+            _empty->setWordWrap(true);
+            _empty->setMinimumHeight(90);
+            _empty->setStyleSheet(
+                QStringLiteral("QLabel#print-label-empty { border: 1px solid %1; border-radius: 16px; padding: 16px; }")
+                    .arg(print_labels_style::softBorderColor().name(QColor::HexArgb)));
+            tableColumn->addWidget(_empty);
+        } else {
+            LabelListTable::Actions tableActions{_actions.openList,   _actions.tickList,   _actions.tickLists,
+                                                 _actions.renameList, _actions.deleteList, _actions.deleteSelected};
+            _table = new LabelListTable(matching, state.selectedListIds, _view.busy, std::move(tableActions), _tableContent);
+            tableColumn->addWidget(_table);
+        }
+        _body->insertWidget(0, _tableContent);
+    }
     if (_bodyContent) _bodyContent->deleteLater();
     _bodyContent = new QWidget(_panel);
     auto* body = new QVBoxLayout(_bodyContent);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
-    const std::vector<Json> matching = print_labels::filterLabelLists(state.labelLists, _search->text().toStdString());
-    _table = nullptr;
-    _empty = nullptr;
-    if (state.labelLists.empty() || matching.empty()) {
-        _empty = print_labels_style::titleLabel(generateTabText(state.labelLists.empty() ? t.emptyLists : t.noMatches), 13, _bodyContent);
-        _empty->setObjectName(QStringLiteral("print-label-empty"));
-        _empty->setAlignment(Qt::AlignCenter);
-        _empty->setWordWrap(true);
-        _empty->setMinimumHeight(90);
-        _empty->setStyleSheet(QStringLiteral("QLabel#print-label-empty { border: 1px solid %1; border-radius: 16px; padding: 16px; }")
-                                  .arg(print_labels_style::softBorderColor().name(QColor::HexArgb)));
-        body->addWidget(_empty);
-    } else {
-        LabelListTable::Actions tableActions{_actions.openList,   _actions.tickList,   _actions.tickLists,
-                                             _actions.renameList, _actions.deleteList, _actions.deleteSelected};
-        _table = new LabelListTable(matching, state.selectedListIds, _view.busy, std::move(tableActions), _bodyContent);
-        body->addWidget(_table);
-    }
     _count = print_labels_style::mutedLabel(generateTabFill(t.listsFound, std::to_string(matching.size())), _bodyContent);
     _count->setObjectName(QStringLiteral("print-label-count"));
     body->addWidget(_count);
@@ -430,7 +477,10 @@ void PrintLabelsGenerateTab::rebuild() {
     chipFlow->addWidget(print_labels_style::metricChip(generateTabText(t.totalItems), _totalFigure, chips));
     body->addWidget(chips);
     _body->addWidget(_bodyContent);
+}
 
+void PrintLabelsGenerateTab::rebuildSide() {
+    const auto& state = *_view.state;
     // The side column: the progress of the last run, then the preview.
     while (QLayoutItem* item = _sideLayout->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();

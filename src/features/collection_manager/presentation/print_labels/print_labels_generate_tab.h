@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace shelvora {
 
 class DestructiveBatchActionButton;
+class TableActionMenu;
 class LabelPreviewPanel;
 
 // The progress card of the last generation run: figures, bar and facts, red once it failed.
@@ -57,13 +58,17 @@ public:
                    QWidget* parent = nullptr);
     QTableWidget* table() const { return _table; }
     QCheckBox* headingTick() const { return _heading; }
-    QCheckBox* rowTick(int row) const;
+    bool rowTicked(int row) const;
+    // As a click on the row.
+    void clickRow(int row);
     DestructiveBatchActionButton* deleteSelectedButton() const { return _deleteSelected; }
     // The row's action entries (open, rename, delete).
-    std::vector<QString> rowActionLabels(int row) const;
+    std::vector<QString> rowActionLabels(int row);
     void triggerRowAction(int row, int action);
 
 private:
+    void addVisibleMenus();
+    TableActionMenu* addRowMenu(int row);
     std::vector<Json> _rows;
     Actions _actions;
     bool _busy;
@@ -122,6 +127,9 @@ protected:
 
 private:
     void rebuild();
+    void rebuildTop();
+    void rebuildBody();
+    void rebuildSide();
     void placeColumns();
 
     Actions _actions;
@@ -131,7 +139,10 @@ private:
     QVBoxLayout* _top = nullptr;
     QVBoxLayout* _body = nullptr;
     QWidget* _topContent = nullptr;
+    QWidget* _tableContent = nullptr;
     QWidget* _bodyContent = nullptr;
+    std::string _topKey;
+    std::string _tableKey;
     QWidget* _side = nullptr;
     QVBoxLayout* _sideLayout = nullptr;
     QLineEdit* _search = nullptr;
