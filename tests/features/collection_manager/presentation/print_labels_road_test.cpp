@@ -25,6 +25,7 @@
 #include "features/collection_manager/domain/print_labels/page_layout_presets.h"
 #include "features/collection_manager/presentation/collections/collections_batch_bar.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
+#include "collections_label_road_fixture.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_generate_tab.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_page.h"
 #include "support/ui_test_support.h"
@@ -39,55 +40,8 @@ using testing::processEventsUntil;
 // The road of a week's new copies becoming barcode labels in local mode: a record ticked on the
 // collections page, its label list made, the Print Labels page opened on it, and the sheet saved
 // as a PDF whose barcodes scan.
-class PrintLabelsRoad : public testing::PrintLabelStoreTest {
+class PrintLabelsRoad : public testing::CollectionsLabelRoadTest {
 protected:
-    PrintLabelsRoad() {
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>(kTenant); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
-        AccessionSettingsBackend accessionBackend;
-        accessionBackend.collection = backend;
-        accessionBackend.organizationIds = [] { return std::vector<std::string>{kTenant}; };
-        accessionBackend.pickOrganization = [](const std::vector<std::string>&) { return std::string(kTenant); };
-        accession = std::make_shared<CollectionAccessionSettingsRepository>(std::move(accessionBackend));
-        repository = std::make_shared<CollectionItemRepository>(std::move(backend));
-    }
-    ~PrintLabelsRoad() override { QThreadPool::globalInstance()->waitForDone(); }
-
-    CollectionsPageServices collectionServices() {
-        CollectionsPageServices result;
-        result.items = repository;
-        result.accession = accession;
-        result.loadMaterialTypes = [] {
-            CollectionMaterialTypeLoadResult loaded;
-            loaded.settings.defaultKey = "book";
-            loaded.settings.visibleKeys = {"book"};
-            return loaded;
-        };
-        result.loadLibraries = [] {
-            Library main;
-            main.id = "L1";
-            main.name = "Main";
-            return std::vector<Library>{main};
-        };
-        result.preferenceOrganization = [] { return std::string(kTenant); };
-        result.readPreference = [](const std::string&) { return std::optional<Json>(); };
-        result.writePreference = [](const std::string&, const Json&) {};
-        result.activeLibraryId = [] { return std::string("L1"); };
-        result.hasPermission = [](std::string_view) { return true; };
-        result.createLabelList = [labels = this->labelService](const std::string& organization, const std::string& name,
-                                                                const std::string& description,
-                                                                const std::string& sourceType,
-                                                                const std::vector<std::string>& copyIds) {
-            return labels->createLabelList(organization, name, description, sourceType, copyIds);
-        };
-        result.labelOrganization = [] { return std::string(kTenant); };
-        return result;
-    }
-
     PrintLabelsPageServices labelServices() {
         PrintLabelsPageServices result;
         result.labels = [labels = this->labelService] { return std::static_pointer_cast<PrintLabelService>(labels); };
@@ -106,18 +60,6 @@ protected:
         return result;
     }
 
-    static void settle(CollectionsPage& page) {
-        EXPECT_TRUE(processEventsUntil([&] {
-            QThreadPool::globalInstance()->waitForDone(5);
-            return !page.items().loading() && !page.items().loadIndicator() && !page.batchBusy() &&
-                   QThreadPool::globalInstance()->activeThreadCount() == 0;
-        }));
-        testing::processEventsFor(20);
-    }
-
-    std::shared_ptr<CollectionItemRepository> repository;
-    std::shared_ptr<CollectionAccessionSettingsRepository> accession;
-    std::shared_ptr<SqlitePrintLabelService> labelService = std::make_shared<SqlitePrintLabelService>(store());
     QTemporaryDir folder;
     QString savedName;
 };
@@ -125,7 +67,7 @@ protected:
 TEST_F(PrintLabelsRoad, ARecordWithThreeCopiesBecomesThreeLabelsWhoseBarcodesScan) {
     catalogue("Dune", {"D-1", "D-2", "D-3"}, "813.54 HER");
     catalogue("Emma", {"E-1"}, "823.7 AUS");
-    auto services = collectionServices();
+    auto services = this->services();
     std::vector<Json> savedRows;
     Json templateUsed;
     Json layoutUsed;

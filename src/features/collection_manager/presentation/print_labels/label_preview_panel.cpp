@@ -17,18 +17,12 @@
 #include "core/widgets/info_help_button.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_preview_rules.h"
-#include "features/collection_manager/domain/print_labels/print_labels_page_texts.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/label_preview.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 
 namespace shelvora {
 namespace {
-
-const print_labels::PrintLabelsPageTexts& previewPanelTexts() {
-    return print_labels::printLabelsPageTexts(LocalizationScope::current().language());
-}
-
-QString previewPanelText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QWidget* previewEmptyBox(const QString& text, QWidget* parent) {
     auto* box = new QFrame(parent);
@@ -62,27 +56,27 @@ QWidget* previewLabelFlow(const std::vector<print_labels::Json>& rows, const pri
 }  // namespace
 
 QString labelPreviewEmptyText(const std::optional<std::string>& activeListId) {
-    return previewPanelText(activeListId && !activeListId->empty() ? previewPanelTexts().listHasNoItems : previewPanelTexts().sampleWillAppear);
+    return printLabelsText(activeListId && !activeListId->empty() ? printLabelsTexts().listHasNoItems : printLabelsTexts().sampleWillAppear);
 }
 
 LabelPreviewModeSelector::LabelPreviewModeSelector(const std::string& mode, bool refreshing,
                                                    std::function<void(const std::string&)> onMode,
                                                    std::function<void()> onRefresh, QWidget* parent)
     : QWidget(parent) {
-    const auto& t = previewPanelTexts();
+    const auto& t = printLabelsTexts();
     auto* flow = new FlowLayout(this, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QWidget(this);
     auto* captionRow = new QHBoxLayout(caption);
     captionRow->setContentsMargins(0, 0, 0, 0);
     captionRow->setSpacing(4);
-    auto* captionText = print_labels_style::titleLabel(previewPanelText(t.sampleData), 13, caption);
+    auto* captionText = print_labels_style::titleLabel(printLabelsText(t.sampleData), 13, caption);
     captionRow->addWidget(captionText);
-    captionRow->addWidget(new InfoHelpButton(previewPanelText(t.whyPreviewTitle), previewPanelText(t.whyPreviewMessage), 14, 24, 420, caption));
+    captionRow->addWidget(new InfoHelpButton(printLabelsText(t.whyPreviewTitle), printLabelsText(t.whyPreviewMessage), 14, 24, 420, caption));
     flow->addWidget(caption);
     const std::pair<std::string, std::string_view> modes[] = {{"ideal", t.modeIdeal}, {"min", t.modeMin}, {"max", t.modeMax}};
     for (const auto& [key, name] : modes) {
-        auto* chip = new QPushButton(previewPanelText(name), this);
+        auto* chip = new QPushButton(printLabelsText(name), this);
         chip->setObjectName(QString::fromStdString("print-label-mode-" + key));
         print_labels_style::styleTabButton(chip, key == mode);
         chip->setStyleSheet(chip->styleSheet().replace(QStringLiteral("border-radius: 12px"),
@@ -95,8 +89,8 @@ LabelPreviewModeSelector::LabelPreviewModeSelector(const std::string& mode, bool
     }
     _refresh = new QToolButton(this);
     _refresh->setObjectName(QStringLiteral("print-label-refresh-samples"));
-    _refresh->setToolTip(previewPanelText(t.refreshPreview));
-    _refresh->setAccessibleName(previewPanelText(t.refreshPreview));
+    _refresh->setToolTip(printLabelsText(t.refreshPreview));
+    _refresh->setAccessibleName(printLabelsText(t.refreshPreview));
     _refresh->setText(refreshing ? QStringLiteral("…") : QStringLiteral("⟳"));
     _refresh->setEnabled(!refreshing);
     _refresh->setFixedSize(32, 32);
@@ -116,14 +110,14 @@ QPushButton* LabelPreviewModeSelector::chip(const std::string& mode) const {
 LabelPreviewPanel::LabelPreviewPanel(Inputs inputs, QWidget* parent) : QFrame(parent), _inputs(std::move(inputs)) {
     setObjectName(QStringLiteral("printLabelPreviewPanel"));
     print_labels_style::decorateCard(this);
-    const auto& t = previewPanelTexts();
+    const auto& t = printLabelsTexts();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 20);
     column->setSpacing(12);
     auto* head = new QHBoxLayout;
-    head->addWidget(print_labels_style::titleLabel(previewPanelText(t.preview), 17, this));
+    head->addWidget(print_labels_style::titleLabel(printLabelsText(t.preview), 17, this));
     head->addStretch(1);
-    _magnify = new QPushButton(QStringLiteral("⤢  ") + previewPanelText(t.magnify), this);
+    _magnify = new QPushButton(QStringLiteral("⤢  ") + printLabelsText(t.magnify), this);
     _magnify->setObjectName(QStringLiteral("print-label-magnify"));
     print_labels_style::styleOutlinedButton(_magnify);
     head->addWidget(_magnify);
@@ -146,20 +140,20 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<print_labels::Json>& ro
                                        const std::optional<std::string>& activeListId,
                                        const print_labels::Json& labelTemplate, QWidget* parent)
     : QDialog(parent) {
-    const auto& t = previewPanelTexts();
+    const auto& t = printLabelsTexts();
     setObjectName(QStringLiteral("print-label-preview-dialog"));
-    setWindowTitle(previewPanelText(t.magnify));
+    setWindowTitle(printLabelsText(t.magnify));
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     auto* head = new QHBoxLayout;
-    head->addWidget(print_labels_style::titleLabel(previewPanelText(t.magnify), 18, this));
+    head->addWidget(print_labels_style::titleLabel(printLabelsText(t.magnify), 18, this));
     head->addStretch(1);
     auto* closeIcon = new QToolButton(this);
     closeIcon->setText(QStringLiteral("✕"));
-    closeIcon->setToolTip(previewPanelText(t.close));
-    closeIcon->setAccessibleName(previewPanelText(t.close));
+    closeIcon->setToolTip(printLabelsText(t.close));
+    closeIcon->setAccessibleName(printLabelsText(t.close));
     connect(closeIcon, &QToolButton::clicked, this, &QDialog::reject);
     head->addWidget(closeIcon);
     column->addLayout(head);
@@ -175,7 +169,7 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<print_labels::Json>& ro
     column->addWidget(scroll, 1);
     auto* foot = new QHBoxLayout;
     foot->addStretch(1);
-    auto* close = new QPushButton(previewPanelText(t.close), this);
+    auto* close = new QPushButton(printLabelsText(t.close), this);
     close->setObjectName(QStringLiteral("print-label-preview-close"));
     print_labels_style::styleOutlinedButton(close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

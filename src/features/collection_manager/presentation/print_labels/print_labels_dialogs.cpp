@@ -18,19 +18,13 @@
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/window_overlay_dialog.h"
 #include "features/collection_manager/domain/print_labels/page_layout.h"
-#include "features/collection_manager/domain/print_labels/print_labels_page_texts.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 
 namespace shelvora {
 namespace {
 
 using print_labels::Json;
-
-const print_labels::PrintLabelsPageTexts& dialogTexts() {
-    return print_labels::printLabelsPageTexts(LocalizationScope::current().language());
-}
-
-QString dialogText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QFrame* dialogDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -121,19 +115,19 @@ PrintLabelDialogCard::PrintLabelDialogCard(const QString& glyph, QColor colour, 
 
 PrintLabelGenerateCard::PrintLabelGenerateCard(PrintLabelGenerateRequest request, QWidget* parent)
     : PrintLabelDialogCard(QStringLiteral("✦"), QColor::fromRgb(print_labels_style::kAccent),
-                           dialogText(dialogTexts().generateTitle), dialogText(dialogTexts().close), parent),
+                           printLabelsText(printLabelsTexts().generateTitle), printLabelsText(printLabelsTexts().close), parent),
       _request(std::move(request)),
       _outputType(_request.initialOutput == "print" ? "print" : "pdf") {
     setObjectName(QStringLiteral("printLabelDialogCard"));
-    const auto& t = dialogTexts();
+    const auto& t = printLabelsTexts();
     auto* panels = new QBoxLayout(QBoxLayout::LeftToRight);
     panels->setSpacing(16);
     auto* left = new QVBoxLayout;
     left->setSpacing(10);
     auto* outputs = new QHBoxLayout;
-    _pdf = new QPushButton(QStringLiteral("⇩  ") + dialogText(t.savePdf), this);
+    _pdf = new QPushButton(QStringLiteral("⇩  ") + printLabelsText(t.savePdf), this);
     _pdf->setObjectName(QStringLiteral("print-label-output-pdf"));
-    _print = new QPushButton(QStringLiteral("⎙  ") + dialogText(t.print), this);
+    _print = new QPushButton(QStringLiteral("⎙  ") + printLabelsText(t.print), this);
     _print->setObjectName(QStringLiteral("print-label-output-print"));
     for (QPushButton* button : {_pdf, _print}) {
         button->setMinimumHeight(44);
@@ -158,27 +152,27 @@ PrintLabelGenerateCard::PrintLabelGenerateCard(PrintLabelGenerateRequest request
     });
     left->addWidget(_printer);
     left->addWidget(print_labels_style::metricChip(
-        dialogText(t.templateField), QString::fromStdString([&] {
+        printLabelsText(t.templateField), QString::fromStdString([&] {
             const std::string name = print_labels::labelTextAt(_request.labelTemplate, "name");
             return name.empty() ? std::string("-") : name;
         }()),
         this));
     left->addWidget(print_labels_style::metricChip(
-        dialogText(t.layout), QString::fromStdString(print_labels::pageLayoutSummary(_request.pageLayout)), this));
+        printLabelsText(t.layout), QString::fromStdString(print_labels::pageLayoutSummary(_request.pageLayout)), this));
     left->addStretch(1);
     auto* right = new QVBoxLayout;
     right->setSpacing(10);
     right->addWidget(print_labels_style::metricChip(
-        dialogText(t.savedList),
-        _request.listName ? QString::fromStdString(*_request.listName) : dialogText(t.previewSample), this));
-    right->addWidget(print_labels_style::metricChip(dialogText(t.items), QString::number(_request.itemCount), this));
-    right->addWidget(print_labels_style::mutedLabel(dialogText(t.sameLayoutNote), this));
+        printLabelsText(t.savedList),
+        _request.listName ? QString::fromStdString(*_request.listName) : printLabelsText(t.previewSample), this));
+    right->addWidget(print_labels_style::metricChip(printLabelsText(t.items), QString::number(_request.itemCount), this));
+    right->addWidget(print_labels_style::mutedLabel(printLabelsText(t.sameLayoutNote), this));
     right->addStretch(1);
     panels->addLayout(left, 1);
     panels->addLayout(right, 1);
     body()->addLayout(panels);
 
-    auto* cancel = new QPushButton(dialogText(t.cancel), this);
+    auto* cancel = new QPushButton(printLabelsText(t.cancel), this);
     cancel->setObjectName(QStringLiteral("print-label-generate-cancel"));
     print_labels_style::styleOutlinedButton(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -201,38 +195,38 @@ void PrintLabelGenerateCard::setOutputType(const std::string& output) {
 }
 
 void PrintLabelGenerateCard::refresh() {
-    const auto& t = dialogTexts();
+    const auto& t = printLabelsTexts();
     const bool print = _outputType == "print";
     print_labels_style::styleTabButton(_pdf, !print);
     print_labels_style::styleTabButton(_print, print);
     _printer->setVisible(print);
     const auto selected = _request.selectedPrinter ? _request.selectedPrinter() : std::nullopt;
-    const QString caption = selected ? QString::fromStdString(selected->name) : dialogText(t.systemPrintDialog);
+    const QString caption = selected ? QString::fromStdString(selected->name) : printLabelsText(t.systemPrintDialog);
     const bool listing = _picking || (_request.loadingPrinters && _request.loadingPrinters());
     _printer->setText((listing ? QStringLiteral("…  ") : QStringLiteral("⎙  ")) +
                       _printer->fontMetrics().elidedText(caption, Qt::ElideRight, 300));
     _printer->setToolTip(caption);
     _printer->setEnabled(!listing);
-    _confirm->setText(dialogText(print ? t.print : t.savePdf));
+    _confirm->setText(printLabelsText(print ? t.print : t.savePdf));
 }
 
 LabelListNameCard::LabelListNameCard(const QString& currentName, const QString& title, QWidget* parent)
     : PrintLabelDialogCard(QStringLiteral("✎"), QColor::fromRgb(print_labels_style::kAccent), title,
-                           dialogText(dialogTexts().cancel), parent) {
-    const auto& t = dialogTexts();
-    auto* caption = new QLabel(dialogText(t.listName), this);
+                           printLabelsText(printLabelsTexts().cancel), parent) {
+    const auto& t = printLabelsTexts();
+    auto* caption = new QLabel(printLabelsText(t.listName), this);
     body()->addWidget(caption);
     _field = new QLineEdit(currentName, this);
     _field->setObjectName(QStringLiteral("print-label-list-name"));
-    _field->setAccessibleName(dialogText(t.listName));
+    _field->setAccessibleName(printLabelsText(t.listName));
     _field->setMinimumHeight(40);
     body()->addWidget(_field);
-    auto* cancel = new QPushButton(dialogText(t.cancel), this);
+    auto* cancel = new QPushButton(printLabelsText(t.cancel), this);
     print_labels_style::styleOutlinedButton(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (finish) finish(false);
     });
-    _save = new QPushButton(dialogText(t.save), this);
+    _save = new QPushButton(printLabelsText(t.save), this);
     _save->setObjectName(QStringLiteral("print-label-list-name-save"));
     print_labels_style::styleFilledButton(_save);
     connect(_save, &QPushButton::clicked, this, [this] {
@@ -249,13 +243,13 @@ LabelListNameCard::LabelListNameCard(const QString& currentName, const QString& 
 PrintLabelConfirmCard::PrintLabelConfirmCard(const PrintLabelConfirmRequest& request, QWidget* parent)
     : PrintLabelDialogCard(request.destructive ? QStringLiteral("🗑") : QStringLiteral("✓"),
                            QColor::fromRgb(request.destructive ? print_labels_style::kDanger : print_labels_style::kAccent),
-                           request.title, dialogText(dialogTexts().cancel), parent) {
-    const auto& t = dialogTexts();
+                           request.title, printLabelsText(printLabelsTexts().cancel), parent) {
+    const auto& t = printLabelsTexts();
     auto* message = new QLabel(request.message, this);
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
     body()->addWidget(message);
-    auto* cancel = new QPushButton(dialogText(t.cancel), this);
+    auto* cancel = new QPushButton(printLabelsText(t.cancel), this);
     print_labels_style::styleOutlinedButton(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (finish) finish(false);
@@ -273,13 +267,13 @@ PrintLabelConfirmCard::PrintLabelConfirmCard(const PrintLabelConfirmRequest& req
 
 LabelListSourceCard::LabelListSourceCard(QWidget* parent)
     : PrintLabelDialogCard(QStringLiteral("+"), QColor::fromRgb(print_labels_style::kAccent),
-                           dialogText(dialogTexts().createList), dialogText(dialogTexts().cancel), parent) {
-    const auto& t = dialogTexts();
+                           printLabelsText(printLabelsTexts().createList), printLabelsText(printLabelsTexts().cancel), parent) {
+    const auto& t = printLabelsTexts();
     const std::pair<std::string, std::pair<const char*, std::string_view>> sources[] = {
         {"collections", {"▤", t.sourceCollections}}, {"periodicals", {"▥", t.sourcePeriodicals}}};
     for (const auto& [key, look] : sources) {
         const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-        auto* tile = new QPushButton(QString::fromUtf8(look.first) + QStringLiteral("   ") + dialogText(look.second) +
+        auto* tile = new QPushButton(QString::fromUtf8(look.first) + QStringLiteral("   ") + printLabelsText(look.second) +
                                          (rightToLeft ? QStringLiteral("   ‹") : QStringLiteral("   ›")),
                                      this);
         tile->setObjectName(QString::fromStdString("print-label-source-" + key));
@@ -312,26 +306,26 @@ QPushButton* LabelListSourceCard::tile(const std::string& source) const {
 SystemPrinterCard::SystemPrinterCard(const std::vector<print_labels::SystemPrinter>& printers,
                                      const std::optional<print_labels::SystemPrinter>& selected, QWidget* parent)
     : PrintLabelDialogCard(QStringLiteral("⎙"), QColor::fromRgb(print_labels_style::kAccent),
-                           dialogText(dialogTexts().printerPickerTitle), dialogText(dialogTexts().cancel), parent) {
-    const auto& t = dialogTexts();
-    if (printers.empty()) body()->addWidget(print_labels_style::mutedLabel(dialogText(t.noPrinters), this));
+                           printLabelsText(printLabelsTexts().printerPickerTitle), printLabelsText(printLabelsTexts().cancel), parent) {
+    const auto& t = printLabelsTexts();
+    if (printers.empty()) body()->addWidget(print_labels_style::mutedLabel(printLabelsText(t.noPrinters), this));
     auto* group = new QButtonGroup(this);
     std::vector<QRadioButton*> options;
     for (const auto& printer : printers) {
         QString text = QString::fromStdString(printer.name);
-        if (printer.isDefault) text += QStringLiteral("  (") + dialogText(t.defaultPrinter) + QStringLiteral(")");
+        if (printer.isDefault) text += QStringLiteral("  (") + printLabelsText(t.defaultPrinter) + QStringLiteral(")");
         auto* option = new QRadioButton(text, this);
         option->setChecked(selected && selected->id == printer.id);
         group->addButton(option, static_cast<int>(options.size()));
         body()->addWidget(option);
         options.push_back(option);
     }
-    auto* cancel = new QPushButton(dialogText(t.cancel), this);
+    auto* cancel = new QPushButton(printLabelsText(t.cancel), this);
     print_labels_style::styleOutlinedButton(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (finish) finish(false);
     });
-    auto* choose = new QPushButton(dialogText(t.choose), this);
+    auto* choose = new QPushButton(printLabelsText(t.choose), this);
     choose->setObjectName(QStringLiteral("print-label-printer-choose"));
     print_labels_style::styleFilledButton(choose);
     connect(choose, &QPushButton::clicked, this, [this, group, printers] {

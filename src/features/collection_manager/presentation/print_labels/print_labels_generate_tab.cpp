@@ -21,7 +21,7 @@
 #include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/print_labels/label_generation_job.h"
-#include "features/collection_manager/domain/print_labels/print_labels_page_texts.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/label_preview_panel.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 
@@ -29,12 +29,6 @@ namespace shelvora {
 namespace {
 
 using print_labels::Json;
-
-const print_labels::PrintLabelsPageTexts& generateTabTexts() {
-    return print_labels::printLabelsPageTexts(LocalizationScope::current().language());
-}
-
-QString generateTabText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString generateTabFill(std::string_view pattern, const std::string& count) {
     return QString::fromStdString(fillCollectionsText(pattern, {{"count", count}}));
@@ -53,7 +47,7 @@ constexpr int kWideGenerateTab = 960;
 
 GenerationProgressCard::GenerationProgressCard(const Json& job, QWidget* parent) : QFrame(parent) {
     const auto figures = print_labels::generationProgress(job);
-    const auto& t = generateTabTexts();
+    const auto& t = printLabelsTexts();
     _failed = figures.failed;
     const QColor colour = QColor::fromRgb(_failed ? print_labels_style::kDanger : print_labels_style::kAccent);
     setObjectName(QStringLiteral("printLabelProgressCard"));
@@ -67,7 +61,7 @@ GenerationProgressCard::GenerationProgressCard(const Json& job, QWidget* parent)
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
     auto* head = new QHBoxLayout;
-    _title = generateTabText(_failed ? t.generationFailed : t.generationStatus);
+    _title = printLabelsText(_failed ? t.generationFailed : t.generationStatus);
     auto* title = print_labels_style::titleLabel(_title, 15, this);
     title->setStyleSheet(QStringLiteral("color: %1;").arg(_failed ? colour.name() : QString()));
     head->addWidget(title);
@@ -95,7 +89,7 @@ GenerationProgressCard::GenerationProgressCard(const Json& job, QWidget* parent)
                                                           {t.success, QString::number(figures.success)},
                                                           {t.failed, QString::number(figures.failedCount)}};
     for (const auto& [label, value] : shown) {
-        auto* fact = new QLabel(generateTabText(label) + QStringLiteral(": ") + value, facts);
+        auto* fact = new QLabel(printLabelsText(label) + QStringLiteral(": ") + value, facts);
         fact->setTextFormat(Qt::PlainText);
         fact->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 12px;").arg(generateTabMuted().name()));
         flow->addWidget(fact);
@@ -114,7 +108,7 @@ GenerationProgressCard::GenerationProgressCard(const Json& job, QWidget* parent)
 LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<std::string>& ticked, bool busy,
                                Actions actions, QWidget* parent)
     : QWidget(parent), _rows(rows), _actions(std::move(actions)), _busy(busy) {
-    const auto& t = generateTabTexts();
+    const auto& t = printLabelsTexts();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -137,10 +131,10 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
                                .arg(tint.name(QColor::HexArgb)));
         auto* barRow = new QHBoxLayout(bar);
         barRow->setContentsMargins(14, 6, 8, 6);
-        auto* count = new QLabel(QStringLiteral("<b>%1</b>: %2").arg(generateTabText(t.selectedListsBar).toHtmlEscaped()).arg(ticked.size()), bar);
+        auto* count = new QLabel(QStringLiteral("<b>%1</b>: %2").arg(printLabelsText(t.selectedListsBar).toHtmlEscaped()).arg(ticked.size()), bar);
         barRow->addWidget(count);
         barRow->addStretch(1);
-        _deleteSelected = new DestructiveBatchActionButton(generateTabText(t.deleteSelected), [this] {
+        _deleteSelected = new DestructiveBatchActionButton(printLabelsText(t.deleteSelected), [this] {
             if (_actions.deleteSelected) _actions.deleteSelected();
         }, busy, 36, bar);
         _deleteSelected->setAccessibleDescription(QStringLiteral("print-label-delete-selected-lists"));
@@ -151,8 +145,8 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
 
     _table = new QTableWidget(static_cast<int>(_rows.size()), 6, this);
     _table->setObjectName(QStringLiteral("print-label-list-table"));
-    _table->setHorizontalHeaderLabels({QString(), generateTabText(t.columnName), generateTabText(t.columnItems), generateTabText(t.columnSource),
-                                       generateTabText(t.columnLastGenerated), generateTabText(t.columnActions)});
+    _table->setHorizontalHeaderLabels({QString(), printLabelsText(t.columnName), printLabelsText(t.columnItems), printLabelsText(t.columnSource),
+                                       printLabelsText(t.columnLastGenerated), printLabelsText(t.columnActions)});
     _table->verticalHeader()->hide();
     _table->setSelectionMode(QAbstractItemView::NoSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -174,7 +168,7 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
 
     _heading = new QCheckBox(_table->horizontalHeader());
     _heading->setObjectName(QStringLiteral("print-label-tick-all"));
-    _heading->setAccessibleName(generateTabText(t.tickAll));
+    _heading->setAccessibleName(printLabelsText(t.tickAll));
     _heading->setTristate(true);
     _heading->setCheckState(tickedVisible == 0 ? Qt::Unchecked
                             : tickedVisible == static_cast<long long>(visible.size()) ? Qt::Checked
@@ -242,21 +236,21 @@ void LabelListTable::addVisibleMenus() {
 
 TableActionMenu* LabelListTable::addRowMenu(int r) {
     if (auto* existing = qobject_cast<TableActionMenu*>(_table->cellWidget(r, 5))) return existing;
-    const auto& t = generateTabTexts();
+    const auto& t = printLabelsTexts();
     const Json& row = _rows[r];
     const std::string id = print_labels::labelTextAt(row, "id");
     TableActionItems items;
-    items.push_back(TableActionItem{generateTabText(t.openList), {}, [this, id] {
+    items.push_back(TableActionItem{printLabelsText(t.openList), {}, [this, id] {
                                         if (_actions.openList) _actions.openList(id);
                                     }, false, !_busy, {}});
-    items.push_back(TableActionItem{generateTabText(t.renameList), {}, [this, row] {
+    items.push_back(TableActionItem{printLabelsText(t.renameList), {}, [this, row] {
                                         if (_actions.renameList) _actions.renameList(row);
                                     }, false, !_busy, {}});
-    items.push_back(TableActionItem{generateTabText(t.deleteAction), {}, [this, row] {
+    items.push_back(TableActionItem{printLabelsText(t.deleteAction), {}, [this, row] {
                                         if (_actions.deleteList) _actions.deleteList(row);
                                     }, true, !_busy, {}});
     TableActionMenu::Options options;
-    options.label = generateTabText(t.columnActions) + QStringLiteral(": ") + listCellText(row, "name");
+    options.label = printLabelsText(t.columnActions) + QStringLiteral(": ") + listCellText(row, "name");
     auto* menu = new TableActionMenu(std::move(items), options);
     _table->setCellWidget(r, 5, menu);
     return menu;
@@ -302,7 +296,7 @@ PrintLabelsGenerateTab::PrintLabelsGenerateTab(Actions actions, QWidget* parent)
     panelColumn->addLayout(_top);
     _search = new QLineEdit(_panel);
     _search->setObjectName(QStringLiteral("print-label-search"));
-    _search->setPlaceholderText(generateTabText(generateTabTexts().searchHint));
+    _search->setPlaceholderText(printLabelsText(printLabelsTexts().searchHint));
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
     panelColumn->addWidget(_search);
@@ -340,7 +334,7 @@ void PrintLabelsGenerateTab::placeColumns() {
 void PrintLabelsGenerateTab::rebuild() {
     if (!_view.state) return;
     const auto& state = *_view.state;
-    const auto& t = generateTabTexts();
+    const auto& t = printLabelsTexts();
     placeColumns();
 
     // The parts are made again only when what they show changed: a workspace holds hundreds of
@@ -360,7 +354,7 @@ void PrintLabelsGenerateTab::rebuild() {
 
 void PrintLabelsGenerateTab::rebuildTop() {
     const auto& state = *_view.state;
-    const auto& t = generateTabTexts();
+    const auto& t = printLabelsTexts();
     if (_topContent) _topContent->deleteLater();
     _topContent = new QWidget(_panel);
     auto* top = new QVBoxLayout(_topContent);
@@ -374,16 +368,16 @@ void PrintLabelsGenerateTab::rebuildTop() {
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(10);
     titleRow->addWidget(print_labels_style::iconTile(QStringLiteral("✦"), QColor::fromRgb(print_labels_style::kAccent), titleBox));
-    titleRow->addWidget(print_labels_style::titleLabel(generateTabText(t.generateTitle), 17, titleBox));
+    titleRow->addWidget(print_labels_style::titleLabel(printLabelsText(t.generateTitle), 17, titleBox));
     headFlow->addWidget(titleBox);
-    _guide = new QPushButton(QStringLiteral("?  ") + generateTabText(t.guide), head);
+    _guide = new QPushButton(QStringLiteral("?  ") + printLabelsText(t.guide), head);
     _guide->setObjectName(QStringLiteral("print-label-guide"));
     print_labels_style::styleOutlinedButton(_guide);
     connect(_guide, &QPushButton::clicked, this, [this] {
         if (_actions.openGuide) _actions.openGuide();
     });
     headFlow->addWidget(_guide);
-    _createList = new QPushButton(QStringLiteral("+  ") + generateTabText(t.createList), head);
+    _createList = new QPushButton(QStringLiteral("+  ") + printLabelsText(t.createList), head);
     _createList->setObjectName(QStringLiteral("print-label-create-list"));
     print_labels_style::styleOutlinedButton(_createList);
     _createList->setEnabled(!_view.busy);
@@ -400,7 +394,7 @@ void PrintLabelsGenerateTab::rebuildTop() {
         items.push_back({print_labels::labelTextAt(row, "id"), QString::fromStdString(print_labels::labelTextAt(row, "name"))});
     }
     AppSelectFieldOptions options;
-    options.label = generateTabText(t.templateField);
+    options.label = printLabelsText(t.templateField);
     options.labelAbove = true;
     options.searchable = items.size() > 8;
     _template = new AppSelectField<std::string>(options, std::move(items), state.selectedTemplateId,
@@ -410,7 +404,7 @@ void PrintLabelsGenerateTab::rebuildTop() {
                                                 _topContent);
     _template->setObjectName(QStringLiteral("print-label-template"));
     templateRow->addWidget(_template, 1);
-    _generate = new QPushButton(_view.busy ? QStringLiteral("…  ") + generateTabText(t.generating) : QStringLiteral("✦  ") + generateTabText(t.generate),
+    _generate = new QPushButton(_view.busy ? QStringLiteral("…  ") + printLabelsText(t.generating) : QStringLiteral("✦  ") + printLabelsText(t.generate),
                                 _topContent);
     _generate->setObjectName(QStringLiteral("print-label-generate"));
     print_labels_style::styleFilledButton(_generate);
@@ -427,7 +421,7 @@ void PrintLabelsGenerateTab::rebuildTop() {
 
 void PrintLabelsGenerateTab::rebuildBody() {
     const auto& state = *_view.state;
-    const auto& t = generateTabTexts();
+    const auto& t = printLabelsTexts();
     const std::vector<Json> matching = print_labels::filterLabelLists(state.labelLists, _search->text().toStdString());
     std::string tableKey = std::to_string(_view.busy) + std::to_string(state.labelLists.empty()) + "|";
     for (const std::string& id : state.selectedListIds) tableKey += id + "\x1f";
@@ -443,7 +437,7 @@ void PrintLabelsGenerateTab::rebuildBody() {
         _empty = nullptr;
         if (state.labelLists.empty() || matching.empty()) {
             _empty = print_labels_style::titleLabel(
-                generateTabText(state.labelLists.empty() ? t.emptyLists : t.noMatches), 13, _tableContent);
+                printLabelsText(state.labelLists.empty() ? t.emptyLists : t.noMatches), 13, _tableContent);
             _empty->setObjectName(QStringLiteral("print-label-empty"));
             _empty->setAlignment(Qt::AlignCenter);
             _empty->setWordWrap(true);
@@ -453,9 +447,7 @@ void PrintLabelsGenerateTab::rebuildBody() {
                     .arg(print_labels_style::softBorderColor().name(QColor::HexArgb)));
             tableColumn->addWidget(_empty);
         } else {
-            LabelListTable::Actions tableActions{_actions.openList,   _actions.tickList,   _actions.tickLists,
-                                                 _actions.renameList, _actions.deleteList, _actions.deleteSelected};
-            _table = new LabelListTable(matching, state.selectedListIds, _view.busy, std::move(tableActions), _tableContent);
+            _table = new LabelListTable(matching, state.selectedListIds, _view.busy, _actions.lists, _tableContent);
             tableColumn->addWidget(_table);
         }
         _body->insertWidget(0, _tableContent);
@@ -473,8 +465,8 @@ void PrintLabelsGenerateTab::rebuildBody() {
     chipFlow->setContentsMargins(0, 0, 0, 0);
     _selectedFigure = QString::number(state.selectedListIds.size());
     _totalFigure = QString::number(print_labels::selectedListsTotalItems(state));
-    chipFlow->addWidget(print_labels_style::metricChip(generateTabText(t.selectedLists), _selectedFigure, chips));
-    chipFlow->addWidget(print_labels_style::metricChip(generateTabText(t.totalItems), _totalFigure, chips));
+    chipFlow->addWidget(print_labels_style::metricChip(printLabelsText(t.selectedLists), _selectedFigure, chips));
+    chipFlow->addWidget(print_labels_style::metricChip(printLabelsText(t.totalItems), _totalFigure, chips));
     body->addWidget(chips);
     _body->addWidget(_bodyContent);
 }

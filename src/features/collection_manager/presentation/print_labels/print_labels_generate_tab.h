@@ -84,18 +84,14 @@ class PrintLabelsGenerateTab : public QWidget {
 public:
     using Json = print_labels::Json;
     struct Actions {
-        std::function<void(const std::string&)> openList;
-        std::function<void(const std::string&, bool)> tickList;
-        std::function<void(const std::vector<std::string>&, bool)> tickLists;
+        // Opening, ticking, renaming and deleting lists.
+        LabelListTable::Actions lists;
         std::function<void(const std::string&)> selectTemplate;
         std::function<void(const std::string&)> setPreviewMode;
         std::function<void()> refreshSamples;
         std::function<void()> openGuide;
         std::function<void()> createList;
         std::function<void()> generate;
-        std::function<void(const Json&)> renameList;
-        std::function<void(const Json&)> deleteList;
-        std::function<void()> deleteSelected;
     };
     struct View {
         const print_labels::PrintLabelsState* state = nullptr;

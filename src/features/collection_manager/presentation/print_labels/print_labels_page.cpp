@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "core/printing/document_printer.h"
+#include "core/services/diagnostic_id.h"
 #include "core/printing/labels/label_alignment_test_pdf.h"
 #include "core/services/interfaces/print_label_service.h"
 #include "core/utils/support_logger.h"
@@ -18,8 +19,8 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
-#include "features/collection_manager/domain/print_labels/print_labels_page_texts.h"
 #include "features/collection_manager/domain/print_labels/printer_profile.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_generate_tab.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
@@ -28,22 +29,6 @@ namespace shelvora {
 namespace {
 
 using print_labels::Json;
-constexpr const char* kPrintLabelsLogSource = "PrintLabelsPage";
-
-const print_labels::PrintLabelsPageTexts& pageTexts() {
-    return print_labels::printLabelsPageTexts(LocalizationScope::current().language());
-}
-
-QString pageText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// The masked form of an id in log lines: "abc...xyz(len=12)".
-std::string printLabelDiagnosticId(const std::string& value) {
-    const std::string trimmed = trim(value);
-    if (trimmed.empty()) return "missing";
-    const std::string shown =
-        trimmed.size() > 6 ? trimmed.substr(0, 3) + "..." + trimmed.substr(trimmed.size() - 3) : trimmed;
-    return shown + "(len=" + std::to_string(trimmed.size()) + ")";
-}
 
 std::string labelServiceName(const std::shared_ptr<PrintLabelService>& service) {
     if (!service) return "none";
@@ -126,7 +111,7 @@ void PrintLabelsPage::buildShell() {
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
 
-    const auto& t = pageTexts();
+    const auto& t = printLabelsTexts();
     auto* header = new QFrame(body);
     header->setObjectName(QStringLiteral("printLabelHeaderCard"));
     print_labels_style::decorateCard(header);
@@ -134,14 +119,14 @@ void PrintLabelsPage::buildShell() {
     headerRow->setContentsMargins(20, 16, 20, 16);
     headerRow->setSpacing(12);
     headerRow->addWidget(print_labels_style::iconTile(QStringLiteral("▦"), QColor::fromRgb(print_labels_style::kAccent), header));
-    headerRow->addWidget(print_labels_style::titleLabel(pageText(t.headerTitle), 20, header));
+    headerRow->addWidget(print_labels_style::titleLabel(printLabelsText(t.headerTitle), 20, header));
     headerRow->addStretch(1);
     auto* actions = new QWidget(header);
     auto* actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(8);
     actionRow->addStretch(1);
-    _refresh = new QPushButton(QStringLiteral("⟳  ") + pageText(t.refresh), actions);
+    _refresh = new QPushButton(QStringLiteral("⟳  ") + printLabelsText(t.refresh), actions);
     _refresh->setObjectName(QStringLiteral("print-labels-refresh"));
     print_labels_style::styleOutlinedButton(_refresh);
     connect(_refresh, &QPushButton::clicked, this, [this] { load(true); });
@@ -149,7 +134,7 @@ void PrintLabelsPage::buildShell() {
     const std::string_view names[] = {t.tabGenerate, t.tabTemplates, t.tabLayout, t.tabPrinters};
     const char* glyphs[] = {"✦", "▤", "▦", "⎙"};
     for (int index = 0; index < 4; ++index) {
-        auto* tab = new QPushButton(QString::fromUtf8(glyphs[index]) + QStringLiteral("  ") + pageText(names[index]), actions);
+        auto* tab = new QPushButton(QString::fromUtf8(glyphs[index]) + QStringLiteral("  ") + printLabelsText(names[index]), actions);
         tab->setObjectName(QStringLiteral("print-labels-tab-%1").arg(index));
         connect(tab, &QPushButton::clicked, this, [this, index] { setActiveTab(index); });
         actionRow->addWidget(tab);
@@ -185,7 +170,7 @@ void PrintLabelsPage::render() {
         print_labels_style::styleTabButton(_tabs[index], index == shown);
     }
     _refresh->setEnabled(!_loading);
-    _refresh->setText((_loading ? QStringLiteral("…  ") : QStringLiteral("⟳  ")) + pageText(pageTexts().refresh));
+    _refresh->setText((_loading ? QStringLiteral("…  ") : QStringLiteral("⟳  ")) + printLabelsText(printLabelsTexts().refresh));
     renderNotice();
 
     if (_activeTab == 0) {
@@ -193,18 +178,18 @@ void PrintLabelsPage::render() {
             if (_tabView) _tabView->deleteLater();
             _tabView = nullptr;
             PrintLabelsGenerateTab::Actions actions;
-            actions.openList = [this](const std::string& id) { openList(id); };
-            actions.tickList = [this](const std::string& id, bool ticked) { tickList(id, ticked); };
-            actions.tickLists = [this](const std::vector<std::string>& ids, bool ticked) { tickLists(ids, ticked); };
+            actions.lists.openList = [this](const std::string& id) { openList(id); };
+            actions.lists.tickList = [this](const std::string& id, bool ticked) { tickList(id, ticked); };
+            actions.lists.tickLists = [this](const std::vector<std::string>& ids, bool ticked) { tickLists(ids, ticked); };
             actions.selectTemplate = [this](const std::string& id) { selectTemplate(id); };
             actions.setPreviewMode = [this](const std::string& mode) { setPreviewMode(mode); };
             actions.refreshSamples = [this] { refreshPreviewSamples(false); };
             actions.openGuide = [this] { openGuide(); };
             actions.createList = [this] { openCreateLabelListSource(); };
             actions.generate = [this] { openGenerateLabelsDialog(); };
-            actions.renameList = [this](const Json& row) { renameLabelList(row); };
-            actions.deleteList = [this](const Json& row) { deleteLabelList(row); };
-            actions.deleteSelected = [this] { deleteSelectedLabelLists(); };
+            actions.lists.renameList = [this](const Json& row) { renameLabelList(row); };
+            actions.lists.deleteList = [this](const Json& row) { deleteLabelList(row); };
+            actions.lists.deleteSelected = [this] { deleteSelectedLabelLists(); };
             _generateTab = new PrintLabelsGenerateTab(std::move(actions), this);
             _tabHost->addWidget(_generateTab);
         }
@@ -221,7 +206,7 @@ void PrintLabelsPage::render() {
         _generateTab = nullptr;
     }
     if (_tabView) _tabView->deleteLater();
-    const auto& t = pageTexts();
+    const auto& t = printLabelsTexts();
     const std::string_view names[] = {t.tabGenerate, t.tabTemplates, t.tabLayout, t.tabPrinters};
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("printLabelEmptyTab"));
@@ -229,8 +214,8 @@ void PrintLabelsPage::render() {
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
-    column->addWidget(print_labels_style::titleLabel(pageText(names[std::min(_activeTab, 3)]), 17, panel));
-    column->addWidget(print_labels_style::mutedLabel(pageText(t.tabComingBody), panel));
+    column->addWidget(print_labels_style::titleLabel(printLabelsText(names[std::min(_activeTab, 3)]), 17, panel));
+    column->addWidget(print_labels_style::mutedLabel(printLabelsText(t.tabComingBody), panel));
     _tabView = panel;
     _tabHost->addWidget(panel);
 }
@@ -246,7 +231,7 @@ void PrintLabelsPage::renderNotice() {
     AppNotificationMessageOptions options;
     options.message = *_notice;
     options.type = _noticeType;
-    options.closeTooltip = pageText(pageTexts().closeNotice);
+    options.closeTooltip = printLabelsText(printLabelsTexts().closeNotice);
     options.closeButtonName = QStringLiteral("print-labels-notice-close");
     const QString shown = *_notice;
     QPointer<PrintLabelsPage> self(this);
@@ -294,8 +279,8 @@ void PrintLabelsPage::load(bool notify) {
     const std::string userKey = user();
     const std::string modeName = mode();
     auto service = labels();
-    SupportLogger::action(kPrintLabelsLogSource, "load workspace",
-                          "mode=" + modeName + " tenant=" + tenantId + " user=" + printLabelDiagnosticId(userKey) +
+    SupportLogger::action(kLogSource, "load workspace",
+                          "mode=" + modeName + " tenant=" + tenantId + " user=" + diagnosticId(userKey) +
                               " service=" + labelServiceName(service));
     auto presets = _services.loadLayoutPresets;
     runInBackground(
@@ -311,11 +296,11 @@ void PrintLabelsPage::load(bool notify) {
                     if (row.is_object()) scoped.push_back(row);
                 }
                 loaded.workspace.printerProfiles = std::move(scoped);
-                SupportLogger::log(std::string(kPrintLabelsLogSource) + ": getPrinterCalibrationProfiles SUCCESS | count=" +
+                SupportLogger::log(std::string(kLogSource) + ": getPrinterCalibrationProfiles SUCCESS | count=" +
                                    std::to_string(loaded.workspace.printerProfiles.size()));
             } catch (const std::exception& error) {
-                SupportLogger::error(kPrintLabelsLogSource, "load scoped printer profiles", error.what(),
-                                     "mode=" + modeName + " tenant=" + tenantId + " user=" + printLabelDiagnosticId(userKey));
+                SupportLogger::error(kLogSource, "load scoped printer profiles", error.what(),
+                                     "mode=" + modeName + " tenant=" + tenantId + " user=" + diagnosticId(userKey));
             }
             if (presets) loaded.presets = presets();
             return loaded;
@@ -332,23 +317,23 @@ void PrintLabelsPage::load(bool notify) {
                 [this, notify](Json answer) {
                     _state.previewSamples = print_labels::mergedPreviewSamples(answer);
                     loadListDetail();
-                    if (notify) showNotice(pageText(pageTexts().workspaceRefreshed), AppNotificationType::success);
+                    if (notify) showNotice(printLabelsText(printLabelsTexts().workspaceRefreshed), AppNotificationType::success);
                     _loading = false;
                     ++_loads;
                     render();
                 },
                 [this, notify](std::exception_ptr failure) {
-                    SupportLogger::error(kPrintLabelsLogSource, "refresh preview samples", failureDetail(failure));
+                    SupportLogger::error(kLogSource, "refresh preview samples", failureDetail(failure));
                     loadListDetail();
-                    if (notify) showNotice(pageText(pageTexts().workspaceRefreshed), AppNotificationType::success);
+                    if (notify) showNotice(printLabelsText(printLabelsTexts().workspaceRefreshed), AppNotificationType::success);
                     _loading = false;
                     ++_loads;
                     render();
                 });
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kPrintLabelsLogSource, "load workspace", failureDetail(failure));
-            showNotice(pageText(pageTexts().loadFailed), AppNotificationType::error);
+            SupportLogger::error(kLogSource, "load workspace", failureDetail(failure));
+            showNotice(printLabelsText(printLabelsTexts().loadFailed), AppNotificationType::error);
             _loading = false;
             ++_loads;
             render();
@@ -376,8 +361,8 @@ void PrintLabelsPage::loadListDetail() {
             render();
         },
         [this, listId](std::exception_ptr failure) {
-            SupportLogger::error(kPrintLabelsLogSource, "load list detail", failureDetail(failure), "list=" + listId);
-            showNotice(pageText(pageTexts().listLoadFailed), AppNotificationType::error);
+            SupportLogger::error(kLogSource, "load list detail", failureDetail(failure), "list=" + listId);
+            showNotice(printLabelsText(printLabelsTexts().listLoadFailed), AppNotificationType::error);
         });
 }
 
@@ -398,13 +383,13 @@ void PrintLabelsPage::refreshPreviewSamples(bool quiet) {
             if (!_state.activeListId || _state.activeListId->empty()) {
                 _state.listItems = {print_labels::previewSampleForMode(_state.previewSamples, _state.previewMode)};
             }
-            if (!quiet) showNotice(pageText(pageTexts().samplesRefreshed), AppNotificationType::success);
+            if (!quiet) showNotice(printLabelsText(printLabelsTexts().samplesRefreshed), AppNotificationType::success);
             _refreshingSamples = false;
             render();
         },
         [this, quiet](std::exception_ptr failure) {
-            SupportLogger::error(kPrintLabelsLogSource, "refresh preview samples", failureDetail(failure));
-            if (!quiet) showNotice(pageText(pageTexts().samplesRefreshFailed), AppNotificationType::warning);
+            SupportLogger::error(kLogSource, "refresh preview samples", failureDetail(failure));
+            if (!quiet) showNotice(printLabelsText(printLabelsTexts().samplesRefreshFailed), AppNotificationType::warning);
             _refreshingSamples = false;
             render();
         });
@@ -431,7 +416,7 @@ void PrintLabelsPage::loadSystemPrinters() {
             render();
         },
         [this](std::exception_ptr failure) {
-            SupportLogger::error(kPrintLabelsLogSource, "load system printers", failureDetail(failure));
+            SupportLogger::error(kLogSource, "load system printers", failureDetail(failure));
             _loadingPrinters = false;
             render();
         });
@@ -462,8 +447,8 @@ void PrintLabelsPage::pickSystemPrinter(std::function<void()> done) {
             }
             if (chosen) _selectedPrinter = chosen;
         } catch (const std::exception& error) {
-            SupportLogger::error(kPrintLabelsLogSource, "pick system printer", error.what());
-            showNotice(pageText(pageTexts().printerPickFailed), AppNotificationType::error);
+            SupportLogger::error(kLogSource, "pick system printer", error.what());
+            showNotice(printLabelsText(printLabelsTexts().printerPickFailed), AppNotificationType::error);
         }
         finish();
     };
@@ -474,8 +459,8 @@ void PrintLabelsPage::pickSystemPrinter(std::function<void()> done) {
     runInBackground(
         this, [printer] { return listLabelPrinters(*printer); }, choose,
         [this, finish](std::exception_ptr failure) {
-            SupportLogger::error(kPrintLabelsLogSource, "pick system printer", failureDetail(failure));
-            showNotice(pageText(pageTexts().printerPickFailed), AppNotificationType::error);
+            SupportLogger::error(kLogSource, "pick system printer", failureDetail(failure));
+            showNotice(printLabelsText(printLabelsTexts().printerPickFailed), AppNotificationType::error);
             finish();
         });
 }
@@ -504,7 +489,7 @@ void PrintLabelsPage::printAlignmentTest(const Json* profile) {
         }
         showNotice(QStringLiteral("Alignment test is ready."), AppNotificationType::success);
     } catch (const std::exception& error) {
-        SupportLogger::error(kPrintLabelsLogSource, "print alignment test", error.what(),
+        SupportLogger::error(kLogSource, "print alignment test", error.what(),
                              "profile=" + (profileId.empty() ? std::string("default") : profileId));
         showNotice(QStringLiteral("Unable to print alignment test."), AppNotificationType::error);
     }
@@ -538,9 +523,9 @@ void PrintLabelsPage::openGuide() {
     try {
         opened = !_services.guideUrl.isEmpty() && _services.openUrl && _services.openUrl(_services.guideUrl);
     } catch (const std::exception& error) {
-        SupportLogger::error(kPrintLabelsLogSource, "open guide", error.what());
+        SupportLogger::error(kLogSource, "open guide", error.what());
     }
-    if (!opened) showNotice(pageText(pageTexts().guideFailed), AppNotificationType::error);
+    if (!opened) showNotice(printLabelsText(printLabelsTexts().guideFailed), AppNotificationType::error);
 }
 
 }  // namespace shelvora

@@ -30,6 +30,8 @@ class PrintLabelsPage : public QWidget {
 public:
     using Json = print_labels::Json;
     using SystemPrinter = print_labels::SystemPrinter;
+    // The source of the page's support log lines.
+    static constexpr const char* kLogSource = "PrintLabelsPage";
 
     PrintLabelsPage(PrintLabelsPageServices services, std::optional<std::string> initialListId = std::nullopt,
                     QWidget* parent = nullptr);

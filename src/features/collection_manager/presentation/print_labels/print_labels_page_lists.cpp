@@ -9,20 +9,13 @@
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collection_copy_deletion.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
-#include "features/collection_manager/domain/print_labels/print_labels_page_texts.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
 
 namespace shelvora {
 namespace {
 
 using print_labels::Json;
-constexpr const char* kListLogSource = "PrintLabelsPage";
-
-const print_labels::PrintLabelsPageTexts& listTexts() {
-    return print_labels::printLabelsPageTexts(LocalizationScope::current().language());
-}
-
-QString listText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString listCount(std::string_view pattern, long long count) {
     return QString::fromStdString(fillCollectionsText(pattern, {{"count", std::to_string(count)}}));
@@ -43,10 +36,10 @@ void PrintLabelsPage::openCreateLabelListSource() {
 }
 
 void PrintLabelsPage::renameLabelList(const Json& row) {
-    const auto& t = listTexts();
+    const auto& t = printLabelsTexts();
     const QString current = QString::fromStdString(print_labels::labelTextAt(row, "name"));
-    const auto answer = _services.dialogs.promptName ? _services.dialogs.promptName(this, current, listText(t.renameTitle))
-                                                     : promptForLabelListName(this, current, listText(t.renameTitle));
+    const auto answer = _services.dialogs.promptName ? _services.dialogs.promptName(this, current, printLabelsText(t.renameTitle))
+                                                     : promptForLabelListName(this, current, printLabelsText(t.renameTitle));
     if (!answer || isBlank(*answer)) return;
     const std::string listId = print_labels::labelTextAt(row, "id");
     const std::string name = trim(*answer);
@@ -59,19 +52,19 @@ void PrintLabelsPage::renameLabelList(const Json& row) {
         this, [service, listId, name, description] { return service->updateLabelList(listId, name, description); },
         [this](Json updated) {
             print_labels::replaceLabelList(_state, updated);
-            showNotice(listText(listTexts().renamed), AppNotificationType::success);
+            showNotice(printLabelsText(printLabelsTexts().renamed), AppNotificationType::success);
             setBusy(false);
         },
         [this, listId](std::exception_ptr failure) {
-            SupportLogger::error(kListLogSource, "rename label list", failureDetail(failure), "list=" + listId);
-            showNotice(listText(listTexts().renameFailed), AppNotificationType::error);
+            SupportLogger::error(kLogSource, "rename label list", failureDetail(failure), "list=" + listId);
+            showNotice(printLabelsText(printLabelsTexts().renameFailed), AppNotificationType::error);
             setBusy(false);
         });
 }
 
 void PrintLabelsPage::deleteLabelList(const Json& row) {
-    const auto& t = listTexts();
-    PrintLabelConfirmRequest request{listText(t.deleteListTitle), listText(t.deleteListMessage), listText(t.deleteAction), true};
+    const auto& t = printLabelsTexts();
+    PrintLabelConfirmRequest request{printLabelsText(t.deleteListTitle), printLabelsText(t.deleteListMessage), printLabelsText(t.deleteAction), true};
     const bool confirmed = _services.dialogs.confirm ? _services.dialogs.confirm(this, request)
                                                      : confirmPrintLabelAction(this, request);
     if (!confirmed) return;
@@ -82,12 +75,12 @@ void PrintLabelsPage::deleteLabelList(const Json& row) {
         this, [service, listId] { service->deleteLabelList(listId); },
         [this, listId] {
             print_labels::removeLabelLists(_state, {listId});
-            showNotice(listText(listTexts().deleted), AppNotificationType::success);
+            showNotice(printLabelsText(printLabelsTexts().deleted), AppNotificationType::success);
             setBusy(false);
         },
         [this, listId](std::exception_ptr failure) {
-            SupportLogger::error(kListLogSource, "delete label list", failureDetail(failure), "list=" + listId);
-            showNotice(listText(listTexts().deleteFailed), AppNotificationType::error);
+            SupportLogger::error(kLogSource, "delete label list", failureDetail(failure), "list=" + listId);
+            showNotice(printLabelsText(printLabelsTexts().deleteFailed), AppNotificationType::error);
             setBusy(false);
         });
 }
@@ -95,13 +88,13 @@ void PrintLabelsPage::deleteLabelList(const Json& row) {
 void PrintLabelsPage::deleteSelectedLabelLists() {
     const std::vector<std::string> ids = print_labels::labelListIdsToDelete(_state);
     if (ids.size() < 2 || _busy) return;
-    const auto& t = listTexts();
+    const auto& t = printLabelsTexts();
     TypedConfirmationTexts confirmation;
-    confirmation.title = listText(t.deleteSelectedTitle);
+    confirmation.title = printLabelsText(t.deleteSelectedTitle);
     confirmation.message = listCount(t.deleteSelectedMessage, static_cast<long long>(ids.size()));
     confirmation.confirmationText = QString::fromStdString(drawCopyDeletionCode());
-    confirmation.confirmLabel = listText(t.deleteSelected);
-    confirmation.cancelLabel = listText(t.cancel);
+    confirmation.confirmLabel = printLabelsText(t.deleteSelected);
+    confirmation.cancelLabel = printLabelsText(t.cancel);
     QPointer<PrintLabelsPage> self(this);
     const bool confirmed = _services.dialogs.typedConfirm ? _services.dialogs.typedConfirm(this, confirmation)
                                                           : TypedConfirmationDialog::ask(this, confirmation);
@@ -124,13 +117,13 @@ void PrintLabelsPage::deleteSelectedLabelLists() {
             _state.selectedListIds.clear();
             _state.activeListId.reset();
             _state.listItems = {print_labels::previewSampleForMode(_state.previewSamples, _state.previewMode)};
-            showNotice(listCount(listTexts().deletedMany, deleted), AppNotificationType::success);
+            showNotice(listCount(printLabelsTexts().deletedMany, deleted), AppNotificationType::success);
             setBusy(false);
         },
         [this, ids, tenantId](std::exception_ptr failure) {
-            SupportLogger::error(kListLogSource, "delete selected label lists", failureDetail(failure),
+            SupportLogger::error(kLogSource, "delete selected label lists", failureDetail(failure),
                                  "tenant=" + tenantId + " count=" + std::to_string(ids.size()));
-            showNotice(listText(listTexts().deleteSelectedFailed), AppNotificationType::error);
+            showNotice(printLabelsText(printLabelsTexts().deleteSelectedFailed), AppNotificationType::error);
             setBusy(false);
             // Some lists may be gone although the whole delete failed: the rows shown come from
             // the store again.

@@ -16,7 +16,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_generation_job.h"
 #include "features/collection_manager/domain/print_labels/page_layout_settings.h"
-#include "features/collection_manager/domain/print_labels/print_labels_page_texts.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/label_preview.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
 
@@ -24,13 +24,6 @@ namespace shelvora {
 namespace {
 
 using print_labels::Json;
-constexpr const char* kRunLogSource = "PrintLabelsPage";
-
-const print_labels::PrintLabelsPageTexts& runTexts() {
-    return print_labels::printLabelsPageTexts(LocalizationScope::current().language());
-}
-
-QString runText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Writes the bytes to exactly this path and waits until they are on the disk.
 void writePdfFile(const std::filesystem::path& path, const QByteArray& bytes) {
@@ -62,10 +55,10 @@ struct PrintLabelsPage::RunContext {
 };
 
 void PrintLabelsPage::openGenerateLabelsDialog() {
-    const auto& t = runTexts();
+    const auto& t = printLabelsTexts();
     const long long count = print_labels::selectedGenerationItemCount(_state);
     if (count <= 0) {
-        showNotice(runText(t.noItems), AppNotificationType::warning);
+        showNotice(printLabelsText(t.noItems), AppNotificationType::warning);
         return;
     }
     PrintLabelGenerateRequest request;
@@ -112,7 +105,7 @@ void PrintLabelsPage::gatherRunItems(std::shared_ptr<RunContext> run) {
     auto carryOn = [this, run](std::vector<Json> items) {
         run->items = std::move(items);
         if (run->items.empty()) {
-            showNotice(runText(runTexts().noItems), AppNotificationType::warning);
+            showNotice(printLabelsText(printLabelsTexts().noItems), AppNotificationType::warning);
             setBusy(false);
             emit generationEnded(false);
             return;
@@ -170,7 +163,7 @@ void PrintLabelsPage::processJob(std::shared_ptr<RunContext> run) {
     const std::string status = print_labels::labelTextAt(run->job, "status");
     auto afterJob = [this, run] {
         if (print_labels::isPrintLabelJobFailed(run->job)) {
-            failRun(print_labels::generationFailureNote(run->job, std::string(runTexts().generateFailed)));
+            failRun(print_labels::generationFailureNote(run->job, std::string(printLabelsTexts().generateFailed)));
             return;
         }
         auto service = labels();
@@ -195,9 +188,9 @@ void PrintLabelsPage::processJob(std::shared_ptr<RunContext> run) {
                     afterJob();
                     return;
                 case print_labels::GenerationJobWatch::Step::GiveUp:
-                    SupportLogger::log(std::string(kRunLogSource) + ": generation job made no progress | calls=" +
+                    SupportLogger::log(std::string(kLogSource) + ": generation job made no progress | calls=" +
                                        std::to_string(run->watch->maxCalls()));
-                    failRun(std::string(runTexts().generateFailed));
+                    failRun(std::string(printLabelsTexts().generateFailed));
                     return;
                 case print_labels::GenerationJobWatch::Step::Continue:
                     break;
@@ -258,7 +251,7 @@ void PrintLabelsPage::deliverSheet(std::shared_ptr<RunContext> run, QByteArray p
         finishRun(run);
         return;
     }
-    const QString title = runText(runTexts().savePdfTitle);
+    const QString title = printLabelsText(printLabelsTexts().savePdfTitle);
     const QString fileName = QString::fromStdString(run->fileName);
     std::optional<std::filesystem::path> path;
     if (_services.dialogs.savePath) {
@@ -280,15 +273,15 @@ void PrintLabelsPage::deliverSheet(std::shared_ptr<RunContext> run, QByteArray p
 void PrintLabelsPage::finishRun(std::shared_ptr<RunContext> run) {
     persistDefaultOutput(run->output);
     _state.generationJob = print_labels::completedGenerationJob(_state.generationJob);
-    showNotice(runText(runTexts().labelsGenerated), AppNotificationType::success);
+    showNotice(printLabelsText(printLabelsTexts().labelsGenerated), AppNotificationType::success);
     setBusy(false);
     emit generationEnded(true);
 }
 
 void PrintLabelsPage::failRun(const std::string& error) {
-    SupportLogger::error(kRunLogSource, "generate labels", error);
+    SupportLogger::error(kLogSource, "generate labels", error);
     if (_state.generationJob) _state.generationJob = print_labels::failedGenerationJob(*_state.generationJob, error);
-    showNotice(runText(runTexts().generateFailed), AppNotificationType::error);
+    showNotice(printLabelsText(printLabelsTexts().generateFailed), AppNotificationType::error);
     setBusy(false);
     emit generationEnded(false);
 }
@@ -296,7 +289,7 @@ void PrintLabelsPage::failRun(const std::string& error) {
 void PrintLabelsPage::persistDefaultOutput(const std::string& output) {
     if (!print_labels::shouldStoreDefaultOutput(_state.settings, output)) return;
     if (!allowed("print_labels.settings")) {
-        SupportLogger::log(std::string(kRunLogSource) +
+        SupportLogger::log(std::string(kLogSource) +
                            ": persist default output skipped | the user may not change label settings");
         return;
     }
@@ -310,11 +303,11 @@ void PrintLabelsPage::persistDefaultOutput(const std::string& output) {
             try {
                 _state.settings = print_labels::normalizedPrintLabelSettings(saved, std::chrono::system_clock::now());
             } catch (const std::exception& error) {
-                SupportLogger::error(kRunLogSource, "persist default output", error.what());
+                SupportLogger::error(kLogSource, "persist default output", error.what());
             }
         },
         [](std::exception_ptr failure) {
-            SupportLogger::error(kRunLogSource, "persist default output", failureDetail(failure));
+            SupportLogger::error(kLogSource, "persist default output", failureDetail(failure));
         });
 }
 
