@@ -479,19 +479,24 @@ void PrintLabelsPage::printAlignmentTest(const Json* profile) {
         job.paint = [format, kept](QPagedPaintDevice& device, const pdf::PageFormat&) {
             labels::paintLabelAlignmentTest(device, format, kept ? &*kept : nullptr);
         };
-        if (_selectedPrinter) {
-            PrinterTarget target;
-            target.id = QString::fromStdString(_selectedPrinter->id);
-            target.name = QString::fromStdString(_selectedPrinter->name);
-            _services.printer->printDirect(target, job);
-        } else {
-            _services.printer->printWithDialog(job);
-        }
+        sendToPrinter(job);
         showNotice(QStringLiteral("Alignment test is ready."), AppNotificationType::success);
     } catch (const std::exception& error) {
         SupportLogger::error(kLogSource, "print alignment test", error.what(),
                              "profile=" + (profileId.empty() ? std::string("default") : profileId));
         showNotice(QStringLiteral("Unable to print alignment test."), AppNotificationType::error);
+    }
+}
+
+void PrintLabelsPage::sendToPrinter(const PrintJob& job) {
+    // The printer chosen on the page, else the system print dialog.
+    if (_selectedPrinter) {
+        PrinterTarget target;
+        target.id = QString::fromStdString(_selectedPrinter->id);
+        target.name = QString::fromStdString(_selectedPrinter->name);
+        _services.printer->printDirect(target, job);
+    } else {
+        _services.printer->printWithDialog(job);
     }
 }
 

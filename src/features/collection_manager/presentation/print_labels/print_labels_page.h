@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace shelvora {
 
 class AppNotificationMessage;
+struct PrintJob;
 class PrintLabelsGenerateTab;
 
 // The Print Labels workspace: saved label lists turned into label sheets. A header card with
@@ -105,6 +106,7 @@ private:
     void finishRun(std::shared_ptr<RunContext> run);
     void failRun(const std::string& error);
     void persistDefaultOutput(const std::string& output);
+    void sendToPrinter(const PrintJob& job);
     void printBytes(const QString& jobName, const QByteArray& pdf, const Json& labelTemplate, const Json& layout,
                     const Json* profile, const std::vector<Json>& rows);
 

@@ -229,14 +229,7 @@ void PrintLabelsPage::printBytes(const QString& jobName, const QByteArray& pdf, 
     job.paint = [labelTemplate, layout, kept, rows](QPagedPaintDevice& device, const pdf::PageFormat&) {
         labels::paintLabelSheet(device, labelTemplate, layout, kept ? &*kept : nullptr, rows, labelPreviewEncoder());
     };
-    if (_selectedPrinter) {
-        PrinterTarget target;
-        target.id = QString::fromStdString(_selectedPrinter->id);
-        target.name = QString::fromStdString(_selectedPrinter->name);
-        _services.printer->printDirect(target, job);
-    } else {
-        _services.printer->printWithDialog(job);
-    }
+    sendToPrinter(job);
 }
 
 void PrintLabelsPage::deliverSheet(std::shared_ptr<RunContext> run, QByteArray pdf) {
