@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -19,6 +20,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/table_action_menu.h"
+#include "core/widgets/table_row_context_menu.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/print_labels/label_generation_job.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
@@ -154,11 +156,10 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
     _table->setShowGrid(false);
     _table->horizontalHeader()->setFixedHeight(42);
     _table->verticalHeader()->setDefaultSectionSize(50);
-    const int widths[] = {56, 260, 90, 150, 190, 110};
+    const int widths[] = {56, 160, 90, 130, 170, 110};
     for (int c = 0; c < 6; ++c) _table->setColumnWidth(c, widths[c]);
-    // The name takes the room the fixed columns leave.
-    _table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     _table->horizontalHeader()->setMinimumSectionSize(56);
+    _table->viewport()->installEventFilter(this);
     QColor heading = QColor::fromRgb(print_labels_style::kAccent);
     heading.setAlphaF(0.06);
     _table->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; border: none; padding: 0 8px; font-weight: 700; }"
@@ -212,6 +213,11 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
             for (int c = 1; c <= 4; ++c) _table->item(r, c)->setBackground(selected);
         }
     }
+    // A right-click anywhere on a row opens the same entries.
+    new TableRowContextMenu(_table, [this](int r) -> std::optional<TableRowMenu> {
+        if (r < 0 || r >= static_cast<int>(_rows.size())) return std::nullopt;
+        return TableRowMenu{rowActions(r), false};
+    });
     // The menus of the rows in view are made as they scroll in: a workspace may hold hundreds.
     connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { addVisibleMenus(); });
     addVisibleMenus();
@@ -227,6 +233,20 @@ LabelListTable::LabelListTable(const std::vector<Json>& rows, const std::vector<
     column->addWidget(_table);
 }
 
+bool LabelListTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _table->viewport() && event->type() == QEvent::Resize) {
+        // The name takes the room the other columns leave, never less than 160; narrower tables
+        // scroll sideways.
+        int others = 0;
+        for (int c = 0; c < _table->columnCount(); ++c) {
+            if (c != 1) others += _table->columnWidth(c);
+        }
+        _table->setColumnWidth(1, std::max(160, _table->viewport()->width() - others));
+        addVisibleMenus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void LabelListTable::addVisibleMenus() {
     const int first = std::max(0, _table->rowAt(0));
     int last = _table->rowAt(_table->viewport()->height());
@@ -234,8 +254,7 @@ void LabelListTable::addVisibleMenus() {
     for (int r = first; r <= last + 1 && r < static_cast<int>(_rows.size()); ++r) addRowMenu(r);
 }
 
-TableActionMenu* LabelListTable::addRowMenu(int r) {
-    if (auto* existing = qobject_cast<TableActionMenu*>(_table->cellWidget(r, 5))) return existing;
+TableActionItems LabelListTable::rowActions(int r) const {
     const auto& t = printLabelsTexts();
     const Json& row = _rows[r];
     const std::string id = print_labels::labelTextAt(row, "id");
@@ -249,9 +268,14 @@ TableActionMenu* LabelListTable::addRowMenu(int r) {
     items.push_back(TableActionItem{printLabelsText(t.deleteAction), {}, [this, row] {
                                         if (_actions.deleteList) _actions.deleteList(row);
                                     }, true, !_busy, {}});
+    return items;
+}
+
+TableActionMenu* LabelListTable::addRowMenu(int r) {
+    if (auto* existing = qobject_cast<TableActionMenu*>(_table->cellWidget(r, 5))) return existing;
     TableActionMenu::Options options;
-    options.label = printLabelsText(t.columnActions) + QStringLiteral(": ") + listCellText(row, "name");
-    auto* menu = new TableActionMenu(std::move(items), options);
+    options.label = printLabelsText(printLabelsTexts().columnActions) + QStringLiteral(": ") + listCellText(_rows[r], "name");
+    auto* menu = new TableActionMenu(rowActions(r), options);
     _table->setCellWidget(r, 5, menu);
     return menu;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/widgets/app_select_field.h"
+#include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 
 class QBoxLayout;
@@ -22,7 +23,6 @@ class QVBoxLayout;
 namespace shelvora {
 
 class DestructiveBatchActionButton;
-class TableActionMenu;
 class LabelPreviewPanel;
 
 // The progress card of the last generation run: figures, bar and facts, red once it failed.
@@ -66,9 +66,13 @@ public:
     std::vector<QString> rowActionLabels(int row);
     void triggerRowAction(int row, int action);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addVisibleMenus();
     TableActionMenu* addRowMenu(int row);
+    TableActionItems rowActions(int row) const;
     std::vector<Json> _rows;
     Actions _actions;
     bool _busy;
