@@ -280,6 +280,29 @@ TEST_F(PrintLabelsPageTest, DeletingTickedListsThatOnlyPartlyWentShowsTheErrorAn
     EXPECT_EQ(codes.size(), 1u);
 }
 
+TEST_F(PrintLabelsPageTest, RenamingSendsTheTrimmedNameAndIgnoresABlankOne) {
+    labels->workspace = Json{{"label_lists", Json::array({listRow("A", "Old", 1)})}};
+    std::vector<std::string> answers{"   ", "  Week 52  "};
+    std::size_t asked = 0;
+    auto withPrompt = services();
+    withPrompt.dialogs.promptName = [&](QWidget*, const QString& current, const QString& title) {
+        EXPECT_EQ(current, "Old");
+        EXPECT_EQ(title, "Rename Label List");
+        return std::optional<std::string>(answers.at(asked++));
+    };
+    page = std::make_unique<PrintLabelsPage>(withPrompt);
+    page->show();
+    settle();
+    page->renameLabelList(page->state().labelLists.at(0));
+    EXPECT_TRUE(labels->callsOf("updateLabelList").empty());
+    page->renameLabelList(page->state().labelLists.at(0));
+    settle();
+    ASSERT_EQ(labels->callsOf("updateLabelList").size(), 1u);
+    EXPECT_EQ(labels->callsOf("updateLabelList")[0].arguments["name"], "Week 52");
+    EXPECT_EQ(page->state().labelLists.at(0)["name"], "Week 52");
+    EXPECT_EQ(page->notice(), std::optional<QString>("Label list renamed."));
+}
+
 TEST_F(PrintLabelsPageTest, PreviewShowsOneSampleLabelAndTheMagnifiedDialogAtScaleFive) {
     open();
     auto* preview = page->generateTab()->previewPanel();
