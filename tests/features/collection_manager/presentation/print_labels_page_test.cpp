@@ -202,6 +202,18 @@ TEST_F(PrintLabelsPageTest, OneListRunsAJobInBatchesSavesThePdfAndRemembersTheOu
     EXPECT_EQ(printer->directJobs[0].name, "Print Labels");
 }
 
+TEST_F(PrintLabelsPageTest, WithoutTheSettingsPermissionTheDefaultOutputIsNotStored) {
+    denied = {"print_labels.settings"};
+    open();
+    runGeneration("print");
+    EXPECT_EQ(page->notice(), std::optional<QString>("Labels generated."));
+    EXPECT_TRUE(labels->callsOf("saveSettings").empty());
+    // No printer is known: the system print dialog gets the sheet under the job's name.
+    ASSERT_EQ(printer->dialogJobs.size(), 1u);
+    EXPECT_EQ(printer->dialogJobs[0].name, "Print Labels");
+    EXPECT_TRUE(printer->dialogJobs[0].pdf.startsWith("%PDF"));
+}
+
 TEST_F(PrintLabelsPageTest, ACancelledJobTurnsTheCardRedAndOutputsNothing) {
     labels->workspace = Json{{"label_lists", Json::array({listRow("L1", "Week 3", 1)})}};
     labels->details["L1"] = {copyRow("Dune", "D-1")};
