@@ -45,14 +45,20 @@ void QtDocumentPrinter::printWithDialog(const PrintJob& job) {
 std::vector<PrinterTarget> QtDocumentPrinter::printers() {
     std::vector<PrinterTarget> targets;
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
-        targets.push_back({info.printerName(), info.isDefault()});
+        PrinterTarget target;
+        target.name = info.printerName();
+        target.id = info.printerName();
+        target.displayName = info.description().trimmed();
+        target.isDefault = info.isDefault();
+        target.available = !info.isNull() && info.state() != QPrinter::Error;
+        targets.push_back(std::move(target));
     }
     return targets;
 }
 
 void QtDocumentPrinter::printDirect(const PrinterTarget& target, const PrintJob& job) {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(target.name);
-    if (info.isNull()) throw std::runtime_error("The printer " + target.name.toStdString() + " is not available.");
+    const QPrinterInfo info = QPrinterInfo::printerInfo(target.address());
+    if (info.isNull()) throw std::runtime_error("The printer " + target.address().toStdString() + " is not available.");
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(job.name);
     paintOnPrinter(printer, job, job.format);

@@ -13,10 +13,17 @@ class QPagedPaintDevice;
 
 namespace shelvora {
 
-// A printer the system offers.
+// A printer the system offers: the name the system addresses it by, the name shown, whether it is
+// the system's default and whether it can take jobs now.
 struct PrinterTarget {
     QString name;
     bool isDefault = false;
+    QString id;  // empty: the name
+    bool available = true;
+    QString displayName;  // empty: the name
+
+    QString address() const { return id.isEmpty() ? name : id; }
+    QString shownName() const { return displayName.isEmpty() ? name : displayName; }
 };
 
 // A document ready to print: its bytes in the prepared page format, and how to lay it out again

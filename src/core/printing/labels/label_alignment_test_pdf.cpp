@@ -72,53 +72,59 @@ private:
 
 }  // namespace
 
-LabelAlignmentTestPdf buildLabelAlignmentTestPdf(const print_labels::LabelPageFormat& format, const Json* profile) {
+std::vector<pdf::DrawnText> paintLabelAlignmentTest(QPagedPaintDevice& device, const print_labels::LabelPageFormat& format,
+                                                    const Json* profile, std::vector<pdf::PageFormat>* pageFormats) {
     const double w = format.widthPt;
     const double h = format.heightPt;
     pdf::PageFormat page;
     page.widthMm = w / pdf::kPointsPerMm;
     page.heightMm = h / pdf::kPointsPerMm;
     const Json settings = profile ? print_labels::printerProfileSettings(*profile) : Json::object();
+    pdf::Surface surface(device, page, pdf::labelFonts(), false, true);
+    AlignmentSheetPainter painter(surface, w, h);
+    QString title = QStringLiteral("Label Alignment Test");
+    if (profile) title += QStringLiteral(" - ") + storedOr(*profile, "name", "Profile");
+    surface.text(QRectF(mm(10), mm(5), w - mm(20), mm(6)), title, pdf::textStyle(12, true, kAlignmentTeal),
+                 pdf::TextAlign::Left);
+    surface.text(QRectF(mm(10), mm(11), w - mm(20), mm(8)),
+                 QStringLiteral("Print at 100% actual size. Measure the border, rulers, and center mark, then "
+                                "adjust printer profile offsets if labels are shifted."),
+                 pdf::textStyle(7, false), pdf::TextAlign::Left);
+    surface.stroke(QRectF(mm(10), mm(22), w - mm(20), h - mm(32)), kAlignmentTeal, 0.6);
+    painter.rulers();
+    painter.crosshair(mm(10), mm(22), QStringLiteral("TL"));
+    painter.crosshair(w - mm(10), mm(22), QStringLiteral("TR"));
+    painter.crosshair(mm(10), h - mm(10), QStringLiteral("BL"));
+    painter.crosshair(w - mm(10), h - mm(10), QStringLiteral("BR"));
+    painter.crosshair(w / 2, h / 2, QStringLiteral("CENTER"));
+    surface.fill(QRectF(mm(10), h / 2, w - mm(20), 0.35), kAlignmentGrey);
+    surface.fill(QRectF(w / 2, mm(22), 0.35, h - mm(32)), kAlignmentGrey);
+    const auto onOff = [&](const char* key) {
+        return settings.value(key, Json()) == true ? QStringLiteral("on") : QStringLiteral("off");
+    };
+    painter.bottomLine(QStringLiteral("X %1 mm   Y %2 mm   Scale %3%/%4%   Rotation %5 deg")
+                           .arg(storedOr(settings, "x_offset_mm", "0"), storedOr(settings, "y_offset_mm", "0"),
+                                storedOr(settings, "scale_x_percent", "100"),
+                                storedOr(settings, "scale_y_percent", "100"),
+                                storedOr(settings, "printer_rotation_deg", "0")),
+                       pdf::textStyle(6, true), 7);
+    painter.bottomLine(QStringLiteral("DPI %1   Density %2   Media %3   Mirror %4   Guides %5")
+                           .arg(storedOr(settings, "dpi", "300"), storedOr(settings, "print_density", "0"),
+                                storedOr(settings, "media_detection", "continuous"), onOff("mirror_print"),
+                                onOff("show_cutting_guides")),
+                       pdf::textStyle(5.5, false), 3);
+    if (pageFormats) *pageFormats = surface.pageFormats();
+    return surface.drawnTexts();
+}
+
+LabelAlignmentTestPdf buildLabelAlignmentTestPdf(const print_labels::LabelPageFormat& format, const Json* profile) {
+    pdf::PageFormat page;
+    page.widthMm = format.widthPt / pdf::kPointsPerMm;
+    page.heightMm = format.heightPt / pdf::kPointsPerMm;
     LabelAlignmentTestPdf result;
     pdf::PdfBuffer buffer(page, QStringLiteral("Label Alignment Test"));
     std::vector<pdf::PageFormat> pages;
-    {
-        pdf::Surface surface(buffer.device(), page, pdf::labelFonts(), false, true);
-        AlignmentSheetPainter painter(surface, w, h);
-        QString title = QStringLiteral("Label Alignment Test");
-        if (profile) title += QStringLiteral(" - ") + storedOr(*profile, "name", "Profile");
-        surface.text(QRectF(mm(10), mm(5), w - mm(20), mm(6)), title, pdf::textStyle(12, true, kAlignmentTeal),
-                     pdf::TextAlign::Left);
-        surface.text(QRectF(mm(10), mm(11), w - mm(20), mm(8)),
-                     QStringLiteral("Print at 100% actual size. Measure the border, rulers, and center mark, then "
-                                    "adjust printer profile offsets if labels are shifted."),
-                     pdf::textStyle(7, false), pdf::TextAlign::Left);
-        surface.stroke(QRectF(mm(10), mm(22), w - mm(20), h - mm(32)), kAlignmentTeal, 0.6);
-        painter.rulers();
-        painter.crosshair(mm(10), mm(22), QStringLiteral("TL"));
-        painter.crosshair(w - mm(10), mm(22), QStringLiteral("TR"));
-        painter.crosshair(mm(10), h - mm(10), QStringLiteral("BL"));
-        painter.crosshair(w - mm(10), h - mm(10), QStringLiteral("BR"));
-        painter.crosshair(w / 2, h / 2, QStringLiteral("CENTER"));
-        surface.fill(QRectF(mm(10), h / 2, w - mm(20), 0.35), kAlignmentGrey);
-        surface.fill(QRectF(w / 2, mm(22), 0.35, h - mm(32)), kAlignmentGrey);
-        const auto onOff = [&](const char* key) {
-            return settings.value(key, Json()) == true ? QStringLiteral("on") : QStringLiteral("off");
-        };
-        painter.bottomLine(QStringLiteral("X %1 mm   Y %2 mm   Scale %3%/%4%   Rotation %5 deg")
-                               .arg(storedOr(settings, "x_offset_mm", "0"), storedOr(settings, "y_offset_mm", "0"),
-                                    storedOr(settings, "scale_x_percent", "100"),
-                                    storedOr(settings, "scale_y_percent", "100"),
-                                    storedOr(settings, "printer_rotation_deg", "0")),
-                           pdf::textStyle(6, true), 7);
-        painter.bottomLine(QStringLiteral("DPI %1   Density %2   Media %3   Mirror %4   Guides %5")
-                               .arg(storedOr(settings, "dpi", "300"), storedOr(settings, "print_density", "0"),
-                                    storedOr(settings, "media_detection", "continuous"), onOff("mirror_print"),
-                                    onOff("show_cutting_guides")),
-                           pdf::textStyle(5.5, false), 3);
-        pages = surface.pageFormats();
-        result.texts = surface.drawnTexts();
-    }
+    result.texts = paintLabelAlignmentTest(buffer.device(), format, profile, &pages);
     result.bytes = buffer.finish(pages);
     return result;
 }

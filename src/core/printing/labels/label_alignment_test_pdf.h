@@ -19,5 +19,9 @@ struct LabelAlignmentTestPdf {
 // and the profile's settings. `profile` may be null.
 LabelAlignmentTestPdf buildLabelAlignmentTestPdf(const print_labels::LabelPageFormat& format,
                                                  const print_labels::Json* profile);
+// The same page painted onto a device set to the format (a printer); answers the texts drawn.
+std::vector<pdf::DrawnText> paintLabelAlignmentTest(QPagedPaintDevice& device, const print_labels::LabelPageFormat& format,
+                                                    const print_labels::Json* profile,
+                                                    std::vector<pdf::PageFormat>* pageFormats = nullptr);
 
 }  // namespace shelvora::labels

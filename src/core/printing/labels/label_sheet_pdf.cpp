@@ -77,37 +77,45 @@ void drawPrintLabel(pdf::Surface& surface, const Json& normalizedTemplate, const
     if (guides) drawCuttingGuides(surface, slotPt);
 }
 
-LabelSheetPdf buildLabelSheetPdf(const Json& labelTemplate, const Json& layout, const Json* profile,
-                                 const std::vector<Json>& rows, const BarcodeEncoder& encoder) {
+pdf::PageFormat labelSheetPageFormat(const Json& layout) { return pdfPageOf(print_labels::pageFormatForLayout(layout)); }
+
+std::vector<PlacedLabel> paintLabelSheet(QPagedPaintDevice& device, const Json& labelTemplate, const Json& layout,
+                                         const Json* profile, const std::vector<Json>& rows,
+                                         const BarcodeEncoder& encoder, std::vector<pdf::PageFormat>* pageFormats) {
     using namespace print_labels;
-    LabelSheetPdf result;
+    std::vector<PlacedLabel> placed;
     const Json normalized = normalizeLabelTemplate(labelTemplate);
     const LabelPageFormat format = pageFormatForLayout(layout);
     const Json grid = effectivePrintLabelGrid(layout, format, normalized);
     const LabelPlacement placement = printLabelPlacementProfile(profile);
     const std::optional<Json> content = printLabelContentOnlyPrinterProfile(profile);
     const auto pages = paginatePrintLabelRows(rows.size(), grid);
-    if (pages.empty()) return result;
+    if (pages.empty()) return placed;
 
-    const pdf::PageFormat page = pdfPageOf(format);
-    pdf::PdfBuffer buffer(page, QStringLiteral("Labels"));
     LabelImageCache images;
-    {
-        pdf::Surface surface(buffer.device(), page, pdf::labelFonts(), false, true);
-        for (std::size_t p = 0; p < pages.size(); ++p) {
-            if (p > 0) surface.newPage();
-            for (std::size_t i = 0; i < pages[p].rowCount; ++i) {
-                const LabelSlotMm slot = printLabelPlacedSlot(
-                    printLabelGridSlot(grid, pages[p].firstSlot + static_cast<int>(i)), placement);
-                const QRectF slotPt(slot.left * kPointsPerMm, slot.top * kPointsPerMm, slot.width * kPointsPerMm,
-                                    slot.height * kPointsPerMm);
-                drawPrintLabel(surface, normalized, rows[pages[p].firstRow + i], slotPt, content ? &*content : nullptr,
-                               encoder, images);
-                result.labels.push_back({static_cast<int>(p), slotPt});
-            }
+    pdf::Surface surface(device, pdfPageOf(format), pdf::labelFonts(), false, true);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0) surface.newPage();
+        for (std::size_t i = 0; i < pages[p].rowCount; ++i) {
+            const LabelSlotMm slot =
+                printLabelPlacedSlot(printLabelGridSlot(grid, pages[p].firstSlot + static_cast<int>(i)), placement);
+            const QRectF slotPt(slot.left * kPointsPerMm, slot.top * kPointsPerMm, slot.width * kPointsPerMm,
+                                slot.height * kPointsPerMm);
+            drawPrintLabel(surface, normalized, rows[pages[p].firstRow + i], slotPt, content ? &*content : nullptr,
+                           encoder, images);
+            placed.push_back({static_cast<int>(p), slotPt});
         }
-        result.pages = surface.pageFormats();
     }
+    if (pageFormats) *pageFormats = surface.pageFormats();
+    return placed;
+}
+
+LabelSheetPdf buildLabelSheetPdf(const Json& labelTemplate, const Json& layout, const Json* profile,
+                                 const std::vector<Json>& rows, const BarcodeEncoder& encoder) {
+    LabelSheetPdf result;
+    if (rows.empty()) return result;
+    pdf::PdfBuffer buffer(labelSheetPageFormat(layout), QStringLiteral("Labels"));
+    result.labels = paintLabelSheet(buffer.device(), labelTemplate, layout, profile, rows, encoder, &result.pages);
     result.bytes = buffer.finish(result.pages);
     return result;
 }

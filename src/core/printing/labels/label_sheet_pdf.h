@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QRectF>
 
+class QPagedPaintDevice;
+
 #include "core/printing/pdf/pdf_surface.h"
 #include "features/collection_manager/domain/print_labels/label_value_readers.h"
 
@@ -33,6 +35,16 @@ struct LabelSheetPdf {
 // `profile` may be null.
 LabelSheetPdf buildLabelSheetPdf(const Json& labelTemplate, const Json& layout, const Json* profile,
                                  const std::vector<Json>& rows, const BarcodeEncoder& encoder);
+
+// The page format of the layout's paper, as the sheet and the printer use it.
+pdf::PageFormat labelSheetPageFormat(const Json& layout);
+
+// Paints the sheet onto `device` (a PDF writer or a printer set to labelSheetPageFormat) and
+// answers where the labels landed; `pageFormats` gets the format of every page painted.
+std::vector<PlacedLabel> paintLabelSheet(QPagedPaintDevice& device, const Json& labelTemplate, const Json& layout,
+                                         const Json* profile, const std::vector<Json>& rows,
+                                         const BarcodeEncoder& encoder,
+                                         std::vector<pdf::PageFormat>* pageFormats = nullptr);
 
 // Draws one label of `widthPt` x `heightPt` at `origin`: the box, its border, its elements
 // and the cutting guides, mirrored or turned by the content profile.

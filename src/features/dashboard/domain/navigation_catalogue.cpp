@@ -1,5 +1,7 @@
 #include "features/dashboard/domain/navigation_catalogue.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <map>
 
@@ -291,6 +293,23 @@ std::string navigationHelpUrl(std::string_view name) {
     if (name == "community") return "https://community.shelvora.app/";
     if (name == "contact") return "https://www.shelvora.app/contact-us";
     return {};
+}
+
+std::string productGuideHost(const char* configured) {
+    // A deployment may host its own guide; only an https address is taken.
+    std::string guide = configured ? std::string(configured) : std::string();
+    while (!guide.empty() && std::isspace(static_cast<unsigned char>(guide.back()))) guide.pop_back();
+    const bool secure = guide.rfind("https://", 0) == 0 && guide.size() > 8 &&
+                        guide.find_first_of(" \t\r\n\"<>") == std::string::npos;
+    return secure ? guide : navigationHelpUrl("guide");
+}
+
+std::string productGuidePageUrl(std::string_view path) {
+    std::string guide = productGuideHost(std::getenv("SHELVORA_GUIDE_URL"));
+    while (!guide.empty() && guide.back() == '/') guide.pop_back();
+    // The guide address ends in "/docs"; the page paths start with it.
+    if (guide.size() >= 5 && guide.compare(guide.size() - 5, 5, "/docs") == 0) guide.resize(guide.size() - 5);
+    return guide + std::string(path);
 }
 
 }  // namespace shelvora

@@ -105,5 +105,10 @@ namespace shelvora {
 
 // The web address of a help link ("guide", "support", "community", "contact"); "" for others.
 std::string navigationHelpUrl(std::string_view name);
+// The online guide's address: the deployment's (SHELVORA_GUIDE_URL) when it is an https address,
+// else the product's own guide.
+std::string productGuideHost(const char* configured);
+// A page of the online guide: the guide's host followed by `path`, which starts with "/docs/".
+std::string productGuidePageUrl(std::string_view path);
 
 }  // namespace shelvora

@@ -352,7 +352,9 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         desk.library = _options.library;
         opened = new CirculationManagerPage(_config, target.view, std::move(desk), _pages);
     } else if (target.page == "CollectionsPage") {
-        opened = new CollectionsPage(CollectionsPageServices::forAppConfig(_config, std::move(close)), _pages);
+        opened = makeCollectionsPage(std::move(close));
+    } else if (target.page == "PrintLabelsPage") {
+        opened = makePrintLabelsPage(std::nullopt, std::move(close));
     } else if (target.page == "AccessionRegisterPage") {
         opened = new AccessionRegisterPage(AccessionRegisterServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "DatabaseBackupPage") {

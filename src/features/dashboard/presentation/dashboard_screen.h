@@ -170,6 +170,14 @@ private:
     void openMemberReview(const std::string& memberId);
     // The collections page over the shell, with a donated item of the accounts desk to catalogue.
     void openDonationCatalogue(const nlohmann::ordered_json& donation);
+    // Label printing (dashboard_label_pages.cpp): the pages that make and print label lists, each
+    // opened on top of the others; `left` runs once the page has been closed.
+    QWidget* pushWorkspacePage(const std::function<QWidget*(std::function<void()> close)>& make,
+                               std::function<void()> left = {});
+    QWidget* makeCollectionsPage(std::function<void()> close);
+    QWidget* makePrintLabelsPage(std::optional<std::string> initialListId, std::function<void()> close);
+    // Opens the Print Labels page on a new list and returns once the user has left it.
+    void openLabelPrintingAndWait(const std::string& listId);
     // Counts (dashboard_screen_counts.cpp): one load at a time, applied only while its scope is current.
     void loadNavigationCounts();
     std::string currentNavigationCountScope() const;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/printing/labels/label_sheet_pdf.h"
+#include "core/printing/pdf_page_images.h"
 #include "core/printing/pdf_test_support.h"
 #include "core/services/barcode_decoder.h"
 #include "core/services/barcode_encoder.h"
@@ -25,6 +26,8 @@ namespace {
 
 using labels::Json;
 constexpr double kPt = print_labels::kPointsPerMm;
+using testing::crop;
+using testing::rendered;
 
 std::vector<Json> labelRows(int count) {
     std::vector<Json> rows;
@@ -47,77 +50,6 @@ Json scanTemplate() {
 Json a4Layout(double rowGap, double marginTop = 8) {
     return Json{{"paper", "A4"}, {"columns", 3}, {"rows", 8}, {"margin_top", marginTop}, {"margin_left", 4},
                 {"margin_right", 4}, {"margin_bottom", 8}, {"column_gap", 18}, {"row_gap", rowGap}};
-}
-
-// A binary PGM ("P5", 8 bits) as pdftoppm writes it; read here since a 600 dpi page is above
-// the allocation limit of Qt's image readers.
-GreyImage readPgm(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.readAll();
-    QList<QByteArray> fields;
-    qsizetype at = 0;
-    while (fields.size() < 4 && at < bytes.size()) {
-        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        if (at < bytes.size() && bytes[at] == '#') {
-            while (at < bytes.size() && bytes[at] != '\n') ++at;
-            continue;
-        }
-        const qsizetype start = at;
-        while (at < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        fields.push_back(bytes.mid(start, at - start));
-    }
-    if (fields.size() < 4 || fields[0] != "P5") return {};
-    GreyImage image{fields[1].toInt(), fields[2].toInt(), {}};
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData() + at + 1);
-    const std::size_t size = static_cast<std::size_t>(image.width) * image.height;
-    if (bytes.size() - at - 1 < static_cast<qsizetype>(size)) return {};
-    image.pixels.assign(data, data + size);
-    return image;
-}
-
-// The page images pdftoppm makes of the PDF at `dpi`, or nothing without poppler.
-std::optional<std::vector<GreyImage>> rendered(const QByteArray& pdfBytes, int dpi) {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (program.isEmpty()) return std::nullopt;
-    QTemporaryDir dir;
-    QFile out(dir.filePath(QStringLiteral("sheet.pdf")));
-    out.open(QIODevice::WriteOnly);
-    out.write(pdfBytes);
-    out.close();
-    QProcess process;
-    process.start(program, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                            out.fileName(), dir.filePath(QStringLiteral("page"))});
-    process.waitForFinished(120000);
-    std::vector<GreyImage> pages;
-    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name);
-    for (const QString& file : files) pages.push_back(readPgm(dir.filePath(file)));
-    return pages;
-}
-
-// The element's part of the page on blank paper: a quiet zone around it, with whatever else the
-// label prints there left out.
-GreyImage crop(const GreyImage& page, const QRectF& rectPt, int dpi) {
-    const double scale = dpi / 72.0;
-    const double margin = 3 * kPt;
-    const QRect area = QRectF((rectPt.x() - margin) * scale, (rectPt.y() - margin) * scale,
-                              (rectPt.width() + 2 * margin) * scale, (rectPt.height() + 2 * margin) * scale)
-                           .toAlignedRect();
-    const QRectF keep((rectPt.x() - 0.3 * kPt) * scale, (rectPt.y() - 0.3 * kPt) * scale,
-                      (rectPt.width() + 0.6 * kPt) * scale, (rectPt.height() + 0.6 * kPt) * scale);
-    GreyImage image{area.width(), area.height(), {}};
-    image.pixels.assign(static_cast<std::size_t>(area.width()) * area.height(), 255);
-    for (int y = 0; y < area.height(); ++y) {
-        const int pageY = area.y() + y;
-        if (pageY < 0 || pageY >= page.height || pageY < keep.top() || pageY > keep.bottom()) continue;
-        const std::uint8_t* line = page.pixels.data() + static_cast<std::size_t>(pageY) * page.width;
-        for (int x = 0; x < area.width(); ++x) {
-            const int pageX = area.x() + x;
-            if (pageX < 0 || pageX >= page.width || pageX < keep.left() || pageX > keep.right()) continue;
-            image.pixels[static_cast<std::size_t>(y) * area.width() + x] = line[pageX];
-        }
-    }
-    return image;
 }
 
 // The element box as it lands on the page once the label is mirrored or turned about its centre.

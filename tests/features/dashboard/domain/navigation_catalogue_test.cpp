@@ -233,6 +233,16 @@ TEST(NavigationPreferenceState, ChoiceBeforeLoadWinsAndSavesRunInOrder) {
     EXPECT_EQ(untouched.current().quickIds, (std::vector<std::string>{"members"}));
 }
 
+TEST(NavigationCatalogueTest, GuidePagesLieOnTheDeploymentsHttpsGuideOnly) {
+    EXPECT_EQ(productGuidePageUrl("/docs/modules/collection-manager/print-labels"),
+              "https://guide.shelvora.app/docs/modules/collection-manager/print-labels");
+    EXPECT_EQ(productGuideHost("https://docs.city-lib.org/guide/ "), "https://docs.city-lib.org/guide/");
+    for (const char* refused : {"http://docs.city-lib.org", "javascript:alert(1)", "https://", "", "https://a b"}) {
+        EXPECT_EQ(productGuideHost(refused), "https://guide.shelvora.app/docs/") << refused;
+    }
+    EXPECT_EQ(productGuideHost(nullptr), "https://guide.shelvora.app/docs/");
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -1,4 +1,9 @@
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +24,9 @@
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/snack_bar.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_generate_tab.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_page.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/library_profile_wizard_dialog.h"
 #include "features/dashboard/presentation/main_page_header.h"
@@ -373,6 +381,58 @@ TEST_F(DashboardScreenTest, SidebarOpensGroupsAndPagesAndRefreshesOnReturn) {
     EXPECT_EQ(dashboard->overviewRefreshToken(), 1u);
     // The group stays open after the page closed.
     EXPECT_TRUE(sidebarLabels(sidebar).contains(QStringLiteral("Collections")));
+}
+
+// The road to a label sheet from the sidebar: "Print Labels" opens the page, "Generate" with no
+// saved lists offers the preview sample, and "Save PDF" writes its one label where the librarian
+// chose in the save dialog.
+TEST_F(DashboardScreenTest, ThePrintLabelsEntryOpensThePageThatSavesASampleSheet) {
+    signIn("admin");
+    auto* dashboard = open();
+    NavigationSidebar* sidebar = dashboard->navigation();
+    sidebarRow(sidebar, QStringLiteral("Collection Manager"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return sidebarRow(sidebar, QStringLiteral("Print Labels")) != nullptr; }));
+    sidebarRow(sidebar, QStringLiteral("Print Labels"))->click();
+    auto* page = qobject_cast<PrintLabelsPage*>(dashboard->currentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return page->hasLoaded() && !page->isLoading(); }));
+    QThreadPool::globalInstance()->waitForDone();
+
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("week-51.pdf"));
+    bool confirmed = false;
+    bool saved = false;
+    QTimer answers;
+    QObject::connect(&answers, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* card = qobject_cast<PrintLabelGenerateCard*>(widget); card && !confirmed && card->isVisible()) {
+                confirmed = true;
+                EXPECT_EQ(card->confirmButton()->text(), "Save PDF");
+                card->confirmButton()->click();
+                return;
+            }
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && !saved && dialog->isVisible()) {
+                saved = true;
+                EXPECT_EQ(dialog->windowTitle(), "Save PDF");
+                dialog->selectFile(target);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                return;
+            }
+        }
+    });
+    answers.start(20);
+    bool ended = false;
+    QObject::connect(page, &PrintLabelsPage::generationEnded, [&](bool) { ended = true; });
+    page->generateTab()->generateButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return ended; }, 20000));
+    answers.stop();
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(page->notice(), std::optional<QString>("Labels generated."));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST_F(DashboardScreenTest, TheCirculationDeskEntryOpensTheDeskPage) {

@@ -714,11 +714,7 @@ CollectionImportDialogEnvironment defaultCollectionImportEnvironment(bool cloudM
     environment.files = qtCollectionImportFiles();
     environment.cloudMode = cloudMode;
     environment.localDataDirectory = PathHelper::getLocalDataDirectory().string();
-    std::string guide = navigationHelpUrl("guide");
-    while (!guide.empty() && guide.back() == '/') guide.pop_back();
-    // The guide address ends in "/docs"; the import guide's path starts with it.
-    if (guide.size() >= 5 && guide.compare(guide.size() - 5, 5, "/docs") == 0) guide.resize(guide.size() - 5);
-    environment.guideUrl = guide + "/docs/modules/collection-manager/import-collection-items";
+    environment.guideUrl = productGuidePageUrl("/docs/modules/collection-manager/import-collection-items");
     return environment;
 }
 

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/widgets/app_notification_style.h"
+#include "core/widgets/ui_timer.h"
+#include "features/collection_manager/domain/print_labels/print_labels_state.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_page_services.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace shelvora {
+
+class AppNotificationMessage;
+struct PrintJob;
+class PrintLabelsGenerateTab;
+
+// The Print Labels workspace: saved label lists turned into label sheets. A header card with
+// "Refresh" and the four tabs, an inline notice, and the chosen tab: Generate Labels (lists,
+// template, generation run, progress and preview) or an empty panel for the three tabs that
+// another screen fills. Every service call runs off the UI thread; sheets are composed on a
+// worker and printed from the UI thread.
+class PrintLabelsPage : public QWidget {
+    Q_OBJECT
+public:
+    using Json = print_labels::Json;
+    using SystemPrinter = print_labels::SystemPrinter;
+    // The source of the page's support log lines.
+    static constexpr const char* kLogSource = "PrintLabelsPage";
+
+    PrintLabelsPage(PrintLabelsPageServices services, std::optional<std::string> initialListId = std::nullopt,
+                    QWidget* parent = nullptr);
+    ~PrintLabelsPage() override;
+
+    const print_labels::PrintLabelsState& state() const { return _state; }
+    int activeTab() const { return _activeTab; }
+    bool isLoading() const { return _loading; }
+    bool isBusy() const { return _busy; }
+    bool isRefreshingSamples() const { return _refreshingSamples; }
+    bool isLoadingPrinters() const { return _loadingPrinters; }
+    // True once the first workspace load has ended.
+    bool hasLoaded() const { return _loads > 0; }
+    std::optional<QString> notice() const { return _notice; }
+    AppNotificationType noticeType() const { return _noticeType; }
+    const std::vector<SystemPrinter>& systemPrinters() const { return _systemPrinters; }
+    const std::optional<SystemPrinter>& selectedPrinter() const { return _selectedPrinter; }
+    PrintLabelsGenerateTab* generateTab() const { return _generateTab; }
+    QPushButton* refreshButton() const { return _refresh; }
+    QPushButton* tabButton(int index) const;
+    AppNotificationMessage* inlineNotice() const { return _inlineNotice; }
+    bool canGenerate() const;
+
+    // The screen's operations; the tab views and the tests call them.
+    void load(bool notify = false);
+    void setActiveTab(int index);
+    void refreshPreviewSamples(bool quiet = false);
+    void setPreviewMode(const std::string& mode);
+    void loadSystemPrinters();
+    void pickSystemPrinter(std::function<void()> done = {});
+    void printAlignmentTest(const Json* profile);
+    void showNotice(const QString& text, AppNotificationType type);
+    void clearNotice();
+
+    void openList(const std::string& id);
+    void tickList(const std::string& id, bool ticked);
+    void tickLists(const std::vector<std::string>& ids, bool ticked);
+    void selectTemplate(const std::string& id);
+
+    void openCreateLabelListSource();
+    void renameLabelList(const Json& row);
+    void deleteLabelList(const Json& row);
+    void deleteSelectedLabelLists();
+
+    void openGenerateLabelsDialog();
+    void generateLabels(const std::string& output);
+    void openGuide();
+
+signals:
+    // A generation run ended (after its notice).
+    void generationEnded(bool succeeded);
+
+private:
+    struct RunContext;
+    void buildShell();
+    void render();
+    void renderNotice();
+    void loadListDetail();
+    std::shared_ptr<PrintLabelService> labels() const;
+    std::string tenant() const;
+    std::string user() const;
+    std::string mode() const;
+    bool allowed(std::string_view permission) const;
+    void setBusy(bool busy);
+    // The run's steps.
+    void gatherRunItems(std::shared_ptr<RunContext> run);
+    void startJob(std::shared_ptr<RunContext> run);
+    void processJob(std::shared_ptr<RunContext> run);
+    void buildSheet(std::shared_ptr<RunContext> run);
+    void deliverSheet(std::shared_ptr<RunContext> run, QByteArray pdf);
+    void finishRun(std::shared_ptr<RunContext> run);
+    void failRun(const std::string& error);
+    void persistDefaultOutput(const std::string& output);
+    void sendToPrinter(const PrintJob& job);
+    void printBytes(const QString& jobName, const QByteArray& pdf, const Json& labelTemplate, const Json& layout,
+                    const Json* profile, const std::vector<Json>& rows);
+
+    PrintLabelsPageServices _services;
+    print_labels::PrintLabelsState _state;
+    int _activeTab = 0;
+    bool _loading = false;
+    bool _busy = false;
+    bool _refreshingSamples = false;
+    bool _loadingPrinters = false;
+    int _loads = 0;
+    std::optional<QString> _notice;
+    AppNotificationType _noticeType = AppNotificationType::info;
+    std::vector<SystemPrinter> _systemPrinters;
+    std::optional<SystemPrinter> _selectedPrinter;
+    UiTimer _pause;
+
+    QPushButton* _refresh = nullptr;
+    std::vector<QPushButton*> _tabs;
+    QVBoxLayout* _noticeHost = nullptr;
+    AppNotificationMessage* _inlineNotice = nullptr;
+    QVBoxLayout* _tabHost = nullptr;
+    QWidget* _tabView = nullptr;
+    PrintLabelsGenerateTab* _generateTab = nullptr;
+};
+
+}  // namespace shelvora

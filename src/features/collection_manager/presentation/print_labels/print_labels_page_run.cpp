@@ -1,0 +1,307 @@
+#include "features/collection_manager/presentation/print_labels/print_labels_page.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+
+#include <chrono>
+#include <unistd.h>
+
+#include "core/printing/document_printer.h"
+#include "core/printing/labels/label_sheet_pdf.h"
+#include "core/services/interfaces/print_label_service.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/localization_scope.h"
+#include "features/collection_manager/domain/print_labels/label_generation_job.h"
+#include "features/collection_manager/domain/print_labels/page_layout_settings.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_text.h"
+#include "features/collection_manager/presentation/print_labels/label_preview.h"
+#include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
+
+namespace shelvora {
+namespace {
+
+using print_labels::Json;
+
+// Writes the bytes to exactly this path and waits until they are on the disk.
+void writePdfFile(const std::filesystem::path& path, const QByteArray& bytes) {
+    QFile file(QString::fromStdU16String(path.u16string()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw std::runtime_error("Unable to write " + path.string() + ": " + file.errorString().toStdString());
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        throw std::runtime_error("Unable to write " + path.string() + ": " + file.errorString().toStdString());
+    }
+}
+
+}  // namespace
+
+// What one generation run carries from step to step: the state it started from.
+struct PrintLabelsPage::RunContext {
+    std::string output;
+    std::string tenantId;
+    std::optional<std::string> jobListId;
+    std::string templateId;
+    Json labelTemplate;
+    Json layout;
+    std::optional<Json> profile;
+    std::string fileName;
+    std::vector<Json> items;
+    Json job;
+    int limit = 100;
+    std::optional<print_labels::GenerationJobWatch> watch;
+};
+
+void PrintLabelsPage::openGenerateLabelsDialog() {
+    const auto& t = printLabelsTexts();
+    const long long count = print_labels::selectedGenerationItemCount(_state);
+    if (count <= 0) {
+        showNotice(printLabelsText(t.noItems), AppNotificationType::warning);
+        return;
+    }
+    PrintLabelGenerateRequest request;
+    request.initialOutput = print_labels::labelTextAt(_state.settings, "default_output");
+    if (request.initialOutput.empty()) request.initialOutput = "pdf";
+    request.labelTemplate = print_labels::selectedLabelTemplate(_state);
+    request.pageLayout = print_labels::currentPageLayout(_state);
+    request.listName = print_labels::selectedLabelListName(_state);
+    request.itemCount = count;
+    QPointer<PrintLabelsPage> self(this);
+    request.selectedPrinter = [self] { return self ? self->_selectedPrinter : std::nullopt; };
+    request.loadingPrinters = [self] { return self && self->_loadingPrinters; };
+    request.pickPrinter = [self](std::function<void()> done) {
+        if (self) {
+            self->pickSystemPrinter(std::move(done));
+        } else if (done) {
+            done();
+        }
+    };
+    request.dismissible = !_busy;
+    const auto chosen = _services.dialogs.generate ? _services.dialogs.generate(this, request)
+                                                   : openPrintLabelGenerateDialog(this, request);
+    if (!self || !chosen || isBlank(*chosen)) return;
+    generateLabels(trim(*chosen));
+}
+
+void PrintLabelsPage::generateLabels(const std::string& word) {
+    auto run = std::make_shared<RunContext>();
+    run->output = word == "print" ? "print" : "pdf";
+    run->tenantId = tenant();
+    const std::vector<std::string> ids = print_labels::validSelectedListIds(_state);
+    if (ids.size() == 1) run->jobListId = ids.front();
+    run->templateId = _state.selectedTemplateId.value_or("");
+    run->labelTemplate = print_labels::selectedLabelTemplate(_state);
+    run->layout = print_labels::currentPageLayout(_state);
+    if (const Json* profile = print_labels::defaultPrinterProfile(_state.printerProfiles)) run->profile = *profile;
+    run->fileName = print_labels::outputPdfFileName(_state);
+    setBusy(true);
+    gatherRunItems(run);
+}
+
+void PrintLabelsPage::gatherRunItems(std::shared_ptr<RunContext> run) {
+    const std::vector<std::string> ids = print_labels::validSelectedListIds(_state);
+    auto carryOn = [this, run](std::vector<Json> items) {
+        run->items = std::move(items);
+        if (run->items.empty()) {
+            showNotice(printLabelsText(printLabelsTexts().noItems), AppNotificationType::warning);
+            setBusy(false);
+            emit generationEnded(false);
+            return;
+        }
+        if (run->jobListId) {
+            startJob(run);
+        } else {
+            buildSheet(run);
+        }
+    };
+    if (ids.empty()) {
+        carryOn(_state.labelLists.empty() ? _state.listItems : std::vector<Json>{});
+        return;
+    }
+    if (ids.size() == 1 && _state.activeListId == ids.front()) {
+        carryOn(_state.listItems);
+        return;
+    }
+    auto service = labels();
+    runInBackground(
+        this,
+        [service, ids] {
+            // One list after another, in ticking order; a copy in several lists prints each time.
+            std::vector<Json> items;
+            for (const std::string& id : ids) {
+                const Json detail = service->getLabelListDetail(id);
+                for (Json& item : print_labels::labelObjectEntries(detail.is_object() ? detail.value("items", Json()) : Json())) {
+                    items.push_back(std::move(item));
+                }
+            }
+            return items;
+        },
+        carryOn, [this](std::exception_ptr failure) { failRun(failureDetail(failure)); });
+}
+
+void PrintLabelsPage::startJob(std::shared_ptr<RunContext> run) {
+    auto service = labels();
+    runInBackground(
+        this,
+        [service, run] {
+            return service->createGenerationJob(run->tenantId, run->templateId, *run->jobListId, run->output, "list");
+        },
+        [this, run](Json job) {
+            run->job = job;
+            run->limit = print_labels::generationBatchLimit(job);
+            run->watch.emplace(job, run->limit);
+            _state.generationJob = job;
+            render();
+            processJob(run);
+        },
+        [this](std::exception_ptr failure) { failRun(failureDetail(failure)); });
+}
+
+void PrintLabelsPage::processJob(std::shared_ptr<RunContext> run) {
+    const std::string status = print_labels::labelTextAt(run->job, "status");
+    auto afterJob = [this, run] {
+        if (print_labels::isPrintLabelJobFailed(run->job)) {
+            failRun(print_labels::generationFailureNote(run->job, std::string(printLabelsTexts().generateFailed)));
+            return;
+        }
+        auto service = labels();
+        runInBackground(
+            this, [service, run] { service->generateLabelList(*run->jobListId, run->templateId, run->output); },
+            [this, run] { buildSheet(run); }, [this](std::exception_ptr failure) { failRun(failureDetail(failure)); });
+    };
+    if (print_labels::isTerminalGenerationStatus(status)) {
+        afterJob();
+        return;
+    }
+    auto service = labels();
+    const std::string jobId = print_labels::labelTextAt(run->job, "id");
+    runInBackground(
+        this, [service, jobId, run] { return service->processGenerationJob(jobId, run->limit); },
+        [this, run, afterJob](Json job) {
+            run->job = job;
+            _state.generationJob = job;
+            render();
+            switch (run->watch->record(job)) {
+                case print_labels::GenerationJobWatch::Step::Finished:
+                    afterJob();
+                    return;
+                case print_labels::GenerationJobWatch::Step::GiveUp:
+                    SupportLogger::log(std::string(kLogSource) + ": generation job made no progress | calls=" +
+                                       std::to_string(run->watch->maxCalls()));
+                    failRun(std::string(printLabelsTexts().generateFailed));
+                    return;
+                case print_labels::GenerationJobWatch::Step::Continue:
+                    break;
+            }
+            QPointer<PrintLabelsPage> self(this);
+            _pause.start(print_labels::kGenerationPauseMs, [self, run] {
+                if (self) self->processJob(run);
+            });
+        },
+        [this](std::exception_ptr failure) { failRun(failureDetail(failure)); });
+}
+
+void PrintLabelsPage::buildSheet(std::shared_ptr<RunContext> run) {
+    // The sheet is composed on a worker: thousands of labels must not hold up the page.
+    runInBackground(
+        this,
+        [run] {
+            const auto sheet = labels::buildLabelSheetPdf(run->labelTemplate, run->layout,
+                                                          run->profile ? &*run->profile : nullptr, run->items,
+                                                          labelPreviewEncoder());
+            return sheet.bytes;
+        },
+        [this, run](QByteArray pdf) { deliverSheet(run, std::move(pdf)); },
+        [this](std::exception_ptr failure) { failRun(failureDetail(failure)); });
+}
+
+void PrintLabelsPage::printBytes(const QString& jobName, const QByteArray& pdf, const Json& labelTemplate,
+                                 const Json& layout, const Json* profile, const std::vector<Json>& rows) {
+    if (!_services.printer) throw std::runtime_error("Printing is not available.");
+    PrintJob job;
+    job.name = jobName;
+    job.format = labels::labelSheetPageFormat(layout);
+    job.pdf = pdf;
+    const std::optional<Json> kept = profile ? std::optional<Json>(*profile) : std::nullopt;
+    // The printer gets the sheet as composed, whatever paper its dialog was set to.
+    job.paint = [labelTemplate, layout, kept, rows](QPagedPaintDevice& device, const pdf::PageFormat&) {
+        labels::paintLabelSheet(device, labelTemplate, layout, kept ? &*kept : nullptr, rows, labelPreviewEncoder());
+    };
+    sendToPrinter(job);
+}
+
+void PrintLabelsPage::deliverSheet(std::shared_ptr<RunContext> run, QByteArray pdf) {
+    if (run->output == "print") {
+        try {
+            printBytes(QStringLiteral("Print Labels"), pdf, run->labelTemplate, run->layout, run->profile ? &*run->profile : nullptr,
+                       run->items);
+        } catch (const std::exception& error) {
+            failRun(error.what());
+            return;
+        }
+        finishRun(run);
+        return;
+    }
+    const QString title = printLabelsText(printLabelsTexts().savePdfTitle);
+    const QString fileName = QString::fromStdString(run->fileName);
+    std::optional<std::filesystem::path> path;
+    if (_services.dialogs.savePath) {
+        path = _services.dialogs.savePath(this, title, fileName);
+    } else {
+        const QString chosen = QFileDialog::getSaveFileName(window(), title, fileName, QStringLiteral("PDF (*.pdf)"));
+        if (!chosen.trimmed().isEmpty()) path = std::filesystem::path(chosen.toStdU16String());
+    }
+    if (!path || path->empty()) {
+        finishRun(run);
+        return;
+    }
+    const std::filesystem::path target = *path;
+    runInBackground(
+        this, [target, pdf] { writePdfFile(target, pdf); }, [this, run] { finishRun(run); },
+        [this](std::exception_ptr failure) { failRun(failureDetail(failure)); });
+}
+
+void PrintLabelsPage::finishRun(std::shared_ptr<RunContext> run) {
+    persistDefaultOutput(run->output);
+    _state.generationJob = print_labels::completedGenerationJob(_state.generationJob);
+    showNotice(printLabelsText(printLabelsTexts().labelsGenerated), AppNotificationType::success);
+    setBusy(false);
+    emit generationEnded(true);
+}
+
+void PrintLabelsPage::failRun(const std::string& error) {
+    SupportLogger::error(kLogSource, "generate labels", error);
+    if (_state.generationJob) _state.generationJob = print_labels::failedGenerationJob(*_state.generationJob, error);
+    showNotice(printLabelsText(printLabelsTexts().generateFailed), AppNotificationType::error);
+    setBusy(false);
+    emit generationEnded(false);
+}
+
+void PrintLabelsPage::persistDefaultOutput(const std::string& output) {
+    if (!print_labels::shouldStoreDefaultOutput(_state.settings, output)) return;
+    if (!allowed("print_labels.settings")) {
+        SupportLogger::log(std::string(kLogSource) +
+                           ": persist default output skipped | the user may not change label settings");
+        return;
+    }
+    Json settings = _state.settings;
+    settings["default_output"] = output;
+    const std::string tenantId = tenant();
+    auto service = labels();
+    runInBackground(
+        this, [service, settings, tenantId] { return service->saveSettings(settings, tenantId); },
+        [this](Json saved) {
+            try {
+                _state.settings = print_labels::normalizedPrintLabelSettings(saved, std::chrono::system_clock::now());
+            } catch (const std::exception& error) {
+                SupportLogger::error(kLogSource, "persist default output", error.what());
+            }
+        },
+        [](std::exception_ptr failure) {
+            SupportLogger::error(kLogSource, "persist default output", failureDetail(failure));
+        });
+}
+
+}  // namespace shelvora

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/widgets/typed_confirmation_dialog.h"
+#include "features/collection_manager/domain/print_labels/print_labels_state.h"
+
+class QWidget;
+
+namespace shelvora {
+
+class AppConfig;
+class DocumentPrinter;
+class PrintLabelService;
+
+// What the generate dialog is opened with.
+struct PrintLabelGenerateRequest {
+    std::string initialOutput = "pdf";
+    print_labels::Json labelTemplate;
+    print_labels::Json pageLayout;
+    std::optional<std::string> listName;
+    long long itemCount = 0;
+    // The page's chosen printer (none: the system print dialog), read again after every pick.
+    std::function<std::optional<print_labels::SystemPrinter>()> selectedPrinter;
+    std::function<bool()> loadingPrinters;
+    // Lets the user choose the page's printer; `done` runs when the pick has ended.
+    std::function<void(std::function<void()> done)> pickPrinter;
+    // Whether a click outside closes it (not while the page was busy when it opened).
+    bool dismissible = true;
+};
+
+struct PrintLabelConfirmRequest {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    bool destructive = false;
+};
+
+// The page's modal dialogs; an empty entry opens the real one. Tests answer them directly.
+struct PrintLabelsDialogs {
+    // The chosen output ("pdf" or "print"), or none.
+    std::function<std::optional<std::string>(QWidget*, const PrintLabelGenerateRequest&)> generate;
+    std::function<bool(QWidget*, const PrintLabelConfirmRequest&)> confirm;
+    std::function<bool(QWidget*, const TypedConfirmationTexts&)> typedConfirm;
+    // The trimmed name saved, or none.
+    std::function<std::optional<std::string>(QWidget*, const QString& currentName, const QString& title)> promptName;
+    // "collections", "periodicals" or none.
+    std::function<std::optional<std::string>(QWidget*)> chooseListSource;
+    std::function<std::optional<print_labels::SystemPrinter>(QWidget*, const std::vector<print_labels::SystemPrinter>&,
+                                                             const std::optional<print_labels::SystemPrinter>&)>
+        pickPrinter;
+    // The path chosen in the save-file dialog, or none.
+    std::function<std::optional<std::filesystem::path>(QWidget*, const QString& title, const QString& fileName)>
+        savePath;
+};
+
+// Everything the Print Labels page reaches outside itself. Service calls run off the UI thread;
+// the label service is asked for anew at every call.
+struct PrintLabelsPageServices {
+    std::function<std::shared_ptr<PrintLabelService>()> labels;
+    std::shared_ptr<DocumentPrinter> printer;
+    // The organization of every call (blank: "local-organization").
+    std::function<std::string()> tenantId;
+    // The signed-in user's key (printer profiles are read for that user).
+    std::function<std::string()> userKey;
+    // "local" or "cloud", for the support log.
+    std::function<std::string()> modeName;
+    std::function<bool(std::string_view permission)> hasPermission;
+    // The stock page layouts (an empty list when the asset cannot be read).
+    std::function<std::vector<print_labels::Json>()> loadLayoutPresets;
+    std::function<bool(const QString& url)> openUrl;
+    // The address of the Print Labels guide.
+    QString guideUrl;
+    // Opens the Collections ("collections") or Periodicals ("periodicals") workspace as a page of
+    // its own; `left` runs once the user has closed it.
+    std::function<void(QWidget* parent, const std::string& source, std::function<void()> left)> openListSource;
+    // The page's top bar, its back action closing the page (none: no top bar).
+    std::function<QWidget*(QWidget* parent)> makeHeader;
+    PrintLabelsDialogs dialogs;
+
+    static PrintLabelsPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
+};
+
+}  // namespace shelvora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <string_view>
+
+#include "core/widgets/localization_scope.h"
+#include "features/collection_manager/domain/print_labels/print_labels_page_texts.h"
+
+// The Print Labels texts of the current language, as the page's widgets show them.
+namespace shelvora {
+
+inline const print_labels::PrintLabelsPageTexts& printLabelsTexts() {
+    return print_labels::printLabelsPageTexts(LocalizationScope::current().language());
+}
+
+inline QString printLabelsText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace shelvora
