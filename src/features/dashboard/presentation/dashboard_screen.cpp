@@ -56,6 +56,7 @@
 #include "features/settings/presentation/local_restore_wiring.h"
 #include "features/member_types/presentation/member_catalogue_pages.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
+#include "features/staff_accounts/presentation/staff_accounts_page.h"
 
 namespace shelvora {
 
@@ -378,6 +379,10 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new OrganizationSettingsPage(_config, std::move(organization), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
+    } else if (target.page == "StaffAccountsPage") {
+        StaffAccountsPageServices staff = StaffAccountsPageServices::forAppConfig(_config, std::move(close));
+        staff.library = _options.library;
+        opened = new StaffAccountsPage(_config, std::move(staff), _pages);
     } else if (target.page == "CollectionMaterialTypesPage") {
         opened = new CollectionMaterialTypesPage(
             _config, CollectionMaterialTypesPageServices::forAppConfig(_config, std::move(close)), _pages);
