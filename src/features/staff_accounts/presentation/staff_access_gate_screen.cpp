@@ -23,6 +23,7 @@
 #include "features/auth/domain/login_rules.h"
 #include "features/auth/domain/login_session_context.h"
 #include "features/auth/presentation/sign_in_icons.h"
+#include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/staff_accounts/presentation/staff_accounts_page_cells.h"
 
 namespace shelvora {
@@ -134,7 +135,7 @@ StaffAccessGateScreen::StaffAccessGateScreen(AppConfig& config, std::shared_ptr<
     _logout = new QPushButton(gateText(t.logout), _shell);
     _logout->setObjectName(QStringLiteral("gate-logout"));
     _logout->setMinimumHeight(52);
-    AppTheme::setButtonVariant(_logout, ButtonVariant::Secondary);
+    _logout->setStyleSheet(catalogueOutlinedButtonStyle());
     connect(_logout, &QPushButton::clicked, this, &StaffAccessGateScreen::logout);
     _shell->actions()->addWidget(_logout);
 }

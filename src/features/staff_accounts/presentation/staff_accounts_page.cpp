@@ -143,7 +143,7 @@ StaffAccountsPage::StaffAccountsPage(AppConfig& config, StaffAccountsPageService
         _roleFilter->setValue(value && !value->empty() ? *value : std::string("all"));
         rebuildTable();
     });
-    // The two selects side by side, one under the other below 460.
+    // The two selects side by side, one under the other on a card narrower than about 460.
     auto* selects = new QWidget(_content);
     auto* selectRow = new QBoxLayout(QBoxLayout::LeftToRight, selects);
     selectRow->setContentsMargins(0, 0, 0, 0);
@@ -153,7 +153,7 @@ StaffAccountsPage::StaffAccountsPage(AppConfig& config, StaffAccountsPageService
     selectRow->addWidget(_statusFilter, 9);
     selectRow->addWidget(_roleFilter, 11);
     WidthWatch::follow(selects, [selectRow](int width) {
-        selectRow->setDirection(width < 460 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        selectRow->setDirection(width < 340 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     });
     column->addWidget(makeCatalogueFilterCard(_content, _search, selects, 720, 412));
 

@@ -29,6 +29,7 @@
 #include "core/widgets/width_watch.h"
 #include "features/auth/domain/login_rules.h"
 #include "features/dashboard/domain/profile_form.h"
+#include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/setup_wizard/presentation/widgets/country_code_picker.h"
 #include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
@@ -164,7 +165,7 @@ void StaffAccountFormDialog::build() {
     _chooseImage = new QPushButton(staffText(&StaffAccountTexts::chooseImage), body);
     _chooseImage->setObjectName(QStringLiteral("staff-form-choose-image"));
     _chooseImage->setAutoDefault(false);
-    AppTheme::setButtonVariant(_chooseImage, ButtonVariant::Secondary);
+    _chooseImage->setStyleSheet(catalogueOutlinedButtonStyle());
     connect(_chooseImage, &QPushButton::clicked, this, &StaffAccountFormDialog::pickImage);
     avatarRow->addWidget(_chooseImage);
     avatarRow->addStretch(1);
@@ -279,7 +280,7 @@ void StaffAccountFormDialog::build() {
     _cancel = new QPushButton(staffText(&StaffAccountTexts::cancel), footer);
     _cancel->setObjectName(QStringLiteral("staff-form-cancel"));
     _cancel->setAutoDefault(false);
-    AppTheme::setButtonVariant(_cancel, ButtonVariant::Secondary);
+    _cancel->setStyleSheet(catalogueOutlinedButtonStyle());
     connect(_cancel, &QPushButton::clicked, this, &StaffAccountFormDialog::reject);
     _save = new QPushButton(staffText(&StaffAccountTexts::save), footer);
     _save->setObjectName(QStringLiteral("staff-form-save"));
