@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <array>
 #include <stdexcept>
 
 #include "app/app_config_notifier.h"
@@ -19,6 +21,7 @@
 #include "core/services/interfaces/staff_account_service.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/control_icons.h"
+#include "core/widgets/operational_table_view.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/table_icons.h"
 #include "core/widgets/width_watch.h"
@@ -165,9 +168,10 @@ StaffAccountsPage::StaffAccountsPage(AppConfig& config, StaffAccountsPageService
     column->addStretch(1);
     scroll->setWidget(_content);
     _stack->addWidget(scroll);
-    QPointer<QWidget> host(_content);
-    WidthWatch::follow(scroll, [column, host](int width) {
-        if (!host) return;
+    _scroll = scroll;
+    QPointer<StaffAccountsPage> page(this);
+    WidthWatch::follow(scroll, [column, page](int width) {
+        if (!page) return;
         const bool wide = width >= 640;
         if (wide) {
             column->setContentsMargins(32, 32, 32, 32);
@@ -175,7 +179,18 @@ StaffAccountsPage::StaffAccountsPage(AppConfig& config, StaffAccountsPageService
             column->setContentsMargins(20, 12, 20, 24);
         }
         column->setSpacing(wide ? 20 : 14);
+        // Cards are built only for narrow widths; crossing the line builds the other kind. Looked
+        // at once the layout has settled.
+        QTimer::singleShot(0, page, [page] {
+            if (!page) return;
+            if (page->wantsCards() != page->_cardsBuilt) {
+                page->rebuildTable();
+            } else {
+                page->buildVisibleRows();
+            }
+        });
     });
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisibleRows(); });
 
     SupportLogger::action(kStaffPageSource, "open");
     // The first key is stored and loaded after the first frame; later changes reload.
@@ -363,6 +378,50 @@ TableActionItems StaffAccountsPage::actionsFor(const StaffAccount& account) cons
     return items;
 }
 
+bool StaffAccountsPage::wantsCards() const {
+    const int width = _scroll->viewport()->width();
+    return width - 2 * (width >= 640 ? 32 : 20) < 640;
+}
+
+QWidget* StaffAccountsPage::makeActionsCell(const StaffAccount& account, QWidget* parent) const {
+    TableActionMenuOptions menuOptions;
+    menuOptions.tooltip = staffText(&T::actions);
+    menuOptions.label = staffText(&T::actions) + QStringLiteral(": ") + QString::fromStdString(account.name);
+    auto* menu = new TableActionMenu(actionsFor(account), menuOptions, parent);
+    if (parent) return menu;
+    auto* cell = new QWidget;
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 8, 0);
+    line->addStretch(1);
+    menu->setParent(cell);
+    line->addWidget(menu);
+    return cell;
+}
+
+QWidget* StaffAccountsPage::makeAccountCard(const StaffAccount& account) {
+    const QString na = staffText(&T::notAvailable);
+    const QString role = account.role ? QString::fromStdString(account.role->name) : na;
+    const std::string libraryNames = staff_accounts::staffLibraryNames(account);
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("staff-account-card"));
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(16, 12, 10, 12);
+    cardColumn->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->addWidget(makeStaffIdentity(account, this, &_photos), 1);
+    top->addWidget(makeStaffStatusPill(account.status));
+    cardColumn->addLayout(top);
+    cardColumn->addWidget(makeStaffContact(account));
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addWidget(makeStaffMetricPill(role));
+    bottom->addWidget(makeStaffMetricPill(libraryNames.empty() ? na : QString::fromStdString(libraryNames)));
+    bottom->addStretch(1);
+    bottom->addWidget(makeActionsCell(account, card));
+    cardColumn->addLayout(bottom);
+    return card;
+}
+
 void StaffAccountsPage::rebuildTable() {
     if (_table) {
         // A row's menu may be the caller: the old table leaves now and is deleted later.
@@ -372,8 +431,6 @@ void StaffAccountsPage::rebuildTable() {
         _table->deleteLater();
         _table = nullptr;
     }
-    const QString na = staffText(&T::notAvailable);
-    std::vector<CatalogueTableRow> rows;
     CatalogueTableShape shape;
     shape.columns = {{staffText(&T::staffColumn).toUpper(), 240},
                      {staffText(&T::contactColumn).toUpper(), 260},
@@ -384,52 +441,66 @@ void StaffAccountsPage::rebuildTable() {
     shape.minTableWidth = 1158;
     shape.rowHeight = 76;
     shape.compactBreakpoint = 640;
-    for (const StaffAccount& account : filteredAccounts()) {
-        const QString name = QString::fromStdString(account.name);
-        const QString role = account.role ? QString::fromStdString(account.role->name) : na;
-        const std::string libraryNames = staff_accounts::staffLibraryNames(account);
-        const QString libraries = libraryNames.empty() ? na : QString::fromStdString(libraryNames);
+    _shownAccounts = filteredAccounts();
+    _cardsBuilt = wantsCards();
+    std::vector<CatalogueTableRow> rows;
+    rows.reserve(_shownAccounts.size());
+    for (const StaffAccount& account : _shownAccounts) {
+        // The rows' cells are made when they come into view (buildVisibleRows), so a long list
+        // opens and filters without making a widget for every row.
         CatalogueTableRow row;
-        QWidget* roleCell = makeCatalogueText(role);
-        if (auto* label = roleCell->findChild<QLabel*>()) label->setStyleSheet(QStringLiteral("font-weight:700;"));
-        TableActionMenuOptions menuOptions;
-        menuOptions.tooltip = staffText(&T::actions);
-        menuOptions.label = staffText(&T::actions) + QStringLiteral(": ") + name;
-        auto makeMenu = [&] {
-            auto* cell = new QWidget;
-            auto* line = new QHBoxLayout(cell);
-            line->setContentsMargins(0, 0, 8, 0);
-            line->addStretch(1);
-            line->addWidget(new TableActionMenu(actionsFor(account), menuOptions, cell));
-            return cell;
-        };
-        row.cells = {makeStaffIdentity(account, this, &_photos), makeStaffContact(account), roleCell,
-                     makeCatalogueText(libraries, 2), makeStaffStatusPill(account.status), makeMenu()};
-        auto* card = new QFrame;
-        card->setObjectName(QStringLiteral("staff-account-card"));
-        auto* cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(16, 12, 10, 12);
-        cardColumn->setSpacing(8);
-        auto* top = new QHBoxLayout;
-        top->addWidget(makeStaffIdentity(account, this, &_photos), 1);
-        top->addWidget(makeStaffStatusPill(account.status));
-        cardColumn->addLayout(top);
-        cardColumn->addWidget(makeStaffContact(account));
-        auto* bottom = new QHBoxLayout;
-        bottom->setSpacing(8);
-        bottom->addWidget(makeStaffMetricPill(role));
-        bottom->addWidget(makeStaffMetricPill(libraries));
-        bottom->addStretch(1);
-        bottom->addWidget(new TableActionMenu(actionsFor(account), menuOptions, card));
-        cardColumn->addLayout(bottom);
-        row.card = card;
+        if (_cardsBuilt) row.card = makeAccountCard(account);
         shape.rowHeights.push_back(staff_accounts::staffRowHeight(account));
         rows.push_back(std::move(row));
     }
+    _rowBuilt.assign(_shownAccounts.size(), false);
     _table = makeCatalogueTable(shape, std::move(rows), staffText(&T::empty), _content);
     _table->setObjectName(QStringLiteral("staff-accounts-table"));
     _tableHost->addWidget(_table);
     _table->show();
+    buildVisibleRows();
+    QPointer<StaffAccountsPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->buildVisibleRows();
+    });
+}
+
+void StaffAccountsPage::buildVisibleRows() {
+    if (!_table || _table->showsCards() || _shownAccounts.empty()) return;
+    OperationalTableView* view = _table->scrollingView();
+    OperationalTableView* sticky = _table->stickyView();
+    if (!view || !view->model()) return;
+    const QRect visible = view->viewport()->visibleRegion().boundingRect();
+    if (visible.isEmpty()) return;
+    const int count = static_cast<int>(_shownAccounts.size());
+    int first = view->rowAt(visible.top());
+    int last = view->rowAt(visible.bottom());
+    if (first < 0) first = 0;
+    if (last < 0) last = count - 1;
+    first = std::max(0, first - 2);
+    last = std::min(count - 1, last + 2);
+    const QString na = staffText(&T::notAvailable);
+    for (int row = first; row <= last; ++row) {
+        if (_rowBuilt[static_cast<std::size_t>(row)]) continue;
+        _rowBuilt[static_cast<std::size_t>(row)] = true;
+        const StaffAccount& account = _shownAccounts[static_cast<std::size_t>(row)];
+        const QString role = account.role ? QString::fromStdString(account.role->name) : na;
+        const std::string libraryNames = staff_accounts::staffLibraryNames(account);
+        QWidget* roleCell = makeCatalogueText(role);
+        if (auto* label = roleCell->findChild<QLabel*>()) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        }
+        QAbstractItemModel* model = view->model();
+        const std::array<QWidget*, 5> cells{
+            makeStaffIdentity(account, this, &_photos), makeStaffContact(account), roleCell,
+            makeCatalogueText(libraryNames.empty() ? na : QString::fromStdString(libraryNames), 2),
+            makeStaffStatusPill(account.status)};
+        for (int column = 0; column < 5; ++column) view->setIndexWidget(model->index(row, column), cells[static_cast<std::size_t>(column)]);
+        OperationalTableView* actions = sticky ? sticky : view;
+        actions->setIndexWidget(actions->model()->index(row, 5), makeActionsCell(account, nullptr));
+    }
 }
 
 // --- Write flows ---------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -112,6 +113,11 @@ private:
     void setBusy(bool busy);
     void render();
     void rebuildTable();
+    // Makes the cells of the rows in (or near) view that have none yet.
+    void buildVisibleRows();
+    bool wantsCards() const;
+    QWidget* makeActionsCell(const StaffAccount& account, QWidget* parent) const;
+    QWidget* makeAccountCard(const StaffAccount& account);
     void saveFormValues(const std::optional<StaffAccount>& account, const staff_accounts::StaffFormValues& values,
                         StaffSaveAnswer answer);
     void rebuildRoleFilter();
@@ -131,8 +137,12 @@ private:
     QString _error;
     std::string _loadKey;
     QHash<QString, QPixmap> _photos;
+    std::vector<StaffAccount> _shownAccounts;  // the table's rows, in order
+    std::vector<bool> _rowBuilt;
+    bool _cardsBuilt = false;
 
     QStackedWidget* _stack = nullptr;
+    QScrollArea* _scroll = nullptr;
     QWidget* _skeleton = nullptr;
     QWidget* _content = nullptr;
     QLabel* _count = nullptr;

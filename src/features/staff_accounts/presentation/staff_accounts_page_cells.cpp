@@ -1,6 +1,8 @@
 #include "features/staff_accounts/presentation/staff_accounts_page_cells.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +37,54 @@ QPixmap staffClippedPicture(const QPixmap& picture, int size, int radius) {
 
 namespace {
 
+// Fonts and palette instead of style sheets: a style sheet on every cell re-polishes it, which a
+// long list pays per row.
+void staffStyleLabel(QLabel* label, int pixelSize, QFont::Weight weight, std::optional<QColor> colour = std::nullopt) {
+    QFont font = label->font();
+    if (pixelSize > 0) font.setPixelSize(pixelSize);  // 0 keeps the size
+    font.setWeight(weight);
+    label->setFont(font);
+    // The theme's style sheet sets the labels' colour, so a colour of its own comes as rich text.
+    if (colour) {
+        const QString text = label->text();
+        label->setTextFormat(Qt::RichText);
+        label->setText(QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour->name(), text.toHtmlEscaped()));
+    }
+}
+
+// A rounded tile with text, drawn once per text, colours and size and kept.
+QPixmap staffTextTile(const QString& text, const QColor& colour, const QColor& fill, const QColor& border, QSize size,
+                      int radius, int pixelSize, qreal ratio) {
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5x%6|%7|%8|%9")
+                            .arg(text, colour.name(QColor::HexArgb), fill.name(QColor::HexArgb), border.name(QColor::HexArgb))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(radius)
+                            .arg(pixelSize)
+                            .arg(ratio);
+    if (const auto found = cache.constFind(key); found != cache.cend()) return *found;
+    QPixmap tile(size * ratio);
+    tile.setDevicePixelRatio(ratio);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF box(0.5, 0.5, size.width() - 1, size.height() - 1);
+    painter.setPen(border.alpha() > 0 ? QPen(border, 1) : Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, radius, radius);
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.end();
+    cache.insert(key, tile);
+    return tile;
+}
+
 QWidget* staffCopyableLine(const QString& text, bool secondary) {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
@@ -44,7 +94,7 @@ QWidget* staffCopyableLine(const QString& text, bool secondary) {
     label->setObjectName(secondary ? QStringLiteral("staff-contact-phone") : QStringLiteral("staff-contact-email"));
     label->setAlignment(readingSideAlignment());
     label->setToolTip(text);
-    if (secondary) label->setStyleSheet(QStringLiteral("color:#64748b;font-size:12px;"));
+    if (secondary) staffStyleLabel(label, 12, QFont::Normal, QColor(0x64, 0x74, 0x8b));
     row->addWidget(label, 0);
     CopyIconButtonOptions options;
     options.tooltip = staffText(&StaffAccountTexts::copy);
@@ -76,9 +126,10 @@ QWidget* makeStaffIdentity(const StaffAccount& account, QWidget* owner, QHash<QS
     avatar->setObjectName(QStringLiteral("staff-avatar"));
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setText(QString::fromStdString(staff_accounts::staffAvatarInitial(account.name)));
-    avatar->setStyleSheet(QStringLiteral("QLabel{background:rgba(20,184,166,0.16);color:#0f766e;border-radius:10px;"
-                                         "font-weight:700;font-size:16px;}"));
+    const bool dark = AppTheme::isDarkActive();
+    avatar->setPixmap(staffTextTile(QString::fromStdString(staff_accounts::staffAvatarInitial(account.name)),
+                                    dark ? QColor(0x5e, 0xea, 0xd4) : QColor(0x0f, 0x76, 0x6e), QColor(20, 184, 166, 41),
+                                    Qt::transparent, {40, 40}, 10, 16, avatar->devicePixelRatioF()));
     const std::string image = account.profileImage.value_or("");
     QWidget* shown = avatar;
     if (image.starts_with("http://") || image.starts_with("https://")) {
@@ -96,20 +147,20 @@ QWidget* makeStaffIdentity(const StaffAccount& account, QWidget* owner, QHash<QS
     auto* name = new QLabel(QString::fromStdString(account.name), cell);
     name->setObjectName(QStringLiteral("staff-name"));
     name->setAlignment(readingSideAlignment());
-    name->setStyleSheet(QStringLiteral("font-weight:700;"));
+    staffStyleLabel(name, 0, QFont::Bold);
     lines->addWidget(name);
     if (const std::string designation = staff_accounts::staffUpperLine(account.designation); !designation.empty()) {
         auto* line = new QLabel(QString::fromStdString(designation), cell);
         line->setObjectName(QStringLiteral("staff-designation"));
         line->setAlignment(readingSideAlignment());
-        line->setStyleSheet(QStringLiteral("color:#64748b;font-size:11px;font-weight:600;"));
+        staffStyleLabel(line, 11, QFont::DemiBold, QColor(0x64, 0x74, 0x8b));
         lines->addWidget(line);
     }
     if (const std::string employee = staff_accounts::staffUpperLine(account.employeeId); !employee.empty()) {
         auto* line = new QLabel(QString::fromStdString(employee), cell);
         line->setObjectName(QStringLiteral("staff-employee-id"));
         line->setAlignment(readingSideAlignment());
-        line->setStyleSheet(QStringLiteral("color:#14b8a6;font-size:11px;font-weight:700;"));
+        staffStyleLabel(line, 11, QFont::Bold, QColor(0x14, 0xb8, 0xa6));
         lines->addWidget(line);
     }
     lines->addStretch(1);
@@ -151,16 +202,19 @@ QWidget* makeStaffStatusPill(const std::string& status) {
     auto* cell = new QWidget;
     auto* line = new QHBoxLayout(cell);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* pill = new QLabel(text, cell);
+    auto* pill = new QLabel(cell);
     pill->setObjectName(QStringLiteral("staff-status-pill"));
-    pill->setAlignment(Qt::AlignCenter);
+    pill->setAccessibleName(text);
+    pill->setToolTip(text);
+    pill->setProperty("pillText", text);
     const QColor c(colour);
-    pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:rgba(%2,%3,%4,0.14);border:1px solid rgba(%2,%3,%4,0.35);"
-                                       "border-radius:11px;padding:3px 12px;font-weight:700;}")
-                            .arg(colour)
-                            .arg(c.red())
-                            .arg(c.green())
-                            .arg(c.blue()));
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Bold);
+    const QSize size(QFontMetrics(font).horizontalAdvance(text) + 26, 24);
+    pill->setPixmap(staffTextTile(text, c, QColor(c.red(), c.green(), c.blue(), 36), QColor(c.red(), c.green(), c.blue(), 90),
+                                  size, 11, 12, pill->devicePixelRatioF()));
+    pill->setFixedSize(size);
     line->addStretch(1);
     line->addWidget(pill, 0, Qt::AlignVCenter);
     line->addStretch(1);

@@ -1,7 +1,11 @@
 #include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QThreadPool>
 
@@ -159,6 +163,13 @@ protected:
         services.showAudit = [this](QWidget*, const AuditHistoryRequest& request) { audits.push_back(request); };
         services.hasPermission = permissions ? permissions : [](std::string_view) { return true; };
         services.form.successDelayMs = 0;
+        services.form.chooseImageFile = [this](QWidget*) { return picture; };
+        services.form.adjustPicture = [](QWidget*, const QByteArray& bytes) { return std::optional<QByteArray>(bytes); };
+        services.form.savePicture = [this](const QByteArray&, bool, const std::string& stem) {
+            std::lock_guard lock(stemsMutex);
+            stems.push_back(stem);
+            return std::optional<std::string>(picture.toStdString());
+        };
         page = std::make_unique<StaffAccountsPage>(*config, services);
         page->resize(1280, 900);
         page->show();
@@ -200,6 +211,9 @@ protected:
     std::vector<QString> confirmations;
     std::vector<AuditHistoryRequest> audits;
     bool confirmAnswer = true;
+    QString picture;
+    std::mutex stemsMutex;
+    std::vector<std::string> stems;
 };
 
 TEST_F(StaffAccountsPageTest, ListsSortedAccountsWithAssignableRoleFilterCountAndRowHeights) {
@@ -222,6 +236,23 @@ TEST_F(StaffAccountsPageTest, ListsSortedAccountsWithAssignableRoleFilterCountAn
     page->searchField()->setText(QStringLiteral("nobody"));
     EXPECT_EQ(emptyText(), QStringLiteral("No staff accounts are available yet."));
     EXPECT_EQ(service->calls.front(), "list:org-1");
+}
+
+TEST_F(StaffAccountsPageTest, RowsGetTheirCellsWhenTheyComeIntoView) {
+    for (int i = 0; i < 80; ++i) {
+        service->list.staffAccounts.push_back(staff("extra-" + std::to_string(i), "Extra " + std::to_string(i),
+                                                    "2025-01-01T00:00:00.000Z", true));
+    }
+    open();
+    const int last = static_cast<int>(page->filteredAccounts().size()) - 1;
+    ASSERT_EQ(last, 82);
+    EXPECT_NE(page->cellWidget(0, 0), nullptr);
+    EXPECT_EQ(page->cellWidget(last, 5), nullptr);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("staff-accounts-scroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_TRUE(processEventsUntil([&] { return page->cellWidget(last, 5) != nullptr; }));
+    EXPECT_EQ(labelsOf(menuOf(last)), (std::vector<QString>{"View history", "Edit Staff", "Reset Password", "Delete"}));
 }
 
 TEST_F(StaffAccountsPageTest, ASignedInAccountOffersBlockingAndExplainsInsteadOfDelete) {
@@ -363,6 +394,39 @@ TEST_F(StaffAccountsPageTest, AnEditFormWithAnUndoneChangeStaysClosedToSaveAndAF
     ASSERT_TRUE(processEventsUntil([this] { return page->openForm() == nullptr; }));
     settle();
     EXPECT_EQ(page->accounts()[rowOf("rahim")].status, "blocked");
+}
+
+TEST_F(StaffAccountsPageTest, ANewAccountsPictureGetsAStemOfItsOwnAndAnEditedOneItsId) {
+    QTemporaryDir folder;
+    QImage image(12, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    picture = folder.filePath(QStringLiteral("face.png"));
+    ASSERT_TRUE(image.save(picture));
+    open();
+    for (int round = 0; round < 2; ++round) {
+        page->saveStaff(std::nullopt);
+        StaffAccountFormDialog* form = page->openForm();
+        ASSERT_NE(form, nullptr);
+        form->chooseImageButton()->click();
+        ASSERT_TRUE(processEventsUntil([&] { return form->values().avatarVersion == 1; }));
+        EXPECT_EQ(form->values().profileImagePath, std::optional<std::string>(picture.toStdString()));
+        EXPECT_TRUE(form->saveButton()->isEnabled());
+        // The same picture again still counts.
+        form->pickImage();
+        ASSERT_TRUE(processEventsUntil([&] { return form->values().avatarVersion == 2; }));
+        form->reject();
+        processEventsFor(20);
+    }
+    page->saveStaff(page->accounts()[rowOf("rahim")]);
+    page->openForm()->pickImage();
+    ASSERT_TRUE(processEventsUntil([&] { return page->openForm()->values().avatarVersion == 1; }));
+    std::lock_guard lock(stemsMutex);
+    ASSERT_EQ(stems.size(), 5u);
+    EXPECT_TRUE(stems[0].starts_with("staff-"));
+    EXPECT_EQ(stems[0], stems[1]);  // one form, one stem
+    EXPECT_TRUE(stems[2].starts_with("staff-"));
+    EXPECT_NE(stems[0], stems[2]);  // never shared between new accounts
+    EXPECT_EQ(stems[4], "rahim");
 }
 
 TEST_F(StaffAccountsPageTest, TheResetDialogChecksTheLengthAndThePageSetsTheNotice) {
