@@ -208,6 +208,10 @@ TEST_F(StaffFirstSignInRoad, AddedStaffChangesTheTemporaryPasswordAndIsStoppedAt
     QTest::mouseClick(gate->logoutButton(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([this] { return qobject_cast<LoginScreen*>(stack->currentWidget()) != nullptr; }));
     EXPECT_FALSE(config->sessionUserId().has_value());
+    // The local store acts for nobody any more.
+    EXPECT_FALSE(store().currentActorId().has_value());
+    EXPECT_FALSE(store().currentActorHasFullAccess());
+    EXPECT_FALSE(store().currentActorHolds("library.view"));
 }
 
 }  // namespace SHELVORA_UNIT_ID
