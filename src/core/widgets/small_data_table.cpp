@@ -141,10 +141,26 @@ bool SmallDataTable::showsEmptyState() const { return _stack->currentIndex() == 
 
 int SmallDataTable::rowHeightAt(int row) const { return scrollingView()->rowHeight(row); }
 
+namespace {
+
+// Shows one page of the stack; the hidden ones stop counting for its height, so a table is not
+// drawn as tall as its (hidden) cards.
+void showSmallTablePage(QStackedLayout* stack, QWidget* page) {
+    stack->setCurrentWidget(page);
+    for (int index = 0; index < stack->count(); ++index) {
+        QWidget* other = stack->widget(index);
+        QSizePolicy policy = other->sizePolicy();
+        policy.setVerticalPolicy(other == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        other->setSizePolicy(policy);
+    }
+}
+
+}  // namespace
+
 void SmallDataTable::relayout() {
     const int rows = _model->rowCount();
     if (rows == 0) {
-        _stack->setCurrentIndex(0);
+        showSmallTablePage(_stack, _stack->widget(0));
         return;
     }
     SmallDataTableRules::Input input;
@@ -162,10 +178,10 @@ void SmallDataTable::relayout() {
     input.hasCompactRows = _cards->property("hasCards").toBool();
     _layout = SmallDataTableRules::layout(input);
     if (_layout.mode == SmallDataTableRules::Mode::Cards) {
-        _stack->setCurrentWidget(_cards);
+        showSmallTablePage(_stack, _cards);
         return;
     }
-    _stack->setCurrentWidget(_tableHost);
+    showSmallTablePage(_stack, _tableHost);
 
     // Scaled widths; the first and last scrolling columns carry the 24 of inset on each side.
     std::vector<int> widths(_options.columns.size(), 0);

@@ -41,10 +41,10 @@
 #include "features/auth/presentation/forgot_password_dialog.h"
 #include "features/auth/presentation/language_dialog.h"
 #include "features/auth/presentation/sign_in_callback_listener.h"
-#include "features/auth/presentation/sign_in_gate_screens.h"
 #include "features/auth/presentation/sign_in_icons.h"
 #include "features/dashboard/presentation/about_screen.h"
 #include "features/setup_wizard/presentation/api_settings_dialog.h"
+#include "features/staff_accounts/presentation/staff_access_gate_screen.h"
 
 namespace shelvora {
 
@@ -637,11 +637,10 @@ void LoginScreen::route(const StaffGateDecision& decision) {
             stack->replaceWithRoute(this, QString::fromLatin1(AppRoutes::dashboard));
             return;
         case StaffGateDecision::Route::ForcePasswordChange:
-            stack->replace(this, new SignInGateScreen(config, auth(), SignInGateScreen::Kind::ForcePasswordChange, {}));
+            stack->replace(this, new ForcePasswordChangeScreen(config, auth()));
             return;
         case StaffGateDecision::Route::StaffAccessGate:
-            stack->replace(this, new SignInGateScreen(config, auth(), SignInGateScreen::Kind::StaffAccessGate,
-                                                      QString::fromStdString(decision.status)));
+            stack->replace(this, new StaffAccessGateScreen(config, auth(), QString::fromStdString(decision.status)));
             return;
     }
 }

@@ -58,6 +58,7 @@
 #include "features/member_types/presentation/member_catalogue_pages.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/staff_roles/presentation/staff_roles_page.h"
+#include "features/staff_accounts/presentation/staff_accounts_page.h"
 
 namespace shelvora {
 
@@ -389,6 +390,10 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
             if (self) self->openDonationCatalogue(donation);
         };
         opened = new AccountsManagerPage(_config, target.view, std::move(accounts), _pages);
+    } else if (target.page == "StaffAccountsPage") {
+        StaffAccountsPageServices staff = StaffAccountsPageServices::forAppConfig(_config, std::move(close));
+        staff.library = _options.library;
+        opened = new StaffAccountsPage(_config, std::move(staff), _pages);
     } else if (target.page == "CollectionMaterialTypesPage") {
         opened = new CollectionMaterialTypesPage(
             _config, CollectionMaterialTypesPageServices::forAppConfig(_config, std::move(close)), _pages);

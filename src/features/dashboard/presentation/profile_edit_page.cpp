@@ -17,7 +17,6 @@
 
 #include "core/config/app_config.h"
 #include "core/services/backend/backend_manager.h"
-#include "core/services/image_compression_service.h"
 #include "core/services/interfaces/auth_service.h"
 #include "core/services/profile_image_service.h"
 #include "core/theme/app_colors.h"
@@ -34,7 +33,7 @@
 #include "features/setup_wizard/presentation/widgets/country_code_picker.h"
 #include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
 #include "platform/camera.h"
-#include "platform/qt_image_codec.h"
+#include "platform/profile_picture_store.h"
 
 namespace shelvora {
 
@@ -73,13 +72,7 @@ QFrame* sectionCard(QWidget* parent) {
 }
 
 std::optional<std::string> defaultSavePicture(const QByteArray& picture, bool isCloud, const std::string& id) {
-    QtImageCodec codec;
-    ImageCompressionService compression(codec);
-    ProfileImageService service(compression);
-    const auto path = service.saveProfileImage(std::string_view(picture.constData(), static_cast<std::size_t>(picture.size())),
-                                               isCloud, id);
-    if (!path) return std::nullopt;
-    return path->string();
+    return storeProfilePicture(picture, isCloud, id);
 }
 
 }  // namespace

@@ -22,15 +22,6 @@ namespace {
 
 QColor catalogueHeaderTeal() { return QColor::fromRgba(AppColors::brandTeal); }
 
-QString catalogueOutlinedButtonStyle() {
-    const bool dark = AppTheme::isDarkActive();
-    const QColor border = QColor::fromRgba(AppColors::forTheme(dark).border);
-    return QStringLiteral("QPushButton{color:%1;background-color:transparent;border:1px solid %2;margin:1px;}"
-                          "QPushButton:hover{background-color:rgba(20,184,166,0.10);}"
-                          "QPushButton:disabled{color:rgba(100,116,139,0.7);}")
-        .arg(catalogueHeaderTeal().name(), border.name(QColor::HexArgb));
-}
-
 QLabel* catalogueIconBox(const QString& key, QWidget* parent) {
     auto* box = new QLabel(parent);
     box->setObjectName(QStringLiteral("catalogue-icon"));
@@ -42,6 +33,15 @@ QLabel* catalogueIconBox(const QString& key, QWidget* parent) {
 }
 
 }  // namespace
+
+QString catalogueOutlinedButtonStyle() {
+    const bool dark = AppTheme::isDarkActive();
+    const QColor border = QColor::fromRgba(AppColors::forTheme(dark).border);
+    return QStringLiteral("QPushButton{color:%1;background-color:transparent;border:1px solid %2;margin:1px;}"
+                          "QPushButton:hover{background-color:rgba(20,184,166,0.10);}"
+                          "QPushButton:disabled{color:rgba(100,116,139,0.7);}")
+        .arg(catalogueHeaderTeal().name(), border.name(QColor::HexArgb));
+}
 
 CataloguePageFrame makeCataloguePageFrame(QWidget* page, AppConfig& config, CataloguePageFrameOptions options) {
     CataloguePageFrame frame;

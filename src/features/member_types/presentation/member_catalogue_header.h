@@ -45,6 +45,9 @@ struct CataloguePageFrame {
 };
 CataloguePageFrame makeCataloguePageFrame(QWidget* page, AppConfig& config, CataloguePageFrameOptions options);
 
+// The outlined teal look of "Refresh" and of other secondary buttons beside a filled one.
+QString catalogueOutlinedButtonStyle();
+
 // Shows a turning mark in place of a button's icon while `running` ("Refresh", an editor's "Save").
 void showCatalogueButtonBusy(QPushButton* button, bool running);
 

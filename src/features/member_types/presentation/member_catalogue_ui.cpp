@@ -172,7 +172,8 @@ SmallDataTable* makeCatalogueTable(const CatalogueTableShape& shape, std::vector
     options.minTableWidth = shape.minTableWidth;
     options.rowHeight = shape.rowHeight;
     options.compactBreakpoint = shape.compactBreakpoint;
-    options.virtualized = true;
+    options.rowHeights = shape.rowHeights;
+    options.virtualized = shape.rowHeights.empty();
     options.maxBodyHeight = 560;
     std::vector<QWidget*> cards;
     for (const auto& row : rows) {

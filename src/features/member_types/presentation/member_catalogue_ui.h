@@ -91,6 +91,8 @@ struct CatalogueTableShape {
     std::optional<double> minTableWidth;
     double rowHeight = 88;
     double compactBreakpoint = 640;
+    // Each row's own height; given, the whole table is laid out (the page scrolls it).
+    std::vector<std::optional<double>> rowHeights;
 };
 
 // The table with one row per entry (and its cards, when every row has one), or `emptyText` when

@@ -21,6 +21,7 @@
 #include "features/setup_wizard/presentation/widgets/logo_adjust_dialog.h"
 #include "platform/camera.h"
 #include "platform/qt_image_codec.h"
+#include "platform/profile_picture_store.h"
 
 namespace shelvora {
 
@@ -36,16 +37,10 @@ std::string memberFormToday() {
 
 // A new photo under a file name of its own: the member's earlier file stays until a save succeeds.
 std::optional<std::string> storeMemberPhoto(const QByteArray& picture, bool cloud, const std::string& stem) {
-    QtImageCodec codec;
-    ImageCompressionService compression(codec);
-    ProfileImageService service(compression);
     ProfileImageSaveOptions options;
     options.deleteExisting = false;
     options.versioned = true;
-    const auto path = service.saveProfileImage(std::string_view(picture.constData(), static_cast<std::size_t>(picture.size())),
-                                               cloud, stem, options);
-    if (!path) return std::nullopt;
-    return path->string();
+    return storeProfilePicture(picture, cloud, stem, options);
 }
 
 void discardMemberPhoto(const std::string& path) {

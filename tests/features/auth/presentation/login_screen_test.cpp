@@ -8,7 +8,7 @@
 
 #include "core/theme/app_design_tokens.h"
 #include "features/auth/presentation/login_screen_fixture.h"
-#include "features/auth/presentation/sign_in_gate_screens.h"
+#include "features/staff_accounts/presentation/staff_access_gate_screen.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -184,9 +184,8 @@ TEST_F(LoginScreenTest, ABlockedStaffMemberGoesToTheAccessGate) {
     screen->userIdField()->setText(QStringLiteral("staff@city-lib.org"));
     screen->passwordField()->setText(QStringLiteral("secret"));
     screen->handleLogin();
-    ASSERT_TRUE(processEventsUntil([this] { return qobject_cast<SignInGateScreen*>(stack->currentWidget()) != nullptr; }));
-    auto* gate = qobject_cast<SignInGateScreen*>(stack->currentWidget());
-    EXPECT_EQ(gate->kind(), SignInGateScreen::Kind::StaffAccessGate);
+    ASSERT_TRUE(processEventsUntil([this] { return qobject_cast<StaffAccessGateScreen*>(stack->currentWidget()) != nullptr; }));
+    auto* gate = qobject_cast<StaffAccessGateScreen*>(stack->currentWidget());
     EXPECT_EQ(gate->status(), QStringLiteral("blocked"));
 }
 

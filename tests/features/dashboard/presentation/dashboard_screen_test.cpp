@@ -40,6 +40,7 @@
 #include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/shell_header.h"
 #include "features/settings/presentation/software_update_page.h"
+#include "features/staff_accounts/presentation/staff_accounts_page.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -466,13 +467,22 @@ TEST_F(DashboardScreenTest, TheMainPagesFitTheSmallestSupportedWindowInEveryLang
         const std::vector<std::pair<std::string, std::string>> pages{{"CirculationManagerPage", "desk"},
                                                                      {"CirculationManagerPage", "history"},
                                                                      {"CollectionsPage", ""},
-                                                                     {"MembersPage", ""}};
+                                                                     {"MembersPage", ""},
+                                                                     {"StaffAccountsPage", ""}};
         for (const auto& [page, view] : pages) {
             dashboard->openWorkspacePage(NavigationTarget{.page = page, .view = view}, QString::fromStdString(page));
             expectFits(page + " " + view);
             QThreadPool::globalInstance()->waitForDone();
         }
     }
+}
+
+TEST_F(DashboardScreenTest, TheStaffAccountsEntryOpensTheStaffAccountsPage) {
+    signIn("admin");
+    auto* dashboard = open();
+    dashboard->openWorkspacePage(NavigationTarget{.page = "StaffAccountsPage"}, QStringLiteral("Staff Accounts"));
+    EXPECT_NE(qobject_cast<StaffAccountsPage*>(dashboard->currentPage()), nullptr);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST_F(DashboardScreenTest, TheSoftwareUpdateEntryOpensTheUpdatePage) {
