@@ -15,6 +15,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_generation_job.h"
+#include "features/collection_manager/domain/print_labels/label_sheet_grid.h"
 #include "features/collection_manager/domain/print_labels/page_layout_settings.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/label_preview.h"
