@@ -1,0 +1,215 @@
+#include "features/library_cards/domain/card_template_values.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/utils/text.h"
+
+namespace shelvora::library_cards {
+
+namespace {
+
+const Json& nullCardValue() {
+    static const Json kNull;
+    return kNull;
+}
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<double> realFromText(std::string_view text) {
+    text = trimView(text);
+    if (text.empty()) return std::nullopt;
+    if (text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    double parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed)) return std::nullopt;
+    return parsed;
+}
+
+double paddingPart(const Json& value) {
+    const double part = doubleFromAny(value, 0);
+    return part < 0 ? 0 : part;
+}
+
+}  // namespace
+
+std::optional<std::string> cardValueText(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number() || value.is_boolean()) return value.dump();
+    return std::nullopt;
+}
+
+std::optional<std::string> cardTextAt(const Json& map, std::string_view key) {
+    if (!map.is_object()) return std::nullopt;
+    const auto found = map.find(key);
+    return found == map.end() ? std::nullopt : cardValueText(*found);
+}
+
+const Json& cardValueAt(const Json& map, std::string_view key) {
+    if (!map.is_object()) return nullCardValue();
+    const auto found = map.find(key);
+    return found == map.end() ? nullCardValue() : *found;
+}
+
+bool cardFlagAt(const Json& map, std::string_view key) {
+    const Json& value = cardValueAt(map, key);
+    return value.is_boolean() && value.get<bool>();
+}
+
+double doubleFromAny(const Json& value, double fallback) {
+    if (value.is_number()) {
+        const double number = value.get<double>();
+        return std::isfinite(number) ? number : fallback;
+    }
+    const auto text = cardValueText(value);
+    if (!text) return fallback;
+    return realFromText(*text).value_or(fallback);
+}
+
+std::optional<long long> integerFromAny(const Json& value) {
+    const auto text = cardValueText(value);
+    if (!text) return std::nullopt;
+    std::string_view digits = trimView(*text);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty()) return std::nullopt;
+    long long parsed = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return parsed;
+}
+
+std::optional<CardColor> parseHexColor(std::string_view text) {
+    std::string cleaned = trim(text);
+    if (const auto hash = cleaned.find('#'); hash != std::string::npos) cleaned.erase(hash, 1);
+    if (cleaned.size() != 6) return std::nullopt;
+    CardColor rgb = 0;
+    for (const char c : cleaned) {
+        const int digit = hexDigitValue(c);
+        if (digit < 0) return std::nullopt;
+        rgb = (rgb << 4) | static_cast<CardColor>(digit);
+    }
+    return 0xFF000000u | rgb;
+}
+
+std::string colorToHex(CardColor color) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(color & 0xFFFFFFu));
+    return text;
+}
+
+CardColor sideBackgroundColor(const Json& side, CardColor fallback) {
+    const auto text = cardTextAt(cardValueAt(side, "background"), "value");
+    if (!text) return fallback;
+    return parseHexColor(*text).value_or(fallback);
+}
+
+std::string normalizedTextAlign(const Json& value) {
+    const std::string word = toLowerAscii(trim(cardValueText(value).value_or("")));
+    if (word == "center" || word == "right" || word == "justify") return word;
+    return "left";
+}
+
+std::string normalizedFontStyle(const Json& value) {
+    return toLowerAscii(trim(cardValueText(value).value_or(""))) == "italic" ? "italic" : "normal";
+}
+
+CardPadding parsePaddingList(const Json& value) {
+    CardPadding padding{0, 0, 0, 0};
+    if (value.is_array()) {
+        for (std::size_t i = 0; i < 4 && i < value.size(); ++i) padding[i] = paddingPart(value[i]);
+        return padding;
+    }
+    if (value.is_object()) {
+        static constexpr std::array<std::string_view, 4> kSides{"top", "right", "bottom", "left"};
+        for (std::size_t i = 0; i < 4; ++i) padding[i] = paddingPart(cardValueAt(value, kSides[i]));
+        return padding;
+    }
+    const auto text = cardValueText(value);
+    if (!text) return padding;
+    const auto parts = split(*text, ',');
+    for (std::size_t i = 0; i < 4 && i < parts.size(); ++i) {
+        const double part = realFromText(parts[i]).value_or(0);
+        padding[i] = part < 0 ? 0 : part;
+    }
+    return padding;
+}
+
+CardPadding parsePaddingList(const CardPadding& padding) {
+    CardPadding result = padding;
+    for (double& part : result) {
+        if (!std::isfinite(part) || part < 0) part = 0;
+    }
+    return result;
+}
+
+std::string formatDesignerNumber(double value) {
+    char text[64];
+    if (value == std::round(value)) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string written = text;
+    while (!written.empty() && written.back() == '0') written.pop_back();
+    if (!written.empty() && written.back() == '.') written.pop_back();
+    if (written == "-0") written = "0";
+    return written;
+}
+
+std::string formatPaddingList(const CardPadding& padding) {
+    const CardPadding clean = parsePaddingList(padding);
+    std::string written;
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        if (i > 0) written += ',';
+        written += formatDesignerNumber(clean[i]);
+    }
+    return written;
+}
+
+std::string bindingFromTemplateValue(std::string_view value) {
+    std::size_t from = 0;
+    while ((from = value.find("{{", from)) != std::string_view::npos) {
+        const std::size_t close = value.find('}', from + 2);
+        if (close == std::string_view::npos) break;
+        // At least one character inside, and the first "}" must open the closing pair.
+        if (close > from + 2 && close + 1 < value.size() && value[close + 1] == '}') {
+            const std::string key = trim(value.substr(from + 2, close - from - 2));
+            return key.empty() ? std::string("library_card_number") : key;
+        }
+        ++from;
+    }
+    return "library_card_number";
+}
+
+double fontPxToPt(double px) { return px / 96.0 * 72.0; }
+double fontPtToPx(double pt) { return pt / 72.0 * 96.0; }
+
+double designerLengthToMm(double length, double widthCm) { return length / kCardDesignWidth * widthCm * 10.0; }
+
+double designerYToMm(double y, double widthCm, double heightCm) {
+    const double aspect = widthCm > 0 && heightCm > 0 ? widthCm / heightCm : kCardFallbackAspect;
+    return y / (kCardDesignWidth / aspect) * heightCm * 10.0;
+}
+
+double mmToDesignerY(double mm, double widthCm, double heightCm) {
+    if (heightCm <= 0) return mm;
+    const double aspect = widthCm > 0 ? widthCm / heightCm : kCardFallbackAspect;
+    return mm / (heightCm * 10.0) * (kCardDesignWidth / aspect);
+}
+
+CardPadding designerPaddingToMm(const CardPadding& padding, double widthCm, double heightCm) {
+    const CardPadding clean = parsePaddingList(padding);
+    return {designerYToMm(clean[0], widthCm, heightCm), designerLengthToMm(clean[1], widthCm),
+            designerYToMm(clean[2], widthCm, heightCm), designerLengthToMm(clean[3], widthCm)};
+}
+
+long long roundHalfAway(double value) { return static_cast<long long>(std::llround(value)); }
+
+}  // namespace shelvora::library_cards
