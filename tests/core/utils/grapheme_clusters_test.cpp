@@ -3,6 +3,7 @@
 #include "core/utils/grapheme_clusters.h"
 
 namespace shelvora {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(GraphemeClusters, CountsUserPerceivedCharacters) {
@@ -33,4 +34,5 @@ TEST(GraphemeClusters, PrefixesEndOnBoundaries) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

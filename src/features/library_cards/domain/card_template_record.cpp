@@ -117,14 +117,21 @@ bool holdsCanonicalElements(const Json& side) {
     return false;
 }
 
-// A side map: front_design (or back_design), else the legacy side, else the canonical side.
+// A side map: front_design (or back_design), else the legacy side, else the canonical side. A
+// store that hands the canonical side back as front_design would lose what only the designer form
+// keeps (padding, exact design pixels), so the legacy designer side wins over it.
 Json storedSide(const Json& record, std::string_view designKey, const Json& legacySides, const Json& sides,
                 std::string_view side) {
-    for (const auto& [map, key] : {std::pair<const Json*, std::string_view>{&record, designKey},
-                                   {&legacySides, side},
-                                   {&sides, side}}) {
-        if (!cardValueAt(*map, key).is_null()) return recordMapAt(*map, key);
+    const bool hasDesign = !cardValueAt(record, designKey).is_null();
+    const bool hasLegacy = !cardValueAt(legacySides, side).is_null();
+    if (hasDesign) {
+        Json design = recordMapAt(record, designKey);
+        if (!hasLegacy || !holdsCanonicalElements(design)) return design;
+        Json legacy = recordMapAt(legacySides, side);
+        return holdsCanonicalElements(legacy) ? design : legacy;
     }
+    if (hasLegacy) return recordMapAt(legacySides, side);
+    if (!cardValueAt(sides, side).is_null()) return recordMapAt(sides, side);
     return Json::object();
 }
 

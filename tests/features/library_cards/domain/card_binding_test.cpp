@@ -4,6 +4,7 @@
 #include "features/library_cards/domain/card_template.h"
 
 namespace shelvora::library_cards {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 std::vector<std::string> keysOfText(const Json& value, bool allowPlain) {
@@ -110,4 +111,5 @@ TEST(CardBinding, StoredTemplateKeySets) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::library_cards

@@ -4,6 +4,7 @@
 #include "features/library_cards/domain/card_scan_safety.h"
 
 namespace shelvora::library_cards {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 CardElement barcodeOf(double width, double height, bool showText, std::string value = "{{barcode}}") {
@@ -71,4 +72,5 @@ TEST(CardScanSafety, TemplateWarningsAreDistinctAndSkipAMissingBack) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::library_cards

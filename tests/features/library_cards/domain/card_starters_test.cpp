@@ -6,6 +6,7 @@
 #include "features/library_cards/domain/card_starters.h"
 
 namespace shelvora::library_cards {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 CardTemplate namedTemplate(std::string id, std::string name) { return CardTemplate::userDefined(std::move(id), std::move(name)); }
@@ -121,4 +122,5 @@ TEST(CardElementLabels, FontWeightsAndPadding) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::library_cards

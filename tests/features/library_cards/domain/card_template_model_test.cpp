@@ -4,6 +4,7 @@
 #include "features/library_cards/domain/card_template.h"
 
 namespace shelvora::library_cards {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(CardTemplateModel, CopyWithoutChangesIsEqualAndSharesTheElementLists) {
@@ -132,4 +133,5 @@ TEST(CardElementModel, CopyWithoutBackgroundKeepsIt) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::library_cards

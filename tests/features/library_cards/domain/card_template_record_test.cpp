@@ -8,6 +8,7 @@
 #include "support/golden_json.h"
 
 namespace shelvora::library_cards {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 // The stored form writes "show_text" for barcodes only: other kinds read back without it.
@@ -142,6 +143,24 @@ TEST(CardTemplateRecord, CanonicalOnlyElementsReadInDesignPixels) {
     EXPECT_EQ(CardTemplate::fromMap(unnamed).elements->front().id, "shape-0");
 }
 
+TEST(CardTemplateRecord, TheDesignerFormWinsOverACanonicalSideHandedBackAsDesign) {
+    CardElement padded = CardElement::forType("t", "text");
+    padded.padding = {3, 2, 1, 4};
+    CardTemplate design = CardTemplate::userDefined("d", "Design");
+    design.elements = makeCardElements({padded});
+    Json record = design.toMap();
+    // As the card store lists it: its design columns hold the canonical sides.
+    record["front_design"] = record["template_json"]["sides"]["front"];
+    record["back_design"] = record["template_json"]["sides"]["back"];
+    EXPECT_EQ(CardTemplate::fromMap(record).elements->front().padding, padded.padding);
+
+    // Without a designer form the canonical side is all there is.
+    record["template_json"].erase("legacy");
+    const CardTemplate canonicalOnly = CardTemplate::fromMap(record);
+    EXPECT_EQ(canonicalOnly.elements->front().padding, (CardPadding{0, 0, 0, 0}));
+    EXPECT_NEAR(canonicalOnly.elements->front().x, padded.x, 1e-9);
+}
+
 TEST(CardTemplateRecord, ProtectionPersistenceAndDefault) {
     const Json record = {{"id", "t"}, {"is_default", 1}, {"tenant_id", "org-1"}, {"template_json", Json::object()}};
     CardTemplate read = CardTemplate::fromMap(record);
@@ -273,4 +292,5 @@ TEST(CardTemplateRecord, BindingsCollectTheKeysTheTemplateUses) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::library_cards

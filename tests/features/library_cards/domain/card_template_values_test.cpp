@@ -4,6 +4,7 @@
 #include "features/library_cards/domain/card_template_values.h"
 
 namespace shelvora::library_cards {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(CardTemplateValues, ColourTexts) {
@@ -138,4 +139,5 @@ TEST(CardTemplateValues, ElementToMapWritesTheBorderSwitchFromItsWidth) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::library_cards

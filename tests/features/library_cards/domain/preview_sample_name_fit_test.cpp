@@ -6,6 +6,7 @@
 #include "features/library_cards/domain/preview_sample_name_fit.h"
 
 namespace shelvora::library_cards {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 // A measurer for one-line boxes: every character is 1 wide and a line is 10 high.
@@ -118,4 +119,5 @@ TEST(PreviewSampleNameFit, FewMeasureCallsForALongName) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::library_cards

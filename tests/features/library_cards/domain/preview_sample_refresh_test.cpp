@@ -6,6 +6,7 @@
 #include "support/stub_library_card_service.h"
 
 namespace shelvora::library_cards {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(PreviewSampleRefresh, AsksForTheTemplatesKeysAndReturnsTheNewData) {
@@ -41,4 +42,5 @@ TEST(PreviewSampleRefresh, AFailureCarriesTheNoticeAndNoData) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::library_cards

@@ -5,6 +5,7 @@
 #include "features/library_cards/domain/preview_sample.h"
 
 namespace shelvora::library_cards {
+namespace SHELVORA_UNIT_ID {
 namespace {
 
 TEST(PreviewSample, ResolvesBindingsByTheirKeys) {
@@ -167,4 +168,5 @@ TEST(PreviewSample, BuiltInValuesByMode) {
 }
 
 }  // namespace
+}  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::library_cards
