@@ -25,9 +25,18 @@ std::optional<CardBinding> bindingAt(std::string_view text, std::size_t from) {
 void addBindingKeysOfText(BindingKeySet& keys, std::string_view text, bool allowPlain) {
     const std::string_view trimmed = trimView(text);
     if (trimmed.empty()) return;
-    const auto bindings = findBindings(trimmed);
-    for (const auto& binding : bindings) keys.add(binding.key);
-    if (allowPlain && bindings.empty() && isBindingKeyText(trimmed)) keys.add(trimmed);
+    bool found = false;
+    std::size_t from = 0;
+    while ((from = trimmed.find("{{", from)) != std::string_view::npos) {
+        if (const auto binding = bindingAt(trimmed, from)) {
+            keys.add(binding->key);
+            found = true;
+            from = binding->end;
+        } else {
+            ++from;
+        }
+    }
+    if (allowPlain && !found && isBindingKeyText(trimmed)) keys.add(trimmed);
 }
 
 // What a barcode or QR code encodes, or "barcode" when it names nothing.
@@ -110,28 +119,59 @@ BindingKeySet BindingKeySet::withBaseKeys() {
 }
 
 void BindingKeySet::add(std::string_view key) {
-    std::string text(key);
-    if (_seen.insert(text).second) _keys.push_back(std::move(text));
+    if (_seen.find(key) != _seen.end()) return;
+    _seen.emplace(key);
+    _keys.emplace_back(key);
 }
 
 void addPreviewFieldsFromText(BindingKeySet& keys, const Json& value, bool allowPlain) {
+    if (value.is_string()) {
+        addBindingKeysOfText(keys, value.get_ref<const std::string&>(), allowPlain);
+        return;
+    }
     const auto text = cardValueText(value);
     if (text) addBindingKeysOfText(keys, *text, allowPlain);
 }
 
-void addPreviewFieldsFromElement(BindingKeySet& keys, const Json& element) {
-    addPreviewFieldsFromText(keys, cardValueAt(element, "value"), false);
-    addPreviewFieldsFromText(keys, cardValueAt(element, "label"), false);
-    static constexpr std::string_view kSourceKeys[] = {"binding", "source", "data_source", "dataSource"};
-    for (const auto key : kSourceKeys) addPreviewFieldsFromText(keys, cardValueAt(element, key), true);
-    addPreviewFieldsFromBindings(keys, element);
-    addPreviewFieldsFromBindings(keys, cardValueAt(element, "data"));
-    const std::string type = cardTextAt(element, "type").value_or("");
+bool ElementBindingSources::take(std::string_view key, const Json& entry) {
+    const Json* stored = entry.is_null() ? nullptr : &entry;
+    switch (key.size()) {
+        case 4:
+            if (key == "type") return type = stored, true;
+            if (key == "data") return data = stored, true;
+            return false;
+        case 5:
+            if (key == "value") return value = stored, true;
+            if (key == "label") return label = stored, true;
+            return false;
+        case 6: return key == "source" ? (source = stored, true) : false;
+        case 7: return key == "binding" ? (binding = stored, true) : false;
+        case 8: return key == "bindings" ? (bindings = stored, true) : false;
+        case 10: return key == "dataSource" ? (dataSourceCamel = stored, true) : false;
+        case 11: return key == "data_source" ? (dataSource = stored, true) : false;
+        default: return false;
+    }
+}
+
+void addPreviewFieldsFromSources(BindingKeySet& keys, const ElementBindingSources& sources) {
+    static const Json kMissing;
+    const auto at = [](const Json* value) -> const Json& { return value ? *value : kMissing; };
+    addPreviewFieldsFromText(keys, at(sources.value), false);
+    addPreviewFieldsFromText(keys, at(sources.label), false);
+    for (const Json* source : {sources.binding, sources.source, sources.dataSource, sources.dataSourceCamel}) {
+        addPreviewFieldsFromText(keys, at(source), true);
+    }
+    if (sources.bindings && sources.bindings->is_array()) {
+        for (const auto& item : *sources.bindings) addPreviewFieldsFromText(keys, item, true);
+    }
+    if (sources.data) addPreviewFieldsFromBindings(keys, *sources.data);
+    const std::string_view type =
+        sources.type && sources.type->is_string() ? std::string_view(sources.type->get_ref<const std::string&>()) : "";
     if (type == "barcode" || type == "qr_code") {
         std::string encoded;
-        for (const auto key : {std::string_view("value"), std::string_view("binding"), std::string_view("source"),
-                               std::string_view("data_source"), std::string_view("dataSource")}) {
-            if (const auto text = cardTextAt(element, key)) {
+        for (const Json* candidate :
+             {sources.value, sources.binding, sources.source, sources.dataSource, sources.dataSourceCamel}) {
+            if (const auto text = cardValueText(at(candidate))) {
                 encoded = *text;
                 break;
             }
@@ -139,6 +179,13 @@ void addPreviewFieldsFromElement(BindingKeySet& keys, const Json& element) {
         addEncodedKey(keys, encoded);
     }
     if (type == "member_photo") keys.add("member_photo");
+}
+
+void addPreviewFieldsFromElement(BindingKeySet& keys, const Json& element) {
+    if (!element.is_object()) return;
+    ElementBindingSources sources;
+    for (auto it = element.begin(); it != element.end(); ++it) sources.take(it.key(), *it);
+    addPreviewFieldsFromSources(keys, sources);
 }
 
 void addPreviewFieldsFromBindings(BindingKeySet& keys, const Json& map) {

@@ -47,9 +47,30 @@ public:
     const std::vector<std::string>& keys() const { return _keys; }
 
 private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
     std::vector<std::string> _keys;
-    std::unordered_set<std::string> _seen;
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> _seen;
 };
+
+// Where a stored element names bindings: its values of these keys (null when missing) and whether
+// it has a "bindings" entry. A reader that walks the element anyway fills it in the same pass.
+struct ElementBindingSources {
+    const nlohmann::ordered_json* value = nullptr;
+    const nlohmann::ordered_json* label = nullptr;
+    const nlohmann::ordered_json* binding = nullptr;
+    const nlohmann::ordered_json* source = nullptr;
+    const nlohmann::ordered_json* dataSource = nullptr;       // "data_source"
+    const nlohmann::ordered_json* dataSourceCamel = nullptr;  // "dataSource"
+    const nlohmann::ordered_json* data = nullptr;
+    const nlohmann::ordered_json* type = nullptr;
+    const nlohmann::ordered_json* bindings = nullptr;
+    // Takes `value` when `key` is one of the keys above; false otherwise.
+    bool take(std::string_view key, const nlohmann::ordered_json& value);
+};
+void addPreviewFieldsFromSources(BindingKeySet& keys, const ElementBindingSources& sources);
 
 // The keys of the bindings in the value's text; with `allowPlain` and no binding at all, the
 // whole trimmed text when it is made of key characters alone.

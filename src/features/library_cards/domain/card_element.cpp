@@ -38,17 +38,6 @@ const CardElementDefaults& defaultsForType(std::string_view type) {
     return kCardElementDefaults.back();
 }
 
-// The value of the first key, or of the second when the first is missing or null.
-const Json& firstPresent(const Json& map, std::string_view first, std::string_view second) {
-    const Json& value = cardValueAt(map, first);
-    return value.is_null() ? cardValueAt(map, second) : value;
-}
-
-std::optional<CardColor> colorAt(const Json& map, std::string_view first, std::string_view second) {
-    const auto text = cardValueText(firstPresent(map, first, second));
-    return text ? parseHexColor(*text) : std::nullopt;
-}
-
 }  // namespace
 
 bool isCardElementType(std::string_view type) {
@@ -102,61 +91,183 @@ CardElement CardElement::copyWith(const Changes& c) const {
 
 Json CardElement::toMap() const {
     Json map = Json::object();
-    map["id"] = id;
-    map["type"] = type;
-    map["x"] = x;
-    map["y"] = y;
-    map["w"] = width;
-    map["h"] = height;
-    map["value"] = value;
-    map["color"] = colorToHex(color);
-    if (backgroundColor) map["background_color"] = colorToHex(*backgroundColor);
-    map["font_family"] = fontFamily;
-    map["font_size"] = fontSize;
-    map["font_weight"] = fontWeight;
-    map["rotation"] = rotation;
-    map["opacity"] = opacity;
-    map["border_enabled"] = borderWidth > 0;
-    map["border_width"] = borderWidth;
-    map["border_color"] = colorToHex(borderColor);
-    map["multiline"] = multiline;
-    map["text_align"] = textAlign;
-    map["font_style"] = fontStyle;
-    map["padding"] = formatPaddingList(padding);
-    if (type == "barcode") map["show_text"] = showText;
+    map.get_ref<Json::object_t&>().reserve(23);
+    appendMember(map, "id", id);
+    appendMember(map, "type", type);
+    appendMember(map, "x", x);
+    appendMember(map, "y", y);
+    appendMember(map, "w", width);
+    appendMember(map, "h", height);
+    appendMember(map, "value", value);
+    appendMember(map, "color", colorToHex(color));
+    if (backgroundColor) appendMember(map, "background_color", colorToHex(*backgroundColor));
+    appendMember(map, "font_family", fontFamily);
+    appendMember(map, "font_size", fontSize);
+    appendMember(map, "font_weight", fontWeight);
+    appendMember(map, "rotation", rotation);
+    appendMember(map, "opacity", opacity);
+    appendMember(map, "border_enabled", borderWidth > 0);
+    appendMember(map, "border_width", borderWidth);
+    appendMember(map, "border_color", colorToHex(borderColor));
+    appendMember(map, "multiline", multiline);
+    appendMember(map, "text_align", textAlign);
+    appendMember(map, "font_style", fontStyle);
+    appendMember(map, "padding", formatPaddingList(padding));
+    if (type == "barcode") appendMember(map, "show_text", showText);
     return map;
 }
 
+namespace {
+
+// The keys an element map is read from; a stored map is walked once and each key lands in its slot.
+enum ElementKey : std::size_t {
+    kKeyType, kKeyId, kKeyX, kKeyY, kKeyW, kKeyWidth, kKeyH, kKeyHeight, kKeyValue, kKeyColor, kKeyFill,
+    kKeyOpacity, kKeyFontFamily, kKeyFontFamilyCamel, kKeyFontSize, kKeyFontSizeCamel, kKeyFontWeight,
+    kKeyFontWeightCamel, kKeyBackground, kKeyBackgroundCamel, kKeyRotation, kKeyBorderEnabled,
+    kKeyBorderEnabledCamel, kKeyBorderWidth, kKeyBorderWidthCamel, kKeyBorderColor, kKeyBorderColorCamel,
+    kKeyMultiline, kKeyTextAlign, kKeyTextAlignCamel, kKeyFontStyle, kKeyFontStyleCamel, kKeyPadding,
+    kKeyShowText, kKeyShowTextCamel, kElementKeyCount
+};
+
+// A switch on the length keeps this to a comparison or two per key of a stored element.
+std::size_t elementKeyOf(std::string_view key) {
+    switch (key.size()) {
+        case 1:
+            switch (key[0]) {
+                case 'x': return kKeyX;
+                case 'y': return kKeyY;
+                case 'w': return kKeyW;
+                case 'h': return kKeyH;
+                default: return kElementKeyCount;
+            }
+        case 2: return key == "id" ? kKeyId : kElementKeyCount;
+        case 4:
+            if (key == "type") return kKeyType;
+            return key == "fill" ? kKeyFill : kElementKeyCount;
+        case 5:
+            if (key == "value") return kKeyValue;
+            if (key == "color") return kKeyColor;
+            return key == "width" ? kKeyWidth : kElementKeyCount;
+        case 6: return key == "height" ? kKeyHeight : kElementKeyCount;
+        case 7:
+            if (key == "opacity") return kKeyOpacity;
+            return key == "padding" ? kKeyPadding : kElementKeyCount;
+        case 8:
+            if (key == "rotation") return kKeyRotation;
+            if (key == "fontSize") return kKeyFontSizeCamel;
+            return key == "showText" ? kKeyShowTextCamel : kElementKeyCount;
+        case 9:
+            if (key == "font_size") return kKeyFontSize;
+            if (key == "multiline") return kKeyMultiline;
+            if (key == "textAlign") return kKeyTextAlignCamel;
+            if (key == "fontStyle") return kKeyFontStyleCamel;
+            return key == "show_text" ? kKeyShowText : kElementKeyCount;
+        case 10:
+            if (key == "fontFamily") return kKeyFontFamilyCamel;
+            if (key == "fontWeight") return kKeyFontWeightCamel;
+            if (key == "text_align") return kKeyTextAlign;
+            return key == "font_style" ? kKeyFontStyle : kElementKeyCount;
+        case 11:
+            if (key == "font_family") return kKeyFontFamily;
+            if (key == "font_weight") return kKeyFontWeight;
+            if (key == "borderWidth") return kKeyBorderWidthCamel;
+            return key == "borderColor" ? kKeyBorderColorCamel : kElementKeyCount;
+        case 12:
+            if (key == "border_width") return kKeyBorderWidth;
+            if (key == "border_color") return kKeyBorderColor;
+            return kElementKeyCount;
+        case 13: return key == "borderEnabled" ? kKeyBorderEnabledCamel : kElementKeyCount;
+        case 14: return key == "border_enabled" ? kKeyBorderEnabled : kElementKeyCount;
+        case 15: return key == "backgroundColor" ? kKeyBackgroundCamel : kElementKeyCount;
+        case 16: return key == "background_color" ? kKeyBackground : kElementKeyCount;
+        default: return kElementKeyCount;
+    }
+}
+
+struct ElementSlots {
+    std::array<const Json*, kElementKeyCount> values{};
+
+    ElementSlots(const Json& map, ElementBindingSources* sources) {
+        if (!map.is_object()) return;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const std::string& key = it.key();
+            if (sources) sources->take(key, *it);
+            const std::size_t slot = elementKeyOf(key);
+            if (slot < kElementKeyCount && !it->is_null()) values[slot] = &*it;
+        }
+    }
+    const Json& at(std::size_t slot) const {
+        static const Json kNull;
+        return values[slot] ? *values[slot] : kNull;
+    }
+    // The first key, or the second when the first is missing or null.
+    const Json& either(std::size_t first, std::size_t second) const { return values[first] ? at(first) : at(second); }
+    bool isTrue(std::size_t slot) const { return values[slot] && values[slot]->is_boolean() && values[slot]->get<bool>(); }
+    std::optional<std::string> text(std::size_t slot) const { return cardValueText(at(slot)); }
+    std::optional<CardColor> color(std::size_t first, std::size_t second) const {
+        const Json& value = either(first, second);
+        if (value.is_string()) return parseHexColor(value.get_ref<const std::string&>());
+        const auto written = cardValueText(value);
+        return written ? parseHexColor(*written) : std::nullopt;
+    }
+};
+
+}  // namespace
+
+namespace {
+CardElement readCardElement(const ElementSlots& slots, std::int64_t nowMicros);
+}  // namespace
+
 CardElement CardElement::fromMap(const Json& map, std::int64_t nowMicros) {
-    const std::string type = cardTextAt(map, "type").value_or("text");
-    std::string id = cardTextAt(map, "id").value_or(type + "-" + std::to_string(nowMicros));
-    CardElement element = forType(std::move(id), type);
-    element.x = doubleFromAny(cardValueAt(map, "x"), 0);
-    element.y = doubleFromAny(cardValueAt(map, "y"), 0);
-    element.width = doubleFromAny(firstPresent(map, "w", "width"), 80);
-    element.height = doubleFromAny(firstPresent(map, "h", "height"), 32);
-    element.value = cardTextAt(map, "value").value_or("");
-    element.color = colorAt(map, "color", "fill").value_or(kCardInk);
-    element.opacity = doubleFromAny(cardValueAt(map, "opacity"), 1);
-    element.fontFamily = cardValueText(firstPresent(map, "font_family", "fontFamily")).value_or("Inter");
-    element.fontSize = doubleFromAny(firstPresent(map, "font_size", "fontSize"), 14);
-    const auto weight = integerFromAny(firstPresent(map, "font_weight", "fontWeight"));
+    const ElementSlots slots(map, nullptr);
+    return readCardElement(slots, nowMicros);
+}
+
+CardElement CardElement::fromMap(const Json& map, std::int64_t nowMicros, BindingKeySet& keys) {
+    ElementBindingSources sources;
+    const ElementSlots slots(map, &sources);
+    if (map.is_object()) addPreviewFieldsFromSources(keys, sources);
+    return readCardElement(slots, nowMicros);
+}
+
+namespace {
+
+CardElement readCardElement(const ElementSlots& slots, std::int64_t nowMicros) {
+    auto typeText = slots.text(kKeyType);
+    const std::string type = typeText ? std::move(*typeText) : std::string("text");
+    auto idText = slots.text(kKeyId);
+    CardElement element = CardElement::forType(idText ? std::move(*idText) : type + "-" + std::to_string(nowMicros), type);
+    // forType only supplies the type's background; every other value is read below.
+    element.x = doubleFromAny(slots.at(kKeyX), 0);
+    element.y = doubleFromAny(slots.at(kKeyY), 0);
+    element.width = doubleFromAny(slots.either(kKeyW, kKeyWidth), 80);
+    element.height = doubleFromAny(slots.either(kKeyH, kKeyHeight), 32);
+    auto valueText = slots.text(kKeyValue);
+    element.value = valueText ? std::move(*valueText) : std::string();
+    element.color = slots.color(kKeyColor, kKeyFill).value_or(kCardInk);
+    element.opacity = doubleFromAny(slots.at(kKeyOpacity), 1);
+    auto family = cardValueText(slots.either(kKeyFontFamily, kKeyFontFamilyCamel));
+    element.fontFamily = family ? std::move(*family) : std::string("Inter");
+    element.fontSize = doubleFromAny(slots.either(kKeyFontSize, kKeyFontSizeCamel), 14);
+    const auto weight = integerFromAny(slots.either(kKeyFontWeight, kKeyFontWeightCamel));
     element.fontWeight = weight && *weight >= INT32_MIN && *weight <= INT32_MAX ? static_cast<int>(*weight) : 900;
     const bool whiteByDefault = element.type == "member_photo" || element.type == "organization_logo" ||
                                 element.type == "qr_code" || element.type == "barcode";
-    const auto background = colorAt(map, "background_color", "backgroundColor");
+    const auto background = slots.color(kKeyBackground, kKeyBackgroundCamel);
     element.backgroundColor = background ? background : (whiteByDefault ? std::optional(kCardWhite) : std::nullopt);
-    element.rotation = doubleFromAny(cardValueAt(map, "rotation"), 0);
-    element.borderEnabled = cardFlagAt(map, "border_enabled") || cardFlagAt(map, "borderEnabled");
-    element.borderWidth = doubleFromAny(firstPresent(map, "border_width", "borderWidth"), 0);
-    element.borderColor = colorAt(map, "border_color", "borderColor").value_or(kCardInk);
-    element.multiline = cardFlagAt(map, "multiline");
-    element.textAlign = normalizedTextAlign(firstPresent(map, "text_align", "textAlign"));
-    element.fontStyle = normalizedFontStyle(firstPresent(map, "font_style", "fontStyle"));
-    element.padding = parsePaddingList(cardValueAt(map, "padding"));
-    element.showText = cardFlagAt(map, "show_text") || cardFlagAt(map, "showText");
+    element.rotation = doubleFromAny(slots.at(kKeyRotation), 0);
+    element.borderEnabled = slots.isTrue(kKeyBorderEnabled) || slots.isTrue(kKeyBorderEnabledCamel);
+    element.borderWidth = doubleFromAny(slots.either(kKeyBorderWidth, kKeyBorderWidthCamel), 0);
+    element.borderColor = slots.color(kKeyBorderColor, kKeyBorderColorCamel).value_or(kCardInk);
+    element.multiline = slots.isTrue(kKeyMultiline);
+    element.textAlign = normalizedTextAlign(slots.either(kKeyTextAlign, kKeyTextAlignCamel));
+    element.fontStyle = normalizedFontStyle(slots.either(kKeyFontStyle, kKeyFontStyleCamel));
+    element.padding = parsePaddingList(slots.at(kKeyPadding));
+    element.showText = slots.isTrue(kKeyShowText) || slots.isTrue(kKeyShowTextCamel);
     return scannerSafeElement(element);
 }
+
+}  // namespace
 
 CardElement scannerSafeElement(const CardElement& element) {
     if (element.type != "barcode") return element;

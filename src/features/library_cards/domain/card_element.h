@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "features/library_cards/domain/card_binding.h"
 #include "features/library_cards/domain/card_template_values.h"
 
 namespace shelvora::library_cards {
@@ -72,6 +73,8 @@ struct CardElement {
     // Lenient: unreadable values take their defaults, and a barcode comes back scanner safe.
     // `nowMicros` names elements stored without an id.
     static CardElement fromMap(const Json& map, std::int64_t nowMicros);
+    // The same, adding the binding keys the stored map names to `keys` in the one walk over it.
+    static CardElement fromMap(const Json& map, std::int64_t nowMicros, BindingKeySet& keys);
 
     bool operator==(const CardElement&) const = default;
 };

@@ -15,10 +15,15 @@ namespace {
 constexpr const char* kLegacyReason =
     "Temporary editor compatibility. Rendering source of truth is schema_version 2 mm geometry.";
 
+const Json& emptyRecordMap() {
+    static const Json kEmpty = Json::object();
+    return kEmpty;
+}
+
 // map[key] when it is a map; an empty map when missing or null; FormatError for any other kind.
-Json recordMapAt(const Json& map, std::string_view key) {
+const Json& recordMapAt(const Json& map, std::string_view key) {
     const Json& value = cardValueAt(map, key);
-    if (value.is_null()) return Json::object();
+    if (value.is_null()) return emptyRecordMap();
     if (!value.is_object()) throw FormatError("Card template \"" + std::string(key) + "\" is not a map.");
     return value;
 }
@@ -29,7 +34,7 @@ const Json& firstRecordValue(std::initializer_list<std::pair<const Json*, std::s
         const Json& value = cardValueAt(*map, key);
         if (!value.is_null()) return value;
     }
-    return cardValueAt(Json(), "");
+    return cardValueAt(emptyRecordMap(), "");
 }
 
 Json canvasMap(const CardTemplate& t) {
@@ -108,31 +113,36 @@ Json designerElementFromCanonical(const Json& entry, std::size_t index, double w
     return element;
 }
 
+bool hasCanonicalKey(const Json& entry) {
+    if (!entry.is_object()) return false;
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        const std::string& key = it.key();
+        if (key.size() == 4 && key == "x_mm") return true;
+    }
+    return false;
+}
+
 bool holdsCanonicalElements(const Json& side) {
     const Json& elements = cardValueAt(side, "elements");
     if (!elements.is_array()) return false;
-    for (const auto& entry : elements) {
-        if (entry.is_object() && entry.contains("x_mm")) return true;
-    }
-    return false;
+    return std::any_of(elements.begin(), elements.end(), hasCanonicalKey);
 }
 
 // A side map: front_design (or back_design), else the legacy side, else the canonical side. A
 // store that hands the canonical side back as front_design would lose what only the designer form
 // keeps (padding, exact design pixels), so the legacy designer side wins over it.
-Json storedSide(const Json& record, std::string_view designKey, const Json& legacySides, const Json& sides,
-                std::string_view side) {
+const Json& storedSide(const Json& record, std::string_view designKey, const Json& legacySides, const Json& sides,
+                       std::string_view side) {
     const bool hasDesign = !cardValueAt(record, designKey).is_null();
     const bool hasLegacy = !cardValueAt(legacySides, side).is_null();
     if (hasDesign) {
-        Json design = recordMapAt(record, designKey);
+        const Json& design = recordMapAt(record, designKey);
         if (!hasLegacy || !holdsCanonicalElements(design)) return design;
-        Json legacy = recordMapAt(legacySides, side);
+        const Json& legacy = recordMapAt(legacySides, side);
         return holdsCanonicalElements(legacy) ? design : legacy;
     }
     if (hasLegacy) return recordMapAt(legacySides, side);
-    if (!cardValueAt(sides, side).is_null()) return recordMapAt(sides, side);
-    return Json::object();
+    return recordMapAt(sides, side);
 }
 
 std::string twoDecimals(double value) {
@@ -149,40 +159,41 @@ bool isTrueOrOne(const Json& value) {
 
 Json canonicalElementFromDesigner(const CardElement& e, double widthCm, double heightCm) {
     Json element = Json::object();
-    element["id"] = e.id;
-    element["type"] = e.type;
-    element["x_mm"] = designerLengthToMm(e.x, widthCm);
-    element["y_mm"] = designerYToMm(e.y, widthCm, heightCm);
-    element["width_mm"] = designerLengthToMm(e.width, widthCm);
-    element["height_mm"] = designerYToMm(e.height, widthCm, heightCm);
-    element["rotation_deg"] = e.rotation;
-    element["opacity"] = e.opacity;
-    element["value"] = e.value;
-    element["color"] = colorToHex(e.color);
-    if (e.backgroundColor) element["background_color"] = colorToHex(*e.backgroundColor);
-    element["border_width_mm"] = designerLengthToMm(e.borderWidth, widthCm);
-    element["border_color"] = colorToHex(e.borderColor);
+    element.get_ref<Json::object_t&>().reserve(24);
+    appendMember(element, "id", e.id);
+    appendMember(element, "type", e.type);
+    appendMember(element, "x_mm", designerLengthToMm(e.x, widthCm));
+    appendMember(element, "y_mm", designerYToMm(e.y, widthCm, heightCm));
+    appendMember(element, "width_mm", designerLengthToMm(e.width, widthCm));
+    appendMember(element, "height_mm", designerYToMm(e.height, widthCm, heightCm));
+    appendMember(element, "rotation_deg", e.rotation);
+    appendMember(element, "opacity", e.opacity);
+    appendMember(element, "value", e.value);
+    appendMember(element, "color", colorToHex(e.color));
+    if (e.backgroundColor) appendMember(element, "background_color", colorToHex(*e.backgroundColor));
+    appendMember(element, "border_width_mm", designerLengthToMm(e.borderWidth, widthCm));
+    appendMember(element, "border_color", colorToHex(e.borderColor));
     const CardPadding padding = designerPaddingToMm(e.padding, widthCm, heightCm);
-    element["padding_mm"] = Json::array({padding[0], padding[1], padding[2], padding[3]});
+    appendMember(element, "padding_mm", Json::array({padding[0], padding[1], padding[2], padding[3]}));
     if (e.type == "text" || e.type == "data_field") {
-        element["font_family"] = e.fontFamily;
-        element["font_size_pt"] = fontPxToPt(e.fontSize);
-        element["font_weight"] = e.fontWeight;
-        element["font_style"] = e.fontStyle;
-        element["text_align"] = e.textAlign;
-        element["multiline"] = e.multiline;
+        appendMember(element, "font_family", e.fontFamily);
+        appendMember(element, "font_size_pt", fontPxToPt(e.fontSize));
+        appendMember(element, "font_weight", e.fontWeight);
+        appendMember(element, "font_style", e.fontStyle);
+        appendMember(element, "text_align", e.textAlign);
+        appendMember(element, "multiline", e.multiline);
     } else if (e.type == "barcode") {
-        element["symbology"] = "code128";
-        element["binding"] = bindingFromTemplateValue(e.value);
-        element["show_text"] = e.showText;
-        element["quiet_zone_mm"] = 0.0225 * widthCm * 10;
+        appendMember(element, "symbology", "code128");
+        appendMember(element, "binding", bindingFromTemplateValue(e.value));
+        appendMember(element, "show_text", e.showText);
+        appendMember(element, "quiet_zone_mm", 0.0225 * widthCm * 10);
     } else if (e.type == "qr_code") {
-        element["binding"] = bindingFromTemplateValue(e.value);
-        element["error_correction"] = "medium";
-        element["margin_mm"] = 0.005 * widthCm * 10;
+        appendMember(element, "binding", bindingFromTemplateValue(e.value));
+        appendMember(element, "error_correction", "medium");
+        appendMember(element, "margin_mm", 0.005 * widthCm * 10);
     } else if (e.type == "member_photo" || e.type == "organization_logo") {
-        element["aspect_ratio"] = "1:1";
-        element["object_fit"] = "cover";
+        appendMember(element, "aspect_ratio", "1:1");
+        appendMember(element, "object_fit", "cover");
     }
     return element;
 }
@@ -201,13 +212,13 @@ Json designerSideFromCanonical(const Json& side, double widthCm, double heightCm
     Json designer = Json::object();
     const Json& background = cardValueAt(side, "background");
     designer["background"] =
-        background.is_null() ? Json{{"type", "color"}, {"value", "#ffffff"}} : recordMapAt(side, "background");
+        background.is_null() ? Json{{"type", "color"}, {"value", "#ffffff"}} : Json(recordMapAt(side, "background"));
     Json elements = Json::array();
     const Json& entries = cardValueAt(side, "elements");
     if (entries.is_array()) {
         for (const auto& entry : entries) {
             if (!entry.is_object()) continue;
-            elements.push_back(entry.contains("x_mm")
+            elements.push_back(hasCanonicalKey(entry)
                                    ? designerElementFromCanonical(entry, elements.size(), widthCm, heightCm)
                                    : entry);
         }
@@ -217,12 +228,18 @@ Json designerSideFromCanonical(const Json& side, double widthCm, double heightCm
 }
 
 CardElements elementsFromSide(const Json& side, const CardElements& fallback, std::int64_t nowMicros) {
+    BindingKeySet unused;
+    return elementsFromSide(side, fallback, nowMicros, unused);
+}
+
+CardElements elementsFromSide(const Json& side, const CardElements& fallback, std::int64_t nowMicros,
+                              BindingKeySet& keys) {
     const Json& entries = cardValueAt(side, "elements");
     if (!entries.is_array()) return fallback;
     std::vector<CardElement> elements;
     elements.reserve(entries.size());
     for (const auto& entry : entries) {
-        if (entry.is_object()) elements.push_back(CardElement::fromMap(entry, nowMicros));
+        if (entry.is_object()) elements.push_back(CardElement::fromMap(entry, nowMicros, keys));
     }
     return makeCardElements(std::move(elements));
 }
@@ -231,8 +248,8 @@ Json CardTemplate::toMap() const {
     const double w = cardWidthCm;
     const double h = cardHeightCm;
     const Json canvas = canvasMap(*this);
-    const Json frontDesign = designerSide(backgroundColor, *elements);
-    const Json backDesign = hasBack ? designerSide(backBackgroundColor, *backElements) : Json();
+    Json frontDesign = designerSide(backgroundColor, *elements);
+    Json backDesign = hasBack ? designerSide(backBackgroundColor, *backElements) : Json();
 
     Json sides = Json::object();
     sides["front"] = canonicalSideFromDesigner(backgroundColor, *elements, w, h);
@@ -260,6 +277,7 @@ Json CardTemplate::toMap() const {
     Json legacySides = Json::object();
     legacySides["front"] = frontDesign;
     if (hasBack) legacySides["back"] = backDesign;
+    // The record keeps the designer sides a second time, at its top level.
     canonical["legacy"] = {{"reason", kLegacyReason}, {"canvas", canvas}, {"sides", std::move(legacySides)}};
 
     Json record = Json::object();
@@ -273,8 +291,8 @@ Json CardTemplate::toMap() const {
     record["is_protected"] = isProtected;
     record["template_json"] = std::move(canonical);
     record["canvas"] = canvas;
-    record["front_design"] = frontDesign;
-    if (hasBack) record["back_design"] = backDesign;
+    record["front_design"] = std::move(frontDesign);
+    if (hasBack) record["back_design"] = std::move(backDesign);
     record["print_settings"] = Json::object();
     record["tags"] = isProtected ? Json::array({"starter"}) : Json::array();
     return record;
@@ -288,23 +306,23 @@ CardTemplate CardTemplate::fromMap(const Json& record, const Clock& clock) {
     if (!storedJson.is_null() && !storedJson.is_object()) throw FormatError("Card template \"template_json\" is not a map.");
     const Json& t = storedJson.is_object() ? storedJson : record;
 
-    const Json canvas = recordMapAt(t, "canvas");
-    const Json size = recordMapAt(canvas, "card_size");
-    const Json card = recordMapAt(t, "card");
-    const Json sides = recordMapAt(t, "sides");
-    const Json legacy = recordMapAt(t, "legacy");
-    const Json legacySides = recordMapAt(legacy, "sides");
-    const Json metadata = recordMapAt(t, "metadata");
+    const Json& canvas = recordMapAt(t, "canvas");
+    const Json& size = recordMapAt(canvas, "card_size");
+    const Json& card = recordMapAt(t, "card");
+    const Json& sides = recordMapAt(t, "sides");
+    const Json& legacy = recordMapAt(t, "legacy");
+    const Json& legacySides = recordMapAt(legacy, "sides");
+    const Json& metadata = recordMapAt(t, "metadata");
     const Json& layout = cardValueAt(t, "layout");
     if (!layout.is_null() && !layout.is_object()) throw FormatError("Card template \"layout\" is not a map.");
     const Json& layoutSides = cardValueAt(layout, "sides");
     if (!layoutSides.is_null() && !layoutSides.is_array()) throw FormatError("Card template layout sides are not a list.");
 
-    Json front = storedSide(record, "front_design", legacySides, sides, "front");
-    Json back = storedSide(record, "back_design", legacySides, sides, "back");
+    const Json* front = &storedSide(record, "front_design", legacySides, sides, "front");
+    const Json* back = &storedSide(record, "back_design", legacySides, sides, "back");
     // Validates a side's background before anything reads it.
-    recordMapAt(front, "background");
-    recordMapAt(back, "background");
+    recordMapAt(*front, "background");
+    recordMapAt(*back, "background");
 
     CardTemplate result;
     result.isProtected = cardFlagAt(record, "is_starter") || cardFlagAt(record, "is_protected") ||
@@ -317,18 +335,24 @@ CardTemplate CardTemplate::fromMap(const Json& record, const Clock& clock) {
     const double h = heightValue.is_null() ? doubleFromAny(cardValueAt(card, "height_mm"), 54) / 10
                                            : doubleFromAny(heightValue, 5.4);
 
-    if (holdsCanonicalElements(front)) front = designerSideFromCanonical(front, w, h);
-    if (holdsCanonicalElements(back)) back = designerSideFromCanonical(back, w, h);
+    Json convertedFront;
+    Json convertedBack;
+    if (holdsCanonicalElements(*front)) {
+        convertedFront = designerSideFromCanonical(*front, w, h);
+        front = &convertedFront;
+    }
+    if (holdsCanonicalElements(*back)) {
+        convertedBack = designerSideFromCanonical(*back, w, h);
+        back = &convertedBack;
+    }
 
+    // The elements are read first; the keys they name follow those of the stored template.
+    BindingKeySet sideKeys;
+    result.elements = elementsFromSide(*front, defaultFrontElements(), nowMicros, sideKeys);
+    result.backElements = elementsFromSide(*back, defaultBackElements(), nowMicros, sideKeys);
     BindingKeySet fields = BindingKeySet::withBaseKeys();
     addPreviewFieldsFromJson(fields, t);
-    for (const Json* side : {&front, &back}) {
-        const Json& entries = cardValueAt(*side, "elements");
-        if (!entries.is_array()) continue;
-        for (const auto& entry : entries) {
-            if (entry.is_object()) addPreviewFieldsFromElement(fields, entry);
-        }
-    }
+    for (const auto& key : sideKeys.keys()) fields.add(key);
     result.previewFields = fields.keys();
 
     result.id = cardTextAt(record, "id").value_or(cardTextAt(t, "id").value_or("template"));
@@ -342,8 +366,8 @@ CardTemplate CardTemplate::fromMap(const Json& record, const Clock& clock) {
         if (const auto text = cardTextAt(record, "color")) accent = parseHexColor(*text);
     }
     result.accentColor = accent.value_or(0xFF14B8A6u);
-    result.backgroundColor = sideBackgroundColor(front, 0xFFDFF3F2u);
-    result.backBackgroundColor = sideBackgroundColor(back, kCardWhite);
+    result.backgroundColor = sideBackgroundColor(*front, 0xFFDFF3F2u);
+    result.backBackgroundColor = sideBackgroundColor(*back, kCardWhite);
     result.status = cardTextAt(record, "status").value_or("active");
     result.description = cardTextAt(t, "description").value_or(cardTextAt(record, "description").value_or(""));
     result.cardWidthCm = w;
@@ -364,8 +388,6 @@ CardTemplate CardTemplate::fromMap(const Json& record, const Clock& clock) {
     } else {
         result.hasBack = true;
     }
-    result.elements = elementsFromSide(front, defaultFrontElements(), nowMicros);
-    result.backElements = elementsFromSide(back, defaultBackElements(), nowMicros);
     return result;
 }
 

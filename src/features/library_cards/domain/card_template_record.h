@@ -21,5 +21,8 @@ Json designerSideFromCanonical(const Json& side, double widthCm, double heightCm
 // The elements of a designer-form side. `fallback` only when the side has no "elements" list;
 // an empty list stays empty.
 CardElements elementsFromSide(const Json& side, const CardElements& fallback, std::int64_t nowMicros);
+// The same, adding the binding keys of the side's stored elements to `keys`.
+CardElements elementsFromSide(const Json& side, const CardElements& fallback, std::int64_t nowMicros,
+                              BindingKeySet& keys);
 
 }  // namespace shelvora::library_cards

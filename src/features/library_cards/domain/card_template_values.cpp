@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/utils/text.h"
@@ -74,6 +75,14 @@ double doubleFromAny(const Json& value, double fallback) {
 }
 
 std::optional<long long> integerFromAny(const Json& value) {
+    // A real is written with a point or an exponent, so it never reads as a whole numeral.
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+            return std::nullopt;
+        }
+        return value.get<long long>();
+    }
+    if (value.is_number_float()) return std::nullopt;
     const auto text = cardValueText(value);
     if (!text) return std::nullopt;
     std::string_view digits = trimView(*text);
@@ -99,8 +108,9 @@ std::optional<CardColor> parseHexColor(std::string_view text) {
 }
 
 std::string colorToHex(CardColor color) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(color & 0xFFFFFFu));
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(7, '#');
+    for (int i = 0; i < 6; ++i) text[static_cast<std::size_t>(6 - i)] = kDigits[(color >> (4 * i)) & 0xFu];
     return text;
 }
 
@@ -131,12 +141,15 @@ CardPadding parsePaddingList(const Json& value) {
         for (std::size_t i = 0; i < 4; ++i) padding[i] = paddingPart(cardValueAt(value, kSides[i]));
         return padding;
     }
-    const auto text = cardValueText(value);
-    if (!text) return padding;
-    const auto parts = split(*text, ',');
-    for (std::size_t i = 0; i < 4 && i < parts.size(); ++i) {
-        const double part = realFromText(parts[i]).value_or(0);
+    const auto written = value.is_string() ? std::nullopt : cardValueText(value);
+    if (!value.is_string() && !written) return padding;
+    std::string_view text = value.is_string() ? std::string_view(value.get_ref<const std::string&>()) : *written;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t comma = text.find(',');
+        const double part = realFromText(text.substr(0, comma)).value_or(0);
         padding[i] = part < 0 ? 0 : part;
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
     }
     return padding;
 }
@@ -211,5 +224,10 @@ CardPadding designerPaddingToMm(const CardPadding& padding, double widthCm, doub
 }
 
 long long roundHalfAway(double value) { return static_cast<long long>(std::llround(value)); }
+
+void appendMember(Json& map, std::string_view key, Json value) {
+    if (!map.is_object()) map = Json::object();
+    map.get_ref<Json::object_t&>().emplace_back(std::string(key), std::move(value));
+}
 
 }  // namespace shelvora::library_cards

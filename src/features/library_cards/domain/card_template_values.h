@@ -83,4 +83,8 @@ CardPadding designerPaddingToMm(const CardPadding& padding, double widthCm, doub
 // Halves away from zero.
 long long roundHalfAway(double value);
 
+// Appends key and value to a map being built, without looking for the key first: for writers
+// that set each key once, in order.
+void appendMember(Json& map, std::string_view key, Json value);
+
 }  // namespace shelvora::library_cards
