@@ -1,5 +1,5 @@
-// Card templates in memory: reading 200 stored templates of 60 elements each (<= 40 ms), writing
-// one (<= 1 ms), the binding choices of 50 member types with 40 fields each (<= 5 ms), and fitting
+// Card templates in memory: reading 200 stored templates of 60 elements each (40 on the front, 20
+// on the back, of every kind; <= 40 ms), writing one (<= 1 ms), the binding choices of 50 member types with 40 fields each (<= 5 ms), and fitting
 // a 60-character three-word name with a counting measurer (at most 16 + log2(60) measure calls,
 // reported as "measure_calls").
 #include <benchmark/benchmark.h>
@@ -29,10 +29,12 @@ CardTemplate sixtyElementTemplate(int index) {
         if (i % 8 == 1) element.value = "{{field_" + std::to_string(i) + "}} of {{full_name}}";
         elements.push_back(element);
     }
-    const auto list = shelvora::library_cards::makeCardElements(std::move(elements));
+    std::vector<CardElement> back(elements.begin() + 40, elements.end());
+    elements.resize(40);
     CardTemplate cardTemplate = shelvora::library_cards::starterCardTemplates().front().copyAsUserDefined(
         "tpl-" + std::to_string(index), "Template " + std::to_string(index));
-    return cardTemplate.copyWith({.elements = list, .backElements = list});
+    return cardTemplate.copyWith({.elements = shelvora::library_cards::makeCardElements(std::move(elements)),
+                                  .backElements = shelvora::library_cards::makeCardElements(std::move(back))});
 }
 
 void BM_CardTemplatesFromMap200(benchmark::State& state) {

@@ -233,11 +233,16 @@ CardElement CardElement::fromMap(const Json& map, std::int64_t nowMicros, Bindin
 namespace {
 
 CardElement readCardElement(const ElementSlots& slots, std::int64_t nowMicros) {
-    auto typeText = slots.text(kKeyType);
-    const std::string type = typeText ? std::move(*typeText) : std::string("text");
+    const Json& typeValue = slots.at(kKeyType);
+    std::optional<std::string> typeWritten = typeValue.is_string() ? std::nullopt : cardValueText(typeValue);
+    const std::string_view type = typeValue.is_string() ? std::string_view(typeValue.get_ref<const std::string&>())
+                                                        : (typeWritten ? std::string_view(*typeWritten) : "text");
     auto idText = slots.text(kKeyId);
-    CardElement element = CardElement::forType(idText ? std::move(*idText) : type + "-" + std::to_string(nowMicros), type);
-    // forType only supplies the type's background; every other value is read below.
+    // Only the resulting type and its default background come from the type; the rest is read.
+    const CardElementDefaults& defaults = defaultsForType(type);
+    CardElement element;
+    element.id = idText ? std::move(*idText) : std::string(type) + "-" + std::to_string(nowMicros);
+    element.type = std::string(defaults.type);
     element.x = doubleFromAny(slots.at(kKeyX), 0);
     element.y = doubleFromAny(slots.at(kKeyY), 0);
     element.width = doubleFromAny(slots.either(kKeyW, kKeyWidth), 80);
@@ -251,10 +256,8 @@ CardElement readCardElement(const ElementSlots& slots, std::int64_t nowMicros) {
     element.fontSize = doubleFromAny(slots.either(kKeyFontSize, kKeyFontSizeCamel), 14);
     const auto weight = integerFromAny(slots.either(kKeyFontWeight, kKeyFontWeightCamel));
     element.fontWeight = weight && *weight >= INT32_MIN && *weight <= INT32_MAX ? static_cast<int>(*weight) : 900;
-    const bool whiteByDefault = element.type == "member_photo" || element.type == "organization_logo" ||
-                                element.type == "qr_code" || element.type == "barcode";
     const auto background = slots.color(kKeyBackground, kKeyBackgroundCamel);
-    element.backgroundColor = background ? background : (whiteByDefault ? std::optional(kCardWhite) : std::nullopt);
+    element.backgroundColor = background ? background : (defaults.whiteBackground ? std::optional(kCardWhite) : std::nullopt);
     element.rotation = doubleFromAny(slots.at(kKeyRotation), 0);
     element.borderEnabled = slots.isTrue(kKeyBorderEnabled) || slots.isTrue(kKeyBorderEnabledCamel);
     element.borderWidth = doubleFromAny(slots.either(kKeyBorderWidth, kKeyBorderWidthCamel), 0);

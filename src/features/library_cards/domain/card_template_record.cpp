@@ -131,18 +131,25 @@ bool holdsCanonicalElements(const Json& side) {
 // A side map: front_design (or back_design), else the legacy side, else the canonical side. A
 // store that hands the canonical side back as front_design would lose what only the designer form
 // keeps (padding, exact design pixels), so the legacy designer side wins over it.
-const Json& storedSide(const Json& record, std::string_view designKey, const Json& legacySides, const Json& sides,
-                       std::string_view side) {
+struct StoredSide {
+    const Json* side;
+    bool canonical;
+};
+
+StoredSide storedSide(const Json& record, std::string_view designKey, const Json& legacySides, const Json& sides,
+                      std::string_view side) {
     const bool hasDesign = !cardValueAt(record, designKey).is_null();
     const bool hasLegacy = !cardValueAt(legacySides, side).is_null();
     if (hasDesign) {
         const Json& design = recordMapAt(record, designKey);
-        if (!hasLegacy || !holdsCanonicalElements(design)) return design;
+        const bool designCanonical = holdsCanonicalElements(design);
+        if (!hasLegacy || !designCanonical) return {&design, designCanonical};
         const Json& legacy = recordMapAt(legacySides, side);
-        return holdsCanonicalElements(legacy) ? design : legacy;
+        const bool legacyCanonical = holdsCanonicalElements(legacy);
+        return legacyCanonical ? StoredSide{&design, true} : StoredSide{&legacy, false};
     }
-    if (hasLegacy) return recordMapAt(legacySides, side);
-    return recordMapAt(sides, side);
+    const Json& stored = hasLegacy ? recordMapAt(legacySides, side) : recordMapAt(sides, side);
+    return {&stored, holdsCanonicalElements(stored)};
 }
 
 std::string twoDecimals(double value) {
@@ -318,8 +325,10 @@ CardTemplate CardTemplate::fromMap(const Json& record, const Clock& clock) {
     const Json& layoutSides = cardValueAt(layout, "sides");
     if (!layoutSides.is_null() && !layoutSides.is_array()) throw FormatError("Card template layout sides are not a list.");
 
-    const Json* front = &storedSide(record, "front_design", legacySides, sides, "front");
-    const Json* back = &storedSide(record, "back_design", legacySides, sides, "back");
+    const StoredSide storedFront = storedSide(record, "front_design", legacySides, sides, "front");
+    const StoredSide storedBack = storedSide(record, "back_design", legacySides, sides, "back");
+    const Json* front = storedFront.side;
+    const Json* back = storedBack.side;
     // Validates a side's background before anything reads it.
     recordMapAt(*front, "background");
     recordMapAt(*back, "background");
@@ -337,11 +346,11 @@ CardTemplate CardTemplate::fromMap(const Json& record, const Clock& clock) {
 
     Json convertedFront;
     Json convertedBack;
-    if (holdsCanonicalElements(*front)) {
+    if (storedFront.canonical) {
         convertedFront = designerSideFromCanonical(*front, w, h);
         front = &convertedFront;
     }
-    if (holdsCanonicalElements(*back)) {
+    if (storedBack.canonical) {
         convertedBack = designerSideFromCanonical(*back, w, h);
         back = &convertedBack;
     }

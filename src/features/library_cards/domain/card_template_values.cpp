@@ -95,15 +95,20 @@ std::optional<long long> integerFromAny(const Json& value) {
 }
 
 std::optional<CardColor> parseHexColor(std::string_view text) {
-    std::string cleaned = trim(text);
-    if (const auto hash = cleaned.find('#'); hash != std::string::npos) cleaned.erase(hash, 1);
-    if (cleaned.size() != 6) return std::nullopt;
+    text = trimView(text);
+    bool hashSkipped = false;
+    int digits = 0;
     CardColor rgb = 0;
-    for (const char c : cleaned) {
+    for (const char c : text) {
+        if (c == '#' && !hashSkipped) {
+            hashSkipped = true;
+            continue;
+        }
         const int digit = hexDigitValue(c);
-        if (digit < 0) return std::nullopt;
+        if (digit < 0 || ++digits > 6) return std::nullopt;
         rgb = (rgb << 4) | static_cast<CardColor>(digit);
     }
+    if (digits != 6) return std::nullopt;
     return 0xFF000000u | rgb;
 }
 
@@ -120,14 +125,34 @@ CardColor sideBackgroundColor(const Json& side, CardColor fallback) {
     return parseHexColor(*text).value_or(fallback);
 }
 
+namespace {
+
+// The value's trimmed text in lower case when it is one of `words`; nothing otherwise.
+std::string_view knownWord(const Json& value, std::initializer_list<std::string_view> words) {
+    const auto written = value.is_string() ? std::nullopt : cardValueText(value);
+    if (!value.is_string() && !written) return {};
+    const std::string_view text = trimView(value.is_string() ? std::string_view(value.get_ref<const std::string&>()) : *written);
+    for (const std::string_view word : words) {
+        if (text.size() != word.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < word.size() && same; ++i) {
+            const char c = text[i];
+            same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == word[i];
+        }
+        if (same) return word;
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string normalizedTextAlign(const Json& value) {
-    const std::string word = toLowerAscii(trim(cardValueText(value).value_or("")));
-    if (word == "center" || word == "right" || word == "justify") return word;
-    return "left";
+    const std::string_view word = knownWord(value, {"center", "right", "justify"});
+    return word.empty() ? std::string("left") : std::string(word);
 }
 
 std::string normalizedFontStyle(const Json& value) {
-    return toLowerAscii(trim(cardValueText(value).value_or(""))) == "italic" ? "italic" : "normal";
+    return knownWord(value, {"italic"}).empty() ? "normal" : "italic";
 }
 
 CardPadding parsePaddingList(const Json& value) {
