@@ -59,8 +59,8 @@ TEST_F(CardTemplateStoreTest, ASavedTemplateReadsBackAsDesigned) {
 }
 
 TEST_F(CardTemplateStoreTest, FetchMemberDataSamplesTheMembersForThePreview) {
-    addMember({.id = "m1", .name = "Al Noor", .cardNumber = "C-1"});
-    addMember({.id = "m2", .name = "Bea Longer Name", .cardNumber = "C-22"});
+    addMember({.id = "m1", .name = "Al Noor", .cardNumber = "C-1", .profileImage = {}});
+    addMember({.id = "m2", .name = "Bea Longer Name", .cardNumber = "C-22", .profileImage = {}});
     const auto result =
         refreshPreviewSampleData(service, starterCardTemplates(), kOrg, AppLanguage::English);
     ASSERT_TRUE(result.success) << result.message.value_or("");
