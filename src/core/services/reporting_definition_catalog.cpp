@@ -80,14 +80,15 @@ ReportChart derivedChart(std::string_view module, std::string_view type, const s
     return chart;
 }
 
-ReportDefinition overviewDefinition(const OverviewRow& row) {
+ReportDefinition fixedDefinition(const FixedRow& row) {
     ReportDefinition definition;
     definition.key = row.key;
-    definition.module = row.module;
+    definition.module = row.key.substr(0, row.key.find('.'));
+    definition.dataset = optionalText(row.dataset);
     definition.category = row.category;
     definition.name = row.name;
     definition.description = row.description;
-    definition.nameKey = std::string(row.key);
+    if (row.hasNameKey) definition.nameKey = definition.key;
     definition.popular = row.popular;
     definition.defaultDatePreset = optionalText(row.datePreset);
     definition.filters = listOf(row.filters);
@@ -191,26 +192,6 @@ ReportDefinition accountsOperationalDefinition(const AccountsOperationalRow& row
     return definition;
 }
 
-ReportDefinition literal(const LiteralRow& row) {
-    ReportDefinition definition;
-    definition.key = row.key;
-    definition.module = row.key.substr(0, row.key.find('.'));
-    definition.dataset = std::string(row.dataset);
-    definition.category = row.category;
-    definition.name = row.name;
-    definition.description = row.description;
-    if (row.hasNameKey) definition.nameKey = definition.key;
-    definition.popular = true;
-    definition.defaultDatePreset = optionalText(row.datePreset);
-    definition.filters = listOf(row.filters);
-    definition.defaultColumns = listOf(row.columns);
-    definition.sortFields = listOf(row.sortFields);
-    definition.groupFields = listOf(row.groupFields);
-    definition.chart = chartOf(row.chart);
-    definition.exports = kExports;
-    return definition;
-}
-
 const std::vector<std::string> kLostBookColumns = {"accession_number", "title",         "material_type",
                                                    "library",          "location",      "status",
                                                    "responsibility",   "responsible_member", "reported_at",
@@ -309,14 +290,14 @@ ReportDefinition variant(const VariantRow& row, const std::vector<ReportDefiniti
 std::vector<ReportDefinition> buildDefinitions() {
     std::vector<ReportDefinition> list;
     list.reserve(143);
-    for (const auto& row : overviews()) list.push_back(overviewDefinition(row));
+    for (const auto& row : overviews()) list.push_back(fixedDefinition(row));
     // The derived definitions copy the overviews as they stand before the last pass.
     const std::vector<ReportDefinition> bases(list.begin(), list.end());
     for (const auto& row : acquisitions()) list.push_back(acquisitionDefinition(row));
     for (const auto& row : interlibraryLoans()) list.push_back(interlibraryLoan(row));
     list.push_back(outstandingDefinition());
     for (const auto& row : accountsOperational()) list.push_back(accountsOperationalDefinition(row));
-    for (const auto& row : literals()) list.push_back(literal(row));
+    for (const auto& row : literals()) list.push_back(fixedDefinition(row));
     for (const auto& row : variants()) list.push_back(variant(row, bases));
     // The summary itself lists every transaction type, so it offers no transaction type filter.
     for (auto& definition : list) {
@@ -396,9 +377,11 @@ bool ReportingDefinitionCatalog::isReportModule(std::string_view module) {
 }
 
 const std::vector<ReportDefinition>& ReportingDefinitionCatalog::definitions() {
-    static const std::vector<ReportDefinition> list = report_catalog_build::buildDefinitions();
+    static const std::vector<ReportDefinition> list = build();
     return list;
 }
+
+std::vector<ReportDefinition> ReportingDefinitionCatalog::build() { return report_catalog_build::buildDefinitions(); }
 
 std::vector<ReportDefinition> ReportingDefinitionCatalog::forModule(std::string_view module) {
     using namespace report_catalog_build;

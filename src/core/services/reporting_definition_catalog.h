@@ -23,6 +23,8 @@ public:
     // Every definition in catalogue order (overviews, acquisitions, interlibrary loans, the
     // outstanding amounts, the accounts operational ones, the literals, then the derived ones).
     static const std::vector<ReportDefinition>& definitions();
+    // A freshly built list, the same as definitions() (which holds the one built on first use).
+    static std::vector<ReportDefinition> build();
 
     // The definitions of one module in catalogue order, each a fresh copy prepared for the screens
     // and the runner: circulation filters and allowed statuses, the collection's extra filters and

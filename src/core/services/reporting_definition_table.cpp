@@ -6,16 +6,16 @@ namespace shelvora::reporting_table {
 
 namespace {
 
-constexpr OverviewRow kOverviews[] = {
-    {"collection.summary", "collection", "overview", "Collection Summary",
-     "Understand copy availability and collection composition.", true, "",
+constexpr FixedRow kOverviews[] = {
+    {"collection.summary", "", "overview", "Collection Summary",
+     "Understand copy availability and collection composition.", true, true, "",
      "library_id,material_type,copy_status,date_from,date_to",
      "accession_number,title,material_type,library,location,status,subject,classification,author,publisher,"
      "number_of_pages,vendor,acquisition_source,acquisition_cost",
      "title,material_type,library,location,status,subject,publisher", "material_type",
      {"donut", "material_type", "count"}},
-    {"circulation.summary", "circulation", "overview", "Circulation Summary",
-     "Review issues, returns, renewals, current loans, and overdue activity.", true, "this_month",
+    {"circulation.summary", "", "overview", "Circulation Summary",
+     "Review issues, returns, renewals, current loans, and overdue activity.", true, true, "this_month",
      "library_id,date_from,date_to,transaction_type,status",
      "member_id,accession_number,title,material_type,member_type,library,transaction_type,status,opened_at,due_at,"
      "closed_at",
@@ -23,28 +23,28 @@ constexpr OverviewRow kOverviews[] = {
      {"donut", "transaction_type", "count"}},
     // Membership is a standing state, so the member summary has no default period; the dates
     // narrow registrations.
-    {"members.summary", "members", "overview", "Member Summary",
-     "Review membership status, plans, types, and current expiry.", true, "",
+    {"members.summary", "", "overview", "Member Summary",
+     "Review membership status, plans, types, and current expiry.", true, true, "",
      "library_id,member_status,member_type_id,membership_plan_id,date_from,date_to",
      "member_id,name,member_type,membership_plan,gender,age_group,institution,department,status,registration_date,"
      "expiry_date",
      "name,member_id,member_type,membership_plan,status,registration_date,expiry_date", "status",
      {"donut", "status", "count"}},
-    {"accounts.financial_summary", "accounts", "overview", "Financial Summary",
-     "Review posted income, expenses, and financial activity from Accounts records.", true, "this_month",
+    {"accounts.financial_summary", "", "overview", "Financial Summary",
+     "Review posted income, expenses, and financial activity from Accounts records.", true, true, "this_month",
      "library_id,date_from,date_to,transaction_type,payment_method,record_status",
      "transaction_number,party,transaction_type,category,payment_method,membership_plan,reference,status,"
      "transaction_date,amount,currency_code",
      "transaction_date,transaction_number,party,transaction_type,category,payment_method,status,amount",
      "transaction_type", {"donut", "transaction_type", "amount_minor"}},
-    {"visitors.summary", "visitors", "overview", "Visitor Summary",
-     "Review total visits, members, guests, and visitors currently inside.", true, "this_month",
+    {"visitors.summary", "", "overview", "Visitor Summary",
+     "Review total visits, members, guests, and visitors currently inside.", true, true, "this_month",
      "library_id,date_from,date_to,visitor_type,visit_status",
      "visitor_name,member_id,visitor_type,purpose,visit_status,entry_at,exit_at,duration_minutes",
      "entry_at,exit_at,visitor_name,visitor_type,purpose,visit_status,duration_minutes", "visitor_type",
      {"donut", "visitor_type", "count"}},
-    {"reading_room.summary", "reading_room", "overview", "Reading Room Summary",
-     "Review reservations, attendance, room usage, member activity, and collections.", true, "this_month",
+    {"reading_room.summary", "", "overview", "Reading Room Summary",
+     "Review reservations, attendance, room usage, member activity, and collections.", true, true, "this_month",
      "library_id,date_from,date_to,status,payment_status",
      "reservation_number,member_name,room,table_name,seat,status,payment_status,reservation_date,check_in_at,"
      "check_out_at,amount",
@@ -136,24 +136,24 @@ constexpr AccountsOperationalRow kAccountsOperational[] = {
      "budget,status,period_start,period_end,allocated_amount,amount,available_amount,currency_code"},
 };
 
-constexpr LiteralRow kLiterals[] = {
+constexpr FixedRow kLiterals[] = {
     {"collection.category_summary", "collection_categories", "catalog", "Category Collection Summary",
-     "Review distinct titles and copies by material type and recorded category.", false, "",
+     "Review distinct titles and copies by material type and recorded category.", false, true, "",
      "library_id,material_type,category,copy_status,date_from,date_to", "material_type,category,titles,copies",
      "material_type,category,titles,copies", "", {}},
     {"collection.category_copy_details", "collection", "catalog", "Category Copy Details",
-     "Review individual collection copies for a selected material type and recorded category.", false, "",
+     "Review individual collection copies for a selected material type and recorded category.", false, true, "",
      "library_id,material_type,category,copy_status,date_from,date_to",
      "accession_number,title,material_type,library,location,status,subject",
      "accession_number,title,material_type,library,location,status,subject", "status",
      {"donut", "status", "count", true}},
     {"collection.department_summary", "collection_departments", "catalog", "Department Collection Summary",
-     "Review recorded departments by primary subject, titles, copies, and acquisition cost.", false, "",
+     "Review recorded departments by primary subject, titles, copies, and acquisition cost.", false, true, "",
      "library_id,department,subject,material_type,copy_status,date_from,date_to",
      "department,subject,titles,volumes,acquisition_cost", "department,subject,titles,volumes,acquisition_cost", "",
      {"{}", "", ""}},
     {"circulation.most_active_member", "circulation_active_members", "issues", "Most Active Member",
-     "Rank members by the number of items issued during the selected period.", true, "this_month",
+     "Rank members by the number of items issued during the selected period.", true, true, "this_month",
      "library_id,date_from,date_to", "member_id,name,member_type,total_items_issued,contact_info,department",
      "total_items_issued,name,member_id,member_type,department", "", {"bar", "name", "total_items_issued"}},
 };
@@ -395,11 +395,11 @@ constexpr VariantRow kVariants[] = {
 
 }  // namespace
 
-std::span<const OverviewRow> overviews() { return kOverviews; }
+std::span<const FixedRow> overviews() { return kOverviews; }
 std::span<const AcquisitionRow> acquisitions() { return kAcquisitions; }
 std::span<const IllRow> interlibraryLoans() { return kInterlibraryLoans; }
 std::span<const AccountsOperationalRow> accountsOperational() { return kAccountsOperational; }
-std::span<const LiteralRow> literals() { return kLiterals; }
+std::span<const FixedRow> literals() { return kLiterals; }
 std::span<const VariantRow> variants() { return kVariants; }
 
 }  // namespace shelvora::reporting_table

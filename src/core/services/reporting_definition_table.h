@@ -16,10 +16,11 @@ struct ChartCell {
     bool hasDateBucket = false;
 };
 
-// The overview definitions; every derived definition copies one of them.
-struct OverviewRow {
-    std::string_view key, module, category, name, description;
-    bool popular;
+// A definition given in full: the overviews (every derived definition copies one of them) and the
+// literal definitions. The module is the key's part before the point.
+struct FixedRow {
+    std::string_view key, dataset, category, name, description;
+    bool hasNameKey, popular;
     std::string_view datePreset, filters, columns, sortFields, groupFields;
     ChartCell chart;
 };
@@ -36,24 +37,17 @@ struct AccountsOperationalRow {
     std::string_view key, dataset, category, name, description, scope, extraFilters, columns;
 };
 
-struct LiteralRow {
-    std::string_view key, dataset, category, name, description;
-    bool hasNameKey;
-    std::string_view datePreset, filters, columns, sortFields, groupFields;
-    ChartCell chart;
-};
-
 // A derived definition: its base overview and what it changes.
 struct VariantRow {
     std::string_view key, base, category, name, description, scope, groupFields, chartType;
     bool popular;
 };
 
-std::span<const OverviewRow> overviews();
+std::span<const FixedRow> overviews();
 std::span<const AcquisitionRow> acquisitions();
 std::span<const IllRow> interlibraryLoans();
 std::span<const AccountsOperationalRow> accountsOperational();
-std::span<const LiteralRow> literals();
+std::span<const FixedRow> literals();
 std::span<const VariantRow> variants();
 
 }  // namespace shelvora::reporting_table
