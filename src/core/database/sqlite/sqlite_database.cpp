@@ -25,6 +25,7 @@
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
 #include "core/database/sqlite/modules/print_label_module.h"
+#include "core/database/sqlite/modules/reporting_module.h"
 #include "core/database/sqlite/modules/staff_account_module.h"
 #include "core/database/sqlite/modules/staff_role_module.h"
 #include "core/database/sqlite/modules/user_module.h"
@@ -891,6 +892,11 @@ PrintLabelModule& SqliteDatabase::printLabels() {
 LibraryCardModule& SqliteDatabase::libraryCards() {
     std::call_once(_libraryCardsOnce, [this] { _libraryCards = std::make_unique<LibraryCardModule>(*this); });
     return *_libraryCards;
+}
+
+ReportingModule& SqliteDatabase::reporting() {
+    std::call_once(_reportingOnce, [this] { _reporting = std::make_unique<ReportingModule>(*this); });
+    return *_reporting;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

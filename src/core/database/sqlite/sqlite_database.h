@@ -39,6 +39,7 @@ class Clock;
 class DatabaseKeyProvider;
 class PortableBackupModule;
 class PrintLabelModule;
+class ReportingModule;
 class StaffAccountModule;
 class StaffRoleModule;
 class UserModule;
@@ -184,6 +185,7 @@ public:
     DashboardModule& dashboard();
     PrintLabelModule& printLabels();
     LibraryCardModule& libraryCards();
+    ReportingModule& reporting();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -339,6 +341,8 @@ private:
     std::unique_ptr<PrintLabelModule> _printLabels;
     std::once_flag _libraryCardsOnce;
     std::unique_ptr<LibraryCardModule> _libraryCards;
+    std::once_flag _reportingOnce;
+    std::unique_ptr<ReportingModule> _reporting;
 };
 
 }  // namespace shelvora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/models/report_definition.h"
+
+namespace shelvora {
+
+// The fixed catalogue of every report the local reporting engine can run (143 definitions). The
+// runner looks a report up here by key, the reports workspace lists a module's reports from
+// here, and saved views and schedules name reports by the same keys. Pure data: built once, on
+// first use, behind a thread-safe static, and never changed afterwards.
+class ReportingDefinitionCatalog {
+public:
+    // The eight report modules, in order.
+    static const std::vector<std::string>& modules();
+    static bool isReportModule(std::string_view module);
+
+    // Every definition in catalogue order (overviews, acquisitions, interlibrary loans, the
+    // outstanding amounts, the accounts operational ones, the literals, then the derived ones).
+    static const std::vector<ReportDefinition>& definitions();
+    // A freshly built list, the same as definitions() (which holds the one built on first use).
+    static std::vector<ReportDefinition> build();
+
+    // The definitions of one module in catalogue order, each a fresh copy prepared for the screens
+    // and the runner: circulation filters and allowed statuses, the collection's extra filters and
+    // "columns" with labels. Empty for any other module.
+    static std::vector<ReportDefinition> forModule(std::string_view module);
+
+    // Keeps only the filters the definition accepts; a filter with allowed values keeps a single
+    // value only when it is allowed, and a list only its allowed entries (dropped when none is).
+    static nlohmann::ordered_json sanitizeFilters(const ReportDefinition& definition,
+                                                  const nlohmann::ordered_json& filters);
+
+    // Keeps the option lists (filter key to a list of {"value", ...}) of the definition's filters
+    // and, for a filter with allowed values, only the options whose "value" is allowed.
+    static nlohmann::ordered_json filterOptions(const ReportDefinition& definition,
+                                                const nlohmann::ordered_json& options);
+
+    // "accession_number" -> "Accession Number": pieces split at "_", each piece's first character
+    // upper-cased, the rest kept as it is.
+    static std::string columnLabel(std::string_view columnKey);
+
+    // Every filter key any definition may accept: the runner binds filters only from this list.
+    static const std::vector<std::string>& knownFilterKeys();
+};
+
+}  // namespace shelvora
