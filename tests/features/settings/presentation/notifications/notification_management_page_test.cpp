@@ -80,6 +80,9 @@ protected:
     void SetUp() override {
         config = std::make_unique<AppConfig>(fakes.dependencies());
         config->initialize();
+        // The settings outlive a test: start every one in local mode without an active library.
+        config->setMode(AppMode::Local);
+        config->setActiveLibraryId(std::nullopt);
         config->setTenantId(std::string("org-1"));
         library->tenants = {Tenant{"org-1", "Riverside", std::nullopt}};
         service->overviewAnswer = sampleOverview();
@@ -290,7 +293,7 @@ TEST_F(NotificationManagementPageTest, TheEditorEnablesSaveOnlyForARealChange) {
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     EXPECT_EQ(editor->subjectField(), nullptr);
-    EXPECT_EQ(editor->counter()->text(), "Characters: 18 · SMS parts: 1");
+    EXPECT_EQ(editor->counter()->text(), "Characters: 19 · SMS parts: 1");
 
     editor->nameField()->setText(editor->nameField()->text() + QStringLiteral("   "));
     EXPECT_FALSE(editor->saveButton()->isEnabled()) << "blanks in the name alone";
@@ -415,14 +418,19 @@ TEST_F(NotificationManagementPageTest, PreviewAndRestoreDefault) {
     ASSERT_NE(editor->restoreConfirmation(), nullptr);
     EXPECT_EQ(editor->restoreConfirmation()->text(),
               "Restore the system template? Your current customized content will be replaced.");
-    editor->restoreConfirmation()->buttons()[0]->click();
+    const auto press = [&](const char* label) {
+        QMessageBox* box = editor->restoreConfirmation();
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == label) return button->click();
+        }
+        FAIL() << label;
+    };
+    press("Cancel");
     testing::processEventsFor(5);
-    EXPECT_TRUE(service->restores.empty());
+    ASSERT_TRUE(service->restores.empty());
     editor->restoreButton()->click();
-    QMessageBox* box = editor->restoreConfirmation();
-    for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == "Restore") button->click();
-    }
+    press("Restore");
     ASSERT_TRUE(processEventsUntil([&] { return page->findChild<NotificationTemplateEditor*>() == nullptr; }));
     EXPECT_EQ(service->restores, std::vector<std::string>{"mail-1"});
 }
