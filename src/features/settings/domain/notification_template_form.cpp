@@ -98,6 +98,8 @@ Map savePayload(const Map& notificationTemplate, const TemplateFormValues& value
 Map previewPayload(const Map& notificationTemplate, const TemplateFormValues& values) {
     const std::string channel = textAt(notificationTemplate, "channel");
     Map payload = Map::object();
+    // The name too: the local store checks a preview as it checks a save, name included.
+    payload["name"] = trimmed(values.name);
     payload["eventKey"] = textAt(notificationTemplate, "event_key");
     payload["channel"] = channel;
     payload["subject"] = noneUnless(channel == "email", values.subject);

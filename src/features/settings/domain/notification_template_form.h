@@ -32,7 +32,7 @@ Map newTemplate(const std::string& eventKey, const std::string& channel);
 // copy is refused), the trimmed name and description, the subject as "subject" for e-mail or
 // "title" for app, and the app's trimmed action link.
 Map savePayload(const Map& notificationTemplate, const TemplateFormValues& values);
-// What "Preview" sends.
+// What "Preview" sends: the save's text fields without id, status and description.
 Map previewPayload(const Map& notificationTemplate, const TemplateFormValues& values);
 // The unsaved template a test message is rendered from.
 Map testPayload(const Map& notificationTemplate, const TemplateFormValues& values);

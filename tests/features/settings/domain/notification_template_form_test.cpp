@@ -108,7 +108,7 @@ TEST(NotificationTemplateFormTest, PayloadsCarryTheChannelsFieldsAndTheOpenedVer
     EXPECT_EQ(created["title"], "Heading");
     EXPECT_EQ(created["actionUrl"], "/account/loans");
     EXPECT_EQ(previewPayload(app, values),
-              (Map{{"eventKey", "item_issued"}, {"channel", "app"}, {"subject", nullptr}, {"title", "Heading"},
+              (Map{{"name", ""}, {"eventKey", "item_issued"}, {"channel", "app"}, {"subject", nullptr}, {"title", "Heading"},
                    {"body", ""}, {"actionUrl", "/account/loans"}}));
 }
 

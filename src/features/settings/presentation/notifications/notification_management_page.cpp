@@ -22,6 +22,7 @@
 #include "core/widgets/width_watch.h"
 #include "core/widgets/workspace_section_tabs.h"
 #include "features/dashboard/presentation/main_page_header.h"
+#include "features/dashboard/presentation/shell_header_icons.h"
 #include "features/settings/presentation/notifications/notification_page_texts.h"
 #include "features/settings/presentation/notifications/notification_rules_section.h"
 #include "features/settings/presentation/notifications/notification_templates_section.h"
@@ -102,7 +103,9 @@ void NotificationManagementPage::build() {
     auto* titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(12);
-    titleLayout->addWidget(makeSettingsIconTile(titleRow, QStringLiteral("🔔"), 44));
+    QLabel* bellTile = makeSettingsIconTile(titleRow, QString(), 44);
+    bellTile->setPixmap(ShellHeaderIcons::bell(24, QColor::fromRgba(AppColors::brandTeal)));
+    titleLayout->addWidget(bellTile);
     _title = new QLabel(titleRow);
     _title->setObjectName(QStringLiteral("notification-title"));
     AppTheme::setTextRole(_title, TextRole::TitleLarge);

@@ -1,6 +1,9 @@
 #include "features/settings/presentation/notifications/notification_rules_section.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -174,7 +177,8 @@ void NotificationRulesSection::rebuildGrid() {
             title->setText(QString::fromStdString(eventLabel(event)));
             title->setCheckable(true);
             title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            title->setArrowType(Qt::RightArrow);
+            const Qt::ArrowType closed = layoutDirection() == Qt::RightToLeft ? Qt::LeftArrow : Qt::RightArrow;
+            title->setArrowType(closed);
             title->setAutoRaise(true);
             title->setStyleSheet(QStringLiteral("font-weight: 700;"));
             title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -185,15 +189,18 @@ void NotificationRulesSection::rebuildGrid() {
             for (const std::string_view each : kChannels) {
                 auto* line = new QHBoxLayout();
                 auto* channel = new QLabel(QString::fromStdString(toUpperAscii(each)), body);
-                channel->setFixedWidth(64);
                 channel->setStyleSheet(QStringLiteral("font-weight: 800;"));
+                // 64 wide, or as wide as the longest channel name in bold.
+                QFont bold = channel->font();
+                bold.setWeight(QFont::ExtraBold);
+                channel->setFixedWidth(std::max(64, QFontMetrics(bold).horizontalAdvance(QStringLiteral("WHATSAPP")) + 8));
                 line->addWidget(channel);
                 line->addWidget(ruleControl(body, event, std::string(each)), 1);
                 lines->addLayout(line);
             }
             body->hide();
-            connect(title, &QToolButton::toggled, body, [title, body](bool open) {
-                title->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+            connect(title, &QToolButton::toggled, body, [title, body, closed](bool open) {
+                title->setArrowType(open ? Qt::DownArrow : closed);
                 body->setVisible(open);
             });
             cardColumn->addWidget(body);
@@ -214,7 +221,8 @@ QWidget* NotificationRulesSection::ruleControl(QWidget* parent, const Map& event
         info->setPixmap(ControlIcons::infoCircle(20, QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText)));
         info->setToolTip(notificationText(t.appCloudOnly));
         info->setAccessibleName(notificationText(t.appCloudOnly));
-        info->setAlignment(Qt::AlignCenter);
+        info->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        info->setContentsMargins(10, 0, 10, 0);
         auto* dim = new QGraphicsOpacityEffect(info);
         dim->setOpacity(0.58);
         info->setGraphicsEffect(dim);

@@ -171,9 +171,13 @@ void NotificationTemplateEditor::build() {
             auto* placeholder = new QPushButton(qtext("{" + variable + "}"), chips);
             placeholder->setObjectName(QStringLiteral("notification-editor-placeholder"));
             placeholder->setCursor(Qt::PointingHandCursor);
+            const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
             placeholder->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; padding: 3px 10px;"
-                                                      " background: transparent; font-family: monospace; }")
-                                           .arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name()));
+                                                      " background: %2; color: %3; font-weight: 600; }"
+                                                      " QPushButton:hover { border-color: #14B8A6; }"
+                                                      " QPushButton:disabled { color: %4; }")
+                                           .arg(QColor::fromRgba(colours.border).name(), QColor::fromRgba(colours.raisedSurface).name(),
+                                                QColor::fromRgba(colours.text).name(), QColor::fromRgba(colours.mutedText).name()));
             connect(placeholder, &QPushButton::clicked, this, [this, variable] { insertPlaceholder(variable); });
             flow->addWidget(placeholder);
             _chips.push_back(placeholder);
@@ -242,7 +246,7 @@ void NotificationTemplateEditor::build() {
     }
     buttons->addStretch(1);
     _cancel = new QPushButton(notificationText(t.cancel), this);
-    AppTheme::setButtonVariant(_cancel, ButtonVariant::Secondary);
+    AppTheme::setButtonVariant(_cancel, ButtonVariant::Text);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     _save = new QPushButton(notificationText(t.save), this);
     _save->setObjectName(QStringLiteral("notification-editor-save"));
@@ -252,7 +256,7 @@ void NotificationTemplateEditor::build() {
     buttons->addWidget(_cancel);
     buttons->addWidget(_save);
     outer->addLayout(buttons);
-    resize(kContentWidth + 40, 680);
+    resize(kContentWidth + 40, 780);
 }
 
 TemplateFormValues NotificationTemplateEditor::values() const {

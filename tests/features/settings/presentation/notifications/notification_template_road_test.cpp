@@ -96,6 +96,14 @@ TEST_F(NotificationTemplateRoad, AnEditedTemplateAndItsRuleReachTheLoanEmail) {
     QTest::keyClicks(editor->messageField(), QStringLiteral(" - please bring it back on"));
     clickPlaceholder(editor, "{due_date}");
     EXPECT_EQ(editor->messageField()->toPlainText(), "Enjoy {item_title} - please bring it back on {due_date}");
+    // The store renders the unsaved text with its sample values.
+    editor->previewButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return editor->isPreviewShown() || !editor->isBusy(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->isPreviewShown(); }, 1000))
+        << (SnackBar::current(editor) ? SnackBar::current(editor)->text().toStdString() : std::string());
+    EXPECT_EQ(editor->previewSubjectText(), "Your loan from Riverside");
+    EXPECT_TRUE(editor->previewBodyText().startsWith(QStringLiteral("Enjoy "))) << editor->previewBodyText().toStdString();
+    EXPECT_FALSE(editor->previewBodyText().contains(QLatin1Char('{'))) << editor->previewBodyText().toStdString();
     ASSERT_TRUE(editor->saveButton()->isEnabled());
     editor->saveButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return notificationsPage->findChild<NotificationTemplateEditor*>() == nullptr; }))
