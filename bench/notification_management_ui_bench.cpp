@@ -91,6 +91,9 @@ void BM_LoadAndDrawTheRuleGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndDrawTheRuleGrid)->Unit(benchmark::kMillisecond);
 
+
+
+
 void BM_KeystrokeInALongSmsTemplate(benchmark::State& state) {
     NotificationBenchPage bench;
     Map sms = {{"id", "t-sms"}, {"name", "Long"}, {"event_key", "event_0"}, {"channel", "sms"}, {"version", 1},

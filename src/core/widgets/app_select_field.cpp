@@ -107,12 +107,15 @@ void AppSelectFieldBase::refreshLook() {
     const bool enabled = isEnabled();
     const QColor teal = QColor::fromRgba(AppColors::brandTeal);
     const QColor inputBorder = dark ? AppColors::withOpacity(AppColors::dark.border, 1.0) : QColor::fromRgba(AppColors::light.border);
-    _box->setStyleSheet(QStringLiteral("QFrame#appSelectBox { background-color: %1; border: 1px solid %2; border-radius: 12px; }"
-                                       "QFrame#appSelectBox:focus { border: 2px solid %3; }"
-                                       "QFrame#appSelectBox:disabled { background-color: %4; border-color: transparent; }")
-                            .arg(dark ? AppColors::withOpacity(AppColors::dark.raisedSurface, 0.5).name(QColor::HexArgb)
-                                      : QStringLiteral("#FFFFFF"),
-                                 inputBorder.name(), teal.name(), textColour(dark, 0.12).name(QColor::HexArgb)));
+    const QString sheet =
+        QStringLiteral("QFrame#appSelectBox { background-color: %1; border: 1px solid %2; border-radius: 12px; }"
+                       "QFrame#appSelectBox:focus { border: 2px solid %3; }"
+                       "QFrame#appSelectBox:disabled { background-color: %4; border-color: transparent; }")
+            .arg(dark ? AppColors::withOpacity(AppColors::dark.raisedSurface, 0.5).name(QColor::HexArgb)
+                      : QStringLiteral("#FFFFFF"),
+                 inputBorder.name(), teal.name(), textColour(dark, 0.12).name(QColor::HexArgb));
+    // A new style sheet polishes the box again, which a page of many fields feels on every change.
+    if (_box->styleSheet() != sheet) _box->setStyleSheet(sheet);
 
     _text->setText(_shownText);
     _text->setFont(AppTheme::textFont(14, _hasSelection ? QFont::ExtraBold : _options.hintWeight));

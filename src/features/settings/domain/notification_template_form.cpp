@@ -110,15 +110,8 @@ Map previewPayload(const Map& notificationTemplate, const TemplateFormValues& va
 }
 
 Map testPayload(const Map& notificationTemplate, const TemplateFormValues& values) {
-    const std::string channel = textAt(notificationTemplate, "channel");
-    Map payload = Map::object();
-    payload["id"] = textOf(fieldOf(notificationTemplate, "id")) ? fieldOf(notificationTemplate, "id") : Map();
-    payload["name"] = trimmed(values.name);
-    payload["eventKey"] = textAt(notificationTemplate, "event_key");
-    payload["channel"] = channel;
-    payload["status"] = values.status;
-    payload["subject"] = noneUnless(channel == "email", values.subject);
-    payload["body"] = values.body;
+    Map payload = savePayload(notificationTemplate, values);
+    for (const char* key : {"title", "description", "actionUrl", "version"}) payload.erase(key);
     return payload;
 }
 

@@ -29,6 +29,7 @@
 #include "features/collection_manager/presentation/material_types/material_type_field_tabs.h"
 #include "features/collection_manager/presentation/material_types/material_type_general_tab.h"
 
+#include "support/select_field_choice.h"
 #include "support/material_type_test_values.h"
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -51,21 +52,8 @@ MaterialTypeEditorRequest editRequest(const CollectionMaterialTypePreset& type, 
     return MaterialTypeEditorRequest{type, std::nullopt, true, configureOnly};
 }
 
-// Opens the field's menu and chooses the item with that value from the keyboard.
 void chooseValue(AppSelectField<std::string>* field, const std::string& value) {
-    ASSERT_NE(field, nullptr);
-    field->toggle();
-    ASSERT_TRUE(field->isMenuOpen());
-    QListView* list = field->menu()->list();
-    int row = 0;
-    for (const auto& item : field->items()) {
-        if (item.value == value) break;
-        ++row;
-    }
-    ASSERT_LT(row, static_cast<int>(field->items().size()));
-    list->setCurrentIndex(list->model()->index(row, 0));
-    QTest::keyClick(list, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    testing::chooseSelectValue(field, value);
 }
 
 void typeInto(QLineEdit* edit, const QString& text) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/select_field_choice.h"
+
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -39,18 +41,7 @@ void whenEditorOpens(std::function<void(MaterialTypeEditorDialog&)> steps) {
     });
 }
 
-void pick(AppSelectField<std::string>* field, const std::string& value) {
-    field->toggle();
-    ASSERT_TRUE(field->isMenuOpen());
-    int row = 0;
-    for (const auto& item : field->items()) {
-        if (item.value == value) break;
-        ++row;
-    }
-    QListView* list = field->menu()->list();
-    list->setCurrentIndex(list->model()->index(row, 0));
-    QTest::keyClick(list, Qt::Key_Return);
-}
+void pick(AppSelectField<std::string>* field, const std::string& value) { testing::chooseSelectValue(field, value); }
 
 void openTab(MaterialTypeEditorDialog& dialog, const char* key) { dialog.tabBar()->chip(key)->click(); }
 

@@ -1,6 +1,8 @@
 #include "features/settings/presentation/notifications/notification_management_page.h"
 
 #include <QBoxLayout>
+#include <QElapsedTimer>
+#include <cstdio>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -281,13 +283,21 @@ void NotificationManagementPage::selectSection(int section) {
 
 void NotificationManagementPage::showBody() {
     _refresh->setLoading(_loading);
+    if (_loading || _failed) {
+        // The sections are not kept while a load runs: they are built anew from its answer.
+        delete _sectionView.data();
+        _sectionMessage = nullptr;
+    }
     if (_loading) {
         _body->setCurrentWidget(_progress);
     } else if (_failed || !_overview || !_tenantId) {
         _body->setCurrentWidget(_failure);
     } else {
+        QElapsedTimer timer; timer.start();
         _body->setCurrentWidget(_workspace);
+        qint64 a = timer.elapsed();
         rebuildSection();
+        fprintf(stderr, "TIMING current %lld section %lld\n", a, timer.elapsed() - a);
     }
 }
 

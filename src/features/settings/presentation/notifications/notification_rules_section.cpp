@@ -33,11 +33,23 @@ constexpr int kEventColumnWidth = 260;
 constexpr int kChannelColumnWidth = 190;
 constexpr int kRowMinimumHeight = 116;
 
+// Fonts and palettes rather than style sheets: a grid of a hundred cells polishes each one.
 QFrame* rowDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name()));
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border));
+    line->setPalette(palette);
     return line;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent, QFont::Weight weight) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
 }
 
 std::optional<std::string> ruleTemplateId(const Map* rule) {
@@ -51,21 +63,9 @@ NotificationRulesSection::NotificationRulesSection(NotificationManagementPage& p
     : QWidget(parent), _page(page) {
     setObjectName(QStringLiteral("notification-rules"));
     const NotificationManagementTexts& t = notificationTexts();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* panel = makeSettingsCard(this, "notification-rules-panel");
-    outer->addWidget(panel);
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    panelLayout->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 16, 18, 16);
+    QVBoxLayout* column = makeNotificationSectionPanel(this, "notification-rules-panel");
+    QWidget* content = column->parentWidget();
     column->setSpacing(12);
-    scroll->setWidget(content);
 
     auto* note = new QLabel(notificationText(t.rulesNote), content);
     note->setObjectName(QStringLiteral("notification-rules-note"));
@@ -130,34 +130,19 @@ void NotificationRulesSection::rebuildGrid() {
         grid->setHorizontalSpacing(0);
         grid->setVerticalSpacing(0);
         const auto header = [&](const QString& text, int column, int width) {
-            auto* label = new QLabel(text, table);
+            auto* label = boldLabel(text, table, QFont::ExtraBold);
             label->setFixedWidth(width);
             label->setContentsMargins(10, 8, 10, 8);
-            label->setStyleSheet(QStringLiteral("font-weight: 800;"));
             grid->addWidget(label, 0, column);
         };
         header(notificationText(t.eventColumn), 0, kEventColumnWidth);
         for (int c = 0; c < 4; ++c) header(notificationText(t.channels[c]), c + 1, kChannelColumnWidth);
-        int row = 1;
-        for (const Map& event : events) {
-            grid->addWidget(rowDivider(table), row++, 0, 1, 5);
-            auto* name = new QLabel(QString::fromStdString(eventLabel(event)), table);
-            name->setFixedWidth(kEventColumnWidth);
-            name->setMinimumHeight(kRowMinimumHeight);
-            name->setWordWrap(true);
-            name->setContentsMargins(10, 8, 10, 8);
-            name->setStyleSheet(QStringLiteral("font-weight: 700;"));
-            grid->addWidget(name, row, 0);
-            for (int c = 0; c < 4; ++c) {
-                QWidget* control = ruleControl(table, event, std::string(kChannels[c]));
-                control->setFixedWidth(kChannelColumnWidth);
-                grid->addWidget(control, row, c + 1);
-            }
-            ++row;
-        }
         grid->setColumnStretch(5, 1);
         scroll->setWidget(table);
-        scroll->setMinimumHeight(table->sizeHint().height() + 4);
+        _table = table;
+        _tableLayout = grid;
+        _tableScroll = scroll;
+        appendGridRows();
         _gridView = scroll;
     } else {
         auto* cards = new QWidget(_gridHolder);
@@ -165,11 +150,12 @@ void NotificationRulesSection::rebuildGrid() {
         auto* list = new QVBoxLayout(cards);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(8);
+        // One sheet for every card.
+        cards->setStyleSheet(QStringLiteral("#notification-rule-card { border: 1px solid %1; border-radius: 10px; }")
+                                 .arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name()));
         for (const Map& event : events) {
             auto* card = new QFrame(cards);
             card->setObjectName(QStringLiteral("notification-rule-card"));
-            card->setStyleSheet(QStringLiteral("#notification-rule-card { border: 1px solid %1; border-radius: 10px; }")
-                                    .arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name()));
             auto* cardColumn = new QVBoxLayout(card);
             cardColumn->setContentsMargins(10, 6, 10, 6);
             auto* title = new QToolButton(card);
@@ -180,7 +166,9 @@ void NotificationRulesSection::rebuildGrid() {
             const Qt::ArrowType closed = layoutDirection() == Qt::RightToLeft ? Qt::LeftArrow : Qt::RightArrow;
             title->setArrowType(closed);
             title->setAutoRaise(true);
-            title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+            QFont titleFont = title->font();
+            titleFont.setWeight(QFont::Bold);
+            title->setFont(titleFont);
             title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             cardColumn->addWidget(title);
             auto* body = new QWidget(card);
@@ -188,12 +176,10 @@ void NotificationRulesSection::rebuildGrid() {
             lines->setContentsMargins(0, 0, 0, 0);
             for (const std::string_view each : kChannels) {
                 auto* line = new QHBoxLayout();
-                auto* channel = new QLabel(QString::fromStdString(toUpperAscii(each)), body);
-                channel->setStyleSheet(QStringLiteral("font-weight: 800;"));
+                auto* channel = boldLabel(QString::fromStdString(toUpperAscii(each)), body, QFont::ExtraBold);
                 // 64 wide, or as wide as the longest channel name in bold.
-                QFont bold = channel->font();
-                bold.setWeight(QFont::ExtraBold);
-                channel->setFixedWidth(std::max(64, QFontMetrics(bold).horizontalAdvance(QStringLiteral("WHATSAPP")) + 8));
+                channel->setFixedWidth(
+                    std::max(64, QFontMetrics(channel->font()).horizontalAdvance(QStringLiteral("WHATSAPP")) + 8));
                 line->addWidget(channel);
                 line->addWidget(ruleControl(body, event, std::string(each)), 1);
                 lines->addLayout(line);
@@ -209,6 +195,27 @@ void NotificationRulesSection::rebuildGrid() {
         _gridView = cards;
     }
     _gridLayout->addWidget(_gridView);
+}
+
+void NotificationRulesSection::appendGridRows() {
+    const Map& events = listAt(_page.overview(), "events");
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        const Map& event = events[index];
+        const int row = 1 + 2 * static_cast<int>(index);
+        _tableLayout->addWidget(rowDivider(_table), row, 0, 1, 5);
+        auto* name = boldLabel(QString::fromStdString(eventLabel(event)), _table, QFont::Bold);
+        name->setFixedWidth(kEventColumnWidth);
+        name->setMinimumHeight(kRowMinimumHeight);
+        name->setWordWrap(true);
+        name->setContentsMargins(10, 8, 10, 8);
+        _tableLayout->addWidget(name, row + 1, 0);
+        for (int c = 0; c < 4; ++c) {
+            QWidget* control = ruleControl(_table, event, std::string(kChannels[c]));
+            control->setFixedWidth(kChannelColumnWidth);
+            _tableLayout->addWidget(control, row + 1, c + 1);
+        }
+    }
+    _tableScroll->setMinimumHeight(_table->sizeHint().height() + 4);
 }
 
 QWidget* NotificationRulesSection::ruleControl(QWidget* parent, const Map& event, const std::string& channel) {
@@ -251,7 +258,8 @@ QWidget* NotificationRulesSection::ruleControl(QWidget* parent, const Map& event
     options.label = notificationText(t.templates);
     options.dense = true;
     options.hideLabel = true;
-    cell.templates = new AppSelectField<std::string>(options, std::move(items), std::nullopt, {}, control);
+    cell.templates = new AppSelectField<std::string>(
+        options, std::move(items), ruleTemplateId(findRule(std::as_const(_page.rules()), eventKey, channel)), {}, control);
     cell.templates->setObjectName(QStringLiteral("notification-rule-template"));
     cell.templates->setOnChanged([this, eventKey, channel](std::optional<std::string> value) {
         Map* rule = findRule(_page.rules(), eventKey, channel);
@@ -277,7 +285,8 @@ void NotificationRulesSection::refresh() {
             cell.box->setChecked(enabled);
         }
         cell.box->setEnabled(rule && canManage);
-        cell.templates->setValue(ruleTemplateId(rule));
+        const std::optional<std::string> templateId = ruleTemplateId(rule);
+        if (cell.templates->value() != templateId) cell.templates->setValue(templateId);
         cell.templates->setEnabled(canManage && enabled);
     }
     _save->setEnabled(maySaveRules(_page.rules(), _page.savedRuleFingerprint(), canManage, saving));

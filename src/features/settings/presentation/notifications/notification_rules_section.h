@@ -10,6 +10,7 @@
 #include "features/settings/domain/notification_rules.h"
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -54,6 +55,8 @@ private:
     using Key = std::pair<std::string, std::string>;
 
     void rebuildGrid();
+    // One row per event below the grid's header row.
+    void appendGridRows();
     QWidget* ruleControl(QWidget* parent, const Map& event, const std::string& channel);
 
     NotificationManagementPage& _page;
@@ -62,6 +65,9 @@ private:
     QWidget* _gridHolder = nullptr;
     QVBoxLayout* _gridLayout = nullptr;
     QWidget* _gridView = nullptr;
+    QWidget* _table = nullptr;
+    QGridLayout* _tableLayout = nullptr;
+    QWidget* _tableScroll = nullptr;
     std::map<Key, Cell> _cells;
     QPushButton* _save = nullptr;
     std::unique_ptr<ButtonIconSpinner> _spinner;

@@ -310,18 +310,24 @@ void NotificationTemplateEditor::insertPlaceholder(const std::string& variable) 
 
 void NotificationTemplateEditor::save() {
     if (_busy || !_page || !_page->tenantId()) return;
+    const Map payload = savePayload(_template, values());
+    SupportLogger::action(kEditorSource, "save template", textAt(payload, "eventKey") + ":" + textAt(payload, "channel"));
+    writeAndClose([payload](NotificationManagementService& service, const std::string& tenantId) {
+        return service.saveTemplate(tenantId, payload);
+    });
+}
+
+void NotificationTemplateEditor::writeAndClose(Write write) {
     setBusy(true);
     auto service = _page->notificationService();
     const std::string tenantId = *_page->tenantId();
-    const Map payload = savePayload(_template, values());
-    SupportLogger::action(kEditorSource, "save template", textAt(payload, "eventKey") + ":" + textAt(payload, "channel"));
     QPointer<NotificationTemplateEditor> self(this);
-    // The page owns the call: a save that ends after the editor was dismissed still reloads it.
+    // The page owns the call: a write that ends after the editor was dismissed still reloads it.
     runInBackground(
         _page.data(),
-        [service, tenantId, payload] {
+        [service, tenantId, write] {
             if (!service) throw std::runtime_error("no notification service");
-            return service->saveTemplate(tenantId, payload);
+            return write(*service, tenantId);
         },
         [self, page = _page](const Map&) {
             if (self) self->accept();
@@ -383,6 +389,8 @@ void NotificationTemplateEditor::showPreview() {
 QString NotificationTemplateEditor::previewSubjectText() const { return _previewSubject->text(); }
 QString NotificationTemplateEditor::previewBodyText() const { return _previewBody->text(); }
 
+QMessageBox* NotificationTemplateEditor::restoreConfirmation() const { return _confirmation.data(); }
+
 void NotificationTemplateEditor::restoreDefault() {
     if (_busy || !_restore) return;
     const NotificationManagementTexts& t = notificationTexts();
@@ -397,27 +405,11 @@ void NotificationTemplateEditor::restoreDefault() {
     _confirmation = box;
     connect(box, &QMessageBox::finished, this, [this, box, restore] {
         if (box->clickedButton() != restore || !_page || !_page->tenantId()) return;
-        setBusy(true);
-        auto service = _page->notificationService();
-        const std::string tenantId = *_page->tenantId();
         const std::string templateId = textAt(_template, "id");
         SupportLogger::action(kEditorSource, "restore template", templateId);
-        QPointer<NotificationTemplateEditor> self(this);
-        runInBackground(
-            _page.data(),
-            [service, tenantId, templateId] {
-                if (!service) throw std::runtime_error("no notification service");
-                return service->restoreTemplate(tenantId, templateId);
-            },
-            [self, page = _page](const Map&) {
-                if (self) self->accept();
-                if (page) page->load();
-            },
-            [self](std::exception_ptr failure) {
-                if (!self) return;
-                showNotificationFailure(self, failure);
-                self->setBusy(false);
-            });
+        writeAndClose([templateId](NotificationManagementService& service, const std::string& tenantId) {
+            return service.restoreTemplate(tenantId, templateId);
+        });
     });
     box->open();
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@ namespace shelvora {
 
 class ButtonIconSpinner;
 class NotificationManagementPage;
+class NotificationManagementService;
 
 // "Edit template" (for a new template too): the fields of the template's channel, the event's
 // placeholders, the SMS counter, a preview, "Restore default" for a stored template, a test
@@ -71,10 +73,14 @@ public:
     QFrame* previewBox() const { return _previewBox; }
     QString previewSubjectText() const;
     QString previewBodyText() const;
-    QMessageBox* restoreConfirmation() const { return _confirmation; }
+    QMessageBox* restoreConfirmation() const;
 
 private:
+    using Write = std::function<Map(NotificationManagementService&, const std::string&)>;
+
     void build();
+    // Runs a save or restore; on success closes the editor and reloads the page.
+    void writeAndClose(Write write);
     void refresh();
     void setBusy(bool busy);
     void showPreview();

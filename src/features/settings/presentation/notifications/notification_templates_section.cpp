@@ -86,23 +86,9 @@ NotificationTemplatesSection::NotificationTemplatesSection(NotificationManagemen
     const std::string channel = _page.templateChannel();
     const bool appInLocal = channel == "app" && !_page.isCloud();
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* panel = makeSettingsCard(this, "notification-templates-panel");
-    outer->addWidget(panel);
-    auto* panelLayout = new QVBoxLayout(panel);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(panel);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    panelLayout->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("notification-templates-content"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 16, 18, 16);
+    QVBoxLayout* column = makeNotificationSectionPanel(this, "notification-templates-panel");
+    QWidget* content = column->parentWidget();
     column->setSpacing(8);
-    scroll->setWidget(content);
 
     auto* chipRow = new QHBoxLayout();
     chipRow->setSpacing(8);

@@ -498,7 +498,7 @@ TEST_F(NotificationManagementPageTest, ASaveWritesEveryRuleForTheLibraryTheyWere
     rules->saveButton()->click();
     EXPECT_EQ(rules->saveButton()->text(), "Saving...");
     EXPECT_FALSE(rules->saveButton()->isEnabled());
-    ASSERT_TRUE(processEventsUntil([&] { return service->ruleSaves.size() == 1 && !page->isLoading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isSavingRules() && !page->isLoading(); }));
     const auto& saved = service->ruleSaves[0];
     EXPECT_EQ(saved.organizationId, "org-1");
     EXPECT_EQ(saved.libraryId, std::optional<std::string>("L1"));
@@ -517,7 +517,8 @@ TEST_F(NotificationManagementPageTest, ASaveWritesEveryRuleForTheLibraryTheyWere
     EXPECT_FALSE(rules->checkBox("item_issued", "sms")->isChecked()) << "L2's own SMS rule";
     rules->checkBox("item_issued", "email")->click();
     rules->saveButton()->click();
-    ASSERT_TRUE(processEventsUntil([&] { return service->ruleSaves.size() == 2 && !page->isLoading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isSavingRules() && !page->isLoading(); }));
+    ASSERT_EQ(service->ruleSaves.size(), 2u);
     EXPECT_EQ(service->ruleSaves[1].libraryId, std::optional<std::string>("L2"));
 
     // A refused save keeps the edits and shows the refusal.
