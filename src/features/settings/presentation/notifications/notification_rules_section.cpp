@@ -46,6 +46,10 @@ QFrame* rowDivider(QWidget* parent) {
 
 QLabel* boldLabel(const QString& text, QWidget* parent, QFont::Weight weight) {
     auto* label = new QLabel(text, parent);
+    // At the start edge of the page, whatever script the text is in (a wrapping label would
+    // otherwise follow the text's own direction).
+    const bool rightToLeft = parent->layoutDirection() == Qt::RightToLeft;
+    label->setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     QFont font = label->font();
     font.setWeight(weight);
     label->setFont(font);
