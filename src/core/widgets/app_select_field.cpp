@@ -53,12 +53,14 @@ AppSelectFieldBase::AppSelectFieldBase(AppSelectFieldOptions options, QWidget* p
     column->addWidget(_box);
 
     auto* row = new QHBoxLayout(_box);
+    _row = row;
     row->setContentsMargins(14, 0, 10, 0);
     row->setSpacing(8);
-    _prefix = new QLabel(_box);
-    _prefix->setVisible(!_options.prefixIcon.isNull());
-    if (!_options.prefixIcon.isNull()) _prefix->setPixmap(_options.prefixIcon.pixmap(18, 18));
-    row->addWidget(_prefix);
+    if (!_options.prefixIcon.isNull()) {
+        _prefix = new QLabel(_box);
+        _prefix->setPixmap(_options.prefixIcon.pixmap(18, 18));
+        row->addWidget(_prefix);
+    }
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -71,10 +73,8 @@ AppSelectFieldBase::AppSelectFieldBase(AppSelectFieldOptions options, QWidget* p
         texts->addWidget(_insideLabel);
     }
     auto* valueRow = new QHBoxLayout;
+    _valueRow = valueRow;
     valueRow->setSpacing(6);
-    _icon = new QLabel(_box);
-    _icon->setFixedSize(kSelectFieldIconSize, kSelectFieldIconSize);
-    valueRow->addWidget(_icon);
     _text = new RequiredFieldLabel(QString(), false, _box);
     _text->setObjectName(QStringLiteral("appSelectText"));
     valueRow->addWidget(_text, 1);
@@ -84,9 +84,6 @@ AppSelectFieldBase::AppSelectFieldBase(AppSelectFieldOptions options, QWidget* p
     _chevron = new QLabel(_box);
     _chevron->setFixedSize(18, 18);
     row->addWidget(_chevron);
-    _spinner = new BusySpinner(16, QColor::fromRgba(AppColors::brandTeal), _box);
-    _spinner->hide();
-    row->addWidget(_spinner);
     refreshLook();
 }
 
@@ -107,12 +104,15 @@ void AppSelectFieldBase::refreshLook() {
     const bool enabled = isEnabled();
     const QColor teal = QColor::fromRgba(AppColors::brandTeal);
     const QColor inputBorder = dark ? AppColors::withOpacity(AppColors::dark.border, 1.0) : QColor::fromRgba(AppColors::light.border);
-    _box->setStyleSheet(QStringLiteral("QFrame#appSelectBox { background-color: %1; border: 1px solid %2; border-radius: 12px; }"
-                                       "QFrame#appSelectBox:focus { border: 2px solid %3; }"
-                                       "QFrame#appSelectBox:disabled { background-color: %4; border-color: transparent; }")
-                            .arg(dark ? AppColors::withOpacity(AppColors::dark.raisedSurface, 0.5).name(QColor::HexArgb)
-                                      : QStringLiteral("#FFFFFF"),
-                                 inputBorder.name(), teal.name(), textColour(dark, 0.12).name(QColor::HexArgb)));
+    const QString sheet =
+        QStringLiteral("QFrame#appSelectBox { background-color: %1; border: 1px solid %2; border-radius: 12px; }"
+                       "QFrame#appSelectBox:focus { border: 2px solid %3; }"
+                       "QFrame#appSelectBox:disabled { background-color: %4; border-color: transparent; }")
+            .arg(dark ? AppColors::withOpacity(AppColors::dark.raisedSurface, 0.5).name(QColor::HexArgb)
+                      : QStringLiteral("#FFFFFF"),
+                 inputBorder.name(), teal.name(), textColour(dark, 0.12).name(QColor::HexArgb));
+    // A new style sheet polishes the box again, which a page of many fields feels on every change.
+    if (_box->styleSheet() != sheet) _box->setStyleSheet(sheet);
 
     _text->setText(_shownText);
     _text->setFont(AppTheme::textFont(14, _hasSelection ? QFont::ExtraBold : _options.hintWeight));
@@ -124,7 +124,12 @@ void AppSelectFieldBase::refreshLook() {
         _insideLabel->setFont(AppTheme::textFont(resting ? 14 : 12, QFont::DemiBold));
         _insideLabel->setColour(textColour(dark, enabled ? (resting ? 0.60 : 0.70) : 0.45));
     }
-    _icon->setVisible(!_shownIcon.isNull());
+    if (!_shownIcon.isNull() && !_icon) {
+        _icon = new QLabel(_box);
+        _icon->setFixedSize(kSelectFieldIconSize, kSelectFieldIconSize);
+        _valueRow->insertWidget(0, _icon);
+    }
+    if (_icon) _icon->setVisible(!_shownIcon.isNull());
     if (!_shownIcon.isNull()) {
         // The chosen item's icon in the primary colour.
         QPixmap glyph = _shownIcon.pixmap(QSize(kSelectFieldIconSize, kSelectFieldIconSize), devicePixelRatioF());
@@ -136,7 +141,11 @@ void AppSelectFieldBase::refreshLook() {
     }
     _chevron->setPixmap(ControlIcons::chevronDown(18, textColour(dark, enabled ? 0.70 : 0.45)));
     _chevron->setVisible(!_busy);
-    _spinner->setVisible(_busy);
+    if (_busy && !_spinner) {
+        _spinner = new BusySpinner(16, QColor::fromRgba(AppColors::brandTeal), _box);
+        _row->addWidget(_spinner);
+    }
+    if (_spinner) _spinner->setVisible(_busy);
     // Screen readers hear the label, what is chosen and whether the field can be used.
     _box->setAccessibleDescription(_shownText);
 }

@@ -16,6 +16,7 @@
 #include "core/widgets/select_field_rules.h"
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 
 namespace shelvora {
@@ -111,8 +112,12 @@ private:
     RequiredFieldLabel* _aboveLabel = nullptr;
     RequiredFieldLabel* _insideLabel = nullptr;
     RequiredFieldLabel* _text = nullptr;
+    // The prefix, the chosen item's icon and the spinner are made only when a field needs them:
+    // a grid of many fields pays for every widget.
     QLabel* _prefix = nullptr;
     QLabel* _icon = nullptr;
+    QHBoxLayout* _row = nullptr;
+    QHBoxLayout* _valueRow = nullptr;
     QLabel* _chevron = nullptr;
     BusySpinner* _spinner = nullptr;
     QPointer<SelectMenuPanel> _menu;

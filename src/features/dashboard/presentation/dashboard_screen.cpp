@@ -46,6 +46,7 @@
 #include "features/accounts_manager/presentation/accounts_manager_page.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/settings/presentation/notifications/notification_management_page.h"
 #include "features/settings/presentation/calendar/organization_calendar_page.h"
 #include "features/settings/presentation/opac/opac_settings_page.h"
 #include "features/settings/presentation/public_page/public_page_settings_page.h"
@@ -377,6 +378,9 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     } else if (target.page == "OrganizationCalendarPage") {
         opened = new OrganizationCalendarPage(
             _config, OrganizationCalendarPageOptions{.onBack = std::move(close), .library = _options.library}, _pages);
+    } else if (target.page == "NotificationManagementPage") {
+        opened = new NotificationManagementPage(
+            _config, NotificationManagementPageOptions{.onBack = std::move(close), .library = _options.library}, _pages);
     } else if (target.page == "OrganizationSettingsPage") {
         OrganizationSettingsPageOptions organization{.onBack = std::move(close), .library = _options.library};
         organization.openUrl = _options.openUrl;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/select_field_choice.h"
+
 #include <functional>
 
 #include <nlohmann/json.hpp>
