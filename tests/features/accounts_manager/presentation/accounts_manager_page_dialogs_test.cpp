@@ -11,7 +11,7 @@
 #include "core/widgets/app_select_field.h"
 #include "features/accounts_manager/accounts_desk_fixture.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_widgets.h"
-#include "support/select_field_support.h"
+#include "support/select_field_choice.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/select_field_support.h"
+#include "support/select_field_choice.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"

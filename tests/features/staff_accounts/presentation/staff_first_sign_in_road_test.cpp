@@ -47,9 +47,9 @@ protected:
         SecurityService::configureKeys({[] { return std::string("staff-road-salt"); },
                                         [] { return std::string(64, 'd'); }});
         addLibrary("lib-1", "local-organization", "Main", "2024-01-01T00:00:00.000Z", 1);
-        // The desk role reads the organization and its libraries, as signing in does.
-        auto keys = StaffRolePermissionCatalog::librarianPermissionKeys();
-        keys.insert(keys.end(), {"organization.view", "library.view"});
+        // The desk role holds the built-in Librarian's keys, without the organization and library
+        // keys; signing in still reads the session's organization and libraries.
+        const auto keys = StaffRolePermissionCatalog::librarianPermissionKeys();
         _deskRoleId = SqliteStaffRoleService(store()).createStaffRole({"local-organization", "Desk", std::nullopt, keys}).id;
     }
     void SetUp() override {
