@@ -12,8 +12,8 @@ enum class SystemFlow {
     BusinessProfileLoad,
     // First-run setup: creating the organization and its first administrator.
     FirstRunSetup,
-    // Sign-in: finding the user, stamping the login, building the login context and the forced
-    // password change that may follow it.
+    // Sign-in: finding the user, stamping the login, building the login context (the session's
+    // organization and libraries) and the forced password change that may follow it.
     SignIn,
     // Resetting a forgotten password after a one-time code was confirmed.
     PasswordReset,

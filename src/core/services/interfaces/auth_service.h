@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <memory>
 #include <string>
 
 #include "core/models/lms_user.h"
@@ -41,6 +42,12 @@ public:
     virtual ServiceResult<LmsUser> updateProfile(const ProfileUpdate& profile) = 0;
     // The answer's data is the reset token that resetPassword needs.
     virtual ServiceResult<std::string> verifyPasswordResetOtp(const std::string& email, const std::string& code) = 0;
+
+    // Held while the login context of a sign-in that just succeeded is built on this thread: the
+    // local store then lets that step read the organization and the user's libraries, which a
+    // staff role without the organization and library keys could not read otherwise. Null where
+    // nothing needs opening (the cloud service answers for its own sign-in).
+    virtual std::shared_ptr<void> openSignInContext() { return nullptr; }
 };
 
 }  // namespace shelvora

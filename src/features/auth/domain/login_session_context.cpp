@@ -207,6 +207,7 @@ StaffGateDecision completeSignIn(AppConfig& config, AuthService& auth,
         if (config.mode() == AppMode::Local) {
             auto libraries = library ? library() : nullptr;
             if (!libraries) throw std::runtime_error("No library service is available.");
+            const auto signInContext = auth.openSignInContext();
             hydrateLocalLoginContext(config, *libraries, user);
         } else {
             config.fetchBranding();

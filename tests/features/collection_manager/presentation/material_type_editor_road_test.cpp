@@ -14,7 +14,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/select_field_choice.h"
 #include "core/widgets/app_select_field.h"
 #include "features/collection_manager/domain/material_type_configuration_builder.h"
 #include "features/collection_manager/presentation/material_types/material_field_config_row.h"

@@ -327,7 +327,8 @@ std::optional<nlohmann::ordered_json> LibraryModule::getLibraryInfo() {
 }
 
 std::vector<nlohmann::ordered_json> LibraryModule::getTenantRows() {
-    _database.requireCurrentActorPermission(kOrganizationView);
+    // A sign-in reads the organization of the new session, whatever the staff role.
+    _database.requireCurrentActorPermission(kOrganizationView, {SystemFlow::SignIn});
     return _database.withConnection([&](Connection& db) {
         ensureTenantColumns(db);
         return db.query("SELECT * FROM tenants");
@@ -444,7 +445,8 @@ std::optional<std::vector<std::string>> LibraryModule::libraryIdsForActor(Connec
 
 std::vector<nlohmann::ordered_json> LibraryModule::getLibraryRows(const std::optional<std::string>& tenantId,
                                                                   const std::optional<std::string>& currentUserId) {
-    _database.requireCurrentActorPermission("library.view");
+    // A sign-in reads the libraries of the new session (still only those the actor may reach).
+    _database.requireCurrentActorPermission("library.view", {SystemFlow::SignIn});
     std::vector<Json> libraries;
     // One transaction: the name normalisation and the list see the same rows.
     _database.executeTransaction([&](Connection& db) {

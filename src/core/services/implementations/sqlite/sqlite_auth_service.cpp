@@ -69,6 +69,10 @@ std::string SqliteAuthService::signedInUserId() const {
     return _userId;
 }
 
+std::shared_ptr<void> SqliteAuthService::openSignInContext() {
+    return std::make_shared<SystemFlowScope>(_database, SystemFlow::SignIn);
+}
+
 ServiceResult<LmsUser> SqliteAuthService::login(const std::string& identifier, const std::string& password) {
     try {
         const SystemFlowScope signIn(_database, SystemFlow::SignIn);

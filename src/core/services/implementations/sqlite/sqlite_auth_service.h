@@ -29,6 +29,7 @@ public:
                       std::string productCode = kDefaultOtpProductCode);
 
     ServiceResult<LmsUser> login(const std::string& identifier, const std::string& password) override;
+    std::shared_ptr<void> openSignInContext() override;
     void logout() override;
     ServiceResult<NoData> touchSession() override;
     ServiceResult<NoData> changePassword(const std::string& currentPassword, const std::string& newPassword) override;
