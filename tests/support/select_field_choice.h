@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/app_select_menu.h"
 
 namespace shelvora::testing {
 
-// Opens the field's menu and chooses the item with that value from the keyboard.
+// Opens the field's menu and chooses the item with that value from the keyboard, as a user does.
+// The value's type follows the field's, so a text field takes a string literal.
 template <typename T>
-void chooseSelectValue(AppSelectField<T>* field, const T& value) {
+void chooseSelectValue(AppSelectField<T>* field, const std::type_identity_t<T>& value) {
     ASSERT_NE(field, nullptr);
     field->toggle();
     ASSERT_TRUE(field->isMenuOpen());

@@ -318,8 +318,9 @@ void LibraryModule::syncDefaultLibrary(Connection& db, const nlohmann::ordered_j
 }
 
 std::optional<nlohmann::ordered_json> LibraryModule::getLibraryInfo() {
-    _database.requireCurrentActorPermission(kOrganizationView,
-                                            {SystemFlow::BusinessProfileLoad, SystemFlow::FirstRunSetup});
+    // A sign-in names the session's organization from the profile where no organization row exists.
+    _database.requireCurrentActorPermission(kOrganizationView, {SystemFlow::BusinessProfileLoad, SystemFlow::FirstRunSetup,
+                                                                SystemFlow::SignIn});
     return _database.withConnection([&](Connection& db) {
         ensureLibraryInfoColumns(db);
         return db.queryOne("SELECT * FROM library_info LIMIT 1");

@@ -213,6 +213,28 @@ TEST_F(StoreAccessTest, NobodyHandsOutRightsOrReachTheyDoNotHold) {
     EXPECT_EQ(outcomeOf([&] { users.updateUserPassword("head@lib.org", kHash); }), "<no error>");
 }
 
+// A sign-in builds its session from the organization and the user's libraries, whatever the
+// staff role: while the sign-in runs those reads pass without their keys (the libraries still
+// only those within reach); outside it they are refused as before.
+TEST_F(StoreAccessTest, ASignInReadsTheOrganizationAndTheUsersLibrariesWithoutTheirKeys) {
+    LibraryModule& libraries = store().libraries();
+    signInStaff({"members.view"}, {"lib-b"});
+    EXPECT_EQ(outcomeOf([&] { libraries.getTenantRows(); }), kRoleRefusal);
+    EXPECT_EQ(outcomeOf([&] { libraries.getLibraryRows(std::nullopt); }), kRoleRefusal);
+    EXPECT_EQ(outcomeOf([&] { libraries.getLibraryInfo(); }), kRoleRefusal);
+    {
+        const SystemFlowScope signIn(store(), SystemFlow::SignIn);
+        EXPECT_EQ(outcomeOf([&] { libraries.getTenantRows(); }), "<no error>");
+        EXPECT_EQ(outcomeOf([&] { libraries.getLibraryInfo(); }), "<no error>");
+        const auto listed = libraries.getLibraryRows(std::nullopt);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0]["id"], "lib-b");
+        // The flow opens no other read.
+        EXPECT_EQ(outcomeOf([&] { store().staffRoles().getStaffRoleRows(""); }), kRoleRefusal);
+    }
+    EXPECT_EQ(outcomeOf([&] { libraries.getTenantRows(); }), kRoleRefusal);
+}
+
 TEST_F(StoreAccessTest, TheOrganizationIsTheSessionsNeverThePayloads) {
     struct Case {
         const char* label;
