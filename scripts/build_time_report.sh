@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints where a build folder's build time went, from ninja's log (.ninja_log): the summed time of
 # its steps by part of the project, the span from the first step's start to the last one's end,
-# and the slowest steps.
+# and the slowest steps; then, when the folder has run its tests, the time of the test entries.
 #   scripts/build_time_report.sh [build-folder] [number-of-slowest-steps]
 # Ninja keeps one line per step run; a step run again (an incremental build) counts once, with its
 # latest time, so after a clean build the figures are that build's. Summed time counts every step
@@ -78,4 +78,29 @@ END {
     printf "%8.1f s  %s\n", step[best], name[best]
   }
 }' "$log"
+
+# The test phase: ctest keeps the last run time of every entry in its cost file.
+costs=$build_dir/Testing/Temporary/CTestCostData.txt
+if [ -f "$costs" ]; then
+  awk -v top=5 '
+  /^---/ { exit }
+  NF == 3 {
+    # name runs seconds; entries are "<executable>.shard_<n>" or "road.<name>".
+    group = $1; sub(/\..*/, "", group)
+    sum[group] += $3; count[group]++; total += $3
+    name[++n] = $1; secs[n] = $3
+  }
+  END {
+    if (n == 0) exit
+    printf "\nTest entries (last ctest run, seconds each entry ran): %d entries, summed %.1f min\n", n, total / 60
+    for (g in sum) printf "%-20s %6d %11.1f min\n", g, count[g], sum[g] / 60
+    printf "Slowest entries:\n"
+    for (k = 1; k <= top && k <= n; k++) {
+      best = 0
+      for (i = 1; i <= n; i++) if (!(i in shown) && (best == 0 || secs[i] > secs[best])) best = i
+      shown[best] = 1
+      printf "%8.1f s  %s\n", secs[best], name[best]
+    }
+  }' "$costs"
+fi
 printf '\nLoad average now: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

@@ -19,10 +19,10 @@
 namespace shelvora {
 namespace {
 
-using Json = nlohmann::json;
+using ReceiptJson = nlohmann::json;
 
 // map[key] as text (a number as its digits); empty when missing, null or not a map.
-std::string receiptValue(const Json& map, std::string_view key) {
+std::string receiptValue(const ReceiptJson& map, std::string_view key) {
     if (!map.is_object()) return "";
     const auto it = map.find(std::string(key));
     if (it == map.end() || it->is_null()) return "";
@@ -38,14 +38,14 @@ std::string receiptFirst(std::initializer_list<std::string> values) {
     return "-";
 }
 
-const Json& receiptMap(const Json& map, std::string_view key) {
-    static const Json empty = Json::object();
+const ReceiptJson& receiptMap(const ReceiptJson& map, std::string_view key) {
+    static const ReceiptJson empty = ReceiptJson::object();
     if (!map.is_object()) return empty;
     const auto it = map.find(std::string(key));
     return it != map.end() && it->is_object() ? *it : empty;
 }
 
-long long receiptCount(const Json& result, std::string_view key) {
+long long receiptCount(const ReceiptJson& result, std::string_view key) {
     if (!result.is_object()) return 0;
     const auto it = result.find(std::string(key));
     if (it == result.end()) return 0;
@@ -57,7 +57,7 @@ long long receiptCount(const Json& result, std::string_view key) {
     return 0;
 }
 
-const Json* queuedRowFor(const Json& queued, const std::string& copyId, size_t position) {
+const ReceiptJson* queuedRowFor(const ReceiptJson& queued, const std::string& copyId, size_t position) {
     if (!queued.is_array()) return nullptr;
     for (const auto& row : queued) {
         if (row.is_object() && receiptFirst({receiptValue(row, "copyId"), receiptValue(row, "id")}) == copyId) return &row;
@@ -78,7 +78,7 @@ CirculationReceiptData CirculationReceiptData::fromTransaction(const Inputs& inp
     data.organizationName = receiptFirst({std::string(inputs.organizationName)});
     data.libraryName = receiptFirst({std::string(inputs.libraryName)});
     data.processedBy = receiptFirst({std::string(inputs.processedBy)});
-    const Json& member = inputs.member;
+    const ReceiptJson& member = inputs.member;
     data.memberName = receiptFirst(
         {receiptValue(member, "name"), receiptValue(member, "fullName"), receiptValue(member, "full_name")});
     data.memberId = receiptFirst({receiptValue(member, "visibleMemberId"), receiptValue(member, "libraryCardNumber"),
@@ -91,18 +91,18 @@ CirculationReceiptData CirculationReceiptData::fromTransaction(const Inputs& inp
     data.failedCount = receiptCount(inputs.result, "failed");
     data.languageCode = std::string(inputs.languageCode);
 
-    const Json& answerItems = inputs.result.is_object() && inputs.result.contains("items") ? inputs.result["items"] : Json();
+    const ReceiptJson& answerItems = inputs.result.is_object() && inputs.result.contains("items") ? inputs.result["items"] : ReceiptJson();
     if (!answerItems.is_array()) return data;
     const std::string completedAt = receiptValue(inputs.result, "completedAt");
     size_t position = 0;
     for (const auto& row : answerItems) {
         if (!row.is_object()) continue;
-        const Json& transaction = receiptMap(row, "item");
+        const ReceiptJson& transaction = receiptMap(row, "item");
         const std::string copyId = receiptFirst(
             {receiptValue(transaction, "copyId"), receiptValue(row, "copyId"), receiptValue(row, "id")});
-        const Json* queuedRow = queuedRowFor(inputs.queuedRows, copyId, position);
-        static const Json none = Json::object();
-        const Json& queued = queuedRow != nullptr ? *queuedRow : none;
+        const ReceiptJson* queuedRow = queuedRowFor(inputs.queuedRows, copyId, position);
+        static const ReceiptJson none = ReceiptJson::object();
+        const ReceiptJson& queued = queuedRow != nullptr ? *queuedRow : none;
         CirculationReceiptItem item;
         item.title = receiptFirst(
             {receiptValue(queued, "title"), receiptValue(queued, "catalogTitle"), receiptValue(transaction, "title")});
