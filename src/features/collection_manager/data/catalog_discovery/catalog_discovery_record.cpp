@@ -20,7 +20,7 @@ const Json* firstPresent(const Json& json, std::initializer_list<const char*> ke
     return nullptr;
 }
 
-std::string textOf(const Json& json, std::initializer_list<const char*> keys) {
+std::string discoveryTextOf(const Json& json, std::initializer_list<const char*> keys) {
     const Json* value = firstPresent(json, keys);
     return value ? catalog_values::textForm(*value) : "";
 }
@@ -48,30 +48,30 @@ CatalogDiscoveryRecord CatalogDiscoveryRecord::fromJson(const Json& json) {
     record.provider = provider ? catalog_values::textForm(*provider) : catalog_provider::kCentral;
     if (const Json* source = firstPresent(json, {"source"})) record.source = catalog_values::textForm(*source);
     record.confidence = confidenceOf(json);
-    record.title = textOf(json, {"title"});
-    record.subtitle = textOf(json, {"subtitle"});
+    record.title = discoveryTextOf(json, {"title"});
+    record.subtitle = discoveryTextOf(json, {"subtitle"});
     auto listOf = [&](const char* key) {
         const Json* value = firstPresent(json, {key});
         return value ? catalog_values::stringList(*value) : std::vector<std::string>{};
     };
     record.authors = listOf("authors");
     record.contributors = listOf("contributors");
-    record.publisher = textOf(json, {"publisher"});
-    record.publishedYear = textOf(json, {"publishedYear", "published_year"});
-    record.edition = textOf(json, {"edition"});
-    record.volume = textOf(json, {"volume"});
+    record.publisher = discoveryTextOf(json, {"publisher"});
+    record.publishedYear = discoveryTextOf(json, {"publishedYear", "published_year"});
+    record.edition = discoveryTextOf(json, {"edition"});
+    record.volume = discoveryTextOf(json, {"volume"});
     const Json* pages = firstPresent(json, {"numberOfPages", "number_of_pages", "pagination"});
     record.numberOfPages = pages ? normalizeCatalogPageCount(*pages) : "";
-    record.description = textOf(json, {"description"});
+    record.description = discoveryTextOf(json, {"description"});
     record.subjects = listOf("subjects");
-    record.language = textOf(json, {"language"});
-    record.isbn10 = textOf(json, {"isbn10", "isbn_10"});
-    record.isbn13 = textOf(json, {"isbn13", "isbn_13"});
-    record.issn = textOf(json, {"issn"});
-    record.lccn = textOf(json, {"lccn"});
-    record.lcc = textOf(json, {"lcc"});
-    record.ddc = textOf(json, {"ddc"});
-    record.coverUrl = textOf(json, {"coverUrl", "cover_url"});
+    record.language = discoveryTextOf(json, {"language"});
+    record.isbn10 = discoveryTextOf(json, {"isbn10", "isbn_10"});
+    record.isbn13 = discoveryTextOf(json, {"isbn13", "isbn_13"});
+    record.issn = discoveryTextOf(json, {"issn"});
+    record.lccn = discoveryTextOf(json, {"lccn"});
+    record.lcc = discoveryTextOf(json, {"lcc"});
+    record.ddc = discoveryTextOf(json, {"ddc"});
+    record.coverUrl = discoveryTextOf(json, {"coverUrl", "cover_url"});
     if (const auto metadata = json.find("metadata"); metadata != json.end() && metadata->is_object()) {
         record.metadata = *metadata;
     }
