@@ -174,7 +174,8 @@ TEST(MaterialTypeConfigurationFieldsTest, LockedCopyFieldsStayVisibleAndRequired
         }
     }
     ASSERT_TRUE(sawLock);
-    for (const auto& field : journal(saved)["standard"]) {
+    const Json normalized = journal(saved);
+    for (const auto& field : normalized["standard"]) {
         if (field["lockedRequired"] == true) EXPECT_EQ(field["required"], true) << field["key"];
         if (field["lockedVisible"] == true) EXPECT_EQ(field["visible"], true) << field["key"];
     }

@@ -56,9 +56,9 @@ std::string labelBarcodeValue(const Json& row) {
 }
 
 LabelColor labelColorFromHex(const Json& value, LabelColor fallback) {
-    std::string_view text = trimView(labelValueText(value));
-    const std::string owned(text);
-    text = owned;
+    // The text is kept here: a view of the reader's temporary answer would outlive it.
+    const std::string owned = labelValueText(value);
+    std::string_view text = trimView(owned);
     if (!text.empty() && text.front() == '#') text.remove_prefix(1);
     if (text.size() != 6) return fallback;
     int channels[3] = {};
