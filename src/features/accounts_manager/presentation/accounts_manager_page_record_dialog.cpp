@@ -340,7 +340,8 @@ void AccountRecordDialog::loadMaterialTypes() {
                 _materialTypeError = false;
                 refresh();
             });
-            old->parentWidget()->layout()->replaceWidget(old, replacement);
+            // The layout hands back the old field's item, which is ours to delete.
+            delete old->parentWidget()->layout()->replaceWidget(old, replacement);
             old->deleteLater();
             _materialType = replacement;
             SupportLogger::action(accounts_dialog_parts::kLogSource, "load donation material types succeeded",
