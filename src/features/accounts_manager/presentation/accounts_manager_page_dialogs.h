@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utils/calendar_date.h"
+#include "core/utils/clock.h"
 #include "features/accounts_manager/domain/account_record_form.h"
 #include "features/accounts_manager/presentation/account_document_print_job.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
@@ -49,8 +50,8 @@ struct AccountsDeskContext {
     std::function<bool(std::string_view key)> hasPermission;
     // The organization's day in its zone.
     std::function<CalendarDate()> today;
-    // The instant of an attempt, for idempotency keys.
-    std::function<std::chrono::system_clock::time_point()> now;
+    // The time source of idempotency keys (none: the system clock).
+    const Clock* clock = nullptr;
     // None: a calendar dialog.
     DatePicker pickDate;
     // The material types of a donated item (none: no types).
@@ -58,6 +59,7 @@ struct AccountsDeskContext {
     AccountDocumentPrintContext documents;
 
     bool holds(std::string_view key) const { return hasPermission && hasPermission(key); }
+    std::chrono::system_clock::time_point now() const { return (clock ? *clock : systemClockInstance()).now(); }
     CalendarDate currentDay() const;
     // "en", "bn" or "ar", for the money rule.
     static QString locale();

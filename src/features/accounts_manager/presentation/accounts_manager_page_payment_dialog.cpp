@@ -114,7 +114,7 @@ void AccountPaymentDialog::save() {
     if (_saving) return;
     _saving = true;
     refresh();
-    const auto now = _context.now ? _context.now() : std::chrono::system_clock::now();
+    const auto now = _context.now();
     const auto payload = desk::paymentPayload(_invoice, _amount->text().toStdString(), _methodKey,
                                               _reference->text().toStdString(), _notes->text().toStdString(),
                                               _context.libraryId, _context.actorId, _context.currentDay(),

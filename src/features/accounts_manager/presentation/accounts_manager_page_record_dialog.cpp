@@ -381,7 +381,7 @@ void AccountRecordDialog::save() {
     refresh();
     const bool editing = _form.editing.has_value();
     const char* operation = editing ? "update invoice" : "create";
-    const auto now = _context.now ? _context.now() : std::chrono::system_clock::now();
+    const auto now = _context.now();
     const std::string key = desk::idempotencyKey(_kind, now);
     auto accounts = _context.accounts;
     const std::string organization = _context.organizationId;

@@ -12,6 +12,7 @@
 #include "core/localization/member_import_texts.h"
 #include "core/localization/member_import_texts_screen.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/clock.h"
 #include "core/widgets/keyboard_scopes.h"
 #include "core/widgets/localization_scope.h"
 #include "features/members/presentation/member_import_controls.h"
@@ -24,7 +25,7 @@ const MemberImportScreenTexts& texts() {
 }
 
 int systemMicrosecondPart() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto now = systemClockInstance().now().time_since_epoch();
     return static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 1000);
 }
 

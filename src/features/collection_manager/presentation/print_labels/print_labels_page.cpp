@@ -58,7 +58,7 @@ PrintLabelsPage::PrintLabelsPage(PrintLabelsPageServices services, std::optional
                                  QWidget* parent)
     : QWidget(parent),
       _services(std::move(services)),
-      _state(print_labels::initialPrintLabelsState(initialListId, std::chrono::system_clock::now())) {
+      _state(print_labels::initialPrintLabelsState(initialListId, _services.now())) {
     setObjectName(QStringLiteral("PrintLabelsPage"));
     buildShell();
     render();
@@ -285,11 +285,11 @@ void PrintLabelsPage::load(bool notify) {
     auto presets = _services.loadLayoutPresets;
     runInBackground(
         this,
-        [service, tenantId, userKey, modeName, presets] {
+        [service, tenantId, userKey, modeName, presets, clock = _services.clock] {
             if (!service) throw std::runtime_error("The label service is not available.");
             LoadedLabelWorkspace loaded;
-            loaded.workspace =
-                print_labels::parseLabelWorkspace(service->getWorkspace(tenantId), std::chrono::system_clock::now());
+            loaded.workspace = print_labels::parseLabelWorkspace(service->getWorkspace(tenantId),
+                                                                 (clock ? *clock : systemClockInstance()).now());
             try {
                 std::vector<Json> scoped;
                 for (const Json& row : service->getPrinterCalibrationProfiles(tenantId, userKey)) {

@@ -295,7 +295,7 @@ void PrintLabelsPage::persistDefaultOutput(const std::string& output) {
         this, [service, settings, tenantId] { return service->saveSettings(settings, tenantId); },
         [this](Json saved) {
             try {
-                _state.settings = print_labels::normalizedPrintLabelSettings(saved, std::chrono::system_clock::now());
+                _state.settings = print_labels::normalizedPrintLabelSettings(saved, _services.now());
             } catch (const std::exception& error) {
                 SupportLogger::error(kLogSource, "persist default output", error.what());
             }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utils/clock.h"
 #include "core/widgets/typed_confirmation_dialog.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 
@@ -66,6 +69,9 @@ struct PrintLabelsDialogs {
 // the label service is asked for anew at every call.
 struct PrintLabelsPageServices {
     std::function<std::shared_ptr<PrintLabelService>()> labels;
+    // The time source of the page's rules (none: the system clock).
+    const Clock* clock = nullptr;
+    std::chrono::system_clock::time_point now() const { return (clock ? *clock : systemClockInstance()).now(); }
     std::shared_ptr<DocumentPrinter> printer;
     // The organization of every call (blank: "local-organization").
     std::function<std::string()> tenantId;
