@@ -19,6 +19,8 @@ PACKAGES=(
   libpugixml-dev libzint-dev libzxing-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps xdotool imagemagick poppler-utils python3-aiosmtpd
+  # Tests run with disk syncs turned off (tests/CMakeLists.txt); the application never loads it.
+  libeatmydata1
   fonts-inter fonts-noto-core fonts-freefont-ttf fonts-liberation2 iso-flags-png-320x240
   # The MARC-8 code tables' source, read by scripts/generate_marc8_tables.pl when run by hand.
   libmarc-charset-perl

@@ -1,7 +1,10 @@
 #include "core/database/migration_manager.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
+
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -77,17 +80,41 @@ void MigrationManager::run() {
         }
         debugPrint("MigrationManager: Found " + std::to_string(pending.size()) + " pending migrations.");
 
-        for (const auto& migration : pending) {
-            current = &migration->id();
-            debugPrint("MigrationManager: Running migration " + migration->id() + " - " +
-                       migration->description());
-            _store.executeTransaction([&](sqlite::Connection& transaction) {
-                migration->up(transaction);
-                _store.recordMigration(migration->id(), transaction);
-            });
-            debugPrint("MigrationManager: Migration " + migration->id() + " successful.");
-            current = nullptr;
-        }
+        // One outer transaction with a savepoint per migration: a new store is made with one
+        // commit (one disk sync) instead of one per migration. A failing migration rolls back to
+        // its savepoint and those before it are still committed, so the next opening resumes there.
+        std::exception_ptr failure;
+        _store.executeTransaction([&](sqlite::Connection&) {
+            for (const auto& migration : pending) {
+                current = &migration->id();
+                debugPrint("MigrationManager: Running migration " + migration->id() + " - " +
+                           migration->description());
+                try {
+                    _store.executeTransaction([&](sqlite::Connection& transaction) {
+                        migration->up(transaction);
+                        _store.recordMigration(migration->id(), transaction);
+                    });
+                } catch (const sqlite::SqliteError& error) {
+                    // After these SQLite may have rolled back the whole transaction itself, and a
+                    // damaged file should keep nothing of this opening: fail the batch as one.
+                    switch (error.code()) {
+                    case SQLITE_CORRUPT: case SQLITE_NOTADB: case SQLITE_FULL: case SQLITE_IOERR:
+                    case SQLITE_NOMEM: case SQLITE_BUSY: case SQLITE_INTERRUPT:
+                        throw;
+                    default:
+                        break;
+                    }
+                    failure = std::current_exception();
+                    return;
+                } catch (...) {
+                    failure = std::current_exception();
+                    return;
+                }
+                debugPrint("MigrationManager: Migration " + migration->id() + " successful.");
+                current = nullptr;
+            }
+        });
+        if (failure) std::rethrow_exception(failure);
     } catch (const std::exception& error) {
         if (current != nullptr) _failedMigrationId = *current;
         debugPrint(std::string("MigrationManager ERROR: ") + error.what());
