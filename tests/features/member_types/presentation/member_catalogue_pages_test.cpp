@@ -141,7 +141,12 @@ protected:
     static void settle(MemberCatalogueListPage& page) {
         ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading() && page.workspaceHeader()->isContextLoaded(); }));
         QThreadPool::globalInstance()->waitForDone();
+        // The loaded context may choose the active library, whose reload starts on a zero timer:
+        // let it start and finish, so a test counts only the reads it makes itself.
+        testing::processEventsFor(20);
         ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
     void SetUp() override {
         UiStateFixture::SetUp();
