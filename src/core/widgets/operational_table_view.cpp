@@ -36,6 +36,10 @@ void OperationalTableView::setFixedRowHeight(int height) {
 
 int OperationalTableView::fixedRowHeight() const { return verticalHeader()->defaultSectionSize(); }
 
+int OperationalTableView::shownRowCount() const {
+    return model() ? model()->rowCount() - verticalHeader()->hiddenSectionCount() : 0;
+}
+
 void OperationalTableView::setHeaderHeight(int height) { horizontalHeader()->setFixedHeight(height); }
 
 void OperationalTableView::setMouseDragEnabled(bool enabled) { setDragPanning(this, enabled); }

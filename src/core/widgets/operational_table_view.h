@@ -20,6 +20,9 @@ public:
     // Whether a mouse drag pans the table (touch always does).
     void setMouseDragEnabled(bool enabled);
 
+    // The model's rows less those hidden by a filter.
+    int shownRowCount() const;
+
     // The areas the keyboard scrolls: itself unless a viewport routes its keys elsewhere.
     void setKeyboardTargets(QAbstractScrollArea* horizontal, QAbstractScrollArea* vertical);
 

@@ -61,7 +61,7 @@ void OperationalTableViewport::resizeEvent(QResizeEvent* event) {
 
 void OperationalTableViewport::relayout() {
     namespace rules = TableViewportRules;
-    const int rows = _view->model() ? _view->model()->rowCount() : 0;
+    const int rows = _view->shownRowCount();
     const double available = width();
     _tableWidth = std::max(_options.minTableWidth, available);
     _horizontalBar = rules::horizontalBarShown(_tableWidth, available);

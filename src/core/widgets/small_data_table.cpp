@@ -49,7 +49,12 @@ SmallDataTable::SmallDataTable(QAbstractItemModel* model, SmallDataTableOptions 
     auto* emptyHost = new QWidget(this);
     auto* emptyLayout = new QVBoxLayout(emptyHost);
     emptyLayout->setContentsMargins(28, 28, 28, 28);
-    if (_emptyState) emptyLayout->addWidget(_emptyState, 0, Qt::AlignCenter);
+    if (_emptyState) {
+        // A wrapping label takes the whole width and centres its own lines: centred by the layout
+        // it would get the narrow width of its size hint and lose its second line.
+        auto* label = qobject_cast<QLabel*>(_emptyState.data());
+        emptyLayout->addWidget(_emptyState, 0, label && label->wordWrap() ? Qt::AlignVCenter : Qt::AlignCenter);
+    }
     _stack->addWidget(emptyHost);
 
     // Cards for narrow widths.
@@ -68,6 +73,7 @@ SmallDataTable::SmallDataTable(QAbstractItemModel* model, SmallDataTableOptions 
         barLayout->addStretch(1);
         cardColumn->addWidget(bar);
     }
+    _cardRows = compactRows;
     for (std::size_t i = 0; i < compactRows.size(); ++i) {
         cardColumn->addWidget(compactRows[i]);
         if (i + 1 < compactRows.size()) {
@@ -77,6 +83,7 @@ SmallDataTable::SmallDataTable(QAbstractItemModel* model, SmallDataTableOptions 
             line->setStyleSheet(QStringLiteral("background: %1;")
                                     .arg(AppColors::withOpacity(AppColors::forTheme(dark).border, 0.12).name(QColor::HexArgb)));
             cardColumn->addWidget(line);
+            _cardDividers.push_back(line);
         }
     }
     _cards->setProperty("hasCards", !compactRows.empty());
@@ -141,6 +148,31 @@ bool SmallDataTable::showsEmptyState() const { return _stack->currentIndex() == 
 
 int SmallDataTable::rowHeightAt(int row) const { return scrollingView()->rowHeight(row); }
 
+int SmallDataTable::shownRowCount() const { return scrollingView()->shownRowCount(); }
+
+void SmallDataTable::showOnlyRows(const std::vector<bool>& shown) {
+    const int rows = _model->rowCount();
+    const auto isShown = [&](int row) { return row >= static_cast<int>(shown.size()) || shown[static_cast<std::size_t>(row)]; };
+    for (OperationalTableView* view : {scrollingView(), stickyView()}) {
+        if (!view) continue;
+        for (int row = 0; row < rows; ++row) {
+            if (view->isRowHidden(row) == isShown(row)) view->setRowHidden(row, !isShown(row));
+        }
+    }
+    // A divider shows between two shown cards: the one after the card before each shown card.
+    bool earlier = false;
+    for (std::size_t i = 0; i < _cardRows.size(); ++i) {
+        const bool visible = isShown(static_cast<int>(i));
+        _cardRows[i]->setVisible(visible);
+        if (i > 0 && i - 1 < _cardDividers.size()) _cardDividers[i - 1]->setVisible(visible && earlier);
+        earlier = earlier || visible;
+    }
+    relayout();
+    // The page shown may have changed (rows, cards or the empty state): the parent lays out anew.
+    _stack->invalidate();
+    updateGeometry();
+}
+
 namespace {
 
 // Shows one page of the stack; the hidden ones stop counting for its height, so a table is not
@@ -159,7 +191,7 @@ void showSmallTablePage(QStackedLayout* stack, QWidget* page) {
 
 void SmallDataTable::relayout() {
     const int rows = _model->rowCount();
-    if (rows == 0) {
+    if (shownRowCount() == 0) {
         showSmallTablePage(_stack, _stack->widget(0));
         return;
     }
@@ -202,6 +234,7 @@ void SmallDataTable::relayout() {
     const double first = SmallDataTableRules::rowHeight(_options.rowHeights, 0, _options.rowHeight, _layout.narrowSticky);
     double total = 0;
     for (int row = 0; row < rows; ++row) {
+        if (scrollingView()->isRowHidden(row)) continue;
         total += SmallDataTableRules::rowHeight(_options.rowHeights, row, _options.rowHeight, _layout.narrowSticky);
     }
     const double maxBody = _options.virtualized ? _options.maxBodyHeight : total;

@@ -63,6 +63,12 @@ public:
     OperationalTableView* stickyView() const;
     // The row's height as laid out now.
     int rowHeightAt(int row) const;
+    // Shows only the rows flagged in `shown` (one flag per model row; rows past its end show),
+    // with their cards, and the empty state when none is left. The rows are not remade: a search
+    // over a built list hides what does not match and shows it again when the text is cleared.
+    void showOnlyRows(const std::vector<bool>& shown);
+    // The model's rows that are not hidden.
+    int shownRowCount() const;
     bool hasFocusBorder() const { return _hasFocus; }
 
 protected:
@@ -82,6 +88,8 @@ private:
     SmallDataTableOptions _options;
     QPointer<QWidget> _emptyState;
     QWidget* _cards;
+    std::vector<QWidget*> _cardRows;
+    std::vector<QWidget*> _cardDividers;  // [i] follows card i; the last card has none
     QWidget* _tableHost;
     QStackedLayout* _stack;
     OperationalTableViewport* _plain = nullptr;

@@ -90,7 +90,7 @@ void SplitOperationalTableViewport::syncVertical(OperationalTableView* source, O
 
 void SplitOperationalTableViewport::relayout() {
     namespace rules = TableViewportRules;
-    const int rows = _scroll->model()->rowCount();
+    const int rows = _scroll->shownRowCount();
     const double available = width() > 0 ? width() : _options.pinnedWidth + _options.scrollWidth;
     _pinnedBlockWidth = rules::splitPinnedWidth(_options.pinnedWidth, available);
     const double divider = _options.showDivider ? 1 : 0;

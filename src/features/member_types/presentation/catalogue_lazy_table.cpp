@@ -76,7 +76,16 @@ void CatalogueLazyRows::ensureVisibleRows() {
     int end = view->rowAt(std::max(0, view->viewport()->height() - 1));
     if (first < 0) first = 0;
     if (end < 0) end = last;
-    for (int row = std::max(0, first - kRowsAround); row <= std::min(last, end + kRowsAround); ++row) ensureRow(row);
+    // A few shown rows on each side; rows a search hides are not made.
+    for (int around = 0; first > 0 && around < kRowsAround;) {
+        if (!view->isRowHidden(--first)) ++around;
+    }
+    for (int around = 0; end < last && around < kRowsAround;) {
+        if (!view->isRowHidden(++end)) ++around;
+    }
+    for (int row = first; row <= std::min(last, end); ++row) {
+        if (!view->isRowHidden(row)) ensureRow(row);
+    }
 }
 
 bool CatalogueLazyRows::eventFilter(QObject* watched, QEvent* event) {

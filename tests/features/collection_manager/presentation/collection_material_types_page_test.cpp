@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -217,13 +218,17 @@ TEST_F(CollectionMaterialTypesPageTest, TheDefaultStaysVisibleAndAHiddenTypeMade
 TEST_F(CollectionMaterialTypesPageTest, SearchAndNatureFilterKeepTheCountAndSayWhenNothingMatches) {
     auto& page = open(localRepository());
     const QString count = page.countLabel()->text();
+    // The search hides rows rather than remaking the table: the first row's cells come back.
+    QPointer<QWidget> table = page.table();
+    QPointer<QWidget> firstCell = page.cellWidget(0, 1);
+    ASSERT_FALSE(firstCell.isNull());
     QTest::keyClicks(page.searchField(), QStringLiteral("  SERIAL "));
     const auto serial = page.filteredTypes();
     page.searchField()->setText(QStringLiteral("serial"));
     EXPECT_EQ(material_page::keysOf(page.filteredTypes()), material_page::keysOf(serial));
     EXPECT_FALSE(serial.empty());
     EXPECT_EQ(page.countLabel()->text(), count);
-    EXPECT_EQ(page.table()->scrollingView()->model()->rowCount(), static_cast<int>(serial.size()));
+    EXPECT_EQ(page.table()->shownRowCount(), static_cast<int>(serial.size()));
 
     page.searchField()->setText(QStringLiteral("zzz nothing"));
     EXPECT_TRUE(page.table()->showsEmptyState());
@@ -233,6 +238,9 @@ TEST_F(CollectionMaterialTypesPageTest, SearchAndNatureFilterKeepTheCountAndSayW
     EXPECT_EQ(page.countLabel()->text(), count);
 
     page.searchField()->clear();
+    EXPECT_EQ(page.table(), table.data());
+    EXPECT_EQ(page.table()->shownRowCount(), static_cast<int>(page.allTypes().size()));
+    EXPECT_EQ(page.cellWidget(0, 1), firstCell.data());  // kept while hidden
     page.natureFilter()->setValue(std::string("Digital"));
     page.natureFilter()->setOnChanged({});
     for (const auto& type : page.filteredTypes()) EXPECT_EQ(type.nature, "Digital");

@@ -57,6 +57,49 @@ TEST(CatalogueLazyTable, MakesRowsAsTheyAreShownOrAskedFor) {
     for (int row : made) EXPECT_EQ(made.count(row), 1u) << row;
 }
 
+// A filter hides rows without remaking them: the body shrinks to the shown rows, the rows newly in
+// view are made (the hidden ones are not), no rows left shows the empty text, and showing every
+// row again brings back the cells made before.
+TEST(CatalogueLazyTable, HiddenRowsAreKeptAndOnlyShownRowsAreMade) {
+    std::multiset<int> made;
+    const auto cells = [&made](int row) -> std::vector<QWidget*> {
+        made.insert(row);
+        return {new QLabel(QStringLiteral("Row %1").arg(row)), new QLabel(QStringLiteral("Note %1").arg(row))};
+    };
+    QWidget host;
+    auto* table = makeLazyCatalogueTable(twoColumns(), 200, cells, {}, QStringLiteral("None"), &host);
+    host.resize(900, 800);
+    table->resize(900, 700);
+    host.show();
+    testing::processEventsFor(20);
+    QWidget* first = catalogueTableCell(table, 0, 0);
+    ASSERT_NE(first, nullptr);
+    const int fullHeight = table->scrollingView()->height();
+
+    // Only every fiftieth row: four rows, the body no taller than they are.
+    std::vector<bool> shown(200, false);
+    for (int row = 0; row < 200; row += 50) shown[static_cast<std::size_t>(row)] = true;
+    table->showOnlyRows(shown);
+    table->findChild<CatalogueLazyRows*>()->ensureVisibleRows();
+    testing::processEventsFor(20);
+    EXPECT_EQ(table->shownRowCount(), 4);
+    EXPECT_LT(table->scrollingView()->height(), fullHeight);
+    EXPECT_FALSE(table->showsEmptyState());
+    for (int row : {50, 100, 150}) EXPECT_EQ(made.count(row), 1u) << row;
+    EXPECT_EQ(made.count(149), 0u);
+    EXPECT_EQ(made.count(199), 0u);
+
+    table->showOnlyRows(std::vector<bool>(200, false));
+    EXPECT_TRUE(table->showsEmptyState());
+
+    table->showOnlyRows({});
+    testing::processEventsFor(20);
+    EXPECT_EQ(table->shownRowCount(), 200);
+    EXPECT_EQ(table->scrollingView()->height(), fullHeight);
+    EXPECT_EQ(catalogueTableCell(table, 0, 0), first);
+    for (int row : made) EXPECT_EQ(made.count(row), 1u) << row;
+}
+
 // No rows: the empty text shows and nothing is made.
 TEST(CatalogueLazyTable, AnEmptyListShowsItsText) {
     int made = 0;

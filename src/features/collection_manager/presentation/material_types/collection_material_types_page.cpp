@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <set>
+
 #include "core/config/app_config.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/control_icons.h"
@@ -105,7 +107,7 @@ CollectionMaterialTypesPage::CollectionMaterialTypesPage(AppConfig& config, Coll
     _search->setPlaceholderText(text(t.searchHint));
     _search->setClearButtonEnabled(true);
     _search->addAction(ControlIcons::icon(ControlIcons::search(18, QColor(0x64, 0x74, 0x8b))), QLineEdit::LeadingPosition);
-    connect(_search, &QLineEdit::textChanged, this, [this] { rebuildTable(); });
+    connect(_search, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     AppSelectFieldOptions natureOptions;
     natureOptions.label = text(t.nature);
     std::vector<AppSelectItem<std::string>> natures;
@@ -117,7 +119,7 @@ CollectionMaterialTypesPage::CollectionMaterialTypesPage(AppConfig& config, Coll
     _natureFilter->setObjectName(QStringLiteral("material-types-nature"));
     _natureFilter->setOnChanged([this](std::optional<std::string> value) {
         _natureFilter->setValue(value.value_or("All"));
-        rebuildTable();
+        applyFilter();
     });
     column->addWidget(makeCatalogueFilterCard(content, _search, _natureFilter, 760, 0));
     column->addSpacing(16);
@@ -405,7 +407,22 @@ void CollectionMaterialTypesPage::resizeEvent(QResizeEvent* event) {
 }
 
 QWidget* CollectionMaterialTypesPage::cellWidget(int row, int column) const {
-    return catalogueTableCell(_table, row, column);
+    if (row < 0 || row >= static_cast<int>(_shownRows.size())) return nullptr;
+    return catalogueTableCell(_table, _shownRows[static_cast<std::size_t>(row)], column);
+}
+
+void CollectionMaterialTypesPage::applyFilter() {
+    if (!_table) return;
+    std::set<std::string> kept;
+    for (const auto& type : filteredTypes()) kept.insert(type.key);
+    std::vector<bool> shown(_tableKeys.size(), false);
+    _shownRows.clear();
+    for (std::size_t row = 0; row < _tableKeys.size(); ++row) {
+        shown[row] = kept.contains(_tableKeys[row]);
+        if (shown[row]) _shownRows.push_back(static_cast<int>(row));
+    }
+    _table->showOnlyRows(shown);
+    if (auto* lazy = _table->findChild<CatalogueLazyRows*>()) lazy->ensureVisibleRows();
 }
 
 namespace {
@@ -448,7 +465,7 @@ void CollectionMaterialTypesPage::rebuildTable() {
     state.settings = _settings;
     // Cards are made only while the window is narrow enough to show them.
     _cardsShown = wantsCards();
-    auto types = std::make_shared<const Types>(filteredTypes());
+    auto types = std::make_shared<const Types>(allTypes());
     QPointer<CollectionMaterialTypesPage> self(this);
 
     const auto partsOf = [self, state](const CollectionMaterialTypePreset& type) {
@@ -571,6 +588,9 @@ void CollectionMaterialTypesPage::rebuildTable() {
     }
     _table = table;
     _tableHost->addWidget(_table);
+    _tableKeys.clear();
+    for (const auto& type : *types) _tableKeys.push_back(type.key);
+    applyFilter();
 }
 
 }  // namespace shelvora

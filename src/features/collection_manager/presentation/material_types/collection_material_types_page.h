@@ -76,8 +76,8 @@ public:
     QLabel* countLabel() const { return _count; }
     SmallDataTable* table() const { return _table; }
     MaterialTypeInlineNotice* inlineNotice() const { return _inlineNotice; }
-    // The widget of a table cell (columns: cataloguing, type, default, nature, record type,
-    // source, actions), or null.
+    // The widget of a cell of the row-th shown row (columns: cataloguing, type, default, nature,
+    // record type, source, actions), or null.
     QWidget* cellWidget(int row, int column) const;
 
     // The actions the page offers; the tests and the row widgets call them.
@@ -103,7 +103,10 @@ private:
     void loadSettings(std::function<void(bool loaded)> done);
     void setMessages(QString notice, QString error);
     void render();
+    // Builds the table over every type, then hides those the search and nature leave out.
     void rebuildTable();
+    // Hides and shows the built rows for the search and nature, without remaking them.
+    void applyFilter();
     bool can(std::string_view permission) const;
     std::vector<std::string> availableKeys() const;
 
@@ -126,6 +129,8 @@ private:
     AppSelectField<std::string>* _natureFilter = nullptr;
     QVBoxLayout* _tableHost = nullptr;
     SmallDataTable* _table = nullptr;
+    std::vector<std::string> _tableKeys;  // the type of each table row
+    std::vector<int> _shownRows;          // the table rows the filter shows, in order
     MaterialTypeInlineNotice* _inlineNotice = nullptr;
 };
 
