@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <array>
+#include <set>
 #include <stdexcept>
 
 #include "app/app_config_notifier.h"
@@ -123,7 +124,7 @@ StaffAccountsPage::StaffAccountsPage(AppConfig& config, StaffAccountsPageService
     _search->setClearButtonEnabled(true);
     _search->setMinimumHeight(48);
     _search->addAction(ControlIcons::icon(ControlIcons::search(18, QColor(0x64, 0x74, 0x8b))), QLineEdit::LeadingPosition);
-    connect(_search, &QLineEdit::textChanged, this, [this] { rebuildTable(); });
+    connect(_search, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     AppSelectFieldOptions statusOptions;
     statusOptions.label = staffText(&T::status);
     statusOptions.height = 48;
@@ -136,7 +137,7 @@ StaffAccountsPage::StaffAccountsPage(AppConfig& config, StaffAccountsPageService
     _statusFilter->setObjectName(QStringLiteral("staff-accounts-status-filter"));
     _statusFilter->setOnChanged([this](std::optional<std::string> value) {
         _statusFilter->setValue(value && !value->empty() ? *value : std::string("all"));
-        rebuildTable();
+        applyFilter();
     });
     AppSelectFieldOptions roleOptions = statusOptions;
     roleOptions.label = staffText(&T::role);
@@ -144,7 +145,7 @@ StaffAccountsPage::StaffAccountsPage(AppConfig& config, StaffAccountsPageService
     _roleFilter->setObjectName(QStringLiteral("staff-accounts-role-filter"));
     _roleFilter->setOnChanged([this](std::optional<std::string> value) {
         _roleFilter->setValue(value && !value->empty() ? *value : std::string("all"));
-        rebuildTable();
+        applyFilter();
     });
     // The two selects side by side, one under the other on a card narrower than about 460.
     auto* selects = new QWidget(_content);
@@ -338,7 +339,10 @@ void StaffAccountsPage::render() {
     _statusCard->showMessages(_notice, _error);
 }
 
-QWidget* StaffAccountsPage::cellWidget(int row, int column) const { return catalogueTableCell(_table, row, column); }
+QWidget* StaffAccountsPage::cellWidget(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(_shownRows.size())) return nullptr;
+    return catalogueTableCell(_table, _shownRows[static_cast<std::size_t>(row)], column);
+}
 
 TableActionItems StaffAccountsPage::actionsFor(const StaffAccount& account) const {
     TableActionItems items;
@@ -441,11 +445,13 @@ void StaffAccountsPage::rebuildTable() {
     shape.minTableWidth = 1158;
     shape.rowHeight = 76;
     shape.compactBreakpoint = 640;
-    _shownAccounts = filteredAccounts();
+    // Every account has a row; the search and the filters hide rows (applyFilter) instead of
+    // remaking the table.
+    _tableAccounts = _accounts;
     _cardsBuilt = wantsCards();
     std::vector<CatalogueTableRow> rows;
-    rows.reserve(_shownAccounts.size());
-    for (const StaffAccount& account : _shownAccounts) {
+    rows.reserve(_tableAccounts.size());
+    for (const StaffAccount& account : _tableAccounts) {
         // The rows' cells are made when they come into view (buildVisibleRows), so a long list
         // opens and filters without making a widget for every row.
         CatalogueTableRow row;
@@ -453,12 +459,27 @@ void StaffAccountsPage::rebuildTable() {
         shape.rowHeights.push_back(staff_accounts::staffRowHeight(account));
         rows.push_back(std::move(row));
     }
-    _rowBuilt.assign(_shownAccounts.size(), false);
+    _rowBuilt.assign(_tableAccounts.size(), false);
     _table = makeCatalogueTable(shape, std::move(rows), staffText(&T::empty), _content);
     _table->setObjectName(QStringLiteral("staff-accounts-table"));
     _tableHost->addWidget(_table);
     _table->show();
+    applyFilter();
+}
+
+void StaffAccountsPage::applyFilter() {
+    if (!_table) return;
+    std::set<std::string> kept;
+    for (const StaffAccount& account : filteredAccounts()) kept.insert(account.id);
+    std::vector<bool> shown(_tableAccounts.size(), false);
+    _shownRows.clear();
+    for (std::size_t row = 0; row < _tableAccounts.size(); ++row) {
+        shown[row] = kept.contains(_tableAccounts[row].id);
+        if (shown[row]) _shownRows.push_back(static_cast<int>(row));
+    }
+    _table->showOnlyRows(shown);
     buildVisibleRows();
+    // Once laid out, the rows now in view are known.
     QPointer<StaffAccountsPage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self) self->buildVisibleRows();
@@ -466,13 +487,13 @@ void StaffAccountsPage::rebuildTable() {
 }
 
 void StaffAccountsPage::buildVisibleRows() {
-    if (!_table || _table->showsCards() || _shownAccounts.empty()) return;
+    if (!_table || _table->showsCards() || _shownRows.empty()) return;
     OperationalTableView* view = _table->scrollingView();
     OperationalTableView* sticky = _table->stickyView();
     if (!view || !view->model()) return;
     const QRect visible = view->viewport()->visibleRegion().boundingRect();
     if (visible.isEmpty()) return;
-    const int count = static_cast<int>(_shownAccounts.size());
+    const int count = static_cast<int>(_tableAccounts.size());
     int first = view->rowAt(visible.top());
     int last = view->rowAt(visible.bottom());
     if (first < 0) first = 0;
@@ -481,9 +502,9 @@ void StaffAccountsPage::buildVisibleRows() {
     last = std::min(count - 1, last + 2);
     const QString na = staffText(&T::notAvailable);
     for (int row = first; row <= last; ++row) {
-        if (_rowBuilt[static_cast<std::size_t>(row)]) continue;
+        if (_rowBuilt[static_cast<std::size_t>(row)] || view->isRowHidden(row)) continue;
         _rowBuilt[static_cast<std::size_t>(row)] = true;
-        const StaffAccount& account = _shownAccounts[static_cast<std::size_t>(row)];
+        const StaffAccount& account = _tableAccounts[static_cast<std::size_t>(row)];
         const QString role = account.role ? QString::fromStdString(account.role->name) : na;
         const std::string libraryNames = staff_accounts::staffLibraryNames(account);
         QWidget* roleCell = makeCatalogueText(role);

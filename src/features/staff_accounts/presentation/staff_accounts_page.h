@@ -113,6 +113,8 @@ private:
     void setBusy(bool busy);
     void render();
     void rebuildTable();
+    // Hides and shows the built rows for the search and the filters, without remaking them.
+    void applyFilter();
     // Makes the cells of the rows in (or near) view that have none yet.
     void buildVisibleRows();
     bool wantsCards() const;
@@ -137,7 +139,8 @@ private:
     QString _error;
     std::string _loadKey;
     QHash<QString, QPixmap> _photos;
-    std::vector<StaffAccount> _shownAccounts;  // the table's rows, in order
+    std::vector<StaffAccount> _tableAccounts;  // the table's rows, in order
+    std::vector<int> _shownRows;               // the rows the search and filters show, in order
     std::vector<bool> _rowBuilt;
     bool _cardsBuilt = false;
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -236,6 +237,15 @@ TEST_F(StaffAccountsPageTest, ListsSortedAccountsWithAssignableRoleFilterCountAn
     page->searchField()->setText(QStringLiteral("nobody"));
     EXPECT_EQ(emptyText(), QStringLiteral("No staff accounts are available yet."));
     EXPECT_EQ(service->calls.front(), "list:org-1");
+    // Filters hide rows of the built table: clearing them brings back the same cells.
+    page->statusFilter()->setValue(std::string("all"));
+    page->searchField()->setText(QStringLiteral("sara"));
+    QPointer<QWidget> saraCell = page->cellWidget(0, 0);
+    ASSERT_FALSE(saraCell.isNull());
+    EXPECT_EQ(page->table()->shownRowCount(), 1);
+    page->searchField()->clear();
+    EXPECT_EQ(page->table()->shownRowCount(), 3);
+    EXPECT_EQ(page->cellWidget(rowOf("sara"), 0), saraCell.data());
 }
 
 TEST_F(StaffAccountsPageTest, RowsGetTheirCellsWhenTheyComeIntoView) {
