@@ -13,4 +13,5 @@
     MIGRATION(AccountDonationTitleMigration) \
     MIGRATION(AccountLedgerLookupIndexesMigration) \
     MIGRATION(AccountInvoiceMemberIndexesMigration) \
-    MIGRATION(AccountLedgerDeskIndexesMigration)
+    MIGRATION(AccountLedgerDeskIndexesMigration) \
+    MIGRATION(AccountLedgerTotalsMigration)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/database/sqlite/modules/accounts/ledger_period_split.h"
 #include "core/database/sqlite/modules/accounts/responsible_staff.h"
 #include "core/utils/text.h"
 
@@ -25,8 +26,39 @@ long long sumOf(sqlite::Connection& db, const std::string& sql, const sqlite::Pa
     return value && !value->isNull() ? value->toJson().get<long long>() : 0;
 }
 
-// The period's sums by direction and label in one pass over the index: the totals add the
-// groups up, each breakdown keeps a direction's 8 largest groups.
+// The scope's conditions narrowed to the kept totals' whole months of a period.
+Conditions inMonths(Conditions scope, const LedgerPeriodSplit& split) {
+    scope.add("month >= ?", split.firstMonth);
+    scope.add("month <= ?", split.lastMonth);
+    return scope;
+}
+
+// The scope's conditions narrowed to ledger rows of some days.
+Conditions inDays(Conditions scope, const LedgerPeriodSplit::Days& days) {
+    scope.add("transaction_date >= ?", days.from);
+    scope.add("transaction_date < ?", days.before);
+    scope.add("transaction_date <= ?", days.to);
+    return scope;
+}
+
+// Ledger rows of a period (under the scope's conditions, on columns both tables share): whole
+// months counted from the kept totals, the days at the edges from the ledger's date index.
+long long ledgerRowCount(sqlite::Connection& db, const Conditions& scope, const LedgerPeriodSplit& split) {
+    long long count = 0;
+    if (split.hasWholeMonths) {
+        const Conditions months = inMonths(scope, split);
+        count += sumOf(db, "SELECT SUM(row_count) FROM account_ledger_totals WHERE " + months.where, months.params);
+    }
+    for (const auto& days : split.edges) {
+        const Conditions edge = inDays(scope, days);
+        count += sumOf(db, "SELECT COUNT(*) FROM account_transactions WHERE " + edge.where, edge.params);
+    }
+    return count;
+}
+
+// The period's sums by direction and label: whole months from the kept totals, the days at its
+// edges from the ledger's index; the totals add the groups up, each breakdown keeps a direction's
+// 8 largest groups.
 struct LedgerSums {
     long long income = 0;
     long long expense = 0;
@@ -34,7 +66,7 @@ struct LedgerSums {
     Json expenseBreakdown = Json::array();
 };
 
-LedgerSums ledgerSums(sqlite::Connection& db, const Conditions& ledger) {
+LedgerSums ledgerSums(sqlite::Connection& db, const Conditions& posted, const LedgerPeriodSplit& split) {
     struct Group {
         std::string label;
         long long amount = 0;
@@ -46,22 +78,27 @@ LedgerSums ledgerSums(sqlite::Connection& db, const Conditions& ledger) {
     // else the type, is folded here.
     std::map<std::string, long long> incomeByLabel;
     std::map<std::string, long long> expenseByLabel;
-    for (const auto& row : db.query(
-             "SELECT direction, category_name_snapshot, transaction_type, SUM(amount_minor) AS amount_minor "
-             "FROM account_transactions WHERE " + ledger.where +
-                 " AND direction IN ('income', 'expense') GROUP BY direction, category_name_snapshot, transaction_type",
-             ledger.params)) {
-        const long long amount = row["amount_minor"].is_number_integer() ? row["amount_minor"].get<long long>() : 0;
-        const std::string category = textOr(row, "category_name_snapshot", "");
-        const std::string label = category.empty() ? textOr(row, "transaction_type", "") : category;
-        if (row["direction"] == "income") {
-            sums.income += amount;
-            incomeByLabel[label] += amount;
-        } else {
-            sums.expense += amount;
-            expenseByLabel[label] += amount;
+    const auto add = [&](const char* table, const Conditions& conditions) {
+        for (const auto& row : db.query(std::string("SELECT direction, category_name_snapshot, transaction_type, "
+                                                    "SUM(amount_minor) AS amount_minor FROM ") +
+                                            table + " WHERE " + conditions.where +
+                                            " AND direction IN ('income', 'expense') GROUP BY direction, "
+                                            "category_name_snapshot, transaction_type",
+                                        conditions.params)) {
+            const long long amount = row["amount_minor"].is_number_integer() ? row["amount_minor"].get<long long>() : 0;
+            const std::string category = textOr(row, "category_name_snapshot", "");
+            const std::string label = category.empty() ? textOr(row, "transaction_type", "") : category;
+            if (row["direction"] == "income") {
+                sums.income += amount;
+                incomeByLabel[label] += amount;
+            } else {
+                sums.expense += amount;
+                expenseByLabel[label] += amount;
+            }
         }
-    }
+    };
+    if (split.hasWholeMonths) add("account_ledger_totals", inMonths(posted, split));
+    for (const auto& days : split.edges) add("account_transactions", inDays(posted, days));
     for (const auto& [label, amount] : incomeByLabel) income.push_back({label, amount});
     for (const auto& [label, amount] : expenseByLabel) expense.push_back({label, amount});
     auto largest = [](std::vector<Group>& groups) {
@@ -85,6 +122,7 @@ Json listAccountTransactions(LedgerScope& scope, const LedgerListQuery& query) {
     requireAccountLibrary(scope.database, query.libraryId);
     Conditions filter{"tenant_id = ?", {scope.tenant}};
     filter.add("library_id = ?", query.libraryId);
+    const Conditions ledgerScope = filter;
     filter.add("transaction_date >= ?", dates.from);
     filter.add("transaction_date <= ?", dates.to);
     const std::string search = trim(query.search);
@@ -96,8 +134,10 @@ Json listAccountTransactions(LedgerScope& scope, const LedgerListQuery& query) {
         }
         filter.where += " AND (" + any + ")";
     }
-    const long long total = sumOf(scope.db, "SELECT COUNT(*) FROM account_transactions WHERE " + filter.where,
-                                  filter.params);
+    // Without a search the period's rows are counted mostly from the kept totals.
+    const long long total =
+        search.empty() ? ledgerRowCount(scope.db, ledgerScope, splitLedgerPeriod(dates.from, dates.to))
+                       : sumOf(scope.db, "SELECT COUNT(*) FROM account_transactions WHERE " + filter.where, filter.params);
     sqlite::Params page = filter.params;
     page.emplace_back(std::clamp<long long>(query.limit, 0, LedgerListQuery::kMaxPageSize));
     page.emplace_back(std::max<long long>(query.offset, 0));
@@ -113,12 +153,13 @@ Json getAccountsSummary(LedgerScope& scope, const std::optional<std::string>& da
                         const std::optional<std::string>& dateTo, const std::optional<std::string>& libraryId) {
     const LedgerDates dates = checkedLedgerDates(dateFrom, dateTo);
     requireAccountLibrary(scope.database, libraryId);
-    Conditions ledger{"tenant_id = ? AND status = 'posted'", {scope.tenant}};
-    ledger.add("library_id = ?", libraryId);
+    Conditions posted{"tenant_id = ? AND status = 'posted'", {scope.tenant}};
+    posted.add("library_id = ?", libraryId);
+    Conditions ledger = posted;
     ledger.add("transaction_date >= ?", dates.from);
     ledger.add("transaction_date <= ?", dates.to);
 
-    const LedgerSums sums = ledgerSums(scope.db, ledger);
+    const LedgerSums sums = ledgerSums(scope.db, posted, splitLedgerPeriod(dates.from, dates.to));
 
     Conditions due{"tenant_id = ? AND status NOT IN ('paid', 'cancelled')", {scope.tenant}};
     due.add("library_id = ?", libraryId);
