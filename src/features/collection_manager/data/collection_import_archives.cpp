@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/errors/errors.h"
-#include "core/utils/atomic_file.h"
+#include "core/utils/private_files.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
@@ -114,7 +114,10 @@ std::map<std::string, std::string> stageCollectionImportCoverImages(const std::f
         if (!bytes || bytes->empty() || bytes->size() > limits.maxImageBytes) continue;
         const std::filesystem::path target = folder / entry.baseName;
         try {
-            writeFileAtomically(target, *bytes, FilePermissions::OwnerOnly);
+            // A scratch copy in a folder of this run alone, made again from the archive after a
+            // crash: written owner-only without a disk sync per image (thousands of syncs made
+            // staging wait on the disk far longer than it worked).
+            appendToOwnerOnlyFile(target, *bytes, true);
         } catch (const std::exception& failure) {
             throw FormatError(std::string("A cover image could not be staged: ") + failure.what());
         }
