@@ -51,12 +51,16 @@ CardTextBlock layOutCardText(const QString& text, const CardFont& font, const QT
     block.layout = std::make_unique<QTextLayout>(text, font.font);
     block.layout->setTextOption(option);
     const double fontWidth = std::max(0.0, width / font.unit);
+    // Lines are as high as the element's own face, with its baseline: a Bengali or Arabic fallback
+    // face has far taller metrics than Inter, and would otherwise push a one-line name out of a box
+    // sized for it (an Arabic name would always be cut to "...").
+    const QFontMetricsF metrics(font.font);
     double y = 0;
     block.layout->beginLayout();
     for (QTextLine line = block.layout->createLine(); line.isValid(); line = block.layout->createLine()) {
         line.setLineWidth(fontWidth);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+        line.setPosition(QPointF(0, y + metrics.ascent() - line.ascent()));
+        y += metrics.height();
         ++block.lineCount;
         if (maxLines && block.lineCount > *maxLines) break;
     }
@@ -71,10 +75,11 @@ void CardTextBlock::draw(QPainter& painter, QPointF origin, std::optional<double
     painter.save();
     painter.translate(origin);
     painter.scale(unit, unit);
+    const double lineHeight = layout->lineCount() > 0 ? height / layout->lineCount() : 0;
     for (int i = 0; i < layout->lineCount(); ++i) {
         if (maxLines && i >= *maxLines) break;
         const QTextLine line = layout->lineAt(i);
-        if (maxHeight && line.y() * unit > *maxHeight) break;
+        if (maxHeight && i * lineHeight > *maxHeight) break;
         line.draw(&painter, QPointF(0, 0));
     }
     painter.restore();
