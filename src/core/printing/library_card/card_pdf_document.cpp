@@ -12,7 +12,7 @@
 namespace shelvora::card_printing {
 namespace {
 
-constexpr int kCardPdfResolution = 1200;
+constexpr int kCardPdfResolution = 1200;  // device units per inch
 
 pdf::PageFormat cardPdfPageFormat(double widthPt, double heightPt) {
     pdf::PageFormat format;
@@ -24,15 +24,21 @@ pdf::PageFormat cardPdfPageFormat(double widthPt, double heightPt) {
 }  // namespace
 
 struct CardPdfDocument::Parts {
-    QPdfWriter writer;
+    std::unique_ptr<QPdfWriter> writer;
+    QPagedPaintDevice* device = nullptr;
     QPainter painter;
     std::vector<pdf::PageFormat> pages;
-    explicit Parts(QIODevice& device) : writer(&device) {}
 };
 
-CardPdfDocument::CardPdfDocument(QIODevice& device) : _parts(std::make_unique<Parts>(device)) {
-    _parts->writer.setResolution(kCardPdfResolution);
-    _parts->writer.setCreator(QStringLiteral("Shelvora"));
+CardPdfDocument::CardPdfDocument(QIODevice& device) : _parts(std::make_unique<Parts>()) {
+    _parts->writer = std::make_unique<QPdfWriter>(&device);
+    _parts->writer->setResolution(kCardPdfResolution);
+    _parts->writer->setCreator(QStringLiteral("Shelvora"));
+    _parts->device = _parts->writer.get();
+}
+
+CardPdfDocument::CardPdfDocument(QPagedPaintDevice& device) : _parts(std::make_unique<Parts>()) {
+    _parts->device = &device;
 }
 
 CardPdfDocument::~CardPdfDocument() {
@@ -41,16 +47,18 @@ CardPdfDocument::~CardPdfDocument() {
 
 QPainter& CardPdfDocument::beginPage(double widthPt, double heightPt) {
     const pdf::PageFormat format = cardPdfPageFormat(widthPt, heightPt);
-    pdf::applyPageFormat(_parts->writer, format);
+    QPagedPaintDevice& device = *_parts->device;
+    pdf::applyPageFormat(device, format);
     QPainter& painter = _parts->painter;
     if (_parts->pages.empty()) {
-        if (!painter.begin(&_parts->writer)) throw std::runtime_error("Unable to start the PDF document.");
-    } else if (!_parts->writer.newPage()) {
+        if (!painter.begin(&device)) throw std::runtime_error("Unable to start the document.");
+    } else if (!device.newPage()) {
         throw std::runtime_error("Unable to start a further page.");
     }
     _parts->pages.push_back(format);
     painter.resetTransform();
-    painter.scale(kCardPdfResolution / 72.0, kCardPdfResolution / 72.0);
+    // Points: the device's units per inch over 72.
+    painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::Antialiasing, true);

@@ -12,6 +12,7 @@
 #include "features/library_cards/domain/card_print_settings.h"
 
 class QIODevice;
+class QPagedPaintDevice;
 class QPainter;
 
 // A card PDF page by page, painted in points from the page's top-left corner, each page in its
@@ -21,8 +22,10 @@ namespace shelvora::card_printing {
 
 class CardPdfDocument {
 public:
-    // Writes into `device`, which stays open and owned by the caller.
+    // Writes a PDF into `device`, which stays open and owned by the caller.
     explicit CardPdfDocument(QIODevice& device);
+    // Paints onto a printer (or any paged device) instead.
+    explicit CardPdfDocument(QPagedPaintDevice& device);
     ~CardPdfDocument();
     CardPdfDocument(const CardPdfDocument&) = delete;
     CardPdfDocument& operator=(const CardPdfDocument&) = delete;

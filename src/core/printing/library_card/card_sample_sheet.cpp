@@ -48,10 +48,7 @@ std::vector<CardSampleItem> cardSampleItems(const CardSampleRun& run, const libr
     return items;
 }
 
-QByteArray buildCardSamplePdf(const CardSampleRun& run, const library_cards::CardPrintSettings& settings,
-                              const library_cards::CardTemplate& cardTemplate) {
-    AppFonts::ensureRegistered();
-    const std::vector<CardSampleItem> items = cardSampleItems(run, cardTemplate);
+std::vector<QImage> rasteriseCardSampleItems(const CardSampleRun& run, const std::vector<CardSampleItem>& items) {
     std::vector<QImage> images;
     images.reserve(items.size());
     for (const CardSampleItem& item : items) {
@@ -59,39 +56,53 @@ QByteArray buildCardSamplePdf(const CardSampleRun& run, const library_cards::Car
         if (image.isNull()) throw CardOutputError("Unable to rasterize library card " + item.label + " for PDF output.");
         images.push_back(std::move(image));
     }
+    return images;
+}
 
+void paintCardSampleSheet(CardPdfDocument& document, const std::vector<CardSampleItem>& items,
+                          const std::vector<QImage>& images, const library_cards::CardPrintSettings& settings,
+                          const library_cards::CardTemplate& cardTemplate) {
     const QSizeF card = cardSizePt(cardTemplate);
     const double pairGap = kSamplePairGapMm * library_cards::kCardPointsPerMm;
     const int perPair = cardTemplate.hasBack ? 2 : 1;
     const double pairWidth = perPair * card.width() + (perPair - 1) * pairGap;
     const double labelRoom = kSampleLabelHeightPt + kSampleLabelSpacePt;
+    const std::size_t pairs = items.size() / static_cast<std::size_t>(perPair);
     const std::vector<CardSheetPage> pages =
-        layOutCardSheet(settings.media, std::vector<double>(3, pairWidth), card.height() + labelRoom);
+        layOutCardSheet(settings.media, std::vector<double>(pairs, pairWidth), card.height() + labelRoom);
     const double radius = cardTemplate.roundedCorners ? cardTemplate.cornerRadiusCm * 28.346456692913385 : 0;
     const CardFont labelFont = cardFont("Inter", kSampleLabelHeightPt, 700, false);
+    for (const CardSheetPage& page : pages) {
+        QPainter& painter = document.beginPage(page.widthPt, page.heightPt);
+        for (const CardSheetSlot& slot : page.cards) {
+            for (int i = 0; i < perPair; ++i) {
+                const std::size_t index = slot.unit * static_cast<std::size_t>(perPair) + static_cast<std::size_t>(i);
+                if (index >= items.size() || index >= images.size()) continue;
+                const double x = slot.x + i * (card.width() + pairGap);
+                // The label stays as it is; only the card takes the printer's correction.
+                painter.setPen(Qt::black);
+                layOutCardText(QString::fromStdString(items[index].label), labelFont,
+                               cardTextOption(Qt::AlignLeft, false), card.width())
+                    .draw(painter, QPointF(x, slot.y), std::nullopt, 1);
+                drawPlacedCard(painter, images[index], QRectF(x, slot.y + labelRoom, card.width(), card.height()),
+                               settings.calibration, items[index].side == PreviewSide::Back, radius);
+            }
+        }
+    }
+}
 
+QByteArray buildCardSamplePdf(const CardSampleRun& run, const library_cards::CardPrintSettings& settings,
+                              const library_cards::CardTemplate& cardTemplate) {
+    AppFonts::ensureRegistered();
+    const std::vector<CardSampleItem> items = cardSampleItems(run, cardTemplate);
+    const std::vector<QImage> images = rasteriseCardSampleItems(run, items);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     std::vector<pdf::PageFormat> formats;
     {
         CardPdfDocument document(buffer);
-        for (const CardSheetPage& page : pages) {
-            QPainter& painter = document.beginPage(page.widthPt, page.heightPt);
-            for (const CardSheetSlot& slot : page.cards) {
-                for (int i = 0; i < perPair; ++i) {
-                    const std::size_t index = slot.unit * static_cast<std::size_t>(perPair) + static_cast<std::size_t>(i);
-                    const double x = slot.x + i * (card.width() + pairGap);
-                    // The label stays as it is; only the card takes the printer's correction.
-                    painter.setPen(Qt::black);
-                    layOutCardText(QString::fromStdString(items[index].label), labelFont,
-                                   cardTextOption(Qt::AlignLeft, false), card.width())
-                        .draw(painter, QPointF(x, slot.y), std::nullopt, 1);
-                    drawPlacedCard(painter, images[index], QRectF(x, slot.y + labelRoom, card.width(), card.height()),
-                                   settings.calibration, items[index].side == PreviewSide::Back, radius);
-                }
-            }
-        }
+        paintCardSampleSheet(document, items, images, settings, cardTemplate);
         formats = document.finish();
     }
     buffer.close();
