@@ -52,6 +52,11 @@ struct LibraryCardTexts {
     // Fetch Member Data
     std::string_view previewSampleRefreshed;
     std::string_view previewSampleRefreshFailed;
+
+    // The preview card's actions and the sample sheet
+    std::string_view previewPrintSample;
+    std::string_view previewMagnify;
+    std::string_view samplePrintFailed;
 };
 
 const LibraryCardTexts& libraryCardTextsEnglish();

@@ -38,6 +38,9 @@ const LibraryCardTexts& libraryCardTextsArabic() {
         .samplePlanMaximum = "خطة المكتبة المميزة",
         .previewSampleRefreshed = "تم تحديث بيانات المعاينة النموذجية.",
         .previewSampleRefreshFailed = "تعذر تحديث بيانات المعاينة النموذجية.",
+        .previewPrintSample = "طباعة نموذج",
+        .previewMagnify = "تكبير المعاينة",
+        .samplePrintFailed = "تعذّرت طباعة النموذج.",
     };
     return kTexts;
 }

@@ -38,6 +38,9 @@ const LibraryCardTexts& libraryCardTextsBengali() {
         .samplePlanMaximum = "প্রিমিয়াম গ্রন্থাগার পরিকল্পনা",
         .previewSampleRefreshed = "প্রিভিউয়ের নমুনা ডেটা হালনাগাদ হয়েছে।",
         .previewSampleRefreshFailed = "প্রিভিউয়ের নমুনা ডেটা হালনাগাদ করা যায়নি।",
+        .previewPrintSample = "নমুনা প্রিন্ট করুন",
+        .previewMagnify = "প্রিভিউ বড় করুন",
+        .samplePrintFailed = "নমুনা প্রিন্ট করা যায়নি।",
     };
     return kTexts;
 }

@@ -38,6 +38,9 @@ const LibraryCardTexts& libraryCardTextsEnglish() {
         .samplePlanMaximum = "Premium Library Plan",
         .previewSampleRefreshed = "Preview sample data refreshed.",
         .previewSampleRefreshFailed = "Unable to refresh preview sample data.",
+        .previewPrintSample = "Print Sample",
+        .previewMagnify = "Magnify Preview",
+        .samplePrintFailed = "Unable to print sample.",
     };
     return kTexts;
 }

@@ -1,5 +1,7 @@
 #include "core/printing/pdf/pdf_surface.h"
 
+#include <cstring>
+
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
@@ -270,19 +272,24 @@ QByteArray PdfBuffer::finish(const std::vector<PageFormat>& pages) {
 }
 
 void writeExactPageSizes(QByteArray& pdf, const std::vector<PageFormat>& pages) {
+    writeExactPageSizes(pdf.data(), pdf.size(), pages);
+}
+
+void writeExactPageSizes(char* pdf, qsizetype size, const std::vector<PageFormat>& pages) {
     static const QByteArray marker("/MediaBox [0 0 ");
+    // Read through a view of the bytes; the sizes are written into them in place.
+    const QByteArray text = QByteArray::fromRawData(pdf, size);
     qsizetype from = 0;
     for (const PageFormat& page : pages) {
-        const qsizetype at = pdf.indexOf(marker, from);
+        const qsizetype at = text.indexOf(marker, from);
         if (at < 0) return;
         const qsizetype start = at + marker.size();
-        const qsizetype end = pdf.indexOf(']', start);
+        const qsizetype end = text.indexOf(']', start);
         if (end < 0) return;
         from = end;
-        const QByteArray written = pdf.mid(start, end - start);
         const QByteArray exact =
             QByteArray::number(page.widthPt(), 'f', 6) + ' ' + QByteArray::number(page.heightPt(), 'f', 6);
-        if (exact.size() == written.size()) pdf.replace(start, exact.size(), exact);
+        if (exact.size() == end - start) std::memcpy(pdf + start, exact.constData(), static_cast<std::size_t>(exact.size()));
     }
 }
 

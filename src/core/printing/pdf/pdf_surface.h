@@ -164,5 +164,7 @@ void applyPageFormat(QPagedPaintDevice& device, const PageFormat& format);
 // text length, so the cross-reference offsets stay valid). A size whose rounding changes the
 // number of digits is left as written.
 void writeExactPageSizes(QByteArray& pdf, const std::vector<PageFormat>& pages);
+// The same on bytes held elsewhere (a file mapped into memory).
+void writeExactPageSizes(char* pdf, qsizetype size, const std::vector<PageFormat>& pages);
 
 }  // namespace shelvora::pdf

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/widgets/data_pagination.h"
+#include "core/widgets/sticky_data_table_viewport.h"
 #include "core/widgets/ui_timer.h"
 #include "features/accounts_manager/accounts_desk_fixture.h"
 #include "features/accounts_manager/presentation/accounts_manager_page_widgets.h"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/printing/pdf/pdf_surface.h"
+#include "features/library_cards/domain/card_print_settings.h"
+
+class QIODevice;
+class QPagedPaintDevice;
+class QPainter;
+
+// A card PDF page by page, painted in points from the page's top-left corner, each page in its
+// own exact size (roll pages differ in length). Pictures enter the file losslessly: a JPEG would
+// smear the bars of a barcode.
+namespace shelvora::card_printing {
+
+class CardPdfDocument {
+public:
+    // Writes a PDF into `device`, which stays open and owned by the caller.
+    explicit CardPdfDocument(QIODevice& device);
+    // Paints onto a printer (or any paged device) instead.
+    explicit CardPdfDocument(QPagedPaintDevice& device);
+    ~CardPdfDocument();
+    CardPdfDocument(const CardPdfDocument&) = delete;
+    CardPdfDocument& operator=(const CardPdfDocument&) = delete;
+
+    QPainter& beginPage(double widthPt, double heightPt);
+    // Ends the file; the page sizes are what writeExactPageSizes needs afterwards.
+    const std::vector<pdf::PageFormat>& finish();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> _parts;
+};
+
+// A card picture laid in its slot after the printer profile: filling the slot (cover, centred),
+// clipped to `cornerRadiusPt` when it is positive, with the cutting guides when they are on.
+void drawPlacedCard(QPainter& painter, const QImage& image, const QRectF& slot,
+                    const library_cards::CardCalibrationSettings& calibration, bool backSide, double cornerRadiusPt);
+
+// Writes the document built by `paint` to `target` through a temporary file beside it, with exact
+// page sizes; nothing is left behind when `paint` throws or answers false.
+bool writeCardPdfFile(const std::filesystem::path& target, const std::function<bool(CardPdfDocument&)>& paint);
+
+}  // namespace shelvora::card_printing

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include "features/library_cards/domain/card_template.h"
+#include "features/library_cards/domain/preview_sample.h"
+
+// A card side as a picture: the card side painter at 3 pixels per design unit (1200 x 757 for a
+// CR80 card, about 356 pixels per inch), transparent where the card paints nothing (outside its
+// rounded corners). Safe on a worker thread.
+namespace shelvora::card_printing {
+
+class CardSidePainter;
+
+inline constexpr double kCardRasterPixelsPerUnit = 3;
+
+QSize cardRasterSize(const library_cards::CardTemplate& cardTemplate);
+QImage rasteriseCardSide(const CardSidePainter& painter, const library_cards::CardTemplate& cardTemplate,
+                         library_cards::PreviewSide side, const library_cards::PreviewSample& sample);
+// PNG bytes; empty when encoding fails.
+QByteArray encodeCardPng(const QImage& image);
+
+}  // namespace shelvora::card_printing

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "core/printing/library_card/card_image_cache.h"
+#include "core/printing/library_card/card_side_raster.h"
+#include "core/utils/base64.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace card_printing;
+
+std::string pngBytes() {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return encodeCardPng(image).toStdString();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(CardImageSources, DataAddressesNeedTheFullPatternAndValidBase64) {
+    const std::string png = pngBytes();
+    const std::string payload = base64Encode(png);
+    EXPECT_EQ(dataImagePayload("  data:image/png;base64," + payload + " "), payload);
+    EXPECT_EQ(bytesFromDataImage("data:image/webp;base64," + payload), png);
+    for (const std::string& bad : std::vector<std::string>{"data:image/png;base64,", "data:text/plain;base64," + payload, "data:image/png," + payload,
+                                  "xdata:image/png;base64," + payload, "data:image/png;base64,@@not base64@@"}) {
+        EXPECT_FALSE(bytesFromDataImage(bad).has_value()) << bad;
+    }
+}
+
+TEST(CardImageSources, PhotosComeFromTheDataFolderAndHttpsOnlyEachSourceOnce) {
+    QTemporaryDir data, elsewhere;
+    const std::filesystem::path inside = std::filesystem::path(data.path().toStdString()) / "photo.png";
+    const std::filesystem::path outside = std::filesystem::path(elsewhere.path().toStdString()) / "logo.png";
+    writeFile(inside, pngBytes());
+    writeFile(outside, pngBytes());
+    std::vector<std::string> fetched;
+    CardImageCache cache({data.path().toStdString(), [&](const std::string& url) -> std::optional<std::string> {
+                              fetched.push_back(url);
+                              return pngBytes();
+                          }});
+    EXPECT_FALSE(cache.memberPicture(inside.string()).isNull());
+    EXPECT_TRUE(cache.memberPicture(outside.string()).isNull());
+    EXPECT_TRUE(cache.memberPicture("http://example.test/a.png").isNull());
+    EXPECT_TRUE(cache.memberPicture(data.filePath("missing.png").toStdString()).isNull());
+    EXPECT_FALSE(cache.memberPicture("https://example.test/a.png").isNull());
+    EXPECT_FALSE(cache.memberPicture(" https://example.test/a.png ").isNull());
+    EXPECT_EQ(fetched, std::vector<std::string>{"https://example.test/a.png"});
+    // A static image keeps the file its designer picked, wherever it lies, but never the web.
+    EXPECT_FALSE(cache.staticPicture(outside.string()).isNull());
+    EXPECT_TRUE(cache.staticPicture("https://example.test/a.png").isNull());
+    EXPECT_EQ(fetched.size(), 1U);
+    // What the preview may paint without waiting.
+    EXPECT_TRUE(cache.loaded(inside.string(), true).has_value());
+    EXPECT_FALSE(cache.loaded("https://example.test/other.png", true).has_value());
+}
+
+TEST(CardImageSources, APortableSourceIsTypedFromItsBytes) {
+    const std::string png = pngBytes();
+    const std::string jpeg = "\xFF\xD8\xFF\xE0 rest of a jpeg";
+    const auto answer = [](std::optional<std::string> body) {
+        return [body](const std::string&) { return body; };
+    };
+    EXPECT_EQ(portableCardImageSource("https://a.test/l", answer(png)), "data:image/png;base64," + base64Encode(png));
+    EXPECT_EQ(portableCardImageSource("https://a.test/l", answer(jpeg)), "data:image/jpeg;base64," + base64Encode(jpeg));
+    EXPECT_EQ(portableCardImageSource("https://a.test/l", answer(std::nullopt)), "");  // 404, time-out
+    EXPECT_EQ(portableCardImageSource("https://a.test/l", answer(std::string("<html>"))), "");
+    EXPECT_EQ(portableCardImageSource("https://a.test/l", answer(std::string(kCardPictureMaxBytes + 1, 'x'))), "");
+    EXPECT_EQ(portableCardImageSource("  /logos/a.png ", answer(png)), "/logos/a.png");
+    EXPECT_EQ(portableCardImageSource("data:image/png;base64,AAAA", answer(png)), "data:image/png;base64,AAAA");
+    // The real fetcher asks nothing of a plain http address.
+    EXPECT_FALSE(httpsCardImageFetcher()("http://127.0.0.1:9/logo.png").has_value());
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

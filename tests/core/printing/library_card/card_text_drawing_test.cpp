@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "core/printing/library_card/card_text_drawing.h"
+#include "core/theme/app_fonts.h"
+#include "features/library_cards/domain/card_element.h"
+#include "features/library_cards/domain/preview_sample_name_fit.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace card_printing;
+
+TEST(CardTextDrawing, ANameInAnyScriptTakesTheLineHeightOfTheElementsFace) {
+    AppFonts::ensureRegistered();
+    const CardFont font = cardFont("Inter", 18, 900, false);
+    const auto measure = [&](std::string_view text, std::optional<int> maxLines, double width) {
+        const auto block = layOutCardText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), font,
+                                          cardTextOption(Qt::AlignLeft, true), width, maxLines);
+        return library_cards::CardTextLayout{block.height, maxLines && block.lineCount > *maxLines};
+    };
+    auto element = library_cards::CardElement::forType("n", "data_field");
+    element.value = "{{full_name}}";
+    element.fontSize = 18;
+    const double latin = measure("Rahim Uddin", 1, 210).height;
+    // The Horizontal ID Card's name box: 210 x 28 at 18 px.
+    for (const char* name : {"Rahim Uddin", "রহিম উদ্দিন আহমেদ", "رحيم الدين أحمد"}) {
+        EXPECT_DOUBLE_EQ(measure(name, 1, 210).height, latin) << name;
+        EXPECT_EQ(library_cards::fitMemberNameForPreview(element, name, 28, 210, measure), name);
+    }
+    // Too long for one line: initials first, then a cut.
+    EXPECT_EQ(library_cards::fitMemberNameForPreview(element, "Alexandra Maria Fernandes Dos Santos", 28, 210, measure),
+              "A. M. F. Dos Santos");
+    // Fractional sizes keep their fraction: 11.2 px is not drawn at 11.
+    EXPECT_NEAR(cardLineHeight(cardFont("Inter", 11.2, 400, false)) / cardLineHeight(cardFont("Inter", 14, 400, false)),
+                0.8, 0.01);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
