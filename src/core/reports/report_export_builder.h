@@ -46,6 +46,9 @@ public:
     // preview keeps the first 50 rows. Pure; runs on the calling thread.
     static ReportExportPayload previewModel(const nlohmann::ordered_json& request,
                                             const nlohmann::ordered_json& result, bool previewOnly = true);
+    // The same, moving the rows out of a result that is no longer needed instead of copying them.
+    static ReportExportPayload previewModel(const nlohmann::ordered_json& request, nlohmann::ordered_json&& result,
+                                            bool previewOnly = true);
 
     // The report-details line of the applied request: date range, filters, search, grouping and
     // sort joined with " | ", or the "no_filters" text. `datePattern` none: "d/m/Y".

@@ -104,7 +104,8 @@ std::string libraryNamesOf(const Json& context) {
     return names;
 }
 
-Json exportPayload(const Json& request, const Json& result, bool previewOnly) {
+// `result` is left as it was unless `takeRows`: then its rows are moved into the payload.
+Json exportPayload(const Json& request, const Json& result, bool previewOnly, bool takeRows) {
     const Json& definition = objectOrEmpty(result, "definition");
     const Json& context = objectOrEmpty(result, "context");
     const Json& generated = objectOrEmpty(result, "generated");
@@ -117,7 +118,7 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly) {
 
     // Every row, the department total row included: the preview's cut and the counts need them.
     const Json& resultRows = listOrEmpty(result, "rows");
-    std::vector<const Json*> rows;
+    std::vector<const Json*> rows;  // the result's rows, the total row after them
     rows.reserve(resultRows.size() + 1);
     for (const auto& row : resultRows) rows.push_back(&row);
     Json totalRow;
@@ -133,7 +134,14 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly) {
     if (!requestFlagIsFalse(request, "include_table")) {
         const std::size_t count = previewOnly ? std::min(rows.size(), kPreviewRows) : rows.size();
         for (std::size_t index = 0; index < count; ++index) {
-            payloadRows.push_back(rows[index]->is_object() ? *rows[index] : Json::object());
+            if (!rows[index]->is_object()) {
+                payloadRows.push_back(Json::object());
+            } else if (takeRows) {
+                // The caller handed the result over, so its rows are not const.
+                payloadRows.push_back(std::move(*const_cast<Json*>(rows[index])));
+            } else {
+                payloadRows.push_back(*rows[index]);
+            }
         }
     }
 
@@ -145,6 +153,8 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly) {
     if (!generatedBy) generatedBy = given(generated, "generated_by");
 
     Json payload = Json::object();
+    // Growing an ordered map copies its values (its keys are const), the rows included.
+    payload.get_ref<Json::object_t&>().reserve(19);
     payload["title"] = firstText({givenText(request, "localized_title"), givenText(definition, "name")}, "Report");
     payload["description"] =
         firstText({givenText(request, "localized_description"), givenText(definition, "description")}, "");
@@ -177,7 +187,11 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly) {
 }  // namespace report_export
 
 ReportExportPayload ReportExportBuilder::previewModel(const Json& request, const Json& result, bool previewOnly) {
-    return report_export::exportPayload(request, result, previewOnly);
+    return report_export::exportPayload(request, result, previewOnly, false);
+}
+
+ReportExportPayload ReportExportBuilder::previewModel(const Json& request, Json&& result, bool previewOnly) {
+    return report_export::exportPayload(request, result, previewOnly, true);
 }
 
 }  // namespace shelvora

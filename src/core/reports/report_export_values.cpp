@@ -94,11 +94,21 @@ std::string CellDisplay::text(std::string_view key, const Json& value) const {
     if (shown.empty()) return key == "department" || key == "subject" ? _unassigned : std::string();
     const std::string lower = toLowerAscii(key);
     if (lower == "acquisition_cost" || lower == "fee_amount") return minorUnitsText(shown);
-    if (lower == "date" || endsWith(lower, "_date")) return DateFormatter::formatDateOnly(shown, _datePattern);
-    if (endsWith(lower, "_at")) {
-        return DateFormatter::formatIsoStringWithSettings(shown, _timePattern, _timezone, _datePattern);
-    }
+    if (lower == "date" || endsWith(lower, "_date")) return formatted(Kind::Date, shown);
+    if (endsWith(lower, "_at")) return formatted(Kind::Time, shown);
     return shown;
+}
+
+const std::string& CellDisplay::formatted(Kind kind, const std::string& text) const {
+    // Bounded: a table of distinct timestamps must not keep them all.
+    constexpr std::size_t kRemembered = 4096;
+    auto& remembered = kind == Kind::Date ? _dates : _times;
+    if (const auto found = remembered.find(text); found != remembered.end()) return found->second;
+    if (remembered.size() >= kRemembered) remembered.clear();
+    std::string shown = kind == Kind::Date
+                            ? DateFormatter::formatDateOnly(text, _datePattern)
+                            : DateFormatter::formatIsoStringWithSettings(text, _timePattern, _timezone, _datePattern);
+    return remembered.emplace(text, std::move(shown)).first->second;
 }
 
 }  // namespace shelvora::report_export

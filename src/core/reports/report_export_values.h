@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -39,17 +40,24 @@ std::string exportText(const Json& texts, std::string_view key);
 std::string minorUnitsText(std::string_view text);
 
 // The display rule of one table cell, with the payload's patterns, zone and texts read once, so
-// that a writer can call it for every cell of a large table.
+// that a writer can call it for every cell of a large table. Dates and times already shown are
+// remembered (a report repeats the same days many times over), so one is not shared between
+// threads.
 class CellDisplay {
 public:
     explicit CellDisplay(const Json& payload);
     std::string text(std::string_view key, const Json& value) const;
 
 private:
+    enum class Kind { Date, Time };
+    const std::string& formatted(Kind kind, const std::string& text) const;
+
     std::string _datePattern;
     std::string _timePattern;
     std::string _timezone;
     std::string _unassigned;
+    mutable std::unordered_map<std::string, std::string> _dates;
+    mutable std::unordered_map<std::string, std::string> _times;
 };
 
 }  // namespace shelvora::report_export

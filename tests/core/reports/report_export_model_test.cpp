@@ -115,8 +115,13 @@ TEST(ReportExportModelTest, PreviewsKeepFiftyRowsAndTheCountsSurviveAHiddenTable
         EXPECT_EQ(payload["row_count"], c.rows);
         EXPECT_EQ(payload["preview_truncated"], c.truncated);
     }
-    const Json all = ReportExportBuilder::previewModel(Json::object(), loansResult(120), false);
+    const Json kept = loansResult(120);
+    const Json all = ReportExportBuilder::previewModel(Json::object(), kept, false);
     EXPECT_EQ(all["rows"].back()["title"], "Book 120");
+    // A result handed over gives its rows up instead of copying them, for the same payload.
+    Json handedOver = kept;
+    EXPECT_EQ(ReportExportBuilder::previewModel(Json::object(), std::move(handedOver), false), all);
+    EXPECT_EQ(kept["rows"].size(), 120u);
 }
 
 TEST(ReportExportModelTest, DepartmentReportsEndWithATotalRowOnlyTheFileShowsWhenLong) {
