@@ -24,9 +24,13 @@ constexpr int kRows = 100000;
 
 const Json& benchResult() {
     static const Json result = [] {
-        const char* keys[] = {"accession_number", "title", "author", "isbn", "department", "subject",
-                              "acquisition_cost", "issue_date", "due_date", "returned_at", "member_name",
-                              "barcode", "status", "shelf_location_code"};
+        const char* keys[] = {"accession_number", "title",
+                              "author",           "isbn",
+                              "department",       "subject",
+                              "acquisition_cost", "issue_date",
+                              "due_date",         "returned_at",
+                              "member_name",      "barcode",
+                              "status",           "shelf_location_code"};
         Json columns = Json::array();
         Json applied = Json::array();
         for (const char* key : keys) {
@@ -63,15 +67,17 @@ const Json& benchResult() {
                                 {"status", "returned"},
                                 {"shelf_location_code", "SC-" + std::to_string(i % 400)}});
         }
-        return Json{{"definition", Json{{"name", "Loans"}, {"dataset", "circulation_loans"}, {"columns", columns}}},
-                    {"applied", Json{{"columns", applied}}},
-                    {"rows", std::move(rows)},
-                    {"kpis", Json::array({Json{{"key", "loans"}, {"label", "Loans"}, {"value", kRows}}})},
-                    {"chart", Json{{"type", "bar"},
-                                   {"series", Json::array({Json{{"data", Json::array({Json{{"label", "Science"}, {"value", 9}}})}}})}}},
-                    {"pagination", Json{{"total", kRows}}},
-                    {"generated", Json{{"generated_at", "2026-03-20T08:00:00Z"}}},
-                    {"context", Json{{"organization_name", "City Library"}}}};
+        return Json{
+            {"definition", Json{{"name", "Loans"}, {"dataset", "circulation_loans"}, {"columns", columns}}},
+            {"applied", Json{{"columns", applied}}},
+            {"rows", std::move(rows)},
+            {"kpis", Json::array({Json{{"key", "loans"}, {"label", "Loans"}, {"value", kRows}}})},
+            {"chart",
+             Json{{"type", "bar"},
+                  {"series", Json::array({Json{{"data", Json::array({Json{{"label", "Science"}, {"value", 9}}})}}})}}},
+            {"pagination", Json{{"total", kRows}}},
+            {"generated", Json{{"generated_at", "2026-03-20T08:00:00Z"}}},
+            {"context", Json{{"organization_name", "City Library"}}}};
     }();
     return result;
 }

@@ -44,20 +44,23 @@ public:
     // payload's "options") and the result map of the local report runner: "definition",
     // "applied", "rows", "kpis", "chart", "groups", "pagination", "generated", "context". A
     // preview keeps the first 50 rows. Pure; runs on the calling thread.
-    static ReportExportPayload previewModel(const nlohmann::ordered_json& request,
-                                            const nlohmann::ordered_json& result, bool previewOnly = true);
+    static ReportExportPayload previewModel(const nlohmann::ordered_json& request, const nlohmann::ordered_json& result,
+                                            bool previewOnly = true);
     // The same, moving the rows out of a result that is no longer needed instead of copying them.
     static ReportExportPayload previewModel(const nlohmann::ordered_json& request, nlohmann::ordered_json&& result,
                                             bool previewOnly = true);
 
     // The report-details line of the applied request: date range, filters, search, grouping and
     // sort joined with " | ", or the "no_filters" text. `datePattern` none: "d/m/Y".
-    static std::string describeApplied(const nlohmann::ordered_json& applied, std::optional<std::string_view> datePattern,
-                                       const nlohmann::ordered_json& localizedLabels, const nlohmann::ordered_json& text);
+    static std::string describeApplied(const nlohmann::ordered_json& applied,
+                                       std::optional<std::string_view> datePattern,
+                                       const nlohmann::ordered_json& localizedLabels,
+                                       const nlohmann::ordered_json& text);
     // The same; `filterValues` maps a filter key to the display text of its chosen value.
-    static std::string describeApplied(const nlohmann::ordered_json& applied, std::optional<std::string_view> datePattern,
-                                       const nlohmann::ordered_json& localizedLabels, const nlohmann::ordered_json& text,
-                                       const nlohmann::ordered_json& filterValues);
+    static std::string describeApplied(const nlohmann::ordered_json& applied,
+                                       std::optional<std::string_view> datePattern,
+                                       const nlohmann::ordered_json& localizedLabels,
+                                       const nlohmann::ordered_json& text, const nlohmann::ordered_json& filterValues);
 
     // The image bytes of a "data:image/...;base64," text; none for any other text, a damaged
     // encoding or an image over 2 MiB.

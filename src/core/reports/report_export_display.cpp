@@ -126,7 +126,8 @@ std::string appliedLine(const Json& applied, std::optional<std::string_view> dat
 
     if (const Json* filters = given(applied, "filters"); filters && filters->is_object()) {
         for (const auto& [key, value] : filters->items()) {
-            if (auto display = filterDisplay(key, value, filterValues)) parts.push_back(labelOf(localizedLabels, key) + ": " + *display);
+            if (auto display = filterDisplay(key, value, filterValues))
+                parts.push_back(labelOf(localizedLabels, key) + ": " + *display);
         }
     }
 
@@ -160,7 +161,6 @@ std::string appliedLine(const Json& applied, std::optional<std::string_view> dat
 }  // namespace
 
 }  // namespace report_export
-
 
 std::string ReportExportBuilder::_label(std::string_view key) {
     std::string label;
@@ -198,7 +198,8 @@ std::string ReportExportBuilder::_details(const ReportExportPayload& payload) {
     const std::optional<std::string> datePattern = report_export::givenText(options, "date_format");
     return describeApplied(report_export::objectMember(payload, "applied"),
                            datePattern ? std::optional<std::string_view>(*datePattern) : std::nullopt,
-                           report_export::objectMember(payload, "localized_labels"), report_export::objectMember(payload, "text"),
+                           report_export::objectMember(payload, "localized_labels"),
+                           report_export::objectMember(payload, "text"),
                            report_export::objectMember(options, "localized_filter_values"));
 }
 

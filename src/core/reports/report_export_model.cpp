@@ -166,10 +166,10 @@ Json exportPayload(const Json& request, const Json& result, bool previewOnly, bo
     payload["logo_data_uri"] = givenText(context, "logo_data_uri").value_or("");
     payload["applied"] = applied ? *applied : Json();
     payload["columns"] = columnsOf(applied ? *applied : Json(), definition, localizedLabels);
-    payload["kpis"] = requestFlagIsFalse(request, "include_summary") ? Json::array() : kpisOf(resultKpis, localizedLabels);
-    payload["chart"] = requestFlagIsFalse(request, "include_chart") || !chart
-                           ? Json()
-                           : chartOf(*chart, exportText(texts, "other"));
+    payload["kpis"] =
+        requestFlagIsFalse(request, "include_summary") ? Json::array() : kpisOf(resultKpis, localizedLabels);
+    payload["chart"] =
+        requestFlagIsFalse(request, "include_chart") || !chart ? Json() : chartOf(*chart, exportText(texts, "other"));
     const Json* groups = given(result, "groups");
     payload["groups"] = groups ? *groups : Json::array();
     payload["rows"] = std::move(payloadRows);

@@ -37,7 +37,8 @@ void appendNumberCell(std::string& out, std::string_view reference, std::string_
 }
 
 // One row of text cells, the second one a number when asked; an empty row keeps both tags.
-void appendRow(std::string& out, std::size_t number, const std::vector<std::string>& cells, bool secondIsNumber = false) {
+void appendRow(std::string& out, std::size_t number, const std::vector<std::string>& cells,
+               bool secondIsNumber = false) {
     const std::string row = std::to_string(number);
     out += "<row r=\"" + row + "\">";
     for (std::size_t column = 0; column < cells.size(); ++column) {
@@ -59,7 +60,8 @@ std::string worksheetStart() {
     text += kRelationshipsNamespace;
     // The first row of every sheet stays in view.
     text +=
-        "\"><sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
+        "\"><sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+        "activePane=\"bottomLeft\" "
         "state=\"frozen\"/></sheetView></sheetViews><sheetData>";
     return text;
 }
@@ -74,12 +76,16 @@ SpreadsheetTable summaryRows(const ReportExportPayload& payload) {
     SpreadsheetTable rows;
     rows.push_back({givenText(payload, "title").value_or("Report")});
     const Json* generatedAt = given(payload, "generated_at");
-    rows.push_back({text("generated_on"), ReportExportBuilder::_displayValue(payload, "generated_at", generatedAt ? *generatedAt : Json())});
-    if (const std::string name = memberText(payload, "organization_name"); !name.empty()) rows.push_back({text("organization"), name});
-    if (const std::string name = memberText(payload, "library_name"); !name.empty()) rows.push_back({text("library"), name});
+    rows.push_back({text("generated_on"),
+                    ReportExportBuilder::_displayValue(payload, "generated_at", generatedAt ? *generatedAt : Json())});
+    if (const std::string name = memberText(payload, "organization_name"); !name.empty())
+        rows.push_back({text("organization"), name});
+    if (const std::string name = memberText(payload, "library_name"); !name.empty())
+        rows.push_back({text("library"), name});
     const Json* generatedByOption = given(options, "include_generated_by");
     if (generatedByOption && *generatedByOption == Json(true)) {
-        if (const std::string by = memberText(payload, "generated_by"); !by.empty()) rows.push_back({text("generated_by"), by});
+        if (const std::string by = memberText(payload, "generated_by"); !by.empty())
+            rows.push_back({text("generated_by"), by});
     }
     if (optionNotFalse(options, "include_filters")) {
         rows.push_back({text("report_details"), ReportExportBuilder::_details(payload)});
@@ -110,7 +116,8 @@ const Json* chartPoints(const ReportExportPayload& payload) {
 
 std::string smallSheet(const SpreadsheetTable& rows, bool chartData) {
     std::string text = worksheetStart();
-    for (std::size_t index = 0; index < rows.size(); ++index) appendRow(text, index + 1, rows[index], chartData && index > 0);
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        appendRow(text, index + 1, rows[index], chartData && index > 0);
     text += worksheetEnd(chartData);
     return text;
 }
@@ -201,9 +208,10 @@ std::string reportWorkbook(const Json& payload) {
         entries.push_back(entry("xl/worksheets/_rels/sheet2.xml.rels", sheetDrawingRelationshipsPart()));
         entries.push_back(entry("xl/drawings/drawing1.xml", drawingPart()));
         entries.push_back(entry("xl/drawings/_rels/drawing1.xml.rels", drawingRelationshipsPart()));
-        entries.push_back(entry("xl/charts/chart1.xml",
-                                Builder::_excelChartXml(points->size(), sheetName, givenText(payload, "title").value_or("Report"),
-                                               givenText(*chart, "type").value_or("bar"))));
+        entries.push_back(
+            entry("xl/charts/chart1.xml",
+                  Builder::_excelChartXml(points->size(), sheetName, givenText(payload, "title").value_or("Report"),
+                                          givenText(*chart, "type").value_or("bar"))));
     }
     return writeZipInMemory(entries);
 }
@@ -212,6 +220,8 @@ std::string reportWorkbook(const Json& payload) {
 
 }  // namespace report_export
 
-std::string ReportExportBuilder::_xlsx(const ReportExportPayload& payload) { return report_export::reportWorkbook(payload); }
+std::string ReportExportBuilder::_xlsx(const ReportExportPayload& payload) {
+    return report_export::reportWorkbook(payload);
+}
 
 }  // namespace shelvora

@@ -17,7 +17,8 @@ namespace report_export {
 
 namespace {
 
-constexpr std::string_view kPackageRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view kPackageRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
 // A workbook refuses longer sheet names; the limit counts UTF-16 units.
 constexpr std::size_t kSheetNameUnits = 31;
 
@@ -93,7 +94,8 @@ std::string numberCellValue(std::string_view text) {
     const char* const begin = number.data();
     const char* const end = begin + number.size();
     long long whole = 0;
-    if (const auto read = std::from_chars(begin, end, whole); !number.empty() && read.ec == std::errc() && read.ptr == end) {
+    if (const auto read = std::from_chars(begin, end, whole);
+        !number.empty() && read.ec == std::errc() && read.ptr == end) {
         return std::to_string(whole);
     }
     double value = 0;
@@ -169,8 +171,10 @@ std::string drawingPart() {
     text += kDrawingNamespace;
     text +=
         "\"><xdr:twoCellAnchor>"
-        "<xdr:from><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
-        "<xdr:to><xdr:col>12</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>20</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+        "<xdr:from><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></"
+        "xdr:from>"
+        "<xdr:to><xdr:col>12</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>20</xdr:row><xdr:rowOff>0</xdr:rowOff></"
+        "xdr:to>"
         "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Report chart\"/>"
         "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData uri=\"";
     text += kChartNamespace;
@@ -178,11 +182,16 @@ std::string drawingPart() {
     text += kChartNamespace;
     text += "\" xmlns:r=\"";
     text += kRelationshipsNamespace;
-    text += "\" r:id=\"rId1\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>";
+    text +=
+        "\" "
+        "r:id=\"rId1\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor></"
+        "xdr:wsDr>";
     return text;
 }
 
-std::string drawingRelationshipsPart() { return relationshipsPart(relationship("rId1", "chart", "../charts/chart1.xml")); }
+std::string drawingRelationshipsPart() {
+    return relationshipsPart(relationship("rId1", "chart", "../charts/chart1.xml"));
+}
 
 }  // namespace report_export
 
@@ -201,11 +210,12 @@ std::string ReportExportBuilder::_sheetName(std::string_view name, std::size_t i
     const std::string_view trimmed = report_export::trimSheetName(replaced);
     if (trimmed.empty()) return "Sheet " + std::to_string(index);
     // Cutting may leave a blank or an apostrophe at the end again.
-    return std::string(report_export::trimSheetName(report_export::utf16Prefix(trimmed, report_export::kSheetNameUnits)));
+    return std::string(
+        report_export::trimSheetName(report_export::utf16Prefix(trimmed, report_export::kSheetNameUnits)));
 }
 
-std::string ReportExportBuilder::_excelChartXml(std::size_t pointCount, std::string_view sheetName, std::string_view title,
-                                                std::string_view type) {
+std::string ReportExportBuilder::_excelChartXml(std::size_t pointCount, std::string_view sheetName,
+                                                std::string_view title, std::string_view type) {
     using report_export::kChartNamespace;
     const std::string sheet = escapeXmlText(sheetName);
     const std::string last = std::to_string(pointCount + 1);

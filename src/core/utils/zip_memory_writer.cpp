@@ -53,8 +53,10 @@ private:
                 _offset = 0;
                 _done = false;
                 return 0;
-            case ZIP_SOURCE_READ: return read(static_cast<char*>(data), length);
-            case ZIP_SOURCE_CLOSE: return 0;
+            case ZIP_SOURCE_READ:
+                return read(static_cast<char*>(data), length);
+            case ZIP_SOURCE_CLOSE:
+                return 0;
             case ZIP_SOURCE_STAT: {
                 auto* stat = static_cast<zip_stat_t*>(data);
                 zip_stat_init(stat);
@@ -62,12 +64,16 @@ private:
                 stat->valid |= ZIP_STAT_SIZE;
                 return sizeof(zip_stat_t);
             }
-            case ZIP_SOURCE_ERROR: return zip_error_to_data(&_error, data, length);
-            case ZIP_SOURCE_FREE: return 0;
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&_error, data, length);
+            case ZIP_SOURCE_FREE:
+                return 0;
             case ZIP_SOURCE_SUPPORTS:
                 return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                                       ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-            default: zip_error_set(&_error, ZIP_ER_OPNOTSUPP, 0); return -1;
+            default:
+                zip_error_set(&_error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
         }
     }
 
@@ -125,7 +131,8 @@ std::string writeZipInMemory(const std::vector<ZipMemoryEntry>& entries) {
         } else {
             source = zip_source_buffer(archive.get(), entry.content.data(), entry.content.size(), 0);
         }
-        const zip_int64_t index = source ? zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        const zip_int64_t index =
+            source ? zip_file_add(archive.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         const auto at = static_cast<zip_uint64_t>(index);
         if (index < 0 ||
             zip_set_file_compression(archive.get(), at, entry.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE,

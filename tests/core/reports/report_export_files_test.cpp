@@ -66,41 +66,41 @@ Workbook openWorkbook(const std::string& bytes) {
 Json chartSeries(Json data) { return Json::array({Json{{"name", "Loans"}, {"data", std::move(data)}}}); }
 
 Json loansPayload() {
-    return Json{{"title", "Loans & returns"},
-                {"organization_name", "City Library"},
-                {"library_name", "Central"},
-                {"generated_at", "2026-03-05T09:30:00Z"},
-                {"generated_by", "Ayesha Rahman"},
-                {"applied", Json{{"search", "atlas"}}},
-                {"columns", Json::array({Json{{"key", "title"}, {"label", "Title"}},
-                                         Json{{"key", "department"}, {"label", "Department"}},
-                                         Json{{"key", "fee_amount"}, {"label", "Fee"}},
-                                         Json{{"key", "due_date"}, {"label", "Due"}}})},
-                {"kpis", Json::array({Json{{"key", "loans"}, {"label", "Loans"}, {"value", 7}},
-                                      Json{{"key", "fines"}, {"value_minor", 150}}})},
-                {"chart", Json{{"type", "bar"},
-                               {"series", chartSeries(Json::array({Json{{"label", "Fiction"}, {"value", 12.5}},
-                                                                   Json{{"label", "Maps"}, {"value", "n/a"}},
-                                                                   Json{{"label", "Other"}, {"value", 7}},
-                                                                   Json{{"label", "Atlases"}, {"value", " 1.0 "}},
-                                                                   Json{{"label", "Far"}, {"value", "inf"}},
-                                                                   Json::object()}))}}},
-                {"rows", Json::array({Json{{"title", "Fish & <Chips>"}, {"department", "Science"}, {"fee_amount", 1234},
-                                           {"due_date", "2026-03-05"}},
-                                      Json{{"title", "  Spaced out  "}, {"department", ""}, {"fee_amount", "-5"}},
-                                      Json{{"title", "=HYPERLINK(\"x\")"}}})},
-                {"options", Json{{"include_generated_by", true}}}};
+    return Json{
+        {"title", "Loans & returns"},
+        {"organization_name", "City Library"},
+        {"library_name", "Central"},
+        {"generated_at", "2026-03-05T09:30:00Z"},
+        {"generated_by", "Ayesha Rahman"},
+        {"applied", Json{{"search", "atlas"}}},
+        {"columns",
+         Json::array({Json{{"key", "title"}, {"label", "Title"}}, Json{{"key", "department"}, {"label", "Department"}},
+                      Json{{"key", "fee_amount"}, {"label", "Fee"}}, Json{{"key", "due_date"}, {"label", "Due"}}})},
+        {"kpis", Json::array({Json{{"key", "loans"}, {"label", "Loans"}, {"value", 7}},
+                              Json{{"key", "fines"}, {"value_minor", 150}}})},
+        {"chart",
+         Json{{"type", "bar"},
+              {"series", chartSeries(Json::array(
+                             {Json{{"label", "Fiction"}, {"value", 12.5}}, Json{{"label", "Maps"}, {"value", "n/a"}},
+                              Json{{"label", "Other"}, {"value", 7}}, Json{{"label", "Atlases"}, {"value", " 1.0 "}},
+                              Json{{"label", "Far"}, {"value", "inf"}}, Json::object()}))}}},
+        {"rows", Json::array({Json{{"title", "Fish & <Chips>"},
+                                   {"department", "Science"},
+                                   {"fee_amount", 1234},
+                                   {"due_date", "2026-03-05"}},
+                              Json{{"title", "  Spaced out  "}, {"department", ""}, {"fee_amount", "-5"}},
+                              Json{{"title", "=HYPERLINK(\"x\")"}}})},
+        {"options", Json{{"include_generated_by", true}}}};
 }
 
 TEST(ReportExportFilesTest, CsvHoldsTheQuotedTableAfterAByteOrderMark) {
-    const Json payload{{"title", "=HYPERLINK(\"http://x\")"},
-                       {"columns", Json::array({Json{{"key", "a"}, {"label", "A \"1\""}},
-                                                Json{{"key", "b"}, {"label", "B"}},
-                                                Json{{"key", "fee_amount"}}})},
-                       {"rows", Json::array({Json{{"a", "say \"hi\""}, {"b", "=1+1"}, {"fee_amount", -500}},
-                                             Json{{"a", "-500"}, {"b", "12.34"}, {"fee_amount", "x"}},
-                                             Json{{"a", "+1"}, {"b", "@SUM(A1)"}},
-                                             Json{{"a", "\t=1"}, {"b", nullptr}}})}};
+    const Json payload{
+        {"title", "=HYPERLINK(\"http://x\")"},
+        {"columns", Json::array({Json{{"key", "a"}, {"label", "A \"1\""}}, Json{{"key", "b"}, {"label", "B"}},
+                                 Json{{"key", "fee_amount"}}})},
+        {"rows", Json::array({Json{{"a", "say \"hi\""}, {"b", "=1+1"}, {"fee_amount", -500}},
+                              Json{{"a", "-500"}, {"b", "12.34"}, {"fee_amount", "x"}},
+                              Json{{"a", "+1"}, {"b", "@SUM(A1)"}}, Json{{"a", "\t=1"}, {"b", nullptr}}})}};
     EXPECT_EQ(ReportExportBuilder::generate(payload, "csv"),
               "\xEF\xBB\xBF\"A \"\"1\"\"\",\"B\",\"\"\r\n"
               "\"say \"\"hi\"\"\",\"'=1+1\",\"-5.00\"\r\n"
@@ -119,28 +119,26 @@ TEST(ReportExportFilesTest, CsvHoldsTheQuotedTableAfterAByteOrderMark) {
 TEST(ReportExportFilesTest, XlsxHoldsSummaryChartDataAndDetailSheetsInTheirOrder) {
     const Json payload = loansPayload();
     const Workbook workbook = openWorkbook(ReportExportBuilder::generate(payload, "excel"));
-    EXPECT_EQ(workbook.names,
-              (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
-                                        "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml",
-                                        "xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml",
-                                        "xl/worksheets/_rels/sheet2.xml.rels", "xl/drawings/drawing1.xml",
-                                        "xl/drawings/_rels/drawing1.xml.rels", "xl/charts/chart1.xml"}));
+    EXPECT_EQ(workbook.names, (std::vector<std::string>{
+                                  "[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                                  "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml",
+                                  "xl/worksheets/_rels/sheet2.xml.rels", "xl/drawings/drawing1.xml",
+                                  "xl/drawings/_rels/drawing1.xml.rels", "xl/charts/chart1.xml"}));
     EXPECT_EQ(workbook.workbookSheetName(0), "Summary");
     EXPECT_EQ(workbook.workbookSheetName(1), "Chart data");
     EXPECT_EQ(workbook.workbookSheetName(2), "Detailed data");
     EXPECT_NE(workbook.parts.at("[Content_Types].xml").find("PartName=\"/xl/charts/chart1.xml\""), std::string::npos);
 
-    EXPECT_EQ(workbook.sheets.at("xl/worksheets/sheet1.xml"),
-              (Rows{{"Loans & returns"},
-                    {"Generated on", "05/03/2026 09:30 AM"},
-                    {"Organization", "City Library"},
-                    {"Library", "Central"},
-                    {"Generated by", "Ayesha Rahman"},
-                    {"Report details", "Search: atlas"},
-                    {},
-                    {"Summary:"},
-                    {"Loans", "7"},
-                    {"Fines", "1.50"}}));
+    EXPECT_EQ(workbook.sheets.at("xl/worksheets/sheet1.xml"), (Rows{{"Loans & returns"},
+                                                                    {"Generated on", "05/03/2026 09:30 AM"},
+                                                                    {"Organization", "City Library"},
+                                                                    {"Library", "Central"},
+                                                                    {"Generated by", "Ayesha Rahman"},
+                                                                    {"Report details", "Search: atlas"},
+                                                                    {},
+                                                                    {"Summary:"},
+                                                                    {"Loans", "7"},
+                                                                    {"Fines", "1.50"}}));
 
     // The chart's values are number cells: what does not read as a finite number is 0.
     const std::string& chartSheet = workbook.parts.at("xl/worksheets/sheet2.xml");
@@ -221,15 +219,14 @@ TEST(ReportExportFilesTest, XlsxOptionsLeaveOutTheDetailSheetAndSummaryRows) {
 
     payload["options"] = Json{{"include_filters", false}, {"include_generated_by", "yes"}};
     const Workbook plain = openWorkbook(ReportExportBuilder::generate(payload, "xlsx"));
-    EXPECT_EQ(plain.sheets.at("xl/worksheets/sheet1.xml"),
-              (Rows{{"Loans & returns"},
-                    {"Generated on", "05/03/2026 09:30 AM"},
-                    {"Organization", "City Library"},
-                    {"Library", "Central"},
-                    {},
-                    {"Summary:"},
-                    {"Loans", "7"},
-                    {"Fines", "1.50"}}));
+    EXPECT_EQ(plain.sheets.at("xl/worksheets/sheet1.xml"), (Rows{{"Loans & returns"},
+                                                                 {"Generated on", "05/03/2026 09:30 AM"},
+                                                                 {"Organization", "City Library"},
+                                                                 {"Library", "Central"},
+                                                                 {},
+                                                                 {"Summary:"},
+                                                                 {"Loans", "7"},
+                                                                 {"Fines", "1.50"}}));
 }
 
 TEST(ReportExportFilesTest, SheetNamesAreMadeAcceptableToTheWorkbook) {
@@ -247,13 +244,13 @@ TEST(ReportExportFilesTest, SheetNamesAreMadeAcceptableToTheWorkbook) {
         {std::string(30, 'a') + "\xF0\x9F\x98\x80", 1, std::string(30, 'a')},
         {std::string(29, 'a') + "\xF0\x9F\x98\x80", 1, std::string(29, 'a') + "\xF0\x9F\x98\x80"},
     };
-    for (const auto& [name, index, sheet] : cases) EXPECT_EQ(ReportExportBuilder::_sheetName(name, index), sheet) << name;
+    for (const auto& [name, index, sheet] : cases)
+        EXPECT_EQ(ReportExportBuilder::_sheetName(name, index), sheet) << name;
 
     // Names equal in their first 31 characters, a quote, a control character and an apostrophe.
     Json payload = loansPayload();
-    payload["text"] = Json{{"summary", forty},
-                           {"detailed_data", forty.substr(0, 31) + " and more"},
-                           {"chart_data", "Bob's \"data\"\x01"}};
+    payload["text"] = Json{
+        {"summary", forty}, {"detailed_data", forty.substr(0, 31) + " and more"}, {"chart_data", "Bob's \"data\"\x01"}};
     const Workbook workbook = openWorkbook(ReportExportBuilder::generate(payload, "xlsx"));
     EXPECT_EQ(workbook.workbookSheetName(0), forty.substr(0, 31));
     EXPECT_EQ(workbook.workbookSheetName(1), "Bob's \"data\"\xEF\xBF\xBD");

@@ -84,8 +84,8 @@ TEST(ReportExportModelTest, PayloadTakesTheRequestThenTheResultThenTheDefaults) 
 }
 
 TEST(ReportExportModelTest, ColumnLabelsComeFromTheLocalizedLabelsThenTheDefinitionThenTheKey) {
-    const Json payload =
-        ReportExportBuilder::previewModel(Json{{"localized_labels", Json{{"issue_date", "Date issued"}}}}, loansResult(1));
+    const Json payload = ReportExportBuilder::previewModel(
+        Json{{"localized_labels", Json{{"issue_date", "Date issued"}}}}, loansResult(1));
     EXPECT_EQ(payload["columns"], Json::parse(R"([{"key":"title","label":"Title"},
                                                    {"key":"issue_date","label":"Date issued"},
                                                    {"key":"shelf_location_code","label":"Shelf Location Code"}])"));
@@ -155,10 +155,12 @@ TEST(ReportExportModelTest, DepartmentReportsEndWithATotalRowOnlyTheFileShowsWhe
 
 TEST(ReportExportModelTest, SummaryAndChartFollowTheRequestAndOtherIsRelabelled) {
     Json result = loansResult(2);
-    result["chart"] = Json{{"type", "bar"},
-                           {"series", Json::array({Json{{"name", "Loans"},
-                                                        {"data", Json::array({Json{{"label", "Fiction"}, {"value", 5}},
-                                                                              Json{{"label", "Other"}, {"value", 2}, {"is_other", true}}})}}})}};
+    result["chart"] = Json{
+        {"type", "bar"},
+        {"series",
+         Json::array({Json{{"name", "Loans"},
+                           {"data", Json::array({Json{{"label", "Fiction"}, {"value", 5}},
+                                                 Json{{"label", "Other"}, {"value", 2}, {"is_other", true}}})}}})}};
     const Json shown = ReportExportBuilder::previewModel(Json{{"export_text", Json{{"other", "অন্যান্য"}}}}, result);
     EXPECT_EQ(shown["chart"]["series"][0]["data"][1]["label"], "অন্যান্য");
     EXPECT_EQ(shown["chart"]["series"][0]["data"][0]["label"], "Fiction");
@@ -201,10 +203,12 @@ TEST(ReportExportModelTest, CellsShowMoneyDatesTimesAndUnassignedDepartments) {
         {"title", "  spaced  ", "  spaced  "},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ReportExportBuilder::_displayValue(payload, c.key, c.value), c.shown) << c.key << " " << c.value.dump();
+        EXPECT_EQ(ReportExportBuilder::_displayValue(payload, c.key, c.value), c.shown)
+            << c.key << " " << c.value.dump();
     }
     // Without options the date pattern is d/m/Y, times h:i A in UTC.
-    EXPECT_EQ(ReportExportBuilder::_displayValue(Json::object(), "created_at", "2026-03-05T14:30:00Z"), "05/03/2026 02:30 PM");
+    EXPECT_EQ(ReportExportBuilder::_displayValue(Json::object(), "created_at", "2026-03-05T14:30:00Z"),
+              "05/03/2026 02:30 PM");
     EXPECT_EQ(ReportExportBuilder::_displayValue(Json::object(), "department", ""), "Unassigned");
 }
 
@@ -259,10 +263,12 @@ TEST(ReportExportModelTest, TheDetailsLineDescribesWhatWasApplied) {
 TEST(ReportExportModelTest, OnlyASoundSmallImageDataUriGivesALogo) {
     const std::string png = "\x89PNG\r\n\x1a\nrest";
     EXPECT_EQ(ReportExportBuilder::dataUriImageBytes("data:image/png;base64," + base64Encode(png)), png);
-    EXPECT_EQ(ReportExportBuilder::dataUriImageBytes("data:image/png;name=a;base64,x;base64," + base64Encode(png)), png);
-    for (const std::string& text : {std::string("https://example.org/logo.png"), std::string("data:text/plain;base64,QUJD"),
-                                    std::string("data:image/png,QUJD"), std::string("data:image/png;base64,QU*D"),
-                                    std::string("data:image/png;base64,QUJ"), std::string("data:image/png;base64,")}) {
+    EXPECT_EQ(ReportExportBuilder::dataUriImageBytes("data:image/png;name=a;base64,x;base64," + base64Encode(png)),
+              png);
+    for (const std::string& text :
+         {std::string("https://example.org/logo.png"), std::string("data:text/plain;base64,QUJD"),
+          std::string("data:image/png,QUJD"), std::string("data:image/png;base64,QU*D"),
+          std::string("data:image/png;base64,QUJ"), std::string("data:image/png;base64,")}) {
         EXPECT_FALSE(ReportExportBuilder::dataUriImageBytes(text)) << text;
     }
     const std::string limit(2u << 20, 'x');

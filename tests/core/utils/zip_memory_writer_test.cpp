@@ -30,7 +30,8 @@ TEST(ZipMemoryWriterTest, PiecesAreCompressedAsTheyComeAndReadBackWhole) {
         out += numberedLine(index);
         return true;
     };
-    const std::string bytes = writeZipInMemory({{"first.txt", "small", true, 9, {}}, streamed, {"last.txt", "", false}});
+    const std::string bytes =
+        writeZipInMemory({{"first.txt", "small", true, 9, {}}, streamed, {"last.txt", "", false}});
     XlsxReader reader(bytes);
     EXPECT_EQ(reader.fileEntryNames(), (std::vector<std::string>{"first.txt", "big.xml", "last.txt"}));
     EXPECT_EQ(reader.entryText("big.xml"), whole);
@@ -38,10 +39,14 @@ TEST(ZipMemoryWriterTest, PiecesAreCompressedAsTheyComeAndReadBackWhole) {
     EXPECT_EQ(reader.entryText("last.txt"), "");
     EXPECT_LT(bytes.size(), whole.size() / 5);
 
-    // The size is known before the entry is written, so no entry needs the 64-bit extensions.
+    // The size is known before the entry is written, so no entry needs the 64-bit extensions; the
+    // flags tell the level (maximum for 9, fast for 1).
+    std::vector<std::uint16_t> levelFlags;
     for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 4)) {
         EXPECT_LE(littleEndian16(bytes, at + 4), 20u) << at;
+        levelFlags.push_back(littleEndian16(bytes, at + 6) & 6u);
     }
+    EXPECT_EQ(levelFlags, (std::vector<std::uint16_t>{2, 4, 0}));
 }
 
 TEST(ZipMemoryWriterTest, AFailureInsideThePiecesReachesTheCaller) {
