@@ -247,8 +247,10 @@ TEST(ReportExportFilesTest, SheetNamesAreMadeAcceptableToTheWorkbook) {
     for (const auto& [name, index, sheet] : cases)
         EXPECT_EQ(ReportExportBuilder::_sheetName(name, index), sheet) << name;
 
-    // Names equal in their first 31 characters, a quote, a control character and an apostrophe.
+    // Names equal in their first 31 characters, a quote, a control character and an apostrophe;
+    // the title, with a quote and a control character of its own, goes in a cell and the chart.
     Json payload = loansPayload();
+    payload["title"] = "Loans \"2026\"\x02";
     payload["text"] = Json{
         {"summary", forty}, {"detailed_data", forty.substr(0, 31) + " and more"}, {"chart_data", "Bob's \"data\"\x01"}};
     const Workbook workbook = openWorkbook(ReportExportBuilder::generate(payload, "xlsx"));
@@ -257,7 +259,9 @@ TEST(ReportExportFilesTest, SheetNamesAreMadeAcceptableToTheWorkbook) {
     EXPECT_EQ(workbook.workbookSheetName(2), forty.substr(0, 27) + " (2)");
     EXPECT_NE(workbook.parts.at("xl/charts/chart1.xml").find("<c:f>'Bob&apos;&apos;s &quot;data&quot;"),
               std::string::npos);
-    EXPECT_EQ(workbook.sheets.at("xl/worksheets/sheet1.xml")[0][0], "Loans & returns");
+    EXPECT_EQ(workbook.sheets.at("xl/worksheets/sheet1.xml")[0][0], "Loans \"2026\"\xEF\xBF\xBD");
+    EXPECT_NE(workbook.parts.at("xl/charts/chart1.xml").find("<c:v>Loans &quot;2026&quot;\xEF\xBF\xBD</c:v>"),
+              std::string::npos);
 }
 
 TEST(ReportExportFilesTest, WideTablesRunPastColumnZ) {
