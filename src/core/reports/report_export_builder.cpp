@@ -4,67 +4,61 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/reports/report_export_values.h"
 #include "core/utils/text.h"
 
 namespace shelvora {
 
-namespace {
-
 using Json = nlohmann::ordered_json;
-
-// The sheet of an XLSX export (sheet names have a 31-character limit and forbidden characters,
-// so the title is not used).
-constexpr std::string_view kReportExportSheet = "Report";
-
-}  // namespace
 
 std::vector<ReportExportColumn> reportExportColumns(const Json& payload) {
     std::vector<ReportExportColumn> columns;
-    const auto list = payload.find("columns");
-    if (list == payload.end() || !list->is_array()) return columns;
+    const Json* list = report_export::given(payload, "columns");
+    if (!list || !list->is_array()) return columns;
+    columns.reserve(list->size());
     for (const auto& column : *list) {
-        if (!column.is_object()) continue;
-        const auto key = column.find("key");
-        if (key == column.end() || !key->is_string()) continue;
-        const auto label = column.find("label");
-        columns.push_back({key->get<std::string>(),
-                           label != column.end() && label->is_string() ? label->get<std::string>() : key->get<std::string>()});
+        columns.push_back({report_export::memberText(column, "key"), report_export::memberText(column, "label")});
     }
     return columns;
 }
 
 std::string reportExportCellText(const Json& row, const std::string& key) {
-    if (!row.is_object()) return {};
-    const auto value = row.find(key);
-    if (value == row.end() || value->is_null()) return {};
-    if (value->is_string()) return value->get<std::string>();
-    return value->dump(-1, ' ', false, Json::error_handler_t::replace);
+    const Json* value = report_export::given(row, key);
+    return value ? report_export::textOf(*value) : std::string();
 }
 
 SpreadsheetTable reportExportTable(const Json& payload) {
     const auto columns = reportExportColumns(payload);
+    const report_export::CellDisplay display(payload);
     SpreadsheetTable table;
     std::vector<std::string> header;
     header.reserve(columns.size());
     for (const auto& column : columns) header.push_back(column.label);
     table.push_back(std::move(header));
-    const auto rows = payload.find("rows");
-    if (rows == payload.end() || !rows->is_array()) return table;
+    const Json* rows = report_export::given(payload, "rows");
+    if (!rows || !rows->is_array()) return table;
     table.reserve(rows->size() + 1);
+    const Json none;
     for (const auto& row : *rows) {
         std::vector<std::string> cells;
         cells.reserve(columns.size());
-        for (const auto& column : columns) cells.push_back(reportExportCellText(row, column.key));
+        for (const auto& column : columns) {
+            const Json* value = report_export::given(row, column.key);
+            cells.push_back(display.text(column.key, value ? *value : none));
+        }
         table.push_back(std::move(cells));
     }
     return table;
 }
 
-std::string ReportExportBuilder::generate(const Json& payload, std::string_view format) {
-    if (format == "pdf") throw std::invalid_argument("A PDF report is drawn by the printing layer.");
-    const SpreadsheetTable table = reportExportTable(payload);
-    if (format == "csv") return spreadsheetCsv(table, CsvQuoting::Always);
-    return spreadsheetXlsx(table, kReportExportSheet);
+std::string ReportExportBuilder::generate(const ReportExportPayload& payload, std::string_view format) {
+    if (format == "csv") return _csv(payload);
+    // The document formats are drawn elsewhere; writing a workbook under their name would give
+    // a file that its program cannot open.
+    if (format == "pdf" || format == "word") {
+        throw std::invalid_argument("The " + std::string(format) + " report format is not written by this builder.");
+    }
+    return _xlsx(payload);
 }
 
 std::string reportExportPathWithExtension(std::string_view path, std::string_view extension) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,14 +10,18 @@
 
 #include "core/utils/spreadsheet_writers.h"
 
-// The report export contract shared by the screens that export a table: a payload map
-// {"title", "columns": [{"key", "label"}], "rows", "row_count", "text", "options"} becomes the
-// bytes of a CSV or XLSX file here; the PDF form is drawn by the printing layer from the same
-// table. Cells are always text: a value that starts a formula is guarded in CSV, and XLSX holds
-// inline strings only, so imported titles or vendors can never run as formulas.
+// Report exports. A report's result becomes one plain map, the payload, from which every export
+// file and the export dialog's preview are drawn; features that export a table of their own (the
+// accession register and others) build a payload themselves. The writers treat every payload key
+// as optional.
 namespace shelvora {
 
-// The payload's "columns" as (key, label) pairs, in order; entries without a text key are left out.
+// {"title", "description", "organization_name", "library_name", "generated_at", "generated_by",
+// "logo_data_uri", "applied", "columns": [{"key", "label"}], "kpis", "chart", "groups", "rows",
+// "row_count", "preview_truncated", "locale", "localized_labels", "text", "options"}.
+using ReportExportPayload = nlohmann::ordered_json;
+
+// The payload's "columns" in order: the key and the label as text (empty when absent).
 struct ReportExportColumn {
     std::string key;
     std::string label;
@@ -26,15 +32,67 @@ std::vector<ReportExportColumn> reportExportColumns(const nlohmann::ordered_json
 // absent as empty, lists and maps as compact JSON.
 std::string reportExportCellText(const nlohmann::ordered_json& row, const std::string& key);
 
-// Row 0 the column labels, then one row per entry of "rows" in order.
+// Row 0 the column labels, then one row per entry of "rows" in order, each cell as the display
+// rules show it.
 SpreadsheetTable reportExportTable(const nlohmann::ordered_json& payload);
 
 class ReportExportBuilder {
 public:
-    // "csv": UTF-8 with a byte-order mark, every cell quoted, lines joined by CR LF; "xlsx" (and
-    // any other format except "pdf"): an XLSX workbook of text cells. "pdf" is refused here
-    // (std::invalid_argument): it needs the printing layer.
-    static std::string generate(const nlohmann::ordered_json& payload, std::string_view format);
+    ReportExportBuilder() = delete;
+
+    // The payload of an export request (the export dialog's options and texts; it becomes the
+    // payload's "options") and the result map of the local report runner: "definition",
+    // "applied", "rows", "kpis", "chart", "groups", "pagination", "generated", "context". A
+    // preview keeps the first 50 rows. Pure; runs on the calling thread.
+    static ReportExportPayload previewModel(const nlohmann::ordered_json& request, const nlohmann::ordered_json& result,
+                                            bool previewOnly = true);
+    // The same, moving the rows out of a result that is no longer needed instead of copying them.
+    static ReportExportPayload previewModel(const nlohmann::ordered_json& request, nlohmann::ordered_json&& result,
+                                            bool previewOnly = true);
+
+    // The report-details line of the applied request: date range, filters, search, grouping and
+    // sort joined with " | ", or the "no_filters" text. `datePattern` none: "d/m/Y".
+    static std::string describeApplied(const nlohmann::ordered_json& applied,
+                                       std::optional<std::string_view> datePattern,
+                                       const nlohmann::ordered_json& localizedLabels,
+                                       const nlohmann::ordered_json& text);
+    // The same; `filterValues` maps a filter key to the display text of its chosen value.
+    static std::string describeApplied(const nlohmann::ordered_json& applied,
+                                       std::optional<std::string_view> datePattern,
+                                       const nlohmann::ordered_json& localizedLabels,
+                                       const nlohmann::ordered_json& text, const nlohmann::ordered_json& filterValues);
+
+    // The image bytes of a "data:image/...;base64," text; none for any other text, a damaged
+    // encoding or an image over 2 MiB.
+    static std::optional<std::string> dataUriImageBytes(std::string_view text);
+
+    // The bytes of one export file: "csv" a CSV file, any other format but "word" and "pdf" an
+    // XLSX workbook. Synchronous and without state: callers run it on a worker. "word" and "pdf"
+    // are refused (std::invalid_argument) here.
+    static std::string generate(const ReportExportPayload& payload, std::string_view format);
+
+    // The display rules every writer and the preview share.
+    // "due_date" → "Due Date".
+    static std::string _label(std::string_view key);
+    // The payload's text of the key, else its English default, else the key itself.
+    static std::string _text(const ReportExportPayload& payload, std::string_view key);
+    // One table cell: money columns in two decimals, date and timestamp columns in the options'
+    // patterns and zone, an empty department or subject as the "unassigned" text.
+    static std::string _displayValue(const ReportExportPayload& payload, std::string_view key,
+                                     const nlohmann::ordered_json& value);
+    static std::string _kpiValue(const nlohmann::ordered_json& kpi);
+    // The report-details line of the payload.
+    static std::string _details(const ReportExportPayload& payload);
+
+    // The file writers.
+    static std::string _csv(const ReportExportPayload& payload);
+    static std::string _xlsx(const ReportExportPayload& payload);
+    // A name a workbook accepts for sheet `index` (from 1).
+    static std::string _sheetName(std::string_view name, std::size_t index);
+    // The chart part over the first `pointCount` rows below the header of the named sheet; a
+    // doughnut for "pie" and "donut", clustered columns for every other type.
+    static std::string _excelChartXml(std::size_t pointCount, std::string_view sheetName, std::string_view title,
+                                      std::string_view type);
 };
 
 // The chosen path with "." and the extension appended unless it already ends with them in any

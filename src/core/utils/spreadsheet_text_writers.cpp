@@ -16,12 +16,32 @@ std::string spreadsheetColumnLetters(std::size_t column) {
     return letters;
 }
 
+namespace {
+
+// "-500" or "12.34": a spreadsheet reads it as the number it is, so it needs no guard.
+bool isPlainNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view("0") : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(whole) && digits(fraction);
+}
+
+bool startsFormula(std::string_view text) {
+    // A lone "-" (the empty-field mark) cannot start a formula and stays as it is. TAB and CR
+    // lead a formula too: some programs drop them when they open the file.
+    return text.size() > 1 && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos &&
+           !isPlainNumber(text);
+}
+
+}  // namespace
+
 std::string spreadsheetCsvCell(std::string_view text, CsvQuoting quoting) {
     std::string cell(text);
-    // A lone "-" (the empty-field mark) cannot start a formula and stays as it is.
-    if (cell.size() > 1 && std::string_view("=+-@").find(cell.front()) != std::string_view::npos) {
-        cell.insert(cell.begin(), '\'');
-    }
+    if (startsFormula(cell)) cell.insert(cell.begin(), '\'');
     if (quoting == CsvQuoting::WhenNeeded && cell.find_first_of("\",\r\n") == std::string::npos) return cell;
     std::string quoted = "\"";
     for (const char c : cell) {

@@ -20,8 +20,8 @@ std::string spreadsheetColumnLetters(std::size_t column);
 // Whether a CSV cell is quoted only when it must be or always.
 enum class CsvQuoting { WhenNeeded, Always };
 
-// A CSV cell: a leading "'" when the text would start a formula (=, +, -, @ followed by more),
-// then quoted (inner quotes doubled) when it holds a double quote, a comma, CR or LF, or always.
+// A CSV cell: a leading "'" when the text would start a formula (=, +, -, @, TAB or CR followed
+// by more; a plain number such as "-500" or "12.34" is left as it is), then quoted (inner quotes doubled) when it holds a double quote, a comma, CR or LF, or always.
 std::string spreadsheetCsvCell(std::string_view text, CsvQuoting quoting = CsvQuoting::WhenNeeded);
 // UTF-8 with a byte-order mark, cells joined by ",", rows by CR LF, no break after the last row.
 std::string spreadsheetCsv(const SpreadsheetTable& table, CsvQuoting quoting = CsvQuoting::WhenNeeded);

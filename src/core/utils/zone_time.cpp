@@ -149,10 +149,18 @@ bool isDatabaseZone(std::string_view id) {
 const std::vector<std::string>& canonicalZoneIds() { return database().canonicalIds; }
 
 std::unique_ptr<icu::TimeZone> createZone(std::string_view id) {
-    if (!isDatabaseZone(id)) return nullptr;
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(fromUtf8(id)));
-    if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
-    return zone;
+    // Loading a zone reads ICU's resource data, which takes longer than the formatting it serves;
+    // a table of timestamps asks for the same zone once per cell, so the last one is kept.
+    thread_local std::string lastId;
+    thread_local std::unique_ptr<icu::TimeZone> last;
+    if (!last || lastId != id) {
+        if (!isDatabaseZone(id)) return nullptr;
+        std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(fromUtf8(id)));
+        if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
+        last = std::move(zone);
+        lastId = id;
+    }
+    return std::unique_ptr<icu::TimeZone>(last->clone());
 }
 
 std::unique_ptr<icu::TimeZone> createLocalZone() {

@@ -36,15 +36,19 @@ TEST(ReportExportBuilderTest, CsvQuotesEveryCellAndGuardsFormulas) {
               "\"'+7\",\"সূচি\",\"\"");
 }
 
-TEST(ReportExportBuilderTest, XlsxHoldsTextCellsThatTheReaderReadsBack) {
+TEST(ReportExportBuilderTest, XlsxOpensWithASummaryAndHoldsTheRegisterAsTextCells) {
     const std::string bytes = ReportExportBuilder::generate(reportPayload(), "xlsx");
     XlsxReader reader(bytes);
-    const auto rows = reader.firstSheetRows();
+    EXPECT_EQ(reader.sheetRows(reader.firstSheetPath()),
+              (std::vector<std::vector<std::string>>{
+                  {"Register"}, {"Generated on", ""}, {"Report details", "No filters applied"}, {}, {"Summary:"}}));
+    const auto rows = reader.sheetRows("xl/worksheets/sheet2.xml");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Accession", "Catalog Title", "Price"}));
     EXPECT_EQ(rows[1][0], "=1+1");
+    EXPECT_EQ(rows[1][2], "12");
     EXPECT_EQ(rows[3][1], "সূচি");
-    const auto sheet = reader.entryText(reader.firstSheetPath());
+    const auto sheet = reader.entryText("xl/worksheets/sheet2.xml");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->find("<f>"), std::string::npos);
     EXPECT_NE(sheet->find("inlineStr"), std::string::npos);

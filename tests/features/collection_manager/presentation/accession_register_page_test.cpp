@@ -291,7 +291,9 @@ TEST_F(AccessionRegisterPageTest, ExportsTheSelectionAcrossPagesAsCsvAndXlsx) {
     ASSERT_TRUE(xlsx);
     const std::string bytes((std::istreambuf_iterator<char>(xlsx)), std::istreambuf_iterator<char>());
     XlsxReader reader(bytes);
-    const auto rows = reader.firstSheetRows();
+    // The register follows the summary sheet.
+    EXPECT_EQ(reader.firstSheetRows()[0], (std::vector<std::string>{"Accession Register"}));
+    const auto rows = reader.sheetRows("xl/worksheets/sheet2.xml");
     ASSERT_EQ(rows.size(), 248u);
     EXPECT_EQ(rows[1][0], "ACC-1");
     EXPECT_EQ(rows.back()[0], "ACC-248");

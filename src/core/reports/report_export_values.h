@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+// Reading the loosely typed maps of report payloads and results, shared by the export model and
+// its writers.
+namespace shelvora::report_export {
+
+using Json = nlohmann::ordered_json;
+
+// The member when the object has the key with a value other than null (an empty text counts as
+// given); none otherwise.
+const Json* given(const Json& object, std::string_view key);
+// A string as it is, null as empty, numbers and booleans as JSON writes them, lists and maps as
+// compact JSON.
+std::string textOf(const Json& value);
+// textOf the member when it is given.
+std::optional<std::string> givenText(const Json& object, std::string_view key);
+// textOf the member, the empty text when it is not given.
+std::string memberText(const Json& object, std::string_view key);
+// False only for a member that is the boolean false: options left out keep their default.
+bool optionNotFalse(const Json& options, std::string_view key);
+// The payload's "options" (an empty map when absent or not a map).
+const Json& payloadOptions(const Json& payload);
+
+// The English texts of the exports by text key, the payload's "text" before a request's
+// overrides.
+Json defaultExportTexts();
+// texts[key] as text, else the English default of the key, else the key itself.
+std::string exportText(const Json& texts, std::string_view key);
+
+// Money in minor units ("1234", "-5", or any number text) as major units with exactly two
+// decimals ("12.34", "-0.05"); "0.00" for a text that is not a number. Integer texts of any
+// length are shifted by their digits, so no precision is lost.
+std::string minorUnitsText(std::string_view text);
+
+// The display rule of one table cell, with the payload's patterns, zone and texts read once, so
+// that a writer can call it for every cell of a large table. Dates and times already shown are
+// remembered (a report repeats the same days many times over), so one is not shared between
+// threads.
+class CellDisplay {
+public:
+    explicit CellDisplay(const Json& payload);
+    std::string text(std::string_view key, const Json& value) const;
+
+private:
+    enum class Kind { Date, Time };
+    const std::string& formatted(Kind kind, const std::string& text) const;
+
+    std::string _datePattern;
+    std::string _timePattern;
+    std::string _timezone;
+    std::string _unassigned;
+    mutable std::unordered_map<std::string, std::string> _dates;
+    mutable std::unordered_map<std::string, std::string> _times;
+};
+
+}  // namespace shelvora::report_export

@@ -1,0 +1,227 @@
+// The XLSX form of a report export: a summary sheet, the chart's data with its chart, and the
+// detail table. Every text is an inline string, so no cell can run as a formula.
+#include <string>
+#include <vector>
+
+#include "core/reports/report_export_builder.h"
+#include "core/reports/report_export_values.h"
+#include "core/reports/report_export_xlsx_parts.h"
+#include "core/utils/xml_text_escape.h"
+#include "core/utils/zip_memory_writer.h"
+
+namespace shelvora {
+
+using Json = nlohmann::ordered_json;
+
+namespace report_export {
+
+namespace {
+
+// Fast to write and still a fraction of the text's size.
+constexpr int kDeflateLevel = 1;
+
+void appendTextCell(std::string& out, std::string_view reference, std::string_view text) {
+    out += "<c r=\"";
+    out += reference;
+    out += "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+    out += escapeXmlText(text);
+    out += "</t></is></c>";
+}
+
+void appendNumberCell(std::string& out, std::string_view reference, std::string_view text) {
+    out += "<c r=\"";
+    out += reference;
+    out += "\"><v>";
+    out += numberCellValue(text);
+    out += "</v></c>";
+}
+
+// One row of text cells, the second one a number when asked; an empty row keeps both tags.
+void appendRow(std::string& out, std::size_t number, const std::vector<std::string>& cells,
+               bool secondIsNumber = false) {
+    const std::string row = std::to_string(number);
+    out += "<row r=\"" + row + "\">";
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+        const std::string reference = spreadsheetColumnLetters(column + 1) + row;
+        if (secondIsNumber && column == 1) {
+            appendNumberCell(out, reference, cells[column]);
+        } else {
+            appendTextCell(out, reference, cells[column]);
+        }
+    }
+    out += "</row>";
+}
+
+std::string worksheetStart() {
+    std::string text(kXmlDeclaration);
+    text += "<worksheet xmlns=\"";
+    text += kSpreadsheetNamespace;
+    text += "\" xmlns:r=\"";
+    text += kRelationshipsNamespace;
+    // The first row of every sheet stays in view.
+    text +=
+        "\"><sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+        "activePane=\"bottomLeft\" "
+        "state=\"frozen\"/></sheetView></sheetViews><sheetData>";
+    return text;
+}
+
+std::string worksheetEnd(bool drawing) {
+    return drawing ? "</sheetData><drawing r:id=\"rId1\"/></worksheet>" : "</sheetData></worksheet>";
+}
+
+SpreadsheetTable summaryRows(const ReportExportPayload& payload) {
+    const Json& options = payloadOptions(payload);
+    const auto text = [&](std::string_view key) { return ReportExportBuilder::_text(payload, key); };
+    SpreadsheetTable rows;
+    rows.push_back({givenText(payload, "title").value_or("Report")});
+    const Json* generatedAt = given(payload, "generated_at");
+    rows.push_back({text("generated_on"),
+                    ReportExportBuilder::_displayValue(payload, "generated_at", generatedAt ? *generatedAt : Json())});
+    if (const std::string name = memberText(payload, "organization_name"); !name.empty())
+        rows.push_back({text("organization"), name});
+    if (const std::string name = memberText(payload, "library_name"); !name.empty())
+        rows.push_back({text("library"), name});
+    const Json* generatedByOption = given(options, "include_generated_by");
+    if (generatedByOption && *generatedByOption == Json(true)) {
+        if (const std::string by = memberText(payload, "generated_by"); !by.empty())
+            rows.push_back({text("generated_by"), by});
+    }
+    if (optionNotFalse(options, "include_filters")) {
+        rows.push_back({text("report_details"), ReportExportBuilder::_details(payload)});
+    }
+    if (optionNotFalse(options, "include_summary")) {
+        rows.emplace_back();
+        rows.push_back({text("summary") + ":"});
+        if (const Json* kpis = given(payload, "kpis"); kpis && kpis->is_array()) {
+            for (const auto& kpi : *kpis) {
+                std::optional<std::string> label = givenText(kpi, "label");
+                if (!label) label = ReportExportBuilder::_label(memberText(kpi, "key"));
+                rows.push_back({*label, ReportExportBuilder::_kpiValue(kpi)});
+            }
+        }
+    }
+    return rows;
+}
+
+// The points of the chart's first series; none when there is nothing to draw.
+const Json* chartPoints(const ReportExportPayload& payload) {
+    const Json* chart = given(payload, "chart");
+    if (!chart || !chart->is_object()) return nullptr;
+    const Json* series = given(*chart, "series");
+    if (!series || !series->is_array() || series->empty()) return nullptr;
+    const Json* data = given(series->front(), "data");
+    return data && data->is_array() && !data->empty() ? data : nullptr;
+}
+
+std::string smallSheet(const SpreadsheetTable& rows, bool chartData) {
+    std::string text = worksheetStart();
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        appendRow(text, index + 1, rows[index], chartData && index > 0);
+    text += worksheetEnd(chartData);
+    return text;
+}
+
+// The detail sheet, written a row at a time while it is compressed: a large report's sheet text
+// is many times the size of the file.
+ZipEntryPieces detailSheetPieces(const ReportExportPayload& payload) {
+    struct Detail {
+        std::vector<ReportExportColumn> columns;
+        std::vector<std::string> letters;
+        const Json* rows = nullptr;
+        CellDisplay display;
+    };
+    auto detail = std::make_shared<Detail>(Detail{reportExportColumns(payload), {}, nullptr, CellDisplay(payload)});
+    for (std::size_t column = 1; column <= detail->columns.size(); ++column) {
+        detail->letters.push_back(spreadsheetColumnLetters(column));
+    }
+    const Json* rows = given(payload, "rows");
+    detail->rows = rows && rows->is_array() ? rows : nullptr;
+    const std::size_t rowCount = detail->rows ? detail->rows->size() : 0;
+    return [detail, rowCount](std::size_t index, std::string& out) {
+        if (index == 0) {
+            out += worksheetStart();
+            std::vector<std::string> labels;
+            for (const auto& column : detail->columns) labels.push_back(column.label);
+            appendRow(out, 1, labels);
+            return true;
+        }
+        if (index <= rowCount) {
+            const Json& row = (*detail->rows)[index - 1];
+            const std::string number = std::to_string(index + 1);
+            const Json none;
+            out += "<row r=\"" + number + "\">";
+            for (std::size_t column = 0; column < detail->columns.size(); ++column) {
+                const std::string& key = detail->columns[column].key;
+                const Json* value = given(row, key);
+                appendTextCell(out, detail->letters[column] + number, detail->display.text(key, value ? *value : none));
+            }
+            out += "</row>";
+            return true;
+        }
+        if (index == rowCount + 1) {
+            out += worksheetEnd(false);
+            return true;
+        }
+        return false;
+    };
+}
+
+std::string reportWorkbook(const Json& payload) {
+    using Builder = ReportExportBuilder;
+    const Json& options = payloadOptions(payload);
+    const Json* points = chartPoints(payload);
+    const bool detail = optionNotFalse(options, "include_table");
+
+    std::vector<std::string> names{Builder::_text(payload, "summary")};
+    SpreadsheetTable chartRows;
+    if (points) {
+        names.push_back(Builder::_text(payload, "chart_data"));
+        chartRows.push_back({Builder::_text(payload, "label"), Builder::_text(payload, "value")});
+        for (const auto& point : *points) {
+            chartRows.push_back({memberText(point, "label"), givenText(point, "value").value_or("0")});
+        }
+    }
+    if (detail) names.push_back(Builder::_text(payload, "detailed_data"));
+    const std::vector<std::string> sheetNames = workbookSheetNames(names);
+
+    const auto entry = [](std::string name, std::string content) {
+        return ZipMemoryEntry{std::move(name), std::move(content), true, kDeflateLevel, {}};
+    };
+    std::vector<ZipMemoryEntry> entries;
+    entries.push_back(entry("[Content_Types].xml", contentTypesPart(sheetNames.size(), points != nullptr)));
+    entries.push_back(entry("_rels/.rels", packageRelationshipsPart()));
+    entries.push_back(entry("xl/workbook.xml", workbookPart(sheetNames)));
+    entries.push_back(entry("xl/_rels/workbook.xml.rels", workbookRelationshipsPart(sheetNames.size())));
+    entries.push_back(entry("xl/worksheets/sheet1.xml", smallSheet(summaryRows(payload), false)));
+    if (points) entries.push_back(entry("xl/worksheets/sheet2.xml", smallSheet(chartRows, true)));
+    if (detail) {
+        entries.push_back(entry("xl/worksheets/sheet" + std::to_string(sheetNames.size()) + ".xml", {}));
+        entries.back().pieces = detailSheetPieces(payload);
+    }
+    if (points) {
+        std::string sheetName = sheetNames[1];
+        for (std::size_t at = sheetName.find('\''); at != std::string::npos; at = sheetName.find('\'', at + 2)) {
+            sheetName.insert(at, 1, '\'');
+        }
+        const Json* chart = given(payload, "chart");
+        entries.push_back(entry("xl/worksheets/_rels/sheet2.xml.rels", sheetDrawingRelationshipsPart()));
+        entries.push_back(entry("xl/drawings/drawing1.xml", drawingPart()));
+        entries.push_back(entry("xl/drawings/_rels/drawing1.xml.rels", drawingRelationshipsPart()));
+        entries.push_back(
+            entry("xl/charts/chart1.xml",
+                  Builder::_excelChartXml(points->size(), sheetName, givenText(payload, "title").value_or("Report"),
+                                          givenText(*chart, "type").value_or("bar"))));
+    }
+    return writeZipInMemory(entries);
+}
+
+}  // namespace
+
+}  // namespace report_export
+
+std::string ReportExportBuilder::_xlsx(const ReportExportPayload& payload) {
+    return report_export::reportWorkbook(payload);
+}
+
+}  // namespace shelvora
