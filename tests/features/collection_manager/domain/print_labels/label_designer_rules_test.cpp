@@ -64,8 +64,12 @@ TEST(LabelDesignerRulesTest, ADragSnapsTheWholeMovementFromWhereItBegan) {
         const Json patch = print_labels::snapAndClampLabelPatch(
             stored, print_labels::labelDragPatch(start, pixels / 5.0, 0, false), 50, 25, 1);
         for (const auto& [key, value] : patch.items()) stored[key] = value;
-        if (pixels == 2) EXPECT_EQ(stored["x"], 5.0);
-        if (pixels == 3) EXPECT_EQ(stored["x"], 6.0);
+        if (pixels == 2) {
+            EXPECT_EQ(stored["x"], 5.0);
+        }
+        if (pixels == 3) {
+            EXPECT_EQ(stored["x"], 6.0);
+        }
     }
     EXPECT_EQ(stored["x"], 8.0);
     EXPECT_EQ(stored["y"], 10.0);
