@@ -135,7 +135,13 @@ void LabelDesignerInspector::refreshTabs() {
 void LabelDesignerInspector::setState(const std::vector<Json>& elements, std::optional<int> selected) {
     _elements = elements;
     _selected = selected && *selected >= 0 && *selected < static_cast<int>(elements.size()) ? selected : std::nullopt;
-    print_labels::followLabelInspectorSelection(_tabs, _selected);
+    // The first state only sets where later selections are compared from.
+    if (_seenState) {
+        print_labels::followLabelInspectorSelection(_tabs, _selected);
+    } else {
+        _tabs.previousIndex = _selected;
+        _seenState = true;
+    }
     rebuildList();
     rebuildProperties();
     refreshTabs();

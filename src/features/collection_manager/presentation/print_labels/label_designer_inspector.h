@@ -65,6 +65,7 @@ private:
     std::optional<int> _selected;
     print_labels::LabelInspectorTabState _tabs;
     std::string _unit = "mm";
+    bool _seenState = false;
     QPushButton* _elementsTab = nullptr;
     QPushButton* _propertiesTab = nullptr;
     QStackedWidget* _pages = nullptr;
