@@ -421,7 +421,7 @@ LabelDesignerCanvasPanel::LabelDesignerCanvasPanel(LabelDesignerActions actions,
     row->addWidget(_zoomIn);
     row->addStretch(1);
     barArea->setWidget(bar);
-    barArea->setFixedHeight(bar->sizeHint().height() + 6);
+    barArea->setFixedHeight(bar->sizeHint().height() + 14);  // room for the scroll bar
     // Starts at its end, where the zoom stands.
     QTimer::singleShot(0, barArea, [barArea] { barArea->horizontalScrollBar()->setValue(barArea->horizontalScrollBar()->maximum()); });
     column->addWidget(barArea);

@@ -180,7 +180,7 @@ QPushButton* designerToggleChip(const QString& text, QWidget* parent) {
     chip->setCursor(Qt::PointingHandCursor);
     const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
     chip->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                       " border-radius: 10px; padding: 6px 12px; font-weight: 700; }"
+                                       " border-radius: 10px; padding: 6px 12px; min-height: 20px; font-weight: 700; font-size: 13px; }"
                                        "QPushButton:checked { background: %3; color: %4; border-color: %4; }")
                             .arg(QColor::fromRgb(colours.text).name(), designerRgba(print_labels_style::softBorderColor()),
                                  designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.14)),
@@ -196,7 +196,8 @@ QPushButton* designerIconButton(DesignerIcon icon, const QString& tooltip, QWidg
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; }"
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px;"
+                                         " padding: 0; min-height: 0; }"
                                          "QPushButton:hover { background: %2; }")
                               .arg(designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.5)),
                                    designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.08))));
@@ -219,10 +220,12 @@ void styleDesignerToolChip(QPushButton* chip, bool active) {
     chip->setAccessibleDescription(active ? QStringLiteral("selected") : QString());
     chip->setIcon(ControlIcons::icon(designerIconPixmap(icon, 18, active ? QColor(Qt::white) : designerAccent())));
     chip->setStyleSheet(active ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1;"
-                                                " border-radius: 12px; padding: 0 12px; font-weight: 700; text-align: left; }")
+                                                " border-radius: 12px; padding: 0 12px; min-height: 38px; max-height: 38px; font-weight: 700;"
+                                                " text-align: left; }")
                                      .arg(designerAccent().name())
                                : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                                " border-radius: 12px; padding: 0 12px; font-weight: 700; text-align: left; }"
+                                                " border-radius: 12px; padding: 0 12px; min-height: 38px; max-height: 38px; font-weight: 700;"
+                                                " text-align: left; }"
                                                 "QPushButton:hover { background: %3; }")
                                      .arg(designerAccent().name(), designerRgba(print_labels_style::softBorderColor()),
                                           designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.08))));

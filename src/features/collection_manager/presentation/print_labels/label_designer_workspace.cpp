@@ -79,16 +79,16 @@ LabelDesignerTools::LabelDesignerTools(std::function<bool(const std::string&)> a
         _chips.emplace_back(name, button);
     }
     column->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setWidget(content);
+    _content = content;
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    _scroll->setWidget(content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-    setMinimumHeight(content->sizeHint().height() > 0 ? std::min(content->sizeHint().height(), 200) : 0);
+    layout->addWidget(_scroll);
     refresh();
 }
 
@@ -97,6 +97,10 @@ QPushButton* LabelDesignerTools::chip(const QString& name) const {
         if (chipName == name) return button;
     }
     return nullptr;
+}
+
+void LabelDesignerTools::setNaturalHeight(bool natural) {
+    _scroll->setMinimumHeight(natural ? _content->sizeHint().height() : 0);
 }
 
 void LabelDesignerTools::setSelectedType(const std::optional<std::string>& type) {
@@ -185,6 +189,7 @@ void LabelDesignerWorkspace::arrange(bool sideBySide) {
         row->addWidget(_canvasPanel, 1);
         row->addWidget(_inspectorPanel);
         _canvasPanel->setBounded(true);
+        _tools->setNaturalHeight(false);
         _modes->setCurrentWidget(_wide);
     } else {
         for (QWidget* panel : {static_cast<QWidget*>(_toolsPanel), static_cast<QWidget*>(_inspectorPanel)}) {
@@ -195,6 +200,7 @@ void LabelDesignerWorkspace::arrange(bool sideBySide) {
         const int windowHeight = window() ? window()->height() : height();
         _inspectorPanel->setFixedHeight(std::clamp(static_cast<int>(windowHeight * 0.7), 360, 640));
         _canvasPanel->setBounded(false);
+        _tools->setNaturalHeight(true);
         column->addWidget(_toolsPanel);
         column->addWidget(_canvasPanel);
         column->addWidget(_inspectorPanel);

@@ -34,6 +34,8 @@ public:
     void setSelectedType(const std::optional<std::string>& type);
     QPushButton* chip(const QString& name) const;
     const std::string& lastImageTool() const { return _lastImageTool; }
+    // Stacked, the chips take their full height instead of scrolling.
+    void setNaturalHeight(bool natural);
 
 private:
     void refresh();
@@ -42,6 +44,8 @@ private:
     std::optional<std::string> _selectedType;
     std::string _lastImageTool = "image";
     std::vector<std::pair<QString, QPushButton*>> _chips;
+    QScrollArea* _scroll = nullptr;
+    QWidget* _content = nullptr;
 };
 
 // The design tab: tools, canvas panel and inspector side by side from 980 px, else stacked in a

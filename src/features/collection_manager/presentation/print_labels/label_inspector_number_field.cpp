@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/print_labels/label_inspector_number_field.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,9 +35,14 @@ LabelInspectorNumberField::LabelInspectorNumberField(const QString& label, doubl
     _edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* suffix = new QLabel(unit, _edit);
     suffix->setStyleSheet(QStringLiteral("color: gray; background: transparent;"));
-    _edit->setTextMargins(0, 0, 28, 0);
+    // The unit stands at the end of the line.
+    if (QGuiApplication::isRightToLeft()) {
+        _edit->setTextMargins(28, 0, 0, 0);
+    } else {
+        _edit->setTextMargins(0, 0, 28, 0);
+    }
     auto* row = new QHBoxLayout(_edit);
-    row->setContentsMargins(0, 0, 8, 0);
+    row->setContentsMargins(8, 0, 8, 0);
     row->addStretch(1);
     row->addWidget(suffix);
     caption->setBuddy(_edit);

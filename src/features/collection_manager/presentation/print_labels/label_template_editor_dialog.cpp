@@ -63,8 +63,6 @@ LabelTemplateEditorDialog::LabelTemplateEditorDialog(const Json& draft, LabelTem
     row->addWidget(print_labels_style::titleLabel(designerText(texts.dialogTitle), 18, bar), 1);
     _settingsTab = new QPushButton(bar);
     _designTab = new QPushButton(bar);
-    _settingsTab->setIcon(ControlIcons::icon(designerIconPixmap(DesignerIcon::Settings, 16, QColor::fromRgb(print_labels_style::kAccent))));
-    _designTab->setIcon(ControlIcons::icon(designerIconPixmap(DesignerIcon::Design, 16, QColor::fromRgb(print_labels_style::kAccent))));
     _settingsTab->setAccessibleName(designerText(texts.settingsTab));
     _designTab->setAccessibleName(designerText(texts.designTab));
     connect(_settingsTab, &QPushButton::clicked, this, [this] { showTab(0); });
@@ -214,6 +212,9 @@ void LabelTemplateEditorDialog::refreshTitleBar() {
     _designTab->setToolTip(_narrow ? designerText(texts.designTab) : QString());
     print_labels_style::styleTabButton(_settingsTab, _state.tab == 0);
     print_labels_style::styleTabButton(_designTab, _state.tab == 1);
+    const QColor accent = QColor::fromRgb(print_labels_style::kAccent);
+    _settingsTab->setIcon(ControlIcons::icon(designerIconPixmap(DesignerIcon::Settings, 16, _state.tab == 0 ? QColor(Qt::white) : accent)));
+    _designTab->setIcon(ControlIcons::icon(designerIconPixmap(DesignerIcon::Design, 16, _state.tab == 1 ? QColor(Qt::white) : accent)));
     _save->setText(_narrow ? QString() : designerText(texts.save));
     _save->setToolTip(_narrow ? designerText(texts.save) : QString());
 }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_colors.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_select_field.h"
 #include "features/collection_manager/domain/print_labels/label_designer_rules.h"
 #include "features/collection_manager/domain/print_labels/label_element_values.h"
@@ -82,9 +83,11 @@ LabelTemplateElementEditor::LabelTemplateElementEditor(int index, const Json& el
         const bool chosen = name.toStdString() == _unit;
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                                      " padding: 6px; font-weight: 700; }")
+                                                      " padding: 6px; min-height: 0; font-size: 13px; font-weight: 700; }")
                                            .arg(QColor::fromRgb(print_labels_style::kAccent).name())
-                                     : QStringLiteral("QPushButton { background: transparent; border: none; padding: 6px; font-weight: 700; }"));
+                                     : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 6px;"
+                                                      " min-height: 0; font-size: 13px; font-weight: 700; }")
+                                           .arg(QColor::fromRgb(AppColors::forTheme(AppTheme::isDarkActive()).text).name()));
         connect(button, &QPushButton::clicked, this, [this, name] {
             if (_actions.unitChanged) _actions.unitChanged(name.toStdString());
         });
