@@ -111,13 +111,16 @@ QRectF LabelDesignerSurface::gripRect(int index) const {
 
 void LabelDesignerSurface::paintGrid(QPainter& painter, const QRectF& label) const {
     const double spacing = print_labels::labelGridSpacingPx(_view.zoom, _view.snapStep);
-    painter.setPen(QPen(inkAt(0.12), 1));
+    QVector<QLineF> lines;
+    lines.reserve(static_cast<int>(label.width() / spacing + label.height() / spacing) + 2);
     for (double x = 0; x <= label.width() + 1e-9; x += spacing) {
-        painter.drawLine(QPointF(label.left() + x, label.top()), QPointF(label.left() + x, label.bottom()));
+        lines.push_back(QLineF(label.left() + x, label.top(), label.left() + x, label.bottom()));
     }
     for (double y = 0; y <= label.height() + 1e-9; y += spacing) {
-        painter.drawLine(QPointF(label.left(), label.top() + y), QPointF(label.right(), label.top() + y));
+        lines.push_back(QLineF(label.left(), label.top() + y, label.right(), label.top() + y));
     }
+    painter.setPen(QPen(inkAt(0.12), 1));
+    painter.drawLines(lines);
 }
 
 void LabelDesignerSurface::paintRulers(QPainter& painter, const QRectF& label) const {
@@ -154,6 +157,37 @@ void LabelDesignerSurface::paintSafeArea(QPainter& painter, const QRectF& label)
                             std::max(0.0, label.height() - 2 * inset)));
 }
 
+void LabelDesignerSurface::paintAids(QPainter& painter, const QRectF& label) {
+    if (!_view.showGrid && !_view.showRulers && !_view.showSafeArea) return;
+    // Drawn once per zoom, snap, size and margin: a drag only moves elements over them.
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6%7%8")
+                            .arg(_view.zoom)
+                            .arg(_view.snapStep)
+                            .arg(_widthMm)
+                            .arg(_heightMm)
+                            .arg(_safeMarginMm)
+                            .arg(_view.showGrid)
+                            .arg(_view.showRulers)
+                            .arg(_view.showSafeArea);
+    if (key != _aidsKey) {
+        const double ratio = devicePixelRatioF();
+        constexpr int kAidsOverhang = 24;  // ruler numbers past the label's end
+        const QSizeF size(label.width() + kAidsOverhang, label.height() + kAidsOverhang);
+        _aids = QPixmap(QSize(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))));
+        _aids.setDevicePixelRatio(ratio);
+        _aids.fill(Qt::transparent);
+        QPainter aids(&_aids);
+        const QRectF local(QPointF(0, 0), label.size());
+        if (_view.showGrid) paintGrid(aids, local);
+        aids.setRenderHint(QPainter::Antialiasing);
+        if (_view.showRulers) paintRulers(aids, local);
+        if (_view.showSafeArea) paintSafeArea(aids, local);
+        aids.end();
+        _aidsKey = key;
+    }
+    painter.drawPixmap(label.topLeft(), _aids);
+}
+
 void LabelDesignerSurface::paintElement(QPainter& painter, const QRectF& label, const Json& element) {
     const QRectF box = LabelElementPreview::boxOf(element, _view.zoom).translated(label.topLeft());
     if (box.width() <= 0 || box.height() <= 0) return;
@@ -175,7 +209,7 @@ void LabelDesignerSurface::paintElement(QPainter& painter, const QRectF& label, 
         inner.end();
         found = _drawn.insert(key, pixmap);
     }
-    painter.drawPixmap(box.topLeft(), *found);
+    painter.drawPixmap(QPointF(std::round(box.left()), std::round(box.top())), *found);
 }
 
 void LabelDesignerSurface::paintEvent(QPaintEvent*) {
@@ -189,11 +223,7 @@ void LabelDesignerSurface::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(label.adjusted(-i, -i + 3, i, i + 3), 2 + i, 2 + i);
     }
     painter.fillRect(label, Qt::white);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    if (_view.showGrid) paintGrid(painter, label);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (_view.showRulers) paintRulers(painter, label);
-    if (_view.showSafeArea) paintSafeArea(painter, label);
+    paintAids(painter, label);
     painter.save();
     painter.setClipRect(label);
     for (const Json& element : _elements) paintElement(painter, label, element);

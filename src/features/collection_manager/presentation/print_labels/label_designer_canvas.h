@@ -48,6 +48,7 @@ private:
     void paintRulers(QPainter& painter, const QRectF& label) const;
     void paintSafeArea(QPainter& painter, const QRectF& label) const;
     void paintElement(QPainter& painter, const QRectF& label, const print_labels::Json& element);
+    void paintAids(QPainter& painter, const QRectF& label);
     void relayout();
 
     LabelDesignerActions _actions;
@@ -69,6 +70,8 @@ private:
     print_labels::Json _sampleRow;
     // Drawn elements by their look and size, so a drag redraws pixmaps instead of symbols.
     QHash<QString, QPixmap> _drawn;
+    QPixmap _aids;
+    QString _aidsKey;
 };
 
 // The scrolling box around the surface: 360 px high unless its panel fixes the height, both scroll
