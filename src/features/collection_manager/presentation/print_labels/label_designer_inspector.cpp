@@ -20,22 +20,8 @@ namespace {
 using print_labels::Json;
 using print_labels::LabelInspectorTab;
 
-QString inspectorRgba(const QColor& colour) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-}
-
 std::string inspectorType(const Json& element) {
     return print_labels::labelHasValue(element, "type") ? print_labels::labelTextAt(element, "type") : "data_text";
-}
-
-QScrollArea* inspectorScroll(QWidget* content, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setWidget(content);
-    return scroll;
 }
 
 }  // namespace
@@ -46,10 +32,10 @@ LabelInspectorObjectTile::LabelInspectorObjectTile(const Json& element, int inde
     setCursor(Qt::PointingHandCursor);
     const auto& colours = AppColors::forTheme(AppTheme::isDarkActive());
     setStyleSheet(QStringLiteral("QFrame#labelInspectorTile { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                      .arg(selected ? inspectorRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.10))
+                      .arg(selected ? print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.10))
                                     : QColor::fromRgb(colours.surface).name(),
                            selected ? QColor::fromRgb(print_labels_style::kAccent).name()
-                                    : inspectorRgba(print_labels_style::softBorderColor())));
+                                    : print_labels_style::rgbaText(print_labels_style::softBorderColor())));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 8, 8);
     row->setSpacing(10);
@@ -105,12 +91,12 @@ LabelDesignerInspector::LabelDesignerInspector(LabelDesignerActions actions, QWi
     _list = new QVBoxLayout(listContent);
     _list->setContentsMargins(0, 0, 4, 0);
     _list->setSpacing(8);
-    _pages->addWidget(inspectorScroll(listContent, _pages));
+    _pages->addWidget(designerScrollArea(listContent, _pages));
     auto* propertiesContent = new QWidget;
     _properties = new QVBoxLayout(propertiesContent);
     _properties->setContentsMargins(0, 0, 4, 0);
     _properties->setSpacing(12);
-    _pages->addWidget(inspectorScroll(propertiesContent, _pages));
+    _pages->addWidget(designerScrollArea(propertiesContent, _pages));
     column->addWidget(_pages, 1);
     rebuildList();
     rebuildProperties();
@@ -217,7 +203,7 @@ void LabelDesignerInspector::rebuildProperties() {
     auto* banner = new QFrame(content);
     banner->setObjectName(QStringLiteral("labelSelectedObjectBanner"));
     banner->setStyleSheet(QStringLiteral("QFrame#labelSelectedObjectBanner { background: %1; border-radius: 14px; }")
-                              .arg(inspectorRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.10))));
+                              .arg(print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.10))));
     auto* bannerColumn = new QVBoxLayout(banner);
     bannerColumn->setContentsMargins(12, 10, 12, 10);
     bannerColumn->setSpacing(2);

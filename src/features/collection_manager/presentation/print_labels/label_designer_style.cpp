@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -16,10 +17,6 @@ namespace shelvora {
 namespace {
 
 constexpr QRgb kDesignerWarning = 0xFFF57C00;
-
-QString designerRgba(const QColor& colour) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-}
 
 QColor designerAccent() { return QColor::fromRgb(print_labels_style::kAccent); }
 
@@ -160,7 +157,7 @@ QLabel* designerIconBox(DesignerIcon icon, QWidget* parent, int side) {
     box->setAlignment(Qt::AlignCenter);
     box->setPixmap(designerIconPixmap(icon, side / 2, designerAccent()));
     box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                           .arg(designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.12))));
+                           .arg(print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.12))));
     return box;
 }
 
@@ -169,7 +166,7 @@ QLabel* designerChip(const QString& text, QWidget* parent) {
     chip->setTextFormat(Qt::PlainText);
     chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 4px 10px; font-weight: 700;"
                                        " font-size: 12px;")
-                            .arg(designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.12)),
+                            .arg(print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.12)),
                                  designerAccent().name()));
     return chip;
 }
@@ -182,8 +179,8 @@ QPushButton* designerToggleChip(const QString& text, QWidget* parent) {
     chip->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
                                        " border-radius: 10px; padding: 6px 12px; min-height: 20px; font-weight: 700; font-size: 13px; }"
                                        "QPushButton:checked { background: %3; color: %4; border-color: %4; }")
-                            .arg(QColor::fromRgb(colours.text).name(), designerRgba(print_labels_style::softBorderColor()),
-                                 designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.14)),
+                            .arg(QColor::fromRgb(colours.text).name(), print_labels_style::rgbaText(print_labels_style::softBorderColor()),
+                                 print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.14)),
                                  designerAccent().name()));
     return chip;
 }
@@ -199,8 +196,8 @@ QPushButton* designerIconButton(DesignerIcon icon, const QString& tooltip, QWidg
     button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px;"
                                          " padding: 0; min-height: 0; }"
                                          "QPushButton:hover { background: %2; }")
-                              .arg(designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.5)),
-                                   designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.08))));
+                              .arg(print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.5)),
+                                   print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.08))));
     return button;
 }
 
@@ -227,8 +224,8 @@ void styleDesignerToolChip(QPushButton* chip, bool active) {
                                                 " border-radius: 12px; padding: 0 12px; min-height: 38px; max-height: 38px; font-weight: 700;"
                                                 " text-align: left; }"
                                                 "QPushButton:hover { background: %3; }")
-                                     .arg(designerAccent().name(), designerRgba(print_labels_style::softBorderColor()),
-                                          designerRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.08))));
+                                     .arg(designerAccent().name(), print_labels_style::rgbaText(print_labels_style::softBorderColor()),
+                                          print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.08))));
 }
 
 QLabel* designerSectionTitle(const QString& text, QWidget* parent) {
@@ -239,12 +236,22 @@ QLabel* designerSectionTitle(const QString& text, QWidget* parent) {
     return title;
 }
 
+QScrollArea* designerScrollArea(QWidget* content, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    if (content) scroll->setWidget(content);
+    return scroll;
+}
+
 QWidget* designerWarningRow(const QString& message, QWidget* parent) {
     auto* row = new QFrame(parent);
     row->setObjectName(QStringLiteral("labelDesignerWarning"));
     row->setStyleSheet(QStringLiteral("QFrame#labelDesignerWarning { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(designerRgba(AppColors::withOpacity(kDesignerWarning, 0.08)),
-                                designerRgba(AppColors::withOpacity(kDesignerWarning, 0.24))));
+                           .arg(print_labels_style::rgbaText(AppColors::withOpacity(kDesignerWarning, 0.08)),
+                                print_labels_style::rgbaText(AppColors::withOpacity(kDesignerWarning, 0.24))));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(10, 8, 10, 8);
     line->setSpacing(8);

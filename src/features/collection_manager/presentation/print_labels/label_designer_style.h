@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -53,6 +54,8 @@ QPushButton* designerToolChip(DesignerIcon icon, const QString& text, QWidget* p
 void styleDesignerToolChip(QPushButton* chip, bool active);
 // A small heading: 12 px, heaviest weight, muted.
 QLabel* designerSectionTitle(const QString& text, QWidget* parent);
+// A frameless vertical scroll area over the panel's own background, showing `content`.
+QScrollArea* designerScrollArea(QWidget* content, QWidget* parent);
 // One scan-safety warning: an icon and the message in bold orange on its 8 % tint.
 QWidget* designerWarningRow(const QString& message, QWidget* parent);
 

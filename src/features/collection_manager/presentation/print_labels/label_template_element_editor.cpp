@@ -25,10 +25,6 @@ using print_labels::Json;
 
 using Choices = std::vector<AppSelectItem<std::string>>;
 
-QString editorRgba(const QColor& colour) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
-}
-
 std::string editorElementType(const Json& element) {
     return print_labels::labelHasValue(element, "type") ? print_labels::labelTextAt(element, "type") : "data_text";
 }
@@ -49,8 +45,8 @@ LabelTemplateElementEditor::LabelTemplateElementEditor(int index, const Json& el
     : QFrame(parent), _index(index), _element(element), _unit(unit), _actions(std::move(actions)) {
     setObjectName(QStringLiteral("labelElementEditor"));
     setStyleSheet(QStringLiteral("QFrame#labelElementEditor { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                      .arg(editorRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.04)),
-                           editorRgba(AppColors::withOpacity(print_labels_style::kAccent, 0.45))));
+                      .arg(print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.04)),
+                           print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kAccent, 0.45))));
     const auto& texts = designerTexts();
     const auto& typeTexts = designerTypeTexts();
     const std::string type = editorElementType(element);
@@ -74,7 +70,7 @@ LabelTemplateElementEditor::LabelTemplateElementEditor(int index, const Json& el
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("labelUnitStrip"));
     strip->setStyleSheet(QStringLiteral("QFrame#labelUnitStrip { border: 1px solid %1; border-radius: 10px; }")
-                             .arg(editorRgba(print_labels_style::softBorderColor())));
+                             .arg(print_labels_style::rgbaText(print_labels_style::softBorderColor())));
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(1, 1, 1, 1);
     stripRow->setSpacing(1);
@@ -238,7 +234,7 @@ LabelTemplateElementEditor::LabelTemplateElementEditor(int index, const Json& el
     remove->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 12px;"
                                          " padding: 7px 14px; font-weight: 700; }")
                               .arg(QColor::fromRgb(print_labels_style::kDanger).name(),
-                                   editorRgba(AppColors::withOpacity(print_labels_style::kDanger, 0.35))));
+                                   print_labels_style::rgbaText(AppColors::withOpacity(print_labels_style::kDanger, 0.35))));
     connect(remove, &QPushButton::clicked, this, [this] {
         if (_actions.remove) _actions.remove();
     });
