@@ -207,7 +207,7 @@ void LabelDesignerInspector::rebuildProperties() {
     auto* bannerColumn = new QVBoxLayout(banner);
     bannerColumn->setContentsMargins(12, 10, 12, 10);
     bannerColumn->setSpacing(2);
-    auto* caption = new QLabel(designerText(designerTexts().selectedObject).toUpper(), banner);
+    auto* caption = new QLabel(designerText(designerTexts().selectedObject), banner);
     caption->setStyleSheet(QStringLiteral("color: %1; font-weight: 900; font-size: 11px; letter-spacing: 1px;")
                                .arg(QColor::fromRgb(print_labels_style::kAccent).name()));
     _banner = new QLabel(objectLabel == typeLabel ? objectLabel : objectLabel + QStringLiteral(" (") + typeLabel + QLatin1Char(')'), banner);
