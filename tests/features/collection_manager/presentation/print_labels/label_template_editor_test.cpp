@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QCheckBox>
@@ -237,6 +238,47 @@ TEST_F(LabelTemplateEditorTest, TheWorkspaceStacksBelowNineHundredEightyPixels) 
     dialog->resize(980 + 40, 800);
     ASSERT_TRUE(testing::processEventsUntil([&] { return workspace->width() == 980; }));
     EXPECT_TRUE(workspace->isSideBySide());
+}
+
+TEST_F(LabelTemplateEditorTest, ANarrowWindowShowsTheTitleBarAsIconsAndAToolSelectsWhatItAdds) {
+    auto dialog = open(templateWith({boxElement("a", "shape", 4, 4, 10, 6)}));
+    dialog->resize(700, 800);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return dialog->width() == 700; }));
+    EXPECT_TRUE(dialog->saveButton()->text().isEmpty());
+    EXPECT_EQ(dialog->saveButton()->toolTip(), QStringLiteral("Save"));
+    EXPECT_TRUE(dialog->tabButton(1)->text().isEmpty());
+    EXPECT_EQ(dialog->closeButton()->toolTip(), QStringLiteral("Cancel"));
+    dialog->tabButton(1)->click();
+    auto* workspace = dialog->workspace();
+    EXPECT_FALSE(workspace->isSideBySide());
+    workspace->tools()->chip(QStringLiteral("text"))->click();
+    ASSERT_EQ(dialog->state().elements.size(), 2u);
+    EXPECT_EQ(dialog->state().elements[1]["type"], "static_text");
+    EXPECT_EQ(dialog->state().selected, 1);
+    EXPECT_EQ(workspace->inspector()->tab(), print_labels::LabelInspectorTab::Properties);
+    EXPECT_EQ(workspace->inspector()->bannerText(), QStringLiteral("Text"));  // no parentheses
+    EXPECT_TRUE(workspace->tools()->chip(QStringLiteral("text"))->property("active").toBool());
+    dialog->resize(1400, 800);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !dialog->saveButton()->text().isEmpty(); }));
+    EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("Save"));
+}
+
+TEST_F(LabelTemplateEditorTest, InArabicThePanelsTurnWhileTheCanvasStaysLeftToRight) {
+    LocalizationScope::setLanguage("ar");
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    auto dialog = open(templateWith({boxElement("a", "shape", 4, 4, 10, 6)}));
+    dialog->showTab(1);
+    auto* surface = surfaceOf(*dialog);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return surface->isVisible(); }));
+    EXPECT_TRUE(dialog->workspace()->inspector()->isRightToLeft());
+    EXPECT_FALSE(surface->isRightToLeft());
+    EXPECT_EQ(dialog->tabButton(1)->text(),
+              QString::fromUtf8(print_labels::labelDesignerTexts(AppLanguage::Arabic).designTab.data()));
+    const QPointF start = surface->handleRect(0).center();
+    sendMouse(surface, QEvent::MouseButtonPress, start);
+    sendMouse(surface, QEvent::MouseMove, start + QPointF(10, 0));
+    sendMouse(surface, QEvent::MouseButtonRelease, start + QPointF(10, 0));
+    EXPECT_EQ(dialog->state().elements[0]["x"], 6.0);  // right is still +x
 }
 
 TEST_F(LabelTemplateEditorTest, TheListKeepsItsTabWhileTheCanvasOpensTheProperties) {
