@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/services/image_codec.h"
 #include "core/utils/base64.h"
 #include "core/utils/text.h"
 
@@ -85,6 +86,14 @@ bool looksLikeLabelPicture(std::string_view bytes) {
     if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) return true;
     if (startsWith(bytes, "\xFF\xD8\xFF")) return true;
     return bytes.size() >= 12 && startsWith(bytes, "RIFF") && bytes.substr(8, 4) == "WEBP";
+}
+
+bool isUsableLabelImageFile(std::string_view path, const ImageCodec& codec) {
+    if (labelDataImagePayload(path)) return false;  // a file path only
+    const auto bytes = labelImageBytes(path);
+    if (!bytes) return false;
+    const auto picture = codec.readSize(*bytes);
+    return picture && picture->width > 0 && picture->height > 0;
 }
 
 }  // namespace shelvora::print_labels

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace shelvora {
+class ImageCodec;
+}
+
 // The images of label image elements: data URLs or local files of at most 512 KiB.
 namespace shelvora::print_labels {
 
@@ -22,5 +26,9 @@ std::optional<std::string> labelBytesFromDataImage(std::string_view source);
 std::optional<std::string> labelImageBytes(std::string_view source);
 // True when the bytes begin like a PNG, JPEG or WebP picture.
 bool looksLikeLabelPicture(std::string_view bytes);
+
+// True for a file of 1 to 524,288 bytes whose header the codec reads as a picture: what the
+// designer accepts as a label image.
+bool isUsableLabelImageFile(std::string_view path, const ImageCodec& codec);
 
 }  // namespace shelvora::print_labels

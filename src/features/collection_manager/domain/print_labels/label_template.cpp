@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/utils/id_micros.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/print_labels/label_format_error.h"
 #include "features/collection_manager/domain/print_labels/page_layout.h"
@@ -58,7 +59,7 @@ Json normalizeLabelTemplate(const Json& labelTemplate) {
 }
 
 Json createLabelElement(const std::string& type, int index, SystemTime now) {
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const auto micros = nextIdMicros(now);
     Json element = Json::object();
     element["id"] = "label-element-" + std::to_string(micros) + "-" + std::to_string(index);
     element["type"] = type;

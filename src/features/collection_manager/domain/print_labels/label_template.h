@@ -16,7 +16,9 @@ namespace shelvora::print_labels {
 // canvas, design or page_layout is present but no object, or elements is present but no list.
 Json normalizeLabelTemplate(const Json& labelTemplate);
 
-// A new element of `type` placed below the `index` elements already there.
+// A new element of `type` placed below the `index` elements already there. Its id takes the
+// microseconds of `now` from the process-wide id counter, so elements made in one microsecond
+// (a held Ctrl+D) never share an id.
 Json createLabelElement(const std::string& type, int index, SystemTime now);
 
 // True for `protected` true or an id beginning with "starter-".

@@ -24,6 +24,8 @@ bool labelStyleDark() { return AppTheme::isDarkActive(); }
 
 }  // namespace
 
+QString rgbaText(const QColor& colour) { return labelStyleRgba(colour); }
+
 QColor softBorderColor() { return AppColors::withOpacity(labelStyleDark() ? 0xFF2E394D : 0xFFE2E8F0, 0.72); }
 
 void decorateCard(QFrame* frame) {
@@ -55,7 +57,7 @@ void styleFilledButton(QPushButton* button, QColor colour) {
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
                                          " padding: 8px 16px; font-weight: 700; }"
                                          "QPushButton:hover { background: %2; }"
-                                         "QPushButton:disabled { background: %3; color: labelStyleRgba(255,255,255,0.8); }")
+                                         "QPushButton:disabled { background: %3; color: rgba(255,255,255,0.8); }")
                               .arg(colour.name(), colour.darker(110).name(), labelStyleRgba(QColor(colour.red(), colour.green(),
                                                                                            colour.blue(), 110))));
 }

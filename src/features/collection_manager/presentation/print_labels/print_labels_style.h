@@ -18,6 +18,8 @@ inline constexpr QRgb kDanger = 0xFFEF4444;
 // faint shadow 8 px down.
 void decorateCard(QFrame* frame);
 QColor softBorderColor();
+// The colour as a style sheet "rgba(r,g,b,a)".
+QString rgbaText(const QColor& colour);
 // A tonal button; selected: the accent fill and white text.
 void styleTabButton(QPushButton* button, bool selected);
 // A filled button in the accent (or danger) colour with white text.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -61,7 +62,10 @@ TEST(LabelTemplateTest, PartsOfTheWrongKindCannotBeNormalised) {
 TEST(LabelTemplateTest, NewElementsStackSevenMillimetresApart) {
     const auto now = std::chrono::system_clock::time_point(std::chrono::microseconds(1700000000123456));
     const Json barcode = print_labels::createLabelElement("barcode", 2, now);
-    EXPECT_EQ(barcode["id"], "label-element-1700000000123456-2");
+    // The process-wide id counter may already be past this clock reading.
+    const std::string id = barcode["id"].get<std::string>();
+    ASSERT_TRUE(id.starts_with("label-element-") && id.ends_with("-2")) << id;
+    EXPECT_GE(std::stoll(id.substr(14, id.size() - 16)), 1700000000123456);
     EXPECT_EQ(barcode["y"], 18);
     EXPECT_EQ(barcode["w"], 38);
     EXPECT_EQ(barcode["h"], 10);
@@ -80,6 +84,13 @@ TEST(LabelTemplateTest, NewElementsStackSevenMillimetresApart) {
     EXPECT_EQ(image["value"], "");
     EXPECT_EQ(image["object_fit"], "contain");
     EXPECT_EQ(std::prev(image.end()).key(), "object_fit");
+}
+
+TEST(LabelTemplateTest, ElementsMadeInOneMicrosecondGetDifferentIds) {
+    const auto now = std::chrono::system_clock::time_point(std::chrono::microseconds(1700000000123456));
+    std::set<std::string> ids;
+    for (int i = 0; i < 50; ++i) ids.insert(print_labels::createLabelElement("qr", 3, now)["id"].get<std::string>());
+    EXPECT_EQ(ids.size(), 50u);
 }
 
 TEST(LabelTemplateTest, StarterAndCopiedDraftsAreUnsavedCopies) {

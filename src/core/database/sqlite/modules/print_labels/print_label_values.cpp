@@ -1,20 +1,17 @@
 #include "core/database/sqlite/modules/print_labels/print_label_values.h"
 
-#include <atomic>
 #include <charconv>
-#include <chrono>
 #include <set>
 
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/clock.h"
+#include "core/utils/id_micros.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
 
 namespace shelvora::print_labels {
 
 namespace {
-
-std::atomic<std::int64_t> lastIdMicros{0};
 
 bool isTrueText(const std::string& text) {
     const std::string lower = toLowerAscii(text);
@@ -29,17 +26,7 @@ Json decodeOr(const Json& value, const char* empty) {
 
 }  // namespace
 
-std::int64_t nextIdMicros(const SqliteDatabase& database) {
-    using namespace std::chrono;
-    const std::int64_t now =
-        duration_cast<microseconds>(database.clock().now().time_since_epoch()).count();
-    std::int64_t last = lastIdMicros.load();
-    std::int64_t next = 0;
-    do {
-        next = now > last ? now : last + 1;
-    } while (!lastIdMicros.compare_exchange_weak(last, next));
-    return next;
-}
+std::int64_t nextIdMicros(const SqliteDatabase& database) { return shelvora::nextIdMicros(database.clock().now()); }
 
 std::string newId(const SqliteDatabase& database, std::string_view prefix) {
     return std::string(prefix) + std::to_string(nextIdMicros(database));

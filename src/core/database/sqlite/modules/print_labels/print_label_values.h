@@ -24,9 +24,8 @@ inline constexpr std::string_view kJobIdPrefix = "local-print-label-job-";
 inline constexpr std::string_view kPrinterIdPrefix = "local-print-label-printer-";
 inline constexpr std::string_view kSettingsIdPrefix = "print-label-settings-";
 
-// Microseconds since the epoch for a new id: the store's clock, but never equal to or below a
-// value handed out before in this process, so two ids made in one microsecond (or after the
-// clock was set back) still differ.
+// Microseconds since the epoch for a new id: the store's clock through the process-wide id
+// counter (core/utils/id_micros.h), so no two ids share a value.
 std::int64_t nextIdMicros(const SqliteDatabase& database);
 // prefix + nextIdMicros.
 std::string newId(const SqliteDatabase& database, std::string_view prefix);
