@@ -40,6 +40,7 @@ class DatabaseKeyProvider;
 class PortableBackupModule;
 class PrintLabelModule;
 class ReportingModule;
+class ScheduledReportingModule;
 class StaffAccountModule;
 class StaffRoleModule;
 class UserModule;
@@ -186,6 +187,7 @@ public:
     PrintLabelModule& printLabels();
     LibraryCardModule& libraryCards();
     ReportingModule& reporting();
+    ScheduledReportingModule& scheduledReporting();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -343,6 +345,8 @@ private:
     std::unique_ptr<LibraryCardModule> _libraryCards;
     std::once_flag _reportingOnce;
     std::unique_ptr<ReportingModule> _reporting;
+    std::once_flag _scheduledReportingOnce;
+    std::unique_ptr<ScheduledReportingModule> _scheduledReporting;
 };
 
 }  // namespace shelvora
