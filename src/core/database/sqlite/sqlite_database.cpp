@@ -201,6 +201,7 @@ void SqliteDatabase::init() {
     {
         std::lock_guard state(_stateMutex);
         _state = State::Open;
+        ++_openings;
         _initThread = {};
         _pendingInit = {};
         _lastInitError.reset();

@@ -97,6 +97,9 @@ public:
     bool isOpen() const;
     // The full path of the database file, once init has resolved it.
     std::optional<std::filesystem::path> databasePath() const;
+    // How often the connection has been opened: a module that prepares the connection it is given
+    // prepares it again when this changes.
+    std::uint64_t openings() const { return _openings.load(); }
     // The message of the last failed init, until an init succeeds.
     std::optional<std::string> lastInitError() const;
     // Set when the last init failed in a migration step (the store is then closed).
@@ -303,6 +306,7 @@ private:
     bool _actorHasFullAccess = false;
 
     std::atomic<std::uint64_t> _changeCounter{0};
+    std::atomic<std::uint64_t> _openings{0};
     std::mutex _listenerMutex;
     std::map<ListenerId, std::shared_ptr<ChangeListener>> _listeners;
     ListenerId _nextListenerId = 1;

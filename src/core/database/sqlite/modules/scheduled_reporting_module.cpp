@@ -15,10 +15,11 @@ ScheduledReportingModule::ScheduledReportingModule(SqliteDatabase& database) : _
 
 void ScheduledReportingModule::ensureTables() {
     _database.withConnection([&](sqlite::Connection& db) {
-        if (_preparedHandle.load() == db.handle()) return;
+        const std::uint64_t opening = _database.openings();
+        if (_preparedOpening.load() == opening) return;
         migrations::ensureScheduledReportTables(db);
         migrations::ensureScheduledReportLookupIndexes(db);
-        _preparedHandle.store(db.handle());
+        _preparedOpening.store(opening);
     });
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
-
-struct sqlite3;
 
 namespace shelvora {
 
@@ -23,12 +22,12 @@ public:
     nlohmann::ordered_json scheduledReporting(const std::string& action, const nlohmann::ordered_json& payload);
 
 private:
-    // Creates the tables and indexes on a connection this module has not prepared yet (the
-    // store may have been closed and opened again).
+    // Creates the tables and indexes once per opening of the store's connection (it may have been
+    // closed and opened again on another file).
     void ensureTables();
 
     SqliteDatabase& _database;
-    std::atomic<sqlite3*> _preparedHandle{nullptr};
+    std::atomic<std::uint64_t> _preparedOpening{0};
 };
 
 }  // namespace shelvora
