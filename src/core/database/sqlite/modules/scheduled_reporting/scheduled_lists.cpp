@@ -54,29 +54,11 @@ std::vector<std::string> editorExportKeys(const std::string& module) {
     return keys;
 }
 
-bool isAdministrator(sqlite::Connection& db, const std::string& user) {
-    const auto row = findUser(db, user, "role, is_system_admin");
-    if (!row) return false;
-    const Json& flag = (*row)["is_system_admin"];
-    const std::string role = toLowerAscii(valueText((*row)["role"]));
-    return (flag.is_number_integer() && flag.get<long long>() == 1) || role == "admin" || role == "owner";
-}
-
 std::vector<std::string> reportableModules(sqlite::Connection& db, const std::string& tenant,
                                            const std::string& user) {
     const auto& all = ReportingDefinitionCatalog::modules();
     if (isAdministrator(db, user)) return all;
-    std::vector<Json> roles;
-    for (const auto& role : db.query(
-             "SELECT staff_roles.permissions FROM staff_accounts "
-             "JOIN staff_roles ON staff_roles.id = staff_accounts.staff_role_id "
-             "AND staff_roles.tenant_id = staff_accounts.tenant_id "
-             "WHERE staff_accounts.tenant_id = ? AND staff_accounts.user_id = ? "
-             "AND staff_accounts.status = 'active' AND staff_roles.is_active = 1",
-             {tenant, user})) {
-        Json permissions = decodeColumn(role["permissions"]);
-        if (permissions.is_array()) roles.push_back(std::move(permissions));
-    }
+    const auto roles = activeRolePermissions(db, tenant, user);
     std::vector<std::string> modules;
     for (const auto& module : all) {
         const auto keys = editorExportKeys(module);
@@ -124,10 +106,12 @@ Json listSchedules(StoreCall& call, sqlite::Connection& db, const Json& payload,
 
 Json listRuns(StoreCall& call, sqlite::Connection& db, const Json& payload, const Page& page) {
     requirePermission(db, call.tenant(), call.user(), "view");
+    // From the owner's schedules to their runs (CROSS JOIN keeps that order): never through every
+    // run of the organization.
     std::string where =
-        " FROM scheduled_report_runs r JOIN scheduled_reports s ON s.id = r.schedule_id "
-        "WHERE r.tenant_id = ? AND s.tenant_id = ? AND s.owner_id = ?";
-    sqlite::Params params = {call.tenant(), call.tenant(), call.user()};
+        " FROM scheduled_reports s CROSS JOIN scheduled_report_runs r "
+        "ON r.tenant_id = s.tenant_id AND r.schedule_id = s.id WHERE s.tenant_id = ? AND s.owner_id = ?";
+    sqlite::Params params = {call.tenant(), call.user()};
     const Json& scheduleId = member(payload, "scheduleId");
     if (!scheduleId.is_null()) {
         where += " AND r.schedule_id = ?";

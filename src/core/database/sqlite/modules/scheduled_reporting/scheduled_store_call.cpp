@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/scheduled_reporting/scheduled_store_call.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -150,36 +151,39 @@ std::optional<sqlite::Row> findUser(sqlite::Connection& db, const std::string& u
                        {userId, plain ? sqlite::Value(id) : sqlite::Value()});
 }
 
-namespace {
-
-bool rolesGrant(sqlite::Connection& db, const std::string& tenant, const std::string& user, const std::string& key) {
-    const auto roles = db.query(
-        "SELECT staff_roles.permissions FROM staff_accounts "
-        "JOIN staff_roles ON staff_roles.id = staff_accounts.staff_role_id "
-        "AND staff_roles.tenant_id = staff_accounts.tenant_id "
-        "WHERE staff_accounts.tenant_id = ? AND staff_accounts.user_id = ? AND staff_accounts.status = 'active' "
-        "AND staff_roles.is_active = 1",
-        {tenant, user});
-    for (const auto& role : roles) {
-        const Json permissions = decodeColumn(role["permissions"]);
-        if (!permissions.is_array()) continue;
-        for (const auto& held : permissions) {
-            if (held.is_string() && held.get_ref<const std::string&>() == key) return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-bool hasPermission(sqlite::Connection& db, const std::string& tenant, const std::string& user, std::string_view level) {
+bool isAdministrator(sqlite::Connection& db, const std::string& user) {
     const auto row = findUser(db, user, "role, is_system_admin");
     if (!row) return false;
     const Json& flag = (*row)["is_system_admin"];
     if (flag.is_number_integer() && flag.get<std::int64_t>() == 1) return true;
     const std::string role = toLowerAscii(valueText((*row)["role"]));
-    if (role == "admin" || role == "owner") return true;
-    return rolesGrant(db, tenant, user, "scheduled_reports." + std::string(level));
+    return role == "admin" || role == "owner";
+}
+
+std::vector<Json> activeRolePermissions(sqlite::Connection& db, const std::string& tenant, const std::string& user) {
+    std::vector<Json> lists;
+    for (const auto& role : db.query(
+             "SELECT staff_roles.permissions FROM staff_accounts "
+             "JOIN staff_roles ON staff_roles.id = staff_accounts.staff_role_id "
+             "AND staff_roles.tenant_id = staff_accounts.tenant_id "
+             "WHERE staff_accounts.tenant_id = ? AND staff_accounts.user_id = ? "
+             "AND staff_accounts.status = 'active' AND staff_roles.is_active = 1",
+             {tenant, user})) {
+        Json permissions = decodeColumn(role["permissions"]);
+        if (permissions.is_array()) lists.push_back(std::move(permissions));
+    }
+    return lists;
+}
+
+bool hasPermission(sqlite::Connection& db, const std::string& tenant, const std::string& user, std::string_view level) {
+    // A user without a row is refused outright, before any staff account is looked at.
+    if (!findUser(db, user, "id")) return false;
+    if (isAdministrator(db, user)) return true;
+    const Json key = "scheduled_reports." + std::string(level);
+    for (const auto& permissions : activeRolePermissions(db, tenant, user)) {
+        if (std::find(permissions.begin(), permissions.end(), key) != permissions.end()) return true;
+    }
+    return false;
 }
 
 void requirePermission(sqlite::Connection& db, const std::string& tenant, const std::string& user,

@@ -68,6 +68,13 @@ std::string valueText(const Json& value);
 // The users row of an id (its uuid, or its integer id written plainly) with the given columns.
 std::optional<sqlite::Row> findUser(sqlite::Connection& db, const std::string& userId, std::string_view columns);
 
+// The users row of the id carries the system-administrator flag 1 or the role "admin" or "owner"
+// in any letter case.
+bool isAdministrator(sqlite::Connection& db, const std::string& user);
+// The permission lists (JSON arrays) of the user's active roles through active staff accounts of
+// the organization; a role whose list is not a JSON array grants nothing.
+std::vector<Json> activeRolePermissions(sqlite::Connection& db, const std::string& tenant, const std::string& user);
+
 // "view", "run" or "manage": the user's row flags administrators; anyone else needs
 // "scheduled_reports.<level>" in an active role of an active staff account of the organization.
 void requirePermission(sqlite::Connection& db, const std::string& tenant, const std::string& user,

@@ -4,6 +4,7 @@
 #include <barrier>
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "core/database/sqlite/modules/scheduled_reporting/scheduled_store_fixture.h"
@@ -411,10 +412,9 @@ TEST_F(ScheduledRuns, TheTablesComeBackOnAReopenedStoreAndEveryLookupUsesAnIndex
     call("tick");
     const auto statements = trace.statements();
     EXPECT_EQ(events("run_queued"), 2);
-    EXPECT_EQ(testing::wholeTableScans(store(), statements,
-                                       {"scheduled_reports", "scheduled_report_runs", "scheduled_report_deliveries",
-                                        "scheduled_report_events"}),
-              std::vector<std::string>{});
+    const std::set<std::string> tables(kTables.begin(), kTables.end());
+    EXPECT_EQ(testing::wholeTableScans(store(), statements, tables), std::vector<std::string>{});
+    EXPECT_EQ(testing::wholeOrganizationReads(store(), statements, tables), std::vector<std::string>{});
 }
 
 }  // namespace
