@@ -71,6 +71,8 @@ sqlite::Value columnValue(const Json& value) {
 
 sqlite::Row createRun(sqlite::Connection& db, StoreCall& call, const sqlite::Row& schedule, Instant time,
                       std::string_view trigger, const std::optional<std::string>& requestKey, int missedWindows) {
+    // One run inserts a delivery per recipient (up to 100): each statement is prepared once.
+    sqlite::StatementCacheScope statements(db);
     const std::string runId = SecurityService::generateUuidV7();
     const bool scheduled = trigger == "scheduled";
     Json snapshot = schedule;
