@@ -241,6 +241,8 @@ Json completeRun(StoreCall& call, const Json& payload) {
         params.emplace_back(runId);
         params.emplace_back(call.tenant());
         database.executeTransaction([&](sqlite::Connection& db) {
+            // Checked again under the write lock: a tick may have failed the run since.
+            if (readRun(db, runId)["status"] != "processing") fail("scheduled_access_revoked");
             db.execute("UPDATE scheduled_report_deliveries SET " + assignments +
                            " WHERE id = ? AND run_id = ? AND tenant_id = ?",
                        params);
