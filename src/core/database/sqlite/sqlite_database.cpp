@@ -26,6 +26,7 @@
 #include "core/database/sqlite/modules/portable_backup_module.h"
 #include "core/database/sqlite/modules/print_label_module.h"
 #include "core/database/sqlite/modules/reporting_module.h"
+#include "core/database/sqlite/modules/scheduled_reporting_module.h"
 #include "core/database/sqlite/modules/staff_account_module.h"
 #include "core/database/sqlite/modules/staff_role_module.h"
 #include "core/database/sqlite/modules/user_module.h"
@@ -200,6 +201,7 @@ void SqliteDatabase::init() {
     {
         std::lock_guard state(_stateMutex);
         _state = State::Open;
+        ++_openings;
         _initThread = {};
         _pendingInit = {};
         _lastInitError.reset();
@@ -897,6 +899,12 @@ LibraryCardModule& SqliteDatabase::libraryCards() {
 ReportingModule& SqliteDatabase::reporting() {
     std::call_once(_reportingOnce, [this] { _reporting = std::make_unique<ReportingModule>(*this); });
     return *_reporting;
+}
+
+ScheduledReportingModule& SqliteDatabase::scheduledReporting() {
+    std::call_once(_scheduledReportingOnce,
+                   [this] { _scheduledReporting = std::make_unique<ScheduledReportingModule>(*this); });
+    return *_scheduledReporting;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

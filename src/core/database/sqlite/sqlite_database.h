@@ -40,6 +40,7 @@ class DatabaseKeyProvider;
 class PortableBackupModule;
 class PrintLabelModule;
 class ReportingModule;
+class ScheduledReportingModule;
 class StaffAccountModule;
 class StaffRoleModule;
 class UserModule;
@@ -96,6 +97,9 @@ public:
     bool isOpen() const;
     // The full path of the database file, once init has resolved it.
     std::optional<std::filesystem::path> databasePath() const;
+    // How often the connection has been opened: a module that prepares the connection it is given
+    // prepares it again when this changes.
+    std::uint64_t openings() const { return _openings.load(); }
     // The message of the last failed init, until an init succeeds.
     std::optional<std::string> lastInitError() const;
     // Set when the last init failed in a migration step (the store is then closed).
@@ -186,6 +190,7 @@ public:
     PrintLabelModule& printLabels();
     LibraryCardModule& libraryCards();
     ReportingModule& reporting();
+    ScheduledReportingModule& scheduledReporting();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -301,6 +306,7 @@ private:
     bool _actorHasFullAccess = false;
 
     std::atomic<std::uint64_t> _changeCounter{0};
+    std::atomic<std::uint64_t> _openings{0};
     std::mutex _listenerMutex;
     std::map<ListenerId, std::shared_ptr<ChangeListener>> _listeners;
     ListenerId _nextListenerId = 1;
@@ -343,6 +349,8 @@ private:
     std::unique_ptr<LibraryCardModule> _libraryCards;
     std::once_flag _reportingOnce;
     std::unique_ptr<ReportingModule> _reporting;
+    std::once_flag _scheduledReportingOnce;
+    std::unique_ptr<ScheduledReportingModule> _scheduledReporting;
 };
 
 }  // namespace shelvora

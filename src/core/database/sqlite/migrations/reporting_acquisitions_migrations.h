@@ -6,6 +6,7 @@
     MIGRATION(ModularReportingMigration) \
     MIGRATION(AcquisitionMigration) \
     MIGRATION(ScheduledReportingMigration) \
+    MIGRATION(ScheduledReportLookupIndexesMigration) \
     MIGRATION(InterlibraryLoansMigration) \
     MIGRATION(DashboardTalliesMigration) \
     MIGRATION(SearchTextIndexMergeMigration)
