@@ -342,7 +342,7 @@ PreviewRow RowValidator::previewRow(std::size_t index, const std::vector<std::st
     row.libraryNames = joined(names, ", ");
     row.dateOfJoining = date.value_or(_inputs.today);
     row.valid = errors.empty();
-    row.statusText = !errors.empty() ? joined(errors, ", ") : !row.warnings.empty() ? joined(row.warnings, ", ") : "OK";
+    row.statusText = !errors.empty() ? joined(errors, ", ") : !row.warnings.empty() ? joined(row.warnings, ", ") : m.ok;
     return row;
 }
 

@@ -41,6 +41,11 @@ QLabel* wrappedLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+// A pattern or date kept left to right inside a right-to-left sentence.
+QString isolated(const std::string& text) {
+    return QChar(0x2066) + QString::fromStdString(text) + QChar(0x2069);
+}
+
 staff_import::ImportMessages localizedMessages(const StaffImportTexts& t) {
     staff_import::ImportMessages m;
     m.nameRequired = t.nameRequired;
@@ -66,6 +71,16 @@ staff_import::ImportMessages localizedMessages(const StaffImportTexts& t) {
 
 QString staffImportText(std::string_view utf8) { return LocalizationScope::text(utf8); }
 
+QColor staffImportTone(QRgb lightColour) {
+    if (!AppTheme::isDarkActive()) return QColor::fromRgba(lightColour);
+    switch (lightColour) {
+        case MemberImportColors::teal: return QColor(0x2D, 0xD4, 0xBF);
+        case MemberImportColors::red: return QColor(0xF8, 0x71, 0x71);
+        case MemberImportColors::amber: return QColor(0xFB, 0xBF, 0x24);
+        default: return QColor::fromRgba(lightColour);
+    }
+}
+
 StaffImportDialog::StaffImportDialog(staff_import::ImportInputs inputs, staff_import::StaffRowImporter onImport,
                                      StaffImportDialogHooks hooks, QWidget* parent)
     : QDialog(parent), _onImport(std::move(onImport)), _hooks(std::move(hooks)) {
@@ -81,7 +96,9 @@ StaffImportDialog::StaffImportDialog(staff_import::ImportInputs inputs, staff_im
         _hooks.today = [today] { return today; };
     }
     build();
-    render();
+    updateView();
+    // The first thing to do; a focus ring on "Import guide" would look like a selection.
+    _spreadsheetCard->setFocus();
 }
 
 StaffImportDialog::~StaffImportDialog() = default;
@@ -109,7 +126,7 @@ void StaffImportDialog::build() {
     AppTheme::setButtonVariant(_guideButton, ButtonVariant::Text);
     connect(_guideButton, &QPushButton::clicked, this, [this] {
         _showGuide = !_showGuide;
-        render();
+        updateView();
     });
     _close = addCatalogueDialogHeader(this, outer, staffImportText(t.title), _guideButton, 150);
     _close->setObjectName(QStringLiteral("staff-import-close"));
@@ -121,8 +138,10 @@ void StaffImportDialog::build() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 4, 0);
+    column->setContentsMargins(0, 0, 12, 0);
     column->setSpacing(14);
+    // The body never shrinks below what its parts need; the scroll area scrolls instead.
+    column->setSizeConstraint(QLayout::SetMinimumSize);
 
     _guide = buildGuidePanel(body);
     column->addWidget(_guide);
@@ -135,8 +154,7 @@ void StaffImportDialog::build() {
     auto* dateRow = new QBoxLayout(QBoxLayout::LeftToRight, dateBox);
     dateRow->setContentsMargins(14, 10, 14, 10);
     _dateGuidance = wrappedLabel(staffImportText(t.dateGuidance)
-                                     .arg(QString::fromStdString(_inputs->dateFormat),
-                                          QString::fromStdString(staff_import::formatExample(_inputs->dateFormat))),
+                                     .arg(isolated(_inputs->dateFormat), isolated(staff_import::formatExample(_inputs->dateFormat))),
                                  dateBox);
     _dateGuidance->setObjectName(QStringLiteral("staff-import-date-text"));
     _dateGuidance->setStyleSheet(QStringLiteral("background:transparent;border:none;font-weight:600;"));
@@ -190,7 +208,7 @@ void StaffImportDialog::build() {
         _mode->setValue(*value);
         _previewRows.clear();
         fillPreviewTable();
-        render();
+        updateView();
     });
     _validate = new QPushButton(staffImportText(t.validate), controls);
     _validate->setObjectName(QStringLiteral("staff-import-validate"));
@@ -253,10 +271,11 @@ void StaffImportDialog::build() {
     _table->setMinimumHeight(300);
     auto* header = _table->horizontalHeader();
     header->setStretchLastSection(true);
+    _table->setTextElideMode(Qt::ElideNone);
     header->setMinimumSectionSize(48);
-    const std::array<int, 6> widths = {56, 64, 170, 210, 130, 160};
+    const std::array<int, 6> widths = {56, 64, 140, 170, 110, 130};
     for (std::size_t i = 0; i < widths.size(); ++i) _table->setColumnWidth(static_cast<int>(i), widths[i]);
-    header->resizeSection(6, 300);
+    header->resizeSection(6, 240);
     previewColumn->addWidget(_table, 1);
     column->addWidget(_preview, 1);
     column->addStretch(0);
@@ -287,6 +306,8 @@ void StaffImportDialog::build() {
         barRow->setDirection(width < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     });
     outer->addWidget(bar);
+    // Enter must not start whichever button happens to be first.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 }
 
 QWidget* StaffImportDialog::buildGuidePanel(QWidget* parent) {
@@ -360,7 +381,7 @@ QWidget* StaffImportDialog::buildProgressPanel(QWidget* parent) {
     AppTheme::setButtonVariant(_dismissProgress, ButtonVariant::Text);
     connect(_dismissProgress, &QPushButton::clicked, this, [this] {
         _progressDismissed = true;
-        render();
+        updateView();
     });
     head->addWidget(_progressTitle, 1);
     head->addWidget(_exportReport);
@@ -378,7 +399,7 @@ QWidget* StaffImportDialog::buildProgressPanel(QWidget* parent) {
     return panel;
 }
 
-void StaffImportDialog::render() {
+void StaffImportDialog::updateView() {
     const StaffImportTexts& t = texts();
     const bool chosen = !_fileName.empty() && (!_filePath.empty() || _fileBytes);
     _guide->setVisible(_showGuide);
@@ -409,7 +430,7 @@ void StaffImportDialog::render() {
     _message->setText(message);
     const QRgb colour = error ? MemberImportColors::red : MemberImportColors::teal;
     _message->setStyleSheet(QStringLiteral("QLabel#staff-import-message{%1color:%2;font-weight:700;padding:8px 12px;}")
-                                .arg(memberImportTintStyle(colour, 0.10, 0.0, 8), QColor::fromRgba(colour).name()));
+                                .arg(memberImportTintStyle(colour, 0.10, 0.0, 8), staffImportTone(colour).name()));
 
     const auto withErrors = std::count_if(_previewRows.begin(), _previewRows.end(),
                                           [](const staff_import::PreviewRow& row) { return !row.errors.empty(); });

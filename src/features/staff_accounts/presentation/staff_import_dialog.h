@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 
@@ -29,6 +30,8 @@ class MemberImportUploadTile;
 
 // A catalogue text of the staff import as a QString.
 QString staffImportText(std::string_view utf8);
+// One of the import colours (teal, red, amber) as the current theme shows it: lighter when dark.
+QColor staffImportTone(QRgb lightColour);
 
 // The platform pieces of the import dialog; unset ones are the Qt file dialogs and the inputs' day.
 struct StaffImportDialogHooks {
@@ -96,7 +99,7 @@ private:
     void build();
     QWidget* buildGuidePanel(QWidget* parent);
     QWidget* buildProgressPanel(QWidget* parent);
-    void render();
+    void updateView();
     void fillPreviewTable();
     void showPreviewRow(int index);
     void renderProgress();

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <cmath>
@@ -68,7 +69,7 @@ QPixmap circlePhoto(const std::string& bytes, const QString& name, qreal ratio) 
         return canvas;
     }
     painter.fillPath(circle, QColor(20, 184, 166, 40));
-    painter.setPen(QColor::fromRgba(MemberImportColors::teal));
+    painter.setPen(staffImportTone(MemberImportColors::teal));
     QFont font = painter.font();
     font.setPixelSize(14);
     font.setBold(true);
@@ -78,6 +79,17 @@ QPixmap circlePhoto(const std::string& bytes, const QString& name, qreal ratio) 
                      trimmed.isEmpty() ? QStringLiteral("S") : trimmed.left(1).toUpper());
     return canvas;
 }
+
+// The theme clears item backgrounds; a row with errors still shows its faint red.
+class PreviewRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QVariant fill = index.data(Qt::BackgroundRole);
+        if (fill.canConvert<QBrush>()) painter->fillRect(option.rect, fill.value<QBrush>());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
 
 QString numbered(const std::vector<std::string>& messages) {
     QStringList lines;
@@ -122,7 +134,7 @@ void StaffImportDialog::pickSpreadsheet() {
     _filePath = file->path;
     _fileBytes = file->bytes ? std::make_shared<const std::string>(std::move(*file->bytes)) : nullptr;
     fillPreviewTable();
-    render();
+    updateView();
 }
 
 void StaffImportDialog::pickZip() {
@@ -142,7 +154,7 @@ void StaffImportDialog::pickZip() {
     _importProgress.reset();
     _progressDismissed = false;
     _zipName = file->name;
-    render();
+    updateView();
     auto photos = std::make_shared<staff_import::PhotoMap>();
     std::shared_ptr<const std::string> given =
         file->bytes ? std::make_shared<const std::string>(std::move(*file->bytes)) : nullptr;
@@ -176,7 +188,7 @@ void StaffImportDialog::pickZip() {
                 _errorMessage = staffImportText(texts().unreadableZip);
             }
             _busy = false;
-            render();
+            updateView();
             emit archiveRead();
         });
 }
@@ -187,7 +199,7 @@ void StaffImportDialog::buildPreview() {
     if (_busy) return;
     if (_fileName.empty() || (_filePath.empty() && !_fileBytes)) {
         _errorMessage = staffImportText(texts().chooseFirst);
-        render();
+        updateView();
         return;
     }
     _busy = true;
@@ -196,7 +208,7 @@ void StaffImportDialog::buildPreview() {
     _infoMessage.clear();
     _importProgress.reset();
     _progressDismissed = false;
-    render();
+    updateView();
 
     const bool read = _sheet.headers.empty() || _sheet.rows.empty();
     auto held = std::make_shared<const staff_import::ParsedSpreadsheet>(read ? staff_import::ParsedSpreadsheet{} : _sheet);
@@ -215,7 +227,7 @@ void StaffImportDialog::buildPreview() {
             [guard, percent] {
                 if (!guard || !guard->_busy || !guard->_validationPercent) return;
                 guard->_validationPercent = std::max(*guard->_validationPercent, percent);
-                guard->render();
+                guard->updateView();
             },
             Qt::QueuedConnection);
     };
@@ -246,7 +258,7 @@ void StaffImportDialog::buildPreview() {
             _busy = false;
             _validationPercent.reset();
             _errorMessage = localizedReadFailure(text);
-            render();
+            updateView();
             emit validationFinished();
         });
 }
@@ -262,13 +274,14 @@ void StaffImportDialog::finishValidation(std::optional<staff_import::ParsedSprea
     _busy = false;
     _validationPercent.reset();
     fillPreviewTable();
-    render();
+    updateView();
     emit validationFinished();
 }
 
 // --- Preview table -----------------------------------------------------------------------------
 
 void StaffImportDialog::fillPreviewTable() {
+    if (!dynamic_cast<PreviewRowDelegate*>(_table->itemDelegate())) _table->setItemDelegate(new PreviewRowDelegate(_table));
     _table->setUpdatesEnabled(false);
     _table->clearContents();
     _table->setRowCount(static_cast<int>(_previewRows.size()));
@@ -307,13 +320,13 @@ void StaffImportDialog::showPreviewRow(int index) {
         new QTableWidgetItem(text(row.libraryNames, "-")),
         new QTableWidgetItem(status),
     };
-    items[6]->setForeground(QColor::fromRgba(colour));
+    items[6]->setForeground(staffImportTone(colour));
     QFont bold = _table->font();
     bold.setBold(true);
     items[6]->setFont(bold);
     for (std::size_t column = 0; column < items.size(); ++column) {
         items[column]->setTextAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        if (!row.errors.empty()) items[column]->setBackground(QColor(220, 38, 38, 22));
+        if (!row.errors.empty()) items[column]->setBackground(QColor(220, 38, 38, 26));
         _table->setItem(index, static_cast<int>(column), items[column]);
     }
 }
@@ -332,7 +345,7 @@ void StaffImportDialog::importValidRows() {
     _errorMessage.clear();
     _infoMessage.clear();
     _runSaved.clear();
-    render();
+    updateView();
     importNext(0);
 }
 
@@ -341,7 +354,7 @@ void StaffImportDialog::importNext(std::size_t position) {
         _importedAccounts = _runSaved;
         _busy = false;
         _infoMessage = staffImportText(texts().complete);
-        render();
+        updateView();
         emit importFinished();
         return;
     }
@@ -355,7 +368,7 @@ void StaffImportDialog::importNext(std::size_t position) {
         if (result.account) _runSaved.push_back(*result.account);
         showPreviewRow(static_cast<int>(index));
         _table->resizeRowToContents(static_cast<int>(index));
-        render();
+        updateView();
         importNext(position + 1);
     };
     // One row at a time: the next starts only once this one has answered.

@@ -248,7 +248,7 @@ TEST_F(StaffImportDialogTest, ReadingFailuresAndModeChanges) {
 
 TEST_F(StaffImportDialogTest, TheTemplateCarriesTheOrganizationsDatePatternAndDialingCode) {
     open();
-    EXPECT_NE(dialog->findChild<QLabel*>(QStringLiteral("staff-import-date-text"))->text().indexOf("Example: 25/12/2025"), -1);
+    EXPECT_NE(dialog->findChild<QLabel*>(QStringLiteral("staff-import-date-text"))->text().indexOf(QStringLiteral("Example: \u206625/12/2025")), -1);
     const std::string path = saved("template.csv");
     dialog->templateButton()->click();
     EXPECT_EQ(files->proposedNames.back(), "staff-import-template.csv");
