@@ -7,12 +7,17 @@
 #include <pugixml.hpp>
 
 #include "core/utils/csv_records.h"
+#include "core/utils/spreadsheet_package.h"
 #include "core/utils/text.h"
 #include "core/utils/xlsx_reader.h"
 #include "core/utils/xml_nodes.h"
 
 namespace shelvora::staff_import {
 namespace {
+
+using spreadsheet_package::entryNamed;
+using spreadsheet_package::isBlankRow;
+using spreadsheet_package::localName;
 
 constexpr std::size_t kDelimiterDetectionLines = 8;
 constexpr long long kMaxOdsRowRepeat = 20;
@@ -30,20 +35,6 @@ std::string trimmed(std::string_view text) { return std::string(trimUnicodeSpace
 
 bool isWordCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::optional<std::string> entryNamed(const std::vector<std::string>& names, std::string_view wanted) {
-    const std::string lower = toLowerAscii(wanted);
-    for (const std::string& name : names) {
-        if (toLowerAscii(name) == lower) return name;
-    }
-    return std::nullopt;
-}
-
-std::string_view localName(const char* name) {
-    const std::string_view text = name;
-    const std::size_t colon = text.find(':');
-    return colon == std::string_view::npos ? text : text.substr(colon + 1);
 }
 
 pugi::xml_attribute attributeNamed(pugi::xml_node element, std::string_view name) {
@@ -86,41 +77,13 @@ std::string odsCellValue(pugi::xml_node cell, std::string_view dateFormat) {
         if (const auto date = isoDate(dateValue)) return formatDate(*date, dateFormat);
     }
     if (const pugi::xml_attribute text = attributeNamed(cell, "string-value")) return text.value();
-    std::string text;
-    bool first = true;
-    xml_nodes::forEachElement(cell, [&](pugi::xml_node element) {
-        if (localName(element.name()) != "p") return true;
-        if (!first) text += '\n';
-        first = false;
-        text += xml_nodes::innerText(element);
-        return true;
-    });
-    return trimmed(text);
-}
-
-bool isBlankRow(const std::vector<std::string>& row) {
-    return std::all_of(row.begin(), row.end(), [](const std::string& cell) { return trimUnicodeSpace(cell).empty(); });
+    return spreadsheet_package::odsParagraphText(cell);
 }
 
 }  // namespace
 
 char detectDelimiter(std::string_view text) {
-    std::size_t end = 0;
-    for (std::size_t lines = 0; end < text.size() && lines < kDelimiterDetectionLines; ++lines) {
-        const std::size_t next = text.find('\n', end);
-        end = next == std::string_view::npos ? text.size() : next + 1;
-    }
-    const std::string_view head = text.substr(0, end);
-    char best = ',';
-    std::size_t bestCount = 0;
-    for (const char candidate : {',', ';', '\t', '|'}) {
-        const auto count = static_cast<std::size_t>(std::count(head.begin(), head.end(), candidate));
-        if (count > bestCount) {
-            best = candidate;
-            bestCount = count;
-        }
-    }
-    return best;
+    return spreadsheet_package::mostFrequentDelimiter(text, kDelimiterDetectionLines);
 }
 
 bool isGuidanceRow(const std::vector<std::string>& row) {
@@ -186,11 +149,7 @@ SheetRows parseXlsxRows(std::string_view bytes, std::string_view dateFormat) {
     reader.setCellRules(std::move(rules));
 
     const std::vector<std::string> names = reader.fileEntryNames();
-    std::optional<std::string> sheet = entryNamed(names, "xl/worksheets/sheet1.xml");
-    for (std::size_t i = 0; !sheet && i < names.size(); ++i) {
-        const std::string lower = toLowerAscii(names[i]);
-        if (lower.starts_with("xl/worksheets/") && lower.ends_with(".xml")) sheet = names[i];
-    }
+    const std::optional<std::string> sheet = spreadsheet_package::firstWorksheetEntry(names);
     if (!sheet) return {};
     const std::string pattern(dateFormat);
     const XlsxReader::DateWriter writeDate = [&pattern](double serial) -> std::optional<std::string> {

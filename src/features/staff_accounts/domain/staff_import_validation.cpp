@@ -187,6 +187,10 @@ RowValidator::RowValidator(const ImportInputs& inputs, ImportMode mode, const Ph
         _libraryIdTokens.push_back(lookupToken(library.id));
         _libraryNameTokens.push_back(lookupToken(library.name));
     }
+    for (const auto& account : inputs.existingAccounts) {
+        _accountEmails.push_back(toLowerUnicode(account.email));
+        _accountStaffIds.push_back(toLowerUnicode(account.employeeId.value_or("")));
+    }
 }
 
 const StaffRole* RowValidator::findRole(std::string_view text) const {
@@ -244,9 +248,10 @@ LibrarySelection RowValidator::resolveLibraries(std::string_view text) const {
 const StaffAccount* RowValidator::findExisting(std::string_view email, std::string_view employeeId) const {
     const std::string wantedEmail = toLowerUnicode(email);
     const std::string wantedId = toLowerUnicode(employeeId);
-    for (const auto& account : _inputs.existingAccounts) {
-        if (!wantedEmail.empty() && wantedEmail == toLowerUnicode(account.email)) return &account;
-        if (!wantedId.empty() && wantedId == toLowerUnicode(account.employeeId.value_or(""))) return &account;
+    for (std::size_t i = 0; i < _inputs.existingAccounts.size(); ++i) {
+        if ((!wantedEmail.empty() && wantedEmail == _accountEmails[i]) || (!wantedId.empty() && wantedId == _accountStaffIds[i])) {
+            return &_inputs.existingAccounts[i];
+        }
     }
     return nullptr;
 }

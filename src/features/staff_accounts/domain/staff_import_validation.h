@@ -150,6 +150,7 @@ private:
     std::vector<std::string> _fieldByColumn;
     ImportDateReader _dates;
     std::vector<std::string> _roleIdTokens, _roleNameTokens, _libraryIdTokens, _libraryNameTokens;
+    std::vector<std::string> _accountEmails, _accountStaffIds;  // lower case, by account
 };
 
 // Every row of the sheet validated in order; `onProgress` gets the percentage after each row.

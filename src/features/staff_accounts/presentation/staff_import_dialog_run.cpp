@@ -1,4 +1,6 @@
 #include <QColor>
+#include <QHash>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
@@ -52,6 +55,15 @@ QString withoutExceptionPrefix(QString text) {
 }
 
 QPixmap circlePhoto(const std::string& bytes, const QString& name, qreal ratio) {
+    // Badges repeat by letter; pictures are drawn once each.
+    static QHash<QString, QPixmap> badges;
+    const QString trimmedName = name.trimmed();
+    const QString letter = trimmedName.isEmpty() ? QStringLiteral("S") : trimmedName.left(1).toUpper();
+    const QString badgeKey = letter + QLatin1Char('|') + QString::number(ratio) + QLatin1Char('|') +
+                             QString::number(AppTheme::isDarkActive());
+    if (bytes.empty()) {
+        if (const auto found = badges.constFind(badgeKey); found != badges.constEnd()) return *found;
+    }
     const int pixels = static_cast<int>(std::ceil(kPhotoSize * ratio));
     QPixmap canvas(pixels, pixels);
     canvas.setDevicePixelRatio(ratio);
@@ -74,9 +86,9 @@ QPixmap circlePhoto(const std::string& bytes, const QString& name, qreal ratio) 
     font.setPixelSize(14);
     font.setBold(true);
     painter.setFont(font);
-    const QString trimmed = name.trimmed();
-    painter.drawText(QRectF(0, 0, kPhotoSize, kPhotoSize), Qt::AlignCenter,
-                     trimmed.isEmpty() ? QStringLiteral("S") : trimmed.left(1).toUpper());
+    painter.drawText(QRectF(0, 0, kPhotoSize, kPhotoSize), Qt::AlignCenter, letter);
+    painter.end();
+    if (bytes.empty()) badges.insert(badgeKey, canvas);
     return canvas;
 }
 
@@ -285,8 +297,14 @@ void StaffImportDialog::fillPreviewTable() {
     _table->setUpdatesEnabled(false);
     _table->clearContents();
     _table->setRowCount(static_cast<int>(_previewRows.size()));
-    for (std::size_t i = 0; i < _previewRows.size(); ++i) showPreviewRow(static_cast<int>(i));
-    _table->resizeRowsToContents();
+    // Ready rows keep the default height; only rows with messages are measured, so a file of
+    // thousands of rows fills the table without a pause.
+    _table->verticalHeader()->setDefaultSectionSize(44);
+    for (std::size_t i = 0; i < _previewRows.size(); ++i) {
+        showPreviewRow(static_cast<int>(i));
+        const auto& row = _previewRows[i];
+        if (!row.errors.empty() || !row.warnings.empty()) _table->resizeRowToContents(static_cast<int>(i));
+    }
     _table->setUpdatesEnabled(true);
 }
 
