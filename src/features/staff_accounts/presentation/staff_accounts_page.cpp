@@ -635,7 +635,14 @@ void StaffAccountsPage::importStaff() {
             return staff_import::StaffImportRowResult{std::nullopt, trim(describeFailure(failure))};
         }
     };
-    auto* dialog = new StaffImportDialog(std::move(inputs), std::move(onImport), _services.importDialog, this);
+    StaffImportDialogHooks hooks = _services.importDialog;
+    if (!hooks.today) {
+        // The report's file name carries the organization's day when it is saved.
+        QPointer<StaffAccountsPage> self(this);
+        const std::string opened = inputs.today;
+        hooks.today = [self, opened] { return self ? self->today() : opened; };
+    }
+    auto* dialog = new StaffImportDialog(std::move(inputs), std::move(onImport), std::move(hooks), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     _importDialog = dialog;
     connect(dialog, &QDialog::finished, this, [this, dialog] {
