@@ -1,27 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "support/staff_samples.h"
+
 #include "features/staff_accounts/domain/staff_import_validation.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
 
+using testing::staffLibrary;
+using testing::staffRole;
+
 using namespace staff_import;
-
-StaffRole role(std::string id, std::string name) {
-    StaffRole r;
-    r.id = std::move(id);
-    r.name = std::move(name);
-    return r;
-}
-
-Library library(std::string id, std::string name, bool main = false) {
-    Library l;
-    l.id = std::move(id);
-    l.name = std::move(name);
-    l.isMain = main;
-    return l;
-}
 
 StaffAccount account(std::string id, std::string email, std::string employeeId) {
     StaffAccount a;
@@ -33,8 +23,8 @@ StaffAccount account(std::string id, std::string email, std::string employeeId) 
 
 ImportInputs inputs() {
     ImportInputs in;
-    in.roles = {role("role-lib", "Librarian"), role("role-asst", "Library  Assistant")};
-    in.libraries = {library("lib-branch", "Branch Library"), library("lib-main", "Main Library", true)};
+    in.roles = {staffRole("role-lib", "Librarian"), staffRole("role-asst", "Library  Assistant")};
+    in.libraries = {staffLibrary("lib-branch", "Branch Library"), staffLibrary("lib-main", "Main Library", true)};
     in.existingAccounts = {account("acc-1", "Rafi@Example.com", "EMP-9")};
     in.defaultCountry = CountryService::getByCode("BD");
     in.today = "2026-03-01";
@@ -109,7 +99,7 @@ TEST(StaffImportValidation, RolesAndLibrariesResolveByLookupToken) {
     EXPECT_EQ(partly.unmatched, (std::vector<std::string>{"Annex"}));
 
     ImportInputs bare = in;
-    bare.libraries = {library("a", "A"), library("b", "B")};
+    bare.libraries = {staffLibrary("a", "A"), staffLibrary("b", "B")};
     EXPECT_EQ(RowValidator(bare, ImportMode::Create, {}, {}).resolveLibraries("").libraries.front().id, "a");
     bare.libraries.clear();
     bare.roles.clear();
