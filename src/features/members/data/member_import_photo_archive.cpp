@@ -1,35 +1,24 @@
 #include "features/members/data/member_import_photo_archive.h"
 
-#include <zip.h>
-
 #include <memory>
 #include <set>
 #include <random>
 #include <system_error>
 
 #include "core/utils/atomic_file.h"
+#include "core/utils/bounded_zip.h"
 
 namespace shelvora {
 namespace {
 
-using ImportArchiveHandle = std::unique_ptr<zip_t, void (*)(zip_t*)>;
-
-// The entry's bytes; a refusal when it holds more than `limit`, whatever its header says.
-std::string readCappedEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std::uint64_t limit) {
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(archive, index, 0), zip_fclose);
-    if (!file) throw MemberImportPhotoArchiveError("The entry " + name + " could not be opened.");
-    std::string bytes;
-    char chunk[64 * 1024];
-    zip_int64_t count = 0;
-    while ((count = zip_fread(file.get(), chunk, sizeof chunk)) > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(count));
-        if (bytes.size() > limit) {
-            throw MemberImportPhotoArchiveError("The image " + name + " is larger than " + std::to_string(limit) +
-                                                " bytes.");
-        }
-    }
-    if (count < 0) throw MemberImportPhotoArchiveError("The entry " + name + " is damaged.");
-    return bytes;
+// The shared bounded reader's limits for a photo archive.
+BoundedZipLimits boundedLimits(const MemberPhotoZipLimits& limits) {
+    BoundedZipLimits bounded;
+    bounded.maxArchiveBytes = limits.maxArchiveBytes;
+    bounded.maxEntries = limits.maxEntries;
+    bounded.maxUnpackedBytes = limits.maxUnpackedBytes;
+    bounded.maxEntryBytes = limits.maxImageBytes;
+    return bounded;
 }
 
 }  // namespace
@@ -63,65 +52,21 @@ MemberImportImage MemberImportImageFolder::write(std::string_view key, std::stri
 
 void readMemberImportPhotoArchive(const std::filesystem::path& archivePath, MemberImportImageFolder& folder,
                                   MemberImportImages& images, const MemberPhotoZipLimits& limits) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(archivePath, error)) {
-        throw MemberImportPhotoArchiveError("The archive is not a readable file.");
-    }
-    const auto archiveBytes = std::filesystem::file_size(archivePath, error);
-    if (error) throw MemberImportPhotoArchiveError("The archive's size could not be read.");
-    if (archiveBytes > limits.maxArchiveBytes) {
-        throw MemberImportPhotoArchiveError("The archive is larger than " + std::to_string(limits.maxArchiveBytes) +
-                                            " bytes.");
-    }
-    int openError = 0;
-    ImportArchiveHandle archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &openError), zip_discard);
-    if (!archive) throw MemberImportPhotoArchiveError("The file is not a readable ZIP archive.");
-    const zip_int64_t entryCount = zip_get_num_entries(archive.get(), 0);
-    if (entryCount < 0) throw MemberImportPhotoArchiveError("The archive's entries could not be listed.");
-    if (static_cast<std::uint64_t>(entryCount) > limits.maxEntries) {
-        throw MemberImportPhotoArchiveError("The archive holds more than " + std::to_string(limits.maxEntries) +
-                                            " entries.");
-    }
-
-    struct Entry {
-        zip_uint64_t index;
-        std::string name;
-        std::string key;
-    };
-    std::vector<Entry> entries;
-    std::uint64_t unpacked = 0;
-    for (zip_int64_t i = 0; i < entryCount; ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !stat.name) {
-            throw MemberImportPhotoArchiveError("An entry of the archive could not be read.");
+    try {
+        BoundedZip archive(archivePath, boundedLimits(limits));
+        const auto entries = archive.files([](const BoundedZipEntry& entry) {
+            return !BoundedZip::isUnsafeName(entry.name) && isMemberImportImageKey(memberImportImageKey(entry.name));
+        });
+        std::set<std::string> taken;
+        for (const auto& image : images) taken.insert(image.first);
+        for (const BoundedZipEntry& entry : entries) {
+            std::string key = memberImportImageKey(entry.name);
+            if (!taken.insert(key).second) throw MemberImportPhotoArchiveError(std::string(kMemberImportDuplicateImageNames));
+            MemberImportImage image = folder.write(key, archive.read(entry));
+            images.emplace_back(std::move(key), std::move(image));
         }
-        const std::string name = stat.name;
-        if (name.empty() || name.back() == '/' || name.back() == '\\') continue;  // a folder
-        if (name.find("..") != std::string::npos) continue;
-        if (name.front() == '/' || name.front() == '\\' || (name.size() > 1 && name[1] == ':')) continue;
-        std::string key = memberImportImageKey(name);
-        if (!isMemberImportImageKey(key)) continue;
-        const std::uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-        if (size > limits.maxImageBytes) {
-            throw MemberImportPhotoArchiveError("The image " + name + " is larger than " +
-                                                std::to_string(limits.maxImageBytes) + " bytes.");
-        }
-        unpacked += size;
-        if (unpacked > limits.maxUnpackedBytes) {
-            throw MemberImportPhotoArchiveError("The images unpack to more than " +
-                                                std::to_string(limits.maxUnpackedBytes) + " bytes.");
-        }
-        entries.push_back({static_cast<zip_uint64_t>(i), name, std::move(key)});
-    }
-
-    std::set<std::string> taken;
-    for (const auto& image : images) taken.insert(image.first);
-    for (Entry& entry : entries) {
-        if (!taken.insert(entry.key).second) throw MemberImportPhotoArchiveError(std::string(kMemberImportDuplicateImageNames));
-        std::string bytes = readCappedEntry(archive.get(), entry.index, entry.name, limits.maxImageBytes);
-        MemberImportImage image = folder.write(entry.key, std::move(bytes));
-        images.emplace_back(std::move(entry.key), std::move(image));
+    } catch (const BoundedZipError& error) {
+        throw MemberImportPhotoArchiveError(error.what());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/utils/csv_records.h"
 #include "core/utils/date_pattern.h"
+#include "core/utils/spreadsheet_package.h"
 #include "core/utils/text.h"
 #include "core/utils/xlsx_reader.h"
 #include "core/utils/xml_nodes.h"
@@ -55,24 +56,9 @@ std::string spreadsheetExtension(std::string_view fileName) {
 
 std::string lowerAsciiName(std::string_view text) { return toLowerAscii(text); }
 
-// The first file entry whose name equals `path` in any letter case.
-std::optional<std::string> archiveEntryNamed(const std::vector<std::string>& names, std::string_view path) {
-    const std::string wanted = lowerAsciiName(path);
-    for (const std::string& name : names) {
-        if (lowerAsciiName(name) == wanted) return name;
-    }
-    return std::nullopt;
-}
-
-std::string xmlLocalName(const char* name) {
-    const std::string_view text = name;
-    const std::size_t colon = text.find(':');
-    return std::string(colon == std::string_view::npos ? text : text.substr(colon + 1));
-}
-
 int odsRepeatCount(pugi::xml_node cell) {
     for (pugi::xml_attribute attribute : cell.attributes()) {
-        if (xmlLocalName(attribute.name()) != "number-columns-repeated") continue;
+        if (spreadsheet_package::localName(attribute.name()) != "number-columns-repeated") continue;
         const std::string_view text = attribute.value();
         long long value = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -80,19 +66,6 @@ int odsRepeatCount(pugi::xml_node cell) {
         return static_cast<int>(std::clamp<long long>(value, 1, kMaxOdsCellRepeat));
     }
     return 1;
-}
-
-std::string odsCellText(pugi::xml_node cell) {
-    std::string text;
-    bool first = true;
-    xml_nodes::forEachElement(cell, [&](pugi::xml_node element) {
-        if (xmlLocalName(element.name()) != "p") return true;
-        if (!first) text += '\n';
-        first = false;
-        text += xml_nodes::innerText(element);
-        return true;
-    });
-    return std::string(trimUnicodeSpace(text));
 }
 
 // A cell styled as a date holds a day serial; it is written as the calendar date it stands for,
@@ -115,29 +88,10 @@ XlsxLimits memberSheetLimits() {
     return limits;
 }
 
-bool isBlankSheetRow(const std::vector<std::string>& cells) {
-    return std::all_of(cells.begin(), cells.end(), [](const std::string& cell) { return trimUnicodeSpace(cell).empty(); });
-}
-
 }  // namespace
 
 char detectMemberImportDelimiter(std::string_view text) {
-    std::size_t end = 0;
-    for (std::size_t lines = 0; end < text.size() && lines < kDelimiterDetectionLines; ++lines) {
-        const std::size_t next = text.find('\n', end);
-        end = next == std::string_view::npos ? text.size() : next + 1;
-    }
-    const std::string_view head = text.substr(0, end);
-    char best = ',';
-    std::size_t bestCount = 0;
-    for (char candidate : {',', ';', '\t', '|'}) {
-        const auto count = static_cast<std::size_t>(std::count(head.begin(), head.end(), candidate));
-        if (count > bestCount) {
-            best = candidate;
-            bestCount = count;
-        }
-    }
-    return best;
+    return spreadsheet_package::mostFrequentDelimiter(text, kDelimiterDetectionLines);
 }
 
 bool isMemberImportGuidanceRow(const std::vector<std::string>& cells, bool firstAfterHeader) {
@@ -170,16 +124,7 @@ std::vector<MemberImportRawRow> readMemberImportCsvRows(std::string_view bytes) 
 std::vector<MemberImportRawRow> readMemberImportXlsxRows(std::string_view bytes) {
     XlsxReader reader(bytes, memberSheetLimits());
     const std::vector<std::string> names = reader.fileEntryNames();
-    std::optional<std::string> sheet = archiveEntryNamed(names, "xl/worksheets/sheet1.xml");
-    if (!sheet) {
-        for (const std::string& name : names) {
-            const std::string lower = lowerAsciiName(name);
-            if (lower.starts_with("xl/worksheets/") && lower.ends_with(".xml")) {
-                sheet = name;
-                break;
-            }
-        }
-    }
+    const std::optional<std::string> sheet = spreadsheet_package::firstWorksheetEntry(names);
     std::vector<MemberImportRawRow> rows;
     if (!sheet) return rows;
     for (auto& row : reader.numberedSheetRows(*sheet, xlsxDateCell)) rows.push_back({row.number, std::move(row.cells)});
@@ -191,22 +136,22 @@ std::vector<MemberImportRawRow> readMemberImportOdsRows(std::string_view bytes) 
     std::vector<MemberImportRawRow> rows;
     try {
         XlsxReader reader(bytes, limits);
-        const std::optional<std::string> content = archiveEntryNamed(reader.fileEntryNames(), "content.xml");
+        const std::optional<std::string> content = spreadsheet_package::entryNamed(reader.fileEntryNames(), "content.xml");
         if (!content) return rows;
         const auto document = reader.entryXml(*content);
         long long counter = 0;
         std::uint64_t cells = 0;
         xml_nodes::forEachElement(*document, [&](pugi::xml_node row) {
-            if (xmlLocalName(row.name()) != "table-row") return true;
+            if (spreadsheet_package::localName(row.name()) != "table-row") return true;
             ++counter;
             std::vector<std::string> values;
             // Empty cells are only written out once a filled cell follows them, so a row whose
             // trailing blanks are declared a thousand times over takes no memory for them.
             std::size_t pendingEmpty = 0;
             for (pugi::xml_node cell : row.children()) {
-                if (cell.type() != pugi::node_element || xmlLocalName(cell.name()) != "table-cell") continue;
+                if (cell.type() != pugi::node_element || spreadsheet_package::localName(cell.name()) != "table-cell") continue;
                 const int repeat = odsRepeatCount(cell);
-                std::string text = odsCellText(cell);
+                std::string text = spreadsheet_package::odsParagraphText(cell);
                 if (text.empty()) {
                     pendingEmpty += static_cast<std::size_t>(repeat);
                     continue;
@@ -220,7 +165,7 @@ std::vector<MemberImportRawRow> readMemberImportOdsRows(std::string_view bytes) 
                 pendingEmpty = 0;
                 for (int i = 0; i < repeat; ++i) values.push_back(text);
             }
-            if (!values.empty() && !isBlankSheetRow(values)) rows.push_back({counter, std::move(values)});
+            if (!values.empty() && !spreadsheet_package::isBlankRow(values)) rows.push_back({counter, std::move(values)});
             return true;
         });
     } catch (const XlsxReadError& error) {
@@ -252,7 +197,7 @@ MemberImportSpreadsheet parseMemberImportSpreadsheet(std::string_view fileName, 
     } else {
         throw MemberImportSpreadsheetError(std::string(kMemberImportUnreadableMessage));
     }
-    std::erase_if(raw, [](const MemberImportRawRow& row) { return isBlankSheetRow(row.cells); });
+    std::erase_if(raw, [](const MemberImportRawRow& row) { return spreadsheet_package::isBlankRow(row.cells); });
     if (raw.empty()) throw MemberImportSpreadsheetError(std::string(kMemberImportUnreadableMessage));
 
     MemberImportSpreadsheet sheet;

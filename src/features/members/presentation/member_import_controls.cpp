@@ -24,7 +24,9 @@ MemberImportUploadTile::MemberImportUploadTile(const QString& glyph, QWidget* pa
     // An outlined tile, not the filled brand button every push button is by default.
     setProperty("importTile", true);
     setStyleSheet(QStringLiteral("QPushButton[importTile=\"true\"]{background:transparent;"
-                                 "border:1px solid rgba(20,184,166,0.55);border-radius:12px;text-align:left;padding:0;}"
+                                 "border:1px solid rgba(20,184,166,0.55);border-radius:12px;text-align:left;padding:0;"
+                                 // The application's button rule would otherwise let a short column squeeze it.
+                                 "min-height:84px;}"
                                  "QPushButton[importTile=\"true\"]:hover{background:rgba(20,184,166,0.07);}"
                                  "QPushButton[importTile=\"true\"]:disabled{border-color:rgba(100,116,139,0.3);}"
                                  "QLabel{background:transparent;border:none;}"));

@@ -31,6 +31,7 @@
 #include "features/settings/domain/organization_calendar_rules.h"
 #include "features/staff_accounts/domain/staff_account_list_rules.h"
 #include "features/staff_accounts/presentation/staff_accounts_page_cells.h"
+#include "platform/profile_picture_store.h"
 
 namespace shelvora {
 
@@ -100,7 +101,13 @@ StaffAccountsPage::StaffAccountsPage(AppConfig& config, StaffAccountsPageService
         _add->setObjectName(QStringLiteral("staff-accounts-add-action"));
         connect(_add, &QPushButton::clicked, this, [this] { saveStaff(std::nullopt); });
     }
-    // "Import Staff" waits for the staff import; nothing stands in for it.
+    if (can("staff_users.create") || can("staff_users.update")) {
+        _import = new QPushButton(staffText(&T::importStaff), _refresh->parentWidget());
+        _import->setObjectName(QStringLiteral("staff-accounts-import-action"));
+        _import->setStyleSheet(catalogueOutlinedButtonStyle());
+        frame.actions->insertWidget(1, _import);
+        connect(_import, &QPushButton::clicked, this, &StaffAccountsPage::importStaff);
+    }
 
     frame.body->removeWidget(frame.card);
     frame.body->setContentsMargins(0, 0, 0, 0);
@@ -335,6 +342,7 @@ void StaffAccountsPage::render() {
     _refresh->setEnabled(!_busy && !_refreshing);
     showCatalogueButtonBusy(_refresh, _refreshing);
     if (_add) _add->setEnabled(!_busy);
+    if (_import) _import->setEnabled(!_busy);
     _count->setText(QString::number(_accounts.size()));
     _statusCard->showMessages(_notice, _error);
 }
@@ -578,6 +586,94 @@ void StaffAccountsPage::saveFormValues(const std::optional<StaffAccount>& accoun
             SupportLogger::error(kStaffPageSource, action, describeFailure(failure), detail);
             answer({std::nullopt, staffFailureText(failure, &T::saveFailed)});
         });
+}
+
+void StaffAccountsPage::importStaff() {
+    if (_importDialog || _busy) return;
+    staff_import::ImportInputs inputs;
+    inputs.roles = _roles;
+    inputs.libraries = _libraries;
+    inputs.existingAccounts = _accounts;
+    inputs.defaultCountry = defaultCountry();
+    inputs.dateFormat = _settings && !_settings->dateFormat.empty() ? _settings->dateFormat : "d/m/Y";
+    inputs.today = today();
+
+    // The row callback runs on the dialog's worker, so it holds copies of what it needs: the
+    // page's lists as they were when the dialog opened.
+    const std::string tenant = writeTenantId();
+    auto service = _services.staffAccounts();
+    const bool cloud = _config.mode() == AppMode::Cloud;
+    auto savePicture = _services.form.savePicture;
+    if (!savePicture) {
+        savePicture = [](const QByteArray& bytes, bool isCloud, const std::string& stem) {
+            return storeProfilePicture(bytes, isCloud, stem);
+        };
+    }
+    const std::vector<Library> libraries = _libraries;
+    const std::vector<StaffRole> roles = _roles;
+    staff_import::StaffRowImporter onImport = [service, tenant, cloud, savePicture, libraries,
+                                               roles](const staff_import::StaffImportPayload& row) {
+        const std::string action = row.existingAccount ? "importUpdateStaff" : "importCreateStaff";
+        const std::string detail = "tenant=" + tenant + "; email=" + row.email;
+        SupportLogger::action(kStaffPageSource, action, detail);
+        try {
+            if (!service) throw std::runtime_error("No staff service is available.");
+            staff_accounts::StaffFormValues values;
+            values.adding = !row.existingAccount;
+            values.name = row.name;
+            values.email = row.email;
+            values.employeeId = row.employeeId;
+            values.country = row.country;
+            values.phone = row.phone;
+            values.designation = row.designation;
+            values.dateOfJoining = row.dateOfJoining;
+            values.roleId = row.staffRoleId;
+            values.status = row.status;
+            values.libraryIds.insert(row.libraryIds.begin(), row.libraryIds.end());
+            if (row.photoBytes) {
+                const std::string stem = row.existingAccount ? row.existingAccount->id
+                                         : !trim(row.employeeId).empty() ? trim(row.employeeId)
+                                                                         : row.email;
+                const QByteArray bytes(row.photoBytes->data(), static_cast<qsizetype>(row.photoBytes->size()));
+                try {
+                    values.profileImagePath = savePicture(bytes, cloud, stem);
+                } catch (const std::exception& failure) {
+                    SupportLogger::error(kStaffPageSource, "importStaffImage", failure.what(), detail);
+                }
+            }
+            StaffAccountDraft draft = staff_accounts::staffDraftOf(values, tenant);
+            // The service keeps the libraries in the row's order.
+            draft.libraryIds = row.libraryIds;
+            const StaffAccount saved = row.existingAccount ? service->updateStaffAccount(row.existingAccount->id, draft)
+                                                           : service->createStaffAccount(draft, row.password);
+            SupportLogger::log("StaffAccountsPage: importStaff SUCCESS id=" + saved.id);
+            return staff_import::StaffImportRowResult{
+                staff_accounts::withResolvedLookups(saved, row.libraryIds, row.staffRoleId, libraries, roles),
+                std::nullopt};
+        } catch (...) {
+            const auto failure = std::current_exception();
+            SupportLogger::error(kStaffPageSource, "importStaff", describeFailure(failure), detail);
+            return staff_import::StaffImportRowResult{std::nullopt, trim(describeFailure(failure))};
+        }
+    };
+    StaffImportDialogHooks hooks = _services.importDialog;
+    if (!hooks.today) {
+        // The report's file name carries the organization's day when it is saved.
+        QPointer<StaffAccountsPage> self(this);
+        const std::string opened = inputs.today;
+        hooks.today = [self, opened] { return self ? self->today() : opened; };
+    }
+    auto* dialog = new StaffImportDialog(std::move(inputs), std::move(onImport), std::move(hooks), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    _importDialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (!dialog->result()) return;
+        for (const auto& account : *dialog->result()) staff_accounts::mergeStaffAccount(_accounts, account);
+        _accounts = staff_accounts::sortStaffAccounts(std::move(_accounts));
+        setMessages({}, {});
+        rebuildTable();
+    });
+    dialog->open();
 }
 
 void StaffAccountsPage::resetPassword(const StaffAccount& account) {

@@ -24,6 +24,7 @@
 #include "core/widgets/table_action_menu.h"
 #include "features/audit/presentation/audit_history_dialog.h"
 #include "features/staff_accounts/presentation/staff_accounts_page_form.h"
+#include "features/staff_accounts/presentation/staff_import_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,7 @@ struct StaffAccountsPageServices {
     std::function<bool(QWidget* parent, const QString& title, const QString& message, const QString& confirm)> confirm;
     std::function<void(QWidget* parent, const AuditHistoryRequest& request)> showAudit;
     StaffFormHooks form;
+    StaffImportDialogHooks importDialog;
     // Whether the signed-in user holds a permission key; unset: the session's.
     std::function<bool(std::string_view key)> hasPermission;
     std::function<void()> onClose;
@@ -83,6 +85,8 @@ public:
     AppSelectField<std::string>* roleFilter() const { return _roleFilter; }
     QPushButton* refreshButton() const { return _refresh; }
     QPushButton* addButton() const { return _add; }  // null without "staff_users.create"
+    // Null without "staff_users.create" and "staff_users.update".
+    QPushButton* importButton() const { return _import; }
     QLabel* countLabel() const { return _count; }
     StaffStatusCard* statusCard() const { return _statusCard; }
     SmallDataTable* table() const { return _table; }
@@ -90,6 +94,7 @@ public:
     QWidget* cellWidget(int row, int column) const;
     StaffAccountFormDialog* openForm() const { return _form; }
     ResetStaffPasswordDialog* openResetDialog() const { return _reset; }
+    StaffImportDialog* openImportDialog() const { return _importDialog; }
 
     // The row menu of an account.
     TableActionItems actionsFor(const StaffAccount& account) const;
@@ -99,6 +104,8 @@ public:
     // Opens the form (none: a new account); it saves through the page and the page merges the result.
     void saveStaff(const std::optional<StaffAccount>& account);
     void resetPassword(const StaffAccount& account);
+    // Opens the import dialog; it saves row by row through the page and the page merges what it saved.
+    void importStaff();
     void deleteStaff(const StaffAccount& account);
     void showAuditHistory(const StaffAccount& account);
 
@@ -151,6 +158,7 @@ private:
     QLabel* _count = nullptr;
     QPushButton* _refresh = nullptr;
     QPushButton* _add = nullptr;
+    QPushButton* _import = nullptr;
     QLineEdit* _search = nullptr;
     AppSelectField<std::string>* _statusFilter = nullptr;
     AppSelectField<std::string>* _roleFilter = nullptr;
@@ -159,6 +167,7 @@ private:
     SmallDataTable* _table = nullptr;
     QPointer<StaffAccountFormDialog> _form;
     QPointer<ResetStaffPasswordDialog> _reset;
+    QPointer<StaffImportDialog> _importDialog;
 };
 
 }  // namespace shelvora

@@ -26,6 +26,7 @@
 #include "features/collection_manager/presentation/collection_import/collection_import_issue_card.h"
 #include "features/collection_manager/presentation/collection_import/collection_import_progress_panel.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
+#include "support/fake_import_files.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
 
@@ -36,33 +37,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using testing::processEventsUntil;
 
-// The file dialogs and the browser, answering from queues.
-struct FakeImportFiles : CollectionImportFiles {
-    std::deque<std::optional<CollectionImportPickedFile>> picks;
-    std::vector<std::vector<std::string>> pickedExtensions;
-    std::optional<std::string> savePath;
-    std::vector<std::string> proposedNames;
-    std::vector<std::string> openedUrls;
-    bool urlOpens = true;
-
-    std::optional<CollectionImportPickedFile> pickFile(QWidget*, const QString&, const std::vector<std::string>& extensions,
-                                                       bool) override {
-        pickedExtensions.push_back(extensions);
-        if (picks.empty()) return std::nullopt;
-        auto answer = picks.front();
-        picks.pop_front();
-        return answer;
-    }
-    std::optional<std::string> chooseSavePath(QWidget*, const QString&, const std::string& proposedName,
-                                              const std::string&) override {
-        proposedNames.push_back(proposedName);
-        return savePath;
-    }
-    bool openUrl(const std::string& url) override {
-        openedUrls.push_back(url);
-        return urlOpens;
-    }
-};
+using testing::FakeImportFiles;
 
 CollectionImportPickedFile pickedBytes(const std::string& name, const std::string& bytes) {
     CollectionImportPickedFile file;

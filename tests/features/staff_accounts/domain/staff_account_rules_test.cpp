@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "support/staff_samples.h"
+
 #include "features/staff_accounts/domain/staff_account_form_rules.h"
 #include "features/staff_accounts/domain/staff_account_list_rules.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
+
+using testing::staffLibrary;
+using testing::staffRole;
 
 using namespace staff_accounts;
 
@@ -22,23 +27,6 @@ std::vector<std::string> idsOf(const std::vector<StaffAccount>& accounts) {
     std::vector<std::string> ids;
     for (const auto& a : accounts) ids.push_back(a.id);
     return ids;
-}
-
-Library library(std::string id, std::string name, bool main = false) {
-    Library l;
-    l.id = std::move(id);
-    l.name = std::move(name);
-    l.isMain = main;
-    return l;
-}
-
-StaffRole role(std::string id, std::string name, bool isProtected = false, bool active = true) {
-    StaffRole r;
-    r.id = std::move(id);
-    r.name = std::move(name);
-    r.isProtected = isProtected;
-    r.isActive = active;
-    return r;
 }
 
 TEST(StaffAccountListRulesTest, SortsByCreationTimeThenByNameInLowerCase) {
@@ -110,17 +98,17 @@ TEST(StaffAccountListRulesTest, RowHeightsPillsLinesAndAssignableRoles) {
     a.dialingCode = "+880";
     EXPECT_EQ(staffPhoneLine(a), "+880 1711");
 
-    const auto kept = assignableRoles({role("admin", "Admin", true), role("lib", "Librarian", true),
-                                       role("lib2", "librarian", true), role("old", "Old", false, false),
-                                       role("desk", "Desk")});
+    const auto kept = assignableRoles({staffRole("admin", "Admin", true), staffRole("lib", "Librarian", true),
+                                       staffRole("lib2", "librarian", true), staffRole("old", "Old", false, false),
+                                       staffRole("desk", "Desk")});
     std::vector<std::string> ids;
     for (const auto& r : kept) ids.push_back(r.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"lib", "desk"}));
 }
 
 TEST(StaffAccountListRulesTest, ResolvesLookupsAndMergesInPlace) {
-    const std::vector<Library> libraries{library("l1", "Main"), library("l2", "Branch"), library("l3", "Annex")};
-    const std::vector<StaffRole> roles{role("desk", "Desk"), role("lib", "Librarian", true)};
+    const std::vector<Library> libraries{staffLibrary("l1", "Main"), staffLibrary("l2", "Branch"), staffLibrary("l3", "Annex")};
+    const std::vector<StaffRole> roles{staffRole("desk", "Desk"), staffRole("lib", "Librarian", true)};
     auto saved = account("7", "Nadia");
     saved.staffRoleId = "lib";
     const auto resolved = withResolvedLookups(saved, {"l3", "l1"}, "", libraries, roles);
@@ -145,13 +133,13 @@ TEST(StaffAccountListRulesTest, ResolvesLookupsAndMergesInPlace) {
 
 TEST(StaffAccountFormRulesTest, OpensWithTheMainLibrariesElseTheFirstAndTheFirstRole) {
     const Country bd = CountryService::getByCode("BD");
-    const std::vector<StaffRole> roles{role("desk", "Desk"), role("lib", "Librarian", true)};
-    auto values = initialStaffFormValues(std::nullopt, roles, {library("l1", "A"), library("l2", "B", true)}, bd, "2026-03-01");
+    const std::vector<StaffRole> roles{staffRole("desk", "Desk"), staffRole("lib", "Librarian", true)};
+    auto values = initialStaffFormValues(std::nullopt, roles, {staffLibrary("l1", "A"), staffLibrary("l2", "B", true)}, bd, "2026-03-01");
     EXPECT_EQ(values.libraryIds, (std::set<std::string>{"l2"}));
     EXPECT_EQ(values.roleId, std::optional<std::string>("desk"));
     EXPECT_EQ(values.dateOfJoining, std::optional<std::string>("2026-03-01"));
     EXPECT_EQ(values.status, "active");
-    values = initialStaffFormValues(std::nullopt, {}, {library("l1", "A"), library("l2", "B")}, bd, "2026-03-01");
+    values = initialStaffFormValues(std::nullopt, {}, {staffLibrary("l1", "A"), staffLibrary("l2", "B")}, bd, "2026-03-01");
     EXPECT_EQ(values.libraryIds, (std::set<std::string>{"l1"}));
     EXPECT_FALSE(values.roleId);
     EXPECT_TRUE(initialStaffFormValues(std::nullopt, roles, {}, bd, "2026-03-01").libraryIds.empty());
@@ -161,7 +149,7 @@ TEST(StaffAccountFormRulesTest, OpensWithTheMainLibrariesElseTheFirstAndTheFirst
     edited.libraryIds = {"l2"};
     edited.profileImage = "https://cdn.example.org/p.png";
     edited.status = "blocked";
-    values = initialStaffFormValues(edited, roles, {library("l1", "A", true), library("l2", "B")}, bd, "2026-03-01");
+    values = initialStaffFormValues(edited, roles, {staffLibrary("l1", "A", true), staffLibrary("l2", "B")}, bd, "2026-03-01");
     EXPECT_FALSE(values.adding);
     EXPECT_EQ(values.roleId, std::optional<std::string>("admin"));
     EXPECT_EQ(values.libraryIds, (std::set<std::string>{"l2"}));
@@ -171,7 +159,7 @@ TEST(StaffAccountFormRulesTest, OpensWithTheMainLibrariesElseTheFirstAndTheFirst
 
 TEST(StaffAccountFormRulesTest, TheSignatureFollowsEveryValueAndAnUndoneChangeMatchesAgain) {
     const Country bd = CountryService::getByCode("BD");
-    auto values = initialStaffFormValues(std::nullopt, {role("desk", "Desk")}, {library("l1", "A")}, bd, "2026-03-01");
+    auto values = initialStaffFormValues(std::nullopt, {staffRole("desk", "Desk")}, {staffLibrary("l1", "A")}, bd, "2026-03-01");
     const std::string baseline = staffFormSignature(values);
     values.name = "  ";  // trimmed away
     EXPECT_EQ(staffFormSignature(values), baseline);

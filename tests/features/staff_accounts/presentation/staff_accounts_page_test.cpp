@@ -20,7 +20,10 @@
 #include "core/widgets/table_action_menu.h"
 #include "features/staff_accounts/presentation/staff_accounts_page.h"
 #include "features/staff_accounts/presentation/staff_accounts_page_cells.h"
+#include "core/utils/zip_memory_writer.h"
 #include "support/app_config_fakes.h"
+#include "support/fake_import_files.h"
+#include "support/select_field_choice.h"
 #include "support/stub_library_service.h"
 #include "support/ui_test_support.h"
 
@@ -164,6 +167,7 @@ protected:
         services.showAudit = [this](QWidget*, const AuditHistoryRequest& request) { audits.push_back(request); };
         services.hasPermission = permissions ? permissions : [](std::string_view) { return true; };
         services.form.successDelayMs = 0;
+        services.importDialog.files = importFiles;
         services.form.chooseImageFile = [this](QWidget*) { return picture; };
         services.form.adjustPicture = [](QWidget*, const QByteArray& bytes) { return std::optional<QByteArray>(bytes); };
         services.form.savePicture = [this](const QByteArray&, bool, const std::string& stem) {
@@ -213,6 +217,7 @@ protected:
     std::vector<AuditHistoryRequest> audits;
     bool confirmAnswer = true;
     QString picture;
+    std::shared_ptr<FakeImportFiles> importFiles = std::make_shared<FakeImportFiles>();
     std::mutex stemsMutex;
     std::vector<std::string> stems;
 };
@@ -291,6 +296,56 @@ TEST_F(StaffAccountsPageTest, EntriesFollowThePermissionsOfTheSignedInUser) {
         EXPECT_FALSE(entry(rowOf("rahim"), QString::fromLatin1(label))->enabled) << label;
     }
     EXPECT_FALSE(entry(rowOf("sara"), "Delete")->enabled);
+}
+
+TEST_F(StaffAccountsPageTest, ImportStaffNeedsTheCreateOrUpdatePermission) {
+    const std::vector<std::pair<std::set<std::string>, bool>> cases = {
+        {{}, false}, {{"staff_users.create"}, true}, {{"staff_users.update"}, true}, {{"staff_users.delete"}, false}};
+    for (const auto& [keys, shown] : cases) {
+        open([keys](std::string_view key) { return keys.contains(std::string(key)); });
+        EXPECT_EQ(page->importButton() != nullptr, shown) << keys.size();
+        page.reset();
+    }
+}
+
+TEST_F(StaffAccountsPageTest, ImportedRowsAreSavedByThePageAndMergedWhenTheDialogCloses) {
+    open();
+    page->importButton()->click();
+    StaffImportDialog* dialog = page->openImportDialog();
+    ASSERT_NE(dialog, nullptr);
+    CollectionImportPickedFile sheet;
+    sheet.name = "staff.csv";
+    sheet.bytes = "Staff ID,Full Name,Email,Photo,Role\n"
+                  "EMP-1,Rahim Uddin,rahim@city-lib.org,rahim.png,Desk\n"
+                  ",Lina Das,Lina@City-Lib.org,lina.png,\n";
+    CollectionImportPickedFile zip;
+    zip.name = "photos.zip";
+    zip.bytes = writeZipInMemory({{"rahim.png", "r"}, {"lina.png", "l"}});
+    importFiles->picks = {sheet, zip};
+    dialog->spreadsheetCard()->click();
+    dialog->zipCard()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
+    chooseSelectValue(dialog->modeField(), "upsert");
+    dialog->validateButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog->isBusy() && !dialog->previewRows().empty(); }));
+    ASSERT_TRUE(dialog->importButton()->isEnabled()) << dialog->previewRows()[0].statusText;
+    dialog->importButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog->isBusy() && dialog->importProgress()->finished(); }));
+    // The page's list is left alone until the dialog closes.
+    EXPECT_EQ(page->accounts().size(), 3u);
+    dialog->cancelButton()->click();
+    ASSERT_TRUE(processEventsUntil([this] { return page->openImportDialog() == nullptr; }));
+
+    // The matched account's id names its photo; a new account without a Staff ID goes by its e-mail.
+    EXPECT_EQ(stems, (std::vector<std::string>{"rahim", "lina@city-lib.org"}));
+    EXPECT_NE(std::find(service->calls.begin(), service->calls.end(), "update:rahim"), service->calls.end());
+    ASSERT_EQ(service->created.size(), 1u);
+    EXPECT_EQ(service->created[0].first.libraryIds, (std::vector<std::string>{"lib-2"}));
+    EXPECT_EQ(service->created[0].first.staffRoleId, "librarian");
+    EXPECT_EQ(page->accounts().size(), 4u);
+    EXPECT_EQ(std::count_if(page->accounts().begin(), page->accounts().end(),
+                            [](const StaffAccount& a) { return a.id == "rahim"; }),
+              1);
 }
 
 TEST_F(StaffAccountsPageTest, AFailedLoadShowsItsSentenceAboveTheEmptyTable) {

@@ -1,11 +1,17 @@
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 #include "core/config/app_config.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
@@ -21,7 +27,9 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/staff_accounts/presentation/staff_access_gate_screen.h"
 #include "features/staff_accounts/presentation/staff_accounts_page.h"
+#include "core/utils/zip_memory_writer.h"
 #include "support/app_config_fakes.h"
+#include "support/fake_import_files.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -106,7 +114,7 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
         processEventsFor(20);
     }
-    void openPage() {
+    void openPage(const std::function<void(StaffAccountsPageServices&)>& adjust = {}) {
         StaffAccountsPageServices services;
         SqliteDatabase* db = &store();
         services.staffAccounts = [db] {
@@ -114,6 +122,7 @@ protected:
         };
         services.library = [db] { return std::make_shared<SqliteLibraryService>(*db); };
         services.form.successDelayMs = 0;
+        if (adjust) adjust(services);
         page = std::make_unique<StaffAccountsPage>(*config, services);
         page->resize(1280, 860);
         page->show();
@@ -212,6 +221,91 @@ TEST_F(StaffFirstSignInRoad, AddedStaffChangesTheTemporaryPasswordAndIsStoppedAt
     EXPECT_FALSE(store().currentActorId().has_value());
     EXPECT_FALSE(store().currentActorHasFullAccess());
     EXPECT_FALSE(store().currentActorHolds("library.view"));
+}
+
+// A new session's staff arrive at once: the administrator imports three accounts from a CSV file
+// with a photo archive; the page lists them with their photos, and each signs in with the
+// temporary password from the file.
+class StaffImportRoad : public StaffFirstSignInRoad {};
+
+TEST_F(StaffImportRoad, ThreeImportedStaffAreListedWithPhotosAndSignInWithTheirTemporaryPasswords) {
+    QTemporaryDir pictures;
+    auto files = std::make_shared<testing::FakeImportFiles>();
+    std::mutex stemsMutex;
+    std::vector<std::string> stems;
+    openPage([&](StaffAccountsPageServices& services) {
+        services.importDialog.files = files;
+        services.form.savePicture = [&](const QByteArray& bytes, bool, const std::string& stem) {
+            std::lock_guard lock(stemsMutex);
+            stems.push_back(stem);
+            const QString path = pictures.filePath(QString::fromStdString(stem) + QStringLiteral(".png"));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return std::optional<std::string>();
+            return std::optional<std::string>(path.toStdString());
+        };
+    });
+    ASSERT_NE(page->importButton(), nullptr);
+    QTest::mouseClick(page->importButton(), Qt::LeftButton);
+    StaffImportDialog* dialog = page->openImportDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    const auto picture = [](QColor colour) {
+        QImage image(48, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        image.save(&buffer, "PNG");
+        return bytes.toStdString();
+    };
+    CollectionImportPickedFile sheet;
+    sheet.name = "new-session.csv";
+    sheet.bytes = "Staff ID,Full Name,Email,Mobile Number,Role,Libraries,DOJ,Password,Photo\r\n"
+                  "Optional,Required,Required,Optional,Required,Optional,Optional,Required for Create mode,Optional\r\n"
+                  "EMP201,Nusrat Jahan,nusrat@city-lib.org,9876500201,Desk,Main,5/3/2026,temp2011,nusrat.png\r\n"
+                  "EMP202,Karim Ahmed,karim@city-lib.org,9876500202,Desk,,6/3/2026,temp2022,karim.png\r\n"
+                  "EMP203,Mina Roy,mina@city-lib.org,9876500203,Desk,Main,,temp2033,mina.png\r\n";
+    CollectionImportPickedFile zip;
+    zip.name = "photos.zip";
+    zip.bytes = writeZipInMemory({{"staff/nusrat.png", picture(Qt::red)},
+                                  {"staff/karim.png", picture(Qt::green)},
+                                  {"mina.png", picture(Qt::blue)}});
+    files->picks = {sheet, zip};
+    QTest::mouseClick(dialog->spreadsheetCard(), Qt::LeftButton);
+    QTest::mouseClick(dialog->zipCard(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }));
+    QTest::mouseClick(dialog->validateButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog->isBusy() && !dialog->previewRows().empty(); }))
+        << dialog->errorMessage().toStdString();
+    ASSERT_EQ(dialog->previewRows().size(), 3u);
+    for (const auto& row : dialog->previewRows()) EXPECT_EQ(row.statusText, "OK") << row.rowNumber;
+    ASSERT_TRUE(dialog->importButton()->isEnabled());
+    QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog->isBusy() && dialog->importProgress()->finished(); }));
+    EXPECT_EQ(dialog->importProgress()->saved, 3) << dialog->previewRows()[0].statusText;
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([this] { return page->openImportDialog() == nullptr; }));
+    settlePage();
+
+    EXPECT_EQ(stems, (std::vector<std::string>{"EMP201", "EMP202", "EMP203"}));
+    for (const std::string email : {"nusrat@city-lib.org", "karim@city-lib.org", "mina@city-lib.org"}) {
+        const StaffAccount* account = listed(email);
+        ASSERT_NE(account, nullptr) << email;
+        ASSERT_TRUE(account->profileImage) << email;
+        EXPECT_FALSE(QImage(QString::fromStdString(*account->profileImage)).isNull()) << email;
+    }
+    // The list as the store keeps it, read again.
+    page->load();
+    settlePage();
+    EXPECT_EQ(listed("karim@city-lib.org")->dateOfJoining, std::optional<std::string>("2026-03-06"));
+    EXPECT_EQ(listed("mina@city-lib.org")->libraryIds, (std::vector<std::string>{"lib-1"}));
+
+    const std::vector<std::pair<QString, QString>> signIns = {{"nusrat@city-lib.org", "temp2011"},
+                                                              {"karim@city-lib.org", "temp2022"},
+                                                              {"mina@city-lib.org", "temp2033"}};
+    for (const auto& [email, password] : signIns) {
+        EXPECT_NE(qobject_cast<ForcePasswordChangeScreen*>(signIn(email, password)), nullptr) << email.toStdString();
+        signInAdministratorSession();
+    }
 }
 
 }  // namespace SHELVORA_UNIT_ID
