@@ -26,6 +26,7 @@
 #include "core/widgets/snack_bar.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/staff_accounts/presentation/staff_access_gate_screen.h"
+#include "features/members/presentation/member_import_controls.h"
 #include "features/staff_accounts/presentation/staff_accounts_page.h"
 #include "core/utils/zip_memory_writer.h"
 #include "support/app_config_fakes.h"
