@@ -95,6 +95,7 @@ private:
     std::vector<std::pair<std::string, QPushButton*>> _tiles;
 };
 
+// "Select printer": one entry per printer, the chosen one tinted; a tap closes with that printer.
 class SystemPrinterCard : public PrintLabelDialogCard {
     Q_OBJECT
 public:
@@ -102,6 +103,11 @@ public:
                       const std::optional<print_labels::SystemPrinter>& selected, QWidget* parent = nullptr);
     std::optional<print_labels::SystemPrinter> chosen;
 };
+
+// Shows the card over the window of `context` until one of its buttons or a click outside (when
+// `dismissible`) ends it; `accepted` reads the card's answer before the card goes.
+bool runPrintLabelDialogCard(QWidget* context, PrintLabelDialogCard* card, QSize most,
+                             const std::function<void()>& accepted = {}, bool dismissible = true);
 
 // The modal openers over `context`'s window.
 std::optional<std::string> openPrintLabelGenerateDialog(QWidget* context, const PrintLabelGenerateRequest& request);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -117,6 +118,20 @@ QLabel* mutedLabel(const QString& text, QWidget* parent) {
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppColors::forTheme(labelStyleDark()).mutedText).name()));
     return label;
+}
+
+QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* host = new QWidget(parent);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* label = new QLabel(caption, host);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; border: none;"));
+    label->setBuddy(control);
+    column->addWidget(label);
+    column->addWidget(control);
+    return host;
 }
 
 }  // namespace shelvora::print_labels_style

@@ -31,5 +31,7 @@ QLabel* iconTile(const QString& glyph, QColor colour, QWidget* parent = nullptr)
 // A bold title label.
 QLabel* titleLabel(const QString& text, int pixelSize, QWidget* parent = nullptr);
 QLabel* mutedLabel(const QString& text, QWidget* parent = nullptr);
+// A form control with its caption in bold above it.
+QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent = nullptr);
 
 }  // namespace shelvora::print_labels_style
