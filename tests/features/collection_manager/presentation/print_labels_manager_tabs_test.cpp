@@ -63,9 +63,9 @@ protected:
         result.userKey = [] { return std::string("librarian@example.org"); };
         result.hasPermission = [this](std::string_view key) { return !denied.contains(std::string(key)); };
         result.loadLayoutPresets = [] {
-            return std::vector<Json>{Json{{"id", "a4_barcode_3x8"}, {"label", "A4 3 x 8"}, {"paper", "A4"}, {"columns", 3},
-                                          {"rows", 8}, {"margin_top", 12}, {"margin_left", 10}, {"margin_right", 10},
-                                          {"margin_bottom", 10}, {"column_gap", 3}, {"row_gap", 3}}};
+            return std::vector<Json>{Json{{"id", "a4_barcode_3x8"}, {"label", "A4 Barcode 3 x 8"}, {"page_size", "A4"},
+                                          {"columns_per_row", 3}, {"rows_per_page", 8}, {"label_width_mm", 70},
+                                          {"label_height_mm", 37}, {"margin_top_mm", 0.5}, {"margin_bottom_mm", 0.5}}};
         };
         result.editTemplate = [this](QWidget*, const Json& draft) -> std::optional<Json> {
             drafts.push_back(draft);
@@ -250,7 +250,7 @@ TEST_F(PrintLabelsManagerTabsTest, LayoutActionsStoreTheSettingsAndDeletingTheDe
     tab->createButton()->click();
     settle();
     ASSERT_EQ(openings.size(), 1u);
-    EXPECT_EQ(openings[0].name, "A4 3 x 8");
+    EXPECT_EQ(openings[0].name, "A4 Barcode 3 x 8");
     EXPECT_TRUE(openings[0].setDefault);
     EXPECT_EQ(notice(), "Layout template saved.");
     const Json stored = labels->callsOf("saveSettings").back().arguments["settings"];

@@ -20,6 +20,12 @@ namespace shelvora {
 LabelManagerTable::LabelManagerTable(std::vector<LabelManagerColumn> columns, int rowCount, FillRow fill,
                                      RowActions actions, const QString& objectName, QWidget* parent)
     : QWidget(parent), _rows(rowCount), _actions(std::move(actions)), _selected(static_cast<std::size_t>(rowCount), false) {
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        if (columns[c].stretch) {
+            _stretch = c;
+            break;
+        }
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     const int count = static_cast<int>(columns.size());
@@ -39,12 +45,14 @@ LabelManagerTable::LabelManagerTable(std::vector<LabelManagerColumn> columns, in
     _table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     _table->verticalHeader()->setDefaultSectionSize(58);
     for (int c = 0; c < count; ++c) _table->setColumnWidth(c, columns[c].width);
+    _stretchMinimum = columns.empty() ? 0 : columns[static_cast<std::size_t>(_stretch)].width;
     _table->horizontalHeader()->setMinimumSectionSize(56);
     const QColor heading = AppColors::withOpacity(print_labels_style::kAccent, 0.06);
     _table->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; border: none; padding: 0 12px; font-weight: 700; }"
                                          "QTableWidget { border: 1px solid %2; border-radius: 16px; background: transparent; }"
-                                         "QTableWidget::item { padding: 0 12px; }")
-                              .arg(heading.name(QColor::HexArgb), print_labels_style::softBorderColor().name(QColor::HexArgb)));
+                                         "QTableWidget::item:selected { background: %3; color: palette(text); }")
+                              .arg(heading.name(QColor::HexArgb), print_labels_style::softBorderColor().name(QColor::HexArgb),
+                                   AppColors::withOpacity(print_labels_style::kAccent, 0.07).name(QColor::HexArgb)));
     for (int r = 0; r < rowCount; ++r) fill(_table, r);
     _table->setFixedHeight(std::min(460, 58 * std::max(rowCount, 1)) + 46 + 4);
     _table->viewport()->installEventFilter(this);
@@ -60,15 +68,10 @@ LabelManagerTable::LabelManagerTable(std::vector<LabelManagerColumn> columns, in
 void LabelManagerTable::markSelected(int row) {
     if (row < 0 || row >= _rows) return;
     _selected[static_cast<std::size_t>(row)] = true;
-    const QColor tint = AppColors::withOpacity(print_labels_style::kAccent, 0.10);
+    // Drawn through the selection (the user cannot select: rows only carry their marks).
     for (int c = 0; c < _table->columnCount(); ++c) {
-        if (auto* item = _table->item(row, c)) item->setBackground(tint);
-        if (auto* widget = _table->cellWidget(row, c)) {
-            widget->setAutoFillBackground(true);
-            QPalette palette = widget->palette();
-            palette.setColor(QPalette::Window, tint);
-            widget->setPalette(palette);
-        }
+        if (!_table->item(row, c)) _table->setItem(row, c, new QTableWidgetItem);
+        _table->item(row, c)->setSelected(true);
     }
 }
 
@@ -106,8 +109,10 @@ bool LabelManagerTable::isRowActionEnabled(int row, const QString& label) const 
 bool LabelManagerTable::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _table->viewport() && event->type() == QEvent::Resize) {
         int others = 0;
-        for (int c = 1; c < _table->columnCount(); ++c) others += _table->columnWidth(c);
-        _table->setColumnWidth(0, std::max(200, _table->viewport()->width() - others));
+        for (int c = 0; c < _table->columnCount(); ++c) {
+            if (c != _stretch) others += _table->columnWidth(c);
+        }
+        _table->setColumnWidth(_stretch, std::max(_stretchMinimum, _table->viewport()->width() - others));
         addVisibleMenus();
     }
     return QWidget::eventFilter(watched, event);
@@ -140,10 +145,12 @@ QWidget* labelMarkChips(const std::vector<std::pair<QString, bool>>& marks, QWid
     auto* line = new QHBoxLayout(host);
     line->setContentsMargins(12, 0, 8, 0);
     line->setSpacing(6);
+    line->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     const bool dark = AppTheme::isDarkActive();
     for (const auto& [text, accent] : marks) {
         auto* chip = new QLabel(text, host);
         chip->setObjectName(QStringLiteral("label-mark"));
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chip->setTextFormat(Qt::PlainText);
         const QColor fill = accent ? AppColors::withOpacity(print_labels_style::kAccent, 0.14)
                                    : AppColors::withOpacity(AppColors::forTheme(dark).mutedText, 0.14);

@@ -14,6 +14,8 @@ namespace shelvora {
 struct LabelManagerColumn {
     QString title;
     int width = 140;
+    // Takes the room the other columns leave (the first such column; else the first column).
+    bool stretch = false;
 };
 
 // The table of the label screen's manager tabs (templates, page layouts, printer profiles): fixed
@@ -50,6 +52,8 @@ private:
     int _rows = 0;
     RowActions _actions;
     std::vector<bool> _selected;
+    int _stretch = 0;
+    int _stretchMinimum = 0;
 };
 
 // A cell of small rounded marks ("Default", "Protected", ...); an accent mark is tinted.

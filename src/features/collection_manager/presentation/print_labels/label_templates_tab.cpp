@@ -199,6 +199,7 @@ QWidget* LabelTemplatesTab::buildManager() {
         if (_actions.choose) _actions.choose(row);
     });
     column->addWidget(_table);
+    column->addStretch(1);
     return panel;
 }
 

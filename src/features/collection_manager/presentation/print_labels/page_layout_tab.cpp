@@ -75,7 +75,7 @@ PageLayoutTab::PageLayoutTab(View view, Actions actions, QWidget* parent)
         return;
     }
     std::vector<LabelManagerColumn> columns{{printLabelsText(m.columnTemplate), 240},
-                                            {printLabelsText(m.columnMoreDetails), 330},
+                                            {printLabelsText(m.columnMoreDetails), 330, true},
                                             {printLabelsText(m.columnType), 150},
                                             {printLabelsText(m.columnStart), 80},
                                             {printLabelsText(t.columnActions), 96}};
@@ -130,6 +130,7 @@ PageLayoutTab::PageLayoutTab(View view, Actions actions, QWidget* parent)
         if (_rows[static_cast<std::size_t>(r)].isDefault) _table->markSelected(r);
     }
     column->addWidget(_table);
+    column->addStretch(1);
 }
 
 }  // namespace shelvora

@@ -354,6 +354,9 @@ SystemPrinterCard::SystemPrinterCard(const std::vector<print_labels::SystemPrint
             texts->addWidget(mark);
         }
         row->addLayout(texts, 1);
+        // A button does not grow with its layout on its own.
+        entry->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        entry->setMinimumHeight(std::max(row->sizeHint().height(), printer.isDefault ? 64 : 48));
         connect(entry, &QPushButton::clicked, this, [this, printer] {
             chosen = printer;
             if (finish) finish(true);

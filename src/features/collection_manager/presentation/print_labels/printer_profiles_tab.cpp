@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/print_labels/printer_profiles_tab.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableWidget>
@@ -45,7 +46,9 @@ PrinterProfilesTab::PrinterProfilesTab(View view, Actions actions, QWidget* pare
     header->addLayout(titles, 1);
     const bool named = _view.printer && !isBlank(_view.printer->name);
     const QString printerText = named ? QString::fromStdString(_view.printer->name) : printLabelsText(m.selectPrinter);
-    _printer = new QPushButton((_view.loadingPrinters ? QStringLiteral("…  ") : QStringLiteral("⎙  ")) + printerText, this);
+    _printer = new QPushButton(this);
+    _printer->setText((_view.loadingPrinters ? QStringLiteral("…  ") : QStringLiteral("⎙  ")) +
+                      QFontMetrics(_printer->font()).elidedText(printerText, Qt::ElideRight, 160));
     _printer->setObjectName(QStringLiteral("print-label-printers-pick"));
     _printer->setMaximumWidth(220);
     _printer->setToolTip(printerText);

@@ -18,11 +18,10 @@ using print_labels::LayoutRowAction;
 const SystemTime kNow = SystemTime(std::chrono::microseconds(1'766'000'000'123'456));
 
 std::vector<Json> presets() {
-    return {Json{{"id", "a4_barcode_3x8"}, {"label", "A4 3 x 8"}, {"paper", "A4"}, {"columns", 3}, {"rows", 8},
-                 {"margin_top", 12}, {"margin_left", 10}, {"margin_right", 10}, {"margin_bottom", 10},
-                 {"column_gap", 3}, {"row_gap", 3}},
-            Json{{"id", "a4_avery_3x7"}, {"name", "Avery 3 x 7"}, {"paper", "A4"}, {"columns", 3}, {"rows", 7},
-                 {"label_width", 63.5}, {"label_height", 38.1}}};
+    return {Json{{"id", "a4_barcode_3x8"}, {"label", "A4 Barcode 3 x 8"}, {"page_size", "A4"}, {"columns_per_row", 3},
+                 {"rows_per_page", 8}, {"label_width_mm", 70}, {"label_height_mm", 37}, {"margin_top_mm", 0.5}},
+            Json{{"id", "a4_avery_3x7"}, {"name", "Avery 3 x 7"}, {"page_size", "A4"}, {"columns_per_row", 3},
+                 {"rows_per_page", 7}, {"label_width_mm", 63.5}, {"label_height_mm", 38.1}}};
 }
 
 TEST(PageLayoutRowsTest, NumberFieldsClampRoundAndIgnoreWhatIsNoNumber) {
