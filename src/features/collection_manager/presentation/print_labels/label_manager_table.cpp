@@ -18,8 +18,8 @@
 namespace shelvora {
 
 LabelManagerTable::LabelManagerTable(std::vector<LabelManagerColumn> columns, int rowCount, FillRow fill,
-                                     RowActions actions, const QString& objectName, QWidget* parent)
-    : QWidget(parent), _rows(rowCount), _actions(std::move(actions)), _selected(static_cast<std::size_t>(rowCount), false) {
+                                     RowActions actions, const QString& objectName, QWidget* parent, FillRow fillWidgets)
+    : QWidget(parent), _rows(rowCount), _actions(std::move(actions)), _fillWidgets(std::move(fillWidgets)), _selected(static_cast<std::size_t>(rowCount), false) {
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         if (columns[c].stretch) {
             _stretch = c;
@@ -129,6 +129,7 @@ void LabelManagerTable::addVisibleMenus() {
 void LabelManagerTable::addRowMenu(int row) {
     const int column = _table->columnCount() - 1;
     if (_table->cellWidget(row, column)) return;
+    if (_fillWidgets) _fillWidgets(_table, row);
     auto* host = new QWidget;
     auto* line = new QHBoxLayout(host);
     line->setContentsMargins(8, 0, 8, 0);

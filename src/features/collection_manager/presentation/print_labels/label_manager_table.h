@@ -27,8 +27,10 @@ public:
     using FillRow = std::function<void(QTableWidget* table, int row)>;
     using RowActions = std::function<TableActionItems(int row)>;
 
+    // `fill` sets the row's items; `fillWidgets` (optional) its cell widgets, made like the menus
+    // only once the row comes into view.
     LabelManagerTable(std::vector<LabelManagerColumn> columns, int rowCount, FillRow fill, RowActions actions,
-                      const QString& objectName, QWidget* parent = nullptr);
+                      const QString& objectName, QWidget* parent = nullptr, FillRow fillWidgets = {});
 
     QTableWidget* table() const { return _table; }
     int rowCount() const { return _rows; }
@@ -51,6 +53,7 @@ private:
     QTableWidget* _table = nullptr;
     int _rows = 0;
     RowActions _actions;
+    FillRow _fillWidgets;
     std::vector<bool> _selected;
     int _stretch = 0;
     int _stretchMinimum = 0;

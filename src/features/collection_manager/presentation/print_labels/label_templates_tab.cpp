@@ -130,7 +130,6 @@ QWidget* LabelTemplatesTab::buildManager() {
                                             {printLabelsText(m.columnStatus), 230},
                                             {printLabelsText(t.columnActions), 96}};
     auto fill = [this](QTableWidget* table, int r) {
-        const auto& texts = managerTexts();
         const Json& row = _visible[static_cast<std::size_t>(r)];
         auto* name = new QTableWidgetItem(shownName(row));
         QFont bold = name->font();
@@ -140,6 +139,10 @@ QWidget* LabelTemplatesTab::buildManager() {
         if (print_labels::isArchivedLabelTemplate(row)) name->setFlags(Qt::NoItemFlags);
         table->setItem(r, 0, name);
         table->setItem(r, 1, new QTableWidgetItem(typeWord(row)));
+    };
+    auto fillWidgets = [this](QTableWidget* table, int r) {
+        const auto& texts = managerTexts();
+        const Json& row = _visible[static_cast<std::size_t>(r)];
         const auto marks = print_labels::labelTemplateMarks(row);
         std::vector<std::pair<QString, bool>> chips;
         if (marks.isDefault) chips.push_back({printLabelsText(texts.markDefault), true});
@@ -185,7 +188,7 @@ QWidget* LabelTemplatesTab::buildManager() {
         return items;
     };
     _table = new LabelManagerTable(std::move(columns), static_cast<int>(_visible.size()), fill, rowActions,
-                                   QStringLiteral("print-label-templates-table"), panel);
+                                   QStringLiteral("print-label-templates-table"), panel, fillWidgets);
     for (int r = 0; r < static_cast<int>(_visible.size()); ++r) {
         const Json& row = _visible[static_cast<std::size_t>(r)];
         if (_view.selectedId && print_labels::labelHasValue(row, "id") && print_labels::labelTextAt(row, "id") == *_view.selectedId) {

@@ -90,9 +90,13 @@ PageLayoutTab::PageLayoutTab(View view, Actions actions, QWidget* parent)
         table->setItem(r, 0, name);
         const std::string details = row.summary ? *row.summary : print_labels::pageLayoutSummary(row.layout);
         table->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(details)));
+        table->setItem(r, 3, new QTableWidgetItem(QString::fromStdString(print_labels::labelTextAt(row.layout, "start_position"))));
+    };
+    auto fillWidgets = [this](QTableWidget* table, int r) {
+        const auto& texts = managerTexts();
+        const auto& row = _rows[static_cast<std::size_t>(r)];
         table->setCellWidget(r, 2, labelMarkChips({{printLabelsText(row.isProtected ? texts.markProtected : texts.markUserDefined),
                                                     !row.isProtected}}));
-        table->setItem(r, 3, new QTableWidgetItem(QString::fromStdString(print_labels::labelTextAt(row.layout, "start_position"))));
     };
     auto rowActions = [this](int r) {
         const auto& texts = managerTexts();
@@ -125,7 +129,7 @@ PageLayoutTab::PageLayoutTab(View view, Actions actions, QWidget* parent)
         return items;
     };
     _table = new LabelManagerTable(std::move(columns), static_cast<int>(_rows.size()), fill, rowActions,
-                                   QStringLiteral("print-label-layouts-table"), this);
+                                   QStringLiteral("print-label-layouts-table"), this, fillWidgets);
     for (int r = 0; r < static_cast<int>(_rows.size()); ++r) {
         if (_rows[static_cast<std::size_t>(r)].isDefault) _table->markSelected(r);
     }

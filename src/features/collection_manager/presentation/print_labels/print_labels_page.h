@@ -144,7 +144,8 @@ private:
     void persistDefaultOutput(const std::string& output);
     QWidget* buildManagerTab();
     bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive);
-    // Stores the whole label settings map (the layout actions); `done` runs after a success.
+    // Stores the whole label settings map (the layout actions) under the busy flag and takes the
+    // normalised answer in.
     void storeSettings(Json settings, const char* logText, std::string actionDetail, std::string failureDetailText,
                        const QString& savedNotice, const QString& failedNotice);
     // The portable label files: the open and save dialogs by extension, reading with the size and

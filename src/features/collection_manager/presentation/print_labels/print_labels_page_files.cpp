@@ -105,18 +105,17 @@ void PrintLabelsPage::storeSettings(Json settings, const char* logText, std::str
     auto service = labels();
     const std::string tenantId = tenant();
     const std::string log(logText);
+    const Clock* clock = _services.clock;
     runInBackground(
         this,
-        [service, settings, tenantId] {
+        [service, settings, tenantId, clock] {
             if (!service) throw std::runtime_error("The label service is not available.");
-            return service->saveSettings(settings, tenantId);
+            // An answer that cannot be read is a failed store: the page keeps its settings.
+            return print_labels::normalizedPrintLabelSettings(service->saveSettings(settings, tenantId),
+                                                             (clock ? *clock : systemClockInstance()).now());
         },
-        [this, log, actionDetail, savedNotice](Json answer) {
-            try {
-                _state.settings = print_labels::normalizedPrintLabelSettings(answer, _services.now());
-            } catch (const std::exception& error) {
-                SupportLogger::error(kLogSource, log, error.what());
-            }
+        [this, log, actionDetail, savedNotice](Json stored) {
+            _state.settings = std::move(stored);
             SupportLogger::action(kLogSource, log, actionDetail);
             showNotice(savedNotice, AppNotificationType::success);
             setBusy(false);

@@ -80,7 +80,6 @@ PrinterProfilesTab::PrinterProfilesTab(View view, Actions actions, QWidget* pare
                                             {printLabelsText(m.columnMedia), 110},       {printLabelsText(m.columnDpi), 80},
                                             {printLabelsText(m.columnType), 210},        {printLabelsText(t.columnActions), 96}};
     auto fill = [this](QTableWidget* table, int r) {
-        const auto& texts = managerTexts();
         const auto& row = _rows[static_cast<std::size_t>(r)];
         const std::string name = print_labels::labelTextAt(row.profile, "name");
         auto* item = new QTableWidgetItem(QString::fromStdString(name.empty() ? "-" : name));
@@ -91,6 +90,10 @@ PrinterProfilesTab::PrinterProfilesTab(View view, Actions actions, QWidget* pare
         table->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(print_labels::printerProfileText(row.profile, "page_size", "A4"))));
         table->setItem(r, 2, new QTableWidgetItem(QString::fromStdString(print_labels::printerProfileText(row.profile, "media_type", "sheet"))));
         table->setItem(r, 3, new QTableWidgetItem(QString::fromStdString(print_labels::printerProfileText(row.profile, "dpi", "300"))));
+    };
+    auto fillWidgets = [this](QTableWidget* table, int r) {
+        const auto& texts = managerTexts();
+        const auto& row = _rows[static_cast<std::size_t>(r)];
         std::vector<std::pair<QString, bool>> chips{{printLabelsText(row.isProtected ? texts.markProtected : texts.markUserDefined), false}};
         if (row.isDefault) chips.push_back({printLabelsText(texts.markDefault), true});
         table->setCellWidget(r, 4, labelMarkChips(chips));
@@ -115,7 +118,7 @@ PrinterProfilesTab::PrinterProfilesTab(View view, Actions actions, QWidget* pare
         return items;
     };
     _table = new LabelManagerTable(std::move(columns), static_cast<int>(_rows.size()), fill, rowActions,
-                                   QStringLiteral("print-label-printers-table"), this);
+                                   QStringLiteral("print-label-printers-table"), this, fillWidgets);
     for (int r = 0; r < static_cast<int>(_rows.size()); ++r) {
         if (_rows[static_cast<std::size_t>(r)].isDefault) _table->markSelected(r);
     }
