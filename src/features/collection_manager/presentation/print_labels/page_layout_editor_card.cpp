@@ -20,22 +20,6 @@ namespace {
 
 using print_labels::Json;
 
-QFrame* groupCard(QWidget* parent, const QString& name) {
-    auto* card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 18px; }")
-                            .arg(name, print_labels_style::softBorderColor().name(QColor::HexArgb)));
-    return card;
-}
-
-std::vector<AppSelectItem<std::string>> paperItems() {
-    std::vector<AppSelectItem<std::string>> items;
-    for (const char* paper : {"A4", "Letter", "Roll 50mm", "Roll 60mm", "Roll 80mm"}) {
-        items.push_back({paper, QString::fromUtf8(paper)});
-    }
-    return items;
-}
-
 }  // namespace
 
 PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening opening, QWidget* parent)
@@ -54,7 +38,7 @@ PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening ope
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(14);
 
-    auto* first = groupCard(form, QStringLiteral("layoutEditorFirstGroup"));
+    auto* first = print_labels_style::outlinedCard(form, QStringLiteral("layoutEditorFirstGroup"));
     auto* firstColumn = new QVBoxLayout(first);
     firstColumn->setContentsMargins(16, 16, 16, 16);
     firstColumn->setSpacing(14);
@@ -71,7 +55,7 @@ PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening ope
     _media = new AppSelectField<std::string>(dense, {{"sheet", printLabelsText(m.sheet)}, {"roll", printLabelsText(m.roll)}},
                                              print_labels::pageLayoutMediaType(_draft),
                                              [this](std::optional<std::string> value) { chooseMediaType(value.value_or("sheet")); }, first);
-    _paper = new AppSelectField<std::string>(dense, paperItems(), print_labels::labelTextAt(_draft, "paper"),
+    _paper = new AppSelectField<std::string>(dense, print_labels_style::labelPaperItems(), print_labels::labelTextAt(_draft, "paper"),
                                              [this](std::optional<std::string> value) { choosePaper(value.value_or("A4")); }, first);
     _orientation = new AppSelectField<std::string>(
         dense, {{"portrait", printLabelsText(m.portrait)}, {"landscape", printLabelsText(m.landscape)}},
@@ -87,7 +71,7 @@ PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening ope
     firstColumn->addLayout(grid);
     formColumn->addWidget(first);
 
-    auto* second = groupCard(form, QStringLiteral("layoutEditorSecondGroup"));
+    auto* second = print_labels_style::outlinedCard(form, QStringLiteral("layoutEditorSecondGroup"));
     auto* secondGrid = new QGridLayout(second);
     secondGrid->setContentsMargins(16, 16, 16, 16);
     secondGrid->setSpacing(14);
@@ -100,7 +84,7 @@ PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening ope
     formColumn->addWidget(second);
     formColumn->addStretch(1);
 
-    auto* summary = groupCard(this, QStringLiteral("layoutEditorSummary"));
+    auto* summary = print_labels_style::outlinedCard(this, QStringLiteral("layoutEditorSummary"));
     summary->setMinimumWidth(260);
     auto* summaryColumn = new QVBoxLayout(summary);
     summaryColumn->setContentsMargins(16, 16, 16, 16);
@@ -131,23 +115,8 @@ PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening ope
     summaryColumn->addWidget(print_labels_style::mutedLabel(printLabelsText(t.sameLayoutNote), summary));
     summaryColumn->addStretch(1);
 
-    _split = new QBoxLayout(QBoxLayout::LeftToRight);
-    _split->setSpacing(16);
-    _split->addWidget(form, 1);
-    _split->addWidget(summary);
-    body()->addLayout(_split);
-
-    auto* cancel = new QPushButton(printLabelsText(t.cancel), this);
-    print_labels_style::styleOutlinedButton(cancel);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (finish) finish(false);
-    });
-    _save = new QPushButton(printLabelsText(_opening.id ? t.save : m.createLayout), this);
-    _save->setObjectName(QStringLiteral("print-label-layout-save"));
-    print_labels_style::styleFilledButton(_save);
-    connect(_save, &QPushButton::clicked, this, [this] { save(); });
-    foot()->addWidget(cancel);
-    foot()->addWidget(_save);
+    placeFormAndSummary(form, summary);
+    _save = addCancelAndPrimary(printLabelsText(_opening.id ? t.save : m.createLayout), QStringLiteral("print-label-layout-save"), [this] { save(); });
     refresh();
 }
 
@@ -209,11 +178,6 @@ void PageLayoutEditorCard::refresh() {
 void PageLayoutEditorCard::save() {
     _result = print_labels::layoutEditorResult(_name->text().toStdString(), _draft, _setDefault, _opening.id, _opening.createdAt);
     if (_result && finish) finish(true);
-}
-
-void PageLayoutEditorCard::resizeEvent(QResizeEvent* event) {
-    PrintLabelDialogCard::resizeEvent(event);
-    _split->setDirection(event->size().width() >= 860 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 std::optional<Json> openPageLayoutEditor(QWidget* context, const print_labels::LayoutEditorOpening& opening, bool dismissible) {

@@ -41,9 +41,6 @@ public:
     void chooseOrientation(const std::string& orientation);
     void save();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void patch(const std::string& key, const Json& value);
     void refresh();
@@ -57,7 +54,6 @@ private:
     QLineEdit* _name = nullptr;
     QPushButton* _save = nullptr;
     QCheckBox* _default = nullptr;
-    QBoxLayout* _split = nullptr;
     AppSelectField<std::string>* _media = nullptr;
     AppSelectField<std::string>* _paper = nullptr;
     AppSelectField<std::string>* _orientation = nullptr;

@@ -1,6 +1,8 @@
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +116,35 @@ PrintLabelDialogCard::PrintLabelDialogCard(const QString& glyph, QColor colour, 
     _foot->setSpacing(10);
     _foot->addStretch(1);
     column->addLayout(_foot);
+}
+
+void PrintLabelDialogCard::placeFormAndSummary(QWidget* form, QWidget* summary) {
+    _split = new QBoxLayout(QBoxLayout::LeftToRight);
+    _split->setSpacing(16);
+    _split->addWidget(form, 1);
+    _split->addWidget(summary);
+    _body->addLayout(_split);
+}
+
+QPushButton* PrintLabelDialogCard::addCancelAndPrimary(const QString& primaryLabel, const QString& primaryName,
+                                                      std::function<void()> primary) {
+    auto* cancel = new QPushButton(printLabelsText(printLabelsTexts().cancel), this);
+    print_labels_style::styleOutlinedButton(cancel);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (finish) finish(false);
+    });
+    auto* filled = new QPushButton(primaryLabel, this);
+    filled->setObjectName(primaryName);
+    print_labels_style::styleFilledButton(filled);
+    connect(filled, &QPushButton::clicked, this, std::move(primary));
+    _foot->addWidget(cancel);
+    _foot->addWidget(filled);
+    return filled;
+}
+
+void PrintLabelDialogCard::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (_split) _split->setDirection(event->size().width() >= 860 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 PrintLabelGenerateCard::PrintLabelGenerateCard(PrintLabelGenerateRequest request, QWidget* parent)

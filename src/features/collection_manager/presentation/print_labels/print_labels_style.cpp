@@ -120,6 +120,20 @@ QLabel* mutedLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
+QFrame* outlinedCard(QWidget* parent, const QString& objectName) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(objectName);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 18px; }")
+                            .arg(objectName, labelStyleRgba(softBorderColor())));
+    return card;
+}
+
+std::vector<AppSelectItem<std::string>> labelPaperItems() {
+    std::vector<AppSelectItem<std::string>> items;
+    for (const char* paper : {"A4", "Letter", "Roll 50mm", "Roll 60mm", "Roll 80mm"}) items.push_back({paper, QString::fromUtf8(paper)});
+    return items;
+}
+
 QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent) {
     auto* host = new QWidget(parent);
     auto* column = new QVBoxLayout(host);

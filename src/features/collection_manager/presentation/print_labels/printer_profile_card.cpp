@@ -28,10 +28,7 @@ QString dialogTitle(const Json* profile, bool copy) {
 }
 
 QFrame* section(QWidget* parent, const QString& name, const QString& glyph, const QString& title, QVBoxLayout*& column) {
-    auto* card = new QFrame(parent);
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 18px; }")
-                            .arg(name, print_labels_style::softBorderColor().name(QColor::HexArgb)));
+    auto* card = print_labels_style::outlinedCard(parent, name);
     column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -82,8 +79,7 @@ PrinterProfileCard::PrinterProfileCard(const Json* profile, bool copy, QWidget* 
     QVBoxLayout* first = nullptr;
     formColumn->addWidget(section(form, QStringLiteral("profileSection"), QStringLiteral("⎙"), printLabelsText(m.sectionProfile), first));
     first->addWidget(print_labels_style::captioned(printLabelsText(m.profileName), addField("name", _form.name, true), form));
-    std::vector<AppSelectItem<std::string>> papers;
-    for (const char* paper : {"A4", "Letter", "Roll 50mm", "Roll 60mm", "Roll 80mm"}) papers.push_back({paper, QString::fromUtf8(paper)});
+    const auto papers = print_labels_style::labelPaperItems();
     first->addLayout(fieldRow({print_labels_style::captioned(printLabelsText(m.paper), select("paper", papers, _form.paper, form), form),
                                print_labels_style::captioned(printLabelsText(m.media), select("media", {{"sheet", printLabelsText(m.sheet)}, {"roll", printLabelsText(m.roll)}}, _form.mediaType, form), form)}));
     first->addLayout(fieldRow({print_labels_style::captioned(printLabelsText(m.orientation),
@@ -134,11 +130,8 @@ PrinterProfileCard::PrinterProfileCard(const Json* profile, bool copy, QWidget* 
     calibration->addWidget(_status);
     formColumn->addStretch(1);
 
-    auto* summary = new QFrame(this);
-    summary->setObjectName(QStringLiteral("profileSummary"));
+    auto* summary = print_labels_style::outlinedCard(this, QStringLiteral("profileSummary"));
     summary->setMinimumWidth(260);
-    summary->setStyleSheet(QStringLiteral("QFrame#profileSummary { border: 1px solid %1; border-radius: 18px; }")
-                               .arg(print_labels_style::softBorderColor().name(QColor::HexArgb)));
     auto* summaryColumn = new QVBoxLayout(summary);
     summaryColumn->setContentsMargins(16, 16, 16, 16);
     summaryColumn->setSpacing(8);
@@ -170,23 +163,8 @@ PrinterProfileCard::PrinterProfileCard(const Json* profile, bool copy, QWidget* 
     }
     summaryColumn->addStretch(1);
 
-    _split = new QBoxLayout(QBoxLayout::LeftToRight);
-    _split->setSpacing(16);
-    _split->addWidget(form, 1);
-    _split->addWidget(summary);
-    body()->addLayout(_split);
-
-    auto* cancel = new QPushButton(printLabelsText(t.cancel), this);
-    print_labels_style::styleOutlinedButton(cancel);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (finish) finish(false);
-    });
-    _save = new QPushButton(printLabelsText(t.save), this);
-    _save->setObjectName(QStringLiteral("print-label-profile-save"));
-    print_labels_style::styleFilledButton(_save);
-    connect(_save, &QPushButton::clicked, this, [this] { save(); });
-    foot()->addWidget(cancel);
-    foot()->addWidget(_save);
+    placeFormAndSummary(form, summary);
+    _save = addCancelAndPrimary(printLabelsText(t.save), QStringLiteral("print-label-profile-save"), [this] { save(); });
     refresh();
 }
 
@@ -287,11 +265,6 @@ void PrinterProfileCard::refresh() {
 void PrinterProfileCard::save() {
     _result = print_labels::printerProfileSaveMap(form(), _profile ? &*_profile : nullptr, _copy);
     if (_result && finish) finish(true);
-}
-
-void PrinterProfileCard::resizeEvent(QResizeEvent* event) {
-    PrintLabelDialogCard::resizeEvent(event);
-    _split->setDirection(event->size().width() >= 860 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 std::optional<Json> openPrinterProfileEditor(QWidget* context, const Json* profile, bool copy) {

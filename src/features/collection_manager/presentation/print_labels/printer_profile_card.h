@@ -38,9 +38,6 @@ public:
     void choose(const std::string& select, const std::string& value);
     void save();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void refresh();
     QLineEdit* addField(const std::string& key, const std::string& text, bool redraws);
@@ -56,7 +53,6 @@ private:
     QLabel* _status = nullptr;
     QLabel* _summaryStatus = nullptr;
     QPushButton* _save = nullptr;
-    QBoxLayout* _split = nullptr;
 };
 
 std::optional<print_labels::Json> openPrinterProfileEditor(QWidget* context, const print_labels::Json* profile, bool copy);
