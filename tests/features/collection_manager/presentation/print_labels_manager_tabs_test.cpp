@@ -17,6 +17,7 @@
 #include "core/printing/recording_document_printer.h"
 #include "features/collection_manager/domain/print_labels/label_file_io.h"
 #include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/label_manager_table.h"
 #include "features/collection_manager/presentation/print_labels/label_templates_tab.h"
 #include "features/collection_manager/presentation/print_labels/page_layout_editor_card.h"
@@ -400,6 +401,22 @@ TEST_F(PrintLabelsManagerTabsTest, BusyDisablesEveryRowEntryButLeavesThePrinterB
     settle();
     EXPECT_EQ(notice(), "Unable to save printer profile.");
     EXPECT_TRUE(page->printersTab()->rows()[0].isDefault);
+}
+
+TEST_F(PrintLabelsManagerTabsTest, FormGroupsAndHeaderBarsStackWhenNarrow) {
+    LabelFormGrid grid(3);
+    for (int i = 0; i < 3; ++i) grid.addControl(new QLineEdit);
+    LabelResponsiveBar bar(new QLabel(QStringLiteral("Title")), new QPushButton(QStringLiteral("Import")), 700);
+    grid.show();
+    bar.show();
+    const std::tuple<int, int, bool> widths[] = {{900, 3, false}, {619, 1, true}, {620, 3, true}, {700, 3, false}};
+    for (const auto& [width, columns, stacked] : widths) {
+        grid.resize(width, 200);
+        bar.resize(width, 120);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.columnsShown(), columns) << width;
+        EXPECT_EQ(bar.isStacked(), stacked) << width;
+    }
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ LabelManagerTable::LabelManagerTable(std::vector<LabelManagerColumn> columns, in
                               .arg(heading.name(QColor::HexArgb), print_labels_style::softBorderColor().name(QColor::HexArgb),
                                    AppColors::withOpacity(print_labels_style::kAccent, 0.07).name(QColor::HexArgb)));
     for (int r = 0; r < rowCount; ++r) fill(_table, r);
-    _table->setFixedHeight(std::min(460, 58 * std::max(rowCount, 1)) + 46 + 4);
+    // Room for the sideways scroll bar of a narrow window, so that a short table never scrolls down.
+    _table->setFixedHeight(std::min(460, 58 * std::max(rowCount, 1)) + 46 + 4 + _table->horizontalScrollBar()->sizeHint().height());
     _table->viewport()->installEventFilter(this);
     new TableRowContextMenu(_table, [this](int r) -> std::optional<TableRowMenu> {
         if (r < 0 || r >= _rows) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "features/collection_manager/domain/print_labels/label_manager_texts.h"
 #include "features/collection_manager/domain/print_labels/label_template.h"
 #include "features/collection_manager/domain/print_labels/label_template_rows.h"
+#include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/label_manager_table.h"
 #include "features/collection_manager/presentation/print_labels/label_preview.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
@@ -74,11 +75,17 @@ QWidget* LabelTemplatesTab::buildManager() {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
+    auto* titleBlock = new QWidget(panel);
+    auto* titleLine = new QHBoxLayout(titleBlock);
+    titleLine->setContentsMargins(0, 0, 0, 0);
+    titleLine->setSpacing(8);
+    titleLine->addWidget(print_labels_style::iconTile(QStringLiteral("▤"), QColor::fromRgb(print_labels_style::kAccent), titleBlock));
+    titleLine->addWidget(print_labels_style::titleLabel(printLabelsText(m.templatesTitle), 17, titleBlock));
+    titleLine->addStretch(1);
+    auto* controls = new QWidget(panel);
+    auto* header = new QHBoxLayout(controls);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    header->addWidget(print_labels_style::iconTile(QStringLiteral("▤"), QColor::fromRgb(print_labels_style::kAccent), panel));
-    header->addWidget(print_labels_style::titleLabel(printLabelsText(m.templatesTitle), 17, panel));
-    header->addStretch(1);
     _active = new QPushButton(printLabelsText(m.filterActive), panel);
     _active->setObjectName(QStringLiteral("print-label-templates-active"));
     _archived = new QPushButton(printLabelsText(m.filterArchived), panel);
@@ -108,7 +115,8 @@ QWidget* LabelTemplatesTab::buildManager() {
         if (_actions.copyAndModify) _actions.copyAndModify(print_labels::builtInBarcodeTemplate());
     });
     header->addWidget(_new);
-    column->addLayout(header);
+    // The buttons go below the title on a panel narrower than 720.
+    column->addWidget(new LabelResponsiveBar(titleBlock, controls, 720, panel));
 
     if (_visible.empty()) {
         auto* empty = new QFrame(panel);

@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_manager_texts.h"
 #include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 
@@ -47,8 +47,7 @@ PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening ope
     connect(_name, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(_name, &QLineEdit::returnPressed, this, [this] { save(); });
     firstColumn->addWidget(print_labels_style::captioned(printLabelsText(m.layoutName), _name, first));
-    auto* grid = new QGridLayout;
-    grid->setSpacing(14);
+    auto* grid = new LabelFormGrid(2, 620, first);
     AppSelectFieldOptions dense;
     dense.dense = true;
     dense.hideLabel = true;
@@ -67,19 +66,20 @@ PageLayoutEditorCard::PageLayoutEditorCard(print_labels::LayoutEditorOpening ope
                                 numberControl(printLabelsText(m.columns), "columns", 1, 20, true, first),
                                 numberControl(printLabelsText(m.rows), "rows", 1, 40, true, first),
                                 numberControl(printLabelsText(m.startPosition), "start_position", 1, 400, true, first)};
-    for (int i = 0; i < 6; ++i) grid->addWidget(firstControls[i], i / 2, i % 2);
-    firstColumn->addLayout(grid);
+    for (QWidget* control : firstControls) grid->addControl(control);
+    firstColumn->addWidget(grid);
     formColumn->addWidget(first);
 
     auto* second = print_labels_style::outlinedCard(form, QStringLiteral("layoutEditorSecondGroup"));
-    auto* secondGrid = new QGridLayout(second);
-    secondGrid->setContentsMargins(16, 16, 16, 16);
-    secondGrid->setSpacing(14);
+    auto* secondColumn = new QVBoxLayout(second);
+    secondColumn->setContentsMargins(16, 16, 16, 16);
+    auto* secondGrid = new LabelFormGrid(2, 620, second);
+    secondColumn->addWidget(secondGrid);
     const std::pair<std::string_view, const char*> gaps[] = {{m.columnGap, "column_gap"}, {m.rowGap, "row_gap"},
                                                              {m.marginTop, "margin_top"}, {m.marginLeft, "margin_left"},
                                                              {m.marginRight, "margin_right"}, {m.marginBottom, "margin_bottom"}};
     for (int i = 0; i < 6; ++i) {
-        secondGrid->addWidget(numberControl(printLabelsText(gaps[i].first), gaps[i].second, 0, std::nullopt, false, second), i / 2, i % 2);
+        secondGrid->addControl(numberControl(printLabelsText(gaps[i].first), gaps[i].second, 0, std::nullopt, false, second));
     }
     formColumn->addWidget(second);
     formColumn->addStretch(1);

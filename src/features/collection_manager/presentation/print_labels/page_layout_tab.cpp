@@ -8,6 +8,7 @@
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_manager_texts.h"
 #include "features/collection_manager/domain/print_labels/page_layout.h"
+#include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/label_manager_table.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
@@ -41,10 +42,10 @@ PageLayoutTab::PageLayoutTab(View view, Actions actions, QWidget* parent)
     header->addLayout(titles, 1);
     column->addLayout(header);
 
-    auto* bar = new QHBoxLayout;
+    auto* controls = new QWidget(this);
+    auto* bar = new QHBoxLayout(controls);
+    bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(8);
-    bar->addWidget(print_labels_style::titleLabel(QStringLiteral("☰  ") + printLabelsText(m.customLayouts), 14, this));
-    bar->addStretch(1);
     _import = new QPushButton(QStringLiteral("⇪  ") + printLabelsText(m.importAction), this);
     _import->setObjectName(QStringLiteral("print-label-layouts-import"));
     print_labels_style::styleOutlinedButton(_import);
@@ -61,7 +62,9 @@ PageLayoutTab::PageLayoutTab(View view, Actions actions, QWidget* parent)
         if (_actions.create) _actions.create();
     });
     bar->addWidget(_create);
-    column->addLayout(bar);
+    // Below 600 the buttons go under the bar's title.
+    column->addWidget(new LabelResponsiveBar(print_labels_style::titleLabel(QStringLiteral("☰  ") + printLabelsText(m.customLayouts), 14, this),
+                                             controls, 600, this));
 
     if (_rows.empty()) {
         auto* empty = print_labels_style::mutedLabel(printLabelsText(m.noLayouts), this);

@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_manager_texts.h"
+#include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 
@@ -41,11 +41,10 @@ QFrame* section(QWidget* parent, const QString& name, const QString& glyph, cons
     return card;
 }
 
-// A row of equal shares.
-QHBoxLayout* fieldRow(std::initializer_list<QWidget*> widgets) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    for (QWidget* widget : widgets) row->addWidget(widget, 1);
+// A row of equal shares from 620 px, stacked below that.
+QWidget* fieldRow(std::initializer_list<QWidget*> widgets) {
+    auto* row = new LabelFormGrid(static_cast<int>(widgets.size()));
+    for (QWidget* widget : widgets) row->addControl(widget);
     return row;
 }
 
@@ -80,9 +79,9 @@ PrinterProfileCard::PrinterProfileCard(const Json* profile, bool copy, QWidget* 
     formColumn->addWidget(section(form, QStringLiteral("profileSection"), QStringLiteral("⎙"), printLabelsText(m.sectionProfile), first));
     first->addWidget(print_labels_style::captioned(printLabelsText(m.profileName), addField("name", _form.name, true), form));
     const auto papers = print_labels_style::labelPaperItems();
-    first->addLayout(fieldRow({print_labels_style::captioned(printLabelsText(m.paper), select("paper", papers, _form.paper, form), form),
+    first->addWidget(fieldRow({print_labels_style::captioned(printLabelsText(m.paper), select("paper", papers, _form.paper, form), form),
                                print_labels_style::captioned(printLabelsText(m.media), select("media", {{"sheet", printLabelsText(m.sheet)}, {"roll", printLabelsText(m.roll)}}, _form.mediaType, form), form)}));
-    first->addLayout(fieldRow({print_labels_style::captioned(printLabelsText(m.orientation),
+    first->addWidget(fieldRow({print_labels_style::captioned(printLabelsText(m.orientation),
                                          select("orientation", {{"portrait", printLabelsText(m.portrait)}, {"landscape", printLabelsText(m.landscape)}}, _form.orientation, form), form),
                                print_labels_style::captioned(printLabelsText(m.mediaDetection),
                                          select("detection", {{"continuous", printLabelsText(m.continuous)}, {"gap_sensor", printLabelsText(m.gapSensor)},
@@ -90,10 +89,10 @@ PrinterProfileCard::PrinterProfileCard(const Json* profile, bool copy, QWidget* 
 
     QVBoxLayout* manual = nullptr;
     formColumn->addWidget(section(form, QStringLiteral("manualSection"), QStringLiteral("⚙"), printLabelsText(m.sectionManual), manual));
-    manual->addLayout(fieldRow({print_labels_style::captioned(printLabelsText(m.dpi), addField("dpi", _form.dpi, false), form),
+    manual->addWidget(fieldRow({print_labels_style::captioned(printLabelsText(m.dpi), addField("dpi", _form.dpi, false), form),
                                 print_labels_style::captioned(printLabelsText(m.xOffset), addField("x_offset", _form.xOffset, false), form),
                                 print_labels_style::captioned(printLabelsText(m.yOffset), addField("y_offset", _form.yOffset, false), form)}));
-    manual->addLayout(fieldRow({print_labels_style::captioned(printLabelsText(m.scaleX), addField("scale_x", _form.scaleX, false), form),
+    manual->addWidget(fieldRow({print_labels_style::captioned(printLabelsText(m.scaleX), addField("scale_x", _form.scaleX, false), form),
                                 print_labels_style::captioned(printLabelsText(m.scaleY), addField("scale_y", _form.scaleY, false), form),
                                 print_labels_style::captioned(printLabelsText(m.density), addField("density", _form.density, false), form)}));
     std::vector<AppSelectItem<std::string>> rotations;
@@ -103,14 +102,21 @@ PrinterProfileCard::PrinterProfileCard(const Json* profile, bool copy, QWidget* 
         {"mirror", m.mirrorPrint}, {"guides", m.cuttingGuides}, {"default", m.setDefaultProfile}};
     const bool values[] = {_form.mirrorPrint, _form.showCuttingGuides, _form.isDefault};
     for (int i = 0; i < 3; ++i) {
-        auto* tile = new QCheckBox(printLabelsText(switches[i].second), form);
-        tile->setObjectName(QStringLiteral("profile-switch-%1").arg(QString::fromUtf8(switches[i].first)));
-        tile->setChecked(values[i]);
-        tile->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
-        tile->setStyleSheet(QStringLiteral("QCheckBox { border: 1px solid %1; border-radius: 12px; padding: 10px 12px; }")
-                                .arg(print_labels_style::softBorderColor().name(QColor::HexArgb)));
-        connect(tile, &QCheckBox::toggled, this, [this](bool) { refresh(); });
-        _switches[switches[i].first] = tile;
+        // The label at the start, the switch at the end of a bordered strip.
+        auto* tile = print_labels_style::outlinedCard(form, QStringLiteral("profileSwitchTile"));
+        auto* line = new QHBoxLayout(tile);
+        line->setContentsMargins(14, 8, 14, 8);
+        auto* label = new QLabel(printLabelsText(switches[i].second), tile);
+        label->setStyleSheet(QStringLiteral("border: none;"));
+        line->addWidget(label, 1);
+        auto* toggle = new QCheckBox(tile);
+        toggle->setObjectName(QStringLiteral("profile-switch-%1").arg(QString::fromUtf8(switches[i].first)));
+        toggle->setAccessibleName(label->text());
+        toggle->setChecked(values[i]);
+        label->setBuddy(toggle);
+        line->addWidget(toggle);
+        connect(toggle, &QCheckBox::toggled, this, [this](bool) { refresh(); });
+        _switches[switches[i].first] = toggle;
         manual->addWidget(tile);
     }
 
@@ -121,7 +127,7 @@ PrinterProfileCard::PrinterProfileCard(const Json* profile, bool copy, QWidget* 
         field->setPlaceholderText(printLabelsText(m.mm));
         return print_labels_style::captioned(caption + QStringLiteral(" (") + printLabelsText(m.mm) + QStringLiteral(")"), field, form);
     };
-    calibration->addLayout(fieldRow({withUnit(printLabelsText(m.expectedRuler), addField("expected", _form.expectedRuler, true)),
+    calibration->addWidget(fieldRow({withUnit(printLabelsText(m.expectedRuler), addField("expected", _form.expectedRuler, true)),
                                      withUnit(printLabelsText(m.measuredHorizontal), addField("horizontal", _form.measuredHorizontal, true)),
                                      withUnit(printLabelsText(m.measuredVertical), addField("vertical", _form.measuredVertical, true))}));
     _status = new QLabel(form);

@@ -9,6 +9,7 @@
 #include "core/utils/text.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/domain/print_labels/label_manager_texts.h"
+#include "features/collection_manager/presentation/print_labels/label_form_grid.h"
 #include "features/collection_manager/presentation/print_labels/label_manager_table.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
@@ -36,14 +37,20 @@ PrinterProfilesTab::PrinterProfilesTab(View view, Actions actions, QWidget* pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    header->addWidget(print_labels_style::iconTile(QStringLiteral("⎙"), QColor::fromRgb(print_labels_style::kAccent), this));
+    auto* titleBlock = new QWidget(this);
+    auto* titleLine = new QHBoxLayout(titleBlock);
+    titleLine->setContentsMargins(0, 0, 0, 0);
+    titleLine->setSpacing(10);
+    titleLine->addWidget(print_labels_style::iconTile(QStringLiteral("⎙"), QColor::fromRgb(print_labels_style::kAccent), titleBlock));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(print_labels_style::titleLabel(printLabelsText(m.printersTitle), 17, this));
     titles->addWidget(print_labels_style::mutedLabel(printLabelsText(m.printersSubtitle), this));
-    header->addLayout(titles, 1);
+    titleLine->addLayout(titles, 1);
+    auto* controls = new QWidget(this);
+    auto* header = new QHBoxLayout(controls);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(8);
     const bool named = _view.printer && !isBlank(_view.printer->name);
     const QString printerText = named ? QString::fromStdString(_view.printer->name) : printLabelsText(m.selectPrinter);
     _printer = new QPushButton(this);
@@ -74,7 +81,7 @@ PrinterProfilesTab::PrinterProfilesTab(View view, Actions actions, QWidget* pare
         if (_actions.newProfile) _actions.newProfile();
     });
     header->addWidget(_new);
-    column->addLayout(header);
+    column->addWidget(new LabelResponsiveBar(titleBlock, controls, 700, this));
 
     std::vector<LabelManagerColumn> columns{{printLabelsText(m.columnProfileName), 260}, {printLabelsText(m.paper), 130},
                                             {printLabelsText(m.columnMedia), 110},       {printLabelsText(m.columnDpi), 80},
