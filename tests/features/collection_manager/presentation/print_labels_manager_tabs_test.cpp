@@ -26,6 +26,7 @@
 #include "features/collection_manager/presentation/print_labels/print_labels_page.h"
 #include "features/collection_manager/presentation/print_labels/printer_profile_card.h"
 #include "features/collection_manager/presentation/print_labels/printer_profiles_tab.h"
+#include "print_labels_page_fixture.h"
 #include "support/fake_print_label_service.h"
 #include "support/ui_test_support.h"
 
@@ -48,21 +49,10 @@ std::vector<QString> actionLabels(const LabelManagerTable* table, int row) {
     return labels;
 }
 
-class PrintLabelsManagerTabsTest : public testing::UiStateFixture {
+class PrintLabelsManagerTabsTest : public testing::PrintLabelsPageFixture {
 protected:
-    void TearDown() override {
-        page.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        testing::UiStateFixture::TearDown();
-    }
-
     PrintLabelsPageServices services() {
-        PrintLabelsPageServices result;
-        result.labels = [this] { return std::static_pointer_cast<PrintLabelService>(labels); };
-        result.printer = printer;
-        result.tenantId = [] { return std::string("org-1"); };
-        result.userKey = [] { return std::string("librarian@example.org"); };
-        result.hasPermission = [this](std::string_view key) { return !denied.contains(std::string(key)); };
+        PrintLabelsPageServices result = baseServices();
         result.loadLayoutPresets = [] {
             return std::vector<Json>{Json{{"id", "a4_barcode_3x8"}, {"label", "A4 Barcode 3 x 8"}, {"page_size", "A4"},
                                           {"columns_per_row", 3}, {"rows_per_page", 8}, {"label_width_mm", 70},
@@ -99,14 +89,6 @@ protected:
         page->setActiveTab(tab);
     }
 
-    void settle() {
-        ASSERT_TRUE(processEventsUntil([&] {
-            return page->hasLoaded() && !page->isLoading() && !page->isBusy() && !page->isLoadingPrinters() &&
-                   QThreadPool::globalInstance()->activeThreadCount() == 0;
-        }));
-        testing::processEventsFor(5);
-    }
-
     std::filesystem::path writeFile(const std::string& name, const std::string& text) {
         const auto path = std::filesystem::path(folder.path().toStdString()) / name;
         std::ofstream(path, std::ios::binary) << text;
@@ -123,9 +105,6 @@ protected:
         settle();
     }
 
-    std::shared_ptr<FakePrintLabelService> labels = std::make_shared<FakePrintLabelService>();
-    std::shared_ptr<testing::RecordingDocumentPrinter> printer = std::make_shared<testing::RecordingDocumentPrinter>();
-    std::set<std::string> denied;
     std::vector<Json> drafts;
     std::function<Json(const Json&)> editorAnswer;
     std::optional<std::filesystem::path> openAnswer;
@@ -133,7 +112,6 @@ protected:
     std::vector<print_labels::LayoutEditorOpening> openings;
     std::optional<Json> layoutAnswer;
     QTemporaryDir folder;
-    std::unique_ptr<PrintLabelsPage> page;
 };
 
 TEST_F(PrintLabelsManagerTabsTest, TemplateMenusFollowTheMarksAndTheArchivedViewDisablesTheButtons) {
