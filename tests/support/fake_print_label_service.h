@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     std::deque<Json> jobAnswers;
     long long deleteAnswer = -1;  // -1: as many as asked
     Json samples = Json::object();
+    // Calls of these names throw "refused".
+    std::set<std::string> failing;
+    // saveTemplate answers its template with this id when it has none (then "saved-2", ...).
+    std::string nextTemplateId = "saved-1";
 
     std::vector<Call> calls() const {
         std::lock_guard lock(_mutex);
@@ -45,7 +50,10 @@ public:
         return found;
     }
 
-    Json archiveTemplate(const std::string& id) override { return record("archiveTemplate", id); }
+    Json archiveTemplate(const std::string& id) override {
+        record("archiveTemplate", id);
+        return Json{{"id", id}, {"status", "archived"}};
+    }
     Json createGenerationJob(const std::string& tenantId, const std::string& templateId, const std::string& listId,
                              const std::string& outputType, const std::string& sourceMode) override {
         record("createGenerationJob", Json{{"tenant", tenantId}, {"template", templateId}, {"list", listId},
@@ -62,7 +70,10 @@ public:
         return deleteAnswer < 0 ? static_cast<long long>(ids.size()) : deleteAnswer;
     }
     void deletePrinterCalibrationProfile(const std::string& id) override { record("deletePrinterCalibrationProfile", id); }
-    Json duplicateTemplate(const std::string& id) override { return record("duplicateTemplate", id); }
+    Json duplicateTemplate(const std::string& id) override {
+        record("duplicateTemplate", id);
+        return Json{{"id", id + "-copy"}, {"status", "active"}};
+    }
     Json generateLabelList(const std::string& listId, const std::string& templateId, const std::string& output) override {
         return record("generateLabelList", Json{{"list", listId}, {"template", templateId}, {"output", output}});
     }
@@ -98,7 +109,10 @@ public:
         record("refreshPreviewSampleData", tenantId);
         return Json{{"samples", samples}};
     }
-    Json restoreTemplate(const std::string& id) override { return record("restoreTemplate", id); }
+    Json restoreTemplate(const std::string& id) override {
+        record("restoreTemplate", id);
+        return Json{{"id", id}, {"status", "active"}};
+    }
     Json savePrinterCalibrationProfile(const Json& profile, const std::string&, const std::string&) override {
         return record("savePrinterCalibrationProfile", profile);
     }
@@ -106,10 +120,22 @@ public:
         record("saveSettings", Json{{"settings", settings}, {"tenant", tenantId}});
         return settings;
     }
-    Json saveTemplate(const Json& labelTemplate, const std::optional<std::string>&, const std::string&) override {
-        return record("saveTemplate", labelTemplate);
+    Json saveTemplate(const Json& labelTemplate, const std::optional<std::string>& id, const std::string&) override {
+        record("saveTemplate", Json{{"template", labelTemplate}, {"id", id ? Json(*id) : Json()}});
+        std::lock_guard lock(_mutex);
+        Json answer = labelTemplate;
+        if (id && id->rfind("starter-", 0) != 0) {
+            answer["id"] = *id;
+        } else {
+            answer["id"] = nextTemplateId;
+            nextTemplateId = "saved-" + std::to_string(++_saved + 1);
+        }
+        return answer;
     }
-    Json setDefaultTemplate(const std::string& id, const std::string&) override { return record("setDefaultTemplate", id); }
+    Json setDefaultTemplate(const std::string& id, const std::string&) override {
+        record("setDefaultTemplate", id);
+        return Json{{"id", id}, {"is_default", true}};
+    }
     Json updateLabelList(const std::string& listId, const std::string& name,
                          const std::optional<std::string>& description) override {
         record("updateLabelList", Json{{"id", listId}, {"name", name}});
@@ -120,8 +146,10 @@ private:
     Json record(const std::string& name, Json arguments) {
         std::lock_guard lock(_mutex);
         _calls.push_back({name, arguments});
+        if (failing.contains(name)) throw std::runtime_error("refused");
         return arguments;
     }
+    int _saved = 0;
     mutable std::mutex _mutex;
     std::vector<Call> _calls;
 };

@@ -1,6 +1,7 @@
 // The Print Labels page over sample lists, its dialogs and the magnified preview, for looking at
 // them and for screenshots. Not a test; nothing is stored.
-//   print_labels_gallery [--scene page|generate|source|confirm|rename|magnify|empty-tab]
+//   print_labels_gallery [--scene page|generate|source|confirm|rename|magnify|templates|layouts|printers|
+//                                 layout-editor|profile|picker]
 //                        [--theme light|dark] [--lang en|bn|ar] [--width W] [--height H] [--grab out.png]
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,7 +17,9 @@
 #include "features/collection_manager/domain/print_labels/print_labels_page_texts.h"
 #include "features/collection_manager/presentation/print_labels/label_preview_panel.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
+#include "features/collection_manager/presentation/print_labels/page_layout_editor_card.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_page.h"
+#include "features/collection_manager/presentation/print_labels/printer_profile_card.h"
 #include "gallery_grab.h"
 #include "support/fake_print_label_service.h"
 
@@ -48,8 +51,21 @@ Json galleryWorkspace() {
                              {"source_type", sources[i]},
                              {"last_generated_at", i == 1 ? "2026-12-12T10:24:00" : ""}});
     }
-    Json starters = Json::array({Json{{"id", "starter-barcode-label"}, {"name", "Barcode Label"}, {"protected", true}}});
-    return Json{{"starter_templates", starters}, {"label_lists", lists}};
+    Json starters = Json::array({Json{{"id", "starter-barcode-label"}, {"name", "Barcode Label"}, {"protected", true}},
+                                 Json{{"id", "starter-spine-label"}, {"name", "Spine Label"}, {"protected", true},
+                                      {"label_type", "spine"}, {"canvas", {{"width_mm", 25}, {"height_mm", 38}}}}});
+    Json templates = Json::array(
+        {Json{{"id", "t1"}, {"name", "Accession with QR"}, {"label_type", "accession"}, {"is_default", true},
+              {"canvas", {{"width_mm", 62.5}, {"height_mm", 29}, {"safe_margin_mm", 1.26}}}},
+         Json{{"id", "t2"}, {"name", "Thermal roll shelf mark"}, {"label_type", "thermal_roll"}},
+         Json{{"id", "t3"}, {"name", "Old reference label"}, {"status", "archived"}}});
+    const Json roll = Json{{"paper", "Roll 50mm"}, {"columns", 1}, {"rows", 1}};
+    Json settings{{"page_layout_templates", Json::array({Json{{"id", "layout-1"}, {"name", "Front desk roll"}, {"layout", roll}}})},
+                  {"default_page_layout_template_id", "layout-1"}, {"page_layout", roll}};
+    Json profiles = Json::array({Json{{"id", "p1"}, {"name", "Zebra front desk"}, {"is_default", true},
+                                      {"profile_json", {{"page_size", "Roll 50mm"}, {"media_type", "roll"}, {"dpi", 203}}}}});
+    return Json{{"starter_templates", starters}, {"templates", templates}, {"label_lists", lists},
+                {"settings", settings}, {"printer_calibration_profiles", profiles}};
 }
 
 }  // namespace
@@ -85,12 +101,26 @@ int main(int argc, char** argv) {
     window.resize(parser.value("width").toInt(), parser.value("height").toInt());
     const QString scene = parser.value("scene");
     QWidget* shown = nullptr;
-    if (scene == QLatin1String("page") || scene == QLatin1String("empty-tab")) {
+    const int tab = scene == QLatin1String("templates") ? 1 : scene == QLatin1String("layouts") ? 2 : scene == QLatin1String("printers") ? 3 : 0;
+    labels->scopedProfiles = print_labels::labelObjectEntries(labels->workspace["printer_calibration_profiles"]);
+    services.loadLayoutPresets = [] {
+        return std::vector<Json>{Json{{"id", "a4_barcode_3x8"}, {"label", "A4 Barcode 3 x 8 (70 x 37 mm)"}, {"page_size", "A4"},
+                                      {"columns_per_row", 3}, {"rows_per_page", 8}, {"label_width_mm", 70}, {"label_height_mm", 37},
+                                      {"margin_top_mm", 0.5}, {"margin_bottom_mm", 0.5}},
+                                 Json{{"id", "a4_3x7_63_5x38_1"}, {"label", "A4 3 x 7 (63.5 x 38.1 mm)"}, {"page_size", "A4"},
+                                      {"columns_per_row", 3}, {"rows_per_page", 7}, {"label_width_mm", 63.5}, {"label_height_mm", 38.1},
+                                      {"horizontal_gap_mm", 2.5}, {"margin_top_mm", 15.15}, {"margin_left_mm", 7.25},
+                                      {"margin_right_mm", 7.25}, {"margin_bottom_mm", 15.15}}};
+    };
+    if (scene == QLatin1String("page") || tab > 0) {
         auto* page = new PrintLabelsPage(services, std::string("L1"), &window);
         page->resize(window.size());
-        if (scene == QLatin1String("empty-tab")) page->setActiveTab(2);
-        // A finished run over the opened list, its PDF not saved.
-        QTimer::singleShot(300, page, [page] { page->generateLabels("pdf"); });
+        if (tab > 0) {
+            QTimer::singleShot(300, page, [page, tab] { page->setActiveTab(tab); });
+        } else {
+            // A finished run over the opened list, its PDF not saved.
+            QTimer::singleShot(300, page, [page] { page->generateLabels("pdf"); });
+        }
         shown = &window;
     } else if (scene == QLatin1String("magnify")) {
         const Json samples = print_labels::builtInPreviewSamples();
@@ -101,7 +131,26 @@ int main(int argc, char** argv) {
         shown = dialog;
     } else {
         PrintLabelDialogCard* card = nullptr;
-        if (scene == QLatin1String("generate")) {
+        if (scene == QLatin1String("layout-editor")) {
+            print_labels::LayoutEditorOpening opening;
+            opening.name = "A4 barcode 3 x 8";
+            opening.layout = print_labels::defaultPageLayout();
+            opening.setDefault = true;
+            card = new PageLayoutEditorCard(opening, &window);
+            card->setFixedWidth(980);
+        } else if (scene == QLatin1String("profile")) {
+            const Json profile{{"id", "p1"}, {"name", "Zebra front desk"}, {"is_default", true},
+                               {"profile_json", {{"page_size", "Roll 50mm"}, {"media_type", "roll"}, {"dpi", 203},
+                                                 {"measured_horizontal_ruler_mm", 100.2}, {"measured_vertical_ruler_mm", 99.8}}}};
+            card = new PrinterProfileCard(&profile, false, &window);
+            card->setFixedWidth(1080);
+        } else if (scene == QLatin1String("picker")) {
+            const std::vector<print_labels::SystemPrinter> printers{{"zebra", "Zebra ZD421 Front Desk", true, true},
+                                                                    {"hp", "HP LaserJet M404 Office", false, true},
+                                                                    {"brother", "Brother QL-820NWB", false, true}};
+            card = new SystemPrinterCard(printers, printers[1], &window);
+            card->setFixedWidth(520);
+        } else if (scene == QLatin1String("generate")) {
             PrintLabelGenerateRequest request;
             request.initialOutput = "print";
             request.labelTemplate = print_labels::builtInBarcodeTemplate();

@@ -19,6 +19,7 @@
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_generate_tab.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_page.h"
+#include "print_labels_page_fixture.h"
 #include "support/fake_print_label_service.h"
 #include "support/ui_test_support.h"
 
@@ -45,21 +46,10 @@ Json listRow(const std::string& id, const std::string& name, int items) {
     return Json{{"id", id}, {"name", name}, {"items_count", items}, {"source_type", "collections"}};
 }
 
-class PrintLabelsPageTest : public testing::UiStateFixture {
+class PrintLabelsPageTest : public testing::PrintLabelsPageFixture {
 protected:
-    void TearDown() override {
-        page.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        testing::UiStateFixture::TearDown();
-    }
-
     PrintLabelsPageServices services() {
-        PrintLabelsPageServices result;
-        result.labels = [this] { return std::static_pointer_cast<PrintLabelService>(labels); };
-        result.printer = printer;
-        result.tenantId = [] { return std::string("org-1"); };
-        result.userKey = [] { return std::string("librarian@example.org"); };
-        result.hasPermission = [this](std::string_view key) { return !denied.contains(std::string(key)); };
+        PrintLabelsPageServices result = baseServices();
         result.dialogs.generate = [this](QWidget*, const PrintLabelGenerateRequest& request) {
             requests.push_back(request);
             return generateAnswer;
@@ -84,14 +74,6 @@ protected:
         settle();
     }
 
-    void settle() {
-        ASSERT_TRUE(processEventsUntil([&] {
-            return page->hasLoaded() && !page->isLoading() && !page->isBusy() && !page->isLoadingPrinters() &&
-                   QThreadPool::globalInstance()->activeThreadCount() == 0;
-        }));
-        testing::processEventsFor(10);
-    }
-
     void runGeneration(const std::string& output = "pdf") {
         generateAnswer = output;
         bool ended = false;
@@ -111,16 +93,12 @@ protected:
         return file.readAll();
     }
 
-    std::shared_ptr<FakePrintLabelService> labels = std::make_shared<FakePrintLabelService>();
-    std::shared_ptr<testing::RecordingDocumentPrinter> printer = std::make_shared<testing::RecordingDocumentPrinter>();
-    std::set<std::string> denied;
     std::vector<PrintLabelGenerateRequest> requests;
     std::optional<std::string> generateAnswer = std::string("pdf");
     std::vector<QString> savedNames;
     std::vector<QString> codes;
     QTemporaryDir folder;
     std::unique_ptr<ManualUiTimeSource> clock = std::make_unique<ManualUiTimeSource>();
-    std::unique_ptr<PrintLabelsPage> page;
 };
 
 TEST_F(PrintLabelsPageTest, OpensOnTheNewListWithScopedProfilesAndTheDefaultPrinter) {

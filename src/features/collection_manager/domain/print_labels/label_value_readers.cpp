@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -135,6 +136,12 @@ Json roundedLabelCount(const Json& number) {
 
 std::string printedLabelNumber(const Json& number) {
     return labelValueText(number);
+}
+
+std::string labelOneDecimal(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
 }
 
 std::string portableLabelFileStem(std::string_view name, std::string_view fallback) {

@@ -41,6 +41,8 @@ double labelNumberValue(const Json& number);
 Json roundedLabelCount(const Json& number);
 // The shortest printed form: integers without a decimal point, reals with at least one decimal.
 std::string printedLabelNumber(const Json& number);
+// A length with exactly one decimal ("62.5", "29.0").
+std::string labelOneDecimal(double value);
 
 // A file name stem: runs of characters other than ASCII letters, digits, ".", "_" and "-" become
 // one "-", leading and trailing "-" go, and an empty result gives `fallback`.

@@ -32,6 +32,8 @@ struct PrintLabelsState {
     Json settings = Json::object();
     Json previewSamples = builtInPreviewSamples();
     std::optional<std::string> selectedTemplateId = std::string(kFallbackTemplateId);
+    // Which templates the Label Templates tab lists: "active" or "archived".
+    std::string templateStatusFilter = "active";
     std::optional<std::string> activeListId;
     // The ticked lists in the order they were ticked, each once.
     std::vector<std::string> selectedListIds;

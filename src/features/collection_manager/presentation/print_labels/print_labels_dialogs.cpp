@@ -1,6 +1,8 @@
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/window_overlay_dialog.h"
+#include "features/collection_manager/domain/print_labels/label_manager_texts.h"
 #include "features/collection_manager/domain/print_labels/page_layout.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
@@ -47,10 +50,13 @@ private:
     bool _dismissible;
 };
 
+
+}  // namespace
+
 // Shows the card over the window of `context` until one of its buttons or the barrier ends it;
 // `accepted` reads the card's answer before the card goes.
-bool runDialogCard(QWidget* context, PrintLabelDialogCard* card, QSize most, const std::function<void()>& accepted = {},
-                   bool dismissible = true) {
+bool runPrintLabelDialogCard(QWidget* context, PrintLabelDialogCard* card, QSize most, const std::function<void()>& accepted,
+                             bool dismissible) {
     PrintLabelOverlayDialog dialog(context, dismissible);
     const QSize room = dialog.room();
     const int width = std::min(most.width(), room.width());
@@ -73,7 +79,6 @@ bool runDialogCard(QWidget* context, PrintLabelDialogCard* card, QSize most, con
     return ok;
 }
 
-}  // namespace
 
 PrintLabelDialogCard::PrintLabelDialogCard(const QString& glyph, QColor colour, const QString& title,
                                            const QString& closeTooltip, QWidget* parent)
@@ -111,6 +116,35 @@ PrintLabelDialogCard::PrintLabelDialogCard(const QString& glyph, QColor colour, 
     _foot->setSpacing(10);
     _foot->addStretch(1);
     column->addLayout(_foot);
+}
+
+void PrintLabelDialogCard::placeFormAndSummary(QWidget* form, QWidget* summary) {
+    _split = new QBoxLayout(QBoxLayout::LeftToRight);
+    _split->setSpacing(16);
+    _split->addWidget(form, 1);
+    _split->addWidget(summary);
+    _body->addLayout(_split);
+}
+
+QPushButton* PrintLabelDialogCard::addCancelAndPrimary(const QString& primaryLabel, const QString& primaryName,
+                                                      std::function<void()> primary) {
+    auto* cancel = new QPushButton(printLabelsText(printLabelsTexts().cancel), this);
+    print_labels_style::styleOutlinedButton(cancel);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (finish) finish(false);
+    });
+    auto* filled = new QPushButton(primaryLabel, this);
+    filled->setObjectName(primaryName);
+    print_labels_style::styleFilledButton(filled);
+    connect(filled, &QPushButton::clicked, this, std::move(primary));
+    _foot->addWidget(cancel);
+    _foot->addWidget(filled);
+    return filled;
+}
+
+void PrintLabelDialogCard::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (_split) _split->setDirection(event->size().width() >= 860 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 PrintLabelGenerateCard::PrintLabelGenerateCard(PrintLabelGenerateRequest request, QWidget* parent)
@@ -306,60 +340,92 @@ QPushButton* LabelListSourceCard::tile(const std::string& source) const {
 SystemPrinterCard::SystemPrinterCard(const std::vector<print_labels::SystemPrinter>& printers,
                                      const std::optional<print_labels::SystemPrinter>& selected, QWidget* parent)
     : PrintLabelDialogCard(QStringLiteral("⎙"), QColor::fromRgb(print_labels_style::kAccent),
-                           printLabelsText(printLabelsTexts().printerPickerTitle), printLabelsText(printLabelsTexts().cancel), parent) {
+                           printLabelsText(print_labels::labelManagerTexts(LocalizationScope::current().language()).pickerTitle),
+                           printLabelsText(printLabelsTexts().close), parent) {
     const auto& t = printLabelsTexts();
-    if (printers.empty()) body()->addWidget(print_labels_style::mutedLabel(printLabelsText(t.noPrinters), this));
-    auto* group = new QButtonGroup(this);
-    std::vector<QRadioButton*> options;
+    const auto& m = print_labels::labelManagerTexts(LocalizationScope::current().language());
+    const bool dark = AppTheme::isDarkActive();
+    const QColor accent = QColor::fromRgb(print_labels_style::kAccent);
+    if (printers.empty()) {
+        auto* empty = print_labels_style::mutedLabel(printLabelsText(m.pickerEmpty), this);
+        empty->setObjectName(QStringLiteral("print-label-no-printers"));
+        empty->setAlignment(Qt::AlignCenter);
+        body()->addWidget(empty);
+    }
     for (const auto& printer : printers) {
-        QString text = QString::fromStdString(printer.name);
-        if (printer.isDefault) text += QStringLiteral("  (") + printLabelsText(t.defaultPrinter) + QStringLiteral(")");
-        auto* option = new QRadioButton(text, this);
-        option->setChecked(selected && selected->id == printer.id);
-        group->addButton(option, static_cast<int>(options.size()));
-        body()->addWidget(option);
-        options.push_back(option);
+        const bool chosenBefore = selected && selected->id == printer.id;
+        auto* entry = new QPushButton(this);
+        entry->setObjectName(QStringLiteral("print-label-printer-entry"));
+        entry->setAccessibleName(QString::fromStdString(printer.name));
+        entry->setCursor(Qt::PointingHandCursor);
+        entry->setCheckable(true);
+        entry->setChecked(chosenBefore);
+        const QColor fill = chosenBefore ? AppColors::withOpacity(print_labels_style::kAccent, dark ? 0.18 : 0.08) : QColor(Qt::transparent);
+        entry->setStyleSheet(QStringLiteral("QPushButton#print-label-printer-entry { background: %1; border: 1px solid %2;"
+                                            " border-radius: 14px; text-align: left; padding: 0; }"
+                                            "QPushButton#print-label-printer-entry:hover { border-color: %3; }")
+                                 .arg(fill.name(QColor::HexArgb), print_labels_style::softBorderColor().name(QColor::HexArgb), accent.name()));
+        auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(14, 10, 14, 10);
+        row->setSpacing(12);
+        auto* icon = new QLabel(chosenBefore ? QStringLiteral("✔") : QStringLiteral("⎙"), entry);
+        icon->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; background: transparent; border: none;")
+                                .arg(chosenBefore ? accent.name() : QColor::fromRgb(AppColors::forTheme(dark).mutedText).name()));
+        row->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = print_labels_style::titleLabel(QString::fromStdString(printer.name), 14, entry);
+        name->setWordWrap(true);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(name);
+        if (printer.isDefault) {
+            auto* mark = new QLabel(printLabelsText(m.pickerDefault), entry);
+            mark->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; background: transparent; border: none;").arg(accent.name()));
+            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(mark);
+        }
+        row->addLayout(texts, 1);
+        // A button does not grow with its layout on its own.
+        entry->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        entry->setMinimumHeight(std::max(row->sizeHint().height(), printer.isDefault ? 64 : 48));
+        connect(entry, &QPushButton::clicked, this, [this, printer] {
+            chosen = printer;
+            if (finish) finish(true);
+        });
+        body()->addWidget(entry);
+        body()->addSpacing(8);
     }
     auto* cancel = new QPushButton(printLabelsText(t.cancel), this);
+    cancel->setObjectName(QStringLiteral("print-label-printer-cancel"));
     print_labels_style::styleOutlinedButton(cancel);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (finish) finish(false);
     });
-    auto* choose = new QPushButton(printLabelsText(t.choose), this);
-    choose->setObjectName(QStringLiteral("print-label-printer-choose"));
-    print_labels_style::styleFilledButton(choose);
-    connect(choose, &QPushButton::clicked, this, [this, group, printers] {
-        const int index = group->checkedId();
-        if (index >= 0 && index < static_cast<int>(printers.size())) chosen = printers[index];
-        if (finish) finish(chosen.has_value());
-    });
-    choose->setEnabled(!printers.empty());
     foot()->addWidget(cancel);
-    foot()->addWidget(choose);
 }
 
 std::optional<std::string> openPrintLabelGenerateDialog(QWidget* context, const PrintLabelGenerateRequest& request) {
     auto* card = new PrintLabelGenerateCard(request);
     std::optional<std::string> output;
-    runDialogCard(context, card, QSize(760, 620), [&] { output = card->outputType(); }, request.dismissible);
+    runPrintLabelDialogCard(context, card, QSize(760, 620), [&] { output = card->outputType(); }, request.dismissible);
     return output;
 }
 
 bool confirmPrintLabelAction(QWidget* context, const PrintLabelConfirmRequest& request) {
-    return runDialogCard(context, new PrintLabelConfirmCard(request), QSize(460, 400));
+    return runPrintLabelDialogCard(context, new PrintLabelConfirmCard(request), QSize(460, 400));
 }
 
 std::optional<std::string> promptForLabelListName(QWidget* context, const QString& currentName, const QString& title) {
     auto* card = new LabelListNameCard(currentName, title);
     std::optional<std::string> name;
-    runDialogCard(context, card, QSize(460, 320), [&] { name = card->field()->text().trimmed().toStdString(); });
+    runPrintLabelDialogCard(context, card, QSize(460, 320), [&] { name = card->field()->text().trimmed().toStdString(); });
     return name;
 }
 
 std::optional<std::string> chooseLabelListSource(QWidget* context) {
     auto* card = new LabelListSourceCard;
     std::optional<std::string> chosen;
-    runDialogCard(context, card, QSize(480, 320), [&] { chosen = card->chosen; });
+    runPrintLabelDialogCard(context, card, QSize(480, 320), [&] { chosen = card->chosen; });
     return chosen;
 }
 
@@ -368,7 +434,7 @@ std::optional<print_labels::SystemPrinter> pickSystemPrinterDialog(
     const std::optional<print_labels::SystemPrinter>& selected) {
     auto* card = new SystemPrinterCard(printers, selected);
     std::optional<print_labels::SystemPrinter> chosen;
-    runDialogCard(context, card, QSize(460, 520), [&] { chosen = card->chosen; });
+    runPrintLabelDialogCard(context, card, QSize(460, 520), [&] { chosen = card->chosen; });
     return chosen;
 }
 

@@ -9,6 +9,7 @@
 
 #include "features/collection_manager/presentation/print_labels/print_labels_page_services.h"
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -30,7 +31,16 @@ public:
     // Runs when a button of the card ends the dialog (accepted or not).
     std::function<void(bool accepted)> finish;
 
+protected:
+    // The body of an editor: the form, and its summary at the end of the line from 860 px wide,
+    // else below it.
+    void placeFormAndSummary(QWidget* form, QWidget* summary);
+    // "Cancel" and the filled button that runs `primary`, at the foot; answers the filled one.
+    QPushButton* addCancelAndPrimary(const QString& primaryLabel, const QString& primaryName, std::function<void()> primary);
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    QBoxLayout* _split = nullptr;
     QVBoxLayout* _body = nullptr;
     QHBoxLayout* _foot = nullptr;
     QToolButton* _close = nullptr;
@@ -95,6 +105,7 @@ private:
     std::vector<std::pair<std::string, QPushButton*>> _tiles;
 };
 
+// "Select printer": one entry per printer, the chosen one tinted; a tap closes with that printer.
 class SystemPrinterCard : public PrintLabelDialogCard {
     Q_OBJECT
 public:
@@ -102,6 +113,11 @@ public:
                       const std::optional<print_labels::SystemPrinter>& selected, QWidget* parent = nullptr);
     std::optional<print_labels::SystemPrinter> chosen;
 };
+
+// Shows the card over the window of `context` until one of its buttons or a click outside (when
+// `dismissible`) ends it; `accepted` reads the card's answer before the card goes.
+bool runPrintLabelDialogCard(QWidget* context, PrintLabelDialogCard* card, QSize most,
+                             const std::function<void()>& accepted = {}, bool dismissible = true);
 
 // The modal openers over `context`'s window.
 std::optional<std::string> openPrintLabelGenerateDialog(QWidget* context, const PrintLabelGenerateRequest& request);

@@ -22,7 +22,10 @@
 #include "features/collection_manager/domain/print_labels/printer_profile.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_text.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_dialogs.h"
+#include "features/collection_manager/presentation/print_labels/label_templates_tab.h"
+#include "features/collection_manager/presentation/print_labels/page_layout_tab.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_generate_tab.h"
+#include "features/collection_manager/presentation/print_labels/printer_profiles_tab.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 
 namespace shelvora {
@@ -206,19 +209,74 @@ void PrintLabelsPage::render() {
         _generateTab = nullptr;
     }
     if (_tabView) _tabView->deleteLater();
-    const auto& t = printLabelsTexts();
-    const std::string_view names[] = {t.tabGenerate, t.tabTemplates, t.tabLayout, t.tabPrinters};
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("printLabelEmptyTab"));
-    print_labels_style::decorateCard(panel);
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(8);
-    column->addWidget(print_labels_style::titleLabel(printLabelsText(names[std::min(_activeTab, 3)]), 17, panel));
-    column->addWidget(print_labels_style::mutedLabel(printLabelsText(t.tabComingBody), panel));
-    _tabView = panel;
-    _tabHost->addWidget(panel);
+    _tabView = buildManagerTab();
+    _tabHost->addWidget(_tabView);
 }
+
+QWidget* PrintLabelsPage::buildManagerTab() {
+    if (_activeTab == 1) {
+        LabelTemplatesTab::View view;
+        view.templates = _state.templates;
+        view.filter = _state.templateStatusFilter;
+        view.selectedId = _state.selectedTemplateId;
+        view.busy = _busy;
+        view.canCreate = allowed("print_labels.create");
+        view.canUpdate = allowed("print_labels.update");
+        LabelTemplatesTab::Actions actions;
+        actions.setFilter = [this](const std::string& filter) { setTemplateStatusFilter(filter); };
+        actions.choose = [this](const Json& row) { selectTemplate(print_labels::labelTextAt(row, "id")); };
+        actions.copyAndModify = [this](const Json& row) { openTemplateEditor(row, true); };
+        actions.edit = [this](const Json& row) { openTemplateEditor(row, false); };
+        actions.duplicate = [this](const Json& row) { duplicateTemplate(row); };
+        actions.setDefault = [this](const Json& row) { setDefaultTemplate(row); };
+        actions.archive = [this](const Json& row) { archiveTemplate(row); };
+        actions.restore = [this](const Json& row) { restoreTemplate(row); };
+        actions.exportFile = [this](const Json& row) { exportTemplate(row); };
+        actions.importFile = [this] { importTemplate(); };
+        return new LabelTemplatesTab(std::move(view), std::move(actions), this);
+    }
+    if (_activeTab == 2) {
+        PageLayoutTab::View view;
+        view.currentLayout = print_labels::currentPageLayout(_state);
+        view.presets = _state.layoutPresets;
+        view.savedTemplates = _state.settings.value("page_layout_templates", Json::array());
+        view.defaultTemplateId = print_labels::labelTextAt(_state.settings, "default_page_layout_template_id");
+        view.busy = _busy;
+        view.canManage = allowed("print_labels.settings");
+        PageLayoutTab::Actions actions;
+        actions.create = [this] { openLayoutTemplateEditor(nullptr, false); };
+        actions.importFile = [this] { importLayoutTemplate(); };
+        actions.use = [this](const Json& row) { applyLayoutTemplate(row); };
+        actions.copyAndModify = [this](const Json& row) { openLayoutTemplateEditor(&row, true); };
+        actions.edit = [this](const Json& row) { openLayoutTemplateEditor(&row, false); };
+        actions.setDefault = [this](const Json& row) { setDefaultLayoutTemplate(row); };
+        actions.exportFile = [this](const Json& row) { exportLayoutTemplate(row); };
+        actions.remove = [this](const Json& row) { deleteLayoutTemplate(row); };
+        return new PageLayoutTab(std::move(view), std::move(actions), this);
+    }
+    PrinterProfilesTab::View view;
+    view.profiles = _state.printerProfiles;
+    view.busy = _busy;
+    view.printer = _selectedPrinter;
+    view.loadingPrinters = _loadingPrinters;
+    PrinterProfilesTab::Actions actions;
+    actions.pickPrinter = [this] { pickSystemPrinter(); };
+    actions.newProfile = [this] { openPrinterProfileEditor(nullptr, false); };
+    actions.importFile = [this] { importPrinterProfile(); };
+    actions.edit = [this](const Json& row) { openPrinterProfileEditor(&row, false); };
+    actions.copyAndModify = [this](const Json& row) { openPrinterProfileEditor(&row, true); };
+    actions.alignmentTest = [this](const Json& row) { printAlignmentTest(&row); };
+    actions.exportFile = [this](const Json& row) { exportPrinterProfile(row); };
+    actions.setDefault = [this](const Json& row) { setDefaultPrinterProfile(row); };
+    actions.remove = [this](const Json& row) { deletePrinterProfile(row); };
+    return new PrinterProfilesTab(std::move(view), std::move(actions), this);
+}
+
+LabelTemplatesTab* PrintLabelsPage::templatesTab() const { return qobject_cast<LabelTemplatesTab*>(_tabView); }
+
+PageLayoutTab* PrintLabelsPage::layoutTab() const { return qobject_cast<PageLayoutTab*>(_tabView); }
+
+PrinterProfilesTab* PrintLabelsPage::printersTab() const { return qobject_cast<PrinterProfilesTab*>(_tabView); }
 
 void PrintLabelsPage::renderNotice() {
     if (!_notice) {

@@ -20,6 +20,9 @@ namespace shelvora {
 class AppNotificationMessage;
 struct PrintJob;
 class PrintLabelsGenerateTab;
+class LabelTemplatesTab;
+class PageLayoutTab;
+class PrinterProfilesTab;
 
 // The Print Labels workspace: saved label lists turned into label sheets. A header card with
 // "Refresh" and the four tabs, an inline notice, and the chosen tab: Generate Labels (lists,
@@ -51,6 +54,10 @@ public:
     const std::vector<SystemPrinter>& systemPrinters() const { return _systemPrinters; }
     const std::optional<SystemPrinter>& selectedPrinter() const { return _selectedPrinter; }
     PrintLabelsGenerateTab* generateTab() const { return _generateTab; }
+    // The tab shown now, or null when another is shown.
+    LabelTemplatesTab* templatesTab() const;
+    PageLayoutTab* layoutTab() const;
+    PrinterProfilesTab* printersTab() const;
     QPushButton* refreshButton() const { return _refresh; }
     QPushButton* tabButton(int index) const;
     AppNotificationMessage* inlineNotice() const { return _inlineNotice; }
@@ -81,6 +88,35 @@ public:
     void generateLabels(const std::string& output);
     void openGuide();
 
+    // Label templates.
+    void setTemplateStatusFilter(const std::string& filter);
+    void openTemplateEditor(const Json& labelTemplate, bool copy = false);
+    // `done` hears whether the save succeeded.
+    void saveTemplate(const Json& labelTemplate, std::function<void(bool saved)> done = {});
+    void importTemplate();
+    void exportTemplate(const Json& labelTemplate);
+    void duplicateTemplate(const Json& labelTemplate);
+    void archiveTemplate(const Json& labelTemplate);
+    void restoreTemplate(const Json& labelTemplate);
+    void setDefaultTemplate(const Json& labelTemplate);
+
+    // Page layouts (rows as the layout table hands them: id, name, protected, layout).
+    void openLayoutTemplateEditor(const Json* layoutTemplate, bool copy = false);
+    void saveLayoutTemplateDraft(const Json& answer);
+    void importLayoutTemplate();
+    void exportLayoutTemplate(const Json& layoutTemplate);
+    void deleteLayoutTemplate(const Json& layoutTemplate);
+    void setDefaultLayoutTemplate(const Json& layoutTemplate);
+    void applyLayoutTemplate(const Json& layoutTemplate);
+
+    // Printer profiles.
+    void openPrinterProfileEditor(const Json* profile, bool copy = false);
+    void savePrinterProfile(const Json& profile, std::function<void(bool saved)> done = {});
+    void importPrinterProfile();
+    void exportPrinterProfile(const Json& profile);
+    void deletePrinterProfile(const Json& profile);
+    void setDefaultPrinterProfile(const Json& profile);
+
 signals:
     // A generation run ended (after its notice).
     void generationEnded(bool succeeded);
@@ -106,6 +142,21 @@ private:
     void finishRun(std::shared_ptr<RunContext> run);
     void failRun(const std::string& error);
     void persistDefaultOutput(const std::string& output);
+    QWidget* buildManagerTab();
+    bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive);
+    // Stores the whole label settings map (the layout actions) under the busy flag and takes the
+    // normalised answer in.
+    void storeSettings(Json settings, const char* logText, std::string actionDetail, std::string failureDetailText,
+                       const QString& savedNotice, const QString& failedNotice);
+    // The portable label files: the open and save dialogs by extension, reading with the size and
+    // nesting limits off the UI thread, and the export writer. `handle` turns the file's object
+    // into what is stored and may throw; failures are logged under `logText` and shown as `failed`.
+    void importLabelFile(const QString& title, std::string_view extension, std::string_view invalidMessage,
+                         const char* logText, const QString& failed,
+                         std::function<void(const Json& package, const std::string& fallbackName)> handle);
+    void exportLabelFile(const std::function<Json()>& build, const QString& title, const std::string& fileName,
+                         std::string_view extension, const char* logText, const std::string& detail,
+                         const QString& written, const QString& failed);
     void sendToPrinter(const PrintJob& job);
     void printBytes(const QString& jobName, const QByteArray& pdf, const Json& labelTemplate, const Json& layout,
                     const Json* profile, const std::vector<Json>& rows);

@@ -14,6 +14,7 @@
 
 #include "core/utils/clock.h"
 #include "core/widgets/typed_confirmation_dialog.h"
+#include "features/collection_manager/domain/print_labels/page_layout_rows.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 
 class QWidget;
@@ -63,7 +64,19 @@ struct PrintLabelsDialogs {
     // The path chosen in the save-file dialog, or none.
     std::function<std::optional<std::filesystem::path>(QWidget*, const QString& title, const QString& fileName)>
         savePath;
+    // The path chosen in the open-file dialog for one file of `extension` (".shvlabel"), or none.
+    std::function<std::optional<std::filesystem::path>(QWidget*, const QString& title, const QString& extension)>
+        openPath;
+    // The page layout editor's map, or none.
+    std::function<std::optional<print_labels::Json>(QWidget*, const print_labels::LayoutEditorOpening&)> editLayout;
+    // The printer profile dialog's map (`profile` null: a new profile), or none.
+    std::function<std::optional<print_labels::Json>(QWidget*, const print_labels::Json* profile, bool copy)>
+        editPrinterProfile;
 };
+
+// The label designer opened on a template draft: the edited template, or none when it was closed.
+using PrintLabelTemplateEditor =
+    std::function<std::optional<print_labels::Json>(QWidget* parent, const print_labels::Json& draft)>;
 
 // Everything the Print Labels page reaches outside itself. Service calls run off the UI thread;
 // the label service is asked for anew at every call.
@@ -91,6 +104,10 @@ struct PrintLabelsPageServices {
     // The page's top bar, its back action closing the page (none: no top bar).
     std::function<QWidget*(QWidget* parent)> makeHeader;
     PrintLabelsDialogs dialogs;
+    // Opens the designer on a draft; until one is connected nothing is edited.
+    PrintLabelTemplateEditor editTemplate = [](QWidget*, const print_labels::Json&) -> std::optional<print_labels::Json> {
+        return std::nullopt;
+    };
 
     static PrintLabelsPageServices forAppConfig(AppConfig& config, std::function<void()> onBack);
 };

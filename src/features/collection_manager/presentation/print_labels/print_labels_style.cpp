@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -119,6 +120,34 @@ QLabel* mutedLabel(const QString& text, QWidget* parent) {
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgb(AppColors::forTheme(labelStyleDark()).mutedText).name()));
     return label;
+}
+
+QFrame* outlinedCard(QWidget* parent, const QString& objectName) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(objectName);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 18px; }")
+                            .arg(objectName, labelStyleRgba(softBorderColor())));
+    return card;
+}
+
+std::vector<AppSelectItem<std::string>> labelPaperItems() {
+    std::vector<AppSelectItem<std::string>> items;
+    for (const char* paper : {"A4", "Letter", "Roll 50mm", "Roll 60mm", "Roll 80mm"}) items.push_back({paper, QString::fromUtf8(paper)});
+    return items;
+}
+
+QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent) {
+    auto* host = new QWidget(parent);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* label = new QLabel(caption, host);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 12px; border: none;"));
+    label->setBuddy(control);
+    column->addWidget(label);
+    column->addWidget(control);
+    return host;
 }
 
 }  // namespace shelvora::print_labels_style

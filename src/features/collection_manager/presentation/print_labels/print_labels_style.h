@@ -3,6 +3,11 @@
 #include <QColor>
 #include <QString>
 
+#include <string>
+#include <vector>
+
+#include "core/widgets/app_select_field.h"
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -33,5 +38,11 @@ QLabel* iconTile(const QString& glyph, QColor colour, QWidget* parent = nullptr)
 // A bold title label.
 QLabel* titleLabel(const QString& text, int pixelSize, QWidget* parent = nullptr);
 QLabel* mutedLabel(const QString& text, QWidget* parent = nullptr);
+// A frame with the soft border, radius 18 (the groups of the editors).
+QFrame* outlinedCard(QWidget* parent, const QString& objectName);
+// The five papers of layouts and printer profiles, each shown as its own name.
+std::vector<AppSelectItem<std::string>> labelPaperItems();
+// A form control with its caption in bold above it.
+QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent = nullptr);
 
 }  // namespace shelvora::print_labels_style
