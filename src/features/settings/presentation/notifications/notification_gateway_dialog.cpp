@@ -300,7 +300,7 @@ void NotificationGatewayDialog::rebuildFields() {
         _fieldsColumn->addWidget(note);
     }
     if (_type != "platform" && gatewayHasSecret(_inputs.record)) {
-        _savedSecret = new QLabel(QStringLiteral("🔒  ") + notificationText(d.savedSecret), _fieldsBox);
+        _savedSecret = new QLabel(QStringLiteral("ⓘ  ") + notificationText(d.savedSecret), _fieldsBox);
         _savedSecret->setObjectName(QStringLiteral("notification-gateway-saved-secret"));
         _savedSecret->setWordWrap(true);
         AppTheme::setTextRole(_savedSecret, TextRole::LabelSmall);

@@ -8,6 +8,7 @@
 #include "core/config/app_config.h"
 #include "core/theme/app_theme.h"
 #include "features/settings/domain/notification_gateway_form.h"
+#include "features/settings/presentation/notifications/notification_channel_choice_chip.h"
 #include "features/settings/presentation/notifications/notification_gateway_dialog.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
 #include "features/settings/presentation/notifications/notification_page_texts.h"
@@ -33,7 +34,7 @@ NotificationGatewaysSection::NotificationGatewaysSection(NotificationManagementP
     const NotificationDeliveryTexts& d = deliveryTexts();
     QVBoxLayout* column = makeNotificationSectionPanel(this, "notification-gateways-panel");
     QWidget* content = column->parentWidget();
-    column->setSpacing(12);
+    column->setSpacing(0);
 
     _note = new QLabel(notificationText(_page.isCloud() ? notificationTexts().appCloudOnly : d.gatewaysLocalNote), content);
     _note->setObjectName(QStringLiteral("notification-gateways-note"));
@@ -50,12 +51,13 @@ NotificationGatewaysSection::NotificationGatewaysSection(NotificationManagementP
         QFrame* card = makeSettingsCard(content, "notification-gateway-card");
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(4, 4, 4, 4);
-        QPushButton* tile = makeNotificationListRow(card, email ? QStringLiteral("✉") : QStringLiteral("💬"),
+        QPushButton* tile = makeNotificationListRow(card, notificationChannelGlyph(email ? "email" : "sms"),
                                                     notificationText(email ? d.emailGateway : d.smsGateway), subtitle, true);
         tile->setObjectName(QString::fromStdString("notification-gateway-" + name));
         tile->setEnabled(canManage);
         connect(tile, &QPushButton::clicked, this, [this, name] { openGateway(name); });
         cardLayout->addWidget(tile);
+        column->addSpacing(12);
         column->addWidget(card);
         _tiles.push_back(tile);
         _subtitles.push_back(subtitle);

@@ -152,7 +152,11 @@ void NotificationHistoryView::build() {
     _dateButton->setObjectName(QStringLiteral("notification-history-dates"));
     _dateButton->setMinimumHeight(48);
     _dateButton->setIcon(QIcon(ControlIcons::calendar(18, QColor::fromRgba(AppColors::brandTeal))));
-    AppTheme::setButtonVariant(_dateButton, ButtonVariant::Secondary);
+    const QString teal = QColor::fromRgba(AppColors::brandTeal).name();
+    _dateButton->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: transparent;"
+                                              " color: %1; font-weight: 600; padding: 0 16px; }"
+                                              " QPushButton:hover { background: %2; }")
+                                   .arg(teal, AppColors::withOpacity(AppColors::brandTeal, 0.08).name(QColor::HexArgb)));
     connect(_dateButton, &QPushButton::clicked, this, [this] { pickDateRange(); });
     flow->addWidget(_dateButton);
     _clearDates = new QPushButton(notificationText(d.clearDateRange), filters);
@@ -178,11 +182,18 @@ void NotificationHistoryView::build() {
     progressColumn->addWidget(new BusySpinner(32, QColor::fromRgba(AppColors::brandTeal), _progress), 0, Qt::AlignHCenter);
     progressColumn->addStretch(1);
     _listStack->addWidget(_progress);
-    _list = new QWidget(_listStack);
+    // The rows scroll inside the list area; the table also scrolls sideways on its own.
+    auto* listScroll = new QScrollArea(_listStack);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setWidgetResizable(true);
+    listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    _list = new QWidget(listScroll);
     _list->setObjectName(QStringLiteral("notification-history-list"));
     _listLayout = new QVBoxLayout(_list);
     _listLayout->setContentsMargins(0, 0, 0, 0);
-    _listStack->addWidget(_list);
+    listScroll->setWidget(_list);
+    _listStack->addWidget(listScroll);
     column->addWidget(_listStack, 1);
     column->addSpacing(8);
 
@@ -243,7 +254,7 @@ void NotificationHistoryView::refreshControls() {
     _clearDates->setVisible(_query.hasDateRange());
     _errorLabel->setText(_error ? historyQText(*_error) : QString());
     _errorLabel->setVisible(_error.has_value());
-    _listStack->setCurrentWidget(_loading ? _progress : _list);
+    _listStack->setCurrentIndex(_loading ? 0 : 1);
     DataPaginationState state;
     state.page = historyCurrentPage(_query);
     state.lastPage = historyPageCount(historyTotal(_result), _query.limit);
@@ -331,6 +342,9 @@ QWidget* NotificationHistoryView::historyCard(QWidget* parent, const Map& row, Q
     const NotificationDeliveryTexts& d = deliveryTexts();
     auto* card = new QWidget(parent);
     card->setObjectName(QStringLiteral("notification-history-card"));
+    // Names and addresses are often Latin inside an Arabic screen: every line starts at the
+    // screen's start edge, whatever its own text direction.
+    const Qt::Alignment start = Qt::AlignAbsolute | (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(4);
@@ -341,6 +355,7 @@ QWidget* NotificationHistoryView::historyCard(QWidget* parent, const Map& row, Q
     auto* head = new QHBoxLayout();
     auto* member = new QLabel(orDash("member_name"), card);
     member->setTextFormat(Qt::PlainText);
+    member->setAlignment(start | Qt::AlignVCenter);
     AppTheme::setTextRole(member, TextRole::TitleMedium);
     auto* status = new QLabel(orDash("status"), card);
     status->setStyleSheet(QStringLiteral("font-weight: 700; color: #0F766E;"));
@@ -352,8 +367,9 @@ QWidget* NotificationHistoryView::historyCard(QWidget* parent, const Map& row, Q
         auto* label = new QLabel(text, card);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
+        label->setAlignment(start | Qt::AlignTop);
         if (error) label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(kHistoryErrorColour).name()));
-        else AppTheme::setTextRole(label, TextRole::LabelSmall);
+        else AppTheme::setTextRole(label, TextRole::BodyMedium);
         column->addWidget(label);
         lines << text;
     };
@@ -372,10 +388,14 @@ QWidget* NotificationHistoryView::historyCard(QWidget* parent, const Map& row, Q
 
 void NotificationHistoryView::showResult() {
     const NotificationDeliveryTexts& d = deliveryTexts();
-    if (_table) {
-        _table->hide();
-        _table->deleteLater();
+    while (QLayoutItem* item = _listLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
     }
+    _table = nullptr;
     _cardLines.clear();
     const Map& items = listAt(_result, "items");
 
@@ -415,7 +435,7 @@ void NotificationHistoryView::showResult() {
             model->setItem(index, column, item);
         }
         QStringList lines;
-        cards.push_back(historyCard(nullptr, row, lines));
+        cards.push_back(historyCard(_list, row, lines));
         _cardLines.push_back(lines);
         ++index;
     }
@@ -428,13 +448,13 @@ void NotificationHistoryView::showResult() {
     options.minTableWidth = total;
     options.rowHeight = 56;
     options.compactBreakpoint = kTableBreakpoint;
-    options.virtualized = true;
-    options.maxBodyHeight = std::max(240, _list->height() - 56);
     _table = new SmallDataTable(model, options, empty, std::move(cards), nullptr, _list);
     _table->setObjectName(QStringLiteral("notification-history-table"));
     model->setParent(_table);
     if (OperationalTableView* view = _table->scrollingView()) view->setWordWrap(true);
-    _listLayout->addWidget(_table, 1);
+    // The empty text is centred in the whole area; rows start at the top.
+    _listLayout->addWidget(_table, items.empty() ? 1 : 0);
+    if (!items.empty()) _listLayout->addStretch(1);
     refreshControls();
 }
 

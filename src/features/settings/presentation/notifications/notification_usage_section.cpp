@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/width_watch.h"
+#include "features/settings/presentation/notifications/notification_channel_choice_chip.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
 #include "features/settings/presentation/notifications/notification_page_texts.h"
 #include "features/settings/presentation/settings_page_parts.h"
@@ -23,10 +24,9 @@ constexpr int kUsageCardGap = 12;
 constexpr QRgb kUsageAmber = 0xFFB45309;
 constexpr QRgb kUsageError = 0xFFEF4444;
 
+// Mail for e-mail, a message for SMS, the app's mark for every other channel.
 QString usageGlyph(const std::string& channel) {
-    if (channel == "email") return QStringLiteral("✉");
-    if (channel == "sms") return QStringLiteral("💬");
-    return QStringLiteral("🔔");
+    return notificationChannelGlyph(channel == "email" || channel == "sms" ? channel : std::string("app"));
 }
 
 QString usageStatusLine(const UsageCardReading& reading) {
@@ -134,6 +134,7 @@ QFrame* NotificationUsageSection::makeCard(QWidget* parent, const UsageCardReadi
         column->addSpacing(12);
         auto* figures = new QWidget(card);
         auto* flow = new FlowLayout(figures, 18, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
         const std::pair<std::string_view, const std::string*> shown[] = {
             {d.freeAllowance, &reading.free},
             {d.purchasedCredits, &reading.purchased},
