@@ -31,6 +31,8 @@ using namespace notification_management;
 
 constexpr const char* kGatewayLogSource = "NotificationManagement";
 constexpr int kGatewayFormWidth = 640;
+// The theme's own field height, kept when the scrolling form is taller than the dialog.
+constexpr int kGatewayFieldHeight = 46;
 constexpr QRgb kGatewayErrorColour = 0xFFEF4444;
 
 void wipeText(std::string& text) {
@@ -174,7 +176,8 @@ void NotificationGatewayDialog::build() {
     _recipient->setObjectName(QStringLiteral("notification-gateway-recipient"));
     _recipient->setAccessibleName(labelOf("recipient"));
     _recipient->setLayoutDirection(Qt::LeftToRight);
-    _recipient->setMinimumHeight(40);
+    _recipient->setMinimumHeight(kGatewayFieldHeight);
+    _recipient->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(_recipient, &QLineEdit::textChanged, this, [this](const QString& text) { edited("recipient", text); });
     column->addWidget(_recipient);
 
@@ -244,7 +247,9 @@ void NotificationGatewayDialog::addField(QVBoxLayout* column, const GatewayField
         input.widget = edit;
     } else {
         auto* edit = new QLineEdit(value, box);
-        edit->setMinimumHeight(40);
+        // In the scrolling form a field keeps its full height rather than being squeezed.
+        edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        edit->setMinimumHeight(kGatewayFieldHeight);
         if (spec.secret) edit->setEchoMode(QLineEdit::Password);
         connect(edit, &QLineEdit::textChanged, this, [this, key](const QString& text) { edited(key, text); });
         input.widget = edit;

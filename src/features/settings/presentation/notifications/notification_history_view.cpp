@@ -334,8 +334,10 @@ QString NotificationHistoryView::errorText() const { return _errorLabel->isHidde
 QString NotificationHistoryView::dateTime(const Map& row) const {
     const std::string stored = historyCardText(row, "created_at");
     if (stored.empty()) return QStringLiteral("—");
-    return historyQText(DateFormatter::formatIsoStringWithSettings(stored, _inputs.timePattern, _inputs.timezone,
-                                                            _inputs.datePattern));
+    const QString shown = historyQText(
+        DateFormatter::formatIsoStringWithSettings(stored, _inputs.timePattern, _inputs.timezone, _inputs.datePattern));
+    // Date, time and "AM" read left to right inside an Arabic line too.
+    return isRightToLeft() ? QChar(0x202A) + shown + QChar(0x202C) : shown;
 }
 
 QWidget* NotificationHistoryView::historyCard(QWidget* parent, const Map& row, QStringList& lines) const {

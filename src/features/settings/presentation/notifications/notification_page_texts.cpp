@@ -60,12 +60,16 @@ QPushButton* makeNotificationListRow(QWidget* parent, const QString& glyph, cons
     }
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
+    // A Latin provider name in an Arabic row still starts at the row's start edge.
+    const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignVCenter | (row->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft);
     auto* titleLabel = new QLabel(title, row);
+    titleLabel->setAlignment(start);
     titleLabel->setStyleSheet(QStringLiteral("font-weight: 700;"));
     texts->addWidget(passThrough(titleLabel));
     if (!subtitle.isEmpty()) {
         auto* subtitleLabel = new QLabel(subtitle, row);
         subtitleLabel->setWordWrap(true);
+        subtitleLabel->setAlignment(start);
         AppTheme::setTextRole(subtitleLabel, TextRole::LabelSmall);
         texts->addWidget(passThrough(subtitleLabel));
     }
