@@ -116,28 +116,9 @@ QString NotificationGatewayDialog::labelOf(std::string_view key) const {
 void NotificationGatewayDialog::build() {
     const NotificationManagementTexts& t = notificationTexts();
     const NotificationDeliveryTexts& d = deliveryTexts();
-    setWindowTitle(notificationText(d.configureGateway));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* title = new QLabel(notificationText(d.configureGateway), this);
-    AppTheme::setTextRole(title, TextRole::TitleMedium);
-    title->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    title->setContentsMargins(24, 18, 24, 8);
-    outer->addWidget(title);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setFixedWidth(kGatewayFormWidth + 48);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 8, 24, 8);
-    column->setSpacing(10);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(kGatewayFormWidth + 64);
-    outer->addWidget(scroll, 1);
+    QVBoxLayout* column = makeNotificationDialogForm(this, notificationText(d.configureGateway), kGatewayFormWidth + 48, 10);
+    QWidget* content = column->parentWidget();
+    auto* outer = static_cast<QVBoxLayout*>(layout());
 
     AppSelectFieldOptions typeOptions;
     typeOptions.label = notificationText(d.gatewayType);

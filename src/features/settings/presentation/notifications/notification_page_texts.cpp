@@ -1,5 +1,6 @@
 #include "features/settings/presentation/notifications/notification_page_texts.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,6 +101,32 @@ QVBoxLayout* makeNotificationSectionPanel(QWidget* section, const char* objectNa
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(18, 16, 18, 16);
     scroll->setWidget(content);
+    return column;
+}
+
+QVBoxLayout* makeNotificationDialogForm(QDialog* dialog, const QString& title, int contentWidth, int spacing) {
+    dialog->setWindowTitle(title);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* heading = new QLabel(title, dialog);
+    AppTheme::setTextRole(heading, TextRole::TitleMedium);
+    heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    heading->setContentsMargins(24, 18, 24, 8);
+    outer->addWidget(heading);
+
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content->setFixedWidth(contentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 8, 24, 8);
+    column->setSpacing(spacing);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(contentWidth + 16);
+    outer->addWidget(scroll, 1);
     return column;
 }
 

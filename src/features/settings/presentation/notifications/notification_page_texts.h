@@ -8,6 +8,7 @@
 #include "core/localization/notification_delivery_texts.h"
 #include "core/localization/notification_management_texts.h"
 
+class QDialog;
 class QFrame;
 class QPushButton;
 class QVBoxLayout;
@@ -26,6 +27,9 @@ QVBoxLayout* makeNotificationSectionPanel(QWidget* section, const char* objectNa
 // trailing chevron.
 QPushButton* makeNotificationListRow(QWidget* parent, const QString& glyph, const QString& title,
                                      const QString& subtitle, bool chevron);
+// The dialogs' frame: the bold title, then a scrolling column `contentWidth` wide (answered);
+// the dialog's own layout (a QVBoxLayout) takes the buttons below it.
+QVBoxLayout* makeNotificationDialogForm(QDialog* dialog, const QString& title, int contentWidth, int spacing);
 // A thin line between rows in the border colour.
 QFrame* makeNotificationDivider(QWidget* parent);
 // A failed call's own text in a plain snack bar over the window of `anchor`.

@@ -7,13 +7,12 @@
 
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/services/security_service.h"
-#include "features/circulation_manager/local_desk_fixture.h"
 #include "features/settings/presentation/notifications/notification_gateway_dialog.h"
 #include "features/settings/presentation/notifications/notification_gateways_section.h"
 #include "features/settings/presentation/notifications/notification_history_view.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
+#include "features/settings/presentation/notifications/notification_road_fixture.h"
 #include "support/loopback_smtp_server.h"
-#include "support/stub_library_service.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -23,7 +22,7 @@ using testing::processEventsUntil;
 
 // A librarian sets up the library's own mail server in the communication centre, checks the
 // connection (a wrong password first), sends a test message and finds it in the history.
-class NotificationGatewayRoad : public testing::LocalDeskFixture {
+class NotificationGatewayRoad : public testing::NotificationRoadFixture {
 protected:
     // Gateway credentials are stored encrypted with the installation's string key.
     NotificationGatewayRoad() {
@@ -31,31 +30,6 @@ protected:
                                         [] { return std::string(64, 'd'); }});
     }
     ~NotificationGatewayRoad() override { SecurityService::configureKeys({}); }
-    void TearDown() override {
-        notificationsPage.reset();
-        LocalDeskFixture::TearDown();
-    }
-
-    void openCommunicationCentre() {
-        auto library = std::make_shared<testing::StubLibraryService>();
-        library->tenants = {Tenant{kTenant, "Riverside", std::nullopt}};
-        // A refused login is only reported once the connection check gives up: keep that short.
-        NotificationSenderSettings settings;
-        settings.probeTimeout = std::chrono::seconds(2);
-        notifications = std::make_shared<SqliteNotificationManagementService>(store(), settings);
-        NotificationManagementPageOptions options;
-        options.library = [library] { return library; };
-        options.notifications = [this] { return notifications; };
-        notificationsPage = std::make_unique<NotificationManagementPage>(*config, std::move(options));
-        notificationsPage->resize(1280, 900);
-        notificationsPage->show();
-        waitLoaded();
-    }
-
-    void waitLoaded() {
-        ASSERT_TRUE(processEventsUntil([&] { return !notificationsPage->isLoading(); }));
-        ASSERT_TRUE(notificationsPage->showsSections());
-    }
 
     static void type(NotificationGatewayDialog* dialog, const char* key, const QString& text) {
         auto* field = qobject_cast<QLineEdit*>(dialog->field(key));
@@ -69,9 +43,6 @@ protected:
         button->click();
         ASSERT_TRUE(processEventsUntil([&] { return !dialog->isBusy(); }, 20000));
     }
-
-    std::shared_ptr<SqliteNotificationManagementService> notifications;
-    std::unique_ptr<NotificationManagementPage> notificationsPage;
 };
 
 }  // namespace
@@ -81,7 +52,10 @@ TEST_F(NotificationGatewayRoad, AMailServerIsVerifiedSendsATestMessageAndTheHist
     if (!smtp.available()) GTEST_SKIP() << "python3-aiosmtpd is not installed";
     openDesk();
     page->hide();
-    openCommunicationCentre();
+    // A refused login is only reported once the connection check gives up: keep that short.
+    NotificationSenderSettings settings;
+    settings.probeTimeout = std::chrono::seconds(2);
+    openCommunicationCentre(settings);
 
     notificationsPage->selectSection(NotificationManagementPage::Gateways);
     NotificationGatewaysSection* gateways = notificationsPage->gatewaysSection();
