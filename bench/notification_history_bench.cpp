@@ -27,10 +27,12 @@ void seedDeliveries(sqlite::Connection& db) {
         "strftime('%Y-%m-%dT%H:%M:%SZ', '2024-01-01', '+' || (i * 94) || ' seconds'), "
         "strftime('%Y-%m-%dT%H:%M:%SZ', '2024-01-01', '+' || (i * 94 + 30) || ' seconds') FROM n",
         {kTenant});
+    // The indexes the store keeps, as after its first use.
+    NotificationManagementModule::ensureNotificationTables(db);
 }
 
 struct HistoryBench {
-    bench::BenchStoreCopy copy{bench::pristineBenchStore("notification_history_1m_v1.sqlite", seedDeliveries)};
+    bench::BenchStoreCopy copy{bench::pristineBenchStore("notification_history_1m_v2.sqlite", seedDeliveries)};
     NotificationManagementModule& notifications() { return copy.store->notifications(); }
 };
 
