@@ -122,11 +122,11 @@ std::string gatewayFingerprint(std::string_view type, const GatewayFields& field
     return print;
 }
 
-std::vector<GatewayFieldSpec> gatewayFormFields(std::string_view type, std::string_view channel) {
+std::vector<GatewayFormField> gatewayFormFields(std::string_view type, std::string_view channel) {
     if (type == "platform") return {};
-    std::vector<GatewayFieldSpec> shown = {{.key = "provider", .required = true}};
-    const auto add = [&shown](std::initializer_list<GatewayFieldSpec> specs) {
-        shown.insert(shown.end(), specs.begin(), specs.end());
+    std::vector<GatewayFormField> shown = {{.key = "provider", .required = true}};
+    const auto add = [&shown](std::initializer_list<GatewayFormField> fields) {
+        shown.insert(shown.end(), fields.begin(), fields.end());
     };
     if (type == "smtp") {
         add({{.key = "host", .required = true, .leftToRight = true},
@@ -162,8 +162,8 @@ std::vector<GatewayFieldSpec> gatewayFormFields(std::string_view type, std::stri
 std::vector<std::string> missingGatewayFields(std::string_view type, std::string_view channel,
                                               const GatewayFields& fields) {
     std::vector<std::string> missing;
-    for (const GatewayFieldSpec& spec : gatewayFormFields(type, channel)) {
-        if (spec.required && trimmedField(fields, spec.key).empty()) missing.emplace_back(spec.key);
+    for (const GatewayFormField& entry : gatewayFormFields(type, channel)) {
+        if (entry.required && trimmedField(fields, entry.key).empty()) missing.emplace_back(entry.key);
     }
     return missing;
 }

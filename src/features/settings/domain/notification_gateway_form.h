@@ -54,7 +54,7 @@ GatewayFields initialGatewayFields(const Map& record);
 std::string gatewayFingerprint(std::string_view type, const GatewayFields& fields);
 
 // One input of the dialog, in the order the type shows them.
-struct GatewayFieldSpec {
+struct GatewayFormField {
     std::string_view key;
     bool required = false;
     bool secret = false;
@@ -62,7 +62,7 @@ struct GatewayFieldSpec {
     bool besideNext = false;  // shares a row with the next field
     bool leftToRight = false;  // addresses, numbers, JSON and tokens read left to right everywhere
 };
-std::vector<GatewayFieldSpec> gatewayFormFields(std::string_view type, std::string_view channel);
+std::vector<GatewayFormField> gatewayFormFields(std::string_view type, std::string_view channel);
 // The keys of the shown required fields that are empty after trimming.
 std::vector<std::string> missingGatewayFields(std::string_view type, std::string_view channel,
                                               const GatewayFields& fields);

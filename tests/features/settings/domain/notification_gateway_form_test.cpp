@@ -87,7 +87,7 @@ TEST(NotificationGatewayFormTest, TheFingerprintCountsHiddenFieldsTrimmedButNotT
 TEST(NotificationGatewayFormTest, EachTypeShowsItsFieldsAndRequiresItsOwn) {
     const auto keys = [](std::string_view type, std::string_view channel) {
         std::vector<std::string> shown;
-        for (const auto& spec : gatewayFormFields(type, channel)) shown.emplace_back(spec.key);
+        for (const auto& entry : gatewayFormFields(type, channel)) shown.emplace_back(entry.key);
         return shown;
     };
     using Keys = std::vector<std::string>;

@@ -209,21 +209,21 @@ void NotificationGatewayDialog::build() {
     resize(kGatewayFormWidth + 80, 760);
 }
 
-void NotificationGatewayDialog::addField(QVBoxLayout* column, const GatewayFieldSpec& spec, QWidget* row) {
+void NotificationGatewayDialog::addField(QVBoxLayout* column, const GatewayFormField& entry, QWidget* row) {
     QWidget* parent = row ? row : _fieldsBox;
     auto* box = new QWidget(parent);
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(0, 0, 0, 0);
     boxColumn->setSpacing(6);
-    const QString label = labelOf(spec.key);
-    boxColumn->addWidget(new RequiredFieldLabel(label, spec.required, box));
-    const std::string key(spec.key);
+    const QString label = labelOf(entry.key);
+    boxColumn->addWidget(new RequiredFieldLabel(label, entry.required, box));
+    const std::string key(entry.key);
     const QString value = QString::fromStdString(_fields[key]);
     Input input;
-    if (spec.lines > 1) {
+    if (entry.lines > 1) {
         auto* edit = new QPlainTextEdit(value, box);
         edit->setTabChangesFocus(true);
-        edit->setFixedHeight(edit->fontMetrics().lineSpacing() * spec.lines + 18);
+        edit->setFixedHeight(edit->fontMetrics().lineSpacing() * entry.lines + 18);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, key, edit] { edited(key, edit->toPlainText()); });
         input.widget = edit;
     } else {
@@ -231,13 +231,13 @@ void NotificationGatewayDialog::addField(QVBoxLayout* column, const GatewayField
         // In the scrolling form a field keeps its full height rather than being squeezed.
         edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         edit->setMinimumHeight(kGatewayFieldHeight);
-        if (spec.secret) edit->setEchoMode(QLineEdit::Password);
+        if (entry.secret) edit->setEchoMode(QLineEdit::Password);
         connect(edit, &QLineEdit::textChanged, this, [this, key](const QString& text) { edited(key, text); });
         input.widget = edit;
     }
     input.widget->setObjectName(QString::fromStdString("notification-gateway-" + key));
     input.widget->setAccessibleName(label);
-    if (spec.leftToRight) input.widget->setLayoutDirection(Qt::LeftToRight);
+    if (entry.leftToRight) input.widget->setLayoutDirection(Qt::LeftToRight);
     boxColumn->addWidget(input.widget);
     input.error = new QLabel(label, box);
     input.error->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(kGatewayErrorColour).name()));
@@ -263,19 +263,19 @@ void NotificationGatewayDialog::rebuildFields() {
         delete item;
     }
     _savedSecret = nullptr;
-    const std::vector<GatewayFieldSpec> specs = gatewayFormFields(_type, _inputs.channel);
+    const std::vector<GatewayFormField> fields = gatewayFormFields(_type, _inputs.channel);
     QWidget* pairRow = nullptr;
-    for (const GatewayFieldSpec& spec : specs) {
-        if (spec.besideNext) {
+    for (const GatewayFormField& entry : fields) {
+        if (entry.besideNext) {
             pairRow = new QWidget(_fieldsBox);
             auto* rowLayout = new QHBoxLayout(pairRow);
             rowLayout->setContentsMargins(0, 0, 0, 0);
             rowLayout->setSpacing(12);
             _fieldsColumn->addWidget(pairRow);
-            addField(_fieldsColumn, spec, pairRow);
+            addField(_fieldsColumn, entry, pairRow);
             continue;
         }
-        addField(_fieldsColumn, spec, pairRow);
+        addField(_fieldsColumn, entry, pairRow);
         pairRow = nullptr;
     }
     const NotificationDeliveryTexts& d = deliveryTexts();
@@ -292,7 +292,7 @@ void NotificationGatewayDialog::rebuildFields() {
         AppTheme::setTextRole(_savedSecret, TextRole::LabelSmall);
         _fieldsColumn->addWidget(_savedSecret);
     }
-    _fieldsBox->setVisible(!specs.empty() || _savedSecret);
+    _fieldsBox->setVisible(!fields.empty() || _savedSecret);
 }
 
 void NotificationGatewayDialog::edited(std::string_view key, const QString& text) {

@@ -86,7 +86,7 @@ private:
 
     void build();
     void rebuildFields();
-    void addField(QVBoxLayout* column, const notification_management::GatewayFieldSpec& spec,
+    void addField(QVBoxLayout* column, const notification_management::GatewayFormField& entry,
                   QWidget* row = nullptr);
     QString labelOf(std::string_view key) const;
     void edited(std::string_view key, const QString& text);
