@@ -13,7 +13,6 @@ constexpr NotificationManagementTexts kNotificationsEnglish{
     .loadFailed = "Unable to load Notification Management. Please try again.",
     .sections = {"Templates", "Events and rules", "Gateways", "Usage", "History"},
     .sectionDenied = "You do not have permission to use this notification section.",
-    .sectionLater = "This section is not available yet.",
     .appTitle = "App",
     .appCloudOnly = kAppCloudOnlyEnglish,
     .createTemplate = "Create template",
@@ -57,7 +56,6 @@ constexpr NotificationManagementTexts kNotificationsBengali{
     .loadFailed = "নোটিফিকেশন ব্যবস্থাপনা লোড করা যায়নি। অনুগ্রহ করে আবার চেষ্টা করুন।",
     .sections = {"টেমপ্লেট", "ইভেন্ট ও নিয়ম", "গেটওয়ে", "ব্যবহার", "ইতিহাস"},
     .sectionDenied = "এই নোটিফিকেশন বিভাগ ব্যবহারের অনুমতি আপনার নেই।",
-    .sectionLater = "এই বিভাগটি এখনও উপলভ্য নয়।",
     .appTitle = "অ্যাপ",
     .appCloudOnly = "অ্যাপের ভেতরের সদস্য নোটিফিকেশন শুধু ক্লাউড সেটআপে পাওয়া যায়। লোকাল ইমেইল ও এসএমএস পাঠাতে "
                     "একটি সংযোগযোগ্য ও কনফিগার করা প্রদানকারী প্রয়োজন।",
@@ -102,7 +100,6 @@ constexpr NotificationManagementTexts kNotificationsArabic{
     .loadFailed = "تعذّر تحميل إدارة الإشعارات. يرجى المحاولة مرة أخرى.",
     .sections = {"القوالب", "الأحداث والقواعد", "البوابات", "الاستخدام", "السجل"},
     .sectionDenied = "ليست لديك صلاحية استخدام قسم الإشعارات هذا.",
-    .sectionLater = "هذا القسم غير متاح بعد.",
     .appTitle = "التطبيق",
     .appCloudOnly = "إشعارات الأعضاء داخل التطبيق متاحة فقط في الإعداد السحابي. يتطلب الإرسال المحلي للبريد "
                     "الإلكتروني والرسائل القصيرة مزوّدًا مهيّأً يمكن الوصول إليه.",

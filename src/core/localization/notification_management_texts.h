@@ -14,7 +14,6 @@ struct NotificationManagementTexts {
     std::string_view loadFailed;
     std::string_view sections[5];  // Templates, Events and rules, Gateways, Usage, History
     std::string_view sectionDenied;
-    std::string_view sectionLater;
     // Templates
     std::string_view appTitle;
     std::string_view appCloudOnly;

@@ -214,6 +214,10 @@ void NotificationManagementModule::ensureNotificationTables(sqlite::Connection& 
     db.execute(
         "CREATE UNIQUE INDEX IF NOT EXISTS local_notification_delivery_dedupe "
         "ON local_notification_deliveries(tenant_id,dedupe_key,channel) WHERE dedupe_key IS NOT NULL");
+    // The usage sums and the history's status filter read this index alone, not the table.
+    db.execute(
+        "CREATE INDEX IF NOT EXISTS local_notification_delivery_usage "
+        "ON local_notification_deliveries(tenant_id,status,channel,billable_units)");
     db.execute(kCreateScheduleMarks);
 }
 

@@ -228,7 +228,9 @@ private:
     // Queues the candidates of a scheduled pass in short transactions; the first failure ends the
     // call after the candidates before it are stored.
     int queueScheduledEvents(const std::string& tenantId, const std::vector<std::pair<std::string, Json>>& events);
-    NotificationHistoryPage readHistory(const std::string& tenantId, const NotificationHistoryFilters& filters);
+    // `withTotal` false leaves the total at 0 (no count of every match).
+    NotificationHistoryPage readHistory(const std::string& tenantId, const NotificationHistoryFilters& filters,
+                                        bool withTotal = true);
 
     SqliteDatabase& _database;
     std::shared_ptr<const Clock> _clock;

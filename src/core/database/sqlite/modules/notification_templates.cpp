@@ -330,7 +330,8 @@ NotificationHistoryPage NotificationManagementModule::getNotificationHistoryData
 }
 
 NotificationHistoryPage NotificationManagementModule::readHistory(const std::string& tenantId,
-                                                                  const NotificationHistoryFilters& filters) {
+                                                                  const NotificationHistoryFilters& filters,
+                                                                  bool withTotal) {
     std::string where = "tenant_id = ?";
     sqlite::Params params = {tenantId};
     if (filters.libraryId) {
@@ -373,8 +374,11 @@ NotificationHistoryPage NotificationManagementModule::readHistory(const std::str
         NotificationHistoryPage page;
         page.limit = filters.limit;
         page.offset = filters.offset;
-        const auto total = db.queryValue("SELECT COUNT(*) FROM local_notification_deliveries WHERE " + where, params);
-        page.total = total ? total->toJson().get<std::int64_t>() : 0;
+        if (withTotal) {
+            const auto total =
+                db.queryValue("SELECT COUNT(*) FROM local_notification_deliveries WHERE " + where, params);
+            page.total = total ? total->toJson().get<std::int64_t>() : 0;
+        }
         sqlite::Params pageParams = params;
         pageParams.emplace_back(filters.limit);
         pageParams.emplace_back(static_cast<long long>(filters.offset));
@@ -434,7 +438,8 @@ NotificationManagementModule::Json NotificationManagementModule::getNotification
 
     NotificationHistoryFilters recentFilters;
     recentFilters.limit = 10;
-    const auto recent = readHistory(tenantId, recentFilters);
+    // The overview shows the newest ten only: counting every delivery would cost a full scan.
+    const auto recent = readHistory(tenantId, recentFilters, false);
 
     return _database.withConnection([&](sqlite::Connection& db) {
         Json usage = Json::array();

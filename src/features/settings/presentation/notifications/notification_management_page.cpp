@@ -1,8 +1,6 @@
 #include "features/settings/presentation/notifications/notification_management_page.h"
 
 #include <QBoxLayout>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -25,7 +23,10 @@
 #include "core/widgets/workspace_section_tabs.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "features/dashboard/presentation/shell_header_icons.h"
+#include "features/settings/presentation/notifications/notification_gateways_section.h"
+#include "features/settings/presentation/notifications/notification_history_view.h"
 #include "features/settings/presentation/notifications/notification_page_texts.h"
+#include "features/settings/presentation/notifications/notification_usage_section.h"
 #include "features/settings/presentation/notifications/notification_rules_section.h"
 #include "features/settings/presentation/notifications/notification_templates_section.h"
 #include "features/settings/presentation/settings_page_parts.h"
@@ -270,6 +271,31 @@ NotificationRulesSection* NotificationManagementPage::rulesSection() const {
     return qobject_cast<NotificationRulesSection*>(_sectionView.data());
 }
 
+NotificationGatewaysSection* NotificationManagementPage::gatewaysSection() const {
+    return qobject_cast<NotificationGatewaysSection*>(_sectionView.data());
+}
+
+NotificationUsageSection* NotificationManagementPage::usageSection() const {
+    return qobject_cast<NotificationUsageSection*>(_sectionView.data());
+}
+
+NotificationHistoryView* NotificationManagementPage::historySection() const {
+    return qobject_cast<NotificationHistoryView*>(_sectionView.data());
+}
+
+QWidget* NotificationManagementPage::historyView() {
+    // A new view at every rebuild: it starts from its defaults and reads the library active now.
+    NotificationHistoryInputs inputs;
+    inputs.service = notificationService();
+    inputs.tenantId = _tenantId.value_or("");
+    inputs.libraryId = _config.activeLibraryId();
+    inputs.events = listAt(overview(), "events");
+    inputs.datePattern = _config.dateTimeFormat();
+    inputs.timePattern = _config.timeFormat();
+    inputs.timezone = _config.timezone();
+    return new NotificationHistoryView(std::move(inputs), _sectionHolder);
+}
+
 QString NotificationManagementPage::sectionMessage() const { return _sectionMessage ? _sectionMessage->text() : QString(); }
 
 void NotificationManagementPage::selectSection(int section) {
@@ -293,11 +319,8 @@ void NotificationManagementPage::showBody() {
     } else if (_failed || !_overview || !_tenantId) {
         _body->setCurrentWidget(_failure);
     } else {
-        QElapsedTimer timer; timer.start();
         _body->setCurrentWidget(_workspace);
-        qint64 a = timer.elapsed();
         rebuildSection();
-        fprintf(stderr, "TIMING current %lld section %lld\n", a, timer.elapsed() - a);
     }
 }
 
@@ -327,15 +350,16 @@ void NotificationManagementPage::rebuildSection() {
     switch (_section) {
         case Templates: view = new NotificationTemplatesSection(*this, _sectionHolder); break;
         case EventsAndRules: view = new NotificationRulesSection(*this, _sectionHolder); break;
+        case Gateways: view = new NotificationGatewaysSection(*this, _sectionHolder); break;
         case Usage:
-            view = sectionMessageView(_sectionHolder, _config.hasPermission("notifications.usage.view")
-                                                          ? QString()
-                                                          : notificationText(t.sectionDenied));
+            view = _config.hasPermission("notifications.usage.view")
+                       ? static_cast<QWidget*>(new NotificationUsageSection(*this, _sectionHolder))
+                       : sectionMessageView(_sectionHolder, notificationText(t.sectionDenied));
             break;
         case History:
-            view = sectionMessageView(_sectionHolder, _config.hasPermission("notifications.history.view")
-                                                          ? QString()
-                                                          : notificationText(t.sectionDenied));
+            view = _config.hasPermission("notifications.history.view")
+                       ? historyView()
+                       : sectionMessageView(_sectionHolder, notificationText(t.sectionDenied));
             break;
         default: view = sectionMessageView(_sectionHolder, QString()); break;
     }

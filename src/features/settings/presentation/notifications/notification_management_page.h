@@ -24,7 +24,10 @@ namespace shelvora {
 class AppConfig;
 class LibraryService;
 class NotificationManagementService;
+class NotificationGatewaysSection;
+class NotificationHistoryView;
 class NotificationRulesSection;
+class NotificationUsageSection;
 class NotificationTemplatesSection;
 class SectionRefreshButton;
 class WorkspaceSectionTabs;
@@ -85,6 +88,9 @@ public:
     QWidget* sectionView() const { return _sectionView; }
     NotificationTemplatesSection* templatesSection() const;
     NotificationRulesSection* rulesSection() const;
+    NotificationGatewaysSection* gatewaysSection() const;
+    NotificationUsageSection* usageSection() const;
+    NotificationHistoryView* historySection() const;
     SectionRefreshButton* refreshButton() const { return _refresh; }
     QPushButton* failureRefreshButton() const { return _failureRefresh; }
     // The centred text of a section without content of its own (denial or later).
@@ -105,6 +111,7 @@ private:
     void rebuildSection();
     void restyleRail();
     QWidget* sectionMessageView(QWidget* parent, const QString& text);
+    QWidget* historyView();
 
     AppConfig& _config;
     NotificationManagementPageOptions _options;

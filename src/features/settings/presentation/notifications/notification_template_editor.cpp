@@ -78,29 +78,9 @@ void NotificationTemplateEditor::build() {
     const NotificationManagementTexts& t = notificationTexts();
     const TemplateFormValues opened = formValuesOf(_template);
     const std::string kind = channel();
-    setWindowTitle(notificationText(t.editTemplate));
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* title = new QLabel(notificationText(t.editTemplate), this);
-    AppTheme::setTextRole(title, TextRole::TitleMedium);
-    title->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    title->setContentsMargins(24, 18, 24, 8);
-    outer->addWidget(title);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setFixedWidth(kContentWidth);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 8, 24, 8);
-    column->setSpacing(8);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(kContentWidth + 16);
-    outer->addWidget(scroll, 1);
+    QVBoxLayout* column = makeNotificationDialogForm(this, notificationText(t.editTemplate), kContentWidth, 8);
+    QWidget* content = column->parentWidget();
+    auto* outer = static_cast<QVBoxLayout*>(layout());
 
     auto* chip = new QLabel(notificationChannelGlyph(kind) + QStringLiteral("  ") + qtext(toUpperAscii(kind)), content);
     chip->setObjectName(QStringLiteral("notification-editor-channel"));

@@ -25,57 +25,6 @@ namespace {
 
 using namespace notification_management;
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setObjectName(QStringLiteral("notification-divider"));
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).border).name()));
-    return line;
-}
-
-// A list row: a leading glyph, a bold title over a muted subtitle, and a trailing chevron.
-QPushButton* listRow(QWidget* parent, const QString& glyph, const QString& title, const QString& subtitle, bool chevron) {
-    auto* row = new QPushButton(parent);
-    row->setObjectName(QStringLiteral("notification-list-row"));
-    row->setCursor(Qt::PointingHandCursor);
-    row->setMinimumHeight(subtitle.isEmpty() ? 48 : 60);
-    row->setAccessibleName(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle);
-    row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: transparent; text-align: left; }"
-                                      " QPushButton:hover { background: %1; }")
-                           .arg(AppColors::withOpacity(AppColors::brandTeal, 0.07).name(QColor::HexArgb)));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(12);
-    const auto passThrough = [](QWidget* widget) {
-        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-        return widget;
-    };
-    if (!glyph.isEmpty()) {
-        auto* leading = new QLabel(glyph, row);
-        leading->setStyleSheet(QStringLiteral("color: #14B8A6; font-size: 18px;"));
-        layout->addWidget(passThrough(leading));
-    }
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title, row);
-    titleLabel->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    texts->addWidget(passThrough(titleLabel));
-    if (!subtitle.isEmpty()) {
-        auto* subtitleLabel = new QLabel(subtitle, row);
-        subtitleLabel->setWordWrap(true);
-        AppTheme::setTextRole(subtitleLabel, TextRole::LabelSmall);
-        texts->addWidget(passThrough(subtitleLabel));
-    }
-    layout->addLayout(texts, 1);
-    if (chevron) {
-        auto* trailing = new QLabel(row);
-        trailing->setPixmap(ControlIcons::chevronForward(
-            18, QColor::fromRgba(AppColors::forTheme(AppTheme::isDarkActive()).mutedText), parent->layoutDirection()));
-        layout->addWidget(passThrough(trailing));
-    }
-    return row;
-}
-
 }  // namespace
 
 NotificationTemplatesSection::NotificationTemplatesSection(NotificationManagementPage& page, QWidget* parent)
@@ -105,7 +54,7 @@ NotificationTemplatesSection::NotificationTemplatesSection(NotificationManagemen
     column->addSpacing(8);
 
     if (appInLocal) {
-        auto* info = listRow(content, QStringLiteral("ⓘ"), notificationText(t.appTitle), notificationText(t.appCloudOnly), false);
+        auto* info = makeNotificationListRow(content, QStringLiteral("ⓘ"), notificationText(t.appTitle), notificationText(t.appCloudOnly), false);
         info->setObjectName(QStringLiteral("notification-app-info"));
         info->setEnabled(false);
         auto* dim = new QGraphicsOpacityEffect(info);
@@ -114,19 +63,19 @@ NotificationTemplatesSection::NotificationTemplatesSection(NotificationManagemen
         _appInfo = info;
         column->addWidget(info);
     } else {
-        _create = listRow(content, QStringLiteral("+"), notificationText(t.createTemplate), QString(), false);
+        _create = makeNotificationListRow(content, QStringLiteral("+"), notificationText(t.createTemplate), QString(), false);
         _create->setObjectName(QStringLiteral("notification-create-template"));
         _create->setEnabled(canManage);
         connect(_create, &QPushButton::clicked, this, [this] { createTemplate(); });
         column->addWidget(_create);
     }
-    column->addWidget(divider(content));
+    column->addWidget(makeNotificationDivider(content));
 
     const std::vector<Map> shown = templatesOfChannel(listAt(_page.overview(), "templates"), channel);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const Map& entry = shown[i];
-        if (i > 0) column->addWidget(divider(content));
-        auto* row = listRow(content, QString(), QString::fromStdString(textAt(entry, "name")),
+        if (i > 0) column->addWidget(makeNotificationDivider(content));
+        auto* row = makeNotificationListRow(content, QString(), QString::fromStdString(textAt(entry, "name")),
                             QString::fromStdString(templateSubtitle(entry)), true);
         row->setObjectName(QStringLiteral("notification-template-row"));
         row->setEnabled(canManage && !appInLocal);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -30,6 +31,14 @@ public:
     std::vector<Map> previews;
     std::vector<std::string> restores;
     std::vector<Map> tests;
+    std::vector<Map> gatewaySaves;
+    std::vector<std::string> gatewayTests;
+    std::vector<Map> historyRequests;
+    // The history's answer to the filters; runs on the worker (a test may hold it there).
+    std::function<Map(const Map& filters)> historyAnswer = [](const Map&) {
+        return Map{{"items", Map::array()}, {"total", 0}};
+    };
+    std::optional<std::string> historyFailure;
 
     Map overview(const std::string& organizationId) override {
         const std::lock_guard lock(_mutex);
@@ -62,8 +71,18 @@ public:
         if (writeFailure) throw std::runtime_error(*writeFailure);
         return Map{{"message", "Default notification template restored."}};
     }
-    Map saveGateway(const std::string&, const Map&) override { throw std::logic_error("not used"); }
-    Map testGateway(const std::string&, const std::string&) override { throw std::logic_error("not used"); }
+    Map saveGateway(const std::string&, const Map& gateway) override {
+        const std::lock_guard lock(_mutex);
+        gatewaySaves.push_back(gateway);
+        if (writeFailure) throw std::runtime_error(*writeFailure);
+        return Map{{"message", "Gateway settings saved. Test the connection to activate it."}};
+    }
+    Map testGateway(const std::string&, const std::string& channel) override {
+        const std::lock_guard lock(_mutex);
+        gatewayTests.push_back(channel);
+        if (writeFailure) throw std::runtime_error(*writeFailure);
+        return Map{{"message", "Gateway connection verified. No member notification was sent."}};
+    }
     Map sendGatewayTest(const std::string&, const std::string& channel, const std::string& recipient,
                         const std::optional<Map>& notificationTemplate) override {
         const std::lock_guard lock(_mutex);
@@ -72,7 +91,20 @@ public:
         if (writeFailure) throw std::runtime_error(*writeFailure);
         return Map{{"message", "Test message sent."}};
     }
-    Map history(const std::string&, const Map&) override { throw std::logic_error("not used"); }
+    Map history(const std::string&, const Map& filters) override {
+        std::function<Map(const Map&)> answer;
+        {
+            const std::lock_guard lock(_mutex);
+            historyRequests.push_back(filters);
+            if (historyFailure) throw std::runtime_error(*historyFailure);
+            answer = historyAnswer;
+        }
+        return answer(filters);
+    }
+    std::vector<Map> historyRequestsSoFar() {
+        const std::lock_guard lock(_mutex);
+        return historyRequests;
+    }
     void processPending(const std::string&) override {}
 
 private:

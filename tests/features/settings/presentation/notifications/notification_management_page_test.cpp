@@ -22,6 +22,7 @@
 #include "features/settings/presentation/notifications/fake_notification_management_service.h"
 #include "features/settings/presentation/notifications/notification_channel_choice_chip.h"
 #include "features/settings/presentation/notifications/notification_create_template_dialog.h"
+#include "features/settings/presentation/notifications/notification_page_fixture.h"
 #include "features/settings/presentation/notifications/notification_rules_section.h"
 #include "features/settings/presentation/notifications/notification_template_editor.h"
 #include "features/settings/presentation/notifications/notification_templates_section.h"
@@ -75,44 +76,11 @@ Map sampleOverview() {
     return overview;
 }
 
-class NotificationManagementPageTest : public ::testing::Test {
+class NotificationManagementPageTest : public testing::NotificationPageFixture {
 protected:
     void SetUp() override {
-        config = std::make_unique<AppConfig>(fakes.dependencies());
-        config->initialize();
-        // The settings outlive a test: start every one in local mode without an active library.
-        config->setMode(AppMode::Local);
-        config->setActiveLibraryId(std::nullopt);
-        config->setTenantId(std::string("org-1"));
-        library->tenants = {Tenant{"org-1", "Riverside", std::nullopt}};
+        NotificationPageFixture::SetUp();
         service->overviewAnswer = sampleOverview();
-        signIn("admin", {});
-    }
-    void TearDown() override {
-        page.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        testing::processEventsFor(10);
-        config.reset();
-    }
-    void signIn(const std::string& role, std::vector<std::string> permissions) {
-        SessionUserUpdate user;
-        user.userId = "staff-1";
-        user.role = role;
-        user.permissions = std::move(permissions);
-        config->setSessionUser(user);
-    }
-    void open(int width = 1280) {
-        NotificationManagementPageOptions options;
-        options.library = [this] { return library; };
-        options.notifications = [this] { return service; };
-        page = std::make_unique<NotificationManagementPage>(*config, std::move(options));
-        page->resize(width, 900);
-        page->show();
-        waitLoaded();
-    }
-    void waitLoaded() {
-        ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
-        testing::processEventsFor(5);
     }
     NotificationRulesSection* rulesSection() {
         page->selectSection(NotificationManagementPage::EventsAndRules);
@@ -125,13 +93,6 @@ protected:
         section->templateRows()[row]->click();
         return page->findChild<NotificationTemplateEditor*>();
     }
-
-    testing::AppConfigFakes fakes;
-    std::unique_ptr<AppConfig> config;
-    std::shared_ptr<testing::StubLibraryService> library = std::make_shared<testing::StubLibraryService>();
-    std::shared_ptr<testing::FakeNotificationManagementService> service =
-        std::make_shared<testing::FakeNotificationManagementService>();
-    std::unique_ptr<NotificationManagementPage> page;
 };
 
 }  // namespace

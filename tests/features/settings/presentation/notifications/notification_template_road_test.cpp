@@ -9,12 +9,11 @@
 
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
 #include "core/widgets/snack_bar.h"
-#include "features/circulation_manager/local_desk_fixture.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
+#include "features/settings/presentation/notifications/notification_road_fixture.h"
 #include "features/settings/presentation/notifications/notification_rules_section.h"
 #include "features/settings/presentation/notifications/notification_template_editor.h"
 #include "features/settings/presentation/notifications/notification_templates_section.h"
-#include "support/stub_library_service.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -27,31 +26,8 @@ constexpr const char* kTemplateId = "org-1:item_issued:email";
 
 // A librarian rewrites the loan e-mail in the communication centre, switches its rule on for the
 // desk's library, and issues a loan: the queued e-mail carries the new text.
-class NotificationTemplateRoad : public testing::LocalDeskFixture {
+class NotificationTemplateRoad : public testing::NotificationRoadFixture {
 protected:
-    void TearDown() override {
-        notificationsPage.reset();
-        LocalDeskFixture::TearDown();
-    }
-
-    void openCommunicationCentre() {
-        auto library = std::make_shared<testing::StubLibraryService>();
-        library->tenants = {Tenant{kTenant, "Riverside", std::nullopt}};
-        notifications = std::make_shared<SqliteNotificationManagementService>(store(), NotificationSenderSettings{});
-        NotificationManagementPageOptions options;
-        options.library = [library] { return library; };
-        options.notifications = [this] { return notifications; };
-        notificationsPage = std::make_unique<NotificationManagementPage>(*config, std::move(options));
-        notificationsPage->resize(1280, 900);
-        notificationsPage->show();
-        waitLoaded();
-    }
-
-    void waitLoaded() {
-        ASSERT_TRUE(processEventsUntil([&] { return !notificationsPage->isLoading(); }));
-        ASSERT_TRUE(notificationsPage->showsSections());
-    }
-
     NotificationTemplateEditor* openIssuedEmail() {
         notificationsPage->setTemplateChannel("email");
         auto* section = notificationsPage->templatesSection();
@@ -71,8 +47,6 @@ protected:
         ADD_FAILURE() << "no chip " << placeholder;
     }
 
-    std::shared_ptr<SqliteNotificationManagementService> notifications;
-    std::unique_ptr<NotificationManagementPage> notificationsPage;
 };
 
 }  // namespace
