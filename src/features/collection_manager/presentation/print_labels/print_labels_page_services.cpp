@@ -8,6 +8,7 @@
 #include "core/services/interfaces/print_label_service.h"
 #include "core/theme/app_assets.h"
 #include "features/collection_manager/domain/print_labels/page_layout_presets.h"
+#include "features/collection_manager/presentation/print_labels/label_template_editor_dialog.h"
 #include "features/dashboard/domain/navigation_catalogue.h"
 #include "features/dashboard/presentation/main_page_header.h"
 #include "platform/qt_document_printer.h"
@@ -33,6 +34,9 @@ PrintLabelsPageServices PrintLabelsPageServices::forAppConfig(AppConfig& config,
         return print_labels::loadPrintLabelLayoutPresets(std::filesystem::path(file.toStdU16String()));
     };
     services.openUrl = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
+    services.editTemplate = [](QWidget* parent, const print_labels::Json& draft) {
+        return openLabelTemplateEditor(parent, draft);
+    };
     services.guideUrl = QString::fromStdString(productGuidePageUrl("/docs/modules/collection-manager/print-labels"));
     services.makeHeader = [app, onBack = std::move(onBack)](QWidget* parent) -> QWidget* {
         MainPageHeaderOptions options;
