@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_preferences.h"
 #include "core/database/sqlite/modules/reporting/report_runner.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/clock.h"
 
@@ -53,6 +54,8 @@ nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenant
                                                        const std::string& module,
                                                        const nlohmann::ordered_json& request) {
     const auto started = std::chrono::steady_clock::now();
+    // The catalogue, copy and circulation tables are made by the catalogue store's own step.
+    _database.collectionItems().ensureCollectionSchemaForLegacyMigration();
     const ReportRunner::WithConnection withConnection = [this](const std::function<void(sqlite::Connection&)>& work) {
         _database.withConnection([&](sqlite::Connection& db) { work(db); });
     };

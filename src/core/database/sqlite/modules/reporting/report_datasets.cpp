@@ -98,7 +98,7 @@ std::string copyBase() {
 std::vector<Filter> copyFilters() {
     return {
         {"material_type", "lc.material_type_key = {value}"},
-        {"copy_status", "lower(cp.status) = lower({value})"},
+        {"copy_status", "lower(cp.status) = {value}", true},
         {"catalog_id", "lc.catalog_id = {value}"},
         {"department", "lc.reporting_department = {value}"},
         {"category", "lc.recorded_category = {value}"},
@@ -322,8 +322,8 @@ Dataset circulationDataset() {
         {"closed_at", "ct.closed_at", Kind::Instant},
     };
     d.filters = {
-        {"transaction_type", "lower(ct.transaction_type) = lower({value})"},
-        {"status", "lower(ct.status) = lower({value})"},
+        {"transaction_type", "lower(ct.transaction_type) = {value}", true},
+        {"status", "lower(ct.status) = {value}", true},
         {"material_type", "lc.material_type_key = {value}"},
         {"member_type_id", "m.member_type_id = {value}"},
     };
@@ -392,7 +392,7 @@ constexpr const char* kMemberLibraries =
 
 std::vector<Filter> memberFilters(const char* planColumn) {
     return {
-        {"member_status", "lower(m.status) = lower({value})"},
+        {"member_status", "lower(m.status) = {value}", true},
         {"member_type_id", "m.member_type_id = {value}"},
         {"membership_plan_id", std::string(planColumn) + " = {value}"},
     };

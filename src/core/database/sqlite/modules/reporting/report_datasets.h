@@ -36,6 +36,8 @@ struct Filter {
     std::string key;
     // A condition with one {value}; a list of values turns "= {value}" into "IN ({value})".
     std::string condition;
+    // The values are compared in lower case (the condition lower-cases the column).
+    bool lowerValues = false;
 };
 
 struct Scope {

@@ -116,11 +116,12 @@ struct Sql {
 std::string quoted(const std::string& key) { return sqlite::quoteIdentifier(key); }
 
 // A filter's values as bound parameters: texts and numbers, blanks and "all" left out.
-std::vector<sqlite::Value> filterValues(const Json& value) {
+std::vector<sqlite::Value> filterValues(const Json& value, bool lower) {
     std::vector<sqlite::Value> values;
     const auto addOne = [&](const Json& entry) {
         if (entry.is_string()) {
-            const std::string text = trim(entry.get<std::string>());
+            std::string text = trim(entry.get<std::string>());
+            if (lower) text = toLowerAscii(text);
             if (text.empty() || toLowerAscii(text) == "all") return;
             if (text.size() > kMaxFilterValueLength) refuse("A report filter value is too long.");
             values.emplace_back(text);
@@ -189,7 +190,7 @@ Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& win
     for (const auto& [key, value] : plan.filters.items()) {
         const auto* filter = d.filter(key);
         if (!filter) continue;
-        const auto values = filterValues(value);
+        const auto values = filterValues(value, filter->lowerValues);
         if (values.empty()) continue;
         where.add(" AND (", plan.bindings);
         where.add(conditionFor(filter->condition, values.size()), plan.bindings, &values);
@@ -461,6 +462,30 @@ std::string orderBy(const Plan& plan) {
     return order + "\"__id\" ASC";
 }
 
+// The page's cells, read column by column: an export reads up to 100,000 rows here.
+Json pageRows(sqlite::Connection& db, const Sql& sql, const Plan& plan) {
+    sqlite::Statement statement = db.prepare(sql.text);
+    statement.bind(sql.params);
+    std::vector<std::pair<int, ValueKind>> cells;
+    for (const auto& column : plan.columns) {
+        int index = -1;
+        for (int i = 0; i < statement.columnCount(); ++i) {
+            if (statement.columnName(i) == column) index = i;
+        }
+        cells.emplace_back(index, kindOf(*plan.dataset, column));
+    }
+    Json rows = Json::array();
+    while (statement.step()) {
+        Json row = Json::object();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const auto [index, kind] = cells[i];
+            row[plan.columns[i]] = index < 0 ? Json(nullptr) : cellValue(statement.columnValue(index).toJson(), kind);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 Json contextOf(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
                const std::vector<std::string>& libraries) {
     Json context = Json::object();
@@ -584,18 +609,18 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     const long long total = counted.empty() ? 0 : counted.front()["total"].get<long long>();
     if (isExportFormat(plan.action) && total > static_cast<long long>(kMaxExportRows)) refuse(kTooManyExportRows);
 
+    // The sort columns are read with the shown ones: an outer ORDER BY can only name what the row
+    // query selects.
+    std::vector<std::string> pageColumns = plan.columns;
+    for (const auto& [column, descending] : plan.sort) pageColumns.push_back(column);
     Sql page;
     page.text = "SELECT * FROM (";
-    page.add(rowQuery(plan, plan.columns, false, plan.window, tenantId));
+    page.add(rowQuery(plan, pageColumns, false, plan.window, tenantId));
     page.text += ")" + orderBy(plan) + " LIMIT ? OFFSET ?";
     page.params.emplace_back(plan.perPage);
     page.params.emplace_back((plan.page - 1) * plan.perPage);
     Json rows = Json::array();
-    for (const auto& row : read(withConnection, page)) {
-        Json cells = Json::object();
-        for (const auto& column : plan.columns) cells[column] = cellValue(row.value(column, Json(nullptr)), kindOf(*plan.dataset, column));
-        rows.push_back(std::move(cells));
-    }
+    withConnection([&](sqlite::Connection& db) { rows = pageRows(db, page, plan); });
 
     Json result = Json::object();
     Json definition = plan.definition.toJson();
