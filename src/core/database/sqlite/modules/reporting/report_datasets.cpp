@@ -121,14 +121,21 @@ std::vector<Figure> copyFigures() {
     };
 }
 
-Dataset collectionDataset() {
+// The copies of the permitted libraries, one row each or grouped.
+Dataset copyDataset(std::string name) {
     Dataset d;
-    d.name = "collection";
+    d.name = std::move(name);
     d.from = kCopyFrom;
     d.tenantCondition = "cp.tenant_id = ?";
     d.libraryCondition = "cp.library_id IN ({libraries})";
     d.baseCondition = copyBase();
     d.periodColumn = "cp.created_at";
+    d.filters = copyFilters();
+    return d;
+}
+
+Dataset collectionDataset() {
+    Dataset d = copyDataset("collection");
     d.idSql = "cp.id";
     d.amountColumn = "acquisition_cost";
     d.searchColumns = {"cp.accession_number", "cp.barcode", ScopedCatalogSql::title()};
@@ -157,7 +164,6 @@ Dataset collectionDataset() {
         {"reported_at", reportEventField("ce.performed_at"), Kind::Instant},
         {"reported_by", reportedBy()},
     };
-    d.filters = copyFilters();
     d.scopes = {
         {"copies_missing", missingCopy(), {}},
         {"copies_lost", lostCopy(), {}},
@@ -172,20 +178,8 @@ Dataset collectionDataset() {
     return d;
 }
 
-Dataset copyGroupDataset(std::string name) {
-    Dataset d;
-    d.name = std::move(name);
-    d.from = kCopyFrom;
-    d.tenantCondition = "cp.tenant_id = ?";
-    d.libraryCondition = "cp.library_id IN ({libraries})";
-    d.baseCondition = copyBase();
-    d.periodColumn = "cp.created_at";
-    d.filters = copyFilters();
-    return d;
-}
-
 Dataset categoriesDataset() {
-    Dataset d = copyGroupDataset("collection_categories");
+    Dataset d = copyDataset("collection_categories");
     d.groupBy = "lc.material_type_key, lc.recorded_category";
     d.idSql = "IFNULL(lc.material_type_key, '') || '|' || IFNULL(lc.recorded_category, '')";
     d.columns = {
@@ -200,7 +194,7 @@ Dataset categoriesDataset() {
 }
 
 Dataset departmentsDataset() {
-    Dataset d = copyGroupDataset("collection_departments");
+    Dataset d = copyDataset("collection_departments");
     d.groupBy = "lc.reporting_department, " + ScopedCatalogSql::subject();
     d.idSql = "IFNULL(lc.reporting_department, '') || '|' || IFNULL(" + ScopedCatalogSql::subject() + ", '')";
     d.amountColumn = "acquisition_cost";
@@ -221,7 +215,7 @@ Dataset departmentsDataset() {
 std::string countWhere(const std::string& test) { return "SUM(CASE WHEN " + test + " THEN 1 ELSE 0 END)"; }
 
 Dataset titlesDataset() {
-    Dataset d = copyGroupDataset("collection_titles");
+    Dataset d = copyDataset("collection_titles");
     d.groupBy = "lc.id";
     d.idSql = "lc.id";
     d.amountColumn = "acquisition_cost";
