@@ -553,7 +553,8 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
         const std::string dataset = plan.definition.dataset.value_or(module);
         plan.dataset = ReportDatasets::find(dataset);
         if (!plan.dataset) throw StateError(kAccountsReportingLocalUnavailable);
-        if (body.contains("library_ids")) {
+        // A list names the libraries exactly; null is the same as leaving it out.
+        if (body.contains("library_ids") && !body["library_ids"].is_null()) {
             if (!body["library_ids"].is_array()) refuse(kInvalidLibraryScope);
             plan.bindings.libraries = ReportAccess::exactLocalReportLibraries(
                 body["library_ids"], ReportAccess::allowedReportLibraries(db, tenantId, userId));

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include <sqlite3.h>
+
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/services/reporting_definition_catalog.h"
@@ -249,6 +251,9 @@ TEST_F(ReportRunTest, LibraryScopeKeepsEachPersonToTheirLibraries) {
     branch["library_ids"] = Json::array({"lib-branch"});
     EXPECT_EQ(total(run("collection", branch)), 3);
     EXPECT_EQ(run("collection", branch)["applied"]["library_ids"], Json::array({"lib-branch"}));
+    Json unnamed = lost;
+    unnamed["library_ids"] = nullptr;
+    EXPECT_EQ(total(run("collection", unnamed)), 7);
     Json named = lost;
     named["library_id"] = "lib-main";
     EXPECT_EQ(total(run("collection", named)), 4);
@@ -373,6 +378,43 @@ TEST_F(ReportRunTest, AcquisitionCostIsReadAsMinorUnits) {
     EXPECT_EQ(result["kpis"].back()["value_minor"], 25050);
     EXPECT_EQ(result["chart"]["series"][0]["data"][0]["value"], 25050);
     EXPECT_EQ(result["chart"]["value_format"], "currency_minor");
+}
+
+TEST_F(ReportRunTest, EveryQueryFindsItsScopeThroughAnIndex) {
+    std::vector<std::string> statements;
+    const auto trace = [](unsigned, void* sink, void* statement, void*) {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<std::vector<std::string>*>(sink)->push_back(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    };
+    store().withConnection([&](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &statements); });
+    run("collection", {{"report_key", "collection.summary"}, {"date_preset", "this_year"}, {"compare_previous", true}});
+    run("collection", {{"report_key", "collection.title_register"}});
+    run("circulation", {{"report_key", "circulation.overdue_items"}, {"date_preset", "all"}});
+    run("circulation", {{"report_key", "circulation.daily"}});
+    run("members", {{"report_key", "members.expired"}, {"date_preset", "all"}});
+    run("members", {{"report_key", "members.renewed_memberships"}});
+    store().withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+
+    int checked = 0;
+    for (const auto& sql : statements) {
+        if (sql.find(" FROM copies cp") == std::string::npos && sql.find(" FROM circulation_transactions ct") == std::string::npos &&
+            sql.find(" FROM members m") == std::string::npos && sql.find(" FROM member_membership_periods p") == std::string::npos) {
+            continue;
+        }
+        ++checked;
+        const auto plan = rows("EXPLAIN QUERY PLAN " + sql);
+        for (const auto& step : plan) {
+            const std::string detail = step.value("detail", std::string());
+            for (const char* alias : {"cp", "lc", "c", "l", "ct", "m", "ml", "mt", "mp", "p"}) {
+                const std::string scan = std::string("SCAN ") + alias;
+                EXPECT_FALSE(detail == scan || detail.starts_with(scan + " ")) << detail << "\n" << sql;
+            }
+        }
+    }
+    EXPECT_GE(checked, 20);
 }
 
 }  // namespace
