@@ -599,7 +599,9 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     const bool exportish = isExportAction(plan.action);
     const long long pageCap = exportish ? 100000 : 100;
     plan.perPage = std::clamp(integerField(body, "per_page", exportish ? 100000 : 50), 10LL, pageCap);
-    plan.page = std::max(1LL, integerField(body, "page", 1));
+    // Far past any last page, and small enough that its offset cannot overflow.
+    constexpr long long kMaxPage = 10'000'000;
+    plan.page = std::clamp(integerField(body, "page", 1), 1LL, kMaxPage);
 
     // The total first: an export over the limit is refused before any row is read.
     Sql count;

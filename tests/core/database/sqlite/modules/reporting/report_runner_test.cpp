@@ -284,6 +284,9 @@ TEST_F(ReportRunTest, PageSizesAreHeldInsideTheirRange) {
     const Json second = run("collection", {{"report_key", "collection.summary"}, {"per_page", 10}, {"page", 2}});
     EXPECT_EQ(second["rows"].size(), 7u);
     EXPECT_EQ(second["pagination"]["last_page"], 2);
+    const Json far = run("collection", {{"report_key", "collection.summary"}, {"page", "9223372036854775807"}});
+    EXPECT_TRUE(far["rows"].empty());
+    EXPECT_EQ(far["pagination"]["total"], 17);
 }
 
 TEST_F(ReportRunTest, AnExportOverOneHundredThousandRowsIsRefusedBeforeReadingThem) {
