@@ -23,7 +23,7 @@ constexpr const char* kReportActor = "report-admin";
 
 std::filesystem::path reportPristineStore() {
     return bench::pristineBenchStore(
-        "shelvora-report-runner-v1.sqlite",
+        "shelvora-report-runner-v2.sqlite",
         [](sqlite::Connection& db) {
             bench::seedHoldings(db, 250000, 1000000);
             db.execute("UPDATE library_catalogs SET library_id = 'L1', material_type_key = CASE rowid % 4 WHEN 0 THEN "
@@ -50,13 +50,16 @@ std::filesystem::path reportPristineStore() {
                 {kReportTenant});
             db.execute("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml-' || rowid, "
                        "tenant_id, id, 'L1' FROM members");
-            // Two million loans over two years; the newest 20,000 open, half of them past due.
+            // Two million loans over two years; the newest 20,000 open (each holding its copy's key, as an
+            // issue writes it), half of them past due.
             db.execute(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) INSERT INTO "
                 "circulation_transactions (id, tenant_id, library_id, copy_id, library_catalog_id, member_id, "
-                "transaction_type, status, opened_at, due_at, closed_at, created_at, updated_at) SELECT 'tx-' || i, ?, "
-                "'L1', 'cp-' || (i % 1000000 + 1), 'lc-cat-' || (i % 1000000 % 250000 + 1), 'm-' || (i % 200000 + 1), "
-                "'issue', CASE WHEN i > 1980000 THEN 'issued' ELSE 'returned' END, "
+                "transaction_type, status, active_copy_lookup_key, opened_at, due_at, closed_at, created_at, updated_at) "
+                "SELECT 'tx-' || i, ?1, "
+                "'L1', 'cp-' || (i % 1000000 + 1), 'lc-cat-' || ((i % 1000000 + 1) % 250000 + 1), 'm-' || (i % 200000 + 1), "
+                "'issue', CASE WHEN i > 1980000 THEN 'issued' ELSE 'returned' END, CASE WHEN i > 1980000 THEN ?1 || "
+                "':L1:cp-' || (i % 1000000 + 1) END, "
                 "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735689600 + i * 30, 'unixepoch'), "
                 "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735689600 + i * 30 + 1209600 - (CASE WHEN i % 2 = 0 THEN "
                 "2000000 ELSE 0 END), 'unixepoch'), CASE WHEN i > 1980000 THEN NULL ELSE "
