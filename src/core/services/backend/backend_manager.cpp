@@ -33,6 +33,7 @@
 #include "core/services/implementations/cloud/cloud_staff_role_service.h"
 #include "core/services/implementations/cloud/cloud_visitor_service.h"
 #include "core/services/implementations/sqlite/sqlite_accounts_service.h"
+#include "core/services/implementations/sqlite/sqlite_reporting_service.h"
 #include "core/services/implementations/sqlite/sqlite_audit_log_service.h"
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
@@ -156,9 +157,10 @@ void fillPending(Set& set, const char* prefix) {
     set.accounts = std::string_view(prefix) == "Cloud"
                        ? std::shared_ptr<AccountsService>(std::make_shared<CloudAccountsService>(set.cloudApi))
                        : std::make_shared<UnavailableAccountsService>();
+    // The local reporting service needs the store: build() sets it.
     set.reporting = std::string_view(prefix) == "Cloud"
                         ? std::shared_ptr<ReportingService>(std::make_shared<CloudReportingService>(set.cloudApi))
-                        : std::make_shared<UnavailableReportingService>();
+                        : nullptr;
     set.pendingRegistrations =
         std::string_view(prefix) == "Cloud"
             ? std::shared_ptr<PendingRegistrationService>(std::make_shared<CloudPendingRegistrationService>(set.cloudApi))
@@ -269,6 +271,7 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
             database, set->notifications, _dependencies.executor,
             MemberProfileImageFiles{_dependencies.saveMemberProfileImage, _dependencies.deleteProfileImage});
         set->accounts = std::make_shared<SqliteAccountsService>(database, set->notifications, _dependencies.executor);
+        set->reporting = std::make_shared<SqliteReportingService>(database);
         set->organizationCalendar = std::make_shared<SqliteOrganizationCalendarService>(database);
         set->pendingRegistrations = std::make_shared<SqlitePendingRegistrationService>(database);
         set->publicPage = std::make_shared<SqlitePublicPageService>();

@@ -6,11 +6,10 @@
 
 #include "core/errors/errors.h"
 #include "core/services/interfaces/accounts_service.h"
-#include "core/services/interfaces/reporting_service.h"
 
 namespace shelvora {
 
-// The local accounts and reporting services until they are built: every operation refuses with a
+// The local accounts service until it is built: every operation refuses with a
 // plain sentence, so a screen shows why instead of failing silently.
 inline constexpr const char* kAccountsReportingLocalUnavailable = "This action is not available in local mode yet.";
 
@@ -36,21 +35,6 @@ public:
     Map getSummary(const std::string&, const Text&, const Text&, const Text&) override { refuse(); }
     Map getDocumentSettings(const std::string&) override { refuse(); }
     Map saveDocumentSettings(const std::string&, const Map&) override { refuse(); }
-
-private:
-    [[noreturn]] static void refuse() { throw StateError(kAccountsReportingLocalUnavailable); }
-};
-
-class UnavailableReportingService final : public ReportingService {
-public:
-    std::vector<Map> getDefinitions(const std::string&, const std::string&) override { refuse(); }
-    std::vector<Map> getSavedViews(const std::string&, const std::string&) override { refuse(); }
-    Map runReport(const std::string&, const std::string&, const Map&) override { refuse(); }
-    Map previewExport(const std::string&, const std::string&, const Map&) override { refuse(); }
-    std::string exportReport(const std::string&, const std::string&, const Map&) override { refuse(); }
-    Map saveView(const std::string&, const Map&) override { refuse(); }
-    void updatePreference(const std::string&, const std::string&, const std::string&, std::optional<bool>,
-                          const std::optional<Map>&) override { refuse(); }
 
 private:
     [[noreturn]] static void refuse() { throw StateError(kAccountsReportingLocalUnavailable); }

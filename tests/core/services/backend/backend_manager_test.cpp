@@ -20,6 +20,7 @@
 #include "core/services/implementations/cloud/cloud_accounts_service.h"
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_accounts_service.h"
+#include "core/services/implementations/sqlite/sqlite_reporting_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_card_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
@@ -128,7 +129,7 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<CloudAccountsService*>(service.get())) return "CloudAccountsService";
     if (dynamic_cast<SqliteAccountsService*>(service.get())) return "SqliteAccountsService";
     if (dynamic_cast<CloudReportingService*>(service.get())) return "CloudReportingService";
-    if (dynamic_cast<UnavailableReportingService*>(service.get())) return "SqliteReportingService";
+    if (dynamic_cast<SqliteReportingService*>(service.get())) return "SqliteReportingService";
     if (dynamic_cast<CloudPendingRegistrationService*>(service.get())) return "CloudPendingRegistrationService";
     if (dynamic_cast<SqlitePendingRegistrationService*>(service.get())) return "SqlitePendingRegistrationService";
     if (dynamic_cast<CloudOrganizationCalendarService*>(service.get())) return "CloudOrganizationCalendarService";

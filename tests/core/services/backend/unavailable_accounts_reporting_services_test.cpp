@@ -8,12 +8,10 @@ namespace shelvora {
 namespace SHELVORA_UNIT_ID {
 namespace {
 
-// Until the local services exist, every operation refuses with the one sentence the screens show.
-TEST(UnavailableAccountsReportingServicesTest, EveryLocalOperationRefusesWithThePlainSentence) {
+// Until the local accounts service exists, every operation refuses with the one sentence the screens show.
+TEST(UnavailableAccountsReportingServicesTest, EveryLocalAccountsOperationRefusesWithThePlainSentence) {
     UnavailableAccountsService concrete;
     AccountsService& accounts = concrete;
-    UnavailableReportingService reportingConcrete;
-    ReportingService& reporting = reportingConcrete;
     const auto map = nlohmann::ordered_json::object();
     const auto kind = AccountRecordKind::Invoice;
     const std::vector<std::pair<const char*, std::function<void()>>> calls = {
@@ -30,13 +28,6 @@ TEST(UnavailableAccountsReportingServicesTest, EveryLocalOperationRefusesWithThe
         {"getSummary", [&] { accounts.getSummary("org-1", std::nullopt, std::nullopt, std::nullopt); }},
         {"getDocumentSettings", [&] { accounts.getDocumentSettings("org-1"); }},
         {"saveDocumentSettings", [&] { accounts.saveDocumentSettings("org-1", map); }},
-        {"getDefinitions", [&] { reporting.getDefinitions("org-1", "members"); }},
-        {"getSavedViews", [&] { reporting.getSavedViews("org-1", "members"); }},
-        {"runReport", [&] { reporting.runReport("org-1", "members", map); }},
-        {"previewExport", [&] { reporting.previewExport("org-1", "members", map); }},
-        {"exportReport", [&] { reporting.exportReport("org-1", "members", map); }},
-        {"saveView", [&] { reporting.saveView("org-1", map); }},
-        {"updatePreference", [&] { reporting.updatePreference("org-1", "members", "overdue", true); }},
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);

@@ -1,6 +1,11 @@
 #include "core/database/sqlite/modules/reporting_module.h"
 
+#include <chrono>
+
 #include "core/database/sqlite/modules/reporting/report_access.h"
+#include "core/database/sqlite/modules/reporting/report_preferences.h"
+#include "core/database/sqlite/modules/reporting/report_runner.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/clock.h"
 
@@ -42,6 +47,86 @@ void ReportingModule::assertLocalReportExportAccess(const std::string& tenantId,
 void ReportingModule::recordLocalReportRun(const ReportRunEntry& entry) {
     const SystemTime now = _database.clock().now();
     _database.withConnection([&](sqlite::Connection& db) { ReportRunLog::insert(db, entry, now); });
+    _database.markAsDirty();
+}
+
+nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenantId, const std::string& userId,
+                                                       const std::string& module,
+                                                       const nlohmann::ordered_json& request) {
+    const auto started = std::chrono::steady_clock::now();
+    // The catalogue, copy and circulation tables are made by the catalogue store's own step.
+    _database.collectionItems().ensureCollectionSchemaForLegacyMigration();
+    const ReportRunner::WithConnection withConnection = [this](const std::function<void(sqlite::Connection&)>& work) {
+        _database.withConnection([&](sqlite::Connection& db) { work(db); });
+    };
+    auto result = ReportRunner::run(withConnection, tenantId, userId, module, request, _database.clock().now());
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    result["generated"]["query_ms"] = elapsed;
+    const bool deferred = request.is_object() && request.value("_defer_audit", false) == true;
+    if (!deferred) {
+        ReportRunEntry entry;
+        entry.tenantId = tenantId;
+        entry.userId = userId;
+        entry.module = module;
+        entry.reportKey = result["definition"].value("key", std::string());
+        const auto action = request.is_object() ? request.find("_action") : request.end();
+        entry.action = request.is_object() && action != request.end() && action->is_string() &&
+                               !action->get<std::string>().empty()
+                           ? action->get<std::string>()
+                           : "view";
+        entry.configuration = request.is_object() ? request : nlohmann::ordered_json::object();
+        entry.durationMs = elapsed;
+        entry.rowCount = result["pagination"].value("total", 0LL);
+        recordLocalReportRunAndUse(entry);
+    }
+    return result;
+}
+
+void ReportingModule::recordLocalReportRunAndUse(const ReportRunEntry& entry) {
+    const SystemTime now = _database.clock().now();
+    _database.withConnection([&](sqlite::Connection& db) {
+        ReportRunLog::insert(db, entry, now);
+        if (entry.outcome == "succeeded" && !entry.reportKey.empty()) {
+            ReportPreferences::noteUse(db, entry.tenantId, entry.userId, entry.reportKey, now);
+        }
+    });
+    _database.markAsDirty();
+}
+
+nlohmann::ordered_json ReportingModule::getLocalReportDefinitions(const std::string& tenantId,
+                                                                  const std::string& userId,
+                                                                  const std::string& module) {
+    return _database.withConnection(
+        [&](sqlite::Connection& db) { return ReportPreferences::definitions(db, tenantId, userId, module); });
+}
+
+nlohmann::ordered_json ReportingModule::getLocalSavedReportViews(const std::string& tenantId,
+                                                                 const std::string& userId,
+                                                                 const std::string& module) {
+    return _database.withConnection(
+        [&](sqlite::Connection& db) { return ReportPreferences::savedViews(db, tenantId, userId, module); });
+}
+
+nlohmann::ordered_json ReportingModule::saveLocalReportView(const std::string& tenantId, const std::string& userId,
+                                                            const nlohmann::ordered_json& view) {
+    nlohmann::ordered_json saved;
+    const SystemTime now = _database.clock().now();
+    _database.executeTransaction(
+        [&](sqlite::Connection& db) { saved = ReportPreferences::saveView(db, tenantId, userId, view, now); });
+    _database.markAsDirty();
+    return saved;
+}
+
+void ReportingModule::updateLocalReportPreference(const std::string& tenantId, const std::string& userId,
+                                                  const std::string& module, const std::string& reportKey,
+                                                  std::optional<bool> isFavorite,
+                                                  const std::optional<nlohmann::ordered_json>& preferredConfiguration) {
+    const SystemTime now = _database.clock().now();
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        ReportPreferences::updatePreference(db, tenantId, userId, module, reportKey, isFavorite,
+                                            preferredConfiguration, now);
+    });
     _database.markAsDirty();
 }
 

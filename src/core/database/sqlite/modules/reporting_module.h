@@ -39,6 +39,24 @@ public:
     // insert is not caught: callers log a run after it has finished or failed.
     void recordLocalReportRun(const ReportRunEntry& entry);
 
+    // Runs a report of the module for the person (see reporting/report_runner.h) and, unless the
+    // request carries "_defer_audit" true, logs the run and counts its use.
+    nlohmann::ordered_json runLocalReport(const std::string& tenantId, const std::string& userId,
+                                          const std::string& module, const nlohmann::ordered_json& request);
+    // Logs a run that the caller timed itself and, when it succeeded, counts its use.
+    void recordLocalReportRunAndUse(const ReportRunEntry& entry);
+
+    // Definitions, saved views and preferences (see reporting/report_preferences.h).
+    nlohmann::ordered_json getLocalReportDefinitions(const std::string& tenantId, const std::string& userId,
+                                                     const std::string& module);
+    nlohmann::ordered_json getLocalSavedReportViews(const std::string& tenantId, const std::string& userId,
+                                                    const std::string& module);
+    nlohmann::ordered_json saveLocalReportView(const std::string& tenantId, const std::string& userId,
+                                               const nlohmann::ordered_json& view);
+    void updateLocalReportPreference(const std::string& tenantId, const std::string& userId, const std::string& module,
+                                     const std::string& reportKey, std::optional<bool> isFavorite,
+                                     const std::optional<nlohmann::ordered_json>& preferredConfiguration);
+
 private:
     SqliteDatabase& _database;
 };

@@ -1,0 +1,514 @@
+#include "core/database/sqlite/modules/reporting/report_datasets.h"
+
+#include <algorithm>
+
+#include "core/database/sqlite/migrations/account_invoice_member_sql.h"
+#include "core/database/sqlite/modules/collection_items/circulation_desk_sql.h"
+#include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
+#include "core/database/sqlite/scoped_catalog_sql.h"
+
+namespace shelvora::ReportDatasets {
+
+namespace report_dataset_build {
+namespace {
+
+using Kind = ValueKind;
+
+// A text stored under one of the paths of a JSON column; text that is no JSON holds none.
+std::string jsonText(const std::string& column, std::initializer_list<const char*> paths) {
+    std::string sql = "(CASE WHEN json_valid(" + column + ") THEN COALESCE(";
+    bool first = true;
+    for (const char* path : paths) {
+        sql += std::string(first ? "" : ", ") + "NULLIF(TRIM(CAST(json_extract(" + column + ", '" + path +
+               "') AS TEXT)), '')";
+        first = false;
+    }
+    return sql + std::string(paths.size() == 1 ? ", NULL" : "") + ") END)";
+}
+
+// The copy's recorded value: its own metadata, else the title's acquisition defaults for copies.
+std::string copyValue(const char* key) {
+    const std::string own = std::string("$.") + key;
+    const std::string defaults = std::string("$.copyFields.") + key;
+    return "COALESCE(" + jsonText("cp.copy_metadata_json", {own.c_str()}) + ", " +
+           jsonText("lc.acquisition_defaults_json", {defaults.c_str()}) + ")";
+}
+
+// A recorded price ("250", "250.5") as whole minor units; no price is none.
+std::string minorOf(const std::string& text) {
+    return "(CASE WHEN " + text + " IS NULL THEN NULL ELSE CAST(ROUND(CAST(REPLACE(" + text +
+           ", ',', '') AS REAL) * 100) AS INTEGER) END)";
+}
+
+std::string copyCostMinor() {
+    return minorOf("COALESCE(" + copyValue("pricePerCopy") + ", " + copyValue("price") + ", " +
+                   copyValue("purchasePrice") + ", " + copyValue("cost") + ")");
+}
+
+std::string numberOfPages() {
+    return "COALESCE(" +
+           jsonText("lc.local_metadata_json", {"$.dataFields.basic.numberOfPages", "$.numberOfPages"}) + ", " +
+           jsonText("c.metadata_json", {"$.dataFields.basic.numberOfPages", "$.numberOfPages", "$.pageCount"}) +
+           ")";
+}
+
+std::string editor() {
+    return "(SELECT cc.name FROM catalog_contributors cc WHERE cc.catalog_id = c.id AND lower(cc.role) = 'editor' "
+           "ORDER BY cc.display_order LIMIT 1)";
+}
+
+// The copy's newest report of loss or damage, and the member of the loan it was reported on.
+constexpr const char* kReportEvent =
+    "(SELECT ce.id FROM copy_events ce WHERE ce.copy_id = cp.id AND ce.event_type IN "
+    "('marked_lost', 'marked_damaged', 'marked_missing', 'status_changed') ORDER BY ce.performed_at DESC LIMIT 1)";
+
+std::string reportEventField(const std::string& field) {
+    return "(SELECT " + field + " FROM copy_events ce WHERE ce.id = " + kReportEvent + ")";
+}
+
+std::string responsibleMember() {
+    return "(SELECT rm.full_name FROM circulation_transactions rt JOIN members rm ON rm.id = rt.member_id "
+           "WHERE rt.id = " + reportEventField("ce.circulation_transaction_id") + ")";
+}
+
+std::string reportedBy() {
+    return "(SELECT COALESCE(NULLIF(u.name, ''), u.email) FROM users u WHERE u.uuid = " +
+           reportEventField("ce.performed_by") + ")";
+}
+
+std::string statusIs(const char* status) { return "lower(IFNULL(cp.status, '')) = '" + std::string(status) + "'"; }
+
+// The conditions of the partial copy indexes, repeated so the planner can use them.
+std::string lostCopy() { return std::string("lower(IFNULL(cp.status, '')) IN ('lost', 'missing') AND ") + statusIs("lost"); }
+std::string missingCopy() {
+    return std::string("lower(IFNULL(cp.status, '')) IN ('lost', 'missing') AND ") + statusIs("missing");
+}
+std::string damagedCopy() { return "lower(IFNULL(cp.status, '')) IN ('damaged', 'repair', 'under_repair')"; }
+
+constexpr const char* kPeriodicalTypes = "lc.material_type_key IN ('journal', 'magazine', 'newspaper', 'periodical')";
+
+constexpr const char* kCopyFrom =
+    "copies cp JOIN library_catalogs lc ON lc.id = cp.library_catalog_id JOIN catalogs c ON c.id = lc.catalog_id "
+    "LEFT JOIN libraries l ON l.id = cp.library_id";
+
+std::string copyBase() {
+    return "cp.deleted_at IS NULL AND lc.deleted_at IS NULL AND NOT " + std::string(collection::kIsNoArrivalCopySql);
+}
+
+std::vector<Filter> copyFilters() {
+    return {
+        {"material_type", "lc.material_type_key = {value}"},
+        {"copy_status", "lower(cp.status) = {value}", true},
+        {"catalog_id", "lc.catalog_id = {value}"},
+        {"department", "lc.reporting_department = {value}"},
+        {"category", "lc.recorded_category = {value}"},
+        {"subject", ScopedCatalogSql::subject() + " = {value}"},
+    };
+}
+
+// The figures every copy dataset reports, over its rows' "status" and "acquisition_cost".
+std::vector<Figure> copyFigures() {
+    const auto statusCount = [](const char* key, const char* label, const char* test) {
+        return Figure{key, label, std::string("SUM(CASE WHEN ") + test + " THEN 1 ELSE 0 END)", Kind::Count, {"status"}};
+    };
+    return {
+        statusCount("available", "Available", "lower(\"status\") = 'available'"),
+        statusCount("issued", "Issued", "lower(\"status\") IN ('issued', 'on_loan', 'checked_out')"),
+        statusCount("lost", "Lost", "lower(\"status\") = 'lost'"),
+        statusCount("damaged", "Damaged", "lower(\"status\") IN ('damaged', 'repair', 'under_repair')"),
+        {"acquisition_cost", "Acquisition Cost", "COALESCE(SUM(\"acquisition_cost\"), 0)", Kind::Minor,
+         {"acquisition_cost"}},
+    };
+}
+
+// The copies of the permitted libraries, one row each or grouped.
+Dataset copyDataset(std::string name) {
+    Dataset d;
+    d.name = std::move(name);
+    d.from = kCopyFrom;
+    d.tenantCondition = "cp.tenant_id = ?";
+    d.libraryCondition = "cp.library_id IN ({libraries})";
+    d.baseCondition = copyBase();
+    d.periodColumn = "cp.created_at";
+    d.filters = copyFilters();
+    return d;
+}
+
+Dataset collectionDataset() {
+    Dataset d = copyDataset("collection");
+    d.idSql = "cp.id";
+    d.amountColumn = "acquisition_cost";
+    d.searchColumns = {"cp.accession_number", "cp.barcode", ScopedCatalogSql::title()};
+    d.columns = {
+        {"accession_number", "cp.accession_number"},
+        {"title", ScopedCatalogSql::title()},
+        {"material_type", "lc.material_type_key"},
+        {"library", "l.name"},
+        {"location", "cp.shelf_location"},
+        {"status", "cp.status"},
+        {"subject", ScopedCatalogSql::subject()},
+        {"classification", ScopedCatalogSql::classification()},
+        {"author", ScopedCatalogSql::author()},
+        {"publisher", ScopedCatalogSql::publisher()},
+        {"edition", ScopedCatalogSql::edition()},
+        {"number_of_pages", numberOfPages()},
+        {"vendor", "COALESCE(" + copyValue("vendor") + ", " + copyValue("supplier") + ")"},
+        {"acquisition_source", "COALESCE(" + copyValue("acquisitionSource") + ", " + copyValue("source") + ")"},
+        {"acquisition_cost", copyCostMinor(), Kind::Minor},
+        {"acquired_at", "substr(cp.created_at, 1, 10)", Kind::Date},
+        {"category", "lc.recorded_category"},
+        {"department", "lc.reporting_department"},
+        {"responsibility", "(CASE WHEN " + responsibleMember() + " IS NOT NULL THEN 'member' WHEN " + kReportEvent +
+                               " IS NOT NULL THEN 'library' END)"},
+        {"responsible_member", responsibleMember()},
+        {"reported_at", reportEventField("ce.performed_at"), Kind::Instant},
+        {"reported_by", reportedBy()},
+    };
+    d.scopes = {
+        {"copies_missing", missingCopy(), {}},
+        {"copies_lost", lostCopy(), {}},
+        {"copies_damaged", damagedCopy(), {}},
+        {"copies_variance", "lower(IFNULL(cp.status, '')) IN ('lost', 'missing', 'damaged', 'repair', 'under_repair')",
+         {}},
+        {"copies_unverified", "lower(IFNULL(cp.status, '')) IN ('unverified', 'pending_verification')", {}},
+        {"periodicals", kPeriodicalTypes, {}},
+        {"periodicals_missing", std::string(kPeriodicalTypes) + " AND " + missingCopy(), {}},
+    };
+    d.figures = copyFigures();
+    return d;
+}
+
+Dataset categoriesDataset() {
+    Dataset d = copyDataset("collection_categories");
+    d.groupBy = "lc.material_type_key, lc.recorded_category";
+    d.idSql = "IFNULL(lc.material_type_key, '') || '|' || IFNULL(lc.recorded_category, '')";
+    d.columns = {
+        {"material_type", "lc.material_type_key"},
+        {"category", "lc.recorded_category"},
+        {"titles", "COUNT(DISTINCT lc.catalog_id)", Kind::Count},
+        {"copies", "COUNT(*)", Kind::Count},
+    };
+    d.figures = {{"titles", "Titles", "COALESCE(SUM(\"titles\"), 0)", Kind::Count, {"titles"}},
+                 {"copies", "Copies", "COALESCE(SUM(\"copies\"), 0)", Kind::Count, {"copies"}}};
+    return d;
+}
+
+Dataset departmentsDataset() {
+    Dataset d = copyDataset("collection_departments");
+    d.groupBy = "lc.reporting_department, " + ScopedCatalogSql::subject();
+    d.idSql = "IFNULL(lc.reporting_department, '') || '|' || IFNULL(" + ScopedCatalogSql::subject() + ", '')";
+    d.amountColumn = "acquisition_cost";
+    d.columns = {
+        {"department", "lc.reporting_department"},
+        {"subject", ScopedCatalogSql::subject()},
+        {"titles", "COUNT(DISTINCT lc.catalog_id)", Kind::Count},
+        {"volumes", "COUNT(*)", Kind::Count},
+        {"acquisition_cost", "COALESCE(SUM(" + copyCostMinor() + "), 0)", Kind::Minor},
+    };
+    d.figures = {{"titles", "Titles", "COALESCE(SUM(\"titles\"), 0)", Kind::Count, {"titles"}},
+                 {"volumes", "Volumes", "COALESCE(SUM(\"volumes\"), 0)", Kind::Count, {"volumes"}},
+                 {"amount", "Acquisition Cost", "COALESCE(SUM(\"acquisition_cost\"), 0)", Kind::Minor,
+                  {"acquisition_cost"}}};
+    return d;
+}
+
+std::string countWhere(const std::string& test) { return "SUM(CASE WHEN " + test + " THEN 1 ELSE 0 END)"; }
+
+Dataset titlesDataset() {
+    Dataset d = copyDataset("collection_titles");
+    d.groupBy = "lc.id";
+    d.idSql = "lc.id";
+    d.amountColumn = "acquisition_cost";
+    d.searchColumns = {ScopedCatalogSql::title()};
+    const std::string issues =
+        "(SELECT COUNT(*) FROM circulation_transactions it WHERE it.library_catalog_id = lc.id AND "
+        "lower(it.transaction_type) = 'issue')";
+    d.columns = {
+        {"title", ScopedCatalogSql::title()},
+        {"department", "lc.reporting_department"},
+        {"subject", ScopedCatalogSql::subject()},
+        {"material_type", "lc.material_type_key"},
+        {"classification", ScopedCatalogSql::classification()},
+        {"editor", editor()},
+        {"author", ScopedCatalogSql::author()},
+        {"publisher", ScopedCatalogSql::publisher()},
+        {"edition", ScopedCatalogSql::edition()},
+        {"number_of_pages", numberOfPages()},
+        {"total_copies", "COUNT(*)", Kind::Count},
+        {"available", countWhere(statusIs("available")), Kind::Count},
+        {"issued", countWhere("lower(IFNULL(cp.status, '')) IN ('issued', 'on_loan', 'checked_out')"), Kind::Count},
+        {"unavailable", countWhere("lower(IFNULL(cp.status, '')) <> 'available'"), Kind::Count},
+        {"lost", countWhere(statusIs("lost")), Kind::Count},
+        {"damaged", countWhere(damagedCopy()), Kind::Count},
+        {"inventory_missing", countWhere(statusIs("missing")), Kind::Count},
+        {"missing_accession", countWhere("TRIM(IFNULL(cp.accession_number, '')) = ''"), Kind::Count},
+        {"missing_shelf_location", countWhere("TRIM(IFNULL(cp.shelf_location, '')) = ''"), Kind::Count},
+        {"total_issues", issues, Kind::Count},
+        {"last_issue_date",
+         "(SELECT substr(MAX(it.opened_at), 1, 10) FROM circulation_transactions it WHERE it.library_catalog_id = "
+         "lc.id AND lower(it.transaction_type) = 'issue')",
+         Kind::Date},
+        {"acquisition_cost", "COALESCE(SUM(" + copyCostMinor() + "), 0)", Kind::Minor},
+    };
+    d.figures = {{"total_copies", "Copies", "COALESCE(SUM(\"total_copies\"), 0)", Kind::Count, {"total_copies"}},
+                 {"acquisition_cost", "Acquisition Cost", "COALESCE(SUM(\"acquisition_cost\"), 0)", Kind::Minor,
+                  {"acquisition_cost"}}};
+    return d;
+}
+
+Dataset catalogsDataset() {
+    Dataset d;
+    d.name = "collection_catalogs";
+    d.from = "library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id LEFT JOIN libraries l ON l.id = lc.library_id";
+    d.tenantCondition = "lc.tenant_id = ?";
+    d.libraryCondition = "lc.library_id IN ({libraries})";
+    d.periodColumn = "lc.created_at";
+    d.idSql = "lc.id";
+    d.searchColumns = {ScopedCatalogSql::title()};
+    d.columns = {
+        {"title", ScopedCatalogSql::title()},
+        {"material_type", "lc.material_type_key"},
+        {"library", "l.name"},
+        {"subject", ScopedCatalogSql::subject()},
+        {"classification", ScopedCatalogSql::classification()},
+        {"author", ScopedCatalogSql::author()},
+        {"publisher", ScopedCatalogSql::publisher()},
+        {"number_of_pages", numberOfPages()},
+    };
+    d.filters = {{"material_type", "lc.material_type_key = {value}"}};
+    d.scopes = {{"catalog_active", "lc.deleted_at IS NULL", {}}};
+    return d;
+}
+
+constexpr const char* kCirculationFrom =
+    "circulation_transactions ct LEFT JOIN copies cp ON cp.id = ct.copy_id "
+    "LEFT JOIN library_catalogs lc ON lc.id = cp.library_catalog_id LEFT JOIN catalogs c ON c.id = lc.catalog_id "
+    "LEFT JOIN members m ON m.id = ct.member_id LEFT JOIN member_types mt ON mt.id = m.member_type_id "
+    "LEFT JOIN libraries l ON l.id = ct.library_id";
+
+// The open-loan condition of the desk's partial indexes, on the alias ct.
+const std::string& openLoan() {
+    static const std::string sql = "ct.closed_at IS NULL AND lower(ct.transaction_type) IN ('issue', 'renewal')";
+    return sql;
+}
+
+Dataset circulationDataset() {
+    Dataset d;
+    d.name = "circulation";
+    d.from = kCirculationFrom;
+    d.tenantCondition = "ct.tenant_id = ?";
+    d.libraryCondition = "ct.library_id IN ({libraries})";
+    d.periodColumn = "ct.opened_at";
+    d.idSql = "ct.id";
+    d.searchColumns = {"cp.accession_number", "m.full_name", "m.library_card_number", ScopedCatalogSql::title()};
+    d.columns = {
+        {"member_id", "m.library_card_number"},
+        {"name", "m.full_name"},
+        {"accession_number", "cp.accession_number"},
+        {"title", ScopedCatalogSql::title()},
+        {"material_type", "lc.material_type_key"},
+        {"member_type", "mt.name"},
+        {"library", "l.name"},
+        {"transaction_type", "lower(ct.transaction_type)"},
+        {"status", "lower(ct.status)"},
+        {"opened_at", "ct.opened_at", Kind::Instant},
+        {"due_at", "ct.due_at", Kind::Instant},
+        {"closed_at", "ct.closed_at", Kind::Instant},
+    };
+    d.filters = {
+        {"transaction_type", "lower(ct.transaction_type) = {value}", true},
+        {"status", "lower(ct.status) = {value}", true},
+        {"material_type", "lc.material_type_key = {value}"},
+        {"member_type_id", "m.member_type_id = {value}"},
+    };
+    const std::string returned =
+        "ct.closed_at IS NOT NULL AND lower(ct.transaction_type) IN ('issue', 'renewal')";
+    d.scopes = {
+        {"current_loans", openLoan(), {}},
+        {"overdue", openLoan() + " AND ct.due_at < {now}", {}},
+        {"issues", "lower(ct.transaction_type) = 'issue'", {}},
+        {"returns", returned, "ct.closed_at"},
+        {"late_returns", returned + " AND ct.closed_at > ct.due_at", "ct.closed_at"},
+        {"renewals", "lower(ct.transaction_type) = 'renewal'", {}},
+        {"reservations", "lower(ct.transaction_type) = 'reservation'", {}},
+        {"reservations_pending",
+         "lower(ct.transaction_type) = 'reservation' AND lower(ct.status) IN ('queued', 'ready_for_pickup', 'paused')",
+         {}},
+        {"reservations_fulfilled", "lower(ct.transaction_type) = 'reservation' AND lower(ct.status) = 'fulfilled'", {}},
+        {"reservations_cancelled",
+         "lower(ct.transaction_type) = 'reservation' AND lower(ct.status) IN ('cancelled', 'expired')", {}},
+    };
+    d.figures = {
+        {"open_loans", "Open Loans",
+         "SUM(CASE WHEN \"closed_at\" IS NULL AND \"transaction_type\" IN ('issue', 'renewal') THEN 1 ELSE 0 END)",
+         Kind::Count, {"closed_at", "transaction_type"}},
+        {"overdue", "Overdue",
+         "SUM(CASE WHEN \"closed_at\" IS NULL AND \"transaction_type\" IN ('issue', 'renewal') AND \"due_at\" < {now} "
+         "THEN 1 ELSE 0 END)",
+         Kind::Count, {"closed_at", "transaction_type", "due_at"}},
+    };
+    return d;
+}
+
+std::string memberField(const char* key) {
+    return "(SELECT v.display_value FROM member_field_values v WHERE v.member_id = m.id AND v.field_key = '" +
+           std::string(key) + "')";
+}
+
+Dataset activeMembersDataset() {
+    Dataset d;
+    d.name = "circulation_active_members";
+    d.from = "circulation_transactions ct JOIN members m ON m.id = ct.member_id "
+             "LEFT JOIN member_types mt ON mt.id = m.member_type_id";
+    d.tenantCondition = "ct.tenant_id = ?";
+    d.libraryCondition = "ct.library_id IN ({libraries})";
+    d.baseCondition = "lower(ct.transaction_type) = 'issue'";
+    d.periodColumn = "ct.opened_at";
+    d.idSql = "ct.member_id";
+    d.groupBy = "ct.member_id";
+    d.searchColumns = {"m.full_name", "m.library_card_number"};
+    d.columns = {
+        {"member_id", "m.library_card_number"},
+        {"name", "m.full_name"},
+        {"member_type", "mt.name"},
+        {"total_items_issued", "COUNT(*)", Kind::Count},
+        {"contact_info", "COALESCE(NULLIF(m.email, ''), NULLIF(m.phone, ''))"},
+        {"department", memberField("department")},
+    };
+    d.figures = {{"total_items_issued", "Items Issued", "COALESCE(SUM(\"total_items_issued\"), 0)", Kind::Count,
+                  {"total_items_issued"}}};
+    d.defaultSort = {{"total_items_issued", true}};
+    return d;
+}
+
+constexpr const char* kMemberLibraries =
+    "EXISTS (SELECT 1 FROM member_libraries ml WHERE ml.member_id = m.id AND ml.library_id IN ({libraries}))";
+
+std::vector<Filter> memberFilters(const char* planColumn) {
+    return {
+        {"member_status", "lower(m.status) = {value}", true},
+        {"member_type_id", "m.member_type_id = {value}"},
+        {"membership_plan_id", std::string(planColumn) + " = {value}"},
+    };
+}
+
+// Whole years between the recorded birth date and the organization's day.
+std::string ageYears() {
+    const std::string birth = memberField("date_of_birth");
+    return "(CAST(strftime('%Y', {today}) AS INTEGER) - CAST(strftime('%Y', " + birth +
+           ") AS INTEGER) - (strftime('%m-%d', {today}) < strftime('%m-%d', " + birth + ")))";
+}
+
+std::string ageGroup() {
+    const std::string age = ageYears();
+    return "(CASE WHEN date(" + memberField("date_of_birth") + ") IS NULL THEN NULL WHEN " + age +
+           " < 18 THEN '0-17' WHEN " + age + " < 25 THEN '18-24' WHEN " + age + " < 35 THEN '25-34' WHEN " + age +
+           " < 45 THEN '35-44' WHEN " + age + " < 60 THEN '45-59' ELSE '60+' END)";
+}
+
+Dataset membersDataset() {
+    Dataset d;
+    d.name = "members";
+    d.from = "members m LEFT JOIN member_types mt ON mt.id = m.member_type_id "
+             "LEFT JOIN membership_plans mp ON mp.id = m.membership_plan_id";
+    d.tenantCondition = "m.tenant_id = ?";
+    d.libraryCondition = kMemberLibraries;
+    d.periodColumn = "m.joined_at";
+    d.idSql = "m.id";
+    d.searchColumns = {"m.full_name", "m.library_card_number", "m.email", "m.phone"};
+    d.columns = {
+        {"member_id", "m.library_card_number"},
+        {"name", "m.full_name"},
+        {"email", "m.email"},
+        {"phone", "m.phone"},
+        {"member_type", "mt.name"},
+        {"membership_plan", "mp.name"},
+        {"gender", memberField("gender")},
+        {"age_group", ageGroup()},
+        {"institution", memberField("institution")},
+        {"department", memberField("department")},
+        {"status", "lower(m.status)"},
+        {"registration_date", "substr(COALESCE(m.joined_at, m.created_at), 1, 10)", Kind::Date},
+        {"expiry_date", "substr(m.membership_expiry_date, 1, 10)", Kind::Date},
+    };
+    d.filters = memberFilters("m.membership_plan_id");
+    d.scopes = {
+        {"members_active", "lower(m.status) = 'active'", {}},
+        {"members_inactive", "lower(IFNULL(m.status, '')) <> 'active'", {}},
+        {"members_expired",
+         "m.membership_expiry_date IS NOT NULL AND m.membership_expiry_date <> '' AND "
+         "substr(m.membership_expiry_date, 1, 10) < {today}",
+         {}},
+        {"members_outstanding_items",
+         "EXISTS (SELECT 1 FROM circulation_transactions ot WHERE ot.tenant_id = m.tenant_id AND ot.member_id = m.id "
+         "AND ot.closed_at IS NULL AND lower(ot.transaction_type) IN ('issue', 'renewal'))",
+         {}},
+        {"members_outstanding_fines",
+         "EXISTS (SELECT 1 FROM account_invoices WHERE account_invoices.tenant_id = m.tenant_id AND "
+         "account_invoices.member_id = m.id AND " + std::string(account_invoice_sql::kOpenMemberCharge) + ")",
+         {}},
+    };
+    d.figures = {
+        {"active", "Active", "SUM(CASE WHEN \"status\" = 'active' THEN 1 ELSE 0 END)", Kind::Count, {"status"}},
+        {"expired", "Expired", "SUM(CASE WHEN \"expiry_date\" < {today} THEN 1 ELSE 0 END)", Kind::Count,
+         {"expiry_date"}},
+    };
+    return d;
+}
+
+Dataset renewalsDataset() {
+    Dataset d;
+    d.name = "member_renewals";
+    d.from = "member_membership_periods p JOIN members m ON m.id = p.member_id "
+             "LEFT JOIN member_types mt ON mt.id = m.member_type_id "
+             "LEFT JOIN membership_plans mp ON mp.id = p.membership_plan_id";
+    d.tenantCondition = "p.tenant_id = ?";
+    d.libraryCondition = kMemberLibraries;
+    d.periodColumn = "p.start_date";
+    d.periodIsDate = true;
+    d.idSql = "p.id";
+    d.searchColumns = {"m.full_name", "m.library_card_number"};
+    d.columns = {
+        {"member_id", "m.library_card_number"},
+        {"name", "m.full_name"},
+        {"member_type", "mt.name"},
+        {"membership_plan", "mp.name"},
+        {"renewal_date", "substr(p.start_date, 1, 10)", Kind::Date},
+        {"expiry_date", "substr(p.expiry_date, 1, 10)", Kind::Date},
+        {"renewal_source", "p.source"},
+    };
+    d.filters = memberFilters("p.membership_plan_id");
+    d.scopes = {{"membership_renewals", "lower(IFNULL(p.source, '')) LIKE '%renew%'", {}}};
+    return d;
+}
+
+std::vector<Dataset> buildAll() {
+    return {collectionDataset(), categoriesDataset(), departmentsDataset(), titlesDataset(),    catalogsDataset(),
+            circulationDataset(), activeMembersDataset(), membersDataset(), renewalsDataset()};
+}
+
+template <typename List>
+const typename List::value_type* byKey(const List& list, std::string_view key) {
+    const auto found = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.key == key; });
+    return found == list.end() ? nullptr : &*found;
+}
+
+}  // namespace
+}  // namespace report_dataset_build
+
+const Column* Dataset::column(std::string_view key) const { return report_dataset_build::byKey(columns, key); }
+const Filter* Dataset::filter(std::string_view key) const { return report_dataset_build::byKey(filters, key); }
+const Scope* Dataset::scope(std::string_view key) const { return report_dataset_build::byKey(scopes, key); }
+
+const std::vector<Dataset>& all() {
+    static const std::vector<Dataset> datasets = report_dataset_build::buildAll();
+    return datasets;
+}
+
+const Dataset* find(std::string_view name) {
+    const auto& list = all();
+    const auto found = std::find_if(list.begin(), list.end(), [&](const Dataset& d) { return d.name == name; });
+    return found == list.end() ? nullptr : &*found;
+}
+
+}  // namespace shelvora::ReportDatasets

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The datasets the local report runner reads, fixed at compile time: for each its tables and joins,
+// the condition that keeps it inside the organization and the permitted libraries, every column it
+// can show (an SQL expression and the kind of value it holds), every filter as a condition with
+// bound values, its period column, the condition of each scope and its figures. Report requests
+// name columns, filters, sorts and groups by key; only what is listed here ever reaches SQL text.
+//
+// Placeholders in the SQL texts, replaced by the runner with bound parameters:
+//   {libraries}  the permitted library ids, one "?" each
+//   {now}        the run's instant in the stored UTC text form
+//   {today}      the organization's day, "YYYY-MM-DD"
+//   {value}      a filter's value ("?", or "?, ?, ..." for a list of values)
+namespace shelvora::ReportDatasets {
+
+enum class ValueKind {
+    Text,
+    Date,     // "YYYY-MM-DD"
+    Instant,  // stored UTC text, as stored
+    Count,    // integer
+    Minor,    // integer minor units; the export builder formats them
+    Decimal,  // integer minor units in SQL, shown as exact two-decimal text
+};
+
+struct Column {
+    std::string key;
+    std::string sql;
+    ValueKind kind = ValueKind::Text;
+};
+
+struct Filter {
+    std::string key;
+    // A condition with one {value}; a list of values turns "= {value}" into "IN ({value})".
+    std::string condition;
+    // The values are compared in lower case (the condition lower-cases the column).
+    bool lowerValues = false;
+};
+
+struct Scope {
+    std::string key;
+    std::string condition;
+    // The column the period applies to under this scope, when it is not the dataset's own.
+    std::string periodColumn;
+};
+
+// One figure over the dataset's rows: an aggregate over the row query's columns (quoted keys).
+struct Figure {
+    std::string key;
+    std::string label;
+    std::string sql;
+    ValueKind kind = ValueKind::Count;
+    // The row columns the aggregate reads.
+    std::vector<std::string> columns;
+};
+
+struct SortDefault {
+    std::string column;
+    bool descending = false;
+};
+
+struct Dataset {
+    std::string name;
+    std::string from;
+    std::string tenantCondition;   // one "?" for the organization
+    std::string libraryCondition;  // with {libraries}
+    std::string baseCondition;     // always applied; may be empty
+    std::string periodColumn;
+    bool periodIsDate = false;  // the period column holds dates, not instants
+    std::string idSql;
+    // Rows are groups of this expression (aggregate columns); empty for one row per record.
+    std::string groupBy;
+    // The column whose sum a group and the chart's "minor" metric report; may be empty.
+    std::string amountColumn;
+    std::vector<std::string> searchColumns;
+    std::vector<Column> columns;
+    std::vector<Filter> filters;
+    std::vector<Scope> scopes;
+    std::vector<Figure> figures;
+    std::vector<SortDefault> defaultSort;
+
+    const Column* column(std::string_view key) const;
+    const Filter* filter(std::string_view key) const;
+    const Scope* scope(std::string_view key) const;
+};
+
+// The dataset of that name, or null.
+const Dataset* find(std::string_view name);
+
+// Every dataset, in a fixed order.
+const std::vector<Dataset>& all();
+
+}  // namespace shelvora::ReportDatasets

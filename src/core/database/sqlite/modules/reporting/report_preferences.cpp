@@ -1,0 +1,238 @@
+#include "core/database/sqlite/modules/reporting/report_preferences.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/database/sqlite/modules/reporting/report_access.h"
+#include "core/database/sqlite/modules/reporting/report_runner.h"
+#include "core/errors/errors.h"
+#include "core/services/reporting_definition_catalog.h"
+#include "core/services/security_service.h"
+#include "core/utils/text.h"
+
+namespace shelvora::ReportPreferences {
+
+namespace report_preferences_detail {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+[[noreturn]] void refuse(std::string_view sentence) { throw StateError(std::string(sentence)); }
+
+std::string textOf(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return {};
+    return value.dump();
+}
+
+Json decoded(const Json& stored) {
+    if (!stored.is_string()) return nullptr;
+    try {
+        return Json::parse(stored.get<std::string>());
+    } catch (const Json::parse_error&) {
+        return nullptr;
+    }
+}
+
+void requireReport(const std::string& module, const std::string& reportKey) {
+    const auto definitions = ReportingDefinitionCatalog::forModule(module);
+    if (std::none_of(definitions.begin(), definitions.end(),
+                     [&](const ReportDefinition& d) { return d.key == reportKey; })) {
+        refuse(ReportRunner::kReportNotFound);
+    }
+}
+
+std::string configurationText(const Json& configuration) {
+    const std::string text = configuration.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > kMaxConfigurationBytes) refuse("The report configuration is too large.");
+    return text;
+}
+
+Json options(sqlite::Connection& db, const std::string& sql, const sqlite::Params& params) {
+    Json list = Json::array();
+    for (const auto& row : db.query(sql, params)) list.push_back({{"value", row["value"]}, {"label", row["label"]}});
+    return list;
+}
+
+Json fixedOptions(std::initializer_list<std::pair<const char*, const char*>> entries) {
+    Json list = Json::array();
+    for (const auto& [value, label] : entries) list.push_back({{"value", value}, {"label", label}});
+    return list;
+}
+
+// The option lists of every filter key, for the organization's permitted libraries.
+Json filterOptionLists(sqlite::Connection& db, const std::string& tenantId, const std::vector<std::string>& libraries) {
+    Json lists = Json::object();
+    std::string marks;
+    sqlite::Params params = {tenantId};
+    for (const auto& id : libraries) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    lists["library_id"] = libraries.empty() ? Json::array()
+                                            : options(db, "SELECT id AS value, name AS label FROM libraries WHERE "
+                                                          "tenant_id = ? AND id IN (" + marks + ") ORDER BY name",
+                                                      params);
+    const auto tenantOnly = [&](const char* sql) { return options(db, sql, {tenantId}); };
+    lists["material_type"] = db.tableExists("collection_material_types")
+                                 ? tenantOnly("SELECT material_key AS value, name AS label FROM collection_material_types "
+                                              "WHERE tenant_id = ? ORDER BY display_order, name")
+                                 : Json::array();
+    lists["copy_status"] = fixedOptions({{"available", "Available"},
+                                         {"issued", "Issued"},
+                                         {"reserved", "Reserved"},
+                                         {"lost", "Lost"},
+                                         {"missing", "Missing"},
+                                         {"damaged", "Damaged"},
+                                         {"withdrawn", "Withdrawn"}});
+    lists["transaction_type"] =
+        fixedOptions({{"issue", "Issue"}, {"renewal", "Renewal"}, {"return", "Return"}, {"reservation", "Reservation"}});
+    lists["status"] = fixedOptions({{"issued", "Issued"},
+                                    {"renewed", "Renewed"},
+                                    {"returned", "Returned"},
+                                    {"lost", "Lost"},
+                                    {"queued", "Queued"},
+                                    {"ready_for_pickup", "Ready For Pickup"},
+                                    {"paused", "Paused"},
+                                    {"fulfilled", "Fulfilled"},
+                                    {"cancelled", "Cancelled"},
+                                    {"expired", "Expired"}});
+    lists["member_status"] = fixedOptions({{"active", "Active"}, {"inactive", "Inactive"}, {"suspended", "Suspended"}});
+    lists["member_type_id"] =
+        tenantOnly("SELECT id AS value, name AS label FROM member_types WHERE tenant_id = ? ORDER BY display_order, name");
+    lists["membership_plan_id"] = tenantOnly(
+        "SELECT id AS value, name AS label FROM membership_plans WHERE tenant_id = ? ORDER BY display_order, name");
+    return lists;
+}
+
+Json viewOf(const sqlite::Row& row) {
+    Json view = Json::object();
+    for (const char* key : {"id", "tenant_id", "user_id", "library_id", "module", "report_key", "name", "version",
+                            "created_at", "updated_at"}) {
+        view[key] = row.value(key, Json(nullptr));
+    }
+    const Json configuration = decoded(row.value("configuration_json", Json(nullptr)));
+    view["configuration"] = configuration.is_object() ? configuration : Json::object();
+    return view;
+}
+
+constexpr const char* kViewColumns =
+    "id, tenant_id, user_id, library_id, module, report_key, name, version, configuration_json, created_at, updated_at";
+
+}  // namespace
+}  // namespace report_preferences_detail
+
+nlohmann::ordered_json definitions(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
+                                   const std::string& module) {
+    using namespace report_preferences_detail;
+    ReportAccess::assertLocalReportPermission(db, tenantId, userId, module, "view");
+    std::map<std::string, sqlite::Row> preferences;
+    for (auto& row : db.query("SELECT report_key, is_favorite, last_used_at, usage_count, preferred_configuration_json "
+                              "FROM report_user_preferences WHERE tenant_id = ? AND user_id = ?",
+                              {tenantId, userId})) {
+        preferences[textOf(row["report_key"])] = row;
+    }
+    const Json lists = filterOptionLists(db, tenantId, ReportAccess::allowedReportLibraries(db, tenantId, userId));
+    Json list = Json::array();
+    for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) {
+        Json item = definition.toJson();
+        const auto found = preferences.find(definition.key);
+        const bool known = found != preferences.end();
+        item["is_favorite"] = known && found->second["is_favorite"] == Json(1);
+        item["last_used_at"] = known ? found->second["last_used_at"] : Json(nullptr);
+        item["usage_count"] = known && found->second["usage_count"].is_number() ? found->second["usage_count"] : Json(0);
+        item["preferred_configuration"] = known ? decoded(found->second["preferred_configuration_json"]) : Json(nullptr);
+        item["filter_options"] = ReportingDefinitionCatalog::filterOptions(definition, lists);
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+nlohmann::ordered_json savedViews(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
+                                  const std::string& module) {
+    using namespace report_preferences_detail;
+    ReportAccess::assertLocalReportPermission(db, tenantId, userId, module, "view");
+    Json list = Json::array();
+    for (const auto& row : db.query(std::string("SELECT ") + kViewColumns +
+                                        " FROM report_saved_views WHERE tenant_id = ? AND user_id = ? AND module = ? "
+                                        "ORDER BY updated_at DESC, id",
+                                    {tenantId, userId, module})) {
+        list.push_back(viewOf(row));
+    }
+    return list;
+}
+
+nlohmann::ordered_json saveView(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
+                                const nlohmann::ordered_json& view, SystemTime now) {
+    using namespace report_preferences_detail;
+    const Json body = view.is_object() ? view : Json::object();
+    const std::string module = trim(textOf(body.value("module", Json(nullptr))));
+    ReportAccess::assertLocalReportPermission(db, tenantId, userId, module, "save");
+    const std::string reportKey = trim(textOf(body.value("report_key", Json(nullptr))));
+    requireReport(module, reportKey);
+    const std::string name = trim(textOf(body.value("name", Json(nullptr))));
+    if (name.empty() || name.size() > kMaxViewName) refuse(kViewNameRequired);
+    const Json configuration = body.value("configuration", Json::object());
+    const std::string configurationJson = configurationText(configuration.is_object() ? configuration : Json::object());
+    std::optional<std::string> libraryId;
+    if (const auto library = body.find("library_id"); library != body.end() && !library->is_null()) {
+        libraryId = trim(textOf(*library));
+        if (libraryId->empty()) {
+            libraryId.reset();
+        } else if (ReportAccess::allowedReportLibraries(db, tenantId, userId, libraryId).empty()) {
+            refuse(ReportAccess::kLibrariesNotPermitted);
+        }
+    }
+    const std::string stamp = formatUtcIsoTime(now);
+    std::string id = trim(textOf(body.value("id", Json(nullptr))));
+    if (!id.empty()) {
+        const long long version = body.value("version", Json(0)).is_number_integer() ? body["version"].get<long long>() : 0;
+        db.execute("UPDATE report_saved_views SET name = ?, library_id = ?, configuration_json = ?, "
+                   "version = version + 1, updated_at = ? WHERE id = ? AND tenant_id = ? AND user_id = ? AND "
+                   "module = ? AND report_key = ? AND version = ?",
+                   {name, libraryId, configurationJson, stamp, id, tenantId, userId, module, reportKey, version});
+        if (db.changes() != 1) refuse(kViewChanged);
+    } else {
+        db.execute("INSERT INTO report_saved_views (id, tenant_id, library_id, user_id, module, report_key, name, "
+                   "configuration_json, version, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?) "
+                   "ON CONFLICT (tenant_id, user_id, report_key, name) DO UPDATE SET library_id = excluded.library_id, "
+                   "configuration_json = excluded.configuration_json, version = version + 1, "
+                   "updated_at = excluded.updated_at",
+                   {SecurityService::generateUuidV7(), tenantId, libraryId, userId, module, reportKey, name,
+                    configurationJson, stamp, stamp});
+    }
+    const auto row = db.queryOne(std::string("SELECT ") + kViewColumns +
+                                     " FROM report_saved_views WHERE tenant_id = ? AND user_id = ? AND report_key = ? "
+                                     "AND name = ?",
+                                 {tenantId, userId, reportKey, name});
+    return row ? viewOf(*row) : Json(nullptr);
+}
+
+void updatePreference(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
+                      const std::string& module, const std::string& reportKey, std::optional<bool> isFavorite,
+                      const std::optional<nlohmann::ordered_json>& preferredConfiguration, SystemTime now) {
+    using namespace report_preferences_detail;
+    ReportAccess::assertLocalReportPermission(db, tenantId, userId, module, "save");
+    requireReport(module, reportKey);
+    std::optional<std::string> configuration;
+    if (preferredConfiguration && !preferredConfiguration->is_null()) configuration = configurationText(*preferredConfiguration);
+    const std::string stamp = formatUtcIsoTime(now);
+    db.execute("INSERT INTO report_user_preferences (id, tenant_id, user_id, report_key, is_favorite, usage_count, "
+               "preferred_configuration_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?) "
+               "ON CONFLICT (tenant_id, user_id, report_key) DO UPDATE SET is_favorite = excluded.is_favorite, "
+               "preferred_configuration_json = excluded.preferred_configuration_json, updated_at = excluded.updated_at",
+               {SecurityService::generateUuidV7(), tenantId, userId, reportKey, isFavorite.value_or(false) ? 1 : 0,
+                configuration, stamp, stamp});
+}
+
+void noteUse(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
+             const std::string& reportKey, SystemTime now) {
+    const std::string stamp = formatUtcIsoTime(now);
+    db.execute("INSERT INTO report_user_preferences (id, tenant_id, user_id, report_key, is_favorite, last_used_at, "
+               "usage_count, created_at, updated_at) VALUES (?, ?, ?, ?, 0, ?, 1, ?, ?) "
+               "ON CONFLICT (tenant_id, user_id, report_key) DO UPDATE SET last_used_at = excluded.last_used_at, "
+               "usage_count = usage_count + 1, updated_at = excluded.updated_at",
+               {SecurityService::generateUuidV7(), tenantId, userId, reportKey, stamp, stamp, stamp});
+}
+
+}  // namespace shelvora::ReportPreferences

@@ -1,0 +1,674 @@
+#include "core/database/sqlite/modules/reporting/report_runner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/collection_items/organization_day.h"
+#include "core/database/sqlite/modules/members/member_dates.h"
+#include "core/database/sqlite/modules/reporting/report_access.h"
+#include "core/database/sqlite/modules/reporting/report_datasets.h"
+#include "core/database/sqlite/modules/reporting/report_period.h"
+#include "core/errors/errors.h"
+#include "core/services/backend/unavailable_accounts_reporting_services.h"
+#include "core/services/reporting_definition_catalog.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/text.h"
+
+namespace shelvora::ReportRunner {
+
+namespace report_runner_detail {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using ReportDatasets::Dataset;
+using ReportDatasets::ValueKind;
+
+constexpr std::size_t kMaxFilterValues = 100;
+constexpr std::size_t kMaxFilterValueLength = 500;
+constexpr std::size_t kChartCategories = 12;
+// A grouping by a near-unique field (titles, members) lists its largest groups only.
+constexpr int kMaxGroups = 1000;
+
+[[noreturn]] void refuse(std::string_view sentence) { throw StateError(std::string(sentence)); }
+
+std::optional<std::string> textField(const Json& request, const char* key) {
+    const auto found = request.find(key);
+    if (found == request.end() || !found->is_string()) return std::nullopt;
+    std::string text = trim(found->get<std::string>());
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+long long integerField(const Json& request, const char* key, long long fallback) {
+    const auto found = request.find(key);
+    if (found == request.end()) return fallback;
+    if (found->is_number_integer()) return found->get<long long>();
+    if (found->is_number_float()) return static_cast<long long>(found->get<double>());
+    if (found->is_string()) {
+        try {
+            return std::stoll(found->get<std::string>());
+        } catch (const std::exception&) {
+        }
+    }
+    return fallback;
+}
+
+bool flagField(const Json& request, const char* key) {
+    const auto found = request.find(key);
+    return found != request.end() && found->is_boolean() && found->get<bool>();
+}
+
+// What the placeholders of the registry's SQL stand for in this run.
+struct Bindings {
+    std::vector<std::string> libraries;
+    std::string now;
+    std::string today;
+};
+
+// SQL text with its parameters in the order they appear.
+struct Sql {
+    std::string text;
+    sqlite::Params params;
+
+    void add(std::string_view piece, const Bindings& bindings, const std::vector<sqlite::Value>* values = nullptr) {
+        std::size_t at = 0;
+        while (at < piece.size()) {
+            const auto open = piece.find('{', at);
+            if (open == std::string_view::npos) {
+                text.append(piece.substr(at));
+                break;
+            }
+            const auto close = piece.find('}', open);
+            const auto name = piece.substr(open + 1, close == std::string_view::npos ? 0 : close - open - 1);
+            text.append(piece.substr(at, open - at));
+            if (name == "libraries") {
+                placeholders(bindings.libraries.size());
+                for (const auto& id : bindings.libraries) params.emplace_back(id);
+            } else if (name == "now") {
+                placeholders(1);
+                params.emplace_back(bindings.now);
+            } else if (name == "today") {
+                placeholders(1);
+                params.emplace_back(bindings.today);
+            } else if (name == "value" && values) {
+                placeholders(values->size());
+                params.insert(params.end(), values->begin(), values->end());
+            } else {
+                // Not a placeholder (a brace inside an SQL text literal).
+                text.append(piece.substr(open, 1));
+                at = open + 1;
+                continue;
+            }
+            at = close + 1;
+        }
+    }
+    void add(const Sql& other) {
+        text += other.text;
+        params.insert(params.end(), other.params.begin(), other.params.end());
+    }
+    void placeholders(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
+    }
+};
+
+std::string quoted(const std::string& key) { return sqlite::quoteIdentifier(key); }
+
+// A filter's values as bound parameters: texts and numbers, blanks and "all" left out.
+std::vector<sqlite::Value> filterValues(const Json& value, bool lower) {
+    std::vector<sqlite::Value> values;
+    const auto addOne = [&](const Json& entry) {
+        if (entry.is_string()) {
+            std::string text = trim(entry.get<std::string>());
+            if (lower) text = toLowerAscii(text);
+            if (text.empty() || toLowerAscii(text) == "all") return;
+            if (text.size() > kMaxFilterValueLength) refuse("A report filter value is too long.");
+            values.emplace_back(text);
+        } else if (entry.is_number_integer()) {
+            values.emplace_back(std::to_string(entry.get<long long>()));
+        }
+    };
+    if (value.is_array()) {
+        if (value.size() > kMaxFilterValues) refuse("A report filter has too many values.");
+        for (const auto& entry : value) addOne(entry);
+    } else {
+        addOne(value);
+    }
+    return values;
+}
+
+// "= {value}" becomes "IN ({value})" for more than one value.
+std::string conditionFor(const std::string& condition, std::size_t valueCount) {
+    if (valueCount <= 1) return condition;
+    std::string text = condition;
+    const auto at = text.find("= {value}");
+    if (at != std::string::npos) text.replace(at, 9, "IN ({value})");
+    return text;
+}
+
+// The run's settled request.
+struct Plan {
+    ReportDefinition definition;
+    const Dataset* dataset = nullptr;
+    const ReportDatasets::Scope* scope = nullptr;
+    std::string action;
+    Json filters = Json::object();
+    std::optional<std::string> search;
+    std::optional<ReportPeriod::Window> window;
+    std::string zoneId;
+    std::vector<std::string> columns;
+    std::vector<std::pair<std::string, bool>> sort;  // column, descending
+    std::optional<std::string> groupBy;
+    ReportChart chart;
+    bool comparePrevious = false;
+    long long page = 1;
+    long long perPage = 50;
+    Bindings bindings;
+    std::string datePreset;
+};
+
+// The WHERE clause of the dataset in the plan's window.
+Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& window, const std::string& tenantId) {
+    const Dataset& d = *plan.dataset;
+    Sql where;
+    where.text = " WHERE ";
+    where.text += d.tenantCondition;
+    where.params.emplace_back(tenantId);
+    where.add(" AND ", plan.bindings);
+    where.add(d.libraryCondition, plan.bindings);
+    if (!d.baseCondition.empty()) {
+        where.add(" AND (", plan.bindings);
+        where.add(d.baseCondition, plan.bindings);
+        where.text += ")";
+    }
+    if (plan.scope) {
+        where.add(" AND (", plan.bindings);
+        where.add(plan.scope->condition, plan.bindings);
+        where.text += ")";
+    }
+    for (const auto& [key, value] : plan.filters.items()) {
+        const auto* filter = d.filter(key);
+        if (!filter) continue;
+        const auto values = filterValues(value, filter->lowerValues);
+        if (values.empty()) continue;
+        where.add(" AND (", plan.bindings);
+        where.add(conditionFor(filter->condition, values.size()), plan.bindings, &values);
+        where.text += ")";
+    }
+    if (window) {
+        const std::string column = plan.scope && !plan.scope->periodColumn.empty() ? plan.scope->periodColumn
+                                                                                  : d.periodColumn;
+        where.text += " AND " + column + " >= ? AND " + column + " < ?";
+        if (d.periodIsDate) {
+            where.params.emplace_back(window->dateFrom);
+            where.params.emplace_back(window->nextDate);
+        } else {
+            where.params.emplace_back(window->startUtc);
+            where.params.emplace_back(window->endUtc);
+        }
+    }
+    if (plan.search && !d.searchColumns.empty()) {
+        const std::string pattern = "%" + sqlite::escapeLike(*plan.search) + "%";
+        where.text += " AND (";
+        for (std::size_t i = 0; i < d.searchColumns.size(); ++i) {
+            where.text += (i == 0 ? "" : " OR ") + d.searchColumns[i] + " LIKE ? ESCAPE '\\'";
+            where.params.emplace_back(pattern);
+        }
+        where.text += ")";
+    }
+    return where;
+}
+
+// The dataset's rows with the named columns (and "__id", and "__period" when asked), as a
+// subquery text.
+Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool withPeriod,
+             const std::optional<ReportPeriod::Window>& window, const std::string& tenantId) {
+    const Dataset& d = *plan.dataset;
+    Sql sql;
+    sql.text = "SELECT ";
+    std::set<std::string> seen;
+    for (const auto& key : columnKeys) {
+        const auto* column = d.column(key);
+        if (!column || !seen.insert(key).second) continue;
+        sql.add(column->sql, plan.bindings);
+        sql.text += " AS " + quoted(key) + ", ";
+    }
+    sql.text += d.idSql + " AS \"__id\"";
+    if (withPeriod) {
+        const std::string column = plan.scope && !plan.scope->periodColumn.empty() ? plan.scope->periodColumn
+                                                                                  : d.periodColumn;
+        sql.text += ", " + (d.groupBy.empty() ? column : "MIN(" + column + ")") + " AS \"__period\"";
+    }
+    sql.text += " FROM " + d.from;
+    sql.add(whereClause(plan, window, tenantId));
+    if (!d.groupBy.empty()) sql.text += " GROUP BY " + d.groupBy;
+    return sql;
+}
+
+std::vector<sqlite::Row> read(const WithConnection& withConnection, const Sql& sql) {
+    std::vector<sqlite::Row> rows;
+    withConnection([&](sqlite::Connection& db) { rows = db.query(sql.text, sql.params); });
+    return rows;
+}
+
+std::string decimalText(long long minor) {
+    const bool negative = minor < 0;
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(minor) : minor;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", negative ? "-" : "", magnitude / 100, magnitude % 100);
+    return buffer;
+}
+
+Json cellValue(const Json& value, ValueKind kind) {
+    if (value.is_null()) return nullptr;
+    switch (kind) {
+        case ValueKind::Count:
+        case ValueKind::Minor:
+            if (value.is_number_integer()) return value;
+            if (value.is_number()) return static_cast<long long>(value.get<double>());
+            return nullptr;
+        case ValueKind::Decimal:
+            if (value.is_number()) return decimalText(value.is_number_integer() ? value.get<long long>()
+                                                                               : static_cast<long long>(value.get<double>()));
+            return nullptr;
+        case ValueKind::Date:
+            if (value.is_string()) return value.get<std::string>().substr(0, 10);
+            return value.dump();
+        default:
+            if (value.is_string()) return value;
+            return value.dump();
+    }
+}
+
+ValueKind kindOf(const Dataset& d, const std::string& key) {
+    const auto* column = d.column(key);
+    return column ? column->kind : ValueKind::Text;
+}
+
+Json labelOf(const Json& key) {
+    if (key.is_null()) return "-";
+    if (key.is_string()) return key.get<std::string>().empty() ? Json("-") : key;
+    return key.dump();
+}
+
+Json figures(const WithConnection& withConnection, const Plan& plan, const std::optional<ReportPeriod::Window>& window,
+             const std::string& tenantId) {
+    const Dataset& d = *plan.dataset;
+    std::vector<std::string> columns;
+    for (const auto& figure : d.figures) columns.insert(columns.end(), figure.columns.begin(), figure.columns.end());
+    Sql sql;
+    sql.text = "SELECT COUNT(*) AS \"__count\"";
+    for (const auto& figure : d.figures) {
+        sql.text += ", ";
+        sql.add(figure.sql, plan.bindings);
+        sql.text += " AS " + quoted(figure.key);
+    }
+    sql.text += " FROM (";
+    sql.add(rowQuery(plan, columns, false, window, tenantId));
+    sql.text += ")";
+    const auto rows = read(withConnection, sql);
+    const Json row = rows.empty() ? Json::object() : rows.front();
+    Json kpis = Json::array();
+    kpis.push_back({{"key", "total"}, {"label", "Records"}, {"value", row.value("__count", Json(0))}});
+    for (const auto& figure : d.figures) {
+        Json value = row.value(figure.key, Json(0));
+        if (value.is_null()) value = 0;
+        if (figure.kind == ValueKind::Minor) {
+            kpis.push_back({{"key", figure.key}, {"label", figure.label}, {"value_minor", value}});
+        } else {
+            kpis.push_back({{"key", figure.key}, {"label", figure.label}, {"value", value}});
+        }
+    }
+    return kpis;
+}
+
+Json groups(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
+    if (!plan.groupBy) return Json::array();
+    const Dataset& d = *plan.dataset;
+    const bool withAmount = !d.amountColumn.empty() && d.column(d.amountColumn);
+    std::vector<std::string> columns = {*plan.groupBy};
+    if (withAmount) columns.push_back(d.amountColumn);
+    Sql sql;
+    sql.text = "SELECT " + quoted(*plan.groupBy) + " AS \"key\", COUNT(*) AS \"count\"" +
+               (withAmount ? ", SUM(" + quoted(d.amountColumn) + ") AS \"amount\"" : std::string()) + " FROM (";
+    sql.add(rowQuery(plan, columns, false, plan.window, tenantId));
+    sql.text += ") GROUP BY \"key\" ORDER BY \"count\" DESC, \"key\" LIMIT " + std::to_string(kMaxGroups);
+    const ValueKind kind = kindOf(d, *plan.groupBy);
+    Json list = Json::array();
+    for (const auto& row : read(withConnection, sql)) {
+        const Json key = cellValue(row["key"], kind);
+        list.push_back({{"key", key},
+                        {"label", labelOf(key)},
+                        {"count", row["count"]},
+                        {"amount", withAmount ? row.value("amount", Json(nullptr)) : Json(nullptr)}});
+    }
+    return list;
+}
+
+// The chart's metric over the row query: a count, or the sum of a column.
+std::optional<std::string> metricColumn(const Plan& plan) {
+    const std::string& metric = plan.chart.metric;
+    if (metric.empty() || metric == "count") return std::nullopt;
+    const Dataset& d = *plan.dataset;
+    if (metric == "acquisition_cost_minor" || metric == "amount_minor") {
+        if (!d.amountColumn.empty() && d.column(d.amountColumn)) return d.amountColumn;
+        return std::nullopt;
+    }
+    if (d.column(metric)) return metric;
+    return std::nullopt;
+}
+
+Json chart(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
+    if (plan.dataset->name == "collection_categories") return nullptr;
+    const Dataset& d = *plan.dataset;
+    Json result = Json::object();
+    result["type"] = plan.chart.type;
+    result["dimension"] = plan.chart.dimension.empty() ? "category" : plan.chart.dimension;
+    result["metric"] = plan.chart.metric.empty() ? "count" : plan.chart.metric;
+    result["value_format"] = plan.chart.valueFormat.empty() ? "number" : plan.chart.valueFormat;
+    const auto metric = metricColumn(plan);
+    const std::string value = metric ? "COALESCE(SUM(" + quoted(*metric) + "), 0)" : "COUNT(*)";
+    Json data = Json::array();
+    std::vector<std::string> columns;
+    if (metric) columns.push_back(*metric);
+
+    if (result["dimension"] == "date") {
+        const bool month = plan.chart.dateBucket.value_or("month") != "day";
+        const std::string length = month ? "7" : "10";
+        const long long offset = plan.window ? plan.window->utcOffsetSeconds : 0;
+        const std::string bucket = d.periodIsDate ? "substr(\"__period\", 1, " + length + ")"
+                                                  : "substr(datetime(\"__period\", '" + std::to_string(offset) +
+                                                        " seconds'), 1, " + length + ")";
+        Sql sql;
+        sql.text = "SELECT " + bucket + " AS \"label\", " + value + " AS \"value\" FROM (";
+        sql.add(rowQuery(plan, columns, true, plan.window, tenantId));
+        sql.text += ") WHERE \"__period\" IS NOT NULL GROUP BY \"label\" ORDER BY \"label\"";
+        for (const auto& row : read(withConnection, sql)) data.push_back({{"label", row["label"]}, {"value", row["value"]}});
+    } else {
+        const std::optional<std::string> groupBy =
+            plan.chart.groupBy && d.column(*plan.chart.groupBy) ? plan.chart.groupBy : plan.groupBy;
+        if (groupBy) {
+            columns.push_back(*groupBy);
+            Sql sql;
+            sql.text = "SELECT " + quoted(*groupBy) + " AS \"key\", " + value + " AS \"value\" FROM (";
+            sql.add(rowQuery(plan, columns, false, plan.window, tenantId));
+            sql.text += ") GROUP BY \"key\" ORDER BY \"value\" DESC, \"key\" LIMIT " +
+                        std::to_string(kChartCategories + 1);
+            const auto rows = read(withConnection, sql);
+            const ValueKind kind = kindOf(d, *groupBy);
+            for (std::size_t i = 0; i < rows.size() && i < kChartCategories; ++i) {
+                data.push_back({{"label", labelOf(cellValue(rows[i]["key"], kind))}, {"value", rows[i]["value"]}});
+            }
+            if (rows.size() > kChartCategories) {
+                // Everything past the largest categories, in one point.
+                Sql total;
+                total.text = "SELECT " + value + " AS \"value\" FROM (";
+                total.add(rowQuery(plan, columns, false, plan.window, tenantId));
+                total.text += ")";
+                const auto all = read(withConnection, total);
+                long long rest = all.empty() ? 0 : all.front()["value"].get<long long>();
+                for (const auto& point : data) rest -= point["value"].get<long long>();
+                data.push_back({{"label", "Other"}, {"value", rest}, {"is_other", true}});
+            }
+        }
+    }
+    result["series"] = Json::array({{{"name", d.name}, {"data", data}}});
+    std::string summary;
+    for (const auto& point : data) {
+        summary += (summary.empty() ? "" : "; ") + labelOf(point["label"]).get<std::string>() + ": " +
+                   point["value"].dump();
+    }
+    result["accessible_summary"] = summary;
+    return result;
+}
+
+std::vector<std::string> knownColumns(const Dataset& d, const Json& requested) {
+    std::vector<std::string> columns;
+    if (!requested.is_array()) return columns;
+    for (const auto& entry : requested) {
+        if (!entry.is_string()) continue;
+        const std::string key = entry.get<std::string>();
+        if (d.column(key) && std::find(columns.begin(), columns.end(), key) == columns.end()) columns.push_back(key);
+    }
+    return columns;
+}
+
+std::vector<std::pair<std::string, bool>> sortOf(const Plan& plan, const Json& requested) {
+    std::vector<std::pair<std::string, bool>> sort;
+    const auto& allowed = plan.definition.sortFields;
+    if (requested.is_array()) {
+        for (const auto& entry : requested) {
+            if (!entry.is_object()) continue;
+            const auto field = textField(entry, "field");
+            if (!field || std::find(allowed.begin(), allowed.end(), *field) == allowed.end()) continue;
+            if (!plan.dataset->column(*field)) continue;
+            if (std::any_of(sort.begin(), sort.end(), [&](const auto& s) { return s.first == *field; })) continue;
+            sort.emplace_back(*field, toLowerAscii(textField(entry, "direction").value_or("asc")) == "desc");
+        }
+    }
+    if (sort.empty()) {
+        for (const auto& fallback : plan.dataset->defaultSort) sort.emplace_back(fallback.column, fallback.descending);
+    }
+    return sort;
+}
+
+std::string orderBy(const Plan& plan) {
+    std::string order = " ORDER BY ";
+    for (const auto& [column, descending] : plan.sort) {
+        const ValueKind kind = kindOf(*plan.dataset, column);
+        order += quoted(column) + (kind == ValueKind::Text ? " COLLATE NOCASE" : "") + (descending ? " DESC" : " ASC") + ", ";
+    }
+    return order + "\"__id\" ASC";
+}
+
+// The page's cells, read column by column: an export reads up to 100,000 rows here.
+Json pageRows(sqlite::Connection& db, const Sql& sql, const Plan& plan) {
+    sqlite::Statement statement = db.prepare(sql.text);
+    statement.bind(sql.params);
+    std::vector<std::pair<int, ValueKind>> cells;
+    for (const auto& column : plan.columns) {
+        int index = -1;
+        for (int i = 0; i < statement.columnCount(); ++i) {
+            if (statement.columnName(i) == column) index = i;
+        }
+        cells.emplace_back(index, kindOf(*plan.dataset, column));
+    }
+    Json rows = Json::array();
+    while (statement.step()) {
+        Json row = Json::object();
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const auto [index, kind] = cells[i];
+            row[plan.columns[i]] = index < 0 ? Json(nullptr) : cellValue(statement.columnValue(index).toJson(), kind);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Json contextOf(sqlite::Connection& db, const std::string& tenantId, const std::string& userId,
+               const std::vector<std::string>& libraries) {
+    Json context = Json::object();
+    const auto tenant = db.queryOne("SELECT name FROM tenants WHERE id = ?", {tenantId});
+    std::string organization = tenant && tenant->at("name").is_string() ? tenant->at("name").get<std::string>() : "";
+    std::string logo;
+    if (db.tableExists("library_info")) {
+        if (const auto info = db.queryOne("SELECT name, logo FROM library_info ORDER BY rowid LIMIT 1")) {
+            if (organization.empty() && info->at("name").is_string()) organization = info->at("name").get<std::string>();
+            if (info->at("logo").is_string() && startsWith(info->at("logo").get<std::string>(), "data:")) {
+                logo = info->at("logo").get<std::string>();
+            }
+        }
+    }
+    context["organization_name"] = organization;
+    Sql names;
+    names.text = "SELECT name FROM libraries WHERE tenant_id = ? AND id IN (";
+    names.params.emplace_back(tenantId);
+    names.add("{libraries}) ORDER BY name COLLATE NOCASE", Bindings{libraries, {}, {}});
+    Json libraryNames = Json::array();
+    for (const auto& row : db.query(names.text, names.params)) {
+        if (row.at("name").is_string()) libraryNames.push_back(row.at("name"));
+    }
+    context["library_names"] = libraryNames;
+    const auto user = db.queryOne("SELECT name FROM users WHERE uuid = ? LIMIT 1", {userId});
+    context["generated_by_name"] = user && user->at("name").is_string() ? user->at("name").get<std::string>() : "";
+    context["logo_data_uri"] = logo;
+    return context;
+}
+
+}  // namespace
+}  // namespace report_runner_detail
+
+bool isExportFormat(std::string_view action) {
+    return action == "csv" || action == "excel" || action == "pdf" || action == "word";
+}
+
+bool isExportAction(std::string_view action) { return action == "preview" || isExportFormat(action); }
+
+nlohmann::ordered_json run(const WithConnection& withConnection, const std::string& tenantId,
+                           const std::string& userId, const std::string& module, const nlohmann::ordered_json& request,
+                           std::chrono::system_clock::time_point now) {
+    using namespace report_runner_detail;
+    const Json body = request.is_object() ? request : Json::object();
+    Plan plan;
+
+    const auto key = textField(body, "report_key");
+    const auto definitions = ReportingDefinitionCatalog::forModule(module);
+    const auto found = std::find_if(definitions.begin(), definitions.end(),
+                                    [&](const ReportDefinition& d) { return key && d.key == *key; });
+    if (found == definitions.end()) refuse(kReportNotFound);
+    plan.definition = *found;
+    plan.filters = ReportingDefinitionCatalog::sanitizeFilters(plan.definition, body.value("filters", Json::object()));
+
+    auto dateFrom = textField(body, "date_from");
+    auto dateTo = textField(body, "date_to");
+    auto preset = textField(body, "date_preset");
+    if (preset == "custom" && (!dateFrom || !dateTo)) refuse(kDatesRequired);
+    plan.action = textField(body, "_action").value_or("view");
+
+    std::vector<std::string> allowed;
+    withConnection([&](sqlite::Connection& db) {
+        ReportAccess::assertLocalReportPermission(db, tenantId, userId, module,
+                                                  isExportAction(plan.action) ? "export" : "view");
+        const std::string dataset = plan.definition.dataset.value_or(module);
+        plan.dataset = ReportDatasets::find(dataset);
+        if (!plan.dataset) throw StateError(kAccountsReportingLocalUnavailable);
+        // A list names the libraries exactly; null is the same as leaving it out.
+        if (body.contains("library_ids") && !body["library_ids"].is_null()) {
+            if (!body["library_ids"].is_array()) refuse(kInvalidLibraryScope);
+            plan.bindings.libraries = ReportAccess::exactLocalReportLibraries(
+                body["library_ids"], ReportAccess::allowedReportLibraries(db, tenantId, userId));
+        } else {
+            auto libraryId = textField(body, "library_id");
+            if (!libraryId) libraryId = textField(plan.filters, "library_id");
+            plan.bindings.libraries = ReportAccess::allowedReportLibraries(db, tenantId, userId, libraryId);
+        }
+        plan.zoneId = collection::organizationTimeZoneId(db);
+        plan.bindings.today = members::formatCalendarDate(collection::organizationDayAt(db, now));
+    });
+    if (plan.bindings.libraries.empty()) refuse(kNoPermittedLibrary);
+    plan.bindings.now = collection::circulationTimeText(now);
+
+    if (plan.definition.scope) plan.scope = plan.dataset->scope(*plan.definition.scope);
+    if (!preset && !dateFrom && !dateTo && plan.definition.defaultDatePreset) preset = plan.definition.defaultDatePreset;
+    plan.datePreset = preset.value_or("");
+    plan.window = ReportPeriod::window(plan.datePreset, dateFrom, dateTo, plan.zoneId, now);
+    // Filter keys that are not conditions of the dataset (the period, the library) are applied above.
+    plan.filters.erase("date_from");
+    plan.filters.erase("date_to");
+    plan.filters.erase("library_id");
+
+    if (auto search = textField(body, "search")) {
+        if (search->size() > kMaxSearchLength) refuse(kSearchTooLong);
+        plan.search = std::move(search);
+    }
+    plan.columns = knownColumns(*plan.dataset, body.value("columns", Json::array()));
+    if (plan.columns.empty()) plan.columns = knownColumns(*plan.dataset, Json(plan.definition.defaultColumns));
+    plan.sort = sortOf(plan, body.value("sort", Json::array()));
+    const auto& groupFields = plan.definition.groupFields;
+    if (const auto group = textField(body, "group_by");
+        group && std::find(groupFields.begin(), groupFields.end(), *group) != groupFields.end() &&
+        plan.dataset->column(*group)) {
+        plan.groupBy = group;
+    } else if (!groupFields.empty() && plan.dataset->column(groupFields.front())) {
+        plan.groupBy = groupFields.front();
+    }
+    plan.chart = plan.definition.chart.value_or(ReportChart{});
+    plan.comparePrevious = flagField(body, "compare_previous");
+
+    const bool exportish = isExportAction(plan.action);
+    const long long pageCap = exportish ? 100000 : 100;
+    plan.perPage = std::clamp(integerField(body, "per_page", exportish ? 100000 : 50), 10LL, pageCap);
+    // Far past any last page, and small enough that its offset cannot overflow.
+    constexpr long long kMaxPage = 10'000'000;
+    plan.page = std::clamp(integerField(body, "page", 1), 1LL, kMaxPage);
+
+    // The total first: an export over the limit is refused before any row is read.
+    Sql count;
+    count.text = "SELECT COUNT(*) AS \"total\" FROM (";
+    count.add(rowQuery(plan, {}, false, plan.window, tenantId));
+    count.text += ")";
+    const auto counted = read(withConnection, count);
+    const long long total = counted.empty() ? 0 : counted.front()["total"].get<long long>();
+    if (isExportFormat(plan.action) && total > static_cast<long long>(kMaxExportRows)) refuse(kTooManyExportRows);
+
+    // The sort columns are read with the shown ones: an outer ORDER BY can only name what the row
+    // query selects.
+    std::vector<std::string> pageColumns = plan.columns;
+    for (const auto& [column, descending] : plan.sort) pageColumns.push_back(column);
+    Sql page;
+    page.text = "SELECT * FROM (";
+    page.add(rowQuery(plan, pageColumns, false, plan.window, tenantId));
+    page.text += ")" + orderBy(plan) + " LIMIT ? OFFSET ?";
+    page.params.emplace_back(plan.perPage);
+    page.params.emplace_back((plan.page - 1) * plan.perPage);
+    Json rows = Json::array();
+    withConnection([&](sqlite::Connection& db) { rows = pageRows(db, page, plan); });
+
+    Json result = Json::object();
+    Json definition = plan.definition.toJson();
+    definition["dataset"] = plan.dataset->name;
+    result["definition"] = definition;
+
+    Json applied = Json::object();
+    applied["report_key"] = plan.definition.key;
+    applied["library_ids"] = plan.bindings.libraries;
+    applied["date_preset"] = plan.datePreset.empty() ? Json(nullptr) : Json(plan.datePreset);
+    applied["date_from"] = plan.window ? Json(plan.window->dateFrom) : Json(nullptr);
+    applied["date_to"] = plan.window ? Json(plan.window->dateTo) : Json(nullptr);
+    applied["search"] = plan.search ? Json(*plan.search) : Json(nullptr);
+    applied["filters"] = plan.filters;
+    applied["columns"] = plan.columns;
+    Json sort = Json::array();
+    for (const auto& [column, descending] : plan.sort) sort.push_back({{"field", column}, {"direction", descending ? "desc" : "asc"}});
+    applied["sort"] = sort;
+    applied["group_by"] = plan.groupBy ? Json(*plan.groupBy) : Json(nullptr);
+    applied["compare_previous"] = plan.comparePrevious;
+    result["applied"] = applied;
+
+    result["kpis"] = figures(withConnection, plan, plan.window, tenantId);
+    if (plan.comparePrevious && plan.window) {
+        const auto before = ReportPeriod::previous(*plan.window, plan.zoneId);
+        result["comparison"] = {{"date_from", before.dateFrom},
+                                {"date_to", before.dateTo},
+                                {"kpis", figures(withConnection, plan, before, tenantId)}};
+    } else {
+        result["comparison"] = nullptr;
+    }
+    result["chart"] = chart(withConnection, plan, tenantId);
+    result["groups"] = groups(withConnection, plan, tenantId);
+    result["rows"] = rows;
+    const long long lastPage = std::max(1LL, (total + plan.perPage - 1) / plan.perPage);
+    result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}, {"total", total}, {"last_page", lastPage}};
+    result["generated"] = {{"generated_at", formatUtcIsoTime(now)},
+                           {"generated_by", userId},
+                           {"tenant_id", tenantId},
+                           {"library_ids", plan.bindings.libraries},
+                           {"query_ms", 0}};
+    withConnection([&](sqlite::Connection& db) {
+        result["context"] = contextOf(db, tenantId, userId, plan.bindings.libraries);
+    });
+    return result;
+}
+
+}  // namespace shelvora::ReportRunner

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+// Runs one report of the catalogue on the local store: the request is checked and narrowed (the
+// definition, its filters, the period, the permission, the libraries, columns, sort, grouping and
+// page), then the dataset's queries answer the rows, total, figures, comparison, groups and chart.
+// Every name that reaches SQL comes from the dataset registry; every value is bound.
+namespace shelvora::ReportRunner {
+
+inline constexpr std::string_view kReportNotFound = "Report not found.";
+inline constexpr std::string_view kDatesRequired = "A start date and end date are required.";
+inline constexpr std::string_view kInvalidLibraryScope = "Invalid report library scope.";
+inline constexpr std::string_view kNoPermittedLibrary = "No permitted library is available.";
+inline constexpr std::string_view kTooManyExportRows =
+    "This report has more than 100000 matching records. Narrow the filters before exporting.";
+inline constexpr std::string_view kSearchTooLong = "Search text must be at most 500 characters.";
+inline constexpr std::size_t kMaxExportRows = 100000;
+inline constexpr std::size_t kMaxSearchLength = 500;
+
+// Runs `work` with the store's connection under its lock; the runner takes the lock once per
+// query, so a long report lets other work in between its reads.
+using WithConnection = std::function<void(const std::function<void(sqlite::Connection&)>& work)>;
+
+// Whether the action ("preview" or an export format) asks for the export permission and the
+// larger page.
+bool isExportAction(std::string_view action);
+bool isExportFormat(std::string_view action);
+
+// The ReportResult of the request. Refusals are StateErrors carrying the sentences above or those
+// of the access checks; "generated.query_ms" is left for the caller to fill.
+nlohmann::ordered_json run(const WithConnection& withConnection, const std::string& tenantId,
+                           const std::string& userId, const std::string& module,
+                           const nlohmann::ordered_json& request, std::chrono::system_clock::time_point now);
+
+}  // namespace shelvora::ReportRunner

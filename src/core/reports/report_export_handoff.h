@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+// Where a local report run hands its result to the export files: the export model of a request
+// and its ReportResult, and the bytes of one format. The reporting service calls only these two.
+namespace shelvora::ReportExportHandoff {
+
+// The export payload {"title", "columns", "rows", "row_count", "text", "options"} of the run:
+// the applied columns with their labels and, unless previewOnly, every row of the result.
+nlohmann::ordered_json previewModel(const nlohmann::ordered_json& request, const nlohmann::ordered_json& result,
+                                    bool previewOnly);
+
+// The file's bytes for "csv", "excel", "pdf" or "word". A format without a writer yet is refused
+// with a StateError.
+std::string generate(const nlohmann::ordered_json& model, std::string_view format);
+
+}  // namespace shelvora::ReportExportHandoff

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+
+#include "core/services/interfaces/reporting_service.h"
+
+namespace shelvora {
+
+class SqliteDatabase;
+
+// The reports of local mode, for the store's signed-in staff member (never a person the request
+// names). Previews and exports run the report without its own run-log entry and log it here with
+// their action and time; every failed run is logged too, with no rows.
+class SqliteReportingService final : public ReportingService {
+public:
+    explicit SqliteReportingService(SqliteDatabase& database);
+
+    std::vector<Map> getDefinitions(const std::string& organizationId, const std::string& module) override;
+    std::vector<Map> getSavedViews(const std::string& organizationId, const std::string& module) override;
+    Map runReport(const std::string& organizationId, const std::string& module, const Map& request) override;
+    Map previewExport(const std::string& organizationId, const std::string& module, const Map& request) override;
+    std::string exportReport(const std::string& organizationId, const std::string& module,
+                             const Map& request) override;
+    Map saveView(const std::string& organizationId, const Map& view) override;
+    void updatePreference(const std::string& organizationId, const std::string& module, const std::string& reportKey,
+                          std::optional<bool> isFavorite = std::nullopt,
+                          const std::optional<Map>& preferredConfiguration = std::nullopt) override;
+
+private:
+    std::string actor() const;
+    // Runs the report with the action and the page; logs failures always and successes when the
+    // run itself does not.
+    // `finish` (the export's file) counts as part of the run.
+    Map runLogged(const std::string& organizationId, const std::string& module, const Map& request,
+                  const std::string& action, const std::function<void(const Map&)>& finish = {});
+
+    SqliteDatabase& _database;
+};
+
+}  // namespace shelvora

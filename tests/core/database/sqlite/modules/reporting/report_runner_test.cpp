@@ -1,0 +1,425 @@
+#include "core/database/sqlite/modules/reporting/report_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <sqlite3.h>
+
+#include "core/database/sqlite/modules/reporting/report_access.h"
+#include "core/database/sqlite/modules/reporting/report_datasets.h"
+#include "core/services/reporting_definition_catalog.h"
+#include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::ReportRunnerTest;
+
+const std::string kPass = "<no error>";
+
+// Every definition of these modules whose data the local runner reads.
+std::vector<ReportDefinition> localDefinitions() {
+    std::vector<ReportDefinition> list;
+    for (const char* module : {"collection", "circulation", "members"}) {
+        for (auto& definition : ReportingDefinitionCatalog::forModule(module)) {
+            if (ReportDatasets::find(definition.dataset.value_or(definition.module))) list.push_back(definition);
+        }
+    }
+    return list;
+}
+
+TEST(ReportDatasetsTest, EveryNameTheCatalogueGivesTheseReportsExistsInTheirDataset) {
+    const auto definitions = localDefinitions();
+    // Every definition of the three modules reads a dataset of the registry.
+    EXPECT_EQ(definitions.size(), ReportingDefinitionCatalog::forModule("collection").size() +
+                                      ReportingDefinitionCatalog::forModule("circulation").size() +
+                                      ReportingDefinitionCatalog::forModule("members").size());
+    for (const auto& definition : definitions) {
+        SCOPED_TRACE(definition.key);
+        const auto* dataset = ReportDatasets::find(definition.dataset.value_or(definition.module));
+        for (const auto& lists : {definition.defaultColumns, definition.sortFields, definition.groupFields}) {
+            for (const auto& key : lists) EXPECT_NE(dataset->column(key), nullptr) << key;
+        }
+        for (const auto& key : definition.filters) {
+            if (key == "library_id" || key == "date_from" || key == "date_to") continue;
+            EXPECT_NE(dataset->filter(key), nullptr) << key;
+        }
+        if (definition.scope) EXPECT_NE(dataset->scope(*definition.scope), nullptr) << *definition.scope;
+        if (definition.chart && definition.chart->groupBy) EXPECT_NE(dataset->column(*definition.chart->groupBy), nullptr);
+    }
+}
+
+class ReportRunTest : public ReportRunnerTest {
+protected:
+    ReportRunTest() {
+        // Copies: four lost in the main library and three in the branch (7), others available,
+        // damaged or missing; a deleted lost copy and another organization's lost copy never count.
+        int n = 0;
+        const auto copies = [&](int count, const char* libraryCatalog, const char* library, const char* status) {
+            for (int i = 0; i < count; ++i) addCopy("cp-" + std::to_string(++n), libraryCatalog, library, status);
+        };
+        copies(4, "lc-a", "lib-main", "lost");
+        copies(5, "lc-a", "lib-main", "Available");
+        copies(2, "lc-b", "lib-main", "damaged");
+        copies(1, "lc-b", "lib-main", "missing");
+        copies(3, "lc-c", "lib-branch", "Lost");
+        copies(2, "lc-c", "lib-branch", "Available");
+        addCopy("cp-deleted", "lc-a", "lib-main", "lost");
+        exec("UPDATE copies SET deleted_at = '2025-07-01T00:00:00Z' WHERE id = 'cp-deleted'");
+        addCopy("cp-other", "lc-other", "lib-other", "lost", "2025-06-01T10:00:00.000Z", "t2");
+
+        // Members: two whose membership ran out before the organization's 1 February.
+        addMember("m-1", "Ada", "2026-01-15");
+        addMember("m-2", "Ben", "2026-01-31");
+        addMember("m-3", "Cora", "2026-02-01");
+        addMember("m-4", "Dev", std::nullopt, "lib-branch");
+
+        // Loans: three open ones past due, one open not yet due, one returned late.
+        addLoan("ln-1", "cp-5", "m-1", "issue", "issued", "2026-01-05T09:00:00.000Z", "2026-01-20T18:00:00.000Z");
+        addLoan("ln-2", "cp-6", "m-1", "issue", "issued", "2026-01-10T09:00:00.000Z", "2026-01-31T19:00:00.000Z");
+        addLoan("ln-3", "cp-7", "m-2", "renewal", "renewed", "2026-01-12T09:00:00.000Z", "2026-01-25T18:00:00.000Z");
+        addLoan("ln-4", "cp-8", "m-3", "issue", "issued", "2026-01-30T09:00:00.000Z", "2026-02-10T18:00:00.000Z");
+        addLoan("ln-5", "cp-9", "m-3", "issue", "returned", "2026-01-02T09:00:00.000Z", "2026-01-09T18:00:00.000Z",
+                "2026-01-11T10:00:00.000Z");
+        addLoan("ln-other", "cp-other", "m-1", "issue", "issued", "2026-01-02T09:00:00.000Z",
+                "2026-01-09T18:00:00.000Z", std::nullopt, "lib-other", "t2");
+    }
+};
+
+TEST_F(ReportRunTest, EveryDefinitionRunsAndAnswersItsDefaultColumns) {
+    for (const auto& definition : localDefinitions()) {
+        SCOPED_TRACE(definition.key);
+        const Json result = run(definition.module, {{"report_key", definition.key}});
+        EXPECT_EQ(result["applied"]["columns"], Json(definition.defaultColumns));
+        for (const auto& row : result["rows"]) {
+            std::vector<std::string> keys;
+            for (const auto& [key, value] : row.items()) keys.push_back(key);
+            EXPECT_EQ(keys, definition.defaultColumns);
+        }
+        EXPECT_EQ(result["definition"]["key"], definition.key);
+        EXPECT_EQ(result["context"]["organization_name"], "Rivertown Library Trust");
+        EXPECT_EQ(result["context"]["library_names"], Json::array({"Branch Library", "Main Library"}));
+        EXPECT_EQ(result["context"]["generated_by_name"], "Olivia Owner");
+        EXPECT_EQ(result["generated"]["generated_at"], "2026-01-31T20:00:00.000Z");
+        EXPECT_EQ(result["chart"].is_null(), definition.dataset == std::optional<std::string>("collection_categories"));
+    }
+}
+
+TEST_F(ReportRunTest, CountsEqualTheStoreCountedDirectly) {
+    const long long lost = scalar("SELECT COUNT(*) FROM copies WHERE tenant_id = 't1' AND deleted_at IS NULL AND "
+                                  "lower(status) = 'lost'");
+    const long long overdue = scalar(
+        "SELECT COUNT(*) FROM circulation_transactions WHERE tenant_id = 't1' AND closed_at IS NULL AND "
+        "transaction_type IN ('issue', 'renewal') AND due_at < '2026-01-31T20:00:00.000Z'");
+    const long long expired =
+        scalar("SELECT COUNT(*) FROM members WHERE tenant_id = 't1' AND membership_expiry_date < '2026-02-01'");
+    ASSERT_EQ(lost, 7);
+    ASSERT_EQ(overdue, 3);
+    ASSERT_EQ(expired, 2);
+    EXPECT_EQ(total(run("collection", {{"report_key", "collection.lost_copies"}})), lost);
+    EXPECT_EQ(total(run("circulation", {{"report_key", "circulation.lost_books"}})), lost);
+    // Overdue loans of any opening date: a preset word that applies no period.
+    EXPECT_EQ(total(run("circulation", {{"report_key", "circulation.overdue_items"}, {"date_preset", "all"}})),
+              overdue);
+    EXPECT_EQ(total(run("members", {{"report_key", "members.expired"}, {"date_preset", "all"}})), expired);
+
+    const Json summary = run("collection", {{"report_key", "collection.summary"}});
+    EXPECT_EQ(total(summary), 17);
+    std::map<std::string, Json> kpis;
+    for (const auto& kpi : summary["kpis"]) kpis[kpi["key"]] = kpi;
+    EXPECT_EQ(kpis["total"]["value"], 17);
+    EXPECT_EQ(kpis["available"]["value"], 7);
+    EXPECT_EQ(kpis["lost"]["value"], 7);
+    EXPECT_EQ(kpis["damaged"]["value"], 2);
+    EXPECT_EQ(kpis["acquisition_cost"]["value_minor"], 0);
+    // Grouped by material type, largest first.
+    ASSERT_EQ(summary["groups"].size(), 2u);
+    EXPECT_EQ(summary["groups"][0]["key"], "book");
+    EXPECT_EQ(summary["groups"][0]["count"], 14);
+    EXPECT_EQ(summary["groups"][1]["count"], 3);
+}
+
+TEST_F(ReportRunTest, AggregateDatasetsCountTitlesAndCopies) {
+    const Json categories = run("collection", {{"report_key", "collection.category_summary"},
+                                               {"sort", Json::array({{{"field", "copies"}, {"direction", "desc"}}})}});
+    ASSERT_EQ(categories["rows"].size(), 3u);
+    EXPECT_EQ(categories["rows"][0], Json({{"material_type", "book"}, {"category", "Mathematics"}, {"titles", 1},
+                                           {"copies", 9}}));
+    EXPECT_EQ(categories["rows"][1]["copies"], 5);
+    EXPECT_EQ(categories["rows"][2]["material_type"], "journal");
+
+    const Json titles = run("collection", {{"report_key", "collection.title_register"}});
+    ASSERT_EQ(total(titles), 3);
+    for (const auto& title : titles["rows"]) {
+        if (title["title"] == "Algebra") {
+            EXPECT_EQ(title["total_copies"], 9);
+            EXPECT_EQ(title["lost"], 4);
+            EXPECT_EQ(title["available"], 5);
+            EXPECT_EQ(title["total_issues"], 4);
+            EXPECT_EQ(title["last_issue_date"], "2026-01-30");
+        }
+    }
+    const Json active = run("circulation", {{"report_key", "circulation.most_active_member"},
+                                            {"date_preset", "custom"}, {"date_from", "2026-01-01"},
+                                            {"date_to", "2026-01-31"}});
+    ASSERT_GE(active["rows"].size(), 2u);
+    EXPECT_EQ(active["rows"][0]["name"], "Ada");
+    EXPECT_EQ(active["rows"][0]["total_items_issued"], 2);
+}
+
+TEST_F(ReportRunTest, PeriodsFollowTheOrganizationsDayAtAMonthEnd) {
+    // 17:59:59Z is still 31 January in Dhaka; 18:00:00Z is already 1 February there.
+    addCopy("jan-last", "lc-a", "lib-main", "Available", "2026-01-31T17:59:59.000Z");
+    addCopy("feb-first", "lc-a", "lib-main", "Available", "2026-01-31T18:00:00.000Z");
+    addCopy("dec", "lc-a", "lib-main", "Available", "2025-12-31T18:00:00.000Z");
+    const auto copiesIn = [&](const Json& period) {
+        Json request = period;
+        request["report_key"] = "collection.summary";
+        request["columns"] = Json::array({"accession_number"});
+        std::set<std::string> found;
+        const Json result = run("collection", request);
+        for (const auto& row : result["rows"]) found.insert(row["accession_number"]);
+        return found;
+    };
+    EXPECT_EQ(copiesIn({{"date_preset", "today"}}), std::set<std::string>({"ACC-feb-first"}));
+    EXPECT_EQ(copiesIn({{"date_preset", "this_month"}}), std::set<std::string>({"ACC-feb-first"}));
+    EXPECT_EQ(copiesIn({{"date_preset", "this_year"}}),
+              std::set<std::string>({"ACC-dec", "ACC-feb-first", "ACC-jan-last"}));
+    EXPECT_EQ(copiesIn({{"date_preset", "custom"}, {"date_from", "2026-01-01"}, {"date_to", "2026-01-31"}}),
+              std::set<std::string>({"ACC-dec", "ACC-jan-last"}));
+    // Another preset word applies no period.
+    EXPECT_EQ(copiesIn({{"date_preset", "all_time"}}).size(), 20u);
+
+    const Json month = run("collection", {{"report_key", "collection.summary"}, {"date_preset", "this_month"},
+                                          {"compare_previous", true}});
+    EXPECT_EQ(month["applied"]["date_from"], "2026-02-01");
+    EXPECT_EQ(month["applied"]["date_to"], "2026-02-28");
+    EXPECT_EQ(month["comparison"]["date_from"], "2026-01-04");
+    EXPECT_EQ(month["comparison"]["date_to"], "2026-01-31");
+    EXPECT_EQ(month["kpis"][0]["value"], 1);
+    EXPECT_EQ(month["comparison"]["kpis"][0]["value"], 1);  // jan-last; dec is 1 January in Dhaka
+}
+
+TEST_F(ReportRunTest, RefusalsCarryTheirSentences) {
+    addStaff("viewer", {"collection_reports.view"}, {"lib-main"});
+    addStaff("unassigned", {"collection_reports.view", "collection_reports.export"}, {});
+    const Json summary = {{"report_key", "collection.summary"}};
+    const auto with = [&](Json extra) {
+        Json request = summary;
+        for (const auto& [key, value] : extra.items()) request[key] = value;
+        return request;
+    };
+    const struct {
+        const char* module;
+        Json request;
+        const char* user;
+        std::string expected;
+    } cases[] = {
+        {"collection", {{"report_key", "collection.nothing"}}, kOwner, "Report not found."},
+        {"circulation", summary, kOwner, "Report not found."},
+        {"collection", with({{"date_preset", "custom"}, {"date_from", "2026-01-01"}}), kOwner,
+         "A start date and end date are required."},
+        {"collection", with({{"library_ids", "lib-main"}}), kOwner, "Invalid report library scope."},
+        {"collection", with({{"library_ids", Json::array({"lib-other"})}}), kOwner,
+         "The requested report libraries are not permitted."},
+        {"collection", with({{"library_ids", Json::array({"lib-main", "lib-main"})}}), kOwner,
+         "The requested report libraries are not permitted."},
+        {"collection", summary, "unassigned", "No permitted library is available."},
+        {"collection", with({{"library_id", "lib-branch"}}), "viewer", "No permitted library is available."},
+        {"collection", with({{"_action", "csv"}}), "viewer", "You do not have permission to use this report."},
+        {"collection", with({{"_action", "preview"}}), "viewer", "You do not have permission to use this report."},
+        {"collection", summary, "nobody", "You do not have permission to use this report."},
+        {"collection", with({{"search", std::string(501, 'a')}}), kOwner, "Search text must be at most 500 characters."},
+        {"collection", summary, "viewer", kPass},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.dump() + " " + c.user);
+        EXPECT_EQ(refusal(c.module, c.request, c.user), c.expected);
+    }
+    // Refused runs log nothing themselves.
+    EXPECT_EQ(count("report_runs"), 1);
+}
+
+TEST_F(ReportRunTest, LibraryScopeKeepsEachPersonToTheirLibraries) {
+    addStaff("main-only", {"collection_reports.view"}, {"lib-main", "lib-other"});
+    const Json lost = {{"report_key", "collection.lost_copies"}};
+    EXPECT_EQ(total(run("collection", lost, "main-only")), 4);
+    Json branch = lost;
+    branch["library_ids"] = Json::array({"lib-branch"});
+    EXPECT_EQ(total(run("collection", branch)), 3);
+    EXPECT_EQ(run("collection", branch)["applied"]["library_ids"], Json::array({"lib-branch"}));
+    Json unnamed = lost;
+    unnamed["library_ids"] = nullptr;
+    EXPECT_EQ(total(run("collection", unnamed)), 7);
+    Json named = lost;
+    named["library_id"] = "lib-main";
+    EXPECT_EQ(total(run("collection", named)), 4);
+    Json filtered = lost;
+    filtered["filters"] = {{"library_id", "lib-branch"}};
+    EXPECT_EQ(total(run("collection", filtered)), 3);
+}
+
+TEST_F(ReportRunTest, PageSizesAreHeldInsideTheirRange) {
+    addStaff("exporter", {"collection_reports.view", "collection_reports.export"}, {"lib-main"});
+    const struct {
+        const char* action;
+        Json perPage;
+        long long expected;
+    } cases[] = {
+        {nullptr, nullptr, 50},      {nullptr, 5, 10},        {nullptr, 1000, 100},     {nullptr, "30", 30},
+        {"preview", nullptr, 100000}, {"preview", 3, 10},     {"preview", 200000, 100000}, {"csv", nullptr, 100000},
+        {"view", 100000, 100},
+    };
+    for (const auto& c : cases) {
+        Json request = {{"report_key", "collection.summary"}};
+        if (c.action) request["_action"] = c.action;
+        if (!c.perPage.is_null()) request["per_page"] = c.perPage;
+        SCOPED_TRACE(request.dump());
+        const Json result = run("collection", request, "exporter");
+        EXPECT_EQ(result["pagination"]["per_page"], c.expected);
+    }
+    const Json second = run("collection", {{"report_key", "collection.summary"}, {"per_page", 10}, {"page", 2}});
+    EXPECT_EQ(second["rows"].size(), 7u);
+    EXPECT_EQ(second["pagination"]["last_page"], 2);
+    const Json far = run("collection", {{"report_key", "collection.summary"}, {"page", "9223372036854775807"}});
+    EXPECT_TRUE(far["rows"].empty());
+    EXPECT_EQ(far["pagination"]["total"], 17);
+}
+
+TEST_F(ReportRunTest, AnExportOverOneHundredThousandRowsIsRefusedBeforeReadingThem) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100001) "
+         "INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, status, created_at) "
+         "SELECT 'bulk-' || i, 't1', 'lib-branch', 'lc-c', 'withdrawn', '2025-01-01T00:00:00Z' FROM n");
+    Json request = {{"report_key", "collection.summary"},
+                    {"filters", {{"copy_status", "withdrawn"}}},
+                    {"columns", Json::array({"accession_number"})}};
+    for (const char* format : {"csv", "excel", "pdf", "word"}) {
+        request["_action"] = format;
+        EXPECT_EQ(refusal("collection", request),
+                  "This report has more than 100000 matching records. Narrow the filters before exporting.")
+            << format;
+    }
+    // A preview of the same rows reads its page.
+    request["_action"] = "preview";
+    request["per_page"] = 10;
+    EXPECT_EQ(total(run("collection", request)), 100001);
+    // One fewer row is exported.
+    exec("DELETE FROM copies WHERE id = 'bulk-1'");
+    request["_action"] = "csv";
+    request.erase("per_page");
+    EXPECT_EQ(run("collection", request)["rows"].size(), 100000u);
+}
+
+TEST_F(ReportRunTest, RunsAreLoggedUnlessDeferred) {
+    run("circulation", {{"report_key", "circulation.overdue_items"}, {"date_preset", "all"}});
+    const auto logged = row("SELECT * FROM report_runs");
+    ASSERT_TRUE(logged);
+    EXPECT_EQ((*logged)["action"], "view");
+    EXPECT_EQ((*logged)["outcome"], "succeeded");
+    EXPECT_EQ((*logged)["row_count"], 3);
+    EXPECT_EQ((*logged)["report_key"], "circulation.overdue_items");
+    EXPECT_EQ((*logged)["user_id"], kOwner);
+    run("circulation", {{"report_key", "circulation.overdue_items"}, {"_defer_audit", true}});
+    EXPECT_EQ(count("report_runs"), 1);
+    const auto use = row("SELECT usage_count, last_used_at FROM report_user_preferences WHERE report_key = ?",
+                         {"circulation.overdue_items"});
+    ASSERT_TRUE(use);
+    EXPECT_EQ((*use)["usage_count"], 1);
+    EXPECT_EQ((*use)["last_used_at"], "2026-01-31T20:00:00.000Z");
+}
+
+TEST_F(ReportRunTest, RequestTextNeverChangesTheQuery) {
+    const auto rowsOf = [&](Json request) {
+        request["report_key"] = "collection.summary";
+        return total(run("collection", request));
+    };
+    EXPECT_EQ(rowsOf({{"filters", {{"copy_status", "lost' OR '1'='1"}}}}), 0);
+    EXPECT_EQ(rowsOf({{"filters", {{"copy_status", Json::array({"lost", "damaged"})}}}}), 9);
+    EXPECT_EQ(rowsOf({{"filters", {{"material_type", "journal"}, {"unknown; DROP TABLE copies", "x"}}}}), 3);
+    EXPECT_EQ(rowsOf({{"search", "%"}}), 0);
+    EXPECT_EQ(rowsOf({{"search", "ACC-cp-1"}}), 9);  // cp-1 and cp-10 ... cp-17
+    EXPECT_EQ(rowsOf({{"search", "acc\\"}}), 0);
+    EXPECT_EQ(rowsOf({{"filters", {{"copy_status", "all"}}}}), 17);
+    // Sorting by a field the definition does not offer, or by injected text, keeps the id order.
+    const Json sorted = run("collection", {{"report_key", "collection.summary"},
+                                           {"columns", Json::array({"accession_number", "nonsense"})},
+                                           {"sort", Json::array({{{"field", "accession_number; DROP TABLE copies"}},
+                                                                 {{"field", "title"}, {"direction", "desc"}}})}});
+    EXPECT_EQ(sorted["applied"]["columns"], Json::array({"accession_number"}));
+    EXPECT_EQ(sorted["applied"]["sort"], Json::parse(R"([{"field":"title","direction":"desc"}])"));
+    EXPECT_EQ(sorted["rows"][0]["accession_number"], "ACC-cp-13");  // Chemistry, then by id
+}
+
+TEST_F(ReportRunTest, TheChartKeepsTwelveCategoriesAndGathersTheRestAsOther) {
+    for (int i = 0; i < 14; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            addCopy("shelf-" + std::to_string(i) + "-" + std::to_string(j), "lc-b", "lib-main", "Available",
+                    "2025-06-01T10:00:00.000Z", "t1", std::nullopt, "Shelf " + std::to_string(100 + i));
+        }
+    }
+    const Json result = run("collection", {{"report_key", "collection.by_location"}});
+    const Json& data = result["chart"]["series"][0]["data"];
+    ASSERT_EQ(data.size(), 13u);
+    EXPECT_EQ(data[0], Json({{"label", "-"}, {"value", 17}}));  // the copies without a location
+    EXPECT_EQ(data[1], Json({{"label", "Shelf 113"}, {"value", 14}}));
+    EXPECT_EQ(data[12], Json({{"label", "Other"}, {"value", 1 + 2 + 3}, {"is_other", true}}));
+    EXPECT_EQ(result["chart"]["type"], "bar");
+    EXPECT_EQ(result["chart"]["value_format"], "number");
+}
+
+TEST_F(ReportRunTest, AcquisitionCostIsReadAsMinorUnits) {
+    addCopy("priced", "lc-a", "lib-main", "Available", "2025-06-01T10:00:00.000Z", "t1",
+            std::string(R"({"pricePerCopy":"250.50","vendor":"Book House"})"));
+    const Json result = run("collection", {{"report_key", "collection.acquisition_cost_summary"},
+                                           {"search", "ACC-priced"}});
+    ASSERT_EQ(result["rows"].size(), 1u);
+    EXPECT_EQ(result["rows"][0]["acquisition_cost"], 25050);
+    EXPECT_EQ(result["rows"][0]["vendor"], "Book House");
+    EXPECT_EQ(result["kpis"].back()["value_minor"], 25050);
+    EXPECT_EQ(result["chart"]["series"][0]["data"][0]["value"], 25050);
+    EXPECT_EQ(result["chart"]["value_format"], "currency_minor");
+}
+
+TEST_F(ReportRunTest, EveryQueryFindsItsScopeThroughAnIndex) {
+    std::vector<std::string> statements;
+    const auto trace = [](unsigned, void* sink, void* statement, void*) {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<std::vector<std::string>*>(sink)->push_back(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    };
+    store().withConnection([&](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &statements); });
+    run("collection", {{"report_key", "collection.summary"}, {"date_preset", "this_year"}, {"compare_previous", true}});
+    run("collection", {{"report_key", "collection.title_register"}});
+    run("circulation", {{"report_key", "circulation.overdue_items"}, {"date_preset", "all"}});
+    run("circulation", {{"report_key", "circulation.daily"}});
+    run("members", {{"report_key", "members.expired"}, {"date_preset", "all"}});
+    run("members", {{"report_key", "members.renewed_memberships"}});
+    store().withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+
+    int checked = 0;
+    for (const auto& sql : statements) {
+        if (sql.find(" FROM copies cp") == std::string::npos && sql.find(" FROM circulation_transactions ct") == std::string::npos &&
+            sql.find(" FROM members m") == std::string::npos && sql.find(" FROM member_membership_periods p") == std::string::npos) {
+            continue;
+        }
+        ++checked;
+        const auto plan = rows("EXPLAIN QUERY PLAN " + sql);
+        for (const auto& step : plan) {
+            const std::string detail = step.value("detail", std::string());
+            for (const char* alias : {"cp", "lc", "c", "l", "ct", "m", "ml", "mt", "mp", "p"}) {
+                const std::string scan = std::string("SCAN ") + alias;
+                EXPECT_FALSE(detail == scan || detail.starts_with(scan + " ")) << detail << "\n" << sql;
+            }
+        }
+    }
+    EXPECT_GE(checked, 20);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
