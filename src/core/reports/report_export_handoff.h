@@ -9,8 +9,8 @@
 // and its ReportResult, and the bytes of one format. The reporting service calls only these two.
 namespace shelvora::ReportExportHandoff {
 
-// The export payload {"title", "columns", "rows", "row_count", "text", "options"} of the run:
-// the applied columns with their labels and, unless previewOnly, every row of the result.
+// The export payload of the run (ReportExportBuilder::previewModel): its summary, chart and
+// detail, with every row of the result unless previewOnly.
 nlohmann::ordered_json previewModel(const nlohmann::ordered_json& request, const nlohmann::ordered_json& result,
                                     bool previewOnly);
 

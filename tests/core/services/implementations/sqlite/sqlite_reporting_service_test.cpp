@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
 #include "core/utils/csv_records.h"
 #include "core/utils/xlsx_reader.h"
@@ -90,7 +92,18 @@ TEST_F(SqliteReportingServiceTest, ExportedFilesReadBack) {
     excelRequest["format"] = "excel";
     const std::string xlsx = service.exportReport(kTenant, "collection", excelRequest);
     XlsxReader reader(xlsx);
-    const auto sheet = reader.firstSheetRows();
+    // The workbook opens on its summary; the report's rows are on its last sheet.
+    std::string detail;
+    int last = 0;
+    for (const auto& name : reader.fileEntryNames()) {
+        int number = 0;
+        if (std::sscanf(name.c_str(), "xl/worksheets/sheet%d.xml", &number) == 1 && number > last) {
+            last = number;
+            detail = name;
+        }
+    }
+    ASSERT_GE(last, 2);
+    const auto sheet = reader.sheetRows(detail);
     ASSERT_EQ(sheet.size(), 3u);
     EXPECT_EQ(sheet[0], records[0]);
     EXPECT_EQ(sheet[2], records[2]);
