@@ -37,6 +37,15 @@ bool optionNotFalse(const Json& options, std::string_view key) {
     return !(value && value->is_boolean() && !value->get<bool>());
 }
 
+const Json* chartPoints(const Json& payload) {
+    const Json* chart = given(payload, "chart");
+    if (!chart || !chart->is_object()) return nullptr;
+    const Json* series = given(*chart, "series");
+    if (!series || !series->is_array() || series->empty()) return nullptr;
+    const Json* data = given(series->front(), "data");
+    return data && data->is_array() && !data->empty() ? data : nullptr;
+}
+
 const Json& payloadOptions(const Json& payload) {
     static const Json empty = Json::object();
     const Json* options = given(payload, "options");

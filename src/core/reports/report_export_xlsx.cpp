@@ -104,16 +104,6 @@ SpreadsheetTable summaryRows(const ReportExportPayload& payload) {
     return rows;
 }
 
-// The points of the chart's first series; none when there is nothing to draw.
-const Json* chartPoints(const ReportExportPayload& payload) {
-    const Json* chart = given(payload, "chart");
-    if (!chart || !chart->is_object()) return nullptr;
-    const Json* series = given(*chart, "series");
-    if (!series || !series->is_array() || series->empty()) return nullptr;
-    const Json* data = given(series->front(), "data");
-    return data && data->is_array() && !data->empty() ? data : nullptr;
-}
-
 std::string smallSheet(const SpreadsheetTable& rows, bool chartData) {
     std::string text = worksheetStart();
     for (std::size_t index = 0; index < rows.size(); ++index)
