@@ -77,11 +77,7 @@ SpreadsheetTable detailsRows(const ReportExportPayload& payload) {
     const Json* generatedAt = given(payload, "generated_at");
     rows.push_back({Builder::_text(payload, "generated_on"),
                     Builder::_displayValue(payload, "generated_at", generatedAt ? *generatedAt : Json())});
-    const Json* generatedByOption = given(options, "include_generated_by");
-    if (generatedByOption && *generatedByOption == Json(true)) {
-        if (const std::string by = memberText(payload, "generated_by"); !by.empty())
-            rows.push_back({Builder::_text(payload, "generated_by"), by});
-    }
+    if (const auto by = shownGeneratedBy(payload)) rows.push_back({Builder::_text(payload, "generated_by"), *by});
     if (optionNotFalse(options, "include_filters"))
         rows.push_back({Builder::_text(payload, "report_details"), Builder::_details(payload)});
     return rows;
@@ -105,9 +101,7 @@ std::string bodyStart(const ReportExportPayload& payload) {
         appendParagraph(out, Builder::_text(payload, "summary"), true);
         SpreadsheetTable rows;
         for (const auto& kpi : *kpis) {
-            std::optional<std::string> label = givenText(kpi, "label");
-            if (!label) label = Builder::_label(memberText(kpi, "key"));
-            rows.push_back({*label, Builder::_kpiValue(kpi)});
+            rows.push_back({kpiLabel(kpi), Builder::_kpiValue(kpi)});
         }
         appendTable(out, rows, false);
     }

@@ -116,18 +116,13 @@ void prepare(ReportPdfContent& content) {
     const Json* generatedAt = given(payload, "generated_at");
     content.generatedOn = qText(Builder::_text(payload, "generated_on") + ": " +
                                 Builder::_displayValue(payload, "generated_at", generatedAt ? *generatedAt : Json()));
-    const Json* generatedByOption = given(options, "include_generated_by");
-    if (generatedByOption && *generatedByOption == Json(true)) {
-        if (const std::string by = memberText(payload, "generated_by"); !by.empty())
-            content.generatedBy = qText(Builder::_text(payload, "generated_by") + ": " + by);
-    }
+    if (const auto by = report_export::shownGeneratedBy(payload))
+        content.generatedBy = qText(Builder::_text(payload, "generated_by") + ": " + *by);
     if (optionNotFalse(options, "include_filters")) content.details = qText(Builder::_details(payload));
     const Json* kpis = given(payload, "kpis");
     if (optionNotFalse(options, "include_summary") && kpis && kpis->is_array()) {
         for (const auto& kpi : *kpis) {
-            std::optional<std::string> label = givenText(kpi, "label");
-            if (!label) label = Builder::_label(memberText(kpi, "key"));
-            content.kpis.push_back(qText(*label + ": " + Builder::_kpiValue(kpi)));
+            content.kpis.push_back(qText(report_export::kpiLabel(kpi) + ": " + Builder::_kpiValue(kpi)));
         }
     }
     const Json* points = report_export::chartPoints(payload);
