@@ -1,6 +1,6 @@
 // A report of 100,000 rows of 14 columns (the most an export may hold) through the export model
-// and the CSV and XLSX writers. Goals: the model within 1 s, the CSV within 1.5 s, the XLSX
-// within 6 s, and while a file is written, memory beyond the payload at most three times the
+// and the CSV, XLSX and DOCX writers. Goals: the model within 1 s, the CSV within 1.5 s, the XLSX
+// within 6 s, the DOCX within 8 s, and while a file is written, memory beyond the payload at most three times the
 // file's size ("peak_over_file").
 #include <benchmark/benchmark.h>
 
@@ -157,6 +157,9 @@ BENCHMARK(BM_ReportExportCsv100kRows)->Unit(benchmark::kMillisecond)->Iterations
 
 void BM_ReportExportXlsx100kRows(benchmark::State& state) { exportBench(state, "xlsx"); }
 BENCHMARK(BM_ReportExportXlsx100kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReportExportDocx100kRows(benchmark::State& state) { exportBench(state, "word"); }
+BENCHMARK(BM_ReportExportDocx100kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace shelvora

@@ -42,6 +42,7 @@
 #include "core/services/login_credential_vault.h"
 #include "core/services/network_diagnostic_service.h"
 #include "core/services/security_service.h"
+#include "core/printing/report_export_pdf/report_export_pdf.h"
 #include "core/theme/app_logo.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/debug_print.h"
@@ -137,6 +138,8 @@ std::shared_ptr<CredentialStore> configureLocalStore() {
     SqliteDatabase::configure(std::move(storeOptions));
     // Local covers are re-encoded as WebP with the platform's codec.
     SqliteDatabase::instance().collectionItems().covers().setImageCodec(std::make_shared<QtImageCodec>());
+    // Report exports ask for their PDF pages from the printing layer.
+    installReportExportPdfWriter();
 
     SecurityKeySources keys;
     keys.stringEncryptionKey = [installationKeys]() -> std::string {

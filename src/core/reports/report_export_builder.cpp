@@ -1,6 +1,8 @@
 #include "core/reports/report_export_builder.h"
 
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -51,12 +53,62 @@ SpreadsheetTable reportExportTable(const Json& payload) {
     return table;
 }
 
+namespace {
+
+std::mutex& pdfWriterMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const ReportExportPdfWriter>& registeredPdfWriter() {
+    static std::shared_ptr<const ReportExportPdfWriter> writer;
+    return writer;
+}
+
+}  // namespace
+
+ReportExportPage reportExportPage(const Json& payload) {
+    const Json& options = report_export::payloadOptions(payload);
+    const std::string paper = report_export::memberText(options, "paper");
+    ReportExportPage page;
+    if (paper == "A3") {
+        page.widthTwips = 16838;
+        page.heightTwips = 23811;
+        page.widthPt = 841.8897637795275;
+        page.heightPt = 1190.551181102362;
+    } else if (paper == "Letter") {
+        page.widthTwips = 12240;
+        page.heightTwips = 15840;
+        page.widthPt = 612;
+        page.heightPt = 792;
+        page.marginPt = 72;
+    }
+    page.landscape = report_export::memberText(options, "orientation") == "landscape";
+    if (page.landscape) {
+        std::swap(page.widthTwips, page.heightTwips);
+        std::swap(page.widthPt, page.heightPt);
+    }
+    return page;
+}
+
+void ReportExportBuilder::setPdfWriter(std::shared_ptr<const ReportExportPdfWriter> writer) {
+    const std::lock_guard lock(pdfWriterMutex());
+    registeredPdfWriter() = std::move(writer);
+}
+
+std::shared_ptr<const ReportExportPdfWriter> ReportExportBuilder::pdfWriter() {
+    const std::lock_guard lock(pdfWriterMutex());
+    return registeredPdfWriter();
+}
+
 std::string ReportExportBuilder::generate(const ReportExportPayload& payload, std::string_view format) {
     if (format == "csv") return _csv(payload);
-    // The document formats are drawn elsewhere; writing a workbook under their name would give
-    // a file that its program cannot open.
-    if (format == "pdf" || format == "word") {
-        throw std::invalid_argument("The " + std::string(format) + " report format is not written by this builder.");
+    if (format == "word") return _docx(payload);
+    if (format == "pdf") {
+        const auto writer = pdfWriter();
+        // Writing a workbook under a PDF's name would give a file that no reader opens.
+        if (!writer) throw std::runtime_error("No PDF writer is available for report exports.");
+        return writer->write(payload);
     }
     return _xlsx(payload);
 }

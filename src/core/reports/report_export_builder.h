@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,26 @@ std::string reportExportCellText(const nlohmann::ordered_json& row, const std::s
 // rules show it.
 SpreadsheetTable reportExportTable(const nlohmann::ordered_json& payload);
 
+// The page of the document formats from options "paper" ("A3", "Letter", anything else A4) and
+// "orientation" ("landscape" puts the long side across; anything else portrait).
+struct ReportExportPage {
+    int widthTwips = 11906;  // twentieths of a point, as word processors count
+    int heightTwips = 16838;
+    double widthPt = 595.275590551181;
+    double heightPt = 841.8897637795275;
+    double marginPt = 56.69291338582677;  // all four sides of the PDF page
+    bool landscape = false;
+};
+ReportExportPage reportExportPage(const nlohmann::ordered_json& payload);
+
+// Writes the PDF form of a report export. PDF pages are drawn by the printing layer, which
+// registers its writer with the builder at start-up.
+class ReportExportPdfWriter {
+public:
+    virtual ~ReportExportPdfWriter() = default;
+    virtual std::string write(const nlohmann::ordered_json& payload) const = 0;
+};
+
 class ReportExportBuilder {
 public:
     ReportExportBuilder() = delete;
@@ -66,10 +87,14 @@ public:
     // encoding or an image over 2 MiB.
     static std::optional<std::string> dataUriImageBytes(std::string_view text);
 
-    // The bytes of one export file: "csv" a CSV file, any other format but "word" and "pdf" an
-    // XLSX workbook. Synchronous and without state: callers run it on a worker. "word" and "pdf"
-    // are refused (std::invalid_argument) here.
+    // The bytes of one export file: "csv" a CSV file, "word" a DOCX document, "pdf" a PDF
+    // document, any other format an XLSX workbook. Synchronous: callers run it on a worker. "pdf"
+    // fails (std::runtime_error) while no PDF writer is registered.
     static std::string generate(const ReportExportPayload& payload, std::string_view format);
+
+    // The writer "pdf" is handed to; none removes it. Safe to call while exports run.
+    static void setPdfWriter(std::shared_ptr<const ReportExportPdfWriter> writer);
+    static std::shared_ptr<const ReportExportPdfWriter> pdfWriter();
 
     // The display rules every writer and the preview share.
     // "due_date" → "Due Date".
@@ -87,6 +112,7 @@ public:
     // The file writers.
     static std::string _csv(const ReportExportPayload& payload);
     static std::string _xlsx(const ReportExportPayload& payload);
+    static std::string _docx(const ReportExportPayload& payload);
     // A name a workbook accepts for sheet `index` (from 1).
     static std::string _sheetName(std::string_view name, std::size_t index);
     // The chart part over the first `pointCount` rows below the header of the named sheet; a

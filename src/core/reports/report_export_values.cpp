@@ -37,6 +37,28 @@ bool optionNotFalse(const Json& options, std::string_view key) {
     return !(value && value->is_boolean() && !value->get<bool>());
 }
 
+const Json* chartPoints(const Json& payload) {
+    const Json* chart = given(payload, "chart");
+    if (!chart || !chart->is_object()) return nullptr;
+    const Json* series = given(*chart, "series");
+    if (!series || !series->is_array() || series->empty()) return nullptr;
+    const Json* data = given(series->front(), "data");
+    return data && data->is_array() && !data->empty() ? data : nullptr;
+}
+
+std::optional<std::string> shownGeneratedBy(const Json& payload) {
+    const Json* option = given(payloadOptions(payload), "include_generated_by");
+    if (!option || *option != Json(true)) return std::nullopt;
+    std::string by = memberText(payload, "generated_by");
+    if (by.empty()) return std::nullopt;
+    return by;
+}
+
+std::string kpiLabel(const Json& kpi) {
+    if (auto label = givenText(kpi, "label")) return *label;
+    return ReportExportBuilder::_label(memberText(kpi, "key"));
+}
+
 const Json& payloadOptions(const Json& payload) {
     static const Json empty = Json::object();
     const Json* options = given(payload, "options");

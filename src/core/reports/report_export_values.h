@@ -25,6 +25,12 @@ std::optional<std::string> givenText(const Json& object, std::string_view key);
 std::string memberText(const Json& object, std::string_view key);
 // False only for a member that is the boolean false: options left out keep their default.
 bool optionNotFalse(const Json& options, std::string_view key);
+// The points of the payload chart's first series; none when there is nothing to draw.
+const Json* chartPoints(const Json& payload);
+// The payload's "generated_by" when options "include_generated_by" is true and it is not empty.
+std::optional<std::string> shownGeneratedBy(const Json& payload);
+// A key figure's "label", else the readable form of its "key".
+std::string kpiLabel(const Json& kpi);
 // The payload's "options" (an empty map when absent or not a map).
 const Json& payloadOptions(const Json& payload);
 

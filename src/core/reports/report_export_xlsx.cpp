@@ -82,11 +82,7 @@ SpreadsheetTable summaryRows(const ReportExportPayload& payload) {
         rows.push_back({text("organization"), name});
     if (const std::string name = memberText(payload, "library_name"); !name.empty())
         rows.push_back({text("library"), name});
-    const Json* generatedByOption = given(options, "include_generated_by");
-    if (generatedByOption && *generatedByOption == Json(true)) {
-        if (const std::string by = memberText(payload, "generated_by"); !by.empty())
-            rows.push_back({text("generated_by"), by});
-    }
+    if (const auto by = shownGeneratedBy(payload)) rows.push_back({text("generated_by"), *by});
     if (optionNotFalse(options, "include_filters")) {
         rows.push_back({text("report_details"), ReportExportBuilder::_details(payload)});
     }
@@ -95,23 +91,11 @@ SpreadsheetTable summaryRows(const ReportExportPayload& payload) {
         rows.push_back({text("summary") + ":"});
         if (const Json* kpis = given(payload, "kpis"); kpis && kpis->is_array()) {
             for (const auto& kpi : *kpis) {
-                std::optional<std::string> label = givenText(kpi, "label");
-                if (!label) label = ReportExportBuilder::_label(memberText(kpi, "key"));
-                rows.push_back({*label, ReportExportBuilder::_kpiValue(kpi)});
+                rows.push_back({kpiLabel(kpi), ReportExportBuilder::_kpiValue(kpi)});
             }
         }
     }
     return rows;
-}
-
-// The points of the chart's first series; none when there is nothing to draw.
-const Json* chartPoints(const ReportExportPayload& payload) {
-    const Json* chart = given(payload, "chart");
-    if (!chart || !chart->is_object()) return nullptr;
-    const Json* series = given(*chart, "series");
-    if (!series || !series->is_array() || series->empty()) return nullptr;
-    const Json* data = given(series->front(), "data");
-    return data && data->is_array() && !data->empty() ? data : nullptr;
 }
 
 std::string smallSheet(const SpreadsheetTable& rows, bool chartData) {

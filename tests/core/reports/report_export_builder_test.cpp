@@ -52,8 +52,6 @@ TEST(ReportExportBuilderTest, XlsxOpensWithASummaryAndHoldsTheRegisterAsTextCell
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->find("<f>"), std::string::npos);
     EXPECT_NE(sheet->find("inlineStr"), std::string::npos);
-
-    EXPECT_THROW(ReportExportBuilder::generate(reportPayload(), "pdf"), std::invalid_argument);
 }
 
 TEST(ReportExportBuilderTest, MissingExtensionIsAppendedInAnyLetterCase) {

@@ -299,9 +299,25 @@ TEST(ReportExportFilesTest, PiesAndDonutsAreDoughnutsAndEveryOtherChartIsColumns
     EXPECT_NE(workbook.parts.at("xl/charts/chart1.xml").find("<c:barChart>"), std::string::npos);
 }
 
-TEST(ReportExportFilesTest, DocumentFormatsAreRefusedRatherThanWrittenAsAWorkbook) {
-    EXPECT_THROW(ReportExportBuilder::generate(loansPayload(), "pdf"), std::invalid_argument);
-    EXPECT_THROW(ReportExportBuilder::generate(loansPayload(), "word"), std::invalid_argument);
+// "pdf" goes to the registered writer; without one it fails rather than writing a workbook.
+TEST(ReportExportFilesTest, PdfIsHandedToTheRegisteredWriter) {
+    struct RecordingWriter final : ReportExportPdfWriter {
+        mutable std::vector<std::string> titles;
+        std::string write(const Json& payload) const override {
+            titles.push_back(payload.value("title", ""));
+            return "%PDF-recorded";
+        }
+    };
+    const auto previous = ReportExportBuilder::pdfWriter();
+    ReportExportBuilder::setPdfWriter(nullptr);
+    EXPECT_THROW(ReportExportBuilder::generate(loansPayload(), "pdf"), std::runtime_error);
+    auto writer = std::make_shared<RecordingWriter>();
+    ReportExportBuilder::setPdfWriter(writer);
+    EXPECT_EQ(ReportExportBuilder::generate(loansPayload(), "pdf"), "%PDF-recorded");
+    EXPECT_EQ(writer->titles, std::vector<std::string>{"Loans & returns"});
+    // The format names are exact: "PDF" is not one of them and writes a workbook.
+    EXPECT_EQ(ReportExportBuilder::generate(loansPayload(), "PDF").rfind("PK", 0), 0u);
+    ReportExportBuilder::setPdfWriter(previous);
 }
 
 }  // namespace

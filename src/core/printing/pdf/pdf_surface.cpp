@@ -183,7 +183,7 @@ std::vector<QString> Surface::splitLines(const QString& text, const TextStyle& s
 
 void Surface::text(const QRectF& box, const QString& text, const TextStyle& style, TextAlign align) {
     if (text.isEmpty()) return;
-    _drawn.push_back({_page, box, text, style.size, style.bold});
+    if (_keepDrawn) _drawn.push_back({_page, box, text, style.size, style.bold});
     if (!_painter) return;
     const PdfLaidOutText laid =
         pdfLayOut(text, pdfStyledFont(_fonts, style, _scale), &_device, box.width() * _scale, align);

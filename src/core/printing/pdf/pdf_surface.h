@@ -104,6 +104,8 @@ public:
     void image(const QRectF& box, const QImage& image);
 
     const std::vector<DrawnText>& drawnTexts() const { return _drawn; }
+    // Off: drawn texts are not kept (a long table would hold every cell twice).
+    void setKeepingDrawnTexts(bool keep) { _keepDrawn = keep; }
 
     // Until the scope ends, drawing is scaled by (scaleX, scaleY) about the point (x, y) in points
     // (a negative scale mirrors), then turned about it by `degrees`, counter-clockwise on paper.
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<QPainter> _painter;
     int _page = 0;
     std::vector<DrawnText> _drawn;
+    bool _keepDrawn = true;
     std::vector<PageFormat> _formats;
 };
 

@@ -25,7 +25,7 @@
 #include "core/widgets/app_select_field.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/printing/pdf_test_support.h"
-#include "core/printing/report_table/report_table_pdf.h"
+#include "core/printing/report_export_pdf/report_export_pdf.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/xlsx_reader.h"
 #include "core/widgets/localization_scope.h"
@@ -455,8 +455,10 @@ TEST_F(AccessionRegisterLocalRoadTest, DeletedCopyShowsAsAGapAndThePageExportsAs
     std::filesystem::remove_all(folder);
 }
 
-// The register's title and every row come out as text, over several pages, headed on each.
-TEST(ReportTablePdfTest, TitleAndRowsReadBackAsText) {
+// The register's PDF comes from the report export builder: title and every row read back as text,
+// over several pages, headed on each.
+TEST(AccessionRegisterPdfTest, TitleAndRowsReadBackAsText) {
+    installReportExportPdfWriter();
     Json rows = Json::array();
     for (int i = 1; i <= 60; ++i) {
         rows.push_back(Json{{"accessionNumber", "ACC-" + std::to_string(i)}, {"title", "Road Atlas " + std::to_string(i)}});
@@ -468,7 +470,7 @@ TEST(ReportTablePdfTest, TitleAndRowsReadBackAsText) {
                        {"row_count", rows.size()},
                        {"text", Json::object()},
                        {"options", Json::object()}};
-    const QByteArray pdf = reportTablePdf(payload, false);
+    const QByteArray pdf = QByteArray::fromStdString(ReportExportBuilder::generate(payload, "pdf"));
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     const auto text = testing::popplerOutput(QStringLiteral("pdftotext"), pdf);
     if (!text) GTEST_SKIP() << "poppler-utils not installed";
@@ -481,7 +483,9 @@ TEST(ReportTablePdfTest, TitleAndRowsReadBackAsText) {
     // Right to left with Arabic text still renders.
     Json arabic = payload;
     arabic["title"] = "سجل القيد";
-    EXPECT_TRUE(testing::popplerOutput(QStringLiteral("pdftotext"), reportTablePdf(arabic, true))
+    arabic["locale"] = "ar";
+    EXPECT_TRUE(testing::popplerOutput(QStringLiteral("pdftotext"),
+                                       QByteArray::fromStdString(ReportExportBuilder::generate(arabic, "pdf")))
                     ->contains(QRegularExpression(QStringLiteral("ACC\\W60\\b"))));
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "core/reports/report_export_builder.h"
 #include "core/utils/support_logger.h"
 #include "core/widgets/app_select_field.h"
 #include "core/widgets/contextual_bulk_action_overlay.h"
@@ -592,7 +593,8 @@ void AccessionRegisterPage::rebuild() {
     _selectionLabel->setText(
         QString::fromStdString(fillCollectionsText(t.selectedCount, {{"count", std::to_string(selected)}})));
     for (QPushButton* button : _selectionButtons) button->setEnabled(!_exporting);
-    if (!_services.renderPdf) _selectionButtons[2]->setVisible(false);
+    // PDF is offered where the printing layer has given the builder its writer.
+    _selectionButtons[2]->setVisible(ReportExportBuilder::pdfWriter() != nullptr);
     _overlay->setVisibleBar(selected > 0);
     emit stateChanged();
 }

@@ -93,7 +93,7 @@ bool AccessionRegisterPage::canReportCondition() const {
 
 void AccessionRegisterPage::exportRows(const std::string& format, bool selectionOnly) {
     if (_exporting || _loading) return;
-    if (format == "pdf" && !_services.renderPdf) return;
+    if (format == "pdf" && !ReportExportBuilder::pdfWriter()) return;
     _exporting = true;
     rebuild();
     QPointer<AccessionRegisterPage> self(this);
@@ -145,17 +145,16 @@ void AccessionRegisterPage::exportRows(const std::string& format, bool selection
 }
 
 void AccessionRegisterPage::writeExport(Json rows, const std::string& format, const std::string& path) {
-    const Json payload = accessionExportPayload(rows, texts());
-    auto renderPdf = _services.renderPdf;
-    const bool rightToLeft = LocalizationScope::currentLanguage() == "ar";
+    Json payload = accessionExportPayload(rows, texts());
+    // The PDF is laid out right to left in Arabic.
+    payload["locale"] = LocalizationScope::currentLanguage();
     const std::size_t count = rows.size();
     QPointer<AccessionRegisterPage> self(this);
     // The file is built and written on a worker; the page stays usable meanwhile.
     runInBackground(
         this,
-        [payload, format, path, renderPdf, rightToLeft] {
-            const std::string bytes = format == "pdf" ? renderPdf(payload, rightToLeft)
-                                                      : ReportExportBuilder::generate(payload, accessionExportExtension(format));
+        [payload = std::move(payload), format, path] {
+            const std::string bytes = ReportExportBuilder::generate(payload, accessionExportExtension(format));
             writeFileAtomically(path, bytes, FilePermissions::OwnerOnly);
         },
         [self, count] {

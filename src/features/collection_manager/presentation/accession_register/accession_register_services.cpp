@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "core/config/app_config.h"
-#include "core/printing/report_table/report_table_pdf.h"
 #include "core/services/backend/backend_manager.h"
 #include "core/services/interfaces/circulation_service.h"
 #include "features/collection_manager/data/accession_register_reader.h"
@@ -54,9 +53,6 @@ AccessionRegisterServices AccessionRegisterServices::forAppConfig(AppConfig& con
     services.reportCondition = [app](const std::string& condition, const std::string& copyId) {
         const std::string tenant = app->tenantId().value_or(kAccessionLocalOrganization);
         return accessionCirculationService(*app)->reportLibraryCondition(tenant, condition, copyId);
-    };
-    services.renderPdf = [](const Json& payload, bool rightToLeft) {
-        return reportTablePdf(payload, rightToLeft).toStdString();
     };
     services.activeLibraryId = collections.activeLibraryId;
     services.scopeKey = [app] {

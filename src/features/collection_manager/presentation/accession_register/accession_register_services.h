@@ -42,8 +42,6 @@ struct AccessionRegisterServices {
         categoryOptions;
     // Reports a copy "lost" or "damaged" under the library's responsibility.
     std::function<Json(const std::string& condition, const std::string& copyId)> reportCondition;
-    // The PDF bytes of an export payload, right to left for Arabic (none: PDF is not offered).
-    std::function<std::string(const Json& payload, bool rightToLeft)> renderPdf;
 
     std::function<std::string()> activeLibraryId;
     // Mode, organization and active library joined by "|".

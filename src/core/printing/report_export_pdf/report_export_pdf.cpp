@@ -1,0 +1,362 @@
+#include "core/printing/report_export_pdf/report_export_pdf.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/printing/pdf/page_flow.h"
+#include "core/printing/pdf/pdf_fonts.h"
+#include "core/printing/pdf/pdf_surface.h"
+#include "core/reports/report_export_values.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using report_export::given;
+using report_export::givenText;
+using report_export::memberText;
+using report_export::optionNotFalse;
+
+// Each further group of the detail table starts a page of its own, so a reader can find a row
+// by its number.
+constexpr std::size_t kRowsPerGroup = 500;
+constexpr double kLogoHeight = 42;
+constexpr double kCellPadding = 3;
+constexpr double kFooterGap = 6;
+const QColor kMuted(0x61, 0x61, 0x61);
+const QColor kBorder(0x9E, 0xA7, 0xB3);
+const QColor kHeaderFill(0xE2, 0xE8, 0xF0);
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+bool rightToLeftLocale(const Json& payload) {
+    const std::string locale = toLowerAscii(givenText(payload, "locale").value_or("en"));
+    return locale == "ar" || locale == "ur" || locale == "fa" || locale == "he";
+}
+
+pdf::PageFormat pageFormatOf(const ReportExportPage& page) {
+    pdf::PageFormat format;
+    format.widthMm = page.widthPt / pdf::kPointsPerMm;
+    format.heightMm = page.heightPt / pdf::kPointsPerMm;
+    const double margin = page.marginPt / pdf::kPointsPerMm;
+    format.marginLeftMm = format.marginTopMm = format.marginRightMm = format.marginBottomMm = margin;
+    return format;
+}
+
+// A table of texts whose rows are made as they are drawn, so a long report is never held as text
+// whole.
+struct TableSource {
+    std::vector<QString> header;
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::function<std::vector<QString>(std::size_t)> row;
+};
+
+// What both passes draw, read from the payload once.
+struct ReportPdfContent {
+    explicit ReportPdfContent(const ReportExportPayload& source) : payload(source), display(source) {}
+
+    const ReportExportPayload& payload;
+    report_export::CellDisplay display;
+    bool rightToLeft = false;
+    pdf::PageFormat format;
+    double margin = 0;
+    QImage logo;
+    QString title;
+    QString names;
+    QString generatedOn;
+    QString generatedBy;
+    std::optional<QString> details;
+    std::vector<QString> kpis;
+    std::vector<std::vector<QString>> chartRows;
+    std::vector<ReportExportColumn> columns;
+    const Json* rows = nullptr;
+    QString footerName;
+
+    std::vector<QString> detailRow(std::size_t index) const {
+        const Json& row = (*rows)[index];
+        const Json none;
+        std::vector<QString> cells;
+        cells.reserve(columns.size());
+        for (const auto& column : columns) {
+            const Json* value = given(row, column.key);
+            cells.push_back(qText(display.text(column.key, value ? *value : none)));
+        }
+        return cells;
+    }
+};
+
+void prepare(ReportPdfContent& content) {
+    using Builder = ReportExportBuilder;
+    const ReportExportPayload& payload = content.payload;
+    const Json& options = report_export::payloadOptions(payload);
+    const ReportExportPage page = reportExportPage(payload);
+    content.rightToLeft = rightToLeftLocale(payload);
+    content.format = pageFormatOf(page);
+    content.margin = page.marginPt;
+    if (const auto bytes = Builder::dataUriImageBytes(memberText(payload, "logo_data_uri"))) {
+        // A picture that does not decode is left out rather than failing the report.
+        content.logo = QImage::fromData(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+    }
+    content.title = qText(givenText(payload, "title").value_or("Report"));
+    const std::string organization = memberText(payload, "organization_name");
+    const std::string library = memberText(payload, "library_name");
+    if (!organization.empty() || !library.empty()) content.names = qText(organization + "  " + library);
+    const Json* generatedAt = given(payload, "generated_at");
+    content.generatedOn = qText(Builder::_text(payload, "generated_on") + ": " +
+                                Builder::_displayValue(payload, "generated_at", generatedAt ? *generatedAt : Json()));
+    if (const auto by = report_export::shownGeneratedBy(payload))
+        content.generatedBy = qText(Builder::_text(payload, "generated_by") + ": " + *by);
+    if (optionNotFalse(options, "include_filters")) content.details = qText(Builder::_details(payload));
+    const Json* kpis = given(payload, "kpis");
+    if (optionNotFalse(options, "include_summary") && kpis && kpis->is_array()) {
+        for (const auto& kpi : *kpis) {
+            content.kpis.push_back(qText(report_export::kpiLabel(kpi) + ": " + Builder::_kpiValue(kpi)));
+        }
+    }
+    const Json* points = report_export::chartPoints(payload);
+    if (optionNotFalse(options, "include_chart") && points) {
+        for (const auto& point : *points) {
+            content.chartRows.push_back({qText(memberText(point, "label")), qText(givenText(point, "value").value_or("0"))});
+        }
+    }
+    const Json* rows = given(payload, "rows");
+    if (optionNotFalse(options, "include_table") && rows && rows->is_array() && !rows->empty()) {
+        content.columns = reportExportColumns(payload);
+        if (!content.columns.empty()) content.rows = rows;
+    }
+    content.footerName = qText(!library.empty() ? library : organization);
+}
+
+// Lays the document out once: with a measuring surface it only counts pages and notes every
+// table row's height; the painting pass reuses those heights.
+class ReportPdfLayout {
+public:
+    ReportPdfLayout(pdf::Surface& surface, const ReportPdfContent& content, int pageCount,
+                    std::vector<double>& rowHeights)
+        : _s(surface), _c(content), _pageCount(pageCount), _heights(rowHeights),
+          _width(content.format.widthPt() - 2 * content.margin) {}
+
+    int run() {
+        const double footerTop = _c.format.heightPt() - _c.margin - footerHeight();
+        pdf::PageFlow flow(_s, _c.margin, footerTop - kFooterGap, [this] { drawFooter(); });
+        drawFooter();
+        if (!_c.logo.isNull()) {
+            const double y = flow.place(kLogoHeight);
+            _s.image(QRectF(_c.margin, y, _width, kLogoHeight), _c.logo);
+            flow.gap(6);
+        }
+        block(flow, _c.title, pdf::textStyle(20, true));
+        flow.gap(6);
+        block(flow, _c.names, pdf::textStyle(10, false));
+        block(flow, _c.generatedOn, pdf::textStyle(10, false));
+        block(flow, _c.generatedBy, pdf::textStyle(10, false));
+        if (_c.details) {
+            flow.gap(4);
+            block(flow, *_c.details, pdf::textStyle(9, false, kMuted));
+        }
+        flow.gap(12);
+        keyFigures(flow);
+        if (!_c.chartRows.empty()) {
+            flow.gap(12);
+            block(flow, qText(ReportExportBuilder::_text(_c.payload, "chart_data")), pdf::textStyle(12, true));
+            flow.gap(4);
+            TableSource chart{{qText(ReportExportBuilder::_text(_c.payload, "label")),
+                               qText(ReportExportBuilder::_text(_c.payload, "value"))},
+                              0,
+                              _c.chartRows.size(),
+                              [this](std::size_t index) { return _c.chartRows[index]; }};
+            table(flow, chart);
+        }
+        if (_c.rows) {
+            std::vector<QString> header;
+            for (const auto& column : _c.columns) header.push_back(qText(column.label));
+            const std::size_t total = _c.rows->size();
+            flow.gap(12);
+            for (std::size_t first = 0; first < total; first += kRowsPerGroup) {
+                if (first > 0) flow.breakPage();
+                TableSource group{header, first, std::min(kRowsPerGroup, total - first),
+                                  [this](std::size_t index) { return _c.detailRow(index); }};
+                table(flow, group);
+            }
+        }
+        return _s.page() + 1;
+    }
+
+private:
+    pdf::TextAlign startAlign() const { return _s.rightToLeft() ? pdf::TextAlign::Right : pdf::TextAlign::Left; }
+    pdf::TextAlign endAlign() const { return _s.rightToLeft() ? pdf::TextAlign::Left : pdf::TextAlign::Right; }
+    // The box `width` wide at `offset` from the start edge of the text area.
+    QRectF span(double offset, double y, double width, double height) const {
+        const double x = _s.rightToLeft() ? _c.margin + _width - offset - width : _c.margin + offset;
+        return QRectF(x, y, width, height);
+    }
+
+    void block(pdf::PageFlow& flow, const QString& text, const pdf::TextStyle& style) {
+        if (text.isEmpty()) return;
+        const double height = _s.textHeight(text, style, _width);
+        const double y = flow.place(height);
+        _s.text(QRectF(_c.margin, y, _width, height), text, style, startAlign());
+    }
+
+    // The key figures side by side, 12 points apart, wrapping to further lines 6 points below.
+    void keyFigures(pdf::PageFlow& flow) {
+        if (_c.kpis.empty()) return;
+        const pdf::TextStyle style = pdf::textStyle(10, false);
+        std::vector<std::vector<std::pair<QString, double>>> lines(1);
+        double x = 0;
+        for (const QString& item : _c.kpis) {
+            const double width = std::min(_width, _s.textWidth(item, style) + 1);
+            if (x > 0 && x + width > _width) {
+                lines.emplace_back();
+                x = 0;
+            }
+            lines.back().push_back({item, width});
+            x += width + 12;
+        }
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            if (line > 0) flow.gap(6);
+            double height = 0;
+            for (const auto& [item, width] : lines[line]) height = std::max(height, _s.textHeight(item, style, width));
+            const double y = flow.place(height);
+            double offset = 0;
+            for (const auto& [item, width] : lines[line]) {
+                _s.text(span(offset, y, width, height), item, style, startAlign());
+                offset += width + 12;
+            }
+        }
+    }
+
+    // `lineHeight`: the height of one line in the style, the least a row takes.
+    double rowHeight(const std::vector<QString>& cells, const pdf::TextStyle& style, double columnWidth,
+                     double lineHeight) const {
+        double height = lineHeight;
+        for (const QString& cell : cells) {
+            height = std::max(height, _s.textHeight(cell, style, columnWidth - 2 * kCellPadding));
+        }
+        return height + 2 * kCellPadding;
+    }
+
+    void drawRow(double y, const std::vector<QString>& cells, const pdf::TextStyle& style, double columnWidth,
+                 double height, bool header) {
+        if (!_s.painting()) return;
+        if (header) _s.fill(QRectF(_c.margin, y, _width, height), kHeaderFill);
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            const QRectF cell = span(columnWidth * static_cast<double>(column), y, columnWidth, height);
+            _s.text(cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding), cells[column], style,
+                    startAlign());
+            if (column > 0) {
+                const double edge = _s.rightToLeft() ? cell.right() : cell.left();
+                _s.line(edge, y, edge, y + height, kBorder, 0.5);
+            }
+        }
+        _s.stroke(QRectF(_c.margin, y, _width, height), kBorder, 0.5);
+    }
+
+    // The header row, then the rows; the header is repeated at the top of every page the table
+    // runs on to.
+    void table(pdf::PageFlow& flow, const TableSource& source) {
+        const std::size_t columns = std::max<std::size_t>(1, source.header.size());
+        const double columnWidth = _width / static_cast<double>(columns);
+        const pdf::TextStyle headStyle = pdf::textStyle(8, true);
+        const pdf::TextStyle cellStyle = pdf::textStyle(8, false);
+        const double headHeight = rowHeight(source.header, headStyle, columnWidth,
+                                            _s.textHeight(QStringLiteral("Ag"), headStyle, columnWidth));
+        const double lineHeight = _s.textHeight(QStringLiteral("Ag"), cellStyle, columnWidth);
+        const auto header = [&] {
+            const double y = flow.place(headHeight);
+            drawRow(y, source.header, headStyle, columnWidth, headHeight, true);
+        };
+        if (source.count == 0) {
+            header();
+            return;
+        }
+        for (std::size_t index = 0; index < source.count; ++index) {
+            std::vector<QString> cells = source.row(source.first + index);
+            double height = 0;
+            if (_s.painting() && _nextHeight < _heights.size()) {
+                height = _heights[_nextHeight++];
+            } else {
+                height = rowHeight(cells, cellStyle, columnWidth, lineHeight);
+                _heights.push_back(height);
+            }
+            if (index == 0) {
+                // The header never stands alone at the foot of a page.
+                if (!flow.fits(headHeight + height) && !flow.atPageTop()) flow.breakPage();
+                header();
+            } else if (!flow.fits(height)) {
+                flow.breakPage();
+                header();
+            }
+            drawRow(flow.place(height), cells, cellStyle, columnWidth, height, false);
+        }
+    }
+
+    double footerHeight() const { return _s.textHeight(QStringLiteral("Ag"), footerStyle(), _width); }
+    static pdf::TextStyle footerStyle() { return pdf::textStyle(8, false, kMuted); }
+
+    void drawFooter() {
+        const pdf::TextStyle style = footerStyle();
+        const double height = footerHeight();
+        const double y = _c.format.heightPt() - _c.margin - height;
+        const double pagesWidth = _s.textWidth(QStringLiteral("00000 / 00000"), style) + 2;
+        const QString pages = QStringLiteral("%1 / %2").arg(_s.page() + 1).arg(_pageCount);
+        // The footer stays on one line: a long name is cut at the page-number column.
+        const double nameWidth = std::max(1.0, _width - pagesWidth - 12);
+        const std::vector<QString> name =
+            _c.footerName.isEmpty() ? std::vector<QString>{} : _s.splitLines(_c.footerName, style, nameWidth);
+        if (!name.empty()) _s.text(span(0, y, nameWidth, height), name.front(), style, startAlign());
+        _s.text(span(_width - pagesWidth, y, pagesWidth, height), pages, style, endAlign());
+    }
+
+    pdf::Surface& _s;
+    const ReportPdfContent& _c;
+    int _pageCount;
+    std::vector<double>& _heights;
+    std::size_t _nextHeight = 0;
+    double _width;
+};
+
+}  // namespace
+
+QByteArray reportExportPdf(const ReportExportPayload& payload) {
+    ReportPdfContent content(payload);
+    prepare(content);
+    const pdf::FontFamilies fonts = pdf::documentFonts(content.rightToLeft, true);
+    pdf::PdfBuffer buffer(content.format, content.title);
+    std::vector<double> rowHeights;
+    int pageCount = 1;
+    {
+        pdf::Surface measuring(buffer.device(), content.format, fonts, content.rightToLeft, false);
+        measuring.setKeepingDrawnTexts(false);
+        pageCount = ReportPdfLayout(measuring, content, 1, rowHeights).run();
+    }
+    std::vector<pdf::PageFormat> pages;
+    {
+        pdf::Surface surface(buffer.device(), content.format, fonts, content.rightToLeft, true);
+        surface.setKeepingDrawnTexts(false);
+        ReportPdfLayout(surface, content, pageCount, rowHeights).run();
+        pages = surface.pageFormats();
+    }
+    return buffer.finish(pages);
+}
+
+std::string QtReportExportPdfWriter::write(const ReportExportPayload& payload) const {
+    const QByteArray bytes = reportExportPdf(payload);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void installReportExportPdfWriter() { ReportExportBuilder::setPdfWriter(std::make_shared<QtReportExportPdfWriter>()); }
+
+}  // namespace shelvora
