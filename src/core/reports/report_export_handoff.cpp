@@ -16,6 +16,7 @@ nlohmann::ordered_json previewModel(const nlohmann::ordered_json& request, const
 std::string generate(const nlohmann::ordered_json& model, std::string_view format) {
     if (format == "csv") return ReportExportBuilder::generate(model, "csv");
     if (format == "excel") return ReportExportBuilder::generate(model, "xlsx");
+    if (format == "word" || format == "pdf") return ReportExportBuilder::generate(model, format);
     throw StateError(kAccountsReportingLocalUnavailable);
 }
 

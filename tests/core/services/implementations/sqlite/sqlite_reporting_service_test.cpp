@@ -57,18 +57,22 @@ TEST_F(SqliteReportingServiceTest, FailedRunsAreLoggedWithNoRows) {
     EXPECT_THROW(service.exportReport(kTenant, "collection",
                                       {{"report_key", "collection.summary"}, {"date_preset", "custom"}, {"format", "pdf"}}),
                  StateError);
-    // Without a writer for the format yet, the export fails after its run and is logged as failed.
-    EXPECT_THROW(service.exportReport(kTenant, "collection", {{"report_key", "collection.summary"}, {"format", "word"}}),
-                 StateError);
+    // A run that succeeds after them is logged as it went.
+    EXPECT_FALSE(
+        service.exportReport(kTenant, "collection", {{"report_key", "collection.summary"}, {"format", "word"}}).empty());
     const auto logged = runs();
     ASSERT_EQ(logged.size(), 3u);
     const char* actions[] = {"view", "pdf", "word"};
     for (std::size_t i = 0; i < logged.size(); ++i) {
         EXPECT_EQ(logged[i]["action"], actions[i]);
+        if (i == 2) {
+            EXPECT_NE(logged[i]["outcome"], "failed");
+            continue;
+        }
         EXPECT_EQ(logged[i]["outcome"], "failed");
         EXPECT_EQ(logged[i]["row_count"], 0);
     }
-    EXPECT_EQ(count("report_user_preferences"), 0);
+    EXPECT_EQ(count("report_user_preferences"), 1) << "only the run that succeeded counts as a use";
 
     // Without a signed-in staff member nothing runs.
     store().setCurrentActorContext(false, {}, std::nullopt);
