@@ -188,6 +188,7 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
                 }
                 if (members.empty()) {
                     ++run->failed;
+                    post({name, "-", loadedLists, listSteps, 0, run->failed});
                     continue;
                 }
                 const std::string last = library_cards::progressMemberName(members.back());
