@@ -97,9 +97,11 @@ LibraryCardsGenerateTab::LibraryCardsGenerateTab(LibraryCardsPage* page, QWidget
     _table->setShowGrid(false);
     _table->horizontalHeader()->setFixedHeight(42);
     _table->verticalHeader()->setDefaultSectionSize(50);
-    const int widths[] = {56, 240, 120, 180, 190, 100};
+    // The name takes the room the other columns leave; a narrow pane scrolls sideways.
+    const int widths[] = {56, 200, 120, 150, 130, 80};
     for (int c = 0; c < 6; ++c) _table->setColumnWidth(c, widths[c]);
-    _table->horizontalHeader()->setStretchLastSection(true);
+    _table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    _table->horizontalHeader()->setMinimumSectionSize(56);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QColor heading = QColor::fromRgb(print_labels_style::kAccent);
     heading.setAlphaF(0.06);

@@ -38,8 +38,8 @@ QPushButton* segment(const QString& label, const QString& name, QWidget* parent)
 void styleSegment(QPushButton* button, bool selected) {
     button->setStyleSheet(selected ? QStringLiteral("QPushButton { background: #14B8A6; color: white; border: none; border-radius: 8px;"
                                                     " padding: 0 10px; font-size: 12px; font-weight: 900; }")
-                                   : QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 8px;"
-                                                    " padding: 0 10px; font-size: 12px; font-weight: 900; }"));
+                                   : QStringLiteral("QPushButton { background: transparent; color: palette(window-text); border: none;"
+                                                    " border-radius: 8px; padding: 0 10px; font-size: 12px; font-weight: 900; }"));
 }
 
 QPixmap refreshIcon(int size, const QColor& colour) { return ControlIcons::refresh(size, colour); }
@@ -78,6 +78,7 @@ LibraryCardsPreviewPanel::LibraryCardsPreviewPanel(LibraryCardsPage* page, QWidg
     modeRow->setContentsMargins(8, 4, 8, 4);
     modeRow->setSpacing(6);
     auto* label = print_labels_style::mutedLabel(panelText(t.sampleLength), modes);
+    label->setWordWrap(false);
     label->setMaximumWidth(180);
     modeRow->addWidget(label);
     modeRow->addWidget(new InfoHelpButton(panelText(t.sampleHelpTitle), panelText(t.sampleHelpText), 14, 24, 420, modes));
