@@ -391,7 +391,9 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     } else if (target.page == "LibraryCardsPage") {
         // Card lists are made on the members page, opened over this one.
         auto openMembers = [self] {
-            if (self) self->openWorkspacePage(NavigationTarget{.page = "MembersPage"}, QString());
+            NavigationTarget members;
+            members.page = "MembersPage";
+            if (self) self->openWorkspacePage(members, QString());
         };
         opened = new LibraryCardsPage(
             LibraryCardsPageServices::forAppConfig(_config, std::move(close), std::move(openMembers)), _pages);

@@ -213,8 +213,16 @@ void LibraryCardsGenerateTab::render() {
 
 void LibraryCardsGenerateTab::renderTable() {
     const auto& t = libraryCardPageTexts(_page->language());
-    _rows = _page->filteredLists();
+    std::vector<Json> rows = _page->filteredLists();
     const bool loading = _page->isLoading();
+    // Redraws that change nothing in the table (the preview, the template) keep its rows.
+    std::string shape = Json(rows).dump();
+    for (const auto& id : _page->selectedListIds()) shape += "|" + id;
+    shape += std::string(loading ? "L" : "-") + (_page->isBusy() ? "B" : "-") + _page->sort().column +
+             (_page->sort().ascending ? "A" : "D") + std::to_string(static_cast<int>(_page->language()));
+    if (shape == _tableShape) return;
+    _tableShape = std::move(shape);
+    _rows = std::move(rows);
     _empty->setVisible(!loading && _rows.empty());
     _table->setVisible(!loading && !_rows.empty());
     const auto& sort = _page->sort();

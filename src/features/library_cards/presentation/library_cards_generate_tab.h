@@ -56,6 +56,7 @@ private:
 
     QPointer<LibraryCardsPage> _page;
     std::vector<library_cards::Json> _rows;
+    std::string _tableShape;  // what the table was last drawn from
     QBoxLayout* _columns = nullptr;
     QLineEdit* _search = nullptr;
     QLabel* _loadingNotice = nullptr;

@@ -83,7 +83,6 @@ LibraryCardsPage::LibraryCardsPage(LibraryCardsPageServices services, QWidget* p
 
 LibraryCardsPage::~LibraryCardsPage() {
     _runStop.request_stop();
-    if (_generateDialog) _generateDialog->deleteLater();
 }
 
 std::shared_ptr<LibraryCardService> LibraryCardsPage::cardService() const {
@@ -120,6 +119,8 @@ std::vector<Json> LibraryCardsPage::selectedLists() const {
 const CardTemplate* LibraryCardsPage::selectedTemplate() const {
     return library_cards::selectedTemplate(_templates, _selectedTemplateId);
 }
+
+CardGenerateDialog* LibraryCardsPage::generateDialog() const { return _generateDialog; }
 
 QPushButton* LibraryCardsPage::tabButton(int index) const {
     return index >= 0 && index < static_cast<int>(_tabs.size()) ? _tabs[index] : nullptr;

@@ -95,7 +95,7 @@ public:
     QPushButton* refreshButton() const { return _refresh; }
     QPushButton* tabButton(int index) const;
     LibraryCardsGenerateTab* generateTab() const { return _generateTab; }
-    CardGenerateDialog* generateDialog() const { return _generateDialog; }
+    CardGenerateDialog* generateDialog() const;
 
     // --- The page's operations; the tabs and the tests call them ---------------------------------
     void load();
