@@ -1,5 +1,8 @@
 #pragma once
 
+#include <map>
+#include <set>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -69,11 +72,37 @@ public:
         deletedProfileIds.push_back(profileId);
     }
 
+    // Card lists, their details by id and stored template records; a list id in failingDetails
+    // throws. onGetDetail runs first inside getCardListDetail (to hold a load back).
+    std::vector<Json> lists;
+    std::map<std::string, Json> details;
+    std::vector<Json> templates;
+    std::optional<std::string> listsFailure;
+    std::optional<std::string> templatesFailure;
+    std::optional<std::string> deleteFailure;
+    std::set<std::string> failingDetails;
+    std::vector<std::string> deletedLists;
+    std::function<void(const std::string&)> onGetDetail;
+
     Json archiveTemplate(const std::string&) override { return {}; }
-    void deleteCardList(const std::string&, bool, const std::string&) override {}
-    Json getCardListDetail(const std::string&, bool, const std::string&) override { return {}; }
-    std::vector<Json> getCardLists(const std::string&, bool, const std::string&) override { return {}; }
-    std::vector<Json> getTemplates(const std::string&) override { return {}; }
+    void deleteCardList(const std::string& listId, bool, const std::string&) override {
+        if (deleteFailure) throw std::runtime_error(*deleteFailure);
+        deletedLists.push_back(listId);
+    }
+    Json getCardListDetail(const std::string& listId, bool, const std::string&) override {
+        if (onGetDetail) onGetDetail(listId);
+        if (failingDetails.count(listId)) throw std::runtime_error("Library card list not found.");
+        const auto found = details.find(listId);
+        return found == details.end() ? Json::object() : found->second;
+    }
+    std::vector<Json> getCardLists(const std::string&, bool, const std::string&) override {
+        if (listsFailure) throw std::runtime_error(*listsFailure);
+        return lists;
+    }
+    std::vector<Json> getTemplates(const std::string&) override {
+        if (templatesFailure) throw std::runtime_error(*templatesFailure);
+        return templates;
+    }
     Json refreshPreviewSampleData(const std::vector<std::string>&, const std::string&) override { return {}; }
     Json saveTemplate(const Json&, const std::optional<std::string>&, const std::string&) override { return {}; }
     Json setDefaultTemplate(const std::string&, const std::string&) override { return {}; }

@@ -52,8 +52,8 @@ int memberCount(const CardRun& run) {
 
 }  // namespace
 
-bool buildCardBatchPdf(const CardRun& run, const library_cards::CardPrintSettings& settings,
-                       const library_cards::CardTemplate& cardTemplate, const std::filesystem::path& target) {
+bool paintCardBatch(const CardRun& run, const library_cards::CardPrintSettings& settings,
+                    const library_cards::CardTemplate& cardTemplate, CardPdfDocument& document) {
     const QSizeF card = cardSizePt(cardTemplate);
     const std::vector<RunSide> sides = runSides(run, cardTemplate.hasBack);
     // The whole flow from counts first: every card has one size, so no picture is needed for it.
@@ -61,7 +61,7 @@ bool buildCardBatchPdf(const CardRun& run, const library_cards::CardPrintSetting
         layOutCardSheet(settings.media, std::vector<double>(sides.size(), card.width()), card.height());
     const int perMember = cardTemplate.hasBack ? 2 : 1;
     int sidesDone = 0;
-    const bool finished = writeCardPdfFile(target, [&](CardPdfDocument& document) {
+    const bool finished = [&] {
         // Sides in flow order, drawn as each is rasterised: one picture in memory at a time.
         PreviewSample sample;
         std::size_t sampleOf = static_cast<std::size_t>(-1);
@@ -92,10 +92,20 @@ bool buildCardBatchPdf(const CardRun& run, const library_cards::CardPrintSetting
             }
         }
         return true;
-    });
+    }();
     if (!finished) return false;
     reportRun(run, {finalListName(run), "-", std::max(run.reservedSteps / 2, 1) + sidesDone, memberCount(run)});
     return true;
+}
+
+bool buildCardBatchPdf(const CardRun& run, const library_cards::CardPrintSettings& settings,
+                       const library_cards::CardTemplate& cardTemplate, const std::filesystem::path& target) {
+    bool painted = false;
+    const bool written = writeCardPdfFile(target, [&](CardPdfDocument& document) {
+        painted = paintCardBatch(run, settings, cardTemplate, document);
+        return painted;
+    });
+    return written && painted;
 }
 
 bool exportCardPngs(const CardRun& run, const library_cards::CardTemplate& cardTemplate,

@@ -54,6 +54,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class CardPdfDocument;
+
+// Paints every side of the run onto the document's pages (a PDF or a printer). Answers false when
+// stopped.
+bool paintCardBatch(const CardRun& run, const library_cards::CardPrintSettings& settings,
+                    const library_cards::CardTemplate& cardTemplate, CardPdfDocument& document);
+
 // Writes the PDF to `target` (through a temporary file beside it, so a failed or stopped run leaves
 // no partial file). Answers false when stopped.
 bool buildCardBatchPdf(const CardRun& run, const library_cards::CardPrintSettings& settings,

@@ -51,6 +51,7 @@
 #include "features/settings/presentation/opac/opac_settings_page.h"
 #include "features/settings/presentation/public_page/public_page_settings_page.h"
 #include "features/settings/presentation/organization/organization_settings_page.h"
+#include "features/library_cards/presentation/library_cards_page.h"
 #include "features/members/presentation/members_page.h"
 #include "features/settings/presentation/database_backup_page.h"
 #include "features/settings/presentation/software_update_page.h"
@@ -387,6 +388,15 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new OrganizationSettingsPage(_config, std::move(organization), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
+    } else if (target.page == "LibraryCardsPage") {
+        // Card lists are made on the members page, opened over this one.
+        auto openMembers = [self] {
+            NavigationTarget members;
+            members.page = "MembersPage";
+            if (self) self->openWorkspacePage(members, QString());
+        };
+        opened = new LibraryCardsPage(
+            LibraryCardsPageServices::forAppConfig(_config, std::move(close), std::move(openMembers)), _pages);
     } else if (target.page == "AccountsManagerPage") {
         AccountsManagerPageOptions accounts;
         accounts.onBack = std::move(close);

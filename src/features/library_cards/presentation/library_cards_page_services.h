@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/localization/app_language.h"
+#include "core/printing/document_printer.h"
+#include "core/printing/library_card/card_image_cache.h"
+#include "features/collection_manager/domain/print_labels/print_labels_state.h"
+
+class QWidget;
+
+namespace shelvora {
+
+class AppConfig;
+class BarcodeEncoder;
+class LibraryCardService;
+class MemberTypeService;
+
+using SystemPrinter = print_labels::SystemPrinter;
+
+// The page's modal questions; an empty entry opens the real dialog. Tests answer them directly.
+struct LibraryCardsDialogs {
+    // "Delete Card List": true to delete.
+    std::function<bool(QWidget*, const QString& title, const QString& message)> confirmDelete;
+    // The folder picked, or none.
+    std::function<std::optional<std::filesystem::path>(QWidget*, const QString& title)> chooseFolder;
+    // The printer picked, or none when the picker was closed.
+    std::function<std::optional<SystemPrinter>(QWidget*, const std::vector<SystemPrinter>&,
+                                               const std::optional<SystemPrinter>&)>
+        pickPrinter;
+};
+
+// Everything the Library Cards page reaches outside itself. Service calls run off the UI thread;
+// the services are asked for anew at every call.
+struct LibraryCardsPageServices {
+    std::function<std::shared_ptr<LibraryCardService>()> cards;
+    std::function<std::shared_ptr<MemberTypeService>()> memberTypes;
+    std::shared_ptr<DocumentPrinter> printer;
+    std::shared_ptr<const BarcodeEncoder> encoder;
+    card_printing::CardImageCache::Rules pictures;  // member photos and the logo
+    card_printing::CardImageFetcher fetchLogo;      // a web logo of the sample sheet
+    // The organization of every call (blank: "local-organization").
+    std::function<std::string()> tenantId;
+    std::function<std::string()> userKey;
+    std::function<bool()> canManageAll;
+    // "local" or "cloud", for the support log.
+    std::function<std::string()> modeName;
+    std::function<std::string()> logoUrl;
+    // The organization's display zone, for the lists' dates.
+    std::function<std::string()> timezone;
+    // None: every action is offered.
+    std::function<bool(std::string_view permission)> hasPermission;
+    // The print preset catalogue's text (none: it could not be read).
+    std::function<std::optional<std::string>()> presetCatalog;
+    std::function<bool(const QString& url)> openUrl;
+    QString guideUrl;
+    // Opens the members page over this one, where card lists are made.
+    std::function<void()> openMembersPage;
+    // The page's top bar, its back action closing the page (none: no top bar).
+    std::function<QWidget*(QWidget* parent)> makeHeader;
+    LibraryCardsDialogs dialogs;
+
+    static LibraryCardsPageServices forAppConfig(AppConfig& config, std::function<void()> onBack,
+                                                 std::function<void()> openMembersPage);
+};
+
+}  // namespace shelvora
