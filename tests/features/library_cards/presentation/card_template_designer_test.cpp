@@ -46,6 +46,7 @@ void mouse(QWidget* target, QEvent::Type type, QPointF at) {
 }
 
 QLineEdit* fieldNamed(QWidget* scope, const QString& name) {
+    QCoreApplication::processEvents();  // rebuilt sheets show their new fields on the next turn
     for (QLineEdit* edit : scope->findChildren<QLineEdit*>()) {
         if (edit->accessibleName() == name && edit->isVisible()) return edit;
     }
@@ -106,7 +107,6 @@ TEST_F(CardTemplateDesignerTest, RenameDragNudgeAndSave) {
     EXPECT_EQ(dialog->state().selectedId(), start.id);
     // Slow one-pixel steps still add up: each step is measured from where the drag began.
     for (int step = 1; step <= 12; ++step) mouse(canvas, QEvent::MouseMove, grip + QPointF(-step, 0));
-    EXPECT_FALSE(dialog->state().guides().empty() && false);
     mouse(canvas, QEvent::MouseButtonRelease, grip + QPointF(-12, 0));
     EXPECT_TRUE(dialog->state().guides().empty());
     const double g = 400 / 85.6;  // 1 mm snap
@@ -130,7 +130,6 @@ TEST_F(CardTemplateDesignerTest, RenameDragNudgeAndSave) {
 
 TEST_F(CardTemplateDesignerTest, CloseGivesNothing) {
     auto dialog = open(withElements({}));
-    dialog->findChildren<QToolButton*>().front()->parentWidget();
     for (QToolButton* button : dialog->findChildren<QToolButton*>()) {
         if (button->accessibleName() == "Close") {
             QTest::mouseClick(button, Qt::LeftButton);
@@ -163,7 +162,7 @@ TEST_F(CardTemplateDesignerTest, SettingsSteppersAndPresets) {
     EXPECT_EQ(preset->value(), "custom");
 
     for (QPushButton* button : dialog->settings()->findChildren<QPushButton*>()) {
-        if (button->text() == "Square") QTest::mouseClick(button, Qt::LeftButton);
+        if (button->text() == "Square") button->click();
     }
     CardStepperField* radius = dialog->settings()->field(DesignerField::Radius);
     EXPECT_FALSE(radius->editor()->isEnabled());
@@ -178,6 +177,7 @@ TEST_F(CardTemplateDesignerTest, InspectorHoldsBoundsAndWritesInDesignPixels) {
     CardDesignerInspector* inspector = dialog->workspace()->inspector();
     inspector->chooseTile(std::string("code"), true);
     EXPECT_EQ(inspector->tab(), CardDesignerInspector::Tab::Properties);
+    ASSERT_TRUE(dialog->state().selectedElement());
     inspector->setUnit("mm");
     QLineEdit* width = fieldNamed(inspector, "Width");
     typeInto(width, "10");
@@ -211,8 +211,12 @@ TEST_F(CardTemplateDesignerTest, CanvasKeysAndWheel) {
     CardDesignerCanvas* canvas = dialog->workspace()->canvas();
     EXPECT_FALSE(press(canvas, Qt::Key_Delete));  // nothing selected: left to the screen
     dialog->workspace()->inspector()->chooseTile(std::string("code"), false);
-    EXPECT_FALSE(press(canvas, Qt::Key_Right, Qt::ControlModifier));
-    EXPECT_DOUBLE_EQ(dialog->state().selectedElement()->x, 40 / (400 / 85.6) < 0 ? 0 : dialog->state().selectedElement()->x);
+    const double x = dialog->state().selectedElement()->x;
+    press(canvas, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(dialog->state().selectedElement()->x, x);
+    EXPECT_TRUE(press(canvas, Qt::Key_Right, Qt::ShiftModifier));
+    const double g = 400 / 85.6;  // ten 1 mm steps, then snapped to the 1 mm grid
+    EXPECT_NEAR(dialog->state().selectedElement()->x, std::round((x + 10 * g) / g) * g, 1e-9);
     EXPECT_TRUE(press(canvas, Qt::Key_Equal, Qt::ControlModifier));
     EXPECT_NEAR(dialog->state().zoom(), 1.1, 1e-9);
     EXPECT_FALSE(press(canvas, Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier));

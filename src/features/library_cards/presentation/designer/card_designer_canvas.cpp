@@ -377,7 +377,8 @@ void CardDesignerCanvas::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
-    changeZoom(event->angleDelta().y() < 0 ? library_cards::kDesignerZoomStep : -library_cards::kDesignerZoomStep);
+    // Turning the wheel away from the user zooms in; towards the user or sideways zooms out.
+    changeZoom(event->angleDelta().y() > 0 ? library_cards::kDesignerZoomStep : -library_cards::kDesignerZoomStep);
     event->accept();
 }
 

@@ -38,7 +38,7 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override {
-        if (step) step(event->angleDelta().y() < 0 ? library_cards::kDesignerZoomStep : -library_cards::kDesignerZoomStep);
+        if (step) step(event->angleDelta().y() > 0 ? library_cards::kDesignerZoomStep : -library_cards::kDesignerZoomStep);
         event->accept();
     }
 };
@@ -238,7 +238,9 @@ CardDesignerWorkspace::CardDesignerWorkspace(AppLanguage language, std::shared_p
     // Inspector
     _inspectorPane = panel(card_designer_style::text(_texts.inspector), _content);
     CardDesignerInspectorActions inspectorActions;
-    inspectorActions.select = canvasActions.select;
+    inspectorActions.select = [this](std::optional<std::string> id) {
+        if (_actions.edit) _actions.edit([&](CardDesignerState& s) { s.select(id); });
+    };
     inspectorActions.changed = [this](const library_cards::CardElement& element) {
         if (_actions.edit) _actions.edit([&](CardDesignerState& s) { s.updateElement(element); });
     };
