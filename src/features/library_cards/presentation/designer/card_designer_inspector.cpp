@@ -142,12 +142,12 @@ void CardDesignerInspector::rebuildList() {
         auto* text = new QPushButton(frame);
         text->setFlat(true);
         text->setText(title + QStringLiteral("\n") + subtitle);
-        text->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; font-weight: 700; }"));
+        text->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: palette(text); text-align: left; border: none; font-weight: 700; }"));
         text->setAccessibleName(title);
         connect(text, &QPushButton::clicked, this, [this, id] { chooseTile(id, false); });
         auto* properties = new QPushButton(card_designer_style::text(_texts.properties), frame);
         properties->setFlat(true);
-        properties->setStyleSheet(QStringLiteral("QPushButton { color: #0F766E; font-weight: 700; border: none; }"));
+        properties->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #0D9488; font-weight: 700; border: none; }"));
         connect(properties, &QPushButton::clicked, this, [this, id] { chooseTile(id, true); });
         row->addWidget(text, 1);
         row->addWidget(properties);
@@ -302,7 +302,7 @@ void CardDesignerInspector::rebuildSheet() {
     }
     if (type == "static_image") {
         auto* replace = new QPushButton(card_designer_style::text(_texts.changeImage), parent);
-        replace->setStyleSheet(QStringLiteral("QPushButton { color: #0F766E; border: 1px solid #14B8A6; border-radius: 10px; padding: 8px; font-weight: 700; }"));
+        replace->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #0D9488; border: 1px solid #14B8A6; border-radius: 10px; padding: 8px; font-weight: 700; }"));
         connect(replace, &QPushButton::clicked, this, [this] {
             if (_actions.replaceImage) _actions.replaceImage();
         });
@@ -434,7 +434,7 @@ void CardDesignerInspector::rebuildSheet() {
     layers->addStretch(1);
     _sheetLayout->addLayout(layers);
     auto* remove = new QPushButton(card_designer_style::text(_texts.deleteElement), parent);
-    remove->setStyleSheet(QStringLiteral("QPushButton { color: #DC2626; border: 1px solid #DC2626; border-radius: 10px; padding: 8px; font-weight: 700; }"));
+    remove->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #DC2626; border: 1px solid #DC2626; border-radius: 10px; padding: 8px; font-weight: 700; }"));
     connect(remove, &QPushButton::clicked, this, [this] {
         if (_actions.remove) _actions.remove();
     });

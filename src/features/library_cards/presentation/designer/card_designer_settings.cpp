@@ -48,8 +48,7 @@ std::pair<QPushButton*, QPushButton*> segments(const QString& off, const QString
     auto* second = new QPushButton(on, parent);
     for (QPushButton* button : {first, second}) {
         button->setCheckable(true);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #CBD5E1; padding: 8px 12px; font-weight: 700; }"
-                                             "QPushButton:checked { background: rgba(20,184,166,0.18); border-color: #14B8A6; }"));
+        button->setStyleSheet(card_designer_style::segment());
         row->addWidget(button, 1);
     }
     body->addLayout(row);

@@ -76,7 +76,7 @@ CardDesignerWorkspace::CardDesignerWorkspace(AppLanguage language, std::shared_p
         {"shape", cardTexts.elementShape},         {"static_image", cardTexts.elementStaticImage}};
     auto* toolColumn = static_cast<QVBoxLayout*>(_tools->layout());
     for (const auto& [type, label] : tools) {
-        auto* chip = new QPushButton(QStringLiteral("＋  ") + card_designer_style::text(label), _tools);
+        auto* chip = new QPushButton(QStringLiteral("+   ") + card_designer_style::text(label), _tools);
         chip->setFixedHeight(40);
         chip->setStyleSheet(card_designer_style::chip());
         chip->setAccessibleName(card_designer_style::text(label));
@@ -130,7 +130,7 @@ CardDesignerWorkspace::CardDesignerWorkspace(AppLanguage language, std::shared_p
     auto* zoom = new ZoomStrip(_canvasPane);
     zoom->setObjectName(QStringLiteral("zoomToolbar"));
     zoom->setStyleSheet(QStringLiteral("QFrame#zoomToolbar { border: 1px solid rgba(148,163,184,0.5); border-radius: 12px; }"));
-    zoom->setFixedHeight(40);
+    zoom->setFixedHeight(44);
     auto* zoomRow = new QHBoxLayout(zoom);
     zoomRow->setContentsMargins(6, 2, 10, 2);
     const auto zoomBy = [this](double delta) {
@@ -164,7 +164,7 @@ CardDesignerWorkspace::CardDesignerWorkspace(AppLanguage language, std::shared_p
     auto* aids = new QFrame(_canvasPane);
     aids->setObjectName(QStringLiteral("aidToolbar"));
     aids->setStyleSheet(QStringLiteral("QFrame#aidToolbar { border: 1px solid rgba(148,163,184,0.5); border-radius: 12px; }"));
-    aids->setFixedHeight(40);
+    aids->setFixedHeight(44);
     auto* aidRow = new QHBoxLayout(aids);
     aidRow->setContentsMargins(6, 2, 6, 2);
     aidRow->setSpacing(6);
@@ -197,7 +197,7 @@ CardDesignerWorkspace::CardDesignerWorkspace(AppLanguage language, std::shared_p
     toolbarScroll->setWidget(toolbarHolder);
     toolbarScroll->setWidgetResizable(true);
     toolbarScroll->setFrameShape(QFrame::NoFrame);
-    toolbarScroll->setFixedHeight(48);
+    toolbarScroll->setFixedHeight(52);
     toolbarScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     canvasColumn->addSpacing(10);
     canvasColumn->addWidget(toolbarScroll);
