@@ -73,17 +73,20 @@ std::string CardDesignerState::selectedPreset() const {
 
 void CardDesignerState::setFieldText(DesignerField field, std::string text) {
     _fields[index(field)] = std::move(text);
-    syncSettings();
+    syncSettings(field);
 }
 
 void CardDesignerState::rewriteField(DesignerField field, const std::string& text) { setFieldText(field, text); }
 
-void CardDesignerState::syncSettings() {
+// Only the edited field is read back: the other number fields show stored values, possibly
+// rounded for another unit, and reading them again would move the card by that rounding.
+void CardDesignerState::syncSettings(DesignerField edited) {
     CardTemplate::Changes changes;
     const std::string name = trimmedText(fieldText(DesignerField::Name));
     changes.name = name.empty() ? _openedName : name;
     changes.description = trimmedText(fieldText(DesignerField::Description));
     const auto accepted = [&](DesignerField field, bool positive) -> std::optional<double> {
+        if (field != edited) return std::nullopt;
         const auto number = parseDesignerNumber(fieldText(field));
         if (!number || (positive ? *number <= 0 : *number < 0)) return std::nullopt;
         return convertDesignerUnit(_cardUnit, "cm", *number);

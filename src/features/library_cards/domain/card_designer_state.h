@@ -76,7 +76,7 @@ public:
     CardTemplate save() const;
 
 private:
-    void syncSettings();
+    void syncSettings(DesignerField edited);
     void rewriteField(DesignerField field, const std::string& text);
     void storeSide(std::vector<CardElement> elements);
     std::string freeId(const std::string& base) const;
