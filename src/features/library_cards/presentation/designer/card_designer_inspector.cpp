@@ -131,6 +131,11 @@ void CardDesignerInspector::showState(const library_cards::CardDesignerState& st
 }
 
 void CardDesignerInspector::rebuildList() {
+    // A drag changes only positions: the tiles stay unless the list, a label or the selection moved.
+    std::string key = _selected ? _selected->id : std::string();
+    for (const CardElement& element : _elements) key += '\n' + element.id + '\t' + library_cards::elementObjectLabel(_language, element);
+    if (key == _listKey) return;
+    _listKey = std::move(key);
     clearLayout(_listLayout);
     const auto tile = [&](const std::optional<std::string>& id, const QString& title, const QString& subtitle, bool selected) {
         auto* frame = new QFrame(_listContent);

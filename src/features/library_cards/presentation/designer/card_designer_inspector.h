@@ -70,6 +70,7 @@ private:
     std::optional<std::string> _previousId;
     // What the sheet was built for; a change of any of these builds it afresh.
     std::optional<std::string> _sheetKey;
+    std::optional<std::string> _listKey;
     QPushButton* _objectsButton;
     QPushButton* _propertiesButton;
     QStackedWidget* _pages;
