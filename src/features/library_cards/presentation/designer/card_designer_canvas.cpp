@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -68,9 +69,11 @@ void CardDesignerCanvas::showState(const library_cards::CardDesignerState& state
     _safety = state.showSafety();
     _snapStepMm = state.snapStepMm();
     if (_dragElement && !state.selectedElement()) endDrag();
-    updateGeometry();
     const QSize card = sizeHint();
-    setMinimumSize(card);
+    if (minimumSize() != card) {
+        setMinimumSize(card);
+        updateGeometry();
+    }
     update();
     if (newSelection && !hasFocus()) {
         QTimer::singleShot(0, this, [this] {
@@ -98,7 +101,23 @@ void CardDesignerCanvas::paintEvent(QPaintEvent*) {
     painter.fillPath(outline, rgba(_background));
     painter.save();
     painter.setClipPath(outline);
-    paintAids(painter, card);
+    // The grid, rulers and safe area change only with the card, the zoom and the aids: drawn once
+    // into a layer, so a drag step repaints only the elements.
+    const QString aidsKey = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                                .arg(_template.cardWidthCm).arg(_template.cardHeightCm).arg(_template.safeMargin)
+                                .arg(_zoom).arg(_grid).arg(_rulers).arg(_safety).arg(_snapStepMm)
+                                .arg(AppTheme::isDarkActive());
+    const qreal ratio = devicePixelRatioF();
+    if (aidsKey != _aidsKey || _aidsLayer.devicePixelRatio() != ratio) {
+        _aidsLayer = QPixmap((card * ratio).toSize() + QSize(1, 1));
+        _aidsLayer.setDevicePixelRatio(ratio);
+        _aidsLayer.fill(Qt::transparent);
+        QPainter layer(&_aidsLayer);
+        layer.setRenderHint(QPainter::Antialiasing, true);
+        paintAids(layer, card);
+        _aidsKey = aidsKey;
+    }
+    painter.drawPixmap(QPointF(0, 0), _aidsLayer);
     const bool dark = AppTheme::isDarkActive();
     const auto& colours = AppColors::forTheme(dark);
     if (_elements.empty()) {

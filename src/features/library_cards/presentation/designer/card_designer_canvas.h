@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -77,6 +79,8 @@ private:
     bool _safety = true;
     double _snapStepMm = 1;
     std::map<std::string, QImage> _images;
+    QPixmap _aidsLayer;
+    QString _aidsKey;
     // During a drag: where the pointer started and the element's position then.
     std::optional<QPointF> _dragStart;
     std::optional<library_cards::CardElement> _dragElement;
