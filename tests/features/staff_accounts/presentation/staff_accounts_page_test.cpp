@@ -18,6 +18,7 @@
 #include "core/services/interfaces/staff_account_service.h"
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/table_action_menu.h"
+#include "features/members/presentation/member_import_controls.h"
 #include "features/staff_accounts/presentation/staff_accounts_page.h"
 #include "features/staff_accounts/presentation/staff_accounts_page_cells.h"
 #include "core/utils/zip_memory_writer.h"
