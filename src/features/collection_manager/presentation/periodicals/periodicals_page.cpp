@@ -332,7 +332,8 @@ void PeriodicalsPage::resizeEvent(QResizeEvent* event) {
 }
 
 void PeriodicalsPage::arrangeBar() {
-    const int width = _bar->contentsRect().width() - 32;
+    // The bar's inner width: the page less the body margins (24 each side) and the bar's padding.
+    const int width = this->width() - 48 - 32;
     QWidget* searchRow = _searchBox->parentWidget();
     const bool stack = periodicalSearchBarStacks(width);
     for (auto* widget : {static_cast<QWidget*>(_searchFieldBox), searchRow, static_cast<QWidget*>(_smartToggle),
