@@ -3,7 +3,11 @@
 #include <QStackedWidget>
 
 #include "core/utils/support_logger.h"
+#include "core/config/app_config.h"
+#include "core/utils/clock.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_page.h"
+#include "features/settings/domain/organization_calendar_rules.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_page.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
@@ -37,6 +41,13 @@ QWidget* DashboardScreen::makeCollectionsPage(std::function<void()> close) {
     return new CollectionsPage(std::move(services), _pages);
 }
 
+QWidget* DashboardScreen::makePeriodicalsPage(std::function<void()> close, const std::string& initialSearch) {
+    auto services = CollectionsPageServices::forAppConfig(_config, std::move(close));
+    AppConfig* config = &_config;
+    auto today = [config] { return organization_calendar::organizationToday(config->timezone(), systemClockInstance()); };
+    return new PeriodicalsPage(std::move(services), std::move(today), initialSearch, _pages);
+}
+
 QWidget* DashboardScreen::makePrintLabelsPage(std::optional<std::string> initialListId, std::function<void()> close) {
     auto services = PrintLabelsPageServices::forAppConfig(_config, std::move(close));
     if (_options.openUrl) services.openUrl = _options.openUrl;
@@ -47,9 +58,7 @@ QWidget* DashboardScreen::makePrintLabelsPage(std::optional<std::string> initial
         self->pushWorkspacePage(
             [self, source](std::function<void()> closeSource) -> QWidget* {
                 if (source == "periodicals") {
-                    return new WorkspacePlaceholderPage(self->_config, QStringLiteral("Periodicals"),
-                                                        QStringLiteral("PeriodicalsPage"), std::move(closeSource),
-                                                        self->_pages);
+                    return self->makePeriodicalsPage(std::move(closeSource));
                 }
                 return self->makeCollectionsPage(std::move(closeSource));
             },

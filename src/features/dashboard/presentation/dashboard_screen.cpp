@@ -356,6 +356,8 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new CirculationManagerPage(_config, target.view, std::move(desk), _pages);
     } else if (target.page == "CollectionsPage") {
         opened = makeCollectionsPage(std::move(close));
+    } else if (target.page == "PeriodicalsPage") {
+        opened = makePeriodicalsPage(std::move(close));
     } else if (target.page == "PrintLabelsPage") {
         opened = makePrintLabelsPage(std::nullopt, std::move(close));
     } else if (target.page == "AccessionRegisterPage") {

@@ -175,6 +175,7 @@ private:
     QWidget* pushWorkspacePage(const std::function<QWidget*(std::function<void()> close)>& make,
                                std::function<void()> left = {});
     QWidget* makeCollectionsPage(std::function<void()> close);
+    QWidget* makePeriodicalsPage(std::function<void()> close, const std::string& initialSearch = {});
     QWidget* makePrintLabelsPage(std::optional<std::string> initialListId, std::function<void()> close);
     // Opens the Print Labels page on a new list and returns once the user has left it.
     void openLabelPrintingAndWait(const std::string& listId);

@@ -24,6 +24,7 @@
 #include "core/widgets/app_routes.h"
 #include "core/widgets/screen_stack.h"
 #include "core/widgets/snack_bar.h"
+#include "features/members/presentation/member_import_controls.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/staff_accounts/presentation/staff_access_gate_screen.h"
 #include "features/members/presentation/member_import_controls.h"

@@ -112,6 +112,38 @@ const Json* periodicalSummaryFirstPresent(const Json& copy, std::initializer_lis
 
 }  // namespace
 
+std::string periodicalFrequencyValue(const Json& dataFields) { return periodicalSummaryFrequencyValue(dataFields); }
+
+bool isIrregularPeriodicalFrequency(const std::string& frequency) {
+    const std::string key = toLowerAscii(trim(frequency));
+    return key == "-" || key == "irregular";
+}
+
+std::string periodicalNestedString(const Json& dataFields, std::initializer_list<const char*> names) {
+    return periodicalSummaryNestedString(dataFields, names);
+}
+
+bool isMissingPeriodicalCopy(const Json& copy) { return periodicalSummaryIsMissingCopy(copy); }
+
+std::optional<CalendarDate> periodicalLatestScheduleDate(const Json& dataFields, const Json& copyRows) {
+    return periodicalSummaryLatestScheduleDate(dataFields, copyRows);
+}
+
+std::optional<CalendarDate> periodicalLatestIssueDate(const Json& dataFields, const Json& copyRows) {
+    if (auto latest = periodicalSummaryLatestCopyDate(copyRows, false)) return latest;
+    return periodicalDateValue(
+        Json(periodicalSummaryNestedString(dataFields, {"latestIssueDate", "lastIssueDate", "issueDate", "publicationDate"})));
+}
+
+std::string periodicalUpcomingIssueDate(const Json& dataFields, const Json& copyRows) {
+    const std::string frequency = periodicalSummaryFrequencyValue(dataFields);
+    const auto scheduled = periodicalSummaryLatestScheduleDate(dataFields, copyRows);
+    if (scheduled && !isIrregularPeriodicalFrequency(frequency)) {
+        return periodicalFormatDate(addPeriodicalFrequency(*scheduled, frequency));
+    }
+    return periodicalSummaryNestedString(dataFields, {"upcomingIssueDate", "upcomingDate", "nextIssueDate", "expectedIssueDate"});
+}
+
 std::optional<CalendarDate> periodicalDateValue(const Json& value) {
     const auto text = periodicalSummaryUsableText(value);
     if (!text || text->size() < 10) return std::nullopt;
@@ -207,18 +239,9 @@ Json periodicalDataFieldsWithIssueSummary(const Json& dataFields, const std::str
     std::string upcoming;
     std::string schedule;
     if (hasCopies) {
-        auto latest = periodicalSummaryLatestCopyDate(copyRows, false);
-        if (!latest) {
-            latest = periodicalDateValue(
-                Json(periodicalSummaryNestedString(fields, {"latestIssueDate", "lastIssueDate", "issueDate", "publicationDate"})));
-        }
-        if (latest) latestIssue = periodicalFormatDate(*latest);
+        if (const auto latest = periodicalLatestIssueDate(fields, copyRows)) latestIssue = periodicalFormatDate(*latest);
+        upcoming = periodicalUpcomingIssueDate(fields, copyRows);
         const auto scheduled = periodicalSummaryLatestScheduleDate(fields, copyRows);
-        if (scheduled && toLowerAscii(trim(frequency)) != "irregular") {
-            upcoming = periodicalFormatDate(addPeriodicalFrequency(*scheduled, frequency));
-        } else {
-            upcoming = periodicalSummaryNestedString(fields, {"upcomingIssueDate", "upcomingDate", "nextIssueDate", "expectedIssueDate"});
-        }
         if (scheduled) schedule = periodicalFormatDate(*scheduled);
     }
     periodical["latestIssueDate"] = latestIssue;

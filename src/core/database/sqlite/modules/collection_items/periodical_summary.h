@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,24 @@ CalendarDate addPeriodicalFrequency(const CalendarDate& date, const std::string&
 // The first 10 characters of a value's trimmed text as YYYY-MM-DD; none for blank, "-" or no date.
 std::optional<CalendarDate> periodicalDateValue(const Json& value);
 std::string periodicalFormatDate(const CalendarDate& date);
+
+// The pieces the summary is made of, shared with the screens so a title shows the dates the
+// store keeps. Frequency: the first usable "frequency", "publicationFrequency" or
+// "periodicalFrequency" of the data fields (top level, then each group), "Daily" when none.
+std::string periodicalFrequencyValue(const Json& dataFields);
+// "Irregular" (any case, spaces around) or "-": no next date is ever computed.
+bool isIrregularPeriodicalFrequency(const std::string& frequency);
+// The first usable value of the names in the data fields (top level, then each map group).
+std::string periodicalNestedString(const Json& dataFields, std::initializer_list<const char*> names);
+bool isMissingPeriodicalCopy(const Json& copy);
+// The latest issue, publication or cover date of every copy (missing ones included), else the
+// stored schedule date.
+std::optional<CalendarDate> periodicalLatestScheduleDate(const Json& dataFields, const Json& copyRows);
+// The latest such date of the copies that are not missing, else the stored latest issue date.
+std::optional<CalendarDate> periodicalLatestIssueDate(const Json& dataFields, const Json& copyRows);
+// The next expected issue: the schedule date one frequency step on, else the stored upcoming date
+// ("" when none).
+std::string periodicalUpcomingIssueDate(const Json& dataFields, const Json& copyRows);
 
 // Sum of this month's prices of received copies, in minor units summed exactly: "15", "19.50";
 // else the stored monthly cost, else "0".

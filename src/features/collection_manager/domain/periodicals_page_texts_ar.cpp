@@ -1,0 +1,67 @@
+#include "features/collection_manager/domain/periodicals_page_texts.h"
+
+
+namespace shelvora {
+
+const PeriodicalsPageTexts& periodicalsPageTextsArabic() {
+    static constexpr PeriodicalsPageTexts kTexts{
+        .title = "الدوريات",
+        .subtitle = "عناوين الدوريات وجداولها وأعدادها.",
+        .refresh = "تحديث",
+        .refreshed = "تم تحديث الدوريات.",
+        .loadFailed = "تعذر تحميل الدوريات.",
+        .loading = "جارٍ التحميل...",
+        .empty = "لا توجد عناوين دوريات بعد.",
+        .searchBy = "البحث حسب",
+        .allData = "كل البيانات",
+        .fieldTitle = "العنوان",
+        .publicationType = "نوع الإصدار",
+        .vendor = "المورّد",
+        .matchMode = "نمط المطابقة",
+        .matchContains = "يحتوي",
+        .matchStarts = "يبدأ بـ",
+        .matchExact = "مطابق تمامًا",
+        .searchHint = "ابحث في الدوريات...",
+        .search = "بحث",
+        .clearFilters = "مسح عوامل التصفية",
+        .smartList = "القائمة الذكية",
+        .smartAll = "الكل",
+        .smartPendingDue = "معلّق / مستحق",
+        .smartExpectedToday = "متوقع اليوم",
+        .smartPopular = "الأكثر رواجًا",
+        .clearSmartList = "مسح القائمة الذكية",
+        .done = "تم",
+        .filters = "عوامل التصفية",
+        .category = "الفئة",
+        .selectTypeFirst = "اختر نوع المادة أولًا",
+        .status = "الحالة",
+        .allTypes = "كل الأنواع",
+        .allStatuses = "كل الحالات",
+        .statusAvailable = "متاح",
+        .statusMissing = "مفقود",
+        .statusArchived = "مؤرشف",
+        .shelfLocation = "موقع الرف",
+        .columnTitle = "عنوان الدورية",
+        .columnRecordArrival = "تسجيل الوصول",
+        .columnCopies = "النسخ",
+        .columnType = "نوع الإصدار",
+        .columnFrequency = "الدورية",
+        .columnLatestIssueDate = "تاريخ آخر عدد",
+        .columnUpcomingDate = "التاريخ القادم",
+        .columnCurrentShelfLocation = "موقع الرف الحالي",
+        .columnStatus = "الحالة",
+        .columnMonthlyCost = "التكلفة الشهرية",
+        .columnActions = "الإجراءات",
+        .noArrival = "لم يصل",
+        .dueToday = "مستحق اليوم",
+        .copiesCount = "{count} نسخ",
+        .journal = "مجلة علمية",
+        .magazine = "مجلة",
+        .newspaper = "صحيفة",
+        .tableView = "جدول",
+        .gridView = "شبكة",
+    };
+    return kTexts;
+}
+
+}  // namespace shelvora

@@ -1,0 +1,67 @@
+#include "features/collection_manager/domain/periodicals_page_texts.h"
+
+
+namespace shelvora {
+
+const PeriodicalsPageTexts& periodicalsPageTextsBengali() {
+    static constexpr PeriodicalsPageTexts kTexts{
+        .title = "সাময়িকী",
+        .subtitle = "ধারাবাহিক শিরোনাম, তাদের সময়সূচি ও সংখ্যা।",
+        .refresh = "রিফ্রেশ",
+        .refreshed = "সাময়িকী রিফ্রেশ হয়েছে।",
+        .loadFailed = "সাময়িকী লোড করা যায়নি।",
+        .loading = "লোড হচ্ছে...",
+        .empty = "এখনও কোনো সাময়িকী শিরোনাম নেই।",
+        .searchBy = "অনুসন্ধানের ধরন",
+        .allData = "সব তথ্য",
+        .fieldTitle = "শিরোনাম",
+        .publicationType = "প্রকাশনার ধরন",
+        .vendor = "বিক্রেতা",
+        .matchMode = "মিলের ধরন",
+        .matchContains = "ধারণ করে",
+        .matchStarts = "দিয়ে শুরু",
+        .matchExact = "হুবহু",
+        .searchHint = "সাময়িকী খুঁজুন...",
+        .search = "খুঁজুন",
+        .clearFilters = "ফিল্টার মুছুন",
+        .smartList = "স্মার্ট তালিকা",
+        .smartAll = "সব",
+        .smartPendingDue = "অপেক্ষমাণ / বকেয়া",
+        .smartExpectedToday = "আজ প্রত্যাশিত",
+        .smartPopular = "জনপ্রিয়",
+        .clearSmartList = "স্মার্ট তালিকা মুছুন",
+        .done = "সম্পন্ন",
+        .filters = "ফিল্টার",
+        .category = "বিভাগ",
+        .selectTypeFirst = "আগে একটি উপাদানের ধরন বাছুন",
+        .status = "অবস্থা",
+        .allTypes = "সব ধরন",
+        .allStatuses = "সব অবস্থা",
+        .statusAvailable = "উপলব্ধ",
+        .statusMissing = "হারানো",
+        .statusArchived = "সংরক্ষিত",
+        .shelfLocation = "তাকের অবস্থান",
+        .columnTitle = "সাময়িকীর শিরোনাম",
+        .columnRecordArrival = "আগমন নথিভুক্ত",
+        .columnCopies = "কপি",
+        .columnType = "প্রকাশনার ধরন",
+        .columnFrequency = "প্রকাশের হার",
+        .columnLatestIssueDate = "সর্বশেষ সংখ্যার তারিখ",
+        .columnUpcomingDate = "আসন্ন তারিখ",
+        .columnCurrentShelfLocation = "বর্তমান তাকের অবস্থান",
+        .columnStatus = "অবস্থা",
+        .columnMonthlyCost = "মাসিক খরচ",
+        .columnActions = "কার্যক্রম",
+        .noArrival = "আসেনি",
+        .dueToday = "আজ প্রত্যাশিত",
+        .copiesCount = "{count}টি কপি",
+        .journal = "জার্নাল",
+        .magazine = "ম্যাগাজিন",
+        .newspaper = "সংবাদপত্র",
+        .tableView = "টেবিল",
+        .gridView = "গ্রিড",
+    };
+    return kTexts;
+}
+
+}  // namespace shelvora

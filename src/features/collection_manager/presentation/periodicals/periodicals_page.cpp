@@ -1,0 +1,772 @@
+#include "features/collection_manager/presentation/periodicals/periodicals_page.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/utils/support_logger.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/collection_view_toggle.h"
+#include "core/widgets/data_pagination.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/operational_table_view.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/data/collection_material_type_settings_repository.h"
+#include "features/collection_manager/domain/collections_query.h"
+#include "features/collection_manager/domain/material_type_merge.h"
+#include "features/collection_manager/domain/periodical_schedule.h"
+#include "features/collection_manager/domain/periodicals_page_texts.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
+
+namespace shelvora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace periodicals;
+
+QString periodicalsText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+struct PeriodicalsListAnswer {
+    std::vector<SessionCollectionRow> rows;
+    long long total = -1;
+    long long elapsedMs = 0;
+};
+
+std::string periodicalsComboKey(const QComboBox* box) { return box->currentData().toString().toStdString(); }
+
+void periodicalsSelectKey(QComboBox* box, const std::string& key) {
+    const int index = box->findData(QString::fromStdString(key));
+    if (index >= 0 && index != box->currentIndex()) box->setCurrentIndex(index);
+}
+
+}  // namespace
+
+std::string periodicalsViewModeKey(const std::string& organization) { return "periodicals.view_mode." + organization; }
+std::string periodicalsColumnOrderKey(const std::string& organization) {
+    return "periodicals.table.column_order." + organization;
+}
+
+PeriodicalsPage::PeriodicalsPage(CollectionsPageServices services, std::function<CalendarDate()> today,
+                                 const std::string& initialSearch, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _today(std::move(today)) {
+    setObjectName(QStringLiteral("PeriodicalsPage"));
+    _query.search = QString::fromStdString(initialSearch).trimmed().toStdString();
+    SupportLogger::action("PeriodicalsPage", "open");
+    _periodicalTypes = periodicalMaterialTypesOf(mergeCollectionMaterialTypes({}));
+    buildLayout();
+    _searchBox->setText(QString::fromStdString(initialSearch));
+    retranslate();
+    loadMaterialTypes();
+    loadLibraries();
+    loadPreferences();
+    loadRows();
+}
+
+PeriodicalsPage::~PeriodicalsPage() = default;
+
+const PeriodicalsPageTexts& PeriodicalsPage::texts() const { return periodicalsPageTexts(LocalizationScope::current()); }
+
+CalendarDate PeriodicalsPage::today() const { return _today ? _today() : CalendarDate{}; }
+
+void PeriodicalsPage::buildLayout() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    if (_services.makeHeader) {
+        _topBar = _services.makeHeader(this, [this] {
+            _query.libraryFilter.clear();
+            queryChanged();
+        });
+        if (_topBar) root->addWidget(_topBar);
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
+    root->addWidget(scroll, 1);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    _title = new QLabel(body);
+    _title->setObjectName(QStringLiteral("PeriodicalsTitle"));
+    QFont titleFont = _title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setWeight(QFont::Black);
+    _title->setFont(titleFont);
+    _subtitle = new QLabel(body);
+    titles->addWidget(_title);
+    titles->addWidget(_subtitle);
+    header->addLayout(titles, 1);
+    _viewToggle = new CollectionViewToggle(QStringLiteral("table"), [this](const QString& mode) { saveViewMode(mode.toStdString()); },
+                                           false, std::nullopt, body);
+    header->addWidget(_viewToggle);
+    _refreshButton = new QPushButton(body);
+    connect(_refreshButton, &QPushButton::clicked, this, &PeriodicalsPage::refresh);
+    header->addWidget(_refreshButton);
+    column->addLayout(header);
+
+    _banner = new QLabel(body);
+    _banner->setObjectName(QStringLiteral("PeriodicalsStatus"));
+    _banner->setWordWrap(true);
+    _banner->hide();
+    column->addWidget(_banner);
+    _bannerTimer = new QTimer(this);
+    _bannerTimer->setSingleShot(true);
+    _bannerTimer->setInterval(4000);
+    connect(_bannerTimer, &QTimer::timeout, _banner, &QLabel::hide);
+
+    // Search and filter bar.
+    _bar = new QFrame(body);
+    _bar->setObjectName(QStringLiteral("PeriodicalsSearchCard"));
+    _bar->setFrameShape(QFrame::StyledPanel);
+    auto* barColumn = new QVBoxLayout(_bar);
+    barColumn->setContentsMargins(16, 16, 16, 16);
+    barColumn->setSpacing(12);
+    _barLayout = new QGridLayout;
+    _barLayout->setHorizontalSpacing(12);
+    _barLayout->setVerticalSpacing(12);
+    barColumn->addLayout(_barLayout);
+    _searchFieldBox = new QComboBox(_bar);
+    for (const auto& key : periodicalSearchFieldKeys()) _searchFieldBox->addItem(QString(), QString::fromStdString(key));
+    connect(_searchFieldBox, &QComboBox::activated, this, [this] { setSearchField(periodicalsComboKey(_searchFieldBox)); });
+    auto* searchRow = new QWidget(_bar);
+    auto* searchLayout = new QHBoxLayout(searchRow);
+    searchLayout->setContentsMargins(0, 0, 0, 0);
+    searchLayout->setSpacing(6);
+    _matchModeBox = new QComboBox(searchRow);
+    _matchModeBox->setMinimumWidth(118);
+    for (const auto& key : periodicalMatchModeKeys()) _matchModeBox->addItem(QString(), QString::fromStdString(key));
+    connect(_matchModeBox, &QComboBox::activated, this, [this] { setMatchMode(periodicalsComboKey(_matchModeBox)); });
+    _searchBox = new QLineEdit(searchRow);
+    _searchBox->setClearButtonEnabled(false);
+    connect(_searchBox, &QLineEdit::returnPressed, this, &PeriodicalsPage::submitSearch);
+    _clearSearchButton = new QPushButton(QStringLiteral("✕"), searchRow);
+    _clearSearchButton->setFixedWidth(30);
+    connect(_clearSearchButton, &QPushButton::clicked, this, &PeriodicalsPage::clearSearch);
+    _searchButton = new QPushButton(searchRow);
+    _searchButton->setMinimumWidth(76);
+    connect(_searchButton, &QPushButton::clicked, this, &PeriodicalsPage::submitSearch);
+    searchLayout->addWidget(_matchModeBox);
+    searchLayout->addWidget(_searchBox, 1);
+    searchLayout->addWidget(_clearSearchButton);
+    searchLayout->addWidget(_searchButton);
+    _smartToggle = new QPushButton(_bar);
+    _smartToggle->setCheckable(true);
+    connect(_smartToggle, &QPushButton::clicked, this, &PeriodicalsPage::toggleSmartListPanel);
+    _filterToggle = new QPushButton(_bar);
+    _filterToggle->setCheckable(true);
+    connect(_filterToggle, &QPushButton::clicked, this, &PeriodicalsPage::toggleFilterPanel);
+    _barLayout->addWidget(_searchFieldBox, 0, 0);
+    _barLayout->addWidget(searchRow, 0, 1);
+    _barLayout->addWidget(_smartToggle, 0, 2);
+    _barLayout->addWidget(_filterToggle, 0, 3);
+
+    _smartPanel = new QFrame(_bar);
+    auto* smartLayout = new QHBoxLayout(_smartPanel);
+    smartLayout->setContentsMargins(0, 0, 0, 0);
+    _smartHeading = new QLabel(_smartPanel);
+    smartLayout->addWidget(_smartHeading);
+    for (const auto& key : periodicalSmartListKeys()) {
+        auto* chip = new QPushButton(_smartPanel);
+        chip->setCheckable(true);
+        connect(chip, &QPushButton::clicked, this, [this, key] { chooseSmartList(key); });
+        smartLayout->addWidget(chip);
+        _smartChips.push_back(chip);
+    }
+    smartLayout->addStretch(1);
+    _clearSmartButton = new QPushButton(_smartPanel);
+    connect(_clearSmartButton, &QPushButton::clicked, this, [this] { chooseSmartList("all"); });
+    _smartDone = new QPushButton(_smartPanel);
+    connect(_smartDone, &QPushButton::clicked, this, [this] {
+        _smartListPanelOpen = false;
+        rebuild();
+    });
+    smartLayout->addWidget(_clearSmartButton);
+    smartLayout->addWidget(_smartDone);
+    barColumn->addWidget(_smartPanel);
+
+    _filterPanel = new QFrame(_bar);
+    auto* filterLayout = new QHBoxLayout(_filterPanel);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    filterLayout->setSpacing(12);
+    _filterHeading = new QLabel(_filterPanel);
+    _typeBox = new QComboBox(_filterPanel);
+    _statusBox = new QComboBox(_filterPanel);
+    _libraryBox = new QComboBox(_filterPanel);
+    for (auto* box : {_typeBox, _statusBox, _libraryBox}) box->setFixedWidth(220);
+    for (const auto& value : periodicalStatusFilterValues()) _statusBox->addItem(QString(), QString::fromStdString(value));
+    connect(_typeBox, &QComboBox::activated, this, [this] { setMaterialTypeFilter(periodicalsComboKey(_typeBox)); });
+    connect(_statusBox, &QComboBox::activated, this, [this] { setStatusFilter(periodicalsComboKey(_statusBox)); });
+    connect(_libraryBox, &QComboBox::activated, this, [this] { setLibraryFilter(periodicalsComboKey(_libraryBox)); });
+    _clearFiltersButton = new QPushButton(_filterPanel);
+    connect(_clearFiltersButton, &QPushButton::clicked, this, &PeriodicalsPage::clearFilters);
+    _filterDone = new QPushButton(_filterPanel);
+    connect(_filterDone, &QPushButton::clicked, this, [this] {
+        _filterPanelOpen = false;
+        rebuild();
+    });
+    filterLayout->addWidget(_filterHeading);
+    filterLayout->addWidget(_typeBox);
+    filterLayout->addWidget(_statusBox);
+    filterLayout->addWidget(_libraryBox);
+    filterLayout->addStretch(1);
+    filterLayout->addWidget(_clearFiltersButton);
+    filterLayout->addWidget(_filterDone);
+    barColumn->addWidget(_filterPanel);
+    column->addWidget(_bar);
+
+    // The two views.
+    _views = new QStackedWidget(body);
+    _table = new OperationalTableView(_views);
+    _table->setObjectName(QStringLiteral("PeriodicalsTable"));
+    _model = new PeriodicalsTableModel(_table);
+    _table->setModel(_model);
+    _table->setFixedRowHeight(56);
+    _table->setHeaderHeight(48);
+    _table->setMinimumHeight(320);
+    _table->horizontalHeader()->setSectionsMovable(true);
+    _table->horizontalHeader()->setSectionsClickable(true);
+    _table->horizontalHeader()->setDefaultSectionSize(170);
+    connect(_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const auto& columns = _model->columns();
+        if (section >= 0 && section < static_cast<int>(columns.size()) && isSortablePeriodicalColumn(columns[section])) {
+            sortBy(columns[static_cast<std::size_t>(section)]);
+        }
+    });
+    connect(_table->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (_applyingColumns) return;
+        // The dragged order as shown, cleaned by the page ("title" first, "actions" last).
+        std::vector<std::string> order;
+        auto* header = _table->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            order.push_back(_model->columns()[static_cast<std::size_t>(header->logicalIndex(visual))]);
+        }
+        saveTableColumnOrder(order);
+    });
+    _views->addWidget(_table);
+    _grid = new QWidget(_views);
+    _grid->setObjectName(QStringLiteral("PeriodicalsGrid"));
+    _gridLayout = new QGridLayout(_grid);
+    _gridLayout->setContentsMargins(0, 0, 0, 0);
+    _gridLayout->setSpacing(14);
+    _views->addWidget(_grid);
+    column->addWidget(_views, 1);
+    _placeholder = new QLabel(body);
+    _placeholder->setAlignment(Qt::AlignCenter);
+    _placeholder->setMinimumHeight(120);
+    column->addWidget(_placeholder);
+
+    DataPaginationOptions paging;
+    paging.onPageChanged = [this](int page) {
+        _page = page;
+        loadRows();
+    };
+    paging.onPerPageChanged = [this](int perPage) {
+        _pageSize = perPage;
+        _page = 0;
+        loadRows();
+    };
+    _pagination = new DataPagination({}, std::move(paging), body);
+    column->addWidget(_pagination);
+
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        _searchBox->setFocus(Qt::ShortcutFocusReason);
+        _searchBox->selectAll();
+    });
+}
+
+void PeriodicalsPage::retranslate() {
+    const auto& t = texts();
+    _title->setText(periodicalsText(t.title));
+    _subtitle->setText(periodicalsText(t.subtitle));
+    _refreshButton->setText(periodicalsText(t.refresh));
+    _searchFieldBox->setToolTip(periodicalsText(t.searchBy));
+    const std::string_view fields[] = {t.allData, t.fieldTitle, t.publicationType, t.vendor};
+    for (int i = 0; i < 4; ++i) _searchFieldBox->setItemText(i, periodicalsText(t.searchBy) + QStringLiteral(": ") + periodicalsText(fields[i]));
+    const std::string_view modes[] = {t.matchContains, t.matchStarts, t.matchExact};
+    for (int i = 0; i < 3; ++i) _matchModeBox->setItemText(i, periodicalsText(modes[i]));
+    _matchModeBox->setToolTip(periodicalsText(t.matchMode));
+    _searchBox->setPlaceholderText(periodicalsText(t.searchHint));
+    _clearSearchButton->setToolTip(periodicalsText(t.clearFilters));
+    _searchButton->setText(periodicalsText(t.search));
+    const std::string_view smart[] = {t.smartAll, t.smartPendingDue, t.smartExpectedToday, t.smartPopular};
+    for (std::size_t i = 0; i < _smartChips.size(); ++i) _smartChips[i]->setText(periodicalsText(smart[i]));
+    _clearSmartButton->setText(periodicalsText(t.clearSmartList));
+    _smartDone->setText(periodicalsText(t.done));
+    _filterDone->setText(periodicalsText(t.done));
+    _clearFiltersButton->setText(periodicalsText(t.clearFilters));
+    const std::string_view statuses[] = {t.allStatuses, t.statusAvailable, t.statusMissing, t.statusArchived};
+    for (int i = 0; i < 4; ++i) _statusBox->setItemText(i, periodicalsText(t.status) + QStringLiteral(": ") + periodicalsText(statuses[i]));
+    rebuild();
+}
+
+void PeriodicalsPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && _title) retranslate();
+}
+
+void PeriodicalsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeBar();
+    if (_viewMode == "grid" && periodicalGridColumnCount(_views->width()) != _gridColumns) rebuildGrid();
+}
+
+void PeriodicalsPage::arrangeBar() {
+    // The bar's inner width: the page less the body margins (24 each side) and the bar's padding.
+    const int width = this->width() - 48 - 32;
+    QWidget* searchRow = _searchBox->parentWidget();
+    const bool stack = periodicalSearchBarStacks(width);
+    for (auto* widget : {static_cast<QWidget*>(_searchFieldBox), searchRow, static_cast<QWidget*>(_smartToggle),
+                         static_cast<QWidget*>(_filterToggle)}) {
+        _barLayout->removeWidget(widget);
+    }
+    if (stack) {
+        int row = 0;
+        for (auto* widget : {static_cast<QWidget*>(_searchFieldBox), searchRow, static_cast<QWidget*>(_smartToggle),
+                             static_cast<QWidget*>(_filterToggle)}) {
+            widget->setMinimumWidth(0);
+            widget->setMaximumWidth(QWIDGETSIZE_MAX);
+            _barLayout->addWidget(widget, row++, 0);
+        }
+    } else {
+        _searchFieldBox->setFixedWidth(190);
+        searchRow->setFixedWidth(periodicalSearchBoxWidth(width));
+        _smartToggle->setFixedWidth(148);
+        _filterToggle->setFixedWidth(132);
+        _barLayout->addWidget(_searchFieldBox, 0, 0);
+        _barLayout->addWidget(searchRow, 0, 1);
+        _barLayout->addWidget(_smartToggle, 0, 2);
+        _barLayout->addWidget(_filterToggle, 0, 3);
+    }
+}
+
+std::vector<std::string> PeriodicalsPage::periodicalKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& type : _periodicalTypes) {
+        if (std::find(keys.begin(), keys.end(), type.key) == keys.end()) keys.push_back(type.key);
+    }
+    return keys;
+}
+
+void PeriodicalsPage::loadMaterialTypes() {
+    auto load = _services.loadMaterialTypes;
+    if (!load) return;
+    runInBackground(
+        this, [load] { return load(); },
+        [this](CollectionMaterialTypeLoadResult result) {
+            _periodicalTypes = periodicalMaterialTypesOf(mergeCollectionMaterialTypes(result.customTypes));
+            rebuild();
+            loadRows(true);
+        },
+        [](std::exception_ptr failure) { SupportLogger::error("PeriodicalsPage", "loadMaterialTypes", describeFailure(failure)); });
+}
+
+void PeriodicalsPage::loadLibraries() {
+    auto load = _services.loadLibraries;
+    if (!load) return;
+    runInBackground(
+        this, [load] { return load(); },
+        [this](std::vector<Library> libraries) {
+            _libraries = std::move(libraries);
+            rebuild();
+        },
+        [this](std::exception_ptr failure) {
+            SupportLogger::error("PeriodicalsPage", "loadLibraries", describeFailure(failure));
+            _libraries.clear();
+            rebuild();
+        });
+}
+
+void PeriodicalsPage::loadPreferences() {
+    auto read = _services.readPreference;
+    auto organization = _services.preferenceOrganization;
+    if (!read) return;
+    struct Loaded {
+        std::string organization;
+        std::optional<Json> viewMode;
+        std::optional<Json> columnOrder;
+    };
+    runInBackground(
+        this,
+        [read, organization] {
+            Loaded loaded;
+            loaded.organization = organization ? organization() : std::string("local-organization");
+            auto readOne = [&](const std::string& key, std::optional<Json>& into, const char* action) {
+                try {
+                    into = read(key);
+                } catch (const std::exception& error) {
+                    SupportLogger::error("PeriodicalsPage", action, error.what());
+                }
+            };
+            readOne(periodicalsViewModeKey(loaded.organization), loaded.viewMode, "loadViewMode");
+            readOne(periodicalsColumnOrderKey(loaded.organization), loaded.columnOrder, "loadTableColumnOrder");
+            return loaded;
+        },
+        [this](Loaded loaded) {
+            _preferenceOrganization = loaded.organization;
+            _viewMode = loaded.viewMode && loaded.viewMode->is_string() && loaded.viewMode->get<std::string>() == "grid"
+                            ? "grid"
+                            : "table";
+            _columnOrder = periodicalColumnOrderFromPreference(loaded.columnOrder.value_or(Json()));
+            rebuild();
+        },
+        [](std::exception_ptr failure) { SupportLogger::error("PeriodicalsPage", "loadPreferences", describeFailure(failure)); });
+}
+
+void PeriodicalsPage::writePreference(const std::string& prefix, const Json& value, const char* action) {
+    auto write = _services.writePreference;
+    if (!write) return;
+    const std::string known = _preferenceOrganization;
+    auto organization = _services.preferenceOrganization;
+    const std::string failureAction = action;
+    runInBackground(
+        this,
+        [write, prefix, value, known, organization] {
+            const std::string org = !known.empty() ? known : (organization ? organization() : std::string("local-organization"));
+            write(prefix + org, value);
+        },
+        [] {},
+        [failureAction](std::exception_ptr failure) {
+            SupportLogger::error("PeriodicalsPage", failureAction, describeFailure(failure));
+        });
+}
+
+void PeriodicalsPage::saveViewMode(const std::string& mode) {
+    _viewMode = mode == "grid" ? "grid" : "table";
+    rebuild();
+    writePreference("periodicals.view_mode.", Json(_viewMode), "saveViewMode");
+}
+
+void PeriodicalsPage::saveTableColumnOrder(const std::vector<std::string>& order) {
+    _columnOrder = normalizePersistedPeriodicalColumnOrder(order);
+    rebuild();
+    writePreference("periodicals.table.column_order.", Json(_columnOrder), "saveTableColumnOrder");
+}
+
+std::vector<std::string> PeriodicalsPage::shownColumns() const { return orderedPeriodicalColumns(_columnOrder); }
+
+void PeriodicalsPage::loadRows(bool silent) {
+    auto repository = _services.items;
+    if (!repository) return;
+    const auto generation = _items.begin(silent);
+    const PeriodicalsQuery query = _query;
+    const std::string libraryId =
+        periodicalEffectiveLibraryId(query.libraryFilter, _services.activeLibraryId ? _services.activeLibraryId() : std::string());
+    CollectionListOptions options;
+    options.category = query.category;
+    options.materialType = query.materialType;
+    options.materialTypeKeys = periodicalKeys();
+    options.materialTypeMode = "include";
+    options.status = query.status;
+    options.deferTotal = true;
+    options.searchField = periodicalRepositorySearchField(query.searchField);
+    options.searchMatch = periodicalRepositoryMatchMode(query);
+    options.smartList = query.smartList;
+    options.sortAsc = query.sortAscending;
+    options.sortKey = query.sortKey;
+    CollectionListFilters filters;
+    filters.category = options.category;
+    filters.libraryId = libraryId;
+    filters.materialType = options.materialType;
+    filters.materialTypeKeys = options.materialTypeKeys;
+    filters.materialTypeMode = options.materialTypeMode;
+    filters.search = query.search;
+    filters.searchField = options.searchField;
+    filters.searchMatch = options.searchMatch;
+    filters.smartList = options.smartList;
+    filters.status = options.status;
+    const int limit = _pageSize;
+    const int offset = _pageSize * _page;
+    const bool narrow = periodicalSearchNarrowsOnPage(query);
+    rebuild();
+
+    auto failed = [this, generation](std::exception_ptr failure) {
+        SupportLogger::error("PeriodicalsPage", "loadRows", describeFailure(failure));
+        if (_items.isLatest(generation)) showStatus(periodicalsText(texts().loadFailed), true);
+        _items.finish(generation);
+        rebuild();
+    };
+    runInBackground(
+        this,
+        [repository, query, options, libraryId, limit, offset, narrow] {
+            const auto started = std::chrono::steady_clock::now();
+            const auto page = repository->list(libraryId, limit, offset, query.search, options);
+            PeriodicalsListAnswer answer;
+            for (const auto& item : page.items) {
+                auto row = sessionRowFromPersisted(item);
+                if (!narrow || periodicalRowMatches(row, query.searchField, query.matchMode, query.search)) {
+                    answer.rows.push_back(std::move(row));
+                }
+            }
+            // Narrowed on the page: the total is what was kept.
+            answer.total = narrow ? static_cast<long long>(answer.rows.size()) : page.total;
+            answer.elapsedMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+            return answer;
+        },
+        [this, repository, filters, generation, narrow, failed](PeriodicalsListAnswer answer) {
+            if (!_items.applyRows(generation, std::move(answer.rows), answer.total, answer.elapsedMs)) return;
+            if (narrow) {
+                _items.finish(generation);
+                rebuild();
+                return;
+            }
+            rebuild();
+            runInBackground(
+                this, [repository, filters] { return repository->count(filters); },
+                [this, generation](long long count) {
+                    _items.applyCount(generation, count);
+                    _items.finish(generation);
+                    rebuild();
+                },
+                failed);
+        },
+        failed);
+}
+
+void PeriodicalsPage::refresh() {
+    if (_refreshing) return;
+    _refreshing = true;
+    _bannerTimer->stop();
+    _banner->hide();
+    loadRows();
+    _refreshing = false;
+    showStatus(periodicalsText(texts().refreshed));
+}
+
+void PeriodicalsPage::showStatus(const QString& message, bool error) {
+    _banner->setText(message);
+    _banner->setProperty("error", error);
+    _banner->setStyleSheet(error ? QStringLiteral("QLabel{background:#fdecea;color:#8a1c1c;border-radius:8px;padding:10px;}")
+                                 : QStringLiteral("QLabel{background:#e6f4ea;color:#1e5b2e;border-radius:8px;padding:10px;}"));
+    _banner->show();
+    _bannerTimer->start();
+}
+
+void PeriodicalsPage::queryChanged() {
+    _page = 0;
+    _selectedIds.clear();
+    loadRows();
+}
+
+void PeriodicalsPage::submitSearch() {
+    _query.search = _searchBox->text().trimmed().toStdString();
+    queryChanged();
+}
+
+void PeriodicalsPage::clearSearch() {
+    _searchBox->clear();
+    _query.search.clear();
+    queryChanged();
+}
+
+void PeriodicalsPage::setSearchField(const std::string& key) {
+    if (key.empty()) return;
+    _query.searchField = key;
+    queryChanged();
+}
+
+void PeriodicalsPage::setMatchMode(const std::string& key) {
+    if (key.empty()) return;
+    _query.matchMode = key;
+    queryChanged();
+}
+
+void PeriodicalsPage::chooseSmartList(const std::string& key) {
+    _query.smartList = key.empty() ? "all" : key;
+    queryChanged();
+}
+
+void PeriodicalsPage::setMaterialTypeFilter(const std::string& key) {
+    _query.materialType = key;
+    _query.category.clear();
+    queryChanged();
+}
+
+void PeriodicalsPage::setStatusFilter(const std::string& value) {
+    _query.status = value;
+    queryChanged();
+}
+
+void PeriodicalsPage::setLibraryFilter(const std::string& id) {
+    _query.libraryFilter = id;
+    queryChanged();
+}
+
+void PeriodicalsPage::clearFilters() {
+    _query.materialType.clear();
+    _query.category.clear();
+    _query.libraryFilter.clear();
+    _query.status.clear();
+    queryChanged();
+}
+
+void PeriodicalsPage::toggleSmartListPanel() {
+    _smartListPanelOpen = !_smartListPanelOpen;
+    _filterPanelOpen = false;
+    rebuild();
+}
+
+void PeriodicalsPage::toggleFilterPanel() {
+    _filterPanelOpen = !_filterPanelOpen;
+    _smartListPanelOpen = false;
+    rebuild();
+}
+
+void PeriodicalsPage::sortBy(const std::string& key) {
+    if (_query.sortKey == key) {
+        _query.sortAscending = !_query.sortAscending;
+    } else {
+        _query.sortKey = key;
+        _query.sortAscending = true;
+    }
+    _page = 0;
+    loadRows();
+}
+
+void PeriodicalsPage::rebuild() {
+    if (!_title) return;
+    const auto& t = texts();
+    // Bar.
+    periodicalsSelectKey(_searchFieldBox, _query.searchField);
+    periodicalsSelectKey(_matchModeBox, _query.matchMode);
+    _clearSearchButton->setVisible(!_query.search.empty());
+    const bool smartActive = _query.smartList != "all";
+    const QString smartLabel = periodicalsText(t.smartList) + (smartActive ? QStringLiteral(" (1)") : QString());
+    _smartToggle->setText(smartLabel);
+    _smartToggle->setChecked(_smartListPanelOpen || smartActive);
+    _smartHeading->setText(smartLabel);
+    const auto& smartKeys = periodicalSmartListKeys();
+    for (std::size_t i = 0; i < _smartChips.size(); ++i) _smartChips[i]->setChecked(smartKeys[i] == _query.smartList);
+    _clearSmartButton->setEnabled(smartActive);
+    _smartPanel->setVisible(_smartListPanelOpen);
+    const int filters = periodicalActiveFilterCount(_query);
+    const QString filterLabel = periodicalsText(t.filters) + (filters > 0 ? QStringLiteral(" (%1)").arg(filters) : QString());
+    _filterToggle->setText(filterLabel);
+    _filterToggle->setChecked(_filterPanelOpen || filters > 0);
+    _filterHeading->setText(filterLabel);
+    _clearFiltersButton->setEnabled(filters > 0);
+    _filterPanel->setVisible(_filterPanelOpen);
+    _typeBox->clear();
+    _typeBox->addItem(periodicalsText(t.publicationType) + QStringLiteral(": ") + periodicalsText(t.allTypes), QString());
+    for (const auto& type : _periodicalTypes) {
+        std::string_view label = type.name;
+        if (!type.userDefined) {
+            if (type.key == "journal") label = t.journal;
+            else if (type.key == "magazine") label = t.magazine;
+            else if (type.key == "newspaper") label = t.newspaper;
+        }
+        _typeBox->addItem(periodicalsText(label), QString::fromStdString(type.key));
+    }
+    periodicalsSelectKey(_typeBox, _query.materialType);
+    periodicalsSelectKey(_statusBox, _query.status);
+    _libraryBox->clear();
+    _libraryBox->addItem(periodicalsText(t.shelfLocation) + QStringLiteral(": ") + periodicalsText(t.allData), QString());
+    if (_libraries.empty()) {
+        const std::string id = periodicalFallbackLibraryId(_services.activeLibraryId ? _services.activeLibraryId() : std::string());
+        const std::string name = _services.establishmentName ? _services.establishmentName() : std::string();
+        _libraryBox->addItem(name.empty() ? QStringLiteral("Main Library") : QString::fromStdString(name), QString::fromStdString(id));
+    }
+    for (const auto& library : _libraries) {
+        _libraryBox->addItem(QString::fromStdString(library.name), QString::fromStdString(library.id));
+    }
+    periodicalsSelectKey(_libraryBox, _query.libraryFilter);
+
+    // Views.
+    _viewToggle->setValue(QString::fromStdString(_viewMode));
+    const auto columns = shownColumns();
+    _model->setContent(_items.rows(), columns, today(), &t, _items.loading());
+    _applyingColumns = true;
+    auto* header = _table->horizontalHeader();
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->visualIndex(logical) != logical) header->moveSection(header->visualIndex(logical), logical);
+    }
+    _applyingColumns = false;
+    for (int section = 0; section < static_cast<int>(columns.size()); ++section) {
+        const auto& key = columns[static_cast<std::size_t>(section)];
+        _table->setColumnWidth(section, key == "title" ? 260 : key == "recordArrival" ? 230 : 170);
+    }
+    _views->setCurrentWidget(_viewMode == "grid" ? _grid : _table);
+    if (_viewMode == "grid") rebuildGrid();
+    const bool empty = _items.rows().empty();
+    _placeholder->setText(_items.loading() && _viewMode == "table" ? periodicalsText(t.loading) : periodicalsText(t.empty));
+    _placeholder->setVisible((_items.loading() && _viewMode == "table") || (empty && !_items.loading()));
+
+    DataPaginationState paging;
+    paging.page = _page;
+    paging.perPage = _pageSize;
+    paging.total = _items.effectiveTotal();
+    paging.lastPage = collectionPageCount(_items.totalCount(), _items.rows().size(), _pageSize);
+    paging.loading = _items.loading();
+    _pagination->setState(paging);
+    emit stateChanged();
+}
+
+void PeriodicalsPage::rebuildGrid() {
+    while (QLayoutItem* item = _gridLayout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    _gridColumns = periodicalGridColumnCount(_views->width());
+    const auto& t = texts();
+    const CalendarDate day = today();
+    int index = 0;
+    for (const auto& row : _items.rows()) {
+        auto* card = new QFrame(_grid);
+        card->setObjectName(QStringLiteral("PeriodicalCard"));
+        card->setFrameShape(QFrame::StyledPanel);
+        card->setMinimumHeight(200);
+        auto* layout = new QVBoxLayout(card);
+        auto* cover = new QLabel(QStringLiteral("📰"), card);
+        cover->setAlignment(Qt::AlignCenter);
+        cover->setMinimumHeight(100);
+        QFont coverFont = cover->font();
+        coverFont.setPointSizeF(coverFont.pointSizeF() * 3);
+        cover->setFont(coverFont);
+        layout->addWidget(cover);
+        auto* title = new QLabel(row.title.empty() ? QStringLiteral("-") : QString::fromStdString(row.title), card);
+        QFont bold = title->font();
+        bold.setWeight(QFont::Black);
+        title->setFont(bold);
+        title->setWordWrap(true);
+        layout->addWidget(title);
+        auto* detail = new QLabel(
+            QString::fromStdString(periodicalFrequencyText(row)) + QStringLiteral(" · ") +
+                QString::fromStdString(row.type.empty() ? row.typeKey : row.type),
+            card);
+        layout->addWidget(detail);
+        auto* dates = new QLabel(periodicalsText(t.columnUpcomingDate) + QStringLiteral(": ") +
+                                     QString::fromStdString(periodicalUpcomingDateText(row)),
+                                 card);
+        layout->addWidget(dates);
+        auto* copies = new QLabel(QString::fromStdString(std::string(t.copiesCount))
+                                      .replace(QStringLiteral("{count}"), QString::number(periodicalCurrentIssueCount(row, day))),
+                                  card);
+        layout->addWidget(copies);
+        _gridLayout->addWidget(card, index / _gridColumns, index % _gridColumns);
+        ++index;
+    }
+    for (int c = 0; c < 4; ++c) _gridLayout->setColumnStretch(c, c < _gridColumns ? 1 : 0);
+}
+
+}  // namespace shelvora

@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/models/library.h"
+#include "core/utils/calendar_date.h"
+#include "features/collection_manager/domain/collection_item_load_state.h"
+#include "features/collection_manager/domain/collection_material_type_preset.h"
+#include "features/collection_manager/domain/periodicals_page_rules.h"
+#include "features/collection_manager/presentation/collections/collections_page_services.h"
+
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+
+namespace shelvora {
+
+class CollectionViewToggle;
+class DataPagination;
+class OperationalTableView;
+class PeriodicalsTableModel;
+struct PeriodicalsPageTexts;
+
+// The serials desk's workspace: one page of the periodical titles of the library in force, as a
+// table or a grid, with their schedule, copies and this month's cost, and search, smart lists and
+// filters over them. Every repository and preference call runs off the UI thread; only the
+// newest list load may change the rows.
+class PeriodicalsPage : public QWidget {
+    Q_OBJECT
+public:
+    // today: the organization's calendar day.
+    PeriodicalsPage(CollectionsPageServices services, std::function<CalendarDate()> today, const std::string& initialSearch,
+                    QWidget* parent = nullptr);
+    ~PeriodicalsPage() override;
+
+    void loadRows(bool silent = false);
+    void refresh();
+    void submitSearch();
+    void clearSearch();
+    void setSearchField(const std::string& key);
+    void setMatchMode(const std::string& key);
+    void chooseSmartList(const std::string& key);
+    void setMaterialTypeFilter(const std::string& key);
+    void setStatusFilter(const std::string& value);
+    void setLibraryFilter(const std::string& id);
+    void clearFilters();
+    void toggleSmartListPanel();
+    void toggleFilterPanel();
+    void sortBy(const std::string& key);
+    void saveViewMode(const std::string& mode);
+    void saveTableColumnOrder(const std::vector<std::string>& order);
+
+    const periodicals::PeriodicalsQuery& query() const { return _query; }
+    const CollectionItemLoadState& items() const { return _items; }
+    const std::string& viewMode() const { return _viewMode; }
+    const std::vector<std::string>& columnOrder() const { return _columnOrder; }
+    std::vector<std::string> shownColumns() const;
+    bool smartListPanelOpen() const { return _smartListPanelOpen; }
+    bool filterPanelOpen() const { return _filterPanelOpen; }
+    CalendarDate today() const;
+
+    QLineEdit* searchBox() const { return _searchBox; }
+    QComboBox* searchFieldBox() const { return _searchFieldBox; }
+    QComboBox* matchModeBox() const { return _matchModeBox; }
+    QPushButton* searchButton() const { return _searchButton; }
+    QPushButton* smartListToggle() const { return _smartToggle; }
+    QPushButton* filterToggle() const { return _filterToggle; }
+    QComboBox* materialTypeBox() const { return _typeBox; }
+    QComboBox* statusBox() const { return _statusBox; }
+    CollectionViewToggle* viewToggle() const { return _viewToggle; }
+    OperationalTableView* table() const { return _table; }
+    QWidget* grid() const { return _grid; }
+    int gridColumnCount() const { return _gridColumns; }
+    QLabel* statusBanner() const { return _banner; }
+    DataPagination* pagination() const { return _pagination; }
+
+signals:
+    void stateChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    const PeriodicalsPageTexts& texts() const;
+    void buildLayout();
+    void retranslate();
+    void loadMaterialTypes();
+    void loadLibraries();
+    void loadPreferences();
+    void writePreference(const std::string& prefix, const nlohmann::ordered_json& value, const char* action);
+    void queryChanged();
+    void showStatus(const QString& message, bool error = false);
+    void rebuild();
+    void rebuildGrid();
+    void arrangeBar();
+    std::vector<std::string> periodicalKeys() const;
+
+    CollectionsPageServices _services;
+    std::function<CalendarDate()> _today;
+    periodicals::PeriodicalsQuery _query;
+    CollectionItemLoadState _items;
+    std::vector<CollectionMaterialTypePreset> _periodicalTypes;
+    std::vector<Library> _libraries;
+    std::set<std::string> _selectedIds;
+    std::string _viewMode = "table";
+    std::vector<std::string> _columnOrder;
+    std::string _preferenceOrganization;
+    bool _smartListPanelOpen = false;
+    bool _filterPanelOpen = false;
+    bool _refreshing = false;
+    int _page = 0;
+    int _pageSize = 25;
+    int _gridColumns = 1;
+    bool _applyingColumns = false;
+
+    QWidget* _topBar = nullptr;
+    QLabel* _title = nullptr;
+    QLabel* _subtitle = nullptr;
+    QPushButton* _refreshButton = nullptr;
+    QLabel* _banner = nullptr;
+    QTimer* _bannerTimer = nullptr;
+    QFrame* _bar = nullptr;
+    QGridLayout* _barLayout = nullptr;
+    QComboBox* _searchFieldBox = nullptr;
+    QComboBox* _matchModeBox = nullptr;
+    QLineEdit* _searchBox = nullptr;
+    QPushButton* _clearSearchButton = nullptr;
+    QPushButton* _searchButton = nullptr;
+    QPushButton* _smartToggle = nullptr;
+    QPushButton* _filterToggle = nullptr;
+    QFrame* _smartPanel = nullptr;
+    QLabel* _smartHeading = nullptr;
+    std::vector<QPushButton*> _smartChips;
+    QPushButton* _clearSmartButton = nullptr;
+    QPushButton* _smartDone = nullptr;
+    QFrame* _filterPanel = nullptr;
+    QLabel* _filterHeading = nullptr;
+    QComboBox* _typeBox = nullptr;
+    QComboBox* _statusBox = nullptr;
+    QComboBox* _libraryBox = nullptr;
+    QPushButton* _clearFiltersButton = nullptr;
+    QPushButton* _filterDone = nullptr;
+    CollectionViewToggle* _viewToggle = nullptr;
+    QStackedWidget* _views = nullptr;
+    OperationalTableView* _table = nullptr;
+    PeriodicalsTableModel* _model = nullptr;
+    QWidget* _grid = nullptr;
+    QGridLayout* _gridLayout = nullptr;
+    QLabel* _placeholder = nullptr;
+    DataPagination* _pagination = nullptr;
+};
+
+// The preference keys of the page for an organization.
+std::string periodicalsViewModeKey(const std::string& organization);
+std::string periodicalsColumnOrderKey(const std::string& organization);
+
+}  // namespace shelvora

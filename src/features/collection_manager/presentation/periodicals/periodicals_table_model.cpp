@@ -1,0 +1,102 @@
+#include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
+
+#include "features/collection_manager/domain/periodical_schedule.h"
+#include "features/collection_manager/domain/periodicals_page_texts.h"
+
+namespace shelvora {
+
+namespace {
+
+QString periodicalCellText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString periodicalCellText(const std::string& text) { return QString::fromStdString(text); }
+QString periodicalCellOrDash(const std::string& text) { return text.empty() ? QStringLiteral("-") : periodicalCellText(text); }
+
+}  // namespace
+
+PeriodicalsTableModel::PeriodicalsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void PeriodicalsTableModel::setContent(std::vector<SessionCollectionRow> rows, std::vector<std::string> columns,
+                                       CalendarDate today, const PeriodicalsPageTexts* texts, bool loading) {
+    beginResetModel();
+    _rows = std::move(rows);
+    _columns = std::move(columns);
+    _today = today;
+    _texts = texts;
+    _loading = loading;
+    endResetModel();
+}
+
+int PeriodicalsTableModel::rowCount(const QModelIndex& parent) const {
+    // A running load hides the rows; the page shows "Loading..." instead.
+    return parent.isValid() || _loading ? 0 : static_cast<int>(_rows.size());
+}
+
+int PeriodicalsTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_columns.size());
+}
+
+QString PeriodicalsTableModel::headerText(const std::string& key) const {
+    if (!_texts) return periodicalCellText(key);
+    const auto& t = *_texts;
+    if (key == "title") return periodicalCellText(t.columnTitle);
+    if (key == "recordArrival") return periodicalCellText(t.columnRecordArrival);
+    if (key == "copies") return periodicalCellText(t.columnCopies);
+    if (key == "type") return periodicalCellText(t.columnType);
+    if (key == "frequency") return periodicalCellText(t.columnFrequency);
+    if (key == "latestIssueDate") return periodicalCellText(t.columnLatestIssueDate);
+    if (key == "upcomingDate") return periodicalCellText(t.columnUpcomingDate);
+    if (key == "currentShelfLocation") return periodicalCellText(t.columnCurrentShelfLocation);
+    if (key == "status") return periodicalCellText(t.columnStatus);
+    if (key == "monthlyCost") return periodicalCellText(t.columnMonthlyCost);
+    if (key == "actions") return periodicalCellText(t.columnActions);
+    return periodicalCellText(key);
+}
+
+QString PeriodicalsTableModel::cellText(const SessionCollectionRow& row, const std::string& key) const {
+    using namespace periodicals;
+    if (key == "title") return periodicalCellOrDash(row.title);
+    if (key == "recordArrival") {
+        const std::string latest = periodicalLatestIssueDateText(row);
+        if (shouldShowPeriodicalArrivalActions(row, _today)) {
+            return _texts ? periodicalCellText(_texts->dueToday) + (latest == "-" ? QString() : QStringLiteral(" · ") + periodicalCellText(latest)) : periodicalCellText(latest);
+        }
+        const std::string noArrival = periodicalLatestNoArrivalDateText(row);
+        if (noArrival == "-" || !_texts) return periodicalCellText(latest);
+        return periodicalCellText(_texts->noArrival) + QStringLiteral(" (") + periodicalCellText(noArrival) + QStringLiteral(")");
+    }
+    if (key == "copies") return QString::number(periodicalCurrentIssueCount(row, _today));
+    if (key == "type") return periodicalCellOrDash(row.type.empty() ? row.typeKey : row.type);
+    if (key == "frequency") return periodicalCellText(periodicalFrequencyText(row));
+    if (key == "latestIssueDate") return periodicalCellText(periodicalLatestIssueDateText(row));
+    if (key == "upcomingDate") return periodicalCellText(periodicalUpcomingDateText(row));
+    if (key == "currentShelfLocation") {
+        return periodicalCurrentIssueCount(row, _today) == 0 ? QStringLiteral("-") : periodicalCellOrDash(row.currentShelfLocation);
+    }
+    if (key == "status") return periodicalCellOrDash(row.status);
+    if (key == "monthlyCost") return periodicalCellText(periodicalMonthlyCostText(row, _today));
+    if (key == "actions") return {};
+    return QStringLiteral("-");
+}
+
+QVariant PeriodicalsTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(_rows.size()) || index.column() >= static_cast<int>(_columns.size())) {
+        return {};
+    }
+    const auto& key = _columns[static_cast<std::size_t>(index.column())];
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return cellText(_rows[static_cast<std::size_t>(index.row())], key);
+    if (role == Qt::TextAlignmentRole) {
+        const bool start = key == "title" || key == "frequency" || key == "currentShelfLocation";
+        return QVariant::fromValue(Qt::AlignVCenter | (start ? Qt::AlignLeading : Qt::AlignHCenter));
+    }
+    return {};
+}
+
+QVariant PeriodicalsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(_columns.size())) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    if (role == Qt::DisplayRole) return headerText(_columns[static_cast<std::size_t>(section)]).toUpper();
+    return {};
+}
+
+}  // namespace shelvora

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/utils/calendar_date.h"
+#include "features/collection_manager/domain/session_collection_row.h"
+
+namespace shelvora {
+
+struct PeriodicalsPageTexts;
+
+// The titles of the page as table cells, worked out only for the rows the view paints. Columns
+// are the page's shown keys in order.
+class PeriodicalsTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit PeriodicalsTableModel(QObject* parent = nullptr);
+
+    void setContent(std::vector<SessionCollectionRow> rows, std::vector<std::string> columns, CalendarDate today,
+                    const PeriodicalsPageTexts* texts, bool loading);
+    const std::vector<std::string>& columns() const { return _columns; }
+    const std::vector<SessionCollectionRow>& rows() const { return _rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The text of one cell, as shown.
+    QString cellText(const SessionCollectionRow& row, const std::string& key) const;
+    QString headerText(const std::string& key) const;
+
+private:
+    std::vector<SessionCollectionRow> _rows;
+    std::vector<std::string> _columns;
+    CalendarDate _today;
+    const PeriodicalsPageTexts* _texts = nullptr;
+    bool _loading = false;
+};
+
+}  // namespace shelvora
