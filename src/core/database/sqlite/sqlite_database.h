@@ -26,6 +26,7 @@ class AccountsModule;
 class AuditModule;
 class DashboardModule;
 class LibraryCardModule;
+class VisitorModule;
 class LibraryModule;
 class MemberModule;
 class MemberTypeModule;
@@ -189,6 +190,7 @@ public:
     DashboardModule& dashboard();
     PrintLabelModule& printLabels();
     LibraryCardModule& libraryCards();
+    VisitorModule& visitors();
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
 
@@ -347,6 +349,8 @@ private:
     std::unique_ptr<PrintLabelModule> _printLabels;
     std::once_flag _libraryCardsOnce;
     std::unique_ptr<LibraryCardModule> _libraryCards;
+    std::once_flag _visitorsOnce;
+    std::unique_ptr<VisitorModule> _visitors;
     std::once_flag _reportingOnce;
     std::unique_ptr<ReportingModule> _reporting;
     std::once_flag _scheduledReportingOnce;
