@@ -27,6 +27,7 @@ class AuditModule;
 class DashboardModule;
 class LibraryCardModule;
 class VisitorModule;
+class ReadingRoomModule;
 class LibraryModule;
 class MemberModule;
 class MemberTypeModule;
@@ -191,6 +192,7 @@ public:
     PrintLabelModule& printLabels();
     LibraryCardModule& libraryCards();
     VisitorModule& visitors();
+    ReadingRoomModule& readingRooms();
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
 
@@ -351,6 +353,8 @@ private:
     std::unique_ptr<LibraryCardModule> _libraryCards;
     std::once_flag _visitorsOnce;
     std::unique_ptr<VisitorModule> _visitors;
+    std::once_flag _readingRoomsOnce;
+    std::unique_ptr<ReadingRoomModule> _readingRooms;
     std::once_flag _reportingOnce;
     std::unique_ptr<ReportingModule> _reporting;
     std::once_flag _scheduledReportingOnce;
