@@ -21,6 +21,8 @@
 #include "core/database/sqlite/modules/membership_plan_module.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
 #include "core/database/sqlite/modules/library_card_module.h"
+#include "core/database/sqlite/modules/reading_room_module.h"
+#include "core/database/sqlite/modules/visitor_module.h"
 #include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
@@ -894,6 +896,16 @@ PrintLabelModule& SqliteDatabase::printLabels() {
 LibraryCardModule& SqliteDatabase::libraryCards() {
     std::call_once(_libraryCardsOnce, [this] { _libraryCards = std::make_unique<LibraryCardModule>(*this); });
     return *_libraryCards;
+}
+
+VisitorModule& SqliteDatabase::visitors() {
+    std::call_once(_visitorsOnce, [this] { _visitors = std::make_unique<VisitorModule>(*this); });
+    return *_visitors;
+}
+
+ReadingRoomModule& SqliteDatabase::readingRooms() {
+    std::call_once(_readingRoomsOnce, [this] { _readingRooms = std::make_unique<ReadingRoomModule>(*this); });
+    return *_readingRooms;
 }
 
 ReportingModule& SqliteDatabase::reporting() {

@@ -26,6 +26,8 @@ class AccountsModule;
 class AuditModule;
 class DashboardModule;
 class LibraryCardModule;
+class VisitorModule;
+class ReadingRoomModule;
 class LibraryModule;
 class MemberModule;
 class MemberTypeModule;
@@ -189,6 +191,8 @@ public:
     DashboardModule& dashboard();
     PrintLabelModule& printLabels();
     LibraryCardModule& libraryCards();
+    VisitorModule& visitors();
+    ReadingRoomModule& readingRooms();
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
 
@@ -347,6 +351,10 @@ private:
     std::unique_ptr<PrintLabelModule> _printLabels;
     std::once_flag _libraryCardsOnce;
     std::unique_ptr<LibraryCardModule> _libraryCards;
+    std::once_flag _visitorsOnce;
+    std::unique_ptr<VisitorModule> _visitors;
+    std::once_flag _readingRoomsOnce;
+    std::unique_ptr<ReadingRoomModule> _readingRooms;
     std::once_flag _reportingOnce;
     std::unique_ptr<ReportingModule> _reporting;
     std::once_flag _scheduledReportingOnce;

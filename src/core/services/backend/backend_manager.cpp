@@ -38,6 +38,7 @@
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_card_service.h"
+#include "core/services/implementations/sqlite/sqlite_visitor_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_type_service.h"
@@ -177,7 +178,7 @@ void fillPending(Set& set, const char* prefix) {
                                : std::make_shared<UnavailableNavigationCountService>();
     set.visitors = std::string_view(prefix) == "Cloud"
                        ? std::shared_ptr<VisitorService>(std::make_shared<CloudVisitorService>(set.cloudApi))
-                       : std::make_shared<UnavailableVisitorService>();
+                       : nullptr;
     set.readingRooms =
         std::string_view(prefix) == "Cloud"
             ? std::shared_ptr<ReadingRoomService>(std::make_shared<CloudReadingRoomService>(set.cloudApi))
@@ -261,6 +262,7 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
                                                                       _dependencies.executor, std::make_shared<SystemClock>());
         set->library = std::make_shared<SqliteLibraryService>(database);
         set->libraryCards = std::make_shared<SqliteLibraryCardService>(database);
+        set->visitors = std::make_shared<SqliteVisitorService>(database);
         set->staffRoles = std::make_shared<SqliteStaffRoleService>(database);
         set->staffAccounts =
             std::make_shared<SqliteStaffAccountService>(database, _dependencies.deleteProfileImage);

@@ -9,7 +9,7 @@
 
 namespace shelvora {
 
-// The local library card, reading room and visitor services until they are built: every operation refuses
+// The local library card and reading room services until they are built: every operation refuses
 // with a plain sentence, so a screen shows why instead of failing silently.
 inline constexpr const char* kB5LocalUnavailable = "This action is not available in local mode yet.";
 
@@ -79,32 +79,6 @@ public:
         refuse();
     }
     Json settings(const std::string&, const std::string&) override { refuse(); }
-
-private:
-    [[noreturn]] static void refuse() { throw StateError(kB5LocalUnavailable); }
-};
-
-class UnavailableVisitorService final : public VisitorService {
-public:
-    Json correct(const std::string&, const std::string&, const VisitCorrection&) override { refuse(); }
-    Json createGuest(const std::string&, const std::string&, const std::string&, const std::string&,
-                     const std::optional<std::string>&, const std::optional<std::string>&) override {
-        refuse();
-    }
-    void deleteVisit(const std::string&, const std::string&, const std::string&, const std::string&) override {
-        refuse();
-    }
-    Json exit(const std::string&, const std::string&, const std::string&) override { refuse(); }
-    Json exitAll(const std::string&, const std::string&, const std::string&) override { refuse(); }
-    Json getDetails(const std::string&, const std::string&, const std::string&) override { refuse(); }
-    Json getSummary(const std::string&, const std::string&) override { refuse(); }
-    Json getVisits(const std::string&, const std::string&, const VisitListQuery&) override { refuse(); }
-    std::vector<Json> lookupMembers(const std::string&, const std::string&, const std::string&, int) override {
-        refuse();
-    }
-    Json toggleMember(const std::string&, const std::string&, const std::string&, const std::string&) override {
-        refuse();
-    }
 
 private:
     [[noreturn]] static void refuse() { throw StateError(kB5LocalUnavailable); }

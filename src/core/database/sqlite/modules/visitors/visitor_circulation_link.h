@@ -11,7 +11,7 @@ namespace shelvora::visitors {
 // Inside the caller's transaction: the member's open visit in the library (opened as a member
 // visit by "circulation", "returning" for "item_returned" and "borrowing" otherwise, with its
 // "entry" audit row, when there is none), with one activity for the circulation transaction (an
-// activity of that kind already recorded for it is left as it is). Returns the visit row.
+// activity of that kind already recorded for it is left as it is). Returns the serialised visit.
 nlohmann::ordered_json associateVisitorCirculationInTransaction(sqlite::Connection& transaction,
                                                                 const std::string& activityType,
                                                                 const std::string& libraryId,

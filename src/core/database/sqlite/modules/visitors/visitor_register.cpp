@@ -1,0 +1,304 @@
+// The register's reads and its two supervisory writes, correction and deletion.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "core/database/sqlite/modules/visitor_module.h"
+#include "core/database/sqlite/modules/visitors/visitor_rows.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/utils/search_text.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace {
+
+using visitors::Json;
+
+constexpr const char* kVisitorCorrectionReasonRequired = "A correction reason is required.";
+constexpr const char* kVisitorDeletionReasonRequired = "A deletion reason is required.";
+constexpr const char* kVisitorGuestNameRequired = "Guest name is required.";
+constexpr const char* kVisitorExitBeforeEntry = "Exit time cannot be before entry time.";
+constexpr auto kVisitorLongStay = std::chrono::hours(8);
+
+std::string visitorContainsPattern(const std::string& value) { return "%" + sqlite::escapeLike(value) + "%"; }
+
+// A given instant in the stored form; text that is not a date-time is refused.
+std::string visitorStoredInstant(const std::string& value) {
+    const auto instant = visitors::readVisitorInstant(trim(value));
+    if (!instant) throw std::invalid_argument("\"" + value + "\" is not a date-time.");
+    return visitors::visitorTimeText(*instant);
+}
+
+long long visitorFigure(const Json& row, const char* key) {
+    const auto it = row.find(key);
+    return it != row.end() && it->is_number() ? it->get<long long>() : 0;
+}
+
+// The open loans of in-house items under the given visits, directly or through a reading-room
+// session of the visit: one query for the whole page.
+std::map<std::string, Json> visitorAssignedItems(sqlite::Connection& db, const std::string& tenantId,
+                                          const std::string& libraryId, const std::vector<std::string>& visitIds) {
+    std::map<std::string, Json> items;
+    if (visitIds.empty() || !db.tableExists("reading_room_in_house_loans")) return items;
+    std::string marks;
+    sqlite::Params params{tenantId, libraryId};
+    for (const auto& id : visitIds) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(id);
+    }
+    for (const auto& id : visitIds) params.emplace_back(id);
+    const auto rows = db.query(
+        "SELECT v.id AS visit_id, l.copy_id, l.accession_number, c.primary_title AS title, c.cover_url "
+        "FROM reading_room_in_house_loans l "
+        "LEFT JOIN reading_room_sessions s ON s.id = l.session_id AND s.tenant_id = l.tenant_id "
+        "AND s.library_id = l.library_id AND s.member_id = l.member_id "
+        "JOIN visitor_visits v ON v.id = COALESCE(s.visitor_visit_id, l.session_id) AND v.tenant_id = l.tenant_id "
+        "AND v.library_id = l.library_id AND v.member_id = l.member_id "
+        "LEFT JOIN copies cp ON cp.id = l.copy_id "
+        "LEFT JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
+        "LEFT JOIN catalogs c ON c.id = lc.catalog_id "
+        "WHERE l.tenant_id = ? AND l.library_id = ? AND l.returned_at IS NULL "
+        "AND (s.visitor_visit_id IN (" + marks + ") OR (s.id IS NULL AND l.session_id IN (" + marks + "))) "
+        "ORDER BY l.assigned_at, l.id",
+        params);
+    for (const auto& row : rows) {
+        items[visitors::textOf(row, "visit_id")].push_back({{"copy_id", row["copy_id"]},
+                                                {"title", row["title"]},
+                                                {"accession_number", row["accession_number"]},
+                                                {"cover_url", row["cover_url"]}});
+    }
+    return items;
+}
+
+}  // namespace
+
+Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::string& libraryId,
+                                   const VisitorRowsQuery& query) {
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    std::string where = "v.tenant_id = ? AND v.library_id = ? AND v.deleted_at IS NULL";
+    sqlite::Params params{tenantId, libraryId};
+    const std::string search = trim(boundedSearchText(query.search));
+    if (!search.empty()) {
+        where += " AND (m.full_name LIKE ? ESCAPE '\\' OR m.library_card_number LIKE ? ESCAPE '\\' "
+                 "OR v.guest_name LIKE ? ESCAPE '\\' OR v.guest_phone LIKE ? ESCAPE '\\')";
+        for (int i = 0; i < 4; ++i) params.emplace_back(visitorContainsPattern(search));
+    }
+    if (query.visitorType) {
+        where += " AND v.visitor_type = ?";
+        params.emplace_back(*query.visitorType);
+    }
+    if (query.purpose) {
+        where += " AND v.purpose = ?";
+        params.emplace_back(*query.purpose);
+    }
+    if (query.status == "inside") where += " AND v.exited_at IS NULL";
+    if (query.status == "completed") where += " AND v.exited_at IS NOT NULL";
+    if (query.from) {
+        where += " AND v.entered_at >= ?";
+        params.emplace_back(visitorStoredInstant(*query.from));
+    }
+    if (query.to) {
+        where += " AND v.entered_at <= ?";
+        params.emplace_back(visitorStoredInstant(*query.to));
+    }
+    const int limit = std::max(query.limit, 0);
+    const int offset = std::max(query.offset, 0);
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const auto total = db.queryValue(
+            "SELECT COUNT(*) FROM visitor_visits v LEFT JOIN members m ON m.id = v.member_id WHERE " + where, params);
+        sqlite::Params pageParams = params;
+        pageParams.emplace_back(limit);
+        pageParams.emplace_back(offset);
+        const auto rows = db.query(
+            "SELECT v.*, m.full_name AS member_name, m.library_card_number AS member_visible_id, "
+            "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS member_image, "
+            "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS profile_image_url, m.status AS member_status "
+            "FROM visitor_visits v LEFT JOIN members m ON m.id = v.member_id LEFT JOIN users u ON u.id = m.user_id "
+            "WHERE " + where + " ORDER BY v.entered_at DESC, v.id DESC LIMIT ? OFFSET ?",
+            pageParams);
+        std::vector<std::string> ids;
+        for (const auto& row : rows) ids.push_back(visitors::textOf(row, "id"));
+        const auto items = visitorAssignedItems(db, tenantId, libraryId, ids);
+        Json list = Json::array();
+        for (const auto& row : rows) {
+            Json visit = visitors::serializeVisitor(row);
+            const auto found = items.find(visitors::textOf(row, "id"));
+            visit["assigned_items"] = found == items.end() ? Json::array() : found->second;
+            list.push_back(std::move(visit));
+        }
+        return Json{{"items", std::move(list)},
+                    {"total", total ? total->toJson() : Json(0)},
+                    {"limit", query.limit},
+                    {"offset", query.offset}};
+    });
+}
+
+Json VisitorModule::getVisitorSummaryRows(const std::string& tenantId, const std::string& libraryId,
+                                          const std::string& start, const std::string& end) {
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    const std::string longStayBefore = visitors::visitorTimeText(_database.clock().now() - kVisitorLongStay);
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const auto day = db.queryOne(
+            "SELECT COUNT(*) AS today, SUM(visitor_type = 'member') AS members, SUM(visitor_type = 'guest') AS guests, "
+            "AVG(CASE WHEN exited_at IS NOT NULL THEN CAST(strftime('%s', exited_at) AS INTEGER) - "
+            "CAST(strftime('%s', entered_at) AS INTEGER) END) AS average "
+            "FROM visitor_visits WHERE tenant_id = ? AND library_id = ? AND entered_at >= ? AND entered_at <= ? "
+            "AND deleted_at IS NULL",
+            {tenantId, libraryId, start, end});
+        const auto inside = db.queryOne(
+            "SELECT COUNT(*) AS inside, SUM(entered_at <= ?) AS long_stay FROM visitor_visits "
+            "WHERE tenant_id = ? AND library_id = ? AND exited_at IS NULL AND deleted_at IS NULL",
+            {longStayBefore, tenantId, libraryId});
+        const Json average = (*day)["average"];
+        return Json{{"todayVisits", visitorFigure(*day, "today")},
+                    {"memberVisits", visitorFigure(*day, "members")},
+                    {"guestVisits", visitorFigure(*day, "guests")},
+                    {"averageDurationSeconds",
+                     average.is_number() ? Json(static_cast<long long>(std::round(average.get<double>())))
+                                         : Json(nullptr)},
+                    {"currentlyInside", visitorFigure(*inside, "inside")},
+                    {"longStayCount", visitorFigure(*inside, "long_stay")}};
+    });
+}
+
+Json VisitorModule::getVisitorDetailsRow(const std::string& tenantId, const std::string& libraryId,
+                                         const std::string& visitId) {
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const auto visit = db.queryOne(
+            "SELECT v.*, m.full_name AS member_name, m.library_card_number AS member_visible_id, "
+            "m.profile_image AS member_image, m.status AS member_status "
+            "FROM visitor_visits v LEFT JOIN members m ON m.id = v.member_id "
+            "WHERE v.id = ? AND v.tenant_id = ? AND v.library_id = ? AND v.deleted_at IS NULL",
+            {visitId, tenantId, libraryId});
+        if (!visit) throw StateError(visitors::kVisitorNotFound);
+        Json activities = Json::array();
+        for (auto& row : db.query("SELECT * FROM visitor_visit_activities WHERE visit_id = ? AND tenant_id = ? "
+                                  "AND library_id = ? ORDER BY occurred_at DESC, id DESC",
+                                  {visitId, tenantId, libraryId})) {
+            activities.push_back(std::move(row));
+        }
+        return Json{{"visit", visitors::serializeVisitor(*visit)}, {"activities", std::move(activities)}};
+    });
+}
+
+std::vector<Json> VisitorModule::lookupVisitorMemberRows(const std::string& tenantId, const std::string& libraryId,
+                                                         const std::string& query, int limit) {
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    const std::string term = trim(boundedSearchText(query));
+    const std::string pattern = visitorContainsPattern(term);
+    return _database.withConnection([&](sqlite::Connection& db) {
+        return db.query(
+            "SELECT m.id, m.full_name, m.library_card_number AS member_visible_id, "
+            "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS profile_image, "
+            "COALESCE(NULLIF(u.profile_image, ''), m.profile_image) AS profile_image_url, m.status, "
+            "v.id AS open_visit_id, v.entered_at "
+            "FROM members m JOIN member_libraries ml ON ml.member_id = m.id AND ml.tenant_id = m.tenant_id "
+            "AND ml.library_id = ? "
+            "LEFT JOIN users u ON u.id = m.user_id "
+            "LEFT JOIN visitor_visits v ON v.open_member_key = ? || m.id AND v.exited_at IS NULL "
+            "AND v.deleted_at IS NULL "
+            "WHERE m.tenant_id = ? AND (m.id = ? OR m.library_card_number = ? OR m.full_name LIKE ? ESCAPE '\\' "
+            "OR m.email = ? OR m.phone LIKE ? ESCAPE '\\') "
+            "ORDER BY CASE WHEN m.library_card_number = ? OR m.id = ? THEN 0 ELSE 1 END, m.full_name LIMIT ?",
+            {libraryId, visitors::openMemberKey(tenantId, libraryId, ""), tenantId, term, term, pattern, term, pattern,
+             term, term, std::max(limit, 0)});
+    });
+}
+
+bool VisitorModule::memberIsInside(const std::string& tenantId, const std::string& libraryId,
+                                   const std::string& memberId) {
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    return _database.withConnection([&](sqlite::Connection& db) {
+        return db.queryOne("SELECT 1 FROM visitor_visits WHERE open_member_key = ? AND deleted_at IS NULL",
+                           {visitors::openMemberKey(tenantId, libraryId, memberId)})
+            .has_value();
+    });
+}
+
+Json VisitorModule::correctVisitorRow(const VisitorCorrectionRequest& request) {
+    const std::string reason = trim(request.reason);
+    if (reason.empty()) throw std::invalid_argument(kVisitorCorrectionReasonRequired);
+    Json visit;
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const auto before =
+            db.queryOne("SELECT * FROM visitor_visits WHERE id = ? AND deleted_at IS NULL", {request.visitId});
+        if (!before) throw StateError(visitors::kVisitorNotFound);
+        _database.requireCurrentActorLibraryAccess({visitors::textOf(*before, "library_id")});
+        const sqlite::Value actor = visitors::visitorActor(_database);
+        const std::string stamp = now();
+        const bool guest = visitors::textOf(*before, "visitor_type") == "guest";
+        const bool exitGiven = request.exitedAt.has_value() || request.clearExit;
+
+        Json changed = *before;
+        if (request.enteredAt) changed["entered_at"] = visitorStoredInstant(*request.enteredAt);
+        if (request.exitedAt) {
+            changed["exited_at"] = visitorStoredInstant(*request.exitedAt);
+        } else if (request.clearExit) {
+            changed["exited_at"] = nullptr;
+        }
+        changed["updated_by"] = actor.toJson();
+        changed["updated_at"] = stamp;
+        if (request.purpose) changed["purpose"] = *request.purpose;
+        if (request.notes) changed["notes"] = trim(*request.notes);
+        if (guest && request.guestName) changed["guest_name"] = trim(*request.guestName);
+        if (guest && request.guestPhone) changed["guest_phone"] = trim(*request.guestPhone);
+
+        const bool closes = (*before)["exited_at"].is_null() && !changed["exited_at"].is_null();
+        if (closes) visitors::assertVisitorHasNoActiveInHouseLoans(db, *before);
+        if (exitGiven) {
+            const bool exited = !changed["exited_at"].is_null();
+            changed["exit_method"] = exited ? Json("manual") : Json(nullptr);
+            changed["exited_by"] = exited ? actor.toJson() : Json(nullptr);
+        }
+        if (guest && trim(visitors::textOf(changed, "guest_name")).empty()) throw std::invalid_argument(kVisitorGuestNameRequired);
+        if (!guest) {
+            changed["open_member_key"] = changed["exited_at"].is_null()
+                                             ? Json(visitors::openMemberKey(visitors::textOf(*before, "tenant_id"),
+                                                                            visitors::textOf(*before, "library_id"),
+                                                                            visitors::textOf(*before, "member_id")))
+                                             : Json(nullptr);
+        }
+        // Only the columns a correction may change are written, each a bound value.
+        const auto value = [&](const char* key) {
+            const Json& field = changed[key];
+            return field.is_string() ? sqlite::Value(field.get<std::string>()) : sqlite::Value();
+        };
+        db.execute(
+            "UPDATE visitor_visits SET entered_at = ?, exited_at = ?, exit_method = ?, exited_by = ?, updated_by = ?, "
+            "updated_at = ?, purpose = ?, notes = ?, guest_name = ?, guest_phone = ?, open_member_key = ? WHERE id = ?",
+            {value("entered_at"), value("exited_at"), value("exit_method"), value("exited_by"), value("updated_by"),
+             value("updated_at"), value("purpose"), value("notes"), value("guest_name"), value("guest_phone"),
+             value("open_member_key"), request.visitId});
+        visit = visitors::serializeVisitor(*visitors::visitorById(db, request.visitId));
+        if (!visit["exited_at"].is_null() && visitors::textOf(visit, "exited_at") < visitors::textOf(visit, "entered_at")) {
+            throw StateError(kVisitorExitBeforeEntry);
+        }
+        visitors::appendVisitorAudit(db, visit, "correct", *before, visit, reason, actor, stamp);
+    });
+    _database.markAsDirty();
+    return visit;
+}
+
+void VisitorModule::deleteVisitorRow(const std::string& visitId, const std::string& reason) {
+    const std::string trimmed = trim(reason);
+    if (trimmed.empty()) throw std::invalid_argument(kVisitorDeletionReasonRequired);
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const auto before = db.queryOne("SELECT * FROM visitor_visits WHERE id = ? AND deleted_at IS NULL", {visitId});
+        if (!before) throw StateError(visitors::kVisitorNotFound);
+        _database.requireCurrentActorLibraryAccess({visitors::textOf(*before, "library_id")});
+        const sqlite::Value actor = visitors::visitorActor(_database);
+        const std::string stamp = now();
+        db.execute(
+            "UPDATE visitor_visits SET deleted_at = ?, updated_at = ?, deleted_by = ?, updated_by = ?, "
+            "open_member_key = NULL WHERE id = ?",
+            {stamp, stamp, actor, actor, visitId});
+        const Json visit = visitors::serializeVisitor(*visitors::visitorById(db, visitId));
+        visitors::appendVisitorAudit(db, visit, "delete", *before, visit, trimmed, actor, stamp);
+    });
+    _database.markAsDirty();
+}
+
+}  // namespace shelvora

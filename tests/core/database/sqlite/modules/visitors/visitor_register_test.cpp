@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/visitors/visitor_store_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::VisitorStoreTest;
+using Json = nlohmann::ordered_json;
+
+class VisitorRegisterTest : public VisitorStoreTest {
+protected:
+    VisitorRegisterTest() {
+        for (const char* id : {"m-1", "m-2", "m-3"}) addAttachedMember(id);
+        exec("UPDATE members SET full_name = 'Rahim 50%_off', library_card_number = 'CARD-1' WHERE id = 'm-1'");
+        exec("UPDATE members SET full_name = 'Karim', library_card_number = 'CARD-2' WHERE id = 'm-2'");
+    }
+
+    Json page(VisitorRowsQuery query = {}) { return visitors().getVisitorRows(kTenant, kLibrary, query); }
+    std::vector<std::string> idsOf(const Json& result) {
+        std::vector<std::string> ids;
+        for (const auto& item : result["items"]) ids.push_back(item["id"]);
+        return ids;
+    }
+    Json guest(const std::string& name) {
+        clock().advance(std::chrono::seconds(1));
+        return visitors().createGuestVisitorRow(kTenant, kLibrary, name, std::string("01711"), "study", std::nullopt);
+    }
+    Json enter(const std::string& member) {
+        clock().advance(std::chrono::seconds(1));
+        return toggle(member, "manual")["visit"];
+    }
+    Json correct(VisitorCorrectionRequest request) { return visitors().correctVisitorRow(request); }
+};
+
+}  // namespace
+
+TEST_F(VisitorRegisterTest, FiltersSearchStatusAndEntryWindow) {
+    const Json rahim = enter("m-1");
+    const Json karim = enter("m-2");
+    const Json ada = guest("Ada 50% club");
+    clock().advance(std::chrono::seconds(5));
+    visitors().exitVisitorRow(karim["id"]);
+
+    struct Case {
+        const char* label;
+        VisitorRowsQuery query;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases = {
+        {"all, newest first", {}, {ada["id"], karim["id"], rahim["id"]}},
+        {"blanks around a word", {.search = "  karim  "}, {karim["id"]}},
+        {"card number", {.search = "CARD-1"}, {rahim["id"]}},
+        {"guest phone", {.search = "1711"}, {ada["id"]}},
+        {"a % is a letter", {.search = "50%_"}, {rahim["id"]}},
+        {"a _ is a letter", {.search = "0_o"}, {}},
+        {"inside", {.status = "inside"}, {ada["id"], rahim["id"]}},
+        {"completed", {.status = "completed"}, {karim["id"]}},
+        {"other status", {.status = "everyone"}, {ada["id"], karim["id"], rahim["id"]}},
+        {"type", {.visitorType = "guest"}, {ada["id"]}},
+        {"purpose", {.purpose = "study"}, {ada["id"]}},
+        {"from", {.from = "2026-01-01T00:00:02.000Z"}, {ada["id"], karim["id"]}},
+        {"to inclusive", {.to = "2026-01-01T00:00:02.000Z"}, {karim["id"], rahim["id"]}},
+    };
+    for (const auto& c : cases) {
+        const Json result = page(c.query);
+        EXPECT_EQ(idsOf(result), c.ids) << c.label;
+        EXPECT_EQ(result["total"], c.ids.size()) << c.label;
+    }
+
+    const Json paged = page({.limit = 1, .offset = 1});
+    EXPECT_EQ(idsOf(paged), (std::vector<std::string>{karim["id"]}));
+    EXPECT_EQ(paged["total"], 3);
+    EXPECT_EQ(paged["limit"], 1);
+    EXPECT_EQ(paged["offset"], 1);
+    EXPECT_EQ(paged["items"][0]["member_name"], "Karim");
+    EXPECT_EQ(paged["items"][0]["assigned_items"], Json::array());
+}
+
+TEST_F(VisitorRegisterTest, AssignedItemsComeFromTheVisitOrItsSession) {
+    addTitle("cat-1", "h-1");
+    exec("UPDATE catalogs SET primary_title = 'Gitanjali', cover_url = 'c.png' WHERE id = 'cat-1'");
+    addCopy("c-1", "h-1");
+    addCopy("c-2", "h-1");
+    const Json rahim = enter("m-1");
+    const Json karim = enter("m-2");
+    lendInHouse("m-1", rahim["id"], "c-1");
+    exec("INSERT INTO reading_room_sessions (id, tenant_id, library_id, room_id, table_id, member_id, "
+         "visitor_visit_id, started_at, created_at, updated_at) VALUES ('s-1', ?, ?, 'r', 't', 'm-2', ?, 'x', 'x', 'x')",
+         {kTenant, kLibrary, karim["id"].get<std::string>()});
+    lendInHouse("m-2", "s-1", "c-2");
+    // An item of another member under Rahim's visit id is not his.
+    lendInHouse("m-3", rahim["id"], "c-3");
+
+    const Json result = page();
+    ASSERT_EQ(result["items"].size(), 2u);
+    EXPECT_EQ(result["items"][1]["assigned_items"],
+              (Json::array({{{"copy_id", "c-1"}, {"title", "Gitanjali"}, {"accession_number", "A-c-1"},
+                             {"cover_url", "c.png"}}})));
+    EXPECT_EQ(result["items"][0]["assigned_items"][0]["copy_id"], "c-2");
+    EXPECT_EQ(result["items"][0]["assigned_items"].size(), 1u);
+}
+
+TEST_F(VisitorRegisterTest, SummaryCountsTheWindowAndEveryoneInside) {
+    const std::string start = "2026-01-02T00:00:00.000Z";
+    const std::string end = "2026-01-02T23:59:59.999Z";
+    Json empty = visitors().getVisitorSummaryRows(kTenant, kLibrary, start, end);
+    EXPECT_EQ(empty, (Json{{"todayVisits", 0}, {"memberVisits", 0}, {"guestVisits", 0},
+                           {"averageDurationSeconds", nullptr}, {"currentlyInside", 0}, {"longStayCount", 0}}));
+
+    enter("m-1");  // yesterday, still inside
+    clock().set(std::chrono::sys_days{std::chrono::year{2026} / 1 / 2} + std::chrono::hours(9));
+    const Json a = enter("m-2");
+    const Json b = guest("Ada");
+    clock().advance(std::chrono::seconds(100));
+    visitors().exitVisitorRow(a["id"]);
+    clock().advance(std::chrono::seconds(1));
+    visitors().exitVisitorRow(b["id"]);  // both stayed 101 seconds
+    enter("m-3");
+    exec("UPDATE visitor_visits SET entered_at = ? WHERE member_id = 'm-3'", {end});
+    const Json summary = visitors().getVisitorSummaryRows(kTenant, kLibrary, start, end);
+    EXPECT_EQ(summary, (Json{{"todayVisits", 3}, {"memberVisits", 2}, {"guestVisits", 1},
+                             {"averageDurationSeconds", 101}, {"currentlyInside", 2}, {"longStayCount", 1}}));
+}
+
+TEST_F(VisitorRegisterTest, DetailsAndMemberSearch) {
+    const Json rahim = enter("m-1");
+    const Json details = visitors().getVisitorDetailsRow(kTenant, kLibrary, rahim["id"]);
+    EXPECT_EQ(details["visit"]["member_visible_id"], "CARD-1");
+    EXPECT_EQ(details["activities"], Json::array());
+    EXPECT_EQ(errorOf([&] { visitors().getVisitorDetailsRow(kTenant, "L2", rahim["id"]); }),
+              "Visitor record not found.");
+
+    const auto found = visitors().lookupVisitorMemberRows(kTenant, kLibrary, " CARD-2 ", 5);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]["id"], "m-2");
+    EXPECT_TRUE(found[0]["open_visit_id"].is_null());
+    const auto everyone = visitors().lookupVisitorMemberRows(kTenant, kLibrary, "", 2);
+    ASSERT_EQ(everyone.size(), 2u);
+    EXPECT_EQ(everyone[0]["full_name"], "Karim");
+    const auto inside = visitors().lookupVisitorMemberRows(kTenant, kLibrary, "m-1", 5);
+    EXPECT_EQ(inside[0]["id"], "m-1") << "an exact id comes first";
+    EXPECT_EQ(inside[0]["open_visit_id"], rahim["id"]);
+    const auto percent = visitors().lookupVisitorMemberRows(kTenant, kLibrary, "%", 5);
+    ASSERT_EQ(percent.size(), 1u) << "a % matches only itself";
+    EXPECT_EQ(percent[0]["id"], "m-1");
+}
+
+TEST_F(VisitorRegisterTest, CorrectionsKeepOrMarkTheExit) {
+    const Json visit = enter("m-1");
+    clock().advance(std::chrono::minutes(30));
+    visitors().exitVisitorRow(visit["id"]);
+    signInStaff({"visitors.records.correct"}, {kLibrary}, "corrector");
+
+    const Json notes = correct({.visitId = visit["id"], .reason = " typo ", .notes = "  quiet  "});
+    EXPECT_EQ(notes["notes"], "quiet");
+    EXPECT_EQ(notes["exit_method"], "manual");
+    EXPECT_EQ(notes["exited_by"], "local-admin") << "only the notes changed";
+    EXPECT_EQ(notes["updated_by"], "corrector");
+
+    const Json moved = correct({.visitId = visit["id"], .reason = "clock", .exitedAt = "2026-01-01T06:10:01+06:00"});
+    EXPECT_EQ(moved["exited_at"], "2026-01-01T00:10:01.000Z");
+    EXPECT_EQ(moved["exited_by"], "corrector");
+    const Json name = correct({.visitId = visit["id"], .reason = "x", .guestName = "Someone"});
+    EXPECT_TRUE(name["guest_name"].is_null()) << "a member visit has no guest name";
+
+    const auto audit = row("SELECT reason, actor_id FROM visitor_visit_audits WHERE action = 'correct' LIMIT 1");
+    EXPECT_EQ(audit->at("reason"), "typo");
+    EXPECT_EQ(audit->at("actor_id"), "corrector");
+
+    struct Refusal {
+        VisitorCorrectionRequest request;
+        const char* message;
+    };
+    const Json ada = guest("Ada");
+    const std::vector<Refusal> refusals = {
+        {{.visitId = visit["id"], .reason = "  "}, "A correction reason is required."},
+        {{.visitId = "missing", .reason = "x"}, "Visitor record not found."},
+        {{.visitId = visit["id"], .reason = "x", .exitedAt = "2025-12-31T23:00:00Z"},
+         "Exit time cannot be before entry time."},
+        {{.visitId = ada["id"], .reason = "x", .guestName = "   "}, "Guest name is required."},
+        {{.visitId = visit["id"], .reason = "x", .enteredAt = "yesterday"}, "\"yesterday\" is not a date-time."},
+    };
+    for (const auto& refusal : refusals) {
+        const auto before = snapshot({"visitor_visits", "visitor_visit_audits"});
+        EXPECT_EQ(refusalOf([&] { correct(refusal.request); }), refusal.message);
+        EXPECT_EQ(snapshot({"visitor_visits", "visitor_visit_audits"}), before) << refusal.message;
+    }
+    EXPECT_EQ(correct({.visitId = visit["id"], .reason = "x", .exitedAt = "2026-01-01T00:00:01Z"})["duration_seconds"],
+              0) << "an exit equal to the entry is accepted";
+}
+
+TEST_F(VisitorRegisterTest, ClearingAnExitReopensUnlessTheMemberIsBackInside) {
+    const Json first = enter("m-1");
+    clock().advance(std::chrono::seconds(5));
+    visitors().exitVisitorRow(first["id"]);
+    const Json reopened = correct({.visitId = first["id"], .reason = "never left", .clearExit = true});
+    EXPECT_EQ(reopened["status"], "inside");
+    EXPECT_EQ(reopened["open_member_key"], "org-1:L1:m-1");
+    EXPECT_TRUE(reopened["exit_method"].is_null());
+    EXPECT_TRUE(reopened["exited_by"].is_null());
+
+    visitors().exitVisitorRow(first["id"]);
+    clock().advance(std::chrono::seconds(5));
+    enter("m-1");
+    const auto before = snapshot({"visitor_visits", "visitor_visit_audits"});
+    EXPECT_NE(refusalOf([&] { correct({.visitId = first["id"], .reason = "x", .clearExit = true}); }), "(no error)");
+    EXPECT_EQ(snapshot({"visitor_visits", "visitor_visit_audits"}), before);
+}
+
+TEST_F(VisitorRegisterTest, DeletionHidesTheVisitAndLetsTheMemberEnterAgain) {
+    const Json visit = enter("m-1");
+    EXPECT_EQ(refusalOf([&] { visitors().deleteVisitorRow(visit["id"], " "); }), "A deletion reason is required.");
+    visitors().deleteVisitorRow(visit["id"], " duplicate ");
+    EXPECT_EQ(page()["total"], 0);
+    EXPECT_EQ(errorOf([&] { visitors().exitVisitorRow(visit["id"]); }), "Visitor record not found.");
+    EXPECT_EQ(errorOf([&] { visitors().deleteVisitorRow(visit["id"], "again"); }), "Visitor record not found.");
+    const auto audit = row("SELECT reason, after_json FROM visitor_visit_audits WHERE action = 'delete'");
+    EXPECT_EQ(audit->at("reason"), "duplicate");
+    EXPECT_FALSE(Json::parse(audit->at("after_json").get<std::string>())["deleted_at"].is_null());
+    clock().advance(std::chrono::seconds(5));
+    EXPECT_EQ(toggle("m-1")["action"], "in");
+}
+
+TEST_F(VisitorRegisterTest, HotLookupsUseIndexes) {
+    const auto plan = [&](const std::string& sql) {
+        std::string text;
+        for (const auto& r : rows("EXPLAIN QUERY PLAN " + sql)) text += r["detail"].get<std::string>() + "\n";
+        return text;
+    };
+    EXPECT_NE(plan("SELECT 1 FROM visitor_visits WHERE open_member_key = 'k' AND deleted_at IS NULL")
+                  .find("visitor_visit_one_open_member"),
+              std::string::npos);
+    const std::string page = plan(
+        "SELECT v.* FROM visitor_visits v LEFT JOIN members m ON m.id = v.member_id WHERE v.tenant_id = 'o' "
+        "AND v.library_id = 'l' AND v.deleted_at IS NULL ORDER BY v.entered_at DESC, v.id DESC LIMIT 25");
+    EXPECT_NE(page.find("visitor_visit_scope_entry"), std::string::npos) << page;
+    // Only visits entered in the same millisecond are sorted by id; the page never sorts the library.
+    EXPECT_EQ(page.find("USE TEMP B-TREE FOR ORDER BY"), std::string::npos) << page;
+    const std::string inside = plan(
+        "SELECT COUNT(*) FROM visitor_visits WHERE tenant_id = 'o' AND library_id = 'l' AND exited_at IS NULL "
+        "AND deleted_at IS NULL");
+    EXPECT_NE(inside.find("visitor_visit_scope_open"), std::string::npos) << inside;
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
