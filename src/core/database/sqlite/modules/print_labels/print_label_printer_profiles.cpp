@@ -44,7 +44,8 @@ Json serializeProfileRow(const sqlite::Row& row) {
 }
 
 std::vector<Json> profileRows(sqlite::Connection& db, const std::string& tenantId, const std::string& userKey) {
-    const std::string order = " AND deleted_at IS NULL ORDER BY is_default DESC, updated_at DESC";
+    // Two saves in one millisecond share their time: the later row comes first then too.
+    const std::string order = " AND deleted_at IS NULL ORDER BY is_default DESC, updated_at DESC, rowid DESC";
     const auto rows =
         userKey.empty()
             ? db.query(std::string("SELECT ") + kProfileColumns +
