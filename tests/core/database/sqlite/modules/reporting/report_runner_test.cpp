@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include <sqlite3.h>
@@ -418,6 +419,108 @@ TEST_F(ReportRunTest, EveryQueryFindsItsScopeThroughAnIndex) {
         }
     }
     EXPECT_GE(checked, 20);
+}
+
+// The page the one slow query would give: every shown column of every row, sorted, then cut.
+std::vector<Json> pageInOneQuery(const std::function<std::vector<sqlite::Row>(const std::string&)>& query,
+                                 const ReportDatasets::Dataset& d, const std::string& scope,
+                                 const std::vector<std::string>& columns, const std::string& sortKey, bool descending,
+                                 int page, int perPage) {
+    const auto withLibraries = [](std::string sql) {
+        for (auto at = sql.find("{libraries}"); at != std::string::npos; at = sql.find("{libraries}")) {
+            sql.replace(at, 11, "'lib-main', 'lib-branch'");
+        }
+        return sql;
+    };
+    std::string sql = "SELECT * FROM (SELECT ";
+    for (const auto& key : columns) sql += d.column(key)->sql + " AS \"" + key + "\", ";
+    sql += d.idSql + " AS \"__id\" FROM " + d.from + " WHERE " + d.tenantCondition + " AND " +
+           withLibraries(d.libraryCondition) + (d.baseCondition.empty() ? "" : " AND (" + d.baseCondition + ")") +
+           (scope.empty() ? "" : " AND (" + scope + ")") +
+           (d.groupBy.empty() ? "" : " GROUP BY " + d.groupBy) + ") ORDER BY \"" + sortKey + "\"" +
+           (d.column(sortKey)->kind == ReportDatasets::ValueKind::Text ? " COLLATE NOCASE" : "") +
+           (descending ? " DESC" : " ASC") + ", \"__id\" ASC LIMIT " + std::to_string(perPage) + " OFFSET " +
+           std::to_string((page - 1) * perPage);
+    std::vector<Json> page_;
+    for (auto row : query(sql)) {
+        Json shown = Json::object();
+        for (const auto& key : columns) {
+            const Json value = row[key];
+            const auto kind = d.column(key)->kind;
+            const bool text = kind == ReportDatasets::ValueKind::Text || kind == ReportDatasets::ValueKind::Instant;
+            shown[key] = value.is_null() || !text || value.is_string() ? value : Json(value.dump());
+        }
+        page_.push_back(shown);
+    }
+    return page_;
+}
+
+TEST_F(ReportRunTest, APageOfASortedDatasetEqualsTheRowsOfOneSlowQuery) {
+    addMember("m-5", "ada lovelace", "2026-03-01");
+    addMember("m-6", "Ada", "2026-04-01");  // the same name as m-1: the id breaks the tie
+    addLoan("ln-6", "cp-10", "m-5", "issue", "returned", "2026-01-03T09:00:00.000Z", "2026-01-10T18:00:00.000Z",
+            "2026-01-04T10:00:00.000Z");
+    exec("INSERT INTO member_membership_periods (id, tenant_id, member_id, membership_plan_id, start_date, "
+         "expiry_date, source) VALUES ('p-1', 't1', 'm-1', 'mp-basic', '2026-01-02', '2027-01-01', 'renewal'), "
+         "('p-2', 't1', 'm-2', 'mp-basic', '2025-12-02', '2026-12-01', 'Renewed at desk'), "
+         "('p-3', 't1', 'm-4', 'mp-basic', '2026-01-02', '2027-01-01', 'signup')");
+
+    struct Case {
+        const char* module;
+        const char* dataset;
+    };
+    const std::vector<Case> cases = {
+        {"collection", "collection"},           {"collection", "collection_categories"},
+        {"collection", "collection_departments"}, {"collection", "collection_titles"},
+        {"collection", "collection_catalogs"},  {"circulation", "circulation"},
+        {"circulation", "circulation_active_members"}, {"members", "members"},
+        {"members", "member_renewals"},
+    };
+    const auto query = [&](const std::string& sql) { return rows(sql, {std::string(kTenant)}); };
+    int compared = 0;
+    for (const auto& [module, datasetName] : cases) {
+        // The first definition of the dataset that reads all of it, else one whose scope reads no clock.
+        const auto& d = *ReportDatasets::find(datasetName);
+        std::optional<ReportDefinition> definition;
+        std::string scope;
+        for (const bool scoped : {false, true}) {
+            for (const auto& candidate : ReportingDefinitionCatalog::forModule(module)) {
+                if (definition || candidate.dataset.value_or(candidate.module) != datasetName) continue;
+                if (!scoped && !candidate.scope) definition = candidate;
+                if (scoped && candidate.scope && d.scope(*candidate.scope)->condition.find('{') == std::string::npos) {
+                    definition = candidate;
+                    scope = d.scope(*candidate.scope)->condition;
+                }
+            }
+        }
+        ASSERT_TRUE(definition) << datasetName;
+        // Every column that reads no clock (the age group reads the run's day).
+        std::vector<std::string> columns;
+        for (const auto& column : d.columns) {
+            if (column.sql.find("{today}") == std::string::npos && column.sql.find("{now}") == std::string::npos) {
+                columns.push_back(column.key);
+            }
+        }
+        for (const auto& sortKey : definition->sortFields) {
+            for (const bool descending : {false, true}) {
+                for (const int page : {1, 2}) {
+                    SCOPED_TRACE(std::string(datasetName) + " by " + sortKey + (descending ? " desc" : " asc") +
+                                 ", page " + std::to_string(page));
+                    const Json result = run(module, {{"report_key", definition->key},
+                                                     {"date_preset", "all"},
+                                                     {"columns", columns},
+                                                     {"sort", {{{"field", sortKey}, {"direction", descending ? "desc" : "asc"}}}},
+                                                     {"page", page},
+                                                     {"per_page", 10}});
+                    const auto expected = pageInOneQuery(query, d, scope, columns, sortKey, descending, page, 10);
+                    ASSERT_EQ(result["rows"].size(), expected.size());
+                    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(result["rows"][i], expected[i]) << i;
+                    compared += static_cast<int>(expected.size());
+                }
+            }
+        }
+    }
+    EXPECT_GE(compared, 100);
 }
 
 }  // namespace
