@@ -368,7 +368,10 @@ std::optional<std::string> metricColumn(const Plan& plan) {
     return std::nullopt;
 }
 
-Json chart(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
+// The chart over the report's groups reads no rows again: `groups` holds the largest groups by
+// count and `total` the row count.
+Json chart(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId, const Json& groups,
+           long long total) {
     if (plan.dataset->name == "collection_categories") return nullptr;
     const Dataset& d = *plan.dataset;
     Json result = Json::object();
@@ -397,7 +400,16 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
     } else {
         const std::optional<std::string> groupBy =
             plan.chart.groupBy && d.column(*plan.chart.groupBy) ? plan.chart.groupBy : plan.groupBy;
-        if (groupBy) {
+        if (groupBy && !metric && groupBy == plan.groupBy) {
+            for (std::size_t i = 0; i < groups.size() && i < kChartCategories; ++i) {
+                data.push_back({{"label", groups[i]["label"]}, {"value", groups[i]["count"]}});
+            }
+            if (groups.size() > kChartCategories) {
+                long long rest = total;
+                for (const auto& point : data) rest -= point["value"].get<long long>();
+                data.push_back({{"label", "Other"}, {"value", rest}, {"is_other", true}});
+            }
+        } else if (groupBy) {
             columns.push_back(*groupBy);
             Sql sql;
             sql.text = "SELECT " + quoted(*groupBy) + " AS \"key\", " + value + " AS \"value\" FROM (";
@@ -656,13 +668,11 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     constexpr long long kMaxPage = 10'000'000;
     plan.page = std::clamp(integerField(body, "page", 1), 1LL, kMaxPage);
 
-    // The total first: an export over the limit is refused before any row is read.
-    Sql count;
-    count.text = "SELECT COUNT(*) AS \"total\" FROM (";
-    count.add(rowQuery(plan, {}, false, plan.window, tenantId));
-    count.text += ")";
-    const auto counted = read(withConnection, count);
-    const long long total = counted.empty() ? 0 : counted.front()["total"].get<long long>();
+    // The figures first: their row count is the total, so the rows are counted in the same pass
+    // that sums them, and an export over the limit is refused before any row is read.
+    const Json kpis = figures(withConnection, plan, plan.window, tenantId);
+    const Json& counted = kpis.front()["value"];
+    const long long total = counted.is_number_integer() ? counted.get<long long>() : 0;
     if (isExportFormat(plan.action) && total > static_cast<long long>(kMaxExportRows)) refuse(kTooManyExportRows);
 
     Json rows = pageRows(withConnection, plan, tenantId, pageIds(withConnection, plan, tenantId));
@@ -688,7 +698,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     applied["compare_previous"] = plan.comparePrevious;
     result["applied"] = applied;
 
-    result["kpis"] = figures(withConnection, plan, plan.window, tenantId);
+    result["kpis"] = kpis;
     if (plan.comparePrevious && plan.window) {
         const auto before = ReportPeriod::previous(*plan.window, plan.zoneId);
         result["comparison"] = {{"date_from", before.dateFrom},
@@ -697,8 +707,9 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     } else {
         result["comparison"] = nullptr;
     }
-    result["chart"] = chart(withConnection, plan, tenantId);
-    result["groups"] = groups(withConnection, plan, tenantId);
+    const Json groupList = groups(withConnection, plan, tenantId);
+    result["chart"] = chart(withConnection, plan, tenantId, groupList, total);
+    result["groups"] = groupList;
     result["rows"] = rows;
     const long long lastPage = std::max(1LL, (total + plan.perPage - 1) / plan.perPage);
     result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}, {"total", total}, {"last_page", lastPage}};
