@@ -523,6 +523,61 @@ TEST_F(ReportRunTest, APageOfASortedDatasetEqualsTheRowsOfOneSlowQuery) {
     EXPECT_GE(compared, 100);
 }
 
+// The statements the store ran while `work` ran, with their bound values.
+std::vector<std::string> tracedStatements(SqliteDatabase& store, const std::function<void()>& work) {
+    std::vector<std::string> statements;
+    const auto trace = [](unsigned, void* sink, void* statement, void*) {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<std::vector<std::string>*>(sink)->push_back(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    };
+    store.withConnection([&](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &statements); });
+    work();
+    store.withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    return statements;
+}
+
+TEST_F(ReportRunTest, ThePageIdsAndTheTotalOfEveryDatasetAreFoundThroughIndexes) {
+    // The first definition of each dataset.
+    std::vector<std::pair<std::string, std::string>> reports;
+    std::set<std::string> seen;
+    for (const auto& definition : localDefinitions()) {
+        if (seen.insert(definition.dataset.value_or(definition.module)).second) {
+            reports.emplace_back(definition.module, definition.key);
+        }
+    }
+    ASSERT_EQ(reports.size(), ReportDatasets::all().size());
+    std::set<std::string> datasets;
+    for (const auto& [module, key] : reports) {
+        SCOPED_TRACE(key);
+        const auto statements = tracedStatements(store(), [&] {
+            const Json result = run(module, {{"report_key", key}, {"date_preset", "all"}});
+            datasets.insert(result["definition"]["dataset"].get<std::string>());
+        });
+        int pageIds = 0;
+        int totals = 0;
+        for (const auto& sql : statements) {
+            const bool isPageIds = sql.starts_with("SELECT \"__id\" FROM (");
+            const bool isTotal = sql.starts_with("SELECT COUNT(*) AS \"__count\"");
+            if (!isPageIds && !isTotal) continue;
+            pageIds += isPageIds;
+            totals += isTotal;
+            for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) {
+                const std::string detail = step.value("detail", std::string());
+                // A table read whole; reading a subquery's result or an index in order is fine.
+                const bool tableScan = detail.starts_with("SCAN ") && !detail.starts_with("SCAN (") &&
+                                       detail.find(" INDEX ") == std::string::npos;
+                EXPECT_FALSE(tableScan) << detail << "\n" << sql;
+            }
+        }
+        EXPECT_EQ(pageIds, 1);
+        EXPECT_EQ(totals, 1);
+    }
+    EXPECT_EQ(datasets.size(), reports.size());
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
