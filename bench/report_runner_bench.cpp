@@ -2,8 +2,11 @@
 // 2M loans, all in library L1. Goals: the first page of "collection.summary" with its total,
 // figures, groups and chart <= 800 ms; "circulation.overdue_items" <= 500 ms; an export read of
 // 100,000 rows <= 4 s; listing the collection module's definitions <= 50 ms.
+// SHELVORA_REPORT_BENCH_SCALE=N divides every count by N (a smaller store where the disk or the
+// time to seed is short); the goals hold for the full store.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -21,11 +24,24 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kReportTenant = "local-organization";
 constexpr const char* kReportActor = "report-admin";
 
+long long benchScale() {
+    const char* text = std::getenv("SHELVORA_REPORT_BENCH_SCALE");
+    const long long scale = text ? std::atoll(text) : 1;
+    return scale >= 1 ? scale : 1;
+}
+
 std::filesystem::path reportPristineStore() {
+    const long long scale = benchScale();
     return bench::pristineBenchStore(
-        "shelvora-report-runner-v2.sqlite",
-        [](sqlite::Connection& db) {
-            bench::seedHoldings(db, 250000, 1000000);
+        scale == 1 ? "shelvora-report-runner-v2.sqlite"
+                   : "shelvora-report-runner-v2-scale-" + std::to_string(scale) + ".sqlite",
+        [scale](sqlite::Connection& db) {
+            const std::string copies = std::to_string(1000000 / scale);
+            const std::string titles = std::to_string(250000 / scale);
+            const std::string members = std::to_string(200000 / scale);
+            const std::string loans = std::to_string(2000000 / scale);
+            const std::string closedLoans = std::to_string(2000000 / scale - 20000 / scale);
+            bench::seedHoldings(db, 250000 / scale, 1000000 / scale);
             db.execute("UPDATE library_catalogs SET library_id = 'L1', material_type_key = CASE rowid % 4 WHEN 0 THEN "
                        "'book' WHEN 1 THEN 'journal' WHEN 2 THEN 'thesis' ELSE 'dvd' END");
             // One copy in ten withdrawn (exactly 100,000), one in fifty lost, one in a hundred damaged.
@@ -42,7 +58,7 @@ std::filesystem::path reportPristineStore() {
             db.execute("INSERT INTO membership_plans (id, tenant_id, name, code) VALUES ('mp', ?, 'Basic', 'B')",
                        {kReportTenant});
             db.execute(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + members + ") "
                 "INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
                 "full_name, status, membership_expiry_date, joined_at, created_at, updated_at) SELECT 'm-' || i, ?, "
                 "'u-' || i, 'C' || i, 'mt', 'mp', 'Member ' || i, 'active', date(1735689600 + (i % 900) * 86400, "
@@ -53,16 +69,17 @@ std::filesystem::path reportPristineStore() {
             // Two million loans over two years; the newest 20,000 open (each holding its copy's key, as an
             // issue writes it), half of them past due.
             db.execute(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) INSERT INTO "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + loans + ") INSERT INTO "
                 "circulation_transactions (id, tenant_id, library_id, copy_id, library_catalog_id, member_id, "
                 "transaction_type, status, active_copy_lookup_key, opened_at, due_at, closed_at, created_at, updated_at) "
                 "SELECT 'tx-' || i, ?1, "
-                "'L1', 'cp-' || (i % 1000000 + 1), 'lc-cat-' || ((i % 1000000 + 1) % 250000 + 1), 'm-' || (i % 200000 + 1), "
-                "'issue', CASE WHEN i > 1980000 THEN 'issued' ELSE 'returned' END, CASE WHEN i > 1980000 THEN ?1 || "
-                "':L1:cp-' || (i % 1000000 + 1) END, "
+                "'L1', 'cp-' || (i % " + copies + " + 1), 'lc-cat-' || ((i % " + copies + " + 1) % " + titles +
+                " + 1), 'm-' || (i % " + members + " + 1), "
+                "'issue', CASE WHEN i > " + closedLoans + " THEN 'issued' ELSE 'returned' END, CASE WHEN i > " +
+                closedLoans + " THEN ?1 || ':L1:cp-' || (i % " + copies + " + 1) END, "
                 "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735689600 + i * 30, 'unixepoch'), "
                 "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735689600 + i * 30 + 1209600 - (CASE WHEN i % 2 = 0 THEN "
-                "2000000 ELSE 0 END), 'unixepoch'), CASE WHEN i > 1980000 THEN NULL ELSE "
+                "2000000 ELSE 0 END), 'unixepoch'), CASE WHEN i > " + closedLoans + " THEN NULL ELSE "
                 "strftime('%Y-%m-%dT%H:%M:%S.000Z', 1735689600 + i * 30 + 600000, 'unixepoch') END, 'x', 'x' FROM n",
                 {kReportTenant});
         },
@@ -113,7 +130,7 @@ void BM_ReportExportReadsOneHundredThousandRows(benchmark::State& state) {
                {"filters", {{"copy_status", "withdrawn"}}},
                {"_action", "csv"},
                {"_defer_audit", true}},
-              100000);
+              100000 / benchScale());
 }
 BENCHMARK(BM_ReportExportReadsOneHundredThousandRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 
 #include "core/database/sqlite/modules/collection_items/circulation_records.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
@@ -223,7 +224,8 @@ Sql whereClause(const Plan& plan, const std::optional<ReportPeriod::Window>& win
 // The dataset's rows with the named columns (and "__id", and "__period" when asked), as a
 // subquery text.
 Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool withPeriod,
-             const std::optional<ReportPeriod::Window>& window, const std::string& tenantId) {
+             const std::optional<ReportPeriod::Window>& window, const std::string& tenantId,
+             const std::vector<sqlite::Value>* ids = nullptr) {
     const Dataset& d = *plan.dataset;
     Sql sql;
     sql.text = "SELECT ";
@@ -242,6 +244,13 @@ Sql rowQuery(const Plan& plan, const std::vector<std::string>& columnKeys, bool 
     }
     sql.text += " FROM " + d.from;
     sql.add(whereClause(plan, window, tenantId));
+    if (ids) {
+        // The id is a function of the grouping, so keeping rows by id keeps whole groups.
+        sql.text += " AND " + d.idSql + " IN (";
+        sql.placeholders(ids->size());
+        sql.text += ")";
+        sql.params.insert(sql.params.end(), ids->begin(), ids->end());
+    }
     if (!d.groupBy.empty()) sql.text += " GROUP BY " + d.groupBy;
     return sql;
 }
@@ -359,7 +368,10 @@ std::optional<std::string> metricColumn(const Plan& plan) {
     return std::nullopt;
 }
 
-Json chart(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
+// The chart over the report's groups reads no rows again: `groups` holds the largest groups by
+// count and `total` the row count.
+Json chart(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId, const Json& groups,
+           long long total) {
     if (plan.dataset->name == "collection_categories") return nullptr;
     const Dataset& d = *plan.dataset;
     Json result = Json::object();
@@ -388,7 +400,16 @@ Json chart(const WithConnection& withConnection, const Plan& plan, const std::st
     } else {
         const std::optional<std::string> groupBy =
             plan.chart.groupBy && d.column(*plan.chart.groupBy) ? plan.chart.groupBy : plan.groupBy;
-        if (groupBy) {
+        if (groupBy && !metric && groupBy == plan.groupBy) {
+            for (std::size_t i = 0; i < groups.size() && i < kChartCategories; ++i) {
+                data.push_back({{"label", groups[i]["label"]}, {"value", groups[i]["count"]}});
+            }
+            if (groups.size() > kChartCategories) {
+                long long rest = total;
+                for (const auto& point : data) rest -= point["value"].get<long long>();
+                data.push_back({{"label", "Other"}, {"value", rest}, {"is_other", true}});
+            }
+        } else if (groupBy) {
             columns.push_back(*groupBy);
             Sql sql;
             sql.text = "SELECT " + quoted(*groupBy) + " AS \"key\", " + value + " AS \"value\" FROM (";
@@ -462,26 +483,70 @@ std::string orderBy(const Plan& plan) {
     return order + "\"__id\" ASC";
 }
 
-// The page's cells, read column by column: an export reads up to 100,000 rows here.
-Json pageRows(sqlite::Connection& db, const Sql& sql, const Plan& plan) {
-    sqlite::Statement statement = db.prepare(sql.text);
-    statement.bind(sql.params);
-    std::vector<std::pair<int, ValueKind>> cells;
-    for (const auto& column : plan.columns) {
-        int index = -1;
-        for (int i = 0; i < statement.columnCount(); ++i) {
-            if (statement.columnName(i) == column) index = i;
-        }
-        cells.emplace_back(index, kindOf(*plan.dataset, column));
+// How many rows one read of shown columns covers: a page of an export is read in batches, each
+// under its own short hold of the store's lock.
+constexpr std::size_t kRowBatch = 500;
+
+std::string idKey(const sqlite::Value& id) { return id.toJson().dump(); }
+
+// The page's ids in report order, computed with the sort keys alone so the sorter holds narrow
+// rows (sort keys and id) however many rows match.
+std::vector<sqlite::Value> pageIds(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId) {
+    std::vector<std::string> sortColumns;
+    for (const auto& [column, descending] : plan.sort) sortColumns.push_back(column);
+    Sql sql;
+    sql.text = "SELECT \"__id\" FROM (";
+    sql.add(rowQuery(plan, sortColumns, false, plan.window, tenantId));
+    sql.text += ")" + orderBy(plan) + " LIMIT ? OFFSET ?";
+    sql.params.emplace_back(plan.perPage);
+    sql.params.emplace_back((plan.page - 1) * plan.perPage);
+    std::vector<sqlite::Value> ids;
+    withConnection([&](sqlite::Connection& db) {
+        sqlite::Statement statement = db.prepare(sql.text);
+        statement.bind(sql.params);
+        while (statement.step()) ids.push_back(statement.columnValue(0));
+    });
+    return ids;
+}
+
+// The shown cells of the given ids, in the order of the ids.
+Json pageRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
+              const std::vector<sqlite::Value>& ids) {
+    std::unordered_map<std::string, Json> byId;
+    for (std::size_t from = 0; from < ids.size(); from += kRowBatch) {
+        const std::vector<sqlite::Value> batch(ids.begin() + static_cast<std::ptrdiff_t>(from),
+                                               ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), from + kRowBatch)));
+        const Sql sql = rowQuery(plan, plan.columns, false, plan.window, tenantId, &batch);
+        withConnection([&](sqlite::Connection& db) {
+            sqlite::Statement statement = db.prepare(sql.text);
+            statement.bind(sql.params);
+            std::vector<std::pair<int, ValueKind>> cells;
+            int idIndex = -1;
+            for (int i = 0; i < statement.columnCount(); ++i) {
+                if (statement.columnName(i) == "__id") idIndex = i;
+            }
+            for (const auto& column : plan.columns) {
+                int index = -1;
+                for (int i = 0; i < statement.columnCount(); ++i) {
+                    if (statement.columnName(i) == column) index = i;
+                }
+                cells.emplace_back(index, kindOf(*plan.dataset, column));
+            }
+            while (statement.step()) {
+                Json row = Json::object();
+                for (std::size_t i = 0; i < cells.size(); ++i) {
+                    const auto [index, kind] = cells[i];
+                    row[plan.columns[i]] =
+                        index < 0 ? Json(nullptr) : cellValue(statement.columnValue(index).toJson(), kind);
+                }
+                byId.emplace(idKey(statement.columnValue(idIndex)), std::move(row));
+            }
+        });
     }
     Json rows = Json::array();
-    while (statement.step()) {
-        Json row = Json::object();
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const auto [index, kind] = cells[i];
-            row[plan.columns[i]] = index < 0 ? Json(nullptr) : cellValue(statement.columnValue(index).toJson(), kind);
-        }
-        rows.push_back(std::move(row));
+    for (const auto& id : ids) {
+        const auto found = byId.find(idKey(id));
+        if (found != byId.end()) rows.push_back(found->second);
     }
     return rows;
 }
@@ -603,27 +668,14 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     constexpr long long kMaxPage = 10'000'000;
     plan.page = std::clamp(integerField(body, "page", 1), 1LL, kMaxPage);
 
-    // The total first: an export over the limit is refused before any row is read.
-    Sql count;
-    count.text = "SELECT COUNT(*) AS \"total\" FROM (";
-    count.add(rowQuery(plan, {}, false, plan.window, tenantId));
-    count.text += ")";
-    const auto counted = read(withConnection, count);
-    const long long total = counted.empty() ? 0 : counted.front()["total"].get<long long>();
+    // The figures first: their row count is the total, so the rows are counted in the same pass
+    // that sums them, and an export over the limit is refused before any row is read.
+    const Json kpis = figures(withConnection, plan, plan.window, tenantId);
+    const Json& counted = kpis.front()["value"];
+    const long long total = counted.is_number_integer() ? counted.get<long long>() : 0;
     if (isExportFormat(plan.action) && total > static_cast<long long>(kMaxExportRows)) refuse(kTooManyExportRows);
 
-    // The sort columns are read with the shown ones: an outer ORDER BY can only name what the row
-    // query selects.
-    std::vector<std::string> pageColumns = plan.columns;
-    for (const auto& [column, descending] : plan.sort) pageColumns.push_back(column);
-    Sql page;
-    page.text = "SELECT * FROM (";
-    page.add(rowQuery(plan, pageColumns, false, plan.window, tenantId));
-    page.text += ")" + orderBy(plan) + " LIMIT ? OFFSET ?";
-    page.params.emplace_back(plan.perPage);
-    page.params.emplace_back((plan.page - 1) * plan.perPage);
-    Json rows = Json::array();
-    withConnection([&](sqlite::Connection& db) { rows = pageRows(db, page, plan); });
+    Json rows = pageRows(withConnection, plan, tenantId, pageIds(withConnection, plan, tenantId));
 
     Json result = Json::object();
     Json definition = plan.definition.toJson();
@@ -646,7 +698,7 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     applied["compare_previous"] = plan.comparePrevious;
     result["applied"] = applied;
 
-    result["kpis"] = figures(withConnection, plan, plan.window, tenantId);
+    result["kpis"] = kpis;
     if (plan.comparePrevious && plan.window) {
         const auto before = ReportPeriod::previous(*plan.window, plan.zoneId);
         result["comparison"] = {{"date_from", before.dateFrom},
@@ -655,8 +707,9 @@ nlohmann::ordered_json run(const WithConnection& withConnection, const std::stri
     } else {
         result["comparison"] = nullptr;
     }
-    result["chart"] = chart(withConnection, plan, tenantId);
-    result["groups"] = groups(withConnection, plan, tenantId);
+    const Json groupList = groups(withConnection, plan, tenantId);
+    result["chart"] = chart(withConnection, plan, tenantId, groupList, total);
+    result["groups"] = groupList;
     result["rows"] = rows;
     const long long lastPage = std::max(1LL, (total + plan.perPage - 1) / plan.perPage);
     result["pagination"] = {{"page", plan.page}, {"per_page", plan.perPage}, {"total", total}, {"last_page", lastPage}};

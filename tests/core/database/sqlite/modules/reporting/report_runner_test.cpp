@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include <sqlite3.h>
@@ -418,6 +419,163 @@ TEST_F(ReportRunTest, EveryQueryFindsItsScopeThroughAnIndex) {
         }
     }
     EXPECT_GE(checked, 20);
+}
+
+// The page the one slow query would give: every shown column of every row, sorted, then cut.
+std::vector<Json> pageInOneQuery(const std::function<std::vector<sqlite::Row>(const std::string&)>& query,
+                                 const ReportDatasets::Dataset& d, const std::string& scope,
+                                 const std::vector<std::string>& columns, const std::string& sortKey, bool descending,
+                                 int page, int perPage) {
+    const auto withLibraries = [](std::string sql) {
+        for (auto at = sql.find("{libraries}"); at != std::string::npos; at = sql.find("{libraries}")) {
+            sql.replace(at, 11, "'lib-main', 'lib-branch'");
+        }
+        return sql;
+    };
+    std::string sql = "SELECT * FROM (SELECT ";
+    for (const auto& key : columns) sql += d.column(key)->sql + " AS \"" + key + "\", ";
+    sql += d.idSql + " AS \"__id\" FROM " + d.from + " WHERE " + d.tenantCondition + " AND " +
+           withLibraries(d.libraryCondition) + (d.baseCondition.empty() ? "" : " AND (" + d.baseCondition + ")") +
+           (scope.empty() ? "" : " AND (" + scope + ")") +
+           (d.groupBy.empty() ? "" : " GROUP BY " + d.groupBy) + ") ORDER BY \"" + sortKey + "\"" +
+           (d.column(sortKey)->kind == ReportDatasets::ValueKind::Text ? " COLLATE NOCASE" : "") +
+           (descending ? " DESC" : " ASC") + ", \"__id\" ASC LIMIT " + std::to_string(perPage) + " OFFSET " +
+           std::to_string((page - 1) * perPage);
+    std::vector<Json> page_;
+    for (auto row : query(sql)) {
+        Json shown = Json::object();
+        for (const auto& key : columns) {
+            const Json value = row[key];
+            const auto kind = d.column(key)->kind;
+            const bool text = kind == ReportDatasets::ValueKind::Text || kind == ReportDatasets::ValueKind::Instant;
+            shown[key] = value.is_null() || !text || value.is_string() ? value : Json(value.dump());
+        }
+        page_.push_back(shown);
+    }
+    return page_;
+}
+
+TEST_F(ReportRunTest, APageOfASortedDatasetEqualsTheRowsOfOneSlowQuery) {
+    addMember("m-5", "ada lovelace", "2026-03-01");
+    addMember("m-6", "Ada", "2026-04-01");  // the same name as m-1: the id breaks the tie
+    addLoan("ln-6", "cp-10", "m-5", "issue", "returned", "2026-01-03T09:00:00.000Z", "2026-01-10T18:00:00.000Z",
+            "2026-01-04T10:00:00.000Z");
+    exec("INSERT INTO member_membership_periods (id, tenant_id, member_id, membership_plan_id, start_date, "
+         "expiry_date, source) VALUES ('p-1', 't1', 'm-1', 'mp-basic', '2026-01-02', '2027-01-01', 'renewal'), "
+         "('p-2', 't1', 'm-2', 'mp-basic', '2025-12-02', '2026-12-01', 'Renewed at desk'), "
+         "('p-3', 't1', 'm-4', 'mp-basic', '2026-01-02', '2027-01-01', 'signup')");
+
+    struct Case {
+        const char* module;
+        const char* dataset;
+    };
+    const std::vector<Case> cases = {
+        {"collection", "collection"},           {"collection", "collection_categories"},
+        {"collection", "collection_departments"}, {"collection", "collection_titles"},
+        {"collection", "collection_catalogs"},  {"circulation", "circulation"},
+        {"circulation", "circulation_active_members"}, {"members", "members"},
+        {"members", "member_renewals"},
+    };
+    const auto query = [&](const std::string& sql) { return rows(sql, {std::string(kTenant)}); };
+    int compared = 0;
+    for (const auto& [module, datasetName] : cases) {
+        // The first definition of the dataset that reads all of it, else one whose scope reads no clock.
+        const auto& d = *ReportDatasets::find(datasetName);
+        std::optional<ReportDefinition> definition;
+        std::string scope;
+        for (const bool scoped : {false, true}) {
+            for (const auto& candidate : ReportingDefinitionCatalog::forModule(module)) {
+                if (definition || candidate.dataset.value_or(candidate.module) != datasetName) continue;
+                if (!scoped && !candidate.scope) definition = candidate;
+                if (scoped && candidate.scope && d.scope(*candidate.scope)->condition.find('{') == std::string::npos) {
+                    definition = candidate;
+                    scope = d.scope(*candidate.scope)->condition;
+                }
+            }
+        }
+        ASSERT_TRUE(definition) << datasetName;
+        // Every column that reads no clock (the age group reads the run's day).
+        std::vector<std::string> columns;
+        for (const auto& column : d.columns) {
+            if (column.sql.find("{today}") == std::string::npos && column.sql.find("{now}") == std::string::npos) {
+                columns.push_back(column.key);
+            }
+        }
+        for (const auto& sortKey : definition->sortFields) {
+            for (const bool descending : {false, true}) {
+                for (const int page : {1, 2}) {
+                    SCOPED_TRACE(std::string(datasetName) + " by " + sortKey + (descending ? " desc" : " asc") +
+                                 ", page " + std::to_string(page));
+                    const Json result = run(module, {{"report_key", definition->key},
+                                                     {"date_preset", "all"},
+                                                     {"columns", columns},
+                                                     {"sort", {{{"field", sortKey}, {"direction", descending ? "desc" : "asc"}}}},
+                                                     {"page", page},
+                                                     {"per_page", 10}});
+                    const auto expected = pageInOneQuery(query, d, scope, columns, sortKey, descending, page, 10);
+                    ASSERT_EQ(result["rows"].size(), expected.size());
+                    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(result["rows"][i], expected[i]) << i;
+                    compared += static_cast<int>(expected.size());
+                }
+            }
+        }
+    }
+    EXPECT_GE(compared, 100);
+}
+
+// The statements the store ran while `work` ran, with their bound values.
+std::vector<std::string> tracedStatements(SqliteDatabase& store, const std::function<void()>& work) {
+    std::vector<std::string> statements;
+    const auto trace = [](unsigned, void* sink, void* statement, void*) {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<std::vector<std::string>*>(sink)->push_back(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    };
+    store.withConnection([&](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, trace, &statements); });
+    work();
+    store.withConnection([](sqlite::Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    return statements;
+}
+
+TEST_F(ReportRunTest, ThePageIdsAndTheTotalOfEveryDatasetAreFoundThroughIndexes) {
+    // The first definition of each dataset.
+    std::vector<std::pair<std::string, std::string>> reports;
+    std::set<std::string> seen;
+    for (const auto& definition : localDefinitions()) {
+        if (seen.insert(definition.dataset.value_or(definition.module)).second) {
+            reports.emplace_back(definition.module, definition.key);
+        }
+    }
+    ASSERT_EQ(reports.size(), ReportDatasets::all().size());
+    std::set<std::string> datasets;
+    for (const auto& [module, key] : reports) {
+        SCOPED_TRACE(key);
+        const auto statements = tracedStatements(store(), [&] {
+            const Json result = run(module, {{"report_key", key}, {"date_preset", "all"}});
+            datasets.insert(result["definition"]["dataset"].get<std::string>());
+        });
+        int pageIds = 0;
+        int totals = 0;
+        for (const auto& sql : statements) {
+            const bool isPageIds = sql.starts_with("SELECT \"__id\" FROM (");
+            const bool isTotal = sql.starts_with("SELECT COUNT(*) AS \"__count\"");
+            if (!isPageIds && !isTotal) continue;
+            pageIds += isPageIds;
+            totals += isTotal;
+            for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) {
+                const std::string detail = step.value("detail", std::string());
+                // A table read whole; reading a subquery's result or an index in order is fine.
+                const bool tableScan = detail.starts_with("SCAN ") && !detail.starts_with("SCAN (") &&
+                                       detail.find(" INDEX ") == std::string::npos;
+                EXPECT_FALSE(tableScan) << detail << "\n" << sql;
+            }
+        }
+        EXPECT_EQ(pageIds, 1);
+        EXPECT_EQ(totals, 1);
+    }
+    EXPECT_EQ(datasets.size(), reports.size());
 }
 
 }  // namespace
