@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/widgets/section_refresh.h"
 #include "core/widgets/snack_bar.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
 #include "features/settings/presentation/notifications/notification_road_fixture.h"
