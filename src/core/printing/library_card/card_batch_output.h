@@ -76,7 +76,7 @@ bool exportCardPngs(const CardRun& run, const library_cards::CardTemplate& cardT
 // run of white space as "-", runs of "-" as one, no "-" at either end; may be empty.
 std::string safeCardFilePart(std::string_view text);
 // Local time as YYYYMMDD-HHMMSS.
-std::string cardExportTimestamp(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+std::string cardExportTimestamp(std::chrono::system_clock::time_point now);
 // safeCardFilePart(templateName) or "library-cards", then "-" and the timestamp.
 std::string cardExportBaseName(std::string_view templateName, std::string_view timestamp);
 

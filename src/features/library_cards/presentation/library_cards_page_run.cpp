@@ -84,6 +84,7 @@ struct LibraryCardsPage::Run {
     std::string logoUrl;
     std::shared_ptr<LibraryCardService> service;
     std::shared_ptr<const BarcodeEncoder> encoder;
+    std::chrono::system_clock::time_point now;  // the run's start, for its file names
     card_printing::CardImageCache::Rules pictures;
     bool manageAll = false;
     std::string userKey;
@@ -160,6 +161,7 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
     run->logoUrl = organizationLogoUrl();
     run->service = cardService();
     run->encoder = _services.encoder;
+    run->now = (_services.clock ? *_services.clock : systemClockInstance()).now();
     run->pictures = _services.pictures;
     run->manageAll = canManageAll();
     run->userKey = user();
@@ -203,7 +205,7 @@ void LibraryCardsPage::runGeneration(const std::string& outputType, const std::s
             const auto totals = library_cards::generationTotals(run->members, run->cardTemplate.hasBack);
             run->title = selectedCount == 1 ? library_cards::cardListName(run->lists.empty() ? Json() : run->lists.front())
                                             : std::string(t.tabGenerate);
-            const std::string timestamp = card_printing::cardExportTimestamp();
+            const std::string timestamp = card_printing::cardExportTimestamp(run->now);
             run->baseName = card_printing::cardExportBaseName(run->cardTemplate.name, timestamp);
             post({run->title, "-", 0, totals.total, 0, run->failed});
 

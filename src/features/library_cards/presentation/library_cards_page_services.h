@@ -13,6 +13,7 @@
 #include "core/localization/app_language.h"
 #include "core/printing/document_printer.h"
 #include "core/printing/library_card/card_image_cache.h"
+#include "core/utils/clock.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 
 class QWidget;
@@ -46,6 +47,8 @@ struct LibraryCardsPageServices {
     std::shared_ptr<DocumentPrinter> printer;
     std::shared_ptr<const BarcodeEncoder> encoder;
     card_printing::CardImageCache::Rules pictures;  // member photos and the logo
+    // The time of a run's file names; null: the system clock.
+    const Clock* clock = nullptr;
     card_printing::CardImageFetcher fetchLogo;      // a web logo of the sample sheet
     // The organization of every call (blank: "local-organization").
     std::function<std::string()> tenantId;

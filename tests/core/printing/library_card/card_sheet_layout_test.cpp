@@ -167,7 +167,7 @@ TEST(CardExportNames, FileNamePartsAreSafeAndTheBaseNameFallsBack) {
     for (const auto& [in, out] : cases) EXPECT_EQ(safeCardFilePart(in), out) << in;
     EXPECT_EQ(cardExportBaseName(" ** * ", "20260101-090507"), "library-cards-20260101-090507");
     EXPECT_EQ(cardExportBaseName("Student Card", "20260101-090507"), "Student-Card-20260101-090507");
-    const std::string stamp = cardExportTimestamp();
+    const std::string stamp = cardExportTimestamp(std::chrono::system_clock::now());
     ASSERT_EQ(stamp.size(), 15U);
     EXPECT_EQ(stamp[8], '-');
 }

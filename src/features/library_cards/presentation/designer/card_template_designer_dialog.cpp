@@ -18,6 +18,8 @@
 #include "core/services/barcode_encoder.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_micros.h"
 #include "core/widgets/snack_bar.h"
 #include "features/library_cards/domain/card_binding_fields.h"
 #include "features/library_cards/presentation/designer/card_designer_settings.h"
@@ -31,10 +33,8 @@ using library_cards::CardDesignerState;
 
 constexpr int kNarrowBelow = 720;
 
-std::int64_t systemMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+// New element ids from the one process-wide id counter, never twice the same microsecond.
+std::int64_t systemMicros() { return nextIdMicros(systemClockInstance().now()); }
 
 }  // namespace
 
