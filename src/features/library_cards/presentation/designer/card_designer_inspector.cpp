@@ -131,40 +131,71 @@ void CardDesignerInspector::showState(const library_cards::CardDesignerState& st
 }
 
 void CardDesignerInspector::rebuildList() {
-    // A drag changes only positions: the tiles stay unless the list, a label or the selection moved.
-    std::string key = _selected ? _selected->id : std::string();
+    // A drag changes only positions and a click only the selection: the tiles stay unless the
+    // list or a label changed; a new selection restyles the two tiles it moves between.
+    std::string key;
     for (const CardElement& element : _elements) key += '\n' + element.id + '\t' + library_cards::elementObjectLabel(_language, element);
-    if (key == _listKey) return;
+    const std::optional<std::string> selectedId = _selected ? std::optional(_selected->id) : std::nullopt;
+    if (key == _listKey) {
+        if (selectedId != _listSelection) {
+            styleTile(_listSelection, false);
+            styleTile(selectedId, true);
+            _listSelection = selectedId;
+        }
+        return;
+    }
     _listKey = std::move(key);
+    _listSelection = selectedId;
     clearLayout(_listLayout);
-    const auto tile = [&](const std::optional<std::string>& id, const QString& title, const QString& subtitle, bool selected) {
+    _tiles.clear();
+    const auto tile = [&](const std::optional<std::string>& id, const QString& title, const QString& subtitle) {
         auto* frame = new QFrame(_listContent);
         frame->setObjectName(QStringLiteral("inspectorTile"));
-        frame->setStyleSheet(selected ? QStringLiteral("QFrame#inspectorTile { background: rgba(20,184,166,0.12); border: 1px solid #14B8A6; border-radius: 12px; }")
-                                      : QStringLiteral("QFrame#inspectorTile { border: 1px solid rgba(148,163,184,0.45); border-radius: 12px; }"));
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(10, 8, 8, 8);
         auto* text = new QPushButton(frame);
         text->setFlat(true);
         text->setText(title + QStringLiteral("\n") + subtitle);
-        text->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: palette(text); text-align: left; border: none; font-weight: 700; }"));
+        text->setObjectName(QStringLiteral("inspectorTileText"));
         text->setAccessibleName(title);
         connect(text, &QPushButton::clicked, this, [this, id] { chooseTile(id, false); });
         auto* properties = new QPushButton(card_designer_style::text(_texts.properties), frame);
         properties->setFlat(true);
-        properties->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #0D9488; font-weight: 700; border: none; }"));
+        properties->setObjectName(QStringLiteral("inspectorTileProperties"));
         connect(properties, &QPushButton::clicked, this, [this, id] { chooseTile(id, true); });
         row->addWidget(text, 1);
         row->addWidget(properties);
         _listLayout->addWidget(frame);
+        _tiles.emplace_back(id, frame);
+        styleTile(id, id == selectedId);
     };
-    tile(std::nullopt, card_designer_style::text(_texts.cardCanvas), card_designer_style::text(_texts.cardBackground), !_selected);
+    tile(std::nullopt, card_designer_style::text(_texts.cardCanvas), card_designer_style::text(_texts.cardBackground));
     for (std::size_t i = 0; i < _elements.size(); ++i) {
         const CardElement& element = _elements[i];
         tile(element.id, QString::fromStdString(library_cards::elementObjectLabel(_language, element)),
-             card_designer_style::text(_texts.layer) + QStringLiteral(" ") + QString::number(i + 1), _selected && _selected->id == element.id);
+             card_designer_style::text(_texts.layer) + QStringLiteral(" ") + QString::number(i + 1));
     }
     _listLayout->addStretch(1);
+}
+
+void CardDesignerInspector::styleTile(const std::optional<std::string>& id, bool selected) {
+    // One style sheet per tile, its buttons included, so that a selection restyles one widget.
+    static const QString buttons = QStringLiteral(
+        "QPushButton#inspectorTileText { background: transparent; color: palette(text); text-align: left;"
+        " border: none; font-weight: 700; }"
+        " QPushButton#inspectorTileProperties { background: transparent; color: #0D9488; font-weight: 700;"
+        " border: none; }");
+    static const QString selectedStyle =
+        QStringLiteral("QFrame#inspectorTile { background: rgba(20,184,166,0.12); border: 1px solid #14B8A6; border-radius: 12px; } ") +
+        buttons;
+    static const QString plainStyle =
+        QStringLiteral("QFrame#inspectorTile { border: 1px solid rgba(148,163,184,0.45); border-radius: 12px; } ") + buttons;
+    for (const auto& [tileId, frame] : _tiles) {
+        if (tileId == id) {
+            frame->setStyleSheet(selected ? selectedStyle : plainStyle);
+            return;
+        }
+    }
 }
 
 void CardDesignerInspector::change(const std::function<CardElement(CardElement)>& edit) {

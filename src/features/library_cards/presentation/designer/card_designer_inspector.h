@@ -5,12 +5,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/localization/app_language.h"
 #include "features/library_cards/domain/card_binding_fields.h"
 #include "features/library_cards/domain/card_designer_state.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -50,6 +52,7 @@ public:
 
 private:
     void rebuildList();
+    void styleTile(const std::optional<std::string>& id, bool selected);
     void rebuildSheet();
     void refreshSheet();
     QWidget* unitSelector(QWidget* parent);
@@ -71,6 +74,8 @@ private:
     // What the sheet was built for; a change of any of these builds it afresh.
     std::optional<std::string> _sheetKey;
     std::optional<std::string> _listKey;
+    std::optional<std::string> _listSelection;
+    std::vector<std::pair<std::optional<std::string>, QFrame*>> _tiles;
     QPushButton* _objectsButton;
     QPushButton* _propertiesButton;
     QStackedWidget* _pages;
