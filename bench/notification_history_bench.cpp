@@ -32,7 +32,7 @@ void seedDeliveries(sqlite::Connection& db) {
 }
 
 struct HistoryBench {
-    bench::BenchStoreCopy copy{bench::pristineBenchStore("notification_history_1m_v2.sqlite", seedDeliveries)};
+    bench::BenchStoreCopy copy{bench::pristineBenchStore("notification_history_1m_v4.sqlite", seedDeliveries)};
     NotificationManagementModule& notifications() { return copy.store->notifications(); }
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "core/database/sqlite/migrations/notification_table_ddl.h"
 #include "core/database/sqlite/modules/notification_internal.h"
@@ -208,9 +209,12 @@ void NotificationManagementModule::ensureNotificationTables(sqlite::Connection& 
     for (const auto& [column, type] : kDeliveryColumns) {
         ensureNotificationColumn(db, "local_notification_deliveries", column, type);
     }
+    // The history in time order, holding every column its search and filters test: a search reads
+    // this index alone and fetches only the deliveries that match. It replaces a narrower one.
+    db.execute("DROP INDEX IF EXISTS local_notification_history_search");
     db.execute(
-        "CREATE INDEX IF NOT EXISTS local_notification_history_search "
-        "ON local_notification_deliveries(tenant_id,created_at,member_name,member_number,channel,status)");
+        "CREATE INDEX IF NOT EXISTS local_notification_history_text ON local_notification_deliveries("
+        "tenant_id,created_at,member_name,member_number,event_key,member_id,channel,status)");
     db.execute(
         "CREATE UNIQUE INDEX IF NOT EXISTS local_notification_delivery_dedupe "
         "ON local_notification_deliveries(tenant_id,dedupe_key,channel) WHERE dedupe_key IS NOT NULL");
@@ -218,6 +222,16 @@ void NotificationManagementModule::ensureNotificationTables(sqlite::Connection& 
     db.execute(
         "CREATE INDEX IF NOT EXISTS local_notification_delivery_usage "
         "ON local_notification_deliveries(tenant_id,status,channel,billable_units)");
+    // The history's event filter and its other sort orders read a page of 25 from these instead of
+    // sorting every delivery of the organization.
+    for (const auto column : {"event_key", "status"}) {
+        db.execute(std::string("CREATE INDEX IF NOT EXISTS local_notification_history_") + column +
+                   " ON local_notification_deliveries(tenant_id," + column + ",created_at,id)");
+    }
+    for (const auto column : {"member_name", "status", "sent_at", "event_key"}) {
+        db.execute(std::string("CREATE INDEX IF NOT EXISTS local_notification_history_by_") + column +
+                   " ON local_notification_deliveries(tenant_id," + column + ",id)");
+    }
     db.execute(kCreateScheduleMarks);
 }
 

@@ -341,15 +341,17 @@ NotificationHistoryPage NotificationManagementModule::readHistory(const std::str
     if (filters.search) {
         // Typed % and _ are plain characters.
         const std::string pattern = "%" + sqlite::escapeLike(boundedSearchText(*filters.search)) + "%";
+        // The members whose contact matches are looked up once, not once per delivery.
         where +=
             " AND (LOWER(IFNULL(member_name,'')) LIKE ? ESCAPE '\\' OR LOWER(IFNULL(member_number,'')) LIKE ? "
-            "ESCAPE '\\' OR LOWER(event_key) LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM members search_member "
-            "WHERE search_member.id = local_notification_deliveries.member_id "
-            "AND search_member.tenant_id = local_notification_deliveries.tenant_id "
+            "ESCAPE '\\' OR LOWER(event_key) LIKE ? ESCAPE '\\' OR member_id IN (SELECT search_member.id "
+            "FROM members search_member WHERE search_member.tenant_id = ? "
             "AND (LOWER(IFNULL(search_member.email,'')) LIKE ? ESCAPE '\\' "
             "OR LOWER(IFNULL(search_member.phone,'')) LIKE ? ESCAPE '\\' "
             "OR LOWER(IFNULL(search_member.phone_identity,'')) LIKE ? ESCAPE '\\')))";
-        for (int i = 0; i < 6; ++i) params.emplace_back(pattern);
+        for (int i = 0; i < 3; ++i) params.emplace_back(pattern);
+        params.emplace_back(tenantId);
+        for (int i = 0; i < 3; ++i) params.emplace_back(pattern);
     }
     for (const auto& [value, column] : {std::pair{filters.channel, "channel"}, std::pair{filters.status, "status"},
                                         std::pair{filters.event, "event_key"}}) {
