@@ -78,10 +78,10 @@ int main(int argc, char** argv) {
         receive->field("shelfLocation")->setText(QStringLiteral("NEWS-1"));
         receive->field("volumeNumber")->setText(QStringLiteral("12"));
         receive->field("issueNumber")->setText(QStringLiteral("62"));
+        receive->field("barcode")->setText(QStringLiteral("DS-2026-062"));
         dialog = std::move(receive);
     }
     dialog->show();
-    dialog->adjustSize();
     if (parser.isSet("grab")) gallery::grabAndQuit(app, dialog.get(), parser.value("grab"), 300);
     return app.exec();
 }

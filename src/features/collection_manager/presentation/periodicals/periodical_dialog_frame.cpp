@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/required_field_label.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
@@ -32,7 +34,12 @@ PeriodicalDialogFrame::PeriodicalDialogFrame(const QString& title, const QString
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("PeriodicalDialogTitle"));
     QFont font = heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.35);
+    // Themes may size the font in pixels, which leaves no point size to scale.
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * 1.35);
+    } else if (font.pixelSize() > 0) {
+        font.setPixelSize(qRound(font.pixelSize() * 1.35));
+    }
     font.setWeight(QFont::Black);
     heading->setFont(font);
     titles->addWidget(heading);
@@ -69,6 +76,25 @@ PeriodicalDialogFrame::PeriodicalDialogFrame(const QString& title, const QString
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         setMaximumHeight(static_cast<int>(screen->availableGeometry().height() * 0.88));
     }
+}
+
+void PeriodicalDialogFrame::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (_sized) return;
+    _sized = true;
+    _body->addStretch(1);  // the fields keep together at the top
+    // As wide as allowed and as tall as the body needs, within the window's height.
+    const QWidget* content = _body->parentWidget();
+    // Margins (20 + 20), two gaps of 16, the header and the actions around the body.
+    const int chrome = 72 + layout()->itemAt(0)->sizeHint().height() + _actions->sizeHint().height();
+    const int width = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : sizeHint().width();
+    // Wrapping rows of fields are as tall as the width makes them.
+    const int bodyWidth = width - 48 - 16;
+    int body = 0;
+    if (content) body = content->hasHeightForWidth() ? content->heightForWidth(bodyWidth) : content->sizeHint().height();
+    int height = body + chrome;
+    if (maximumHeight() < QWIDGETSIZE_MAX) height = std::min(height, maximumHeight());
+    resize(width, height);
 }
 
 PeriodicalDialogField::PeriodicalDialogField(const QString& label, int width, bool required, QWidget* parent)

@@ -22,7 +22,11 @@ public:
     QHBoxLayout* actions() const { return _actions; }
     QToolButton* closeButton() const { return _close; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    bool _sized = false;
     QVBoxLayout* _body;
     QHBoxLayout* _actions;
     QToolButton* _close;

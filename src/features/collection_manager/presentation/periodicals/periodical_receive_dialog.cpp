@@ -106,7 +106,13 @@ PeriodicalReceiveDialog::PeriodicalReceiveDialog(const SessionCollectionRow& row
     increase->setText(QStringLiteral("+"));
     increase->setToolTip(receiveText(t.increaseCopyCount));
     connect(increase, &QToolButton::clicked, this, &PeriodicalReceiveDialog::incrementCopyCount);
-    count->layout()->addWidget(increase);
+    auto* countColumn = static_cast<QVBoxLayout*>(count->layout());
+    countColumn->removeWidget(count->input());
+    auto* countRow = new QHBoxLayout;
+    countRow->setSpacing(6);
+    countRow->addWidget(count->input(), 1);
+    countRow->addWidget(increase);
+    countColumn->addLayout(countRow);
     addField("volumeNumber", receiveText(t.volumeNumber), 300);
     addField("issueNumber", receiveText(t.issueNumber), 300);
     // 8. Lending restriction.

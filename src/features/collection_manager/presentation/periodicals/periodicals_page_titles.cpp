@@ -15,6 +15,7 @@
 #include "core/database/sqlite/modules/collection_items/periodical_summary.h"
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/presentation/collection_import/collection_import_job_calls.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/domain/marc_import_texts.h"
 #include "features/collection_manager/domain/periodical_import_run.h"
@@ -47,18 +48,6 @@ periodicals::PeriodicalArrivalStamp stampNow() {
             periodicalNowMicros()};
 }
 
-CollectionImportJobCalls periodicalImportCalls(const std::shared_ptr<CollectionItemRepository>& items) {
-    CollectionImportJobCalls calls;
-    calls.createJob = [items](long long total, const std::string& key) { return items->createImportJob(total, key); };
-    calls.fetchJob = [items](const std::string& id) { return items->fetchImportJob(id); };
-    calls.appendRows = [items](const std::string& id, const Json& rows, long long startRow) {
-        return items->appendImportJobRows(id, rows, startRow);
-    };
-    calls.startJob = [items](const std::string& id) { return items->startImportJob(id); };
-    calls.processJob = [items](const std::string& id, int limit) { return items->processImportJob(id, limit); };
-    calls.fetchJobRows = [items](const std::string& id) { return items->fetchImportJobRows(id); };
-    return calls;
-}
 
 }  // namespace
 
@@ -202,7 +191,7 @@ void PeriodicalsPage::runImportRows(CollectionImportRunRequest request) {
     const long long fileSize = request.fileSize;
     runInBackground(
         this,
-        [rows, calls = periodicalImportCalls(items), hooks, day, fileName, fileSize] {
+        [rows, calls = collectionImportJobCalls(items), hooks, day, fileName, fileSize] {
             return periodicals::runPeriodicalImportRows(fileName, fileSize, *rows, day, stampNow(), calls, hooks);
         },
         [this, done](periodicals::PeriodicalImportRunOutcome outcome) {
