@@ -24,6 +24,7 @@
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_page.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
+#include "features/collection_manager/presentation/periodicals_page_fixture.h"
 #include "support/ui_test_support.h"
 
 namespace shelvora {
@@ -31,97 +32,7 @@ namespace SHELVORA_UNIT_ID {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using testing::processEventsUntil;
-
-struct MemoryPreferences {
-    std::mutex mutex;
-    std::map<std::string, Json> values;
-    std::optional<Json> read(const std::string& key) {
-        std::lock_guard lock(mutex);
-        const auto it = values.find(key);
-        return it == values.end() ? std::nullopt : std::optional<Json>(it->second);
-    }
-    void write(const std::string& key, const Json& value) {
-        std::lock_guard lock(mutex);
-        values[key] = value;
-    }
-};
-
-// The periodicals page over the real local catalogue store of library L1.
-class PeriodicalsPageTest : public testing::ItemCreationStoreTest {
-protected:
-    PeriodicalsPageTest() {
-        CollectionRepositoryBackend backend;
-        backend.mode = [] { return AppMode::Local; };
-        backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
-        backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
-        backend.background = std::make_shared<ManualBackgroundExecutor>();
-        backend.hasPermission = [](std::string_view) { return true; };
-        repository = std::make_shared<CollectionItemRepository>(std::move(backend));
-    }
-    ~PeriodicalsPageTest() override {
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocalizationScope::setLanguage("en");
-    }
-
-    void addTitle(const std::string& title, const std::string& typeKey, const std::string& vendor) {
-        Json rows = copyRows(1, title + "-");
-        rows[0]["issueDate"] = collection::periodicalFormatDate(today());
-        rows[0]["vendor"] = vendor;
-        rows[0]["pricePerCopy"] = "12.50";
-        Json item = payload(title, {"L1"}, rows);
-        item["materialTypeKey"] = typeKey;
-        item["materialTypeName"] = typeKey == "magazine" ? "Magazine" : "Newspaper";
-        item["dataFields"]["periodical"] = Json{{"frequency", "Weekly"}};
-        repository->create(item);
-    }
-
-    CollectionsPageServices services() {
-        CollectionsPageServices result;
-        result.items = repository;
-        result.loadMaterialTypes = [] { return CollectionMaterialTypeLoadResult{}; };
-        result.loadLibraries = [] {
-            Library main;
-            main.id = "L1";
-            main.name = "Main";
-            return std::vector<Library>{main};
-        };
-        result.preferenceOrganization = [] { return std::string("local-organization"); };
-        result.readPreference = [this](const std::string& key) { return preferences->read(key); };
-        result.writePreference = [this](const std::string& key, const Json& value) { preferences->write(key, value); };
-        result.activeLibraryId = [] { return std::string("L1"); };
-        return result;
-    }
-
-    // The store summarises a title on save in the organization's day; the page is given the same.
-    static CalendarDate today() { return organization_calendar::organizationToday("UTC", systemClockInstance()); }
-
-    std::unique_ptr<PeriodicalsPage> openPage(const std::string& search = {}) {
-        auto page = std::make_unique<PeriodicalsPage>(services(), [] { return today(); }, search);
-        page->resize(1400, 900);
-        page->show();
-        settle(*page);
-        return page;
-    }
-
-    static void settle(PeriodicalsPage& page) {
-        EXPECT_TRUE(processEventsUntil([&] {
-            QThreadPool::globalInstance()->waitForDone(5);
-            return !page.items().loading() && QThreadPool::globalInstance()->activeThreadCount() == 0;
-        }));
-        testing::processEventsFor(20);
-    }
-
-    static std::vector<std::string> titles(const PeriodicalsPage& page) {
-        std::vector<std::string> result;
-        for (const auto& row : page.items().rows()) result.push_back(row.title);
-        return result;
-    }
-
-    std::shared_ptr<CollectionItemRepository> repository;
-    std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
-};
+using testing::PeriodicalsPageTest;
 
 }  // namespace
 

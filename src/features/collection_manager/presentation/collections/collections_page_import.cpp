@@ -6,6 +6,7 @@
 #include "core/widgets/async_task.h"
 #include "core/widgets/localization_scope.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/presentation/collection_import/collection_import_job_calls.h"
 #include "features/collection_manager/domain/collection_import_run.h"
 #include "features/collection_manager/domain/collection_import_screen_texts.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
@@ -14,19 +15,6 @@ namespace shelvora {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-CollectionImportJobCalls collectionsImportJobCalls(const std::shared_ptr<CollectionItemRepository>& items) {
-    CollectionImportJobCalls calls;
-    calls.createJob = [items](long long total, const std::string& key) { return items->createImportJob(total, key); };
-    calls.fetchJob = [items](const std::string& id) { return items->fetchImportJob(id); };
-    calls.appendRows = [items](const std::string& id, const Json& rows, long long startRow) {
-        return items->appendImportJobRows(id, rows, startRow);
-    };
-    calls.startJob = [items](const std::string& id) { return items->startImportJob(id); };
-    calls.processJob = [items](const std::string& id, int limit) { return items->processImportJob(id, limit); };
-    calls.fetchJobRows = [items](const std::string& id) { return items->fetchImportJobRows(id); };
-    return calls;
-}
 
 }  // namespace
 
@@ -91,7 +79,7 @@ void CollectionsPage::runCollectionImportRows(CollectionImportRunRequest request
     const long long total = static_cast<long long>(rows->size());
     runInBackground(
         this,
-        [rows, calls = collectionsImportJobCalls(items), slot, hooks] {
+        [rows, calls = collectionImportJobCalls(items), slot, hooks] {
             return shelvora::runCollectionImportRows(*rows, calls, *slot, hooks, LocalizationScope::current());
         },
         [this, done, onProgress, total](CollectionImportRunOutcome outcome) {

@@ -45,6 +45,10 @@ struct CollectionCopiesRequest {
     bool canDeleteCopies = false;
     // Loading (at most 1,000 rows), saving and deleting through the page's repository.
     CollectionCopiesCallbacks callbacks;
+    // Periodicals: the title is due today, so its latest issue no longer counts as current.
+    bool periodicalDueToday = false;
+    // Periodicals: "Record Arrival" in the issue history; the dialog closes first (none: not offered).
+    std::function<void()> onRecordArrival;
 };
 
 // Opens the copies dialog modally over `parent` and answers the saved record, or none when it
@@ -120,6 +124,13 @@ struct CollectionsPageServices {
     std::function<bool(QWidget* parent, const std::vector<CollectionMaterialTypePreset>& types,
                        const std::vector<Library>& libraries)>
         openMarcImport;
+    // The shelf-location codes of a library matching the typed text, at most 20 (none: no
+    // suggestions); runs off the UI thread.
+    std::function<std::vector<std::string>(const std::string& libraryId, const std::string& query)> loadShelfLocations;
+    // Where an export goes: the chosen path, "" when cancelled (none: the system's save dialog).
+    std::function<std::string(QWidget* parent, const std::string& title, const std::string& suggestedName,
+                              const std::string& extension)>
+        chooseSavePath;
     // The page's top bar (none: no top bar); it calls `onLibraryChanged` after the user picked
     // another library.
     std::function<QWidget*(QWidget* parent, std::function<void()> onLibraryChanged)> makeHeader;

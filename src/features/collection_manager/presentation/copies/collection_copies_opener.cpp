@@ -1,5 +1,9 @@
 #include "features/collection_manager/presentation/copies/collection_copies_opener.h"
 
+#include <QPointer>
+
+#include <memory>
+
 namespace shelvora {
 
 CollectionCopiesDialog::Options collectionCopiesDialogOptions(const CollectionCopiesRequest& request) {
@@ -14,11 +18,22 @@ CollectionCopiesDialog::Options collectionCopiesDialogOptions(const CollectionCo
     options.dateFormat = request.dateFormat.empty() ? "d/m/Y" : request.dateFormat;
     options.canDeleteCopies = request.canDeleteCopies;
     options.callbacks = request.callbacks;
+    options.periodicalDueToday = request.periodicalDueToday;
     return options;
 }
 
 std::optional<SessionCollectionRow> openCollectionCopiesDialog(QWidget* parent, const CollectionCopiesRequest& request) {
-    CollectionCopiesDialog dialog(collectionCopiesDialogOptions(request), parent);
+    auto options = collectionCopiesDialogOptions(request);
+    auto open = std::make_shared<QPointer<CollectionCopiesDialog>>();
+    if (request.onRecordArrival) {
+        // The arrival is recorded over the page, so the issue history steps aside first.
+        options.onRecordArrival = [open, record = request.onRecordArrival] {
+            if (*open) (*open)->reject();
+            record();
+        };
+    }
+    CollectionCopiesDialog dialog(std::move(options), parent);
+    *open = &dialog;
     dialog.exec();
     return dialog.savedRow();
 }

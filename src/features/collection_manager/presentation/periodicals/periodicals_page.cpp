@@ -1,5 +1,6 @@
 #include "features/collection_manager/presentation/periodicals/periodicals_page.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -21,6 +22,7 @@
 #include "core/utils/support_logger.h"
 #include "core/widgets/async_task.h"
 #include "core/widgets/collection_view_toggle.h"
+#include "core/widgets/contextual_bulk_action_overlay.h"
 #include "core/widgets/data_pagination.h"
 #include "core/widgets/localization_scope.h"
 #include "core/widgets/operational_table_view.h"
@@ -29,7 +31,9 @@
 #include "features/collection_manager/domain/collections_query.h"
 #include "features/collection_manager/domain/material_type_merge.h"
 #include "features/collection_manager/domain/periodical_schedule.h"
+#include "features/collection_manager/domain/periodical_receiving_texts.h"
 #include "features/collection_manager/domain/periodicals_page_texts.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_batch_bar.h"
 #include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
 
 namespace shelvora {
@@ -99,7 +103,22 @@ void PeriodicalsPage::buildLayout() {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
     scroll->setWidget(body);
-    root->addWidget(scroll, 1);
+    PeriodicalsBatchBar::Actions batch;
+    batch.selectAll = [this] { selectAllFiltered(); };
+    if (_services.createLabelList && can("collections.labels") && can("print_labels.generate")) {
+        batch.createLabelList = [this] { createLabelListForSelection(); };
+    }
+    if (can("collections.update")) {
+        batch.transferCopies = [this] { transferCopiesForSelection(); };
+        batch.batchUpdate = [this] { batchUpdateSelected(); };
+        batch.archiveIssues = [this] { archiveSelection(); };
+    }
+    batch.exportRows = [this] { exportSelected(); };
+    if (can("collections.delete")) batch.deleteSelected = [this] { deleteSelectedPeriodicals(); };
+    batch.clear = [this] { clearSelection(); };
+    _batchBar = new PeriodicalsBatchBar(std::move(batch));
+    _overlay = new ContextualBulkActionOverlay(_batchBar, scroll, 1240, this);
+    root->addWidget(_overlay, 1);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(14);
@@ -122,6 +141,22 @@ void PeriodicalsPage::buildLayout() {
     _refreshButton = new QPushButton(body);
     connect(_refreshButton, &QPushButton::clicked, this, &PeriodicalsPage::refresh);
     header->addWidget(_refreshButton);
+    // Import and MARC21 open the collection import screens; without them the buttons stay away.
+    _importButton = new QPushButton(body);
+    _importButton->setObjectName(QStringLiteral("PeriodicalsImport"));
+    _importButton->setVisible(static_cast<bool>(_services.openImport) && can("collections.import"));
+    connect(_importButton, &QPushButton::clicked, this, &PeriodicalsPage::openImport);
+    header->addWidget(_importButton);
+    _marcButton = new QPushButton(body);
+    _marcButton->setObjectName(QStringLiteral("PeriodicalsMarcImport"));
+    _marcButton->setVisible(static_cast<bool>(_services.openMarcImport) && can("collections.import"));
+    connect(_marcButton, &QPushButton::clicked, this, &PeriodicalsPage::openMarcImport);
+    header->addWidget(_marcButton);
+    _addTitleButton = new QPushButton(body);
+    _addTitleButton->setObjectName(QStringLiteral("PeriodicalsAddTitle"));
+    _addTitleButton->setVisible(can("collections.create"));
+    connect(_addTitleButton, &QPushButton::clicked, this, &PeriodicalsPage::openAddTitle);
+    header->addWidget(_addTitleButton);
     column->addLayout(header);
 
     _banner = new QLabel(body);
@@ -262,6 +297,13 @@ void PeriodicalsPage::buildLayout() {
         }
         saveTableColumnOrder(order);
     });
+    _table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        const QModelIndex index = _table->indexAt(point);
+        if (!index.isValid() || index.row() >= static_cast<int>(_model->rows().size())) return;
+        TableActionMenu::showAt(_table, _table->viewport()->mapToGlobal(point),
+                                rowActions(_model->rows()[static_cast<std::size_t>(index.row())], "table"));
+    });
     _views->addWidget(_table);
     _grid = new QWidget(_views);
     _grid->setObjectName(QStringLiteral("PeriodicalsGrid"));
@@ -300,6 +342,11 @@ void PeriodicalsPage::retranslate() {
     _title->setText(periodicalsText(t.title));
     _subtitle->setText(periodicalsText(t.subtitle));
     _refreshButton->setText(periodicalsText(t.refresh));
+    const auto& r = periodicalReceivingTexts(LocalizationScope::current());
+    _addTitleButton->setText(periodicalsText(r.addTitle));
+    _importButton->setText(periodicalsText(r.importTitles));
+    _marcButton->setText(periodicalsText(r.marcImport));
+    _batchBar->retranslate();
     _searchFieldBox->setToolTip(periodicalsText(t.searchBy));
     const std::string_view fields[] = {t.allData, t.fieldTitle, t.publicationType, t.vendor};
     for (int i = 0; i < 4; ++i) _searchFieldBox->setItemText(i, periodicalsText(t.searchBy) + QStringLiteral(": ") + periodicalsText(fields[i]));
@@ -381,19 +428,24 @@ void PeriodicalsPage::loadMaterialTypes() {
         [](std::exception_ptr failure) { SupportLogger::error("PeriodicalsPage", "loadMaterialTypes", describeFailure(failure)); });
 }
 
-void PeriodicalsPage::loadLibraries() {
+void PeriodicalsPage::loadLibraries(std::function<void()> then) {
     auto load = _services.loadLibraries;
-    if (!load) return;
+    if (!load) {
+        if (then) then();
+        return;
+    }
     runInBackground(
         this, [load] { return load(); },
-        [this](std::vector<Library> libraries) {
+        [this, then](std::vector<Library> libraries) {
             _libraries = std::move(libraries);
             rebuild();
+            if (then) then();
         },
-        [this](std::exception_ptr failure) {
+        [this, then](std::exception_ptr failure) {
             SupportLogger::error("PeriodicalsPage", "loadLibraries", describeFailure(failure));
             _libraries.clear();
             rebuild();
+            if (then) then();
         });
 }
 
@@ -465,7 +517,7 @@ void PeriodicalsPage::saveTableColumnOrder(const std::vector<std::string>& order
 
 std::vector<std::string> PeriodicalsPage::shownColumns() const { return orderedPeriodicalColumns(_columnOrder); }
 
-void PeriodicalsPage::loadRows(bool silent) {
+void PeriodicalsPage::loadRows(bool silent, bool mutation) {
     auto repository = _services.items;
     if (!repository) return;
     const auto generation = _items.begin(silent);
@@ -500,9 +552,13 @@ void PeriodicalsPage::loadRows(bool silent) {
     const bool narrow = periodicalSearchNarrowsOnPage(query);
     rebuild();
 
-    auto failed = [this, generation](std::exception_ptr failure) {
+    auto failed = [this, generation, mutation](std::exception_ptr failure) {
         SupportLogger::error("PeriodicalsPage", "loadRows", describeFailure(failure));
-        if (_items.isLatest(generation)) showStatus(periodicalsText(texts().loadFailed), true);
+        if (_items.warnsAfterFailure(generation, mutation)) {
+            showStatus(periodicalsText(periodicalReceivingTexts(LocalizationScope::current()).reloadAfterSaveFailed), true);
+        } else if (_items.isLatest(generation)) {
+            showStatus(periodicalsText(texts().loadFailed), true);
+        }
         _items.finish(generation);
         rebuild();
     };
@@ -554,11 +610,13 @@ void PeriodicalsPage::refresh() {
     showStatus(periodicalsText(texts().refreshed));
 }
 
-void PeriodicalsPage::showStatus(const QString& message, bool error) {
+void PeriodicalsPage::showStatus(const QString& message, bool error, bool info) {
     _banner->setText(message);
     _banner->setProperty("error", error);
-    _banner->setStyleSheet(error ? QStringLiteral("QLabel{background:#fdecea;color:#8a1c1c;border-radius:8px;padding:10px;}")
-                                 : QStringLiteral("QLabel{background:#e6f4ea;color:#1e5b2e;border-radius:8px;padding:10px;}"));
+    _banner->setProperty("info", info && !error);
+    _banner->setStyleSheet(error  ? QStringLiteral("QLabel{background:#fdecea;color:#8a1c1c;border-radius:8px;padding:10px;}")
+                           : info ? QStringLiteral("QLabel{background:#e8f0fe;color:#174ea6;border-radius:8px;padding:10px;}")
+                                  : QStringLiteral("QLabel{background:#e6f4ea;color:#1e5b2e;border-radius:8px;padding:10px;}"));
     _banner->show();
     _bannerTimer->start();
 }
@@ -706,6 +764,9 @@ void PeriodicalsPage::rebuild() {
         const auto& key = columns[static_cast<std::size_t>(section)];
         _table->setColumnWidth(section, key == "title" ? 260 : key == "recordArrival" ? 230 : 170);
     }
+    _model->setSelection(_selectedIds, _selectingAll, [this](const std::string& id, bool on) { setRowSelected(id, on); });
+    buildRowWidgets();
+    refreshBatchBar();
     _views->setCurrentWidget(_viewMode == "grid" ? _grid : _table);
     if (_viewMode == "grid") rebuildGrid();
     const bool empty = _items.rows().empty();
@@ -737,6 +798,19 @@ void PeriodicalsPage::rebuildGrid() {
         card->setFrameShape(QFrame::StyledPanel);
         card->setMinimumHeight(200);
         auto* layout = new QVBoxLayout(card);
+        auto* corner = new QHBoxLayout;
+        auto* tick = new QCheckBox(card);
+        tick->setObjectName(QStringLiteral("PeriodicalCardSelect"));
+        tick->setChecked(_selectedIds.count(row.id) > 0);
+        tick->setEnabled(!_selectingAll);
+        const std::string id = row.id;
+        connect(tick, &QCheckBox::toggled, this, [this, id](bool on) { setRowSelected(id, on); });
+        corner->addWidget(tick);
+        corner->addStretch(1);
+        auto* menu = new TableActionMenu(rowActions(row, "grid"), {periodicalsText(t.columnActions), {}, false}, card);
+        corner->addWidget(menu);
+        layout->addLayout(corner);
+        if (_selectedIds.count(row.id)) card->setStyleSheet(QStringLiteral("QFrame#PeriodicalCard{border:2px solid palette(highlight);}"));
         auto* cover = new QLabel(QStringLiteral("📰"), card);
         cover->setAlignment(Qt::AlignCenter);
         cover->setMinimumHeight(100);

@@ -10,6 +10,7 @@
 
 #include "core/models/library.h"
 #include "core/utils/calendar_date.h"
+#include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/domain/collection_item_load_state.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/periodicals_page_rules.h"
@@ -27,6 +28,8 @@ class QTimer;
 namespace shelvora {
 
 class CollectionViewToggle;
+class ContextualBulkActionOverlay;
+class PeriodicalsBatchBar;
 class DataPagination;
 class OperationalTableView;
 class PeriodicalsTableModel;
@@ -44,7 +47,8 @@ public:
                     QWidget* parent = nullptr);
     ~PeriodicalsPage() override;
 
-    void loadRows(bool silent = false);
+    // mutation: the reload follows a save, so a failure says the changes are stored.
+    void loadRows(bool silent = false, bool mutation = false);
     void refresh();
     void submitSearch();
     void clearSearch();
@@ -61,7 +65,44 @@ public:
     void saveViewMode(const std::string& mode);
     void saveTableColumnOrder(const std::vector<std::string>& order);
 
+    // Receiving, archiving and the issue history of one title.
+    void openReceive(const SessionCollectionRow& row);
+    void recordNoArrival(const SessionCollectionRow& row);
+    void archiveSelection();
+    void openArchive(const SessionCollectionRow& row);
+    void openIssueHistory(const SessionCollectionRow& row);
+    // The batch actions over the ticked titles.
+    void setRowSelected(const std::string& id, bool selected);
+    void setPageSelected(bool selected);
+    void clearSelection();
+    void selectAllFiltered();
+    void createLabelListForSelection();
+    void transferCopiesForSelection();
+    void batchUpdateSelected();
+    void deleteSelectedPeriodicals();
+    // Titles in and out.
+    void openAddTitle();
+    void openEditTitle(const SessionCollectionRow& row);
+    void openView360(const SessionCollectionRow& row);
+    void openImport();
+    void openMarcImport();
+    void exportSelected();
+    void exportRows(const std::vector<SessionCollectionRow>& rows);
+    // The spreadsheet import's runner (the import dialog calls it with the validated rows).
+    void runImportRows(CollectionImportRunRequest request);
+    // The row actions of a title, as the table and the grid offer them ("table" or "grid").
+    TableActionItems rowActions(const SessionCollectionRow& row, const std::string& view);
+
     const periodicals::PeriodicalsQuery& query() const { return _query; }
+    const std::set<std::string>& selectedIds() const { return _selectedIds; }
+    bool batchBusy() const { return _batchBusy; }
+    bool selectingAll() const { return _selectingAll; }
+    bool importing() const { return _importing; }
+    PeriodicalsBatchBar* batchBar() const { return _batchBar; }
+    ContextualBulkActionOverlay* batchOverlay() const { return _overlay; }
+    QPushButton* addTitleButton() const { return _addTitleButton; }
+    QPushButton* importButton() const { return _importButton; }
+    QPushButton* marcImportButton() const { return _marcButton; }
     const CollectionItemLoadState& items() const { return _items; }
     const std::string& viewMode() const { return _viewMode; }
     const std::vector<std::string>& columnOrder() const { return _columnOrder; }
@@ -97,11 +138,28 @@ private:
     void buildLayout();
     void retranslate();
     void loadMaterialTypes();
-    void loadLibraries();
+    void loadLibraries(std::function<void()> then = {});
+    // Runs `next` once libraries are known (loading them first when none are).
+    void withLibraries(std::function<void()> next);
+    std::vector<Library> effectiveLibraries() const;
+    bool can(std::string_view permission) const;
+    std::string todayText() const;
+    void replaceRow(const SessionCollectionRow& row);
+    void afterCopySave(const SessionCollectionRow& saved, const QString& message, bool info, bool deletion);
+    void receiveWithLibraries(const SessionCollectionRow& row);
+    void noArrivalWithLibraries(const SessionCollectionRow& row);
+    void issueHistoryWithLibraries(const SessionCollectionRow& row);
+    void showReceiveFailure(const std::string& prefix, const char* action, std::exception_ptr failure);
+    void requestSelectAllPage();
+    void runCopyBatch(const std::string& action, const nlohmann::ordered_json& updates, const std::string& targetLibraryId,
+                      const std::string& reason);
+    std::vector<SessionCollectionRow> selectedLoadedRows() const;
+    void refreshBatchBar();
+    void buildRowWidgets();
     void loadPreferences();
     void writePreference(const std::string& prefix, const nlohmann::ordered_json& value, const char* action);
     void queryChanged();
-    void showStatus(const QString& message, bool error = false);
+    void showStatus(const QString& message, bool error = false, bool info = false);
     void rebuild();
     void rebuildGrid();
     void arrangeBar();
@@ -124,6 +182,23 @@ private:
     int _pageSize = 25;
     int _gridColumns = 1;
     bool _applyingColumns = false;
+    bool _batchBusy = false;
+    bool _selectingAll = false;
+    bool _importing = false;
+    std::string _selectAllCategory;
+    periodicals::PeriodicalsQuery _selectAllQuery;
+    std::vector<std::string> _selectAllIds;
+    std::set<std::string> _selectAllSeen;
+    long long _selectAllTarget = 0;
+    int _selectAllOffset = 0;
+    nlohmann::ordered_json _entryPreferences = nlohmann::ordered_json::object();
+    std::string _accessionMode = "manual";
+    std::int64_t _accessionRevision = 0;
+    PeriodicalsBatchBar* _batchBar = nullptr;
+    ContextualBulkActionOverlay* _overlay = nullptr;
+    QPushButton* _addTitleButton = nullptr;
+    QPushButton* _importButton = nullptr;
+    QPushButton* _marcButton = nullptr;
 
     QWidget* _topBar = nullptr;
     QLabel* _title = nullptr;

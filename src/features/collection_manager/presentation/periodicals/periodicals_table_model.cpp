@@ -1,5 +1,7 @@
 #include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
 
+#include <algorithm>
+
 #include "features/collection_manager/domain/periodical_schedule.h"
 #include "features/collection_manager/domain/periodicals_page_texts.h"
 
@@ -24,6 +26,40 @@ void PeriodicalsTableModel::setContent(std::vector<SessionCollectionRow> rows, s
     _texts = texts;
     _loading = loading;
     endResetModel();
+}
+
+void PeriodicalsTableModel::setSelection(std::set<std::string> selected, bool locked,
+                                         std::function<void(const std::string&, bool)> onToggle) {
+    _selected = std::move(selected);
+    _locked = locked;
+    _onToggle = std::move(onToggle);
+    const int titleColumn = static_cast<int>(std::find(_columns.begin(), _columns.end(), "title") - _columns.begin());
+    if (!_rows.empty() && titleColumn < static_cast<int>(_columns.size())) {
+        emit dataChanged(index(0, titleColumn), index(static_cast<int>(_rows.size()) - 1, titleColumn), {Qt::CheckStateRole});
+    }
+}
+
+Qt::ItemFlags PeriodicalsTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags result = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() < static_cast<int>(_columns.size()) && _columns[static_cast<std::size_t>(index.column())] == "title") {
+        result |= Qt::ItemIsUserCheckable;
+        if (_locked) result &= ~Qt::ItemIsEnabled;
+    }
+    return result;
+}
+
+bool PeriodicalsTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= static_cast<int>(_rows.size()) || _locked) return false;
+    const std::string& id = _rows[static_cast<std::size_t>(index.row())].id;
+    const bool on = value.toInt() == Qt::Checked;
+    if (on) {
+        _selected.insert(id);
+    } else {
+        _selected.erase(id);
+    }
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    if (_onToggle) _onToggle(id, on);
+    return true;
 }
 
 int PeriodicalsTableModel::rowCount(const QModelIndex& parent) const {
@@ -84,6 +120,9 @@ QVariant PeriodicalsTableModel::data(const QModelIndex& index, int role) const {
     }
     const auto& key = _columns[static_cast<std::size_t>(index.column())];
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return cellText(_rows[static_cast<std::size_t>(index.row())], key);
+    if (role == Qt::CheckStateRole && key == "title") {
+        return _selected.count(_rows[static_cast<std::size_t>(index.row())].id) ? Qt::Checked : Qt::Unchecked;
+    }
     if (role == Qt::TextAlignmentRole) {
         const bool start = key == "title" || key == "frequency" || key == "currentShelfLocation";
         return QVariant::fromValue(Qt::AlignVCenter | (start ? Qt::AlignLeading : Qt::AlignHCenter));

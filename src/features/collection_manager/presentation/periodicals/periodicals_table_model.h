@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
 
     void setContent(std::vector<SessionCollectionRow> rows, std::vector<std::string> columns, CalendarDate today,
                     const PeriodicalsPageTexts* texts, bool loading);
+    // The ticked ids (the title cell carries the row's check box) and whether ticking is locked;
+    // `onToggle` hears a tick or untick.
+    void setSelection(std::set<std::string> selected, bool locked, std::function<void(const std::string&, bool)> onToggle);
     const std::vector<std::string>& columns() const { return _columns; }
     const std::vector<SessionCollectionRow>& rows() const { return _rows; }
 
@@ -29,6 +33,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // The text of one cell, as shown.
     QString cellText(const SessionCollectionRow& row, const std::string& key) const;
@@ -40,6 +46,9 @@ private:
     CalendarDate _today;
     const PeriodicalsPageTexts* _texts = nullptr;
     bool _loading = false;
+    std::set<std::string> _selected;
+    bool _locked = false;
+    std::function<void(const std::string&, bool)> _onToggle;
 };
 
 }  // namespace shelvora

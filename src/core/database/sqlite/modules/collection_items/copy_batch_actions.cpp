@@ -212,8 +212,8 @@ Json runBatch(SqliteDatabase& database, sqlite::Connection& tx, const Batch& bat
         database.requireCurrentActorLibraryAccess({batch.targetLibraryId});
     }
 
-    const auto chosen = CopyBatchActions::copyRowsForBatch(tx, batch.tenantId, batch.ids, batch.action != "restore",
-                                                           batch.criteria);
+    auto chosen = CopyBatchActions::copyRowsForBatch(tx, batch.tenantId, batch.ids, batch.action != "restore",
+                                                     batch.criteria);
     std::set<std::string> chosenKeys;
     for (const auto& copy : chosen) {
         chosenKeys.insert(text(copy, "id"));
@@ -222,6 +222,22 @@ Json runBatch(SqliteDatabase& database, sqlite::Connection& tx, const Batch& bat
     std::vector<std::string> skipped;
     for (const auto& id : batch.ids) {
         if (!chosenKeys.count(id)) skipped.push_back(id);
+    }
+    // A status laid over a copy on loan would hide the loan: such copies keep theirs and are
+    // reported as skipped.
+    if (batch.action == "update" && batch.updates.contains("status")) {
+        const auto onLoan = copiesOnLoan(tx, copyIds(chosen));
+        if (!onLoan.empty()) {
+            std::vector<Json> free;
+            for (auto& copy : chosen) {
+                if (onLoan.count(text(copy, "id"))) {
+                    skipped.push_back(text(copy, "id"));
+                } else {
+                    free.push_back(std::move(copy));
+                }
+            }
+            chosen = std::move(free);
+        }
     }
     if (chosen.empty()) return emptyResult(skipped, batch.preview);
     database.requireCurrentActorLibraryAccess(distinctValues(chosen, "library_id"));

@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
 
 #include <map>
+#include <set>
 
 #include "core/database/sqlite/modules/collection_items/copy_batch_support.h"
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
@@ -16,20 +17,27 @@ using batch::distinctTexts;
 
 std::string rowText(const Json& row, const char* key) { return batch::text(row, key); }
 
-constexpr const char* kOpenHoldingCondition =
+constexpr const char* kOpenHoldingStateCondition =
     " AND COALESCE(closed_at, '') = ''"
-    " AND LOWER(transaction_type) IN ('issue', 'renewal', 'reservation')"
     " AND LOWER(status) IN ('issued', 'renewed', 'reserved', 'active', 'open')";
+constexpr const char* kRemovalHoldingTypes = " AND LOWER(transaction_type) IN ('issue', 'renewal', 'reservation')";
+constexpr const char* kLoanHoldingTypes = " AND LOWER(transaction_type) IN ('issue', 'renewal')";
 
 }  // namespace
 
-void assertCopiesCanBeRemoved(sqlite::Connection& executor, const std::vector<std::string>& copyIds) {
+namespace {
+
+// The ids of the given copies that an open holding of one of `types` names (by id, uuid or the
+// active lookup key). Blank and repeated ids are ignored.
+std::set<std::string> copiesHeldOpen(sqlite::Connection& executor, const std::vector<std::string>& copyIds,
+                                     const char* typeCondition, bool firstOnly) {
+    std::set<std::string> held;
     const auto ids = distinctTexts(copyIds);
-    if (ids.empty()) return;
+    if (ids.empty()) return held;
     const auto copies = executor.query(
         "SELECT id, copy_uuid, tenant_id, library_id FROM copies WHERE id IN (SELECT value FROM json_each(?))",
         {boundList(ids)});
-    if (copies.empty()) return;
+    if (copies.empty()) return held;
 
     std::vector<std::string> tenants;
     std::vector<std::string> libraries;
@@ -48,10 +56,10 @@ void assertCopiesCanBeRemoved(sqlite::Connection& executor, const std::vector<st
     libraries = distinctTexts(libraries);
     uuids = distinctTexts(uuids);
     keys = distinctTexts(keys);
-    if (tenants.empty() || libraries.empty()) return;
+    if (tenants.empty() || libraries.empty()) return held;
 
     std::string sql =
-        "SELECT 1 FROM circulation_transactions"
+        "SELECT copy_id, copy_uuid, active_copy_lookup_key FROM circulation_transactions"
         " WHERE tenant_id IN (SELECT value FROM json_each(?))"
         " AND library_id IN (SELECT value FROM json_each(?))"
         " AND (copy_id IN (SELECT value FROM json_each(?))";
@@ -65,9 +73,35 @@ void assertCopiesCanBeRemoved(sqlite::Connection& executor, const std::vector<st
         params.push_back(boundList(keys));
     }
     sql += ")";
-    sql += kOpenHoldingCondition;
-    sql += " LIMIT 1";
-    if (executor.queryOne(sql, params)) throw StateError(kCopiesInCirculationMessage);
+    sql += kOpenHoldingStateCondition;
+    sql += typeCondition;
+    if (firstOnly) sql += " LIMIT 1";
+    const auto holdings = executor.query(sql, params);
+    if (holdings.empty()) return held;
+    if (firstOnly) return {rowText(copies.front(), "id")};  // only whether any is held counts
+    std::set<std::string> named;
+    for (const auto& holding : holdings) {
+        for (const char* key : {"copy_id", "copy_uuid", "active_copy_lookup_key"}) named.insert(rowText(holding, key));
+    }
+    for (const auto& copy : copies) {
+        const auto id = rowText(copy, "id");
+        const auto uuid = rowText(copy, "copy_uuid");
+        const auto key = rowText(copy, "tenant_id") + ":" + rowText(copy, "library_id") + ":" + id;
+        if (named.count(id) || (!uuid.empty() && named.count(uuid)) || named.count(key)) held.insert(id);
+    }
+    return held;
+}
+
+}  // namespace
+
+void assertCopiesCanBeRemoved(sqlite::Connection& executor, const std::vector<std::string>& copyIds) {
+    if (!copiesHeldOpen(executor, copyIds, kRemovalHoldingTypes, true).empty()) {
+        throw StateError(kCopiesInCirculationMessage);
+    }
+}
+
+std::set<std::string> copiesOnLoan(sqlite::Connection& executor, const std::vector<std::string>& copyIds) {
+    return copiesHeldOpen(executor, copyIds, kLoanHoldingTypes, false);
 }
 
 void assertCopiesHaveNoCirculationHistory(sqlite::Connection& executor, const std::vector<std::string>& copyIds) {

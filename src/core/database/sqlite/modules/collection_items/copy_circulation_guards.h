@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ inline constexpr const char* kCopyIdentifierRaceMessage =
 // Throws StateError(kCopiesInCirculationMessage) when any of the copies (deleted ones included)
 // is held by an open issue, renewal or reservation. Blank and repeated ids are ignored.
 void assertCopiesCanBeRemoved(sqlite::Connection& executor, const std::vector<std::string>& copyIds);
+
+// The ids of the copies that an open issue or renewal holds: a status laid over them would hide
+// the loan. Blank and repeated ids are ignored.
+std::set<std::string> copiesOnLoan(sqlite::Connection& executor, const std::vector<std::string>& copyIds);
 
 // Throws StateError(kCopiesHaveCirculationHistoryMessage) when any circulation transaction or
 // circulation event, in any state and organization, names one of the copies by id or uuid.

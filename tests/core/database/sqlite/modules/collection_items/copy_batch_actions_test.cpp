@@ -424,6 +424,25 @@ TEST_F(CopyBatchActionsTest, UpdateRefusesDuplicateIdentifiersAndCirculationStat
     EXPECT_EQ(count("copy_batches"), 0);
 }
 
+TEST_F(CopyBatchActionsTest, AStatusUpdateSkipsCopiesOnLoanAndListsThem) {
+    addCirculation("T-issue", "K1", "issue", "issued");
+    addCirculation("T-renew", "K2", "renewal", "renewed");
+    addCirculation("T-hold", "K3", "reservation", "reserved");  // a reservation is no loan
+    auto r = request("update", {}, {{"libraryCatalogIds", {"LC1"}}});
+    r.updates = {{"status", "Lost"}};
+    const auto result = run(r);
+    EXPECT_EQ(result["affected"], 1);
+    EXPECT_EQ(result["skippedCopyIds"], (Json{"K1", "K2"}));
+    EXPECT_EQ(copyIdsOf(result), std::vector<std::string>{"K3"});
+    for (const auto& [copy, status] : std::vector<std::pair<std::string, std::string>>{
+             {"K1", "available"}, {"K2", "available"}, {"K3", "lost"}}) {
+        EXPECT_EQ(row("SELECT status FROM copies WHERE id = ?", {copy})->at("status"), status) << copy;
+    }
+    // A lending restriction does not hide a loan: every copy takes it.
+    r.updates = {{"lendingRestriction", "Reference Only"}};
+    EXPECT_EQ(run(r)["affected"], 3);
+}
+
 TEST_F(CopyBatchActionsTest, APreviewWritesNothingButBumpsTheCounterWhenItListsCopies) {
     const auto before = snapshot(kCatalogueTables);
     const auto counter = store().changeCounter();

@@ -1,0 +1,362 @@
+// The periodicals page's receiving: arrivals and no-arrivals, archiving issue copies, the issue
+// history, the row actions that start them and the ticks of the batch selection.
+#include <QCheckBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+
+#include <stdexcept>
+
+#include "core/errors/errors.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/contextual_bulk_action_overlay.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/operational_table_view.h"
+#include "core/widgets/snack_bar.h"
+#include "core/database/sqlite/modules/collection_items/periodical_summary.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/domain/collections_page_texts.h"
+#include "features/collection_manager/domain/material_json_values.h"
+#include "features/collection_manager/domain/periodical_issue_archive.h"
+#include "features/collection_manager/domain/periodical_receiving.h"
+#include "features/collection_manager/domain/periodical_receiving_texts.h"
+#include "features/collection_manager/domain/periodical_schedule.h"
+#include "features/collection_manager/domain/periodical_titles.h"
+#include "features/collection_manager/domain/periodicals_page_rules.h"
+#include "features/collection_manager/presentation/collections/collections_copy_callbacks.h"
+#include "features/collection_manager/presentation/periodicals/periodical_archive_dialog.h"
+#include "features/collection_manager/presentation/periodicals/periodical_receive_dialog.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_batch_bar.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_page.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_page_copies.h"
+#include "features/collection_manager/presentation/periodicals/periodicals_table_model.h"
+
+namespace shelvora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const PeriodicalReceivingTexts& receivingTexts() { return periodicalReceivingTexts(LocalizationScope::current()); }
+QString receivingText(std::string_view text) { return LocalizationScope::text(text); }
+
+std::string localIsoNow() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+}
+
+}  // namespace
+
+bool PeriodicalsPage::can(std::string_view permission) const {
+    return !_services.hasPermission || _services.hasPermission(permission);
+}
+
+std::string PeriodicalsPage::todayText() const { return collection::periodicalFormatDate(today()); }
+
+std::vector<Library> PeriodicalsPage::effectiveLibraries() const {
+    if (!_libraries.empty()) return _libraries;
+    Library fallback;
+    fallback.id = periodicals::periodicalFallbackLibraryId(_services.activeLibraryId ? _services.activeLibraryId() : std::string());
+    const std::string name = _services.establishmentName ? _services.establishmentName() : std::string();
+    fallback.name = name.empty() ? "Main Library" : name;
+    return {fallback};
+}
+
+void PeriodicalsPage::withLibraries(std::function<void()> next) {
+    if (!_libraries.empty()) {
+        next();
+        return;
+    }
+    QPointer<PeriodicalsPage> self(this);
+    loadLibraries([self, next] {
+        if (self) next();
+    });
+}
+
+void PeriodicalsPage::replaceRow(const SessionCollectionRow& row) {
+    if (_items.replaceRow(row)) rebuild();
+}
+
+void PeriodicalsPage::afterCopySave(const SessionCollectionRow& saved, const QString& message, bool info, bool deletion) {
+    replaceRow(saved);
+    if (deletion) {
+        _bannerTimer->stop();
+        _banner->hide();
+    } else {
+        showStatus(message, false, info);
+    }
+    loadRows(true, true);
+}
+
+void PeriodicalsPage::showReceiveFailure(const std::string& prefix, const char* action, std::exception_ptr failure) {
+    const std::string message = describeFailure(failure);
+    SupportLogger::error("PeriodicalsPage", action, message);
+    const QString text = QString::fromStdString(prefix + message);
+    showStatus(text, true);
+    showAppNotification(this, text, AppNotificationType::error);
+}
+
+// ---- Arrival and no-arrival ----
+
+void PeriodicalsPage::openReceive(const SessionCollectionRow& row) {
+    withLibraries([this, row] { receiveWithLibraries(row); });
+}
+
+void PeriodicalsPage::receiveWithLibraries(const SessionCollectionRow& row) {
+    const auto libraries = effectiveLibraries();
+    const std::string active = _services.activeLibraryId ? _services.activeLibraryId() : std::string();
+    const std::string initial = periodicals::defaultIssueLibraryId(libraries, row.libraryIds, active);
+    PeriodicalReceiveDialog dialog(row, libraries, initial, todayText(), _services.loadShelfLocations, this);
+    QPointer<PeriodicalsPage> self(this);
+    if (dialog.exec() != QDialog::Accepted || !self || !dialog.request()) return;
+    Json request = *dialog.request();
+    request["title"] = row.title;
+    auto repository = _services.items;
+    const CalendarDate day = today();
+    const std::string prefix(receivingTexts().openReceivingFailed);
+    const std::string tooMany(receivingTexts().tooManyCopies);
+    runInBackground(
+        this,
+        [repository, row, request, day, tooMany] {
+            Json rows = loadPeriodicalCopyRows(repository, row, tooMany);
+            const Json added = periodicals::periodicalArrivalCopyRows(request, request.value("copyCount", Json(1)),
+                                                                      {localIsoNow(), periodicalNowMicros()});
+            for (const auto& copy : added) rows.push_back(copy);
+            return savePeriodicalCopyRows(repository, row, rows, row.copyFields, day, nullptr);
+        },
+        [this](SessionCollectionRow saved) { afterCopySave(saved, receivingText(receivingTexts().itemAdded), false, false); },
+        [this, prefix](std::exception_ptr failure) { showReceiveFailure(prefix, "receiveIssue", failure); });
+}
+
+void PeriodicalsPage::recordNoArrival(const SessionCollectionRow& row) {
+    withLibraries([this, row] { noArrivalWithLibraries(row); });
+}
+
+void PeriodicalsPage::noArrivalWithLibraries(const SessionCollectionRow& row) {
+    const auto libraries = effectiveLibraries();
+    const std::string active = _services.activeLibraryId ? _services.activeLibraryId() : std::string();
+    const std::string libraryId = periodicals::defaultIssueLibraryId(libraries, row.libraryIds, active);
+    const Json record = periodicals::periodicalNoArrivalRow(libraryId, periodicals::periodicalLibraryName(_libraries, libraryId),
+                                                            todayText(), localIsoNow());
+    auto repository = _services.items;
+    const CalendarDate day = today();
+    const std::string prefix(receivingTexts().noArrivalFailed);
+    const std::string tooMany(receivingTexts().tooManyCopies);
+    runInBackground(
+        this,
+        [repository, row, record, day, tooMany] {
+            Json rows = loadPeriodicalCopyRows(repository, row, tooMany);
+            rows.push_back(record);
+            return savePeriodicalCopyRows(repository, row, rows, row.copyFields, day, nullptr);
+        },
+        [this](SessionCollectionRow saved) {
+            afterCopySave(saved, receivingText(receivingTexts().noArrivalRecorded), true, false);
+        },
+        [this, prefix](std::exception_ptr failure) { showReceiveFailure(prefix, "recordNoArrival", failure); });
+}
+
+// ---- Archive ----
+
+void PeriodicalsPage::archiveSelection() {
+    const auto rows = selectedLoadedRows();
+    if (rows.size() != 1) {
+        // English in every language.
+        showStatus(QStringLiteral("Select one periodical title at a time to archive issue copies."), true);
+        return;
+    }
+    openArchive(rows.front());
+}
+
+void PeriodicalsPage::openArchive(const SessionCollectionRow& row) {
+    auto repository = _services.items;
+    const std::string prefix(receivingTexts().archiveFailed);
+    const std::string tooMany(receivingTexts().tooManyCopies);
+    runInBackground(
+        this, [repository, row, tooMany] { return loadPeriodicalCopyRows(repository, row, tooMany); },
+        [this, row, repository, prefix](Json rows) {
+            PeriodicalArchiveDialog dialog(row, rows, this);
+            QPointer<PeriodicalsPage> self(this);
+            if (dialog.exec() != QDialog::Accepted || !self || !dialog.request()) return;
+            std::set<std::string> keys;
+            for (const auto& key : dialog.request()->value("copyIds", Json::array())) keys.insert(key.get<std::string>());
+            const Json archived = periodicals::archivePeriodicalCopies(
+                rows, keys, dialog.request()->value("archiveLocation", std::string()),
+                dialog.request()->value("remarks", std::string()));
+            const CalendarDate day = today();
+            const long long count = static_cast<long long>(keys.size());
+            runInBackground(
+                this,
+                [repository, row, archived, day] {
+                    return savePeriodicalCopyRows(repository, row, archived, row.copyFields, day, nullptr);
+                },
+                [this, count](SessionCollectionRow saved) {
+                    afterCopySave(saved,
+                                  QString::fromStdString(fillCollectionsText(receivingTexts().archivedCopies,
+                                                                             {{"count", std::to_string(count)}})),
+                                  false, false);
+                },
+                [this, prefix](std::exception_ptr failure) { showReceiveFailure(prefix, "archiveIssues", failure); });
+        },
+        [this, prefix](std::exception_ptr failure) { showReceiveFailure(prefix, "archiveIssues", failure); });
+}
+
+// ---- Issue history ----
+
+void PeriodicalsPage::openIssueHistory(const SessionCollectionRow& row) {
+    if (!_services.openCopies) return;
+    withLibraries([this, row] { issueHistoryWithLibraries(row); });
+}
+
+void PeriodicalsPage::issueHistoryWithLibraries(const SessionCollectionRow& row) {
+    auto repository = _services.items;
+    const CalendarDate day = today();
+    CollectionCopiesRequest request;
+    request.row = row;
+    request.libraries = effectiveLibraries();
+    request.materialTypes = _periodicalTypes;
+    request.accessionMode = _accessionMode;
+    request.accessionRevision = _accessionRevision;
+    request.accessionModes = _services.accession;
+    request.canManageAccessionSettings = can("organization.update");
+    if (_services.datePattern) request.dateFormat = _services.datePattern();
+    request.canDeleteCopies = can("collections.update") && can("collections.delete");
+    request.periodicalDueToday = periodicals::isPeriodicalDueToday(row, day);
+    request.callbacks = collectionCopiesCallbacks(repository, _periodicalTypes,
+                                                  _services.activeLibraryId ? _services.activeLibraryId() : std::string());
+    const std::string tooMany(receivingTexts().tooManyCopies);
+    request.callbacks.loadCopyRows = [repository, tooMany](const SessionCollectionRow& record) {
+        return loadPeriodicalCopyRows(repository, record, tooMany);
+    };
+    request.callbacks.saveCopyRows = [repository, day](const SessionCollectionRow& record, const Json& rows,
+                                                       const Json& copyFields) {
+        return savePeriodicalCopyRows(repository, record, rows, copyFields, day, nullptr);
+    };
+    request.callbacks.saveCopyRowsWithDeletion = [repository, day](const SessionCollectionRow& record, const Json& rows,
+                                                                   const Json& copyFields,
+                                                                   const CollectionCopyDeletionRequest& deletion) {
+        return savePeriodicalCopyRows(repository, record, rows, copyFields, day, &deletion);
+    };
+    auto arrival = std::make_shared<bool>(false);
+    request.onRecordArrival = [arrival] { *arrival = true; };
+    QPointer<PeriodicalsPage> self(this);
+    const auto saved = _services.openCopies(this, request);
+    if (!self) return;
+    if (saved) {
+        replaceRow(*saved);
+        loadRows(true, true);
+    }
+    if (*arrival) openReceive(saved ? *saved : row);
+}
+
+// ---- Row actions and selection ----
+
+TableActionItems PeriodicalsPage::rowActions(const SessionCollectionRow& row, const std::string& view) {
+    const auto& t = receivingTexts();
+    const bool arrivals = periodicals::shouldShowPeriodicalArrivalActions(row, today()) && can("collections.update");
+    const bool grid = view == "grid";
+    QPointer<PeriodicalsPage> self(this);
+    auto item = [self, row](std::string_view label, void (PeriodicalsPage::*action)(const SessionCollectionRow&)) {
+        TableActionItem entry;
+        entry.label = receivingText(label);
+        entry.onSelected = [self, row, action] {
+            if (self) (self->*action)(row);
+        };
+        return std::optional<TableActionItem>(entry);
+    };
+    TableActionItems items;
+    if (_services.openCatalog) items.push_back(item(t.view360, &PeriodicalsPage::openView360));
+    if (arrivals) {
+        items.push_back(item(grid ? t.receiveIssue : t.recordArrival, &PeriodicalsPage::openReceive));
+        items.push_back(item(t.noArrival, &PeriodicalsPage::recordNoArrival));
+    }
+    if (_services.openCopies) {
+        items.push_back(item(grid ? t.viewIssueHistory : t.copyInformation, &PeriodicalsPage::openIssueHistory));
+    }
+    if (_services.openCatalog && can("collections.update")) items.push_back(item(t.editCatalog, &PeriodicalsPage::openEditTitle));
+    return items;
+}
+
+void PeriodicalsPage::buildRowWidgets() {
+    const auto& columns = _model->columns();
+    const auto& rows = _model->rows();
+    const auto& t = receivingTexts();
+    const CalendarDate day = today();
+    for (int section = 0; section < static_cast<int>(columns.size()); ++section) {
+        const std::string& key = columns[static_cast<std::size_t>(section)];
+        if (key != "actions" && key != "recordArrival") continue;
+        for (int r = 0; r < std::min(static_cast<int>(rows.size()), _model->rowCount()); ++r) {
+            const auto& row = rows[static_cast<std::size_t>(r)];
+            QWidget* cell = nullptr;
+            if (key == "actions") {
+                cell = new TableActionMenu(rowActions(row, "table"), {receivingText(t.actions), {}, false});
+            } else if (periodicals::shouldShowPeriodicalArrivalActions(row, day) && can("collections.update")) {
+                cell = new QWidget;
+                auto* layout = new QHBoxLayout(cell);
+                layout->setContentsMargins(6, 8, 6, 8);
+                layout->setSpacing(8);
+                auto* receive = new QPushButton(receivingText(t.recordArrival), cell);
+                receive->setObjectName(QStringLiteral("PeriodicalRecordArrival"));
+                auto* none = new QPushButton(receivingText(t.noArrival), cell);
+                none->setObjectName(QStringLiteral("PeriodicalNoArrival"));
+                QPointer<PeriodicalsPage> self(this);
+                connect(receive, &QPushButton::clicked, this, [self, row] {
+                    if (self) self->openReceive(row);
+                });
+                connect(none, &QPushButton::clicked, this, [self, row] {
+                    if (self) self->recordNoArrival(row);
+                });
+                layout->addWidget(receive);
+                layout->addWidget(none);
+            }
+            _table->setIndexWidget(_model->index(r, section), cell);
+        }
+    }
+}
+
+std::vector<SessionCollectionRow> PeriodicalsPage::selectedLoadedRows() const {
+    std::vector<SessionCollectionRow> rows;
+    for (const auto& row : _items.rows()) {
+        if (_selectedIds.count(row.id)) rows.push_back(row);
+    }
+    return rows;
+}
+
+void PeriodicalsPage::setRowSelected(const std::string& id, bool selected) {
+    if (_selectingAll || id.empty()) return;
+    const bool had = _selectedIds.count(id) > 0;
+    if (had == selected) return;
+    if (selected) {
+        _selectedIds.insert(id);
+    } else {
+        _selectedIds.erase(id);
+    }
+    refreshBatchBar();
+    if (_viewMode == "grid") rebuildGrid();
+    _model->setSelection(_selectedIds, _selectingAll, [this](const std::string& row, bool on) { setRowSelected(row, on); });
+    emit stateChanged();
+}
+
+void PeriodicalsPage::setPageSelected(bool selected) {
+    if (_selectingAll) return;
+    if (selected) {
+        for (const auto& row : _items.rows()) _selectedIds.insert(row.id);
+    } else {
+        _selectedIds.clear();
+    }
+    rebuild();
+}
+
+void PeriodicalsPage::clearSelection() {
+    _selectedIds.clear();
+    rebuild();
+}
+
+void PeriodicalsPage::refreshBatchBar() {
+    const long long total = _items.totalCount() > 0 ? _items.totalCount() : static_cast<long long>(_items.rows().size());
+    _batchBar->setState(static_cast<long long>(_selectedIds.size()), total, _batchBusy, _selectingAll);
+    _overlay->setVisibleBar(!_selectedIds.empty());
+}
+
+}  // namespace shelvora
