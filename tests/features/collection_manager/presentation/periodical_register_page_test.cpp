@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -36,6 +35,7 @@
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_table.h"
 #include "support/ui_test_support.h"
+#include "support/worker_gate.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -45,23 +45,7 @@ using Json = nlohmann::ordered_json;
 using testing::processEventsFor;
 using testing::processEventsUntil;
 
-// A gate a fake call waits at until the test opens it.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    void wait() {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [this] { return open; });
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-};
+using testing::Gate;
 
 // One received issue of "Weekly Review" with the given accession numbers.
 Json issueRow(int index, std::vector<std::string> accessions = {}, bool accessionEnabled = true) {
@@ -166,7 +150,7 @@ protected:
         };
         result.batchCopyAction = [this](const std::string& action, const std::vector<std::string>& ids,
                                         const CollectionCopyBatchOptions& options) -> Json {
-            if (batchGate) batchGate->wait();
+            if (batchGate) batchGate->pass();
             std::lock_guard lock(batchMutex);
             batches.push_back(Json{{"action", action}, {"ids", ids}, {"updates", options.updates},
                                    {"reason", options.reason}, {"unusedOnly", options.unusedOnly}});
@@ -349,8 +333,9 @@ TEST_F(PeriodicalRegisterPageTest, AnOlderAnswerIsDroppedAndAFailureKeepsTheRows
     fake.rows = issueRows(3);
     auto page = openPage();
     Gate gate;
+    gate.close();
     fake.before = [&](const PeriodicalRegisterQuery& query) {
-        if (query.search == "slow") gate.wait();
+        if (query.search == "slow") gate.pass();
     };
     page->searchBox()->setText("slow");
     page->applySearch();
@@ -359,7 +344,7 @@ TEST_F(PeriodicalRegisterPageTest, AnOlderAnswerIsDroppedAndAFailureKeepsTheRows
     ASSERT_TRUE(processEventsUntil([&] { return !page->loading(); }));
     EXPECT_EQ(fake.last().search, "fast");
     fake.rows = issueRows(1);
-    gate.release();
+    gate.open();
     QThreadPool::globalInstance()->waitForDone();
     processEventsFor(30);
     EXPECT_EQ(page->rows().size(), 3u);
@@ -497,6 +482,7 @@ TEST_F(PeriodicalRegisterPageTest, EditSendsOnlyTheChangedValuesAndCannotBeLeftW
     batchAnswer = Json{{"affected", 3}, {"skippedCopyIds", Json::array({"c4", "c5"})}};
     auto page = openPage();
     Gate gate;
+    gate.close();
     batchGate = &gate;
     bool stayedOpen = false;
     onNextDialog<PeriodicalRegisterEditDialog>([&](PeriodicalRegisterEditDialog* dialog) {
@@ -514,7 +500,7 @@ TEST_F(PeriodicalRegisterPageTest, EditSendsOnlyTheChangedValuesAndCannotBeLeftW
         QTest::keyClick(dialog, Qt::Key_Escape);
         dialog->closeButton()->click();
         stayedOpen = dialog->isVisible();
-        gate.release();
+        gate.open();
     });
     page->editIssue(page->rows()[0]);
     EXPECT_TRUE(stayedOpen);

@@ -114,11 +114,12 @@ PeriodicalRegisterDialogFrame::PeriodicalRegisterDialogFrame(const QString& titl
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    _body = new QVBoxLayout(content);
+    _scroll = scroll;
+    _content = new QWidget;
+    _body = new QVBoxLayout(_content);
     _body->setContentsMargins(20, 20, 20, 20);
     _body->setSpacing(12);
-    scroll->setWidget(content);
+    scroll->setWidget(_content);
     outer->addWidget(scroll, 1);
     _actions = new QWidget;
     auto* actions = new QHBoxLayout(_actions);
@@ -155,7 +156,11 @@ void PeriodicalRegisterDialogFrame::showEvent(QShowEvent* event) {
     const int width = std::max(280, std::min(_maxWidth, room.width() - 48));
     const int height = std::max(200, std::min(static_cast<int>(room.height() * 0.88), room.height() - 48));
     setMaximumSize(width, height);
-    resize(width, std::min(height, std::max(sizeHint().height(), 240)));
+    // As tall as the body needs at that width, within the room; beyond it the body scrolls.
+    const int inner = width - 24;
+    const int body = _content->hasHeightForWidth() ? _content->heightForWidth(inner) : _content->sizeHint().height();
+    const int chrome = layout()->sizeHint().height() - _scroll->sizeHint().height();
+    resize(width, std::clamp(chrome + body + 4, 200, height));
     QDialog::showEvent(event);
 }
 

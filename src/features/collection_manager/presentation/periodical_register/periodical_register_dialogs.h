@@ -40,6 +40,8 @@ protected:
 
 private:
     QVBoxLayout* _body = nullptr;
+    QWidget* _content = nullptr;
+    QWidget* _scroll = nullptr;
     QWidget* _actions = nullptr;
     QToolButton* _close = nullptr;
     int _maxWidth;

@@ -291,7 +291,13 @@ QWidget* PeriodicalRegisterPage::buildSearchCard() {
         _searchFieldBox->setFixedWidth(narrow ? inner : 190);
         _matchBox->setFixedWidth(narrow ? inner : 170);
         searchGroup->setFixedWidth(narrow ? inner : std::min(420, inner));
-        _filtersButton->setFixedWidth(narrow ? inner : 132);
+        // 132 wide, or as wide as a longer translation needs.
+        if (narrow) {
+            _filtersButton->setFixedWidth(inner);
+        } else {
+            _filtersButton->setMinimumWidth(132);
+            _filtersButton->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
         _libraryBox->setFixedWidth(narrow ? std::max(0, inner - 200) : 280);
     };
     applyWidths(1200);

@@ -3,10 +3,9 @@
 #include <QFileDialog>
 
 #include "core/config/app_config.h"
-#include "core/services/backend/backend_manager.h"
-#include "core/services/interfaces/circulation_service.h"
 #include "features/audit/presentation/audit_history_dialog.h"
 #include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/presentation/accession_register/accession_register_services.h"
 #include "features/collection_manager/presentation/collections/collections_page_services.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_dialogs.h"
 
@@ -15,14 +14,6 @@ namespace shelvora {
 namespace {
 
 constexpr const char* kRegisterLocalOrganization = "local-organization";
-
-// The circulation service of the current mode (refused without the application's services).
-std::shared_ptr<CirculationService> registerCirculationService(AppConfig& config) {
-    auto* services = dynamic_cast<ServiceBackendManager*>(&config.backendManager());
-    auto circulation = services ? services->circulation() : nullptr;
-    if (!circulation) throw std::runtime_error("The circulation service is not available.");
-    return circulation;
-}
 
 }  // namespace
 
@@ -41,10 +32,7 @@ PeriodicalRegisterServices PeriodicalRegisterServices::forAppConfig(AppConfig& c
         return items->batchCopyAction(action, copyIds, options);
     };
     services.loadTimeline = [items](const std::string& copyId) { return items->accessionTimeline(copyId); };
-    services.reportCondition = [app](const std::string& condition, const std::string& copyId) {
-        const std::string tenant = app->tenantId().value_or(kRegisterLocalOrganization);
-        return registerCirculationService(*app)->reportLibraryCondition(tenant, condition, copyId);
-    };
+    services.reportCondition = libraryConditionReporter(config);
     services.activeLibraryId = collections.activeLibraryId;
     services.scopeKey = collections.scopeKey;
     services.watchSettings = collections.watchSettings;

@@ -153,7 +153,7 @@ PeriodicalRegisterTable::PeriodicalRegisterTable(Callbacks callbacks, QWidget* p
     _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto* header = _view->horizontalHeader();
     header->setSectionsClickable(true);
-    header->setMinimumHeight(48);
+    header->setFixedHeight(kHeadingHeight);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         const std::string key = reg::columnSortKey(column, _withAccessions);
         if (!key.empty() && _callbacks.sort) _callbacks.sort(key);
@@ -277,7 +277,7 @@ void PeriodicalRegisterTable::rebuildRows() {
     // The rows take their height up to the body's limit; beyond it the table scrolls under its heading.
     const int body = std::min(count * kRowHeight, kMaxBodyHeight);
     const int scrollbar = _view->horizontalScrollBar()->sizeHint().height();
-    _view->setFixedHeight(_view->horizontalHeader()->sizeHint().height() + std::max(body, kRowHeight) + scrollbar + 4);
+    _view->setFixedHeight(kHeadingHeight + std::max(body, kRowHeight) + scrollbar + 2 * _view->frameWidth() + 2);
 }
 
 }  // namespace shelvora

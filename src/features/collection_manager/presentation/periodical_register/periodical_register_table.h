@@ -60,6 +60,7 @@ class PeriodicalRegisterTable : public QWidget {
 public:
     using Json = nlohmann::ordered_json;
     static constexpr int kRowHeight = 56;
+    static constexpr int kHeadingHeight = 48;
     static constexpr int kMaxBodyHeight = 560;
 
     struct Callbacks {
