@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/library.h"
+#include "core/widgets/table_action_menu.h"
 #include "features/collection_manager/domain/periodical_register_rules.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_services.h"
 
