@@ -276,10 +276,10 @@ TEST_F(PeriodicalRegisterPageTest, RowsWithoutAccessionsDropTheColumnAndTheSearc
     EXPECT_EQ(table->view()->columnCount(), 11);
     auto* one = table->cell(0, 7)->findChild<PeriodicalRegisterAccessionsCell*>();
     ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->firstPill()->text(), QStringLiteral("WR-1"));
-    EXPECT_EQ(one->morePill(), nullptr);
+    EXPECT_EQ(one->firstText(), QStringLiteral("WR-1"));
+    EXPECT_TRUE(one->moreText().isEmpty());
     auto* three = table->cell(1, 7)->findChild<PeriodicalRegisterAccessionsCell*>();
-    EXPECT_EQ(three->morePill()->text(), QStringLiteral("+2"));
+    EXPECT_EQ(three->moreText(), QStringLiteral("+2"));
     EXPECT_EQ(three->toolTip(), QStringLiteral("WR-2, WR-3, WR-4"));
     EXPECT_EQ(three->accessibleName(), QStringLiteral("Accessions: WR-2, WR-3, WR-4"));
     auto* none = table->cell(2, 7)->findChild<PeriodicalRegisterAccessionsCell*>();
@@ -372,11 +372,11 @@ TEST_F(PeriodicalRegisterPageTest, StatusBadgesAndSelection) {
     auto page = openPage();
     auto* missing = page->findChild<PeriodicalRegisterStatusBadge*>(QStringLiteral("periodical-register-status-missing"));
     ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(missing->label()->text(), QStringLiteral("Missing"));
+    EXPECT_EQ(missing->text(), QStringLiteral("Missing"));
     EXPECT_EQ(missing->colour(), QColor(0xB91C1C));
     auto* other = page->findChild<PeriodicalRegisterStatusBadge*>(QStringLiteral("periodical-register-status-no_arrival"));
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->label()->text(), QStringLiteral("Received"));
+    EXPECT_EQ(other->text(), QStringLiteral("Received"));
     EXPECT_EQ(other->colour(), QColor(0x64748B));
 
     page->table()->rowTick(1)->click();

@@ -180,8 +180,8 @@ TEST_F(PeriodicalRegisterRoad, AnArrivalIsListedEditedAndExported) {
     EXPECT_EQ(issue["copyCount"], 2);
     auto* accessions = page->table()->cell(0, 7)->findChild<PeriodicalRegisterAccessionsCell*>();
     ASSERT_NE(accessions, nullptr);
-    EXPECT_EQ(accessions->firstPill()->text(), QStringLiteral("DS-0001"));
-    EXPECT_EQ(accessions->morePill()->text(), QStringLiteral("+1"));
+    EXPECT_EQ(accessions->firstText(), QStringLiteral("DS-0001"));
+    EXPECT_EQ(accessions->moreText(), QStringLiteral("+1"));
 
     // "Edit copy details" from the row's action menu: the issue number becomes 4 on both copies.
     auto* menu = TableActionMenu::fromWidget(page->table()->cell(0, page->table()->view()->columnCount() - 1));

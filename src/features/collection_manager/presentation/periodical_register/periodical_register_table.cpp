@@ -3,13 +3,15 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
+#include <QPainter>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "core/theme/app_colors.h"
 #include "core/theme/app_theme.h"
@@ -29,17 +31,12 @@ namespace reg = periodical_register;
 const PeriodicalRegisterTexts& tableTexts() { return periodicalRegisterTexts(LocalizationScope::current()); }
 QString tableText(std::string_view text) { return LocalizationScope::text(text); }
 
-QString rgba(const QColor& colour, double alpha) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
-}
-
-QLabel* cellLabel(const QString& text, Qt::Alignment alignment, bool strong = false) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setContentsMargins(8, 0, 8, 0);
-    if (strong) label->setStyleSheet(QStringLiteral("font-weight:800"));
-    return label;
+QTableWidgetItem* textItem(const std::string& text, Qt::Alignment alignment, const std::optional<QFont>& font = {}) {
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsEnabled);
+    if (font) item->setFont(*font);
+    return item;
 }
 
 // A cell holding one widget in its middle.
@@ -67,27 +64,57 @@ std::vector<std::string_view> headerTexts(const PeriodicalRegisterTexts& t, bool
 
 PeriodicalRegisterStatusBadge::PeriodicalRegisterStatusBadge(const std::string& status, const QString& label,
                                                              QWidget* parent)
-    : QFrame(parent) {
+    : QWidget(parent), _text(label) {
     const auto style = reg::statusStyle(status, tableTexts());
     _key = style.key;
-    const bool dark = AppTheme::isDarkActive();
-    _colour = QColor::fromRgb(dark ? style.dark : style.light);
+    _dark = AppTheme::isDarkActive();
+    _colour = QColor::fromRgb(_dark ? style.dark : style.light);
     setObjectName(QStringLiteral("periodical-register-status-") + QString::fromStdString(_key));
     setMinimumHeight(28);
-    setStyleSheet(QStringLiteral("QFrame{background:%1;border:1px solid %2;border-radius:8px}")
-                      .arg(rgba(_colour, dark ? 0.20 : 0.12), rgba(_colour, 0.40)));
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(10, 4, 10, 4);
-    _label = new QLabel(label);
-    _label->setAlignment(Qt::AlignCenter);
-    _label->setWordWrap(true);
-    _label->setMaximumHeight(_label->fontMetrics().lineSpacing() * 2 + 2);
-    _label->setStyleSheet(QStringLiteral("background:transparent;border:none;color:%1;font-weight:800").arg(_colour.name()));
-    line->addWidget(_label);
     setAccessibleName(label);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+}
+
+QSize PeriodicalRegisterStatusBadge::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {std::min(metrics.horizontalAdvance(_text) + 24, 180), std::max(28, metrics.height() + 10)};
+}
+
+void PeriodicalRegisterStatusBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = _colour;
+    fill.setAlphaF(_dark ? 0.20 : 0.12);
+    QColor border = _colour;
+    border.setAlphaF(0.40);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 8, 8);
+    painter.setPen(_colour);
+    // At most two lines, cut at the end.
+    const QRect inner = rect().adjusted(8, 2, -8, -2);
+    const QFontMetrics metrics(font());
+    QString shown = _text;
+    if (metrics.horizontalAdvance(shown) > inner.width() * 2) shown = metrics.elidedText(shown, Qt::ElideRight, inner.width() * 2);
+    painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, shown);
 }
 
 // --- Accessions cell ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kPillMaxWidth = 112;
+constexpr int kPillPadding = 8;
+constexpr int kPillGap = 6;
+
+int pillWidth(const QFontMetrics& metrics, const QString& text) {
+    return std::min(kPillMaxWidth, metrics.horizontalAdvance(text) + 2 * kPillPadding);
+}
+
+}  // namespace
 
 PeriodicalRegisterAccessionsCell::PeriodicalRegisterAccessionsCell(const std::vector<std::string>& numbers,
                                                                    const QString& label, std::function<void()> onTap,
@@ -95,44 +122,76 @@ PeriodicalRegisterAccessionsCell::PeriodicalRegisterAccessionsCell(const std::ve
     : QPushButton(parent) {
     setObjectName(QStringLiteral("periodical-register-accessions"));
     setFlat(true);
-    setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent}"));
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    line->setAlignment(Qt::AlignCenter);
+    setMinimumHeight(32);
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
     if (numbers.empty()) {
-        line->addWidget(new QLabel(QStringLiteral("\u2014")));
         setEnabled(false);
-        setMinimumHeight(32);
         return;
     }
     QStringList all;
     for (const auto& number : numbers) all << QString::fromStdString(number);
-    const QColor primary = QColor::fromRgba(AppColors::brandTeal);
-    const QString pill = QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:10px;"
-                                        "padding:3px 8px;font-weight:800}")
-                             .arg(primary.name(), rgba(primary, 0.10), rgba(primary, 0.28));
-    _first = new QLabel;
-    _first->setObjectName(QStringLiteral("periodical-register-accession-first"));
-    _first->setStyleSheet(pill);
-    _first->setMaximumWidth(112);
-    _first->setText(_first->fontMetrics().elidedText(all.front(), Qt::ElideRight, 112 - 20));
-    line->addWidget(_first);
-    if (numbers.size() >= 2) {
-        _more = new QLabel(QStringLiteral("+%1").arg(numbers.size() - 1));
-        _more->setObjectName(QStringLiteral("periodical-register-accession-more"));
-        _more->setStyleSheet(pill);
-        line->addWidget(_more);
-    }
+    const QFontMetrics metrics(font());
+    _first = metrics.elidedText(all.front(), Qt::ElideRight, kPillMaxWidth - 2 * kPillPadding);
+    if (numbers.size() >= 2) _more = QStringLiteral("+%1").arg(numbers.size() - 1);
     const QString joined = all.join(QStringLiteral(", "));
     setToolTip(joined);
     setAccessibleName(label + QStringLiteral(": ") + joined);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(32);
-    setMinimumWidth(line->sizeHint().width());
     connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap) onTap();
     });
+}
+
+QSize PeriodicalRegisterAccessionsCell::sizeHint() const {
+    const QFontMetrics metrics(font());
+    if (_first.isEmpty()) return {metrics.horizontalAdvance(QStringLiteral("\u2014")) + 8, 32};
+    int width = pillWidth(metrics, _first);
+    if (!_more.isEmpty()) width += kPillGap + pillWidth(metrics, _more);
+    return {width + 4, 32};
+}
+
+QRect PeriodicalRegisterAccessionsCell::firstRect() const {
+    const QFontMetrics metrics(font());
+    const QSize hint = sizeHint();
+    const int left = (width() - hint.width()) / 2 + 2;
+    const int height = metrics.height() + 8;
+    const QRect first(left, (this->height() - height) / 2, pillWidth(metrics, _first), height);
+    return QStyle::visualRect(layoutDirection(), rect(), first);
+}
+
+QRect PeriodicalRegisterAccessionsCell::moreRect() const {
+    const QFontMetrics metrics(font());
+    const QSize hint = sizeHint();
+    const int left = (width() - hint.width()) / 2 + 2 + pillWidth(metrics, _first) + kPillGap;
+    const int height = metrics.height() + 8;
+    const QRect more(left, (this->height() - height) / 2, pillWidth(metrics, _more), height);
+    return QStyle::visualRect(layoutDirection(), rect(), more);
+}
+
+void PeriodicalRegisterAccessionsCell::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (_first.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("\u2014"));
+        return;
+    }
+    const QColor primary = QColor::fromRgba(AppColors::brandTeal);
+    QColor fill = primary;
+    fill.setAlphaF(underMouse() || hasFocus() ? 0.18 : 0.10);
+    QColor border = primary;
+    border.setAlphaF(0.28);
+    const auto pill = [&](const QRect& box, const QString& text) {
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter.setPen(primary);
+        painter.drawText(box, Qt::AlignCenter, text);
+    };
+    pill(firstRect(), _first);
+    if (!_more.isEmpty()) pill(moreRect(), _more);
 }
 
 // --- Table ----------------------------------------------------------------------------------
@@ -234,6 +293,8 @@ void PeriodicalRegisterTable::rebuildRows() {
     _view->clearContents();
     _view->setRowCount(count);
     const Qt::Alignment leading = Qt::AlignLeading;
+    QFont bold = _view->font();
+    bold.setBold(true);
     for (int index = 0; index < count; ++index) {
         const Json& row = rows[index];
         const bool ticked = _state.ticked.contains(reg::text(row, "id"));
@@ -246,14 +307,13 @@ void PeriodicalRegisterTable::rebuildRows() {
         });
         int column = 0;
         _view->setCellWidget(index, column++, centred(tick));
-        _view->setCellWidget(index, column++, cellLabel(QString::fromStdString(reg::text(row, "title")), leading, true));
-        _view->setCellWidget(index, column++, cellLabel(QString::fromStdString(reg::issue(row, t)), Qt::AlignHCenter));
+        // Plain texts are items, not widgets: a page holds up to a hundred rows.
+        _view->setItem(index, column++, textItem(reg::text(row, "title"), leading, bold));
+        _view->setItem(index, column++, textItem(reg::issue(row, t), Qt::AlignHCenter));
         for (const char* key : {"issueDate", "publicationDate", "arrivalDate"}) {
-            _view->setCellWidget(index, column++,
-                                 cellLabel(QString::fromStdString(reg::date(row, key, _state.datePattern, t.notAvailable)),
-                                           Qt::AlignHCenter));
+            _view->setItem(index, column++, textItem(reg::date(row, key, _state.datePattern, t.notAvailable), Qt::AlignHCenter));
         }
-        _view->setCellWidget(index, column++, cellLabel(QString::fromStdString(reg::copyCountText(row)), Qt::AlignHCenter));
+        _view->setItem(index, column++, textItem(reg::copyCountText(row), Qt::AlignHCenter));
         if (_withAccessions) {
             auto open = _callbacks.openCopies;
             auto* accessions = new PeriodicalRegisterAccessionsCell(reg::accessions(row), tableText(t.columnAccessions),
@@ -262,7 +322,7 @@ void PeriodicalRegisterTable::rebuildRows() {
                                                                     });
             _view->setCellWidget(index, column++, centred(accessions));
         }
-        _view->setCellWidget(index, column++, cellLabel(QString::fromStdString(reg::text(row, "libraryName")), Qt::AlignHCenter));
+        _view->setItem(index, column++, textItem(reg::text(row, "libraryName"), Qt::AlignHCenter));
         const auto status = reg::statusStyle(reg::text(row, "status"), t);
         _view->setCellWidget(index, column++, centred(new PeriodicalRegisterStatusBadge(status.key, tableText(status.label))));
         TableActionMenuOptions options;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFrame>
 #include <QPushButton>
 #include <QWidget>
 
@@ -14,42 +13,56 @@
 #include "core/widgets/table_action_menu.h"
 
 class QCheckBox;
-class QLabel;
 class QTableWidget;
 
 namespace shelvora {
 
 // The status of a register row: a rounded box in the status's colour (light fill, stronger
 // border) with the label centred in bold; named "periodical-register-status-" and the status.
-class PeriodicalRegisterStatusBadge : public QFrame {
+// It paints itself: a page shows a hundred of them.
+class PeriodicalRegisterStatusBadge : public QWidget {
     Q_OBJECT
 public:
     PeriodicalRegisterStatusBadge(const std::string& status, const QString& label, QWidget* parent = nullptr);
 
     const std::string& statusKey() const { return _key; }
     QColor colour() const { return _colour; }
-    QLabel* label() const { return _label; }
+    const QString& text() const { return _text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::string _key;
     QColor _colour;
-    QLabel* _label = nullptr;
+    QString _text;
+    bool _dark = false;
 };
 
-// The accession numbers of a row: "—" without any; else a pill with the first number and, for
-// two or more, a pill "+" and the count of the others. A press opens the copy information.
+// The accession numbers of a row: "—" without any; else a pill with the first number (at most
+// 112 wide) and, for two or more, a pill "+" and the count of the others. A press opens the copy
+// information. The pills are painted, not child widgets.
 class PeriodicalRegisterAccessionsCell : public QPushButton {
     Q_OBJECT
 public:
     PeriodicalRegisterAccessionsCell(const std::vector<std::string>& numbers, const QString& label,
                                      std::function<void()> onTap, QWidget* parent = nullptr);
 
-    QLabel* firstPill() const { return _first; }
-    QLabel* morePill() const { return _more; }
+    // The first pill's text as shown (elided) and the second's ("+2"; empty without one).
+    const QString& firstText() const { return _first; }
+    const QString& moreText() const { return _more; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* _first = nullptr;
-    QLabel* _more = nullptr;
+    QRect firstRect() const;
+    QRect moreRect() const;
+
+    QString _first;
+    QString _more;
 };
 
 // The register's table: a tick box, the columns (the accessions column only while
