@@ -46,6 +46,7 @@
 #include "features/accounts_manager/presentation/accounts_manager_page.h"
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
 #include "features/settings/presentation/calendar/organization_calendar_page.h"
 #include "features/settings/presentation/opac/opac_settings_page.h"
@@ -362,6 +363,8 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = makePrintLabelsPage(std::nullopt, std::move(close));
     } else if (target.page == "AccessionRegisterPage") {
         opened = new AccessionRegisterPage(AccessionRegisterServices::forAppConfig(_config, std::move(close)), _pages);
+    } else if (target.page == "PeriodicalRegisterPage") {
+        opened = new PeriodicalRegisterPage(PeriodicalRegisterServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "DatabaseBackupPage") {
         DatabaseBackupPageOptions database{.onBack = std::move(close)};
         database.restore = makeLocalRestoreOptions(_config);

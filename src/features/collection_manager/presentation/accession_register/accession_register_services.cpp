@@ -27,6 +27,14 @@ std::shared_ptr<CirculationService> accessionCirculationService(AppConfig& confi
 
 }  // namespace
 
+std::function<nlohmann::ordered_json(const std::string&, const std::string&)> libraryConditionReporter(AppConfig& config) {
+    AppConfig* app = &config;
+    return [app](const std::string& condition, const std::string& copyId) {
+        const std::string tenant = app->tenantId().value_or(kAccessionLocalOrganization);
+        return accessionCirculationService(*app)->reportLibraryCondition(tenant, condition, copyId);
+    };
+}
+
 AccessionRegisterServices AccessionRegisterServices::forAppConfig(AppConfig& config, std::function<void()> onBack) {
     // The register shares the collections page's repository, library list, header and checks.
     CollectionsPageServices collections = CollectionsPageServices::forAppConfig(config, std::move(onBack));
@@ -50,10 +58,7 @@ AccessionRegisterServices AccessionRegisterServices::forAppConfig(AppConfig& con
         return items->fetchCategoryOptions(libraryId, limit, materialType, offset, search);
     };
     AppConfig* app = &config;
-    services.reportCondition = [app](const std::string& condition, const std::string& copyId) {
-        const std::string tenant = app->tenantId().value_or(kAccessionLocalOrganization);
-        return accessionCirculationService(*app)->reportLibraryCondition(tenant, condition, copyId);
-    };
+    services.reportCondition = libraryConditionReporter(config);
     services.activeLibraryId = collections.activeLibraryId;
     services.scopeKey = [app] {
         return std::string(app->mode() == AppMode::Cloud ? "cloud" : "local") + "|" + app->tenantId().value_or("") +

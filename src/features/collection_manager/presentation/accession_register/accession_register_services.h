@@ -61,4 +61,10 @@ struct AccessionRegisterServices {
     static AccessionRegisterServices forAppConfig(AppConfig& config, std::function<void()> onBack);
 };
 
+// Reports a copy "lost" or "damaged" under the library's responsibility through the circulation
+// service of the current mode, for the configured organization ("local-organization" when none);
+// the registers of copies and of periodical issues both report this way.
+std::function<nlohmann::ordered_json(const std::string& condition, const std::string& copyId)> libraryConditionReporter(
+    AppConfig& config);
+
 }  // namespace shelvora

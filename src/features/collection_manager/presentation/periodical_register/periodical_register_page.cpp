@@ -1,0 +1,636 @@
+#include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/reports/report_export_builder.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/app_select_field.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/contextual_bulk_action_overlay.h"
+#include "core/widgets/control_icons.h"
+#include "core/widgets/data_pagination.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/width_watch.h"
+#include "features/collection_manager/domain/accession_register_query.h"
+#include "features/collection_manager/domain/collections_page_texts.h"
+#include "features/collection_manager/domain/periodical_register_texts.h"
+#include "features/collection_manager/presentation/periodical_register/periodical_register_table.h"
+
+namespace shelvora {
+
+namespace {
+
+namespace reg = periodical_register;
+constexpr const char* kRegisterPageSource = "PeriodicalRegisterPage";
+
+QString pageText(std::string_view text) { return LocalizationScope::text(text); }
+
+QLabel* metricPill(const char* name) {
+    auto* pill = new QLabel;
+    pill->setObjectName(QString::fromLatin1(name));
+    pill->setStyleSheet(QStringLiteral("QLabel{color:#14B8A6;background:rgba(20,184,166,0.10);border-radius:16px;"
+                                       "padding:0 12px;min-height:32px;font-size:12px;font-weight:900}"));
+    return pill;
+}
+
+QFrame* pageCard(const char* name) {
+    auto* card = new QFrame;
+    card->setObjectName(QString::fromLatin1(name));
+    card->setFrameShape(QFrame::StyledPanel);
+    return card;
+}
+
+PeriodicalRegisterSelect* selectField() {
+    AppSelectFieldOptions options;
+    options.hideLabel = true;
+    options.dense = true;
+    return new PeriodicalRegisterSelect(std::move(options), {}, std::nullopt, {});
+}
+
+void fillSelect(PeriodicalRegisterSelect* box, const std::vector<std::pair<std::string, QString>>& items,
+                const std::string& current) {
+    std::vector<AppSelectItem<std::string>> choices;
+    choices.reserve(items.size());
+    for (const auto& [value, label] : items) choices.push_back({value, label});
+    box->setItems(std::move(choices));
+    box->setValue(current);
+}
+
+}  // namespace
+
+PeriodicalRegisterPage::PeriodicalRegisterPage(PeriodicalRegisterServices services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
+    setObjectName(QStringLiteral("periodical-register-page"));
+    SupportLogger::action(kRegisterPageSource, "open");
+    buildLayout();
+    retranslate();
+    rebuild();
+    if (_services.watchSettings) _services.watchSettings(this, [this] { dependenciesChanged(); });
+    // Nothing loads before the first frame.
+    QPointer<PeriodicalRegisterPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->_ready = true;
+        self->dependenciesChanged();
+    });
+}
+
+PeriodicalRegisterPage::~PeriodicalRegisterPage() = default;
+
+const PeriodicalRegisterTexts& PeriodicalRegisterPage::texts() const {
+    return periodicalRegisterTexts(LocalizationScope::current());
+}
+
+std::string PeriodicalRegisterPage::datePattern() const {
+    const std::string pattern = _services.datePattern ? _services.datePattern() : std::string();
+    return pattern.empty() ? std::string("d/m/Y") : pattern;
+}
+
+bool PeriodicalRegisterPage::can(std::string_view key) const {
+    return _services.hasPermission && _services.hasPermission(key);
+}
+
+bool PeriodicalRegisterPage::showAccessions() const { return reg::showAccessions(_rows); }
+
+// --- Layout ---------------------------------------------------------------------------------
+
+void PeriodicalRegisterPage::buildLayout() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    if (_services.makeHeader) {
+        _topBar = _services.makeHeader(this, [this] { dependenciesChanged(); });
+        outer->addWidget(_topBar);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addWidget(buildHeader());
+    column->addWidget(buildSearchCard());
+
+    _errorCard = pageCard("periodical-register-error");
+    auto* errorRow = new QHBoxLayout(_errorCard);
+    auto* alert = new QLabel;
+    alert->setPixmap(ControlIcons::errorCircleOutline(22, QColor::fromRgb(0xEF4444)));
+    _errorText = new QLabel;
+    _errorText->setWordWrap(true);
+    _errorText->setStyleSheet(QStringLiteral("font-weight:800"));
+    _retryButton = new QPushButton;
+    _retryButton->setObjectName(QStringLiteral("periodical-register-retry"));
+    _retryButton->setFlat(true);
+    connect(_retryButton, &QPushButton::clicked, this, [this] { load(); });
+    errorRow->addWidget(alert);
+    errorRow->addWidget(_errorText, 1);
+    errorRow->addWidget(_retryButton);
+    column->addWidget(_errorCard);
+
+    _bodySpinner = new QLabel(QStringLiteral("\u25CC"));
+    _bodySpinner->setAlignment(Qt::AlignCenter);
+    _bodySpinner->setMinimumHeight(120);
+    _bodySpinner->setStyleSheet(QStringLiteral("color:#14B8A6;font-size:28px"));
+    column->addWidget(_bodySpinner);
+
+    _emptyCard = pageCard("periodical-register-empty");
+    auto* emptyLayout = new QVBoxLayout(_emptyCard);
+    _emptyText = new QLabel;
+    _emptyText->setWordWrap(true);
+    _emptyText->setAlignment(Qt::AlignCenter);
+    _emptyText->setMinimumHeight(96);
+    _emptyText->setStyleSheet(QStringLiteral("font-weight:800"));
+    emptyLayout->addWidget(_emptyText);
+    column->addWidget(_emptyCard);
+
+    PeriodicalRegisterTable::Callbacks table;
+    table.sort = [this](const std::string& key) { sort(key); };
+    table.tickAll = [this](bool ticked) { tickAll(ticked); };
+    table.tickRow = [this](const Json& row, bool ticked) { tickRow(row, ticked); };
+    table.rowActions = [this](const Json& row) { return rowActions(row); };
+    table.openCopies = [this](const Json& row) { showIssueCopies(row); };
+    _table = new PeriodicalRegisterTable(std::move(table));
+    column->addWidget(_table);
+
+    DataPaginationOptions paging;
+    paging.onPageChanged = [this](int page) { goToPage(page); };
+    paging.onPerPageChanged = [this](int size) { setPageSize(size); };
+    _pagination = new DataPagination({}, std::move(paging));
+    column->addWidget(_pagination);
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    _overlay = new ContextualBulkActionOverlay(buildSelectionBar(), scroll);
+    outer->addWidget(_overlay, 1);
+}
+
+QWidget* PeriodicalRegisterPage::buildHeader() {
+    auto* header = pageCard("periodical-register-header");
+    auto* grid = new QGridLayout(header);
+    header->setMinimumWidth(1);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    auto* titleGroup = new QWidget;
+    auto* titleRow = new QHBoxLayout(titleGroup);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(10);
+    auto* tile = new QLabel(QStringLiteral("\u2630"));
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("color:#14B8A6;background:rgba(20,184,166,0.10);border-radius:16px;font-size:20px"));
+    _titleLabel = new QLabel;
+    _titleLabel->setObjectName(QStringLiteral("periodical-register-title"));
+    _titleLabel->setStyleSheet(QStringLiteral("font-size:20px;font-weight:900"));
+    _totalPill = metricPill("periodical-register-total");
+    _loadPill = metricPill("periodical-register-load-time");
+    _spinner = new QLabel(QStringLiteral("\u25CC"));
+    _spinner->setStyleSheet(QStringLiteral("color:#14B8A6"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{tile, _titleLabel, _totalPill, _loadPill, _spinner}) {
+        titleRow->addWidget(widget);
+    }
+    titleRow->addStretch(1);
+    _refreshButton = new QPushButton;
+    _refreshButton->setObjectName(QStringLiteral("periodical-register-refresh"));
+    _exportButton = new QPushButton;
+    _exportButton->setObjectName(QStringLiteral("periodical-register-export"));
+    const std::vector<QPushButton*> buttons{_refreshButton, _exportButton};
+    for (QPushButton* button : buttons) button->setMinimumHeight(40);
+    // Wide: the buttons at the end of the title's line. Narrow (under 600): side by side below it.
+    WidthWatch::follow(header, [grid, titleGroup, buttons](int width) {
+        while (grid->count() > 0) delete grid->takeAt(0);
+        for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 0);
+        if (width >= 600) {
+            grid->addWidget(titleGroup, 0, 0);
+            grid->setColumnStretch(0, 1);
+            grid->addWidget(buttons[0], 0, 1);
+            grid->addWidget(buttons[1], 0, 2);
+            return;
+        }
+        grid->addWidget(titleGroup, 0, 0, 1, 2);
+        grid->addWidget(buttons[0], 1, 0);
+        grid->addWidget(buttons[1], 1, 1);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+    });
+    grid->addWidget(titleGroup, 0, 0);
+    grid->setColumnStretch(0, 1);
+    grid->addWidget(_refreshButton, 0, 1);
+    grid->addWidget(_exportButton, 0, 2);
+    connect(_refreshButton, &QPushButton::clicked, this, &PeriodicalRegisterPage::refresh);
+    connect(_exportButton, &QPushButton::clicked, this, [this] { exportRows("csv"); });
+    return header;
+}
+
+QWidget* PeriodicalRegisterPage::buildSearchCard() {
+    auto* card = pageCard("periodical-register-search-card");
+    auto* column = new QVBoxLayout(card);
+    auto* controls = new QWidget;
+    auto* flow = new FlowLayout(controls);
+    _searchFieldBox = selectField();
+    _searchFieldBox->setObjectName(QStringLiteral("periodical-register-search-field"));
+    _matchBox = selectField();
+    _matchBox->setObjectName(QStringLiteral("periodical-register-search-match"));
+    auto* searchGroup = new QWidget;
+    auto* searchRow = new QHBoxLayout(searchGroup);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->setSpacing(8);
+    _searchBox = new QLineEdit;
+    _searchBox->setObjectName(QStringLiteral("periodical-register-search"));
+    _searchBox->setMinimumHeight(40);
+    _searchButton = new QPushButton;
+    _searchButton->setObjectName(QStringLiteral("periodical-register-search-button"));
+    _searchButton->setMinimumHeight(40);
+    searchRow->addWidget(_searchBox, 1);
+    searchRow->addWidget(_searchButton);
+    _filtersButton = new QPushButton;
+    _filtersButton->setObjectName(QStringLiteral("periodical-register-filters"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{_searchFieldBox, _matchBox, searchGroup, _filtersButton}) {
+        flow->addWidget(widget);
+    }
+    column->addWidget(controls);
+
+    _filterPanel = new QFrame;
+    _filterPanel->setObjectName(QStringLiteral("periodical-register-filter-panel"));
+    auto* panelRow = new QHBoxLayout(_filterPanel);
+    panelRow->setContentsMargins(0, 8, 0, 0);
+    AppSelectFieldOptions libraryOptions;
+    libraryOptions.dense = true;
+    _libraryBox = new PeriodicalRegisterSelect(std::move(libraryOptions), {}, std::nullopt, {});
+    _libraryBox->setObjectName(QStringLiteral("periodical-register-library"));
+    _clearFilterButton = new QPushButton;
+    _clearFilterButton->setObjectName(QStringLiteral("periodical-register-clear-filter"));
+    _doneButton = new QPushButton;
+    _doneButton->setObjectName(QStringLiteral("periodical-register-filters-done"));
+    panelRow->addWidget(_libraryBox);
+    panelRow->addWidget(_clearFilterButton);
+    panelRow->addWidget(_doneButton);
+    panelRow->addStretch(1);
+    column->addWidget(_filterPanel);
+
+    // Wide: 190, 170, 420 and 132 wide; under 600 every control takes the whole width.
+    const auto applyWidths = [this, searchGroup, card](int width) {
+        const QMargins margins = card->contentsMargins();
+        const int inner = std::max(0, width - margins.left() - margins.right() - 24);
+        const bool narrow = width < 600;
+        _searchFieldBox->setFixedWidth(narrow ? inner : 190);
+        _matchBox->setFixedWidth(narrow ? inner : 170);
+        searchGroup->setFixedWidth(narrow ? inner : std::min(420, inner));
+        // 132 wide, or as wide as a longer translation needs.
+        if (narrow) {
+            _filtersButton->setFixedWidth(inner);
+        } else {
+            _filtersButton->setMinimumWidth(132);
+            _filtersButton->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        _libraryBox->setFixedWidth(narrow ? std::max(0, inner - 200) : 280);
+    };
+    applyWidths(1200);
+    WidthWatch::follow(card, applyWidths);
+    _searchFieldBox->setOnChanged([this](const std::optional<std::string>& value) {
+        if (!_filling && value) setSearchField(*value);
+    });
+    _matchBox->setOnChanged([this](const std::optional<std::string>& value) {
+        if (!_filling && value) setSearchMatch(*value);
+    });
+    _libraryBox->setOnChanged([this](const std::optional<std::string>& value) {
+        if (!_filling) setLibraryFilter(value.value_or(""));
+    });
+    // Enter submits at any time, also while a load runs.
+    connect(_searchBox, &QLineEdit::returnPressed, this, &PeriodicalRegisterPage::applySearch);
+    connect(_searchButton, &QPushButton::clicked, this, &PeriodicalRegisterPage::applySearch);
+    connect(_filtersButton, &QPushButton::clicked, this, &PeriodicalRegisterPage::toggleFilters);
+    connect(_clearFilterButton, &QPushButton::clicked, this, [this] { setLibraryFilter(""); });
+    connect(_doneButton, &QPushButton::clicked, this, [this] {
+        _showFilters = false;
+        rebuild();
+    });
+    return card;
+}
+
+QWidget* PeriodicalRegisterPage::buildSelectionBar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    _selectionLabel = new QLabel;
+    _selectionLabel->setObjectName(QStringLiteral("periodical-register-selected"));
+    _selectionLabel->setStyleSheet(QStringLiteral("color:#14B8A6;background:rgba(20,184,166,0.10);border-radius:14px;"
+                                                  "padding:4px 12px;font-weight:900"));
+    row->addWidget(_selectionLabel);
+    row->addStretch(1);
+    for (const char* format : {"csv", "xlsx", "pdf"}) {
+        auto* button = new QPushButton;
+        button->setObjectName(QString::fromLatin1("periodical-register-export-") + QString::fromLatin1(format));
+        const std::string key = format;
+        connect(button, &QPushButton::clicked, this, [this, key] { exportRows(key); });
+        _selectionButtons.push_back(button);
+        row->addWidget(button);
+    }
+    auto* clear = new QPushButton;
+    clear->setObjectName(QStringLiteral("periodical-register-selection-clear"));
+    connect(clear, &QPushButton::clicked, this, &PeriodicalRegisterPage::clearSelection);
+    _selectionButtons.push_back(clear);
+    row->addWidget(clear);
+    return bar;
+}
+
+void PeriodicalRegisterPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        rebuild();
+    }
+}
+
+void PeriodicalRegisterPage::retranslate() {
+    const auto& t = texts();
+    _titleLabel->setText(pageText(t.title));
+    _refreshButton->setText(pageText(t.refresh));
+    _refreshButton->setIcon(ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
+    _exportButton->setIcon(ControlIcons::icon(ControlIcons::download(16, QColor::fromRgb(0x14B8A6))));
+    _searchFieldBox->setToolTip(pageText(t.searchBy));
+    _searchFieldBox->setAccessibleName(pageText(t.searchBy));
+    _matchBox->setToolTip(pageText(t.matchMode));
+    _matchBox->setAccessibleName(pageText(t.matchMode));
+    _searchBox->setPlaceholderText(pageText(t.searchHint));
+    _searchBox->setAccessibleName(pageText(t.searchHint));
+    _searchButton->setText(pageText(t.search));
+    _libraryBox->setToolTip(pageText(t.library));
+    _libraryBox->setAccessibleName(pageText(t.library));
+    _clearFilterButton->setText(pageText(t.clear));
+    _doneButton->setText(pageText(t.done));
+    _emptyText->setText(pageText(t.empty));
+    _retryButton->setText(pageText(t.refresh));
+    _selectionButtons[0]->setText(pageText(t.exportCsv));
+    _selectionButtons[1]->setText(pageText(t.exportExcel));
+    _selectionButtons[2]->setText(pageText(t.exportPdf));
+    _selectionButtons[3]->setText(pageText(t.clear));
+    _table->retranslate();
+}
+
+void PeriodicalRegisterPage::rebuild() {
+    const auto& t = texts();
+    _filling = true;
+    _totalPill->setText(QString::number(_total));
+    _loadPill->setVisible(_loadTimeMs.has_value());
+    if (_loadTimeMs) _loadPill->setText(QString::fromStdString(accessionLoadTimeText(*_loadTimeMs)));
+    _spinner->setVisible(_loading);
+    _refreshButton->setEnabled(!_refreshing);
+    _refreshButton->setIcon(_refreshing ? QIcon()
+                                        : ControlIcons::icon(ControlIcons::refresh(16, QColor::fromRgb(0x14B8A6))));
+    _refreshButton->setText(_refreshing ? QStringLiteral("\u25CC ") + pageText(t.refresh) : pageText(t.refresh));
+    _exportButton->setEnabled(!_exporting && !_loading);
+    _exportButton->setText(_exporting ? QStringLiteral("\u25CC ") + pageText(t.preparingExport) : pageText(t.exportAction));
+
+    const bool accessions = showAccessions();
+    std::vector<std::pair<std::string, QString>> fields{{"all", pageText(t.fieldAll)},
+                                                        {"title", pageText(t.fieldTitle)},
+                                                        {"issue", pageText(t.fieldIssue)}};
+    if (accessions) fields.emplace_back("accession", pageText(t.fieldAccession));
+    fields.emplace_back("library", pageText(t.fieldLibrary));
+    fillSelect(_searchFieldBox, fields, _request.searchField);
+    fillSelect(_matchBox,
+               {{"contains", pageText(t.matchContains)}, {"starts", pageText(t.matchStarts)}, {"exact", pageText(t.matchExact)}},
+               _request.searchMatch);
+    _searchButton->setEnabled(!_loading);
+    const int filterCount = _request.activeFilterCount();
+    _filtersButton->setText(pageText(t.filters) + (filterCount > 0 ? QStringLiteral(" (%1)").arg(filterCount) : QString()));
+    const QString active = QStringLiteral("QPushButton{color:#14B8A6;border:1px solid #14B8A6;"
+                                          "background:rgba(20,184,166,0.08);border-radius:16px;min-height:40px}");
+    const QString inactive = QStringLiteral("QPushButton{color:palette(text);border:1px solid rgba(100,116,139,0.45);"
+                                            "background:transparent;border-radius:16px;min-height:40px}");
+    _filtersButton->setStyleSheet(_showFilters || filterCount > 0 ? active : inactive);
+    _filterPanel->setVisible(_showFilters);
+    std::vector<std::pair<std::string, QString>> libraries{{"", pageText(t.fieldAll)}};
+    for (const auto& library : _libraries) libraries.emplace_back(library.id, QString::fromStdString(library.name));
+    fillSelect(_libraryBox, libraries, _request.libraryId);
+    _clearFilterButton->setVisible(filterCount > 0);
+
+    _errorCard->setVisible(_error.has_value());
+    _errorText->setText(_error.value_or(QString()));
+    const bool spinning = !_error && _loading && _rows.empty();
+    _bodySpinner->setVisible(spinning);
+    _emptyCard->setVisible(!_error && !spinning && _rows.empty());
+    PeriodicalRegisterTable::State table;
+    table.rows = _rows;
+    table.ticked = _selection.ids();
+    table.sortKey = _request.sortKey;
+    table.sortAscending = _request.sortAscending;
+    table.datePattern = datePattern();
+    _table->setState(std::move(table));
+    _table->setVisible(!_error && !spinning && !_rows.empty());
+
+    DataPaginationState paging;
+    paging.page = _request.page;
+    paging.lastPage = accessionRegisterPageCount(_total, _request.pageSize);
+    paging.perPage = _request.pageSize;
+    paging.total = _total;
+    paging.loading = _loading || _refreshing;
+    _pagination->setState(paging);
+
+    const std::size_t selected = _selection.size();
+    _selectionLabel->setText(
+        QString::fromStdString(fillCollectionsText(t.selectedCount, {{"count", std::to_string(selected)}})));
+    for (std::size_t i = 0; i < 3; ++i) _selectionButtons[i]->setEnabled(!_exporting);
+    _selectionButtons[2]->setVisible(ReportExportBuilder::pdfWriter() != nullptr);
+    _overlay->setVisibleBar(selected > 0);
+    _filling = false;
+    emit stateChanged();
+}
+
+// --- Loading --------------------------------------------------------------------------------
+
+void PeriodicalRegisterPage::dependenciesChanged() {
+    if (!_ready) return;
+    const std::string key = _services.scopeKey ? _services.scopeKey() : std::string();
+    if (_dependencyKey && *_dependencyKey == key) return;
+    // A load of the old scope may still answer: it is dropped.
+    _loads.invalidate();
+    _dependencyKey = key;
+    _request.libraryId = _services.activeLibraryId ? QString::fromStdString(_services.activeLibraryId()).trimmed().toStdString()
+                                                   : std::string();
+    _request.page = 0;
+    QPointer<PeriodicalRegisterPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->loadLibraries();
+        self->load();
+    });
+}
+
+void PeriodicalRegisterPage::load(bool refresh) { loadThen(refresh, {}); }
+
+void PeriodicalRegisterPage::loadThen(bool refresh, std::function<void(bool)> done) {
+    if (!_ready || !_services.listRegister) {
+        if (done) done(false);
+        return;
+    }
+    const std::uint64_t generation = _loads.start();
+    if (refresh) _refreshing = true;
+    else _loading = true;
+    _error.reset();
+    rebuild();
+    PeriodicalRegisterQuery query;
+    query.libraryId = _request.libraryId;
+    query.limit = _request.pageSize;
+    query.offset = _request.offset();
+    query.search = _request.search;
+    query.searchField = _request.searchField;
+    query.searchMatch = _request.searchMatch;
+    query.sortAsc = _request.sortAscending;
+    query.sortKey = _request.sortKey;
+    auto list = _services.listRegister;
+    auto watch = std::make_shared<QElapsedTimer>();
+    watch->start();
+    QPointer<PeriodicalRegisterPage> self(this);
+    runInBackground(
+        this, [list, query] { return list(query); },
+        [self, generation, watch, done](PeriodicalRegisterPageResult page) {
+            // An older load's answer changes nothing.
+            if (!self->_loads.isNewest(generation)) return;
+            self->_rows = page.items.is_array() ? std::move(page.items) : Json::array();
+            self->_total = page.total;
+            self->_loadTimeMs = watch->elapsed();
+            self->_selection.clear();
+            self->_loading = false;
+            self->_refreshing = false;
+            self->rebuild();
+            if (done) done(true);
+        },
+        [self, generation, done](std::exception_ptr failure) {
+            SupportLogger::error(kRegisterPageSource, "load", failureDetail(failure));
+            if (!self->_loads.isNewest(generation)) return;
+            // The same sentence whatever failed; the rows of the last load stay in memory.
+            self->_error = pageText(self->texts().loadFailed);
+            self->_loading = false;
+            self->_refreshing = false;
+            self->rebuild();
+            if (done) done(false);
+        });
+}
+
+void PeriodicalRegisterPage::loadLibraries() {
+    if (!_ready || !_services.loadLibraries) return;
+    auto list = _services.loadLibraries;
+    QPointer<PeriodicalRegisterPage> self(this);
+    runInBackground(
+        this, [list] { return list(); },
+        [self](std::vector<Library> libraries) {
+            self->_libraries = std::move(libraries);
+            self->rebuild();
+        },
+        [](std::exception_ptr failure) {
+            SupportLogger::error(kRegisterPageSource, "loadLibraries", failureDetail(failure));
+        });
+}
+
+void PeriodicalRegisterPage::refresh() {
+    if (_refreshing) return;
+    QPointer<PeriodicalRegisterPage> self(this);
+    loadThen(true, [self](bool succeeded) {
+        if (self && succeeded && !self->_error) self->showFeedback(pageText(self->texts().refreshed));
+    });
+}
+
+// --- Request --------------------------------------------------------------------------------
+
+void PeriodicalRegisterPage::requestChanged() {
+    _request.page = 0;
+    rebuild();
+    load();
+}
+
+void PeriodicalRegisterPage::applySearch() {
+    _request.search = _searchBox->text().trimmed().toStdString();
+    requestChanged();
+}
+
+void PeriodicalRegisterPage::setSearchField(const std::string& key) {
+    // The reload keeps the applied search, not text typed but not yet submitted.
+    _request.searchField = key;
+    requestChanged();
+}
+
+void PeriodicalRegisterPage::setSearchMatch(const std::string& key) {
+    _request.searchMatch = key;
+    requestChanged();
+}
+
+void PeriodicalRegisterPage::setLibraryFilter(const std::string& libraryId) {
+    _request.libraryId = libraryId;
+    requestChanged();
+}
+
+void PeriodicalRegisterPage::toggleFilters() {
+    _showFilters = !_showFilters;
+    rebuild();
+}
+
+void PeriodicalRegisterPage::sort(const std::string& key) {
+    _request.toggleSort(key);
+    _selection.clear();
+    rebuild();
+    load();
+}
+
+void PeriodicalRegisterPage::goToPage(int page) {
+    _request.page = std::max(page, 0);
+    rebuild();
+    load();
+}
+
+void PeriodicalRegisterPage::setPageSize(int size) {
+    _request.pageSize = std::clamp(size, 1, 100);
+    requestChanged();
+}
+
+// --- Selection ------------------------------------------------------------------------------
+
+void PeriodicalRegisterPage::tickRow(const Json& row, bool ticked) {
+    _selection.tick(reg::text(row, "id"), ticked);
+    rebuild();
+}
+
+void PeriodicalRegisterPage::tickAll(bool ticked) {
+    _selection.tickAll(_rows, ticked);
+    rebuild();
+}
+
+void PeriodicalRegisterPage::clearSelection() {
+    _selection.clear();
+    rebuild();
+}
+
+// --- Feedback -------------------------------------------------------------------------------
+
+void PeriodicalRegisterPage::showFeedback(const QString& message, bool error) {
+    _lastFeedback = message;
+    _lastFeedbackError = error;
+    if (isVisible()) {
+        // The new message replaces the one shown.
+        SnackBar* bar = SnackBar::showMessage(this, message);
+        if (bar && error) {
+            bar->setStyleSheet(QStringLiteral("QFrame#snackBar{background-color:#EF4444;border:1px solid #EF4444;"
+                                              "border-radius:12px}QLabel{color:white}"));
+        }
+    }
+    emit stateChanged();
+}
+
+}  // namespace shelvora
+
+#include "moc_periodical_register_page.cpp"

@@ -1,0 +1,229 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "core/config/app_config.h"
+#include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/services/user_preference_backend.h"
+#include "core/utils/background_executor.h"
+#include "core/utils/xlsx_reader.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/screen_stack.h"
+#include "core/widgets/table_action_menu.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/data/collection_repository_backend.h"
+#include "features/collection_manager/data/periodical_register_repository.h"
+#include "features/collection_manager/presentation/periodical_register/periodical_register_dialogs.h"
+#include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
+#include "features/collection_manager/presentation/periodical_register/periodical_register_table.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "support/app_config_fakes.h"
+#include "support/stub_auth_service.h"
+#include "support/stub_library_service.h"
+#include "support/test_environment.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class ForgetfulThemePreferences final : public UserPreferenceBackend {
+public:
+    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
+    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
+};
+
+// A librarian in local mode opens the Periodical Register from the dashboard and works on the
+// issues received into the catalogue store: finds the new issue with its accession numbers,
+// corrects its issue number and exports it.
+class PeriodicalRegisterRoad : public ItemCreationStoreTest {
+protected:
+    void SetUp() override {
+        ItemCreationStoreTest::SetUp();
+        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config->initialize();
+        config->setSessionUser({.userId = "1", .name = "Rahim Uddin", .email = "rahim@city-lib.org", .role = "admin"});
+        config->setLastLoginUserId("rahim@city-lib.org");
+        options.library = [this] { return library; };
+        options.auth = [this] { return auth; };
+        options.session = [] { return std::shared_ptr<CloudSessionService>(); };
+        options.preferences = [this]() -> UserPreferenceBackend& { return themePreferences; };
+        stack = std::make_unique<ScreenStack>();
+        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
+        stack->resize(1280, 800);
+        exportFolder = std::filesystem::temp_directory_path() / ("periodical-register-road-" + std::to_string(getpid()));
+        std::filesystem::create_directories(exportFolder);
+    }
+    void TearDown() override {
+        stack.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        config.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LocalizationScope::setLanguage("en");
+        std::filesystem::remove_all(exportFolder);
+        ItemCreationStoreTest::TearDown();
+    }
+
+    CollectionRepositoryBackend storeBackend() {
+        CollectionRepositoryBackend backend;
+        backend.mode = [] { return AppMode::Local; };
+        backend.tenantId = [] { return std::optional<std::string>("local-organization"); };
+        backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
+        backend.background = std::make_shared<ManualBackgroundExecutor>();
+        backend.hasPermission = [](std::string_view) { return true; };
+        return backend;
+    }
+
+    // The arrival of two copies of one issue of a newspaper, saved through the collection
+    // repository as the periodicals page saves an arrival.
+    void recordArrival(CollectionItemRepository& items) {
+        Json rows = Json::array();
+        for (const char* accession : {"DS-0001", "DS-0002"}) {
+            Json row = copyRow(accession, "L1");
+            row["issueDate"] = "2024-05-10";
+            row["publicationDate"] = "2024-05-10";
+            row["volumeNumber"] = "12";
+            row["issueNumber"] = "3";
+            row["vendor"] = "Hawker";
+            row["receivedAt"] = "2024-05-10T08:30:00";
+            row["periodicalStatus"] = "received";
+            row["issueGroupKey"] = "2024-05-10|2024-05-10|12|3";
+            rows.push_back(row);
+        }
+        Json item = payload("Daily Star", {"L1"}, rows);
+        item["materialTypeKey"] = "newspaper";
+        item["materialTypeName"] = "Newspaper";
+        item["dataFields"]["periodical"] = Json{{"frequency", "Daily"}};
+        items.create(item);
+    }
+
+    // The page as the dashboard makes it, over the test store.
+    std::unique_ptr<PeriodicalRegisterPage> openOnStore(const std::shared_ptr<CollectionItemRepository>& items) {
+        auto registerRows = std::make_shared<PeriodicalRegisterRepository>(storeBackend());
+        PeriodicalRegisterServices services;
+        services.listRegister = [registerRows](const PeriodicalRegisterQuery& query) { return registerRows->list(query); };
+        services.batchCopyAction = [items](const std::string& action, const std::vector<std::string>& ids,
+                                           const CollectionCopyBatchOptions& batch) {
+            return items->batchCopyAction(action, ids, batch);
+        };
+        services.loadTimeline = [items](const std::string& copyId) { return items->accessionTimeline(copyId); };
+        services.activeLibraryId = [] { return std::string("L1"); };
+        services.scopeKey = [] { return std::string("local|local-organization|L1"); };
+        services.hasPermission = [](std::string_view) { return true; };
+        services.isAdmin = [] { return true; };
+        services.datePattern = [] { return std::string("d/m/Y"); };
+        services.chooseSavePath = [this](QWidget*, const QString&, const std::string& suggested,
+                                         const std::string&) -> std::optional<std::string> {
+            suggestedName = suggested;
+            return (exportFolder / "may-issues").string();
+        };
+        auto page = std::make_unique<PeriodicalRegisterPage>(std::move(services));
+        page->resize(1280, 800);
+        page->show();
+        settle(*page);
+        return page;
+    }
+
+    static void settle(PeriodicalRegisterPage& page) {
+        EXPECT_TRUE(processEventsUntil([&] {
+            QThreadPool::globalInstance()->waitForDone(5);
+            return !page.loading() && !page.refreshing() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        }));
+        processEventsFor(20);
+    }
+
+    IsolatedDataFolder folder;
+    AppConfigFakes fakes;
+    std::unique_ptr<AppConfig> config;
+    std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
+    std::shared_ptr<StubAuthService> auth = std::make_shared<StubAuthService>();
+    ForgetfulThemePreferences themePreferences;
+    DashboardScreenOptions options;
+    std::unique_ptr<ScreenStack> stack;
+    std::filesystem::path exportFolder;
+    std::string suggestedName;
+};
+
+}  // namespace
+
+TEST_F(PeriodicalRegisterRoad, AnArrivalIsListedEditedAndExported) {
+    // The dashboard's "Periodical Register" entry opens the register itself, not a placeholder.
+    stack->show();
+    auto* dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
+    dashboard->openWorkspacePage(NavigationTarget{.page = "PeriodicalRegisterPage"}, QStringLiteral("Periodical Register"));
+    auto* fromDashboard = dashboard->findChild<PeriodicalRegisterPage*>();
+    ASSERT_NE(fromDashboard, nullptr);
+    EXPECT_TRUE(fromDashboard->isVisible());
+
+    auto items = std::make_shared<CollectionItemRepository>(storeBackend());
+    recordArrival(*items);
+    auto page = openOnStore(items);
+    ASSERT_EQ(page->rows().size(), 1u) << page->error().value_or(QString()).toStdString();
+    const Json issue = page->rows()[0];
+    EXPECT_EQ(issue["title"], "Daily Star");
+    EXPECT_EQ(issue["accessionNumbers"], (Json::array({"DS-0001", "DS-0002"})));
+    EXPECT_EQ(issue["copyCount"], 2);
+    auto* accessions = page->table()->cell(0, 7)->findChild<PeriodicalRegisterAccessionsCell*>();
+    ASSERT_NE(accessions, nullptr);
+    EXPECT_EQ(accessions->firstText(), QStringLiteral("DS-0001"));
+    EXPECT_EQ(accessions->moreText(), QStringLiteral("+1"));
+
+    // "Edit copy details" from the row's action menu: the issue number becomes 4 on both copies.
+    auto* menu = TableActionMenu::fromWidget(page->table()->cell(0, page->table()->view()->columnCount() - 1));
+    ASSERT_NE(menu, nullptr);
+    std::function<void()> edit;
+    for (const auto& item : presentTableActions(menu->items())) {
+        if (item.label == QStringLiteral("Edit copy details")) edit = item.onSelected;
+    }
+    ASSERT_TRUE(edit);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<PeriodicalRegisterEditDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit* number = dialog->field("issueNumber");
+        number->selectAll();
+        QTest::keyClicks(number, "4");
+        ASSERT_TRUE(dialog->updateButton()->isEnabled());
+        QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
+    });
+    edit();
+    EXPECT_EQ(page->lastFeedback(), QStringLiteral("Periodicals refreshed."));
+    settle(*page);
+    ASSERT_EQ(page->rows().size(), 1u);
+    EXPECT_EQ(page->rows()[0]["issueNumber"], "4");
+    // The vendor each copy holds stayed its own.
+    EXPECT_EQ(page->rows()[0]["vendor"], "Hawker");
+
+    // The row, ticked, exported from the selection bar as Excel.
+    page->table()->rowTick(0)->click();
+    QTest::mouseClick(page->selectionButtons()[1], Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->exporting(); }));
+    EXPECT_EQ(suggestedName, "periodical-register.xlsx");
+    EXPECT_EQ(page->lastFeedback(), QStringLiteral("Periodical Register export is ready."));
+    std::ifstream xlsx(exportFolder / "may-issues.xlsx", std::ios::binary);
+    ASSERT_TRUE(xlsx);
+    const std::string bytes((std::istreambuf_iterator<char>(xlsx)), std::istreambuf_iterator<char>());
+    XlsxReader reader(bytes);
+    const auto sheet = reader.sheetRows("xl/worksheets/sheet2.xml");
+    ASSERT_EQ(sheet.size(), 2u);
+    EXPECT_EQ(sheet[1][0], "Daily Star");
+    EXPECT_EQ(sheet[1][1], "12 / 4");
+    EXPECT_EQ(sheet[1][6], "DS-0001 | DS-0002");
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
