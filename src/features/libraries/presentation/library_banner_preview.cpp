@@ -44,7 +44,7 @@ LibraryBannerPreview::LibraryBannerPreview(QWidget* parent) : QWidget(parent) {
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMinimumHeight(90);
-    setMaximumHeight(260);
+    setMaximumHeight(200);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     _text = libraryText(&LibraryManagerTexts::chooseBanner);

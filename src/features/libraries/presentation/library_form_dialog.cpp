@@ -109,6 +109,7 @@ LibraryFormDialog::LibraryFormDialog(const std::optional<Library>& library, cons
     _error->setTextFormat(Qt::PlainText);
     _error->setAlignment(readingSideAlignment());
     _error->setStyleSheet(QStringLiteral("color:#dc2626;font-weight:700;"));
+    _error->setContentsMargins(0, 0, 0, 10);
     _error->hide();
     outer->addSpacing(12);
     outer->addWidget(_error);

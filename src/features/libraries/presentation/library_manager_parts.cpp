@@ -72,8 +72,9 @@ QWidget* makeLibraryIdentity(const Library& library) {
     tile->setObjectName(QStringLiteral("library-initial"));
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("QLabel#library-initial{background:rgba(20,184,166,0.14);color:#0f766e;"
-                                       "border-radius:10px;font-weight:800;font-size:15px;}"));
+    tile->setStyleSheet(QStringLiteral("QLabel#library-initial{background:rgba(20,184,166,0.14);color:%1;"
+                                       "border-radius:10px;font-weight:800;font-size:15px;}")
+                            .arg(AppTheme::isDarkActive() ? QStringLiteral("#5eead4") : QStringLiteral("#0f766e")));
     row->addWidget(tile, 0, Qt::AlignVCenter);
     const QString main = library.isMain ? libraryText(&LibraryManagerTexts::mainLibrary) : QString();
     row->addWidget(makeCatalogueIdentity(QString::fromStdString(library.name), main), 1);
