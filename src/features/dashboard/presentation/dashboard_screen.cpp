@@ -47,6 +47,7 @@
 #include "features/collection_manager/presentation/collections/collections_page.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
+#include "features/libraries/presentation/library_manager_page.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
 #include "features/settings/presentation/calendar/organization_calendar_page.h"
 #include "features/settings/presentation/opac/opac_settings_page.h"
@@ -420,6 +421,15 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         StaffRolesPageServices staffRoles;
         staffRoles.library = _options.library;
         opened = new StaffRolesPage(_config, std::move(close), std::move(staffRoles), _pages);
+    } else if (target.page == "LibraryManagerPage") {
+        auto takeOver = [self, close](std::vector<Library> libraries) {
+            if (!self) return;
+            self->takeLibraries(std::move(libraries));
+            close();
+        };
+        LibraryManagerPageServices manager;
+        manager.library = _options.library;
+        opened = new LibraryManagerPage(_config, std::move(takeOver), std::move(manager), _pages);
     } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages,
                                                             [self](const std::string& memberId) {
                                                                 if (self) self->openMemberReview(memberId);
@@ -541,6 +551,23 @@ void DashboardScreen::selectLibrary(const std::string& libraryId) {
         _libraryMenuOpen = false;
         refreshHeader();
     }
+}
+
+void DashboardScreen::takeLibraries(std::vector<Library> libraries) {
+    _libraries = sortLibrariesByCreatedAt(std::move(libraries));
+    const std::optional<std::string> active = _config.activeLibraryId();
+    const bool listed = active && std::any_of(_libraries.begin(), _libraries.end(),
+                                              [&](const Library& library) { return library.id == *active; });
+    std::optional<std::string> chosen = active;
+    if (!listed) chosen = _libraries.empty() ? std::nullopt : std::optional<std::string>(_libraries.front().id);
+    if (chosen != active) {
+        AppConfig* config = &_config;
+        runInBackground(this, [config, chosen] { config->setActiveLibraryId(chosen); }, [] {},
+                        [](std::exception_ptr failure) {
+                            SupportLogger::log("DashboardScreen: library change failed: " + describeFailure(failure));
+                        });
+    }
+    refreshHeader();
 }
 
 void DashboardScreen::openProfileEditor() {

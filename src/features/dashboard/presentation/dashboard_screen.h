@@ -114,6 +114,9 @@ public:
     bool isLoggingOut() const { return _loggingOut; }
 
     void selectLibrary(const std::string& libraryId);
+    // Takes the list a page hands back (the library manager): sorted, with the active library kept
+    // when listed, else the first, else none.
+    void takeLibraries(std::vector<Library> libraries);
     void openProfileEditor();
     void handleLogout();
     void openNotificationInbox();
