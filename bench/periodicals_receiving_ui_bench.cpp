@@ -31,7 +31,7 @@ struct PeriodicalsBenchStore {
     std::shared_ptr<CollectionItemRepository> items;
 
     PeriodicalsBenchStore() {
-        store = bench::openBenchStore(folder.root() / "periodicals.sqlite");
+        store = bench::openBenchStore(folder.path() / "periodicals.sqlite");
         store->withConnection([](sqlite::Connection& db) {
             db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, created_at) VALUES ('L1', "
                        "'local-organization', 'Main', '2026-01-01T00:00:00Z')");
