@@ -317,6 +317,7 @@ constexpr Translation kTranslations[] = {
     {"Visitor Type", "দর্শনার্থীর ধরন", "نوع الزائر"},
     {"Volumes", "খণ্ড", "المجلدات"},
     {"Invoice Status", "চালানের অবস্থা", "حالة الفاتورة"},
+    {"Copy Status", "কপির অবস্থা", "حالة النسخة"},
 
     // Filter options.
     {"Active", "সক্রিয়", "نشط"},

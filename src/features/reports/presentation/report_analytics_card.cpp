@@ -135,9 +135,10 @@ void ReportAnalyticsCard::show(const nlohmann::ordered_json& result) {
     }
     _figures->show();
     _chart->show();
-    _chart->setChart(result.value("chart", Json()),
-                     [language](const std::string& label) { return localizedReportName(language, label); },
-                     text(reportWorkspaceTexts(LocalizationScope::current().language()).noChart));
+    const Json chart = result.value("chart", Json());
+    const ReportWorkspaceTexts& t = reportWorkspaceTexts(LocalizationScope::current().language());
+    _chart->setChart(chart, [language](const std::string& label) { return localizedReportName(language, label); },
+                     text(chart.is_object() ? t.noRows : t.noChart));
 }
 
 }  // namespace shelvora

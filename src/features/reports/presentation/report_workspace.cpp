@@ -718,8 +718,9 @@ void ReportWorkspace::showResult() {
         presented.value("export_text", Json::object()), filterValues);
     _appliedLine->setText(text(t.applied).arg(qtext(line)));
     showFigures();
-    _chart->setChart(_result.value("chart", Json()), [this](const std::string& label) { return localized(label); },
-                     text(t.noChart));
+    const Json chart = _result.value("chart", Json());
+    _chart->setChart(chart, [this](const std::string& label) { return localized(label); },
+                     text(chart.is_object() ? t.noRows : t.noChart));
     showTable();
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/services/reporting_definition_catalog.h"
 #include "features/reports/domain/report_name_table.h"
+#include "features/reports/domain/report_workspace_rules.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -51,6 +52,9 @@ TEST(LocalizedReportName, TheTableCoversTheWholeCatalogueOnce) {
         for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) {
             std::vector<std::string> texts = {definition.name, ReportingDefinitionCatalog::columnLabel(definition.category)};
             for (const auto& column : definition.defaultColumns) texts.push_back(ReportingDefinitionCatalog::columnLabel(column));
+            for (const auto& filter : definition.filters) {
+                if (filter != "date_from" && filter != "date_to") texts.push_back(report_workspace::filterLabel(filter));
+            }
             for (const auto& text : texts) {
                 EXPECT_NE(localizedReportName("bn", text), text) << definition.key << ": " << text;
                 EXPECT_NE(localizedReportName("ar", text), text) << definition.key << ": " << text;
