@@ -63,6 +63,9 @@
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/staff_roles/presentation/staff_roles_page.h"
 #include "features/staff_accounts/presentation/staff_accounts_page.h"
+#include "features/reports/presentation/module_reports_page.h"
+#include "features/reports/presentation/operational_analytics_page.h"
+#include "features/reports/presentation/visitor_reports_page.h"
 
 namespace shelvora {
 
@@ -430,6 +433,9 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         LibraryManagerPageServices manager;
         manager.library = _options.library;
         opened = new LibraryManagerPage(_config, std::move(takeOver), std::move(manager), _pages);
+    } else if (target.page == "ModuleReportsPage" || target.page == "VisitorReportsPage" ||
+               target.page == "OperationalAnalyticsPage") {
+        opened = makeReportsPage(target, std::move(close));
     } else if (QWidget* catalogue = openMemberCataloguePage(target.page, _config, close, _pages,
                                                             [self](const std::string& memberId) {
                                                                 if (self) self->openMemberReview(memberId);
@@ -441,6 +447,29 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
     *page = opened;
     _pages->addWidget(opened);
     _pages->setCurrentWidget(opened);
+}
+
+QWidget* DashboardScreen::makeReportsPage(const NavigationTarget& target, std::function<void()> close) {
+    ReportWorkspaceServices services;
+    services.reporting = _options.reporting;
+    if (target.page == "VisitorReportsPage") {
+        const auto offers = [&](const char* module) {
+            return std::find(target.sections.begin(), target.sections.end(), module) != target.sections.end();
+        };
+        return new VisitorReportsPage(_config, offers("visitors"), offers("reading_room"), target.view,
+                                      ModuleReportsPageOptions{.onBack = std::move(close), .services = services}, _pages);
+    }
+    if (target.page == "OperationalAnalyticsPage") {
+        QPointer<DashboardScreen> self(this);
+        OperationalAnalyticsPageOptions analytics{.onBack = std::move(close), .services = services};
+        analytics.openModuleReports = [self](const std::string& module) {
+            if (self) self->openWorkspacePage(NavigationTarget{.page = "ModuleReportsPage", .view = module}, QString());
+        };
+        return new OperationalAnalyticsPage(_config, std::move(analytics), _pages);
+    }
+    return new ModuleReportsPage(_config, target.view,
+                                 ModuleReportsPageOptions{.onBack = std::move(close), .services = services},
+                                 nlohmann::ordered_json::object(), std::string(), std::string(), _pages);
 }
 
 void DashboardScreen::openMemberReview(const std::string& memberId) {

@@ -33,6 +33,7 @@ class QStackedWidget;
 namespace shelvora {
 
 class PublicPageService;
+class ReportingService;
 
 class AppConfig;
 class AppConfigNotifier;
@@ -83,6 +84,8 @@ struct DashboardScreenOptions {
     std::function<std::shared_ptr<PublicPageService>()> publicPage;
     // Shows the software information dialog and waits for it; unset: the about screen.
     std::function<void(QWidget* parent)> showSoftwareInformation;
+    // The reports of the mode; unset: the backend manager's.
+    std::function<std::shared_ptr<ReportingService>()> reporting;
 };
 
 // The main window after sign-in ("/dashboard"): the header with library selector, notification
@@ -179,6 +182,7 @@ private:
                                std::function<void()> left = {});
     QWidget* makeCollectionsPage(std::function<void()> close);
     QWidget* makePeriodicalsPage(std::function<void()> close, const std::string& initialSearch = {});
+    QWidget* makeReportsPage(const NavigationTarget& target, std::function<void()> close);
     QWidget* makePrintLabelsPage(std::optional<std::string> initialListId, std::function<void()> close);
     // Opens the Print Labels page on a new list and returns once the user has left it.
     void openLabelPrintingAndWait(const std::string& listId);

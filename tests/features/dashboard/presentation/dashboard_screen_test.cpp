@@ -36,6 +36,7 @@
 #include "features/dashboard/presentation/navigation_sidebar_row.h"
 #include "features/dashboard/presentation/quick_menu_editor_dialog.h"
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
+#include "features/reports/presentation/module_reports_page.h"
 #include "features/circulation_manager/presentation/circulation_manager_page.h"
 #include "features/dashboard/presentation/scan_desk_header.h"
 #include "features/dashboard/presentation/shell_header.h"
@@ -729,10 +730,10 @@ TEST_F(DashboardScreenTest, TheHubOpensItsCardsPagesAndTheirBackReturnsToIt) {
     EXPECT_FALSE(rowsOfFour(999 + (hub->width() - hub->findChild<QScrollArea*>()->viewport()->width())));
 
     hub->cards()[1]->click();
-    auto* page = qobject_cast<WorkspacePlaceholderPage*>(dashboard->currentPage());
+    auto* page = qobject_cast<ModuleReportsPage*>(dashboard->currentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->pageType(), QStringLiteral("ModuleReportsPage"));
-    page->findChild<MainPageHeader*>()->normalHeader()->backButton()->click();
+    EXPECT_EQ(page->module(), "members");
+    page->header()->normalHeader()->backButton()->click();
     EXPECT_EQ(dashboard->currentPage(), hub);
     hub->findChild<MainPageHeader*>()->normalHeader()->backButton()->click();
     EXPECT_NE(qobject_cast<NavigationHubPage*>(dashboard->currentPage()), hub);

@@ -1,0 +1,161 @@
+#include "features/reports/presentation/report_chart_view.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QLabel>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QStackedLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+
+#include "core/theme/app_theme.h"
+
+namespace shelvora {
+
+namespace report_chart_view_detail {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The brand teal first, then colours that stay apart from each other in both themes.
+const QColor kPalette[] = {QColor(0x0F, 0x76, 0x6E), QColor(0x25, 0x63, 0xEB), QColor(0xD9, 0x77, 0x06),
+                           QColor(0x9333EA),          QColor(0xDC, 0x26, 0x26), QColor(0x05, 0x96, 0x69),
+                           QColor(0xDB, 0x27, 0x77), QColor(0x4F, 0x46, 0xE5), QColor(0x65, 0xA3, 0x0D),
+                           QColor(0x08, 0x91, 0xB2), QColor(0xEA, 0x58, 0x0C), QColor(0x71, 0x71, 0x7A)};
+const QColor kOther(0x94, 0xA3, 0xB8);
+
+double numberOf(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        try {
+            return std::stod(value.get<std::string>());
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}
+
+std::string labelOf(const Json& point) {
+    const auto found = point.find("label");
+    if (found == point.end() || found->is_null()) return "-";
+    return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
+}  // namespace
+}  // namespace report_chart_view_detail
+
+ReportChartView::ReportChartView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("report-chart"));
+    _stack = new QStackedLayout(this);
+    _view = new QChartView(this);
+    _view->setObjectName(QStringLiteral("report-chart-view"));
+    _view->setRenderHint(QPainter::Antialiasing);
+    _view->setMinimumHeight(280);
+    _empty = new QLabel(this);
+    _empty->setObjectName(QStringLiteral("report-chart-empty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    AppTheme::setTextRole(_empty, TextRole::BodyMedium);
+    _stack->addWidget(_empty);
+    _stack->addWidget(_view);
+    _stack->setCurrentWidget(_empty);
+}
+
+void ReportChartView::setChart(const nlohmann::ordered_json& chart,
+                               const std::function<std::string(const std::string&)>& localize,
+                               const QString& emptyText) {
+    using namespace report_chart_view_detail;
+    _kind.clear();
+    _labels.clear();
+    _empty->setText(emptyText);
+    std::vector<const Json*> points;
+    Json data = Json::array();
+    if (chart.is_object() && chart.contains("series") && chart["series"].is_array() && !chart["series"].empty() &&
+        chart["series"][0].is_object()) {
+        data = chart["series"][0].value("data", Json::array());
+        if (data.is_array()) {
+            for (const auto& point : data) {
+                if (point.is_object()) points.push_back(&point);
+            }
+        }
+    }
+    // The "Other" point closes the chart whatever order the points came in.
+    std::stable_partition(points.begin(), points.end(),
+                          [](const Json* point) { return !point->value("is_other", false); });
+    if (points.empty()) {
+        _stack->setCurrentWidget(_empty);
+        return;
+    }
+    const std::string type = chart.value("type", std::string());
+    auto* qchart = new QChart;
+    qchart->setAnimationOptions(QChart::NoAnimation);
+    qchart->setBackgroundVisible(false);
+    qchart->legend()->setAlignment(Qt::AlignBottom);
+    qchart->setLocalizeNumbers(true);
+    for (const Json* point : points) _labels.push_back(localize ? localize(labelOf(*point)) : labelOf(*point));
+    if (type == "donut" || type == "pie") {
+        _kind = "donut";
+        auto* series = new QPieSeries;
+        series->setHoleSize(0.55);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            QPieSlice* slice = series->append(QString::fromStdString(_labels[i]), numberOf((*points[i])["value"]));
+            slice->setColor(points[i]->value("is_other", false) ? kOther : kPalette[i % std::size(kPalette)]);
+            slice->setBorderColor(palette().base().color());
+        }
+        qchart->addSeries(series);
+    } else {
+        _kind = "columns";
+        auto* set = new QBarSet(QString());
+        QStringList categories;
+        double top = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double value = numberOf((*points[i])["value"]);
+            *set << value;
+            top = std::max(top, value);
+            categories << QString::fromStdString(_labels[i]);
+        }
+        set->setColor(kPalette[0]);
+        auto* series = new QBarSeries;
+        series->append(set);
+        qchart->addSeries(series);
+        auto* axisX = new QBarCategoryAxis;
+        axisX->append(categories);
+        qchart->addAxis(axisX, Qt::AlignBottom);
+        series->attachAxis(axisX);
+        auto* axisY = new QValueAxis;
+        axisY->setRange(0, top <= 0 ? 1 : top * 1.1);
+        axisY->setLabelFormat(QStringLiteral("%.0f"));
+        qchart->addAxis(axisY, Qt::AlignLeft);
+        series->attachAxis(axisY);
+        qchart->legend()->hide();
+    }
+    QChart* previous = _view->chart();
+    _view->setChart(qchart);
+    delete previous;
+    applyTheme();
+    _stack->setCurrentWidget(_view);
+}
+
+void ReportChartView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) applyTheme();
+}
+
+void ReportChartView::applyTheme() {
+    QChart* chart = _view ? _view->chart() : nullptr;
+    if (!chart) return;
+    const QColor text = palette().windowText().color();
+    chart->legend()->setLabelColor(text);
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsColor(text);
+        axis->setGridLineColor(palette().mid().color());
+    }
+}
+
+}  // namespace shelvora

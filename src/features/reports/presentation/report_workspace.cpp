@@ -1,0 +1,946 @@
+#include "features/reports/presentation/report_workspace.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include "core/database/sqlite/modules/reporting/report_runner.h"
+#include "core/localization/navigation_hub_texts.h"
+#include "core/localization/report_workspace_texts.h"
+#include "core/reports/report_export_builder.h"
+#include "core/services/backend/unavailable_accounts_reporting_services.h"
+#include "core/services/interfaces/reporting_service.h"
+#include "core/services/reporting_definition_catalog.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/date_formatter.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/app_select_field.h"
+#include "core/widgets/data_pagination.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/sticky_data_table_viewport.h"
+#include "features/reports/domain/localized_report_name.h"
+#include "features/reports/presentation/report_chart_view.h"
+#include "features/reports/presentation/report_export_dialog.h"
+
+namespace shelvora {
+
+namespace report_workspace_detail {
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace rules = report_workspace;
+
+constexpr int kReportKeyRole = Qt::UserRole + 1;
+constexpr long long kPageSize = 50;
+
+QString text(std::string_view utf8) { return LocalizationScope::text(utf8); }
+QString qtext(const std::string& value) { return QString::fromStdString(value); }
+
+std::string field(const Json& object, const char* key) {
+    if (!object.is_object()) return {};
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// "d/m/Y" as a librarian reads it: "DD/MM/YYYY".
+QString patternHint(const std::string& pattern) {
+    QString hint;
+    for (char c : pattern) {
+        switch (c) {
+            case 'd': hint += QStringLiteral("DD"); break;
+            case 'j': hint += QStringLiteral("D"); break;
+            case 'm': hint += QStringLiteral("MM"); break;
+            case 'n': hint += QStringLiteral("M"); break;
+            case 'Y': hint += QStringLiteral("YYYY"); break;
+            case 'y': hint += QStringLiteral("YY"); break;
+            default: hint += QChar::fromLatin1(c);
+        }
+    }
+    return hint;
+}
+
+const NavigationHubCardTexts& moduleTexts(const NavigationHubTexts& hub, const std::string& module) {
+    if (module == "circulation") return hub.circulationReports;
+    if (module == "members") return hub.memberReports;
+    if (module == "accounts") return hub.accountsReports;
+    if (module == "visitors") return hub.visitorReports;
+    if (module == "reading_room") return hub.readingRoomReports;
+    if (module == "acquisitions") return hub.acquisitionReports;
+    if (module == "ill") return hub.interlibraryLoanReports;
+    return hub.collectionReports;
+}
+
+// The label of a column: the definition's own when it lists the column, else from the key.
+std::string columnLabelOf(const Json& definition, const std::string& key) {
+    if (definition.is_object() && definition.contains("columns") && definition["columns"].is_array()) {
+        for (const auto& column : definition["columns"]) {
+            if (field(column, "key") == key && !field(column, "label").empty()) return field(column, "label");
+        }
+    }
+    return ReportingDefinitionCatalog::columnLabel(key);
+}
+
+QFrame* card(QWidget* parent, const char* name) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setStyleSheet(QStringLiteral("QFrame#%1{border:1px solid palette(mid);border-radius:16px;background:palette(base);}")
+                             .arg(QString::fromLatin1(name)));
+    return frame;
+}
+
+}  // namespace
+}  // namespace report_workspace_detail
+
+ReportWorkspace::ReportWorkspace(ReportWorkspaceServices services, std::string module, ReportWorkspaceStart start,
+                                 QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _module(std::move(module)), _start(std::move(start)) {
+    setObjectName(QStringLiteral("report-workspace"));
+    build();
+    retranslate();
+    reload();
+}
+
+const ReportWorkspaceTexts& ReportWorkspace::texts() const {
+    return reportWorkspaceTexts(LocalizationScope::current().language());
+}
+
+std::string ReportWorkspace::language() const { return LocalizationScope::currentLanguage(); }
+
+std::string ReportWorkspace::localized(const std::string& english) const {
+    return localizedReportName(language(), english);
+}
+
+bool ReportWorkspace::canExport() const {
+    return report_workspace::moduleAllows(_module, "export", _services.hasPermission);
+}
+
+void ReportWorkspace::build() {
+    using namespace report_workspace_detail;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 16, 24, 16);
+    outer->setSpacing(16);
+
+    auto* top = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    _title = new QLabel(this);
+    _title->setObjectName(QStringLiteral("report-workspace-title"));
+    AppTheme::setTextRole(_title, TextRole::HeadlineSmall);
+    _subtitle = new QLabel(this);
+    _subtitle->setWordWrap(true);
+    AppTheme::setTextRole(_subtitle, TextRole::BodyMedium);
+    titles->addWidget(_title);
+    titles->addWidget(_subtitle);
+    top->addLayout(titles, 1);
+    _viewsField = new AppSelectField<std::string>(AppSelectFieldOptions{.hideLabel = true}, {}, std::nullopt,
+                                                  [this](std::optional<std::string> id) {
+                                                      if (id && !_filling) chooseView(*id);
+                                                  },
+                                                  this);
+    _viewsField->setObjectName(QStringLiteral("report-saved-views"));
+    _viewsField->setFixedWidth(220);
+    _saveViewButton = new QPushButton(this);
+    _saveViewButton->setObjectName(QStringLiteral("report-save-view"));
+    AppTheme::setButtonVariant(_saveViewButton, ButtonVariant::Secondary);
+    connect(_saveViewButton, &QPushButton::clicked, this, [this] { saveView(); });
+    _exportButton = new QPushButton(this);
+    _exportButton->setObjectName(QStringLiteral("report-export"));
+    connect(_exportButton, &QPushButton::clicked, this, [this] { openExport(); });
+    top->addWidget(_viewsField, 0, Qt::AlignTop);
+    top->addWidget(_saveViewButton, 0, Qt::AlignTop);
+    top->addWidget(_exportButton, 0, Qt::AlignTop);
+    outer->addLayout(top);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(16);
+    QFrame* listCard = card(this, "report-list-card");
+    listCard->setFixedWidth(320);
+    auto* listColumn = new QVBoxLayout(listCard);
+    listColumn->setContentsMargins(12, 12, 12, 12);
+    _search = new QLineEdit(listCard);
+    _search->setObjectName(QStringLiteral("report-search"));
+    _search->setClearButtonEnabled(true);
+    connect(_search, &QLineEdit::textChanged, this, [this] { rebuildList(); });
+    _list = new QListWidget(listCard);
+    _list->setObjectName(QStringLiteral("report-list"));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setWordWrap(true);
+    _list->setSpacing(1);
+    connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const QString key = item->data(kReportKeyRole).toString();
+        if (!key.isEmpty()) chooseReport(key.toStdString());
+    });
+    listColumn->addWidget(_search);
+    listColumn->addWidget(_list, 1);
+    body->addWidget(listCard);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("report-run-scroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(_scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(16);
+
+    _form = card(content, "report-form-card");
+    auto* formColumn = new QVBoxLayout(_form);
+    formColumn->setContentsMargins(20, 16, 20, 16);
+    formColumn->setSpacing(10);
+    _reportTitle = new QLabel(_form);
+    _reportTitle->setObjectName(QStringLiteral("report-name"));
+    AppTheme::setTextRole(_reportTitle, TextRole::TitleLarge);
+    _reportDescription = new QLabel(_form);
+    _reportDescription->setWordWrap(true);
+    AppTheme::setTextRole(_reportDescription, TextRole::BodyMedium);
+    formColumn->addWidget(_reportTitle);
+    formColumn->addWidget(_reportDescription);
+    auto* filterHost = new QWidget(_form);
+    _filterFlow = new FlowLayout(filterHost, 12, 10);
+    formColumn->addWidget(filterHost);
+
+    auto* periodRow = new QWidget(_form);
+    auto* periodFlow = new FlowLayout(periodRow, 12, 10);
+    _periodField = new AppSelectField<std::string>(AppSelectFieldOptions{.labelAbove = true}, {}, std::string("this_month"),
+                                                   [this](std::optional<std::string> preset) {
+                                                       if (preset && !_filling) setPeriodPreset(*preset);
+                                                   },
+                                                   periodRow);
+    _periodField->setObjectName(QStringLiteral("report-period"));
+    _periodField->setFixedWidth(200);
+    _fromField = new QLineEdit(periodRow);
+    _fromField->setObjectName(QStringLiteral("report-date-from"));
+    _toField = new QLineEdit(periodRow);
+    _toField->setObjectName(QStringLiteral("report-date-to"));
+    for (QLineEdit* date : {_fromField, _toField}) {
+        date->setFixedWidth(150);
+        connect(date, &QLineEdit::textChanged, this, [this] {
+            if (!_filling) setCustomDates(_fromField->text(), _toField->text());
+        });
+        connect(date, &QLineEdit::returnPressed, this, [this] {
+            if (canRun()) run();
+        });
+    }
+    _dateHint = new QLabel(periodRow);
+    AppTheme::setTextRole(_dateHint, TextRole::LabelSmall);
+    _compareBox = new QCheckBox(periodRow);
+    _compareBox->setObjectName(QStringLiteral("report-compare"));
+    connect(_compareBox, &QCheckBox::toggled, this, [this](bool on) {
+        if (!_filling) setComparePrevious(on);
+    });
+    _runButton = new QPushButton(periodRow);
+    _runButton->setObjectName(QStringLiteral("report-run"));
+    connect(_runButton, &QPushButton::clicked, this, [this] { run(); });
+    periodFlow->addWidget(_periodField);
+    periodFlow->addWidget(_fromField);
+    periodFlow->addWidget(_toField);
+    periodFlow->addWidget(_dateHint);
+    periodFlow->addWidget(_compareBox);
+    periodFlow->addWidget(_runButton);
+    formColumn->addWidget(periodRow);
+    column->addWidget(_form);
+
+    _message = new QLabel(content);
+    _message->setObjectName(QStringLiteral("report-message"));
+    _message->setWordWrap(true);
+    _message->setAlignment(Qt::AlignCenter);
+    _message->setMinimumHeight(80);
+    AppTheme::setTextRole(_message, TextRole::BodyLarge);
+    column->addWidget(_message);
+
+    _resultBox = new QWidget(content);
+    auto* resultColumn = new QVBoxLayout(_resultBox);
+    resultColumn->setContentsMargins(0, 0, 0, 0);
+    resultColumn->setSpacing(16);
+    _appliedLine = new QLabel(_resultBox);
+    _appliedLine->setObjectName(QStringLiteral("report-applied"));
+    _appliedLine->setWordWrap(true);
+    AppTheme::setTextRole(_appliedLine, TextRole::BodyMedium);
+    resultColumn->addWidget(_appliedLine);
+    _figures = new QWidget(_resultBox);
+    _figures->setObjectName(QStringLiteral("report-figures"));
+    _figureFlow = new FlowLayout(_figures, 12, 12);
+    resultColumn->addWidget(_figures);
+    QFrame* chartCard = card(_resultBox, "report-chart-card");
+    auto* chartColumn = new QVBoxLayout(chartCard);
+    chartColumn->setContentsMargins(12, 12, 12, 12);
+    _chart = new ReportChartView(chartCard);
+    chartColumn->addWidget(_chart);
+    resultColumn->addWidget(chartCard);
+    QFrame* tableCard = card(_resultBox, "report-table-card");
+    auto* tableColumn = new QVBoxLayout(tableCard);
+    tableColumn->setContentsMargins(12, 12, 12, 12);
+    _model = new QStandardItemModel(this);
+    StickyDataTableOptions tableOptions;
+    tableOptions.headingRowHeight = 44;
+    tableOptions.minRowHeight = 40;
+    tableOptions.maxRowHeight = 44;
+    tableOptions.maxBodyHeight = 520;
+    _table = new StickyDataTableViewport(_model, tableOptions, tableCard);
+    _table->setObjectName(QStringLiteral("report-table"));
+    tableColumn->addWidget(_table);
+    DataPaginationOptions pagerOptions;
+    pagerOptions.pageSizeOptions = {static_cast<int>(kPageSize)};
+    pagerOptions.onPageChanged = [this](int page) { goToPage(page); };
+    _pager = new DataPagination({}, std::move(pagerOptions), tableCard);
+    _pager->setObjectName(QStringLiteral("report-pagination"));
+    tableColumn->addWidget(_pager);
+    resultColumn->addWidget(tableCard);
+    column->addWidget(_resultBox);
+    column->addStretch();
+    _scroll->setWidget(content);
+    body->addWidget(_scroll, 1);
+    outer->addLayout(body, 1);
+}
+
+void ReportWorkspace::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        rebuildList();
+        rebuildFilters();
+        if (!_result.empty()) showResult();
+        refresh();
+    }
+}
+
+void ReportWorkspace::retranslate() {
+    using namespace report_workspace_detail;
+    const ReportWorkspaceTexts& t = texts();
+    const NavigationHubCardTexts& module = moduleTexts(navigationHubTexts(LocalizationScope::current().language()), _module);
+    _title->setText(text(module.title));
+    _subtitle->setText(text(module.description));
+    _search->setPlaceholderText(text(t.searchReports));
+    _saveViewButton->setText(text(t.saveView));
+    _exportButton->setText(text(t.exportAction));
+    _compareBox->setText(text(t.comparePrevious));
+    _fromField->setPlaceholderText(text(t.from));
+    _toField->setPlaceholderText(text(t.to));
+    const std::string pattern = _services.datePattern ? _services.datePattern() : std::string("d/m/Y");
+    _dateHint->setText(text(t.dateHint).arg(patternHint(pattern)));
+    _filling = true;
+    _periodField->setItems({{"all", text(t.anyTime)},
+                            {"today", text(t.today)},
+                            {"this_month", text(t.thisMonth)},
+                            {"this_year", text(t.thisYear)},
+                            {"custom", text(t.custom)}});
+    _filling = false;
+}
+
+void ReportWorkspace::setModule(const std::string& module, ReportWorkspaceStart start) {
+    _module = module;
+    _start = std::move(start);
+    _definitions.clear();
+    _sections.clear();
+    _savedViews.clear();
+    _selected.reset();
+    _result = Json();
+    _runs.invalidate();
+    _running = false;
+    retranslate();
+    reload();
+}
+
+void ReportWorkspace::reload() {
+    _loaded = false;
+    showMessage(LocalizationScope::text(texts().loadingReports));
+    refresh();
+    auto services = _services;
+    const std::string module = _module;
+    runInBackground(
+        this,
+        [services, module] {
+            const std::string organization = services.organizationId ? services.organizationId() : std::string();
+            return services.reporting()->getDefinitions(organization, module);
+        },
+        [this](std::vector<Json> definitions) {
+            _definitions = std::move(definitions);
+            _loaded = true;
+            rebuildList();
+            const std::string chosen = applyStart();
+            if (chosen.empty() || !_selected) {
+                showMessage(LocalizationScope::text(texts().chooseReport));
+            }
+            refresh();
+            emit stateChanged();
+        },
+        [this](std::exception_ptr failure) {
+            _loaded = true;
+            const QString message = QString::fromStdString(describeFailure(failure));
+            showMessage(message);
+            showAppNotification(this, message, AppNotificationType::error);
+            refresh();
+            emit stateChanged();
+        },
+        BackgroundOptions{.sequence = &_definitionLoads});
+    loadSavedViews();
+}
+
+std::string ReportWorkspace::applyStart() {
+    if (_start.report.empty()) return {};
+    const std::string key = _start.report;
+    chooseReport(key);
+    if (!_selected) return {};
+    if (_start.filters.is_object()) {
+        for (const auto& [filter, value] : _start.filters.items()) {
+            if (value.is_string()) setFilter(filter, value.get<std::string>());
+        }
+    }
+    if (!_start.preset.empty() && _start.preset != "custom") setPeriodPreset(_start.preset);
+    _start = {};
+    return key;
+}
+
+void ReportWorkspace::loadSavedViews() {
+    auto services = _services;
+    const std::string module = _module;
+    runInBackground(
+        this,
+        [services, module] {
+            const std::string organization = services.organizationId ? services.organizationId() : std::string();
+            return services.reporting()->getSavedViews(organization, module);
+        },
+        [this](std::vector<Json> views) {
+            _savedViews = std::move(views);
+            refresh();
+            emit stateChanged();
+        },
+        // A module without saved views still runs its reports.
+        [this](std::exception_ptr) {
+            _savedViews.clear();
+            refresh();
+        },
+        BackgroundOptions{.sequence = &_viewLoads});
+}
+
+void ReportWorkspace::setSearch(const QString& text) { _search->setText(text); }
+
+void ReportWorkspace::rebuildList() {
+    using namespace report_workspace_detail;
+    const ReportWorkspaceTexts& t = texts();
+    const auto shown = report_workspace::matching(_definitions, _search->text().toStdString(),
+                                                  [this](const std::string& name) { return localized(name); });
+    _sections = _search->text().trimmed().isEmpty() ? report_workspace::sectionsOf(shown)
+                                                    : std::vector<report_workspace::ReportSection>{{"search", shown}};
+    _list->clear();
+    const QColor muted = palette().placeholderText().color();
+    for (const auto& section : _sections) {
+        if (section.reports.empty()) continue;
+        if (section.category != "search") {
+            const QString heading = section.category.empty()
+                                        ? text(t.popular)
+                                        : qtext(localized(ReportingDefinitionCatalog::columnLabel(section.category)));
+            auto* header = new QListWidgetItem(heading.toUpper() == heading ? heading : heading, _list);
+            header->setFlags(Qt::NoItemFlags);
+            QFont font = header->font();
+            font.setBold(true);
+            header->setFont(font);
+            header->setForeground(muted);
+        }
+        for (const Json& definition : section.reports) {
+            auto* item = new QListWidgetItem(qtext(localized(field(definition, "name"))), _list);
+            item->setData(kReportKeyRole, qtext(field(definition, "key")));
+            item->setToolTip(qtext(field(definition, "description")));
+            if (_selected && field(*_selected, "key") == field(definition, "key")) item->setSelected(true);
+        }
+    }
+    if (_loaded && shown.empty()) {
+        auto* none = new QListWidgetItem(text(t.noReports), _list);
+        none->setFlags(Qt::NoItemFlags);
+    }
+}
+
+void ReportWorkspace::chooseReport(const std::string& key) {
+    using namespace report_workspace_detail;
+    const auto found = std::find_if(_definitions.begin(), _definitions.end(),
+                                    [&](const Json& definition) { return field(definition, "key") == key; });
+    if (found == _definitions.end()) return;
+    _selected = *found;
+    _filters = Json::object();
+    _period = report_workspace::initialPeriod(*_selected);
+    _compare = false;
+    _fromText.clear();
+    _toText.clear();
+    _result = Json();
+    _runs.invalidate();
+    _running = false;
+    _noDataSource = false;
+    showMessage(QString());
+    rebuildFilters();
+    for (int row = 0; row < _list->count(); ++row) {
+        QListWidgetItem* item = _list->item(row);
+        item->setSelected(item->data(kReportKeyRole).toString().toStdString() == key);
+    }
+    refresh();
+    emit stateChanged();
+}
+
+QWidget* ReportWorkspace::filterField(const std::string& key) const {
+    const auto found = _filterFields.find(key);
+    return found == _filterFields.end() ? nullptr : found->second;
+}
+
+void ReportWorkspace::rebuildFilters() {
+    using namespace report_workspace_detail;
+    for (auto& [key, widget] : _filterFields) delete widget;
+    _filterFields.clear();
+    if (!_selected) return;
+    const ReportWorkspaceTexts& t = texts();
+    const Json options = _selected->value("filter_options", Json::object());
+    for (const std::string& key : report_workspace::formFilters(*_selected)) {
+        const QString label = qtext(localized(report_workspace::filterLabel(key)));
+        const std::string chosen = field(_filters, key.c_str());
+        const Json list = options.is_object() ? options.value(key, Json::array()) : Json::array();
+        QWidget* widget = nullptr;
+        if (list.is_array() && !list.empty()) {
+            std::vector<AppSelectItem<std::string>> items = {{std::string(), text(t.all)}};
+            for (const auto& option : list) {
+                const std::string value = report_workspace::cellText(option.value("value", Json()));
+                const std::string shown = option.contains("label") ? report_workspace::cellText(option["label"]) : value;
+                items.push_back({value, qtext(localized(shown))});
+            }
+            auto* select = new AppSelectField<std::string>(
+                AppSelectFieldOptions{.label = label, .labelAbove = true, .searchable = items.size() > 8}, std::move(items),
+                chosen, [this, key](std::optional<std::string> value) { setFilter(key, value.value_or("")); });
+            widget = select;
+        } else {
+            auto* box = new QWidget;
+            auto* boxColumn = new QVBoxLayout(box);
+            boxColumn->setContentsMargins(0, 0, 0, 0);
+            boxColumn->setSpacing(4);
+            auto* caption = new QLabel(label, box);
+            AppTheme::setTextRole(caption, TextRole::LabelSmall);
+            auto* edit = new QLineEdit(qtext(chosen), box);
+            edit->setObjectName(QStringLiteral("report-filter-text"));
+            connect(edit, &QLineEdit::textChanged, this,
+                    [this, key](const QString& value) { setFilter(key, value.trimmed().toStdString()); });
+            boxColumn->addWidget(caption);
+            boxColumn->addWidget(edit);
+            widget = box;
+        }
+        widget->setObjectName(QStringLiteral("report-filter-") + qtext(key));
+        widget->setFixedWidth(220);
+        _filterFlow->addWidget(widget);
+        _filterFields.emplace(key, widget);
+    }
+}
+
+void ReportWorkspace::setFilter(const std::string& key, const std::string& value) {
+    if (value.empty()) {
+        _filters.erase(key);
+    } else {
+        _filters[key] = value;
+    }
+    if (auto* select = dynamic_cast<AppSelectField<std::string>*>(filterField(key))) {
+        if (select->value() != value) select->setValue(value);
+    }
+    refresh();
+}
+
+void ReportWorkspace::setPeriodPreset(const std::string& preset) {
+    _period.preset = preset;
+    if (preset != "custom") {
+        _period.dateFrom.reset();
+        _period.dateTo.reset();
+    } else {
+        setCustomDates(_fromText, _toText);
+        return;
+    }
+    refresh();
+}
+
+void ReportWorkspace::setCustomDates(const QString& from, const QString& to) {
+    _fromText = from;
+    _toText = to;
+    const std::string pattern = _services.datePattern ? _services.datePattern() : std::string("d/m/Y");
+    _period.dateFrom = DateFormatter::normalizeDateOnly(from.toStdString(), pattern);
+    _period.dateTo = DateFormatter::normalizeDateOnly(to.toStdString(), pattern);
+    refresh();
+}
+
+void ReportWorkspace::setComparePrevious(bool compare) {
+    _compare = compare;
+    refresh();
+}
+
+// A librarian may run again while a run is still working: the newest run's answer is shown.
+bool ReportWorkspace::canRun() const { return _selected.has_value() && _period.complete(); }
+
+void ReportWorkspace::refresh() {
+    using namespace report_workspace_detail;
+    const ReportWorkspaceTexts& t = texts();
+    _filling = true;
+    const bool chosen = _selected.has_value();
+    _form->setVisible(chosen);
+    if (chosen) {
+        _reportTitle->setText(qtext(localized(field(*_selected, "name"))));
+        _reportDescription->setText(qtext(field(*_selected, "description")));
+    }
+    _periodField->setValue(_period.preset);
+    const bool custom = _period.preset == "custom";
+    _fromField->setVisible(custom);
+    _toField->setVisible(custom);
+    _dateHint->setVisible(custom);
+    if (_fromField->text() != _fromText) _fromField->setText(_fromText);
+    if (_toField->text() != _toText) _toField->setText(_toText);
+    _dateHint->setToolTip(custom && !_period.complete() ? text(t.customNeedsDates) : QString());
+    _compareBox->setChecked(_compare);
+    _runButton->setText(text(_running ? t.running : t.run));
+    _runButton->setEnabled(canRun());
+    _exportButton->setVisible(canExport());
+    _exportButton->setEnabled(chosen && !_exporting && !_running && _result.is_object() && !_result.empty());
+    _saveViewButton->setVisible(chosen);
+    _saveViewButton->setEnabled(chosen && !_running);
+    std::vector<AppSelectItem<std::string>> views;
+    for (const Json& view : _savedViews) {
+        if (field(view, "id").empty() && !view.value("id", Json()).is_number()) continue;
+        views.push_back({report_workspace::cellText(view["id"]),
+                         qtext(field(view, "name")) + QStringLiteral(" · ") + qtext(localized(
+                             [&] {
+                                 const std::string key = field(view, "report_key");
+                                 for (const Json& d : _definitions) {
+                                     if (field(d, "key") == key) return field(d, "name");
+                                 }
+                                 return key;
+                             }()))});
+    }
+    _viewsField->setVisible(!views.empty());
+    _viewsField->setItems(std::move(views));
+    _viewsField->setValue(std::nullopt);
+    _filling = false;
+    _message->setText(_messageText);
+    _message->setVisible(!_messageText.isEmpty());
+    _resultBox->setVisible(_result.is_object() && !_result.empty() && !_noDataSource);
+}
+
+void ReportWorkspace::showMessage(const QString& text, bool noDataSource) {
+    _messageText = text;
+    _noDataSource = noDataSource;
+}
+
+void ReportWorkspace::run() { runPage(1); }
+
+void ReportWorkspace::goToPage(int page) {
+    if (!_lastRequest.is_object() || _running) return;
+    runPage(page + 1);
+}
+
+void ReportWorkspace::runPage(long long page) {
+    using namespace report_workspace_detail;
+    if (!_selected || !_period.complete()) return;
+    Json request;
+    if (page > 1 && _lastRequest.is_object()) {
+        request = _lastRequest;
+        request["page"] = page;
+    } else {
+        request = report_workspace::runRequest(field(*_selected, "key"), _filters, _period, _compare, 1, kPageSize);
+    }
+    _running = true;
+    showMessage(_result.empty() ? QString() : _messageText, false);
+    refresh();
+    auto services = _services;
+    const std::string module = _module;
+    SupportLogger::action("ReportWorkspace", "run", field(request, "report_key"));
+    runInBackground(
+        this,
+        [services, module, request] {
+            const std::string organization = services.organizationId ? services.organizationId() : std::string();
+            return services.reporting()->runReport(organization, module, request);
+        },
+        [this, request](Json result) {
+            _running = false;
+            _lastRequest = request;
+            _result = std::move(result);
+            showMessage(QString());
+            showResult();
+            refresh();
+            emit stateChanged();
+        },
+        [this](std::exception_ptr failure) {
+            _running = false;
+            const std::string message = describeFailure(failure);
+            if (message == kAccountsReportingLocalUnavailable) {
+                // The runner has no records of this module here yet: say so in place of a result.
+                _result = Json();
+                showMessage(LocalizationScope::text(texts().noDataSource), true);
+            } else {
+                showAppNotification(this, QString::fromStdString(message), AppNotificationType::error);
+                if (_result.empty()) showMessage(QString::fromStdString(message));
+            }
+            refresh();
+            emit stateChanged();
+        },
+        BackgroundOptions{.sequence = &_runs});
+}
+
+void ReportWorkspace::showResult() {
+    using namespace report_workspace_detail;
+    const ReportWorkspaceTexts& t = texts();
+    Json applied = _result.value("applied", Json::object());
+    // The runner applies the library as the run's scope, not as a filter; the line names it too.
+    if (applied.is_object() && _lastRequest.is_object() && _lastRequest.contains("filters")) {
+        if (!applied.contains("filters") || !applied["filters"].is_object()) applied["filters"] = Json::object();
+        for (const auto& [key, value] : _lastRequest["filters"].items()) {
+            if (!applied["filters"].contains(key)) applied["filters"][key] = value;
+        }
+    }
+    Json filterValues = Json::object();
+    if (_selected) {
+        const Json options = _selected->value("filter_options", Json::object());
+        for (const auto& [key, value] : applied["filters"].items()) {
+            std::string shown = report_workspace::cellText(value);
+            if (options.is_object() && options.contains(key) && options[key].is_array()) {
+                for (const auto& option : options[key]) {
+                    if (report_workspace::cellText(option.value("value", Json())) == shown && option.contains("label")) {
+                        shown = report_workspace::cellText(option["label"]);
+                    }
+                }
+            }
+            filterValues[key] = localized(shown);
+        }
+    }
+    const Json presented = presentation();
+    const std::string pattern = _services.datePattern ? _services.datePattern() : std::string("d/m/Y");
+    const std::string line = ReportExportBuilder::describeApplied(
+        applied, pattern, presented.value("localized_labels", Json::object()),
+        presented.value("export_text", Json::object()), filterValues);
+    _appliedLine->setText(text(t.applied).arg(qtext(line)));
+    showFigures();
+    const Json chart = _result.value("chart", Json());
+    _chart->setChart(chart, [this](const std::string& label) { return localized(label); },
+                     text(chart.is_object() ? t.noRows : t.noChart));
+    showTable();
+}
+
+void ReportWorkspace::showFigures() {
+    using namespace report_workspace_detail;
+    const ReportWorkspaceTexts& t = texts();
+    while (QLayoutItem* item = _figureFlow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const Json kpis = _result.value("kpis", Json::array());
+    Json previous = Json::array();
+    if (_result.contains("comparison") && _result["comparison"].is_object()) {
+        previous = _result["comparison"].value("kpis", Json::array());
+    }
+    for (const auto& kpi : kpis) {
+        QFrame* tile = card(_figures, "report-figure");
+        tile->setFixedWidth(190);
+        auto* column = new QVBoxLayout(tile);
+        column->setContentsMargins(16, 12, 16, 12);
+        auto* label = new QLabel(qtext(localized(field(kpi, "label"))), tile);
+        AppTheme::setTextRole(label, TextRole::LabelSmall);
+        auto* value = new QLabel(qtext(ReportExportBuilder::_kpiValue(kpi)), tile);
+        value->setObjectName(QStringLiteral("report-figure-value"));
+        AppTheme::setTextRole(value, TextRole::HeadlineSmall);
+        column->addWidget(label);
+        column->addWidget(value);
+        for (const auto& before : previous) {
+            if (field(before, "key") != field(kpi, "key")) continue;
+            auto* earlier = new QLabel(text(t.previousPeriod).arg(qtext(ReportExportBuilder::_kpiValue(before))), tile);
+            earlier->setObjectName(QStringLiteral("report-figure-previous"));
+            AppTheme::setTextRole(earlier, TextRole::LabelSmall);
+            column->addWidget(earlier);
+        }
+        _figureFlow->addWidget(tile);
+    }
+}
+
+void ReportWorkspace::showTable() {
+    using namespace report_workspace_detail;
+    const Json definition = _result.value("definition", Json::object());
+    const Json applied = _result.value("applied", Json::object());
+    std::vector<std::string> keys;
+    for (const auto& key : applied.value("columns", Json::array())) {
+        if (key.is_string()) keys.push_back(key.get<std::string>());
+    }
+    _model->clear();
+    QStringList headings;
+    for (const auto& key : keys) headings << qtext(localized(columnLabelOf(_selected.value_or(definition), key)));
+    _model->setColumnCount(headings.size());
+    _model->setHorizontalHeaderLabels(headings);
+    const Json payload = {{"options", presentation()}, {"text", presentation().value("export_text", Json::object())}};
+    for (const auto& row : _result.value("rows", Json::array())) {
+        QList<QStandardItem*> cells;
+        for (const auto& key : keys) {
+            const Json value = row.is_object() ? row.value(key, Json()) : Json();
+            auto* item = new QStandardItem(qtext(ReportExportBuilder::_displayValue(payload, key, value)));
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setToolTip(item->text());
+            if (value.is_number()) item->setTextAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+            cells << item;
+        }
+        _model->appendRow(cells);
+    }
+    std::vector<int> widths(keys.size(), 170);
+    _table->setColumns(widths, 170.0 * static_cast<double>(keys.size()));
+    const Json pagination = _result.value("pagination", Json::object());
+    DataPaginationState state;
+    state.page = static_cast<int>(pagination.value("page", 1LL) - 1);
+    state.perPage = static_cast<int>(pagination.value("per_page", kPageSize));
+    state.total = pagination.value("total", 0LL);
+    state.lastPage = static_cast<int>(pagination.value("last_page", 1LL));
+    _pager->setState(state);
+    if (_model->rowCount() == 0) showMessage(text(texts().noRows));
+}
+
+ReportWorkspace::Json ReportWorkspace::presentation() const {
+    const ReportWorkspaceTexts& t = texts();
+    Json presented = Json::object();
+    presented["locale"] = language();
+    presented["date_format"] = _services.datePattern ? _services.datePattern() : std::string("d/m/Y");
+    presented["time_format"] = _services.timePattern ? _services.timePattern() : std::string("h:i A");
+    presented["timezone"] = _services.timezone ? _services.timezone() : std::string("UTC");
+    Json labels = Json::object();
+    const Json definition = _result.value("definition", _selected.value_or(Json::object()));
+    for (const auto& key : _result.value("applied", Json::object()).value("columns", Json::array())) {
+        if (!key.is_string()) continue;
+        labels[key.get<std::string>()] = localized(report_workspace_detail::columnLabelOf(_selected.value_or(definition),
+                                                                                           key.get<std::string>()));
+    }
+    for (const auto& kpi : _result.value("kpis", Json::array())) {
+        const std::string key = report_workspace_detail::field(kpi, "key");
+        if (!key.empty()) labels[key] = localized(report_workspace_detail::field(kpi, "label"));
+    }
+    for (const auto& [key, value] : _filters.items()) labels[key] = localized(report_workspace::filterLabel(key));
+    presented["localized_labels"] = labels;
+    if (_selected) presented["localized_title"] = localized(report_workspace_detail::field(*_selected, "name"));
+    Json exportTexts = Json::object();
+    for (const auto& [key, value] : t.exportTexts) exportTexts[std::string(key)] = std::string(value);
+    presented["export_text"] = exportTexts;
+    return presented;
+}
+
+void ReportWorkspace::openExport() {
+    if (!_selected || !canExport() || _exporting || !_lastRequest.is_object()) return;
+    auto services = _services;
+    const std::string module = _module;
+    auto* dialog = new ReportExportDialog(
+        texts(), _lastRequest, presentation(),
+        [services, module](const Json& request) {
+            const std::string organization = services.organizationId ? services.organizationId() : std::string();
+            return services.reporting()->previewExport(organization, module, request);
+        },
+        this);
+    _exportDialog = dialog;
+    QPointer<ReportExportDialog> guard(dialog);
+    const int outcome = dialog->exec();
+    if (!guard) return;
+    const Json request = dialog->request();
+    _exportDialog = nullptr;
+    dialog->deleteLater();
+    if (outcome != QDialog::Accepted) return;
+    const std::string format = report_workspace::exportExtension(request.value("format", std::string("excel")));
+    const std::string today = _services.today ? _services.today() : std::string();
+    const std::string suggested =
+        report_workspace::suggestedFileName(report_workspace_detail::field(*_selected, "key"), today,
+                                            request.value("format", std::string("excel")));
+    const auto path = _services.chooseSavePath
+                          ? _services.chooseSavePath(this, LocalizationScope::text(texts().exportTitle), suggested, format)
+                          : std::nullopt;
+    if (!path) return;
+    writeExport(request, reportExportPathWithExtension(*path, format));
+}
+
+void ReportWorkspace::writeExport(Json request, const std::string& path) {
+    _exporting = true;
+    refresh();
+    showAppNotification(this, LocalizationScope::text(texts().exporting), AppNotificationType::info);
+    auto services = _services;
+    const std::string module = _module;
+    runInBackground(
+        this,
+        [services, module, request = std::move(request), path] {
+            const std::string organization = services.organizationId ? services.organizationId() : std::string();
+            const std::string bytes = services.reporting()->exportReport(organization, module, request);
+            // Written beside the target under a temporary name and renamed, so a failed write
+            // never leaves half a file under the chosen name.
+            writeFileAtomically(std::filesystem::u8path(path), bytes);
+            return path;
+        },
+        [this](std::string written) {
+            _exporting = false;
+            _lastExportPath = QString::fromStdString(written);
+            showAppNotification(this, LocalizationScope::text(texts().exported).arg(_lastExportPath),
+                                AppNotificationType::success);
+            refresh();
+            emit stateChanged();
+        },
+        [this](std::exception_ptr failure) {
+            _exporting = false;
+            showAppNotification(this, QString::fromStdString(describeFailure(failure)), AppNotificationType::error);
+            refresh();
+            emit stateChanged();
+        });
+}
+
+void ReportWorkspace::saveView() {
+    using namespace report_workspace_detail;
+    if (!_selected || !_services.askViewName) return;
+    const auto name = _services.askViewName(this, text(texts().saveView), text(texts().viewName));
+    if (!name) return;
+    Json configuration = report_workspace::runRequest(field(*_selected, "key"), _filters, _period, _compare, 1);
+    configuration.erase("page");
+    configuration.erase("per_page");
+    configuration.erase("report_key");
+    Json view = {{"module", _module}, {"report_key", field(*_selected, "key")}, {"name", *name},
+                 {"configuration", configuration}};
+    auto services = _services;
+    runInBackground(
+        this,
+        [services, view] {
+            const std::string organization = services.organizationId ? services.organizationId() : std::string();
+            return services.reporting()->saveView(organization, view);
+        },
+        [this](Json) {
+            showAppNotification(this, LocalizationScope::text(texts().viewSaved), AppNotificationType::success);
+            loadSavedViews();
+        },
+        [this](std::exception_ptr failure) {
+            showAppNotification(this, QString::fromStdString(describeFailure(failure)), AppNotificationType::error);
+        });
+}
+
+void ReportWorkspace::chooseView(const std::string& viewId) {
+    using namespace report_workspace_detail;
+    const auto found = std::find_if(_savedViews.begin(), _savedViews.end(), [&](const Json& view) {
+        return view.contains("id") && report_workspace::cellText(view["id"]) == viewId;
+    });
+    if (found == _savedViews.end()) return;
+    const Json view = *found;
+    chooseReport(field(view, "report_key"));
+    if (!_selected) return;
+    const Json configuration = view.value("configuration", Json::object());
+    const Json filters = configuration.value("filters", Json::object());
+    for (const auto& [key, value] : filters.items()) {
+        setFilter(key, report_workspace::cellText(value));
+    }
+    const std::string preset = field(configuration, "date_preset");
+    if (!preset.empty()) _period.preset = preset;
+    if (preset == "custom") {
+        _period.dateFrom = field(configuration, "date_from");
+        _period.dateTo = field(configuration, "date_to");
+        const std::string pattern = _services.datePattern ? _services.datePattern() : std::string("d/m/Y");
+        _fromText = qtext(DateFormatter::formatDateOnly(field(configuration, "date_from"), pattern));
+        _toText = qtext(DateFormatter::formatDateOnly(field(configuration, "date_to"), pattern));
+    }
+    _compare = configuration.value("compare_previous", false);
+    rebuildFilters();
+    refresh();
+    if (canRun()) run();
+}
+
+}  // namespace shelvora

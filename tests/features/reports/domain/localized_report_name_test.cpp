@@ -1,0 +1,68 @@
+#include "features/reports/domain/localized_report_name.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/services/reporting_definition_catalog.h"
+#include "features/reports/domain/report_name_table.h"
+#include "features/reports/domain/report_workspace_rules.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+TEST(LocalizedReportName, TranslatesWholeNamesAndJoinedPartsAndLeavesTheRestAsWritten) {
+    struct Case {
+        const char* language;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Not a catalogue name: its parts are translated and joined in each language's order.
+        {"bn", "Overdue Items by Member", "সদস্য অনুযায়ী মেয়াদোত্তীর্ণ আইটেম"},
+        {"ar", "Overdue Items by Member", "المواد المتأخرة حسب العضو"},
+        // A catalogue name as a whole, not part by part.
+        {"bn", "Active vs Inactive Members", "সক্রিয় বনাম নিষ্ক্রিয় সদস্য"},
+        {"ar", "Current Loans", "الإعارات الحالية"},
+        {"ar", "Member Type vs Guest", "نوع العضو مقابل الضيف"},
+        // An unknown phrase, or a known one joined to an unknown one, stays as written.
+        {"bn", "Shelf Dust Levels", "Shelf Dust Levels"},
+        {"ar", "Overdue Items by Shelf Dust", "Overdue Items by Shelf Dust"},
+        {"en", "Overdue Items by Member", "Overdue Items by Member"},
+        {"fr", "Current Loans", "Current Loans"},
+        {"", "Current Loans", "Current Loans"},
+        {"bn", "", ""},
+        {"ar", " by ", " by "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(localizedReportName(c.language, c.text), c.expected) << c.language << ": " << c.text;
+    }
+}
+
+// Every name, category and column label the catalogue shows has both translations, and the table
+// names each English text once (a second entry would never be read).
+TEST(LocalizedReportName, TheTableCoversTheWholeCatalogueOnce) {
+    std::set<std::string_view> english;
+    for (const auto& entry : report_names::translations()) {
+        EXPECT_TRUE(english.insert(entry.english).second) << "twice: " << entry.english;
+        EXPECT_FALSE(entry.bengali.empty() || entry.arabic.empty()) << entry.english;
+    }
+    for (const auto& module : ReportingDefinitionCatalog::modules()) {
+        for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) {
+            std::vector<std::string> texts = {definition.name, ReportingDefinitionCatalog::columnLabel(definition.category)};
+            for (const auto& column : definition.defaultColumns) texts.push_back(ReportingDefinitionCatalog::columnLabel(column));
+            for (const auto& filter : definition.filters) {
+                if (filter != "date_from" && filter != "date_to") texts.push_back(report_workspace::filterLabel(filter));
+            }
+            for (const auto& text : texts) {
+                EXPECT_NE(localizedReportName("bn", text), text) << definition.key << ": " << text;
+                EXPECT_NE(localizedReportName("ar", text), text) << definition.key << ": " << text;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

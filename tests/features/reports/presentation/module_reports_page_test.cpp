@@ -1,0 +1,317 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "core/printing/report_export_pdf/report_export_pdf.h"
+#include "core/services/reporting_definition_catalog.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/csv_records.h"
+#include "core/config/paths.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/xlsx_reader.h"
+#include "core/widgets/app_select_field.h"
+#include "features/circulation_manager/modal_answer.h"
+#include "features/reports/presentation/module_reports_page.h"
+#include "features/reports/presentation/report_chart_view.h"
+#include "features/reports/presentation/report_export_dialog.h"
+#include "features/reports/presentation/report_workspace.h"
+#include "features/reports/presentation/report_workspace_fixture.h"
+#include "support/test_environment.h"
+#include "support/worker_gate.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::processEventsUntil;
+
+class ModuleReportsPageTest : public testing::ReportWorkspaceFixture {
+protected:
+    ModuleReportsPageTest() {
+        addCopy("cp-1", "lc-a", "lib-main", "available");
+        addCopy("cp-2", "lc-a", "lib-main", "lost");
+        addCopy("cp-3", "lc-b", "lib-main", "available");
+        addCopy("cp-4", "lc-c", "lib-branch", "issued");
+        addCopy("cp-5", "lc-c", "lib-branch", "available", "2026-01-20T10:00:00.000Z");
+    }
+
+    std::unique_ptr<ModuleReportsPage> open(const std::string& module) {
+        auto page = std::make_unique<ModuleReportsPage>(*config, module, ModuleReportsPageOptions{.services = services()});
+        page->resize(1360, 900);
+        page->show();
+        EXPECT_TRUE(processEventsUntil([&] { return page->workspace()->definitionsLoaded(); }));
+        return page;
+    }
+
+    // Runs the chosen report and waits for its answer.
+    void runAndWait(ReportWorkspace* workspace) {
+        ASSERT_TRUE(workspace->runButton()->isEnabled());
+        workspace->runButton()->click();
+        ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+        ASSERT_FALSE(workspace->result().empty()) << workspace->message().toStdString();
+    }
+};
+
+TEST_F(ModuleReportsPageTest, EachModuleOpensWithItsDefinitionsAndLogsTheOpening) {
+    testing::IsolatedDataFolder folder;
+    std::ofstream(PathHelper::getDataDirectory() / SupportLogger::kMarkerFileName);
+    SupportLogger::init();
+    for (const char* module : {"collection", "circulation", "members", "accounts", "acquisitions", "ill"}) {
+        auto page = open(module);
+        ReportWorkspace* workspace = page->workspace();
+        EXPECT_EQ(workspace->definitions().size(), ReportingDefinitionCatalog::forModule(module).size()) << module;
+        // Every report is listed once outside the popular section.
+        int listed = 0;
+        for (const auto& section : workspace->sections()) {
+            if (!section.category.empty()) listed += static_cast<int>(section.reports.size());
+        }
+        EXPECT_EQ(listed, static_cast<int>(workspace->definitions().size())) << module;
+        ASSERT_FALSE(workspace->sections().empty());
+        EXPECT_TRUE(workspace->sections().front().category.empty()) << "the popular reports come first";
+        EXPECT_EQ(workspace->message(), "Choose a report from the list to see its filters and run it.");
+    }
+    std::vector<std::string> opened;
+    for (const std::string& line : testing::logMessages(*SupportLogger::logFilePath())) {
+        if (line.starts_with("ModuleReportsPage: ACTION open:")) opened.push_back(line.substr(31));
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"collection", "circulation", "members", "accounts", "acquisitions", "ill"}));
+    SupportLogger::resetForTesting();
+}
+
+TEST_F(ModuleReportsPageTest, TheUsersMostUsedReportsLeadTheList) {
+    reporting->runReport(kTenant, "collection", {{"report_key", "collection.lost_copies"}});
+    reporting->runReport(kTenant, "collection", {{"report_key", "collection.lost_copies"}});
+    reporting->runReport(kTenant, "collection", {{"report_key", "collection.by_location"}});
+    auto page = open("collection");
+    const auto& popular = page->workspace()->sections().front();
+    ASSERT_TRUE(popular.category.empty());
+    ASSERT_EQ(popular.reports.size(), 2u);
+    EXPECT_EQ(popular.reports[0]["key"], "collection.lost_copies");
+    EXPECT_EQ(popular.reports[1]["key"], "collection.by_location");
+}
+
+TEST_F(ModuleReportsPageTest, ACustomPeriodRunsOnlyWithBothDatesInTheUsersPattern) {
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    EXPECT_FALSE(workspace->runButton()->isEnabled()) << "no report chosen";
+    workspace->chooseReport("collection.summary");
+    EXPECT_TRUE(workspace->runButton()->isEnabled());
+    workspace->setPeriodPreset("custom");
+    EXPECT_TRUE(workspace->fromField()->isVisibleTo(page.get()));
+    struct Case {
+        const char* from;
+        const char* to;
+        bool runs;
+    };
+    const Case cases[] = {{"", "", false},
+                          {"01/01/2026", "", false},
+                          {"2026-01-01", "31/01/2026", false},  // not the user's pattern
+                          {"31/01/2026", "01/01/2026", false},  // the first after the last
+                          {"31/02/2026", "28/02/2026", false},
+                          {"01/01/2026", "31/01/2026", true}};
+    for (const Case& c : cases) {
+        workspace->fromField()->setText(QString::fromLatin1(c.from));
+        workspace->toField()->setText(QString::fromLatin1(c.to));
+        EXPECT_EQ(workspace->runButton()->isEnabled(), c.runs) << c.from << " - " << c.to;
+    }
+    EXPECT_EQ(workspace->period().dateFrom, "2026-01-01");
+    workspace->setPeriodPreset("this_year");
+    EXPECT_TRUE(workspace->runButton()->isEnabled());
+    EXPECT_FALSE(workspace->fromField()->isVisibleTo(page.get()));
+}
+
+TEST_F(ModuleReportsPageTest, ARunShowsTheRunnersFiguresChartAndRows) {
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("collection.summary");
+    EXPECT_EQ(workspace->period().preset, "all") << "a stock report covers every record";
+    workspace->setFilter("library_id", "lib-main");
+    runAndWait(workspace);
+
+    const long long expected =
+        scalar("SELECT COUNT(*) FROM copies WHERE tenant_id = 't1' AND library_id = 'lib-main' AND deleted_at IS NULL");
+    EXPECT_EQ(expected, 3);
+    EXPECT_EQ(workspace->tableModel()->rowCount(), expected);
+    EXPECT_EQ(workspace->result()["pagination"]["total"], expected);
+    auto* first = workspace->figures()->findChild<QLabel*>(QStringLiteral("report-figure-value"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text().toLongLong(), expected);
+    EXPECT_EQ(workspace->tableModel()->headerData(0, Qt::Horizontal).toString(), "Accession Number");
+    EXPECT_EQ(workspace->chart()->shownKind(), "donut");
+    EXPECT_EQ(workspace->chart()->shownLabels(), (std::vector<std::string>{"book", "journal"}));
+    EXPECT_TRUE(workspace->appliedLine()->text().contains(QStringLiteral("Main Library"))) << workspace->appliedLine()->text().toStdString();
+
+    // This month with the previous month beside it: only the copy added in January counts.
+    workspace->setFilter("library_id", "");
+    workspace->setPeriodPreset("custom");
+    workspace->setCustomDates(QStringLiteral("01/01/2026"), QStringLiteral("31/01/2026"));
+    workspace->setComparePrevious(true);
+    runAndWait(workspace);
+    EXPECT_EQ(workspace->tableModel()->rowCount(), 1);
+    auto* previous = workspace->figures()->findChild<QLabel*>(QStringLiteral("report-figure-previous"));
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->text(), "Previous period: 0");
+}
+
+// A slow run answered after a newer one has been shown changes nothing on the page.
+TEST_F(ModuleReportsPageTest, AnOlderRunAnsweringLastChangesNothing) {
+    // The local service, holding runs of lost copies at the gate.
+    class GatedReporting final : public ReportingService {
+    public:
+        explicit GatedReporting(SqliteDatabase& store) : _inner(store) {}
+        std::vector<Map> getDefinitions(const std::string& o, const std::string& m) override { return _inner.getDefinitions(o, m); }
+        std::vector<Map> getSavedViews(const std::string& o, const std::string& m) override { return _inner.getSavedViews(o, m); }
+        Map runReport(const std::string& o, const std::string& m, const Map& request) override {
+            if (request["filters"].value("copy_status", "") == "lost") gate.pass();
+            return _inner.runReport(o, m, request);
+        }
+        Map previewExport(const std::string& o, const std::string& m, const Map& r) override { return _inner.previewExport(o, m, r); }
+        std::string exportReport(const std::string& o, const std::string& m, const Map& r) override {
+            return _inner.exportReport(o, m, r);
+        }
+        Map saveView(const std::string& o, const Map& v) override { return _inner.saveView(o, v); }
+        void updatePreference(const std::string& o, const std::string& m, const std::string& k, std::optional<bool> f,
+                              const std::optional<Map>& c) override {
+            _inner.updatePreference(o, m, k, f, c);
+        }
+        testing::Gate gate;
+
+    private:
+        SqliteReportingService _inner;
+    };
+    auto gated = std::make_shared<GatedReporting>(store());
+    reporting = gated;
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("collection.summary");
+    gated->gate.close();
+    workspace->setFilter("copy_status", "lost");
+    workspace->run();
+    ASSERT_TRUE(processEventsUntil([&] { return gated->gate.waiting() == 1; }));
+    // The librarian changes the filter and runs again while the first run still works.
+    workspace->setFilter("copy_status", "available");
+    runAndWait(workspace);
+    EXPECT_EQ(workspace->tableModel()->rowCount(), 3);
+    gated->gate.open();
+    QThreadPool::globalInstance()->waitForDone();
+    testing::processEventsFor(50);
+    EXPECT_EQ(workspace->tableModel()->rowCount(), 3);
+    EXPECT_EQ(workspace->result()["applied"]["filters"]["copy_status"], "available");
+}
+
+TEST_F(ModuleReportsPageTest, ExportsInEveryFormatReadBack) {
+    installReportExportPdfWriter();
+    QTemporaryDir folder;
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("collection.summary");
+    runAndWait(workspace);
+    const long long copies = scalar("SELECT COUNT(*) FROM copies WHERE tenant_id = 't1'");
+    for (const char* format : {"csv", "excel", "word", "pdf"}) {
+        savePath = folder.filePath(QStringLiteral("summary-") + QString::fromLatin1(format)).toStdString();
+        bool previewed = false;
+        testing::answerModalDialog<ReportExportDialog>([&](ReportExportDialog* dialog) {
+            dialog->setFormat(format);
+            ASSERT_TRUE(processEventsUntil([&] { return !dialog->previewLoading(); }, 10000));
+            previewed = dialog->previewModel()->rowCount() == copies;
+            dialog->saveButton()->click();
+        });
+        workspace->exportButton()->click();
+        ASSERT_TRUE(processEventsUntil([&] { return !workspace->exporting(); }, 20000));
+        EXPECT_TRUE(previewed) << format;
+        const std::string path = workspace->lastExportPath().toStdString();
+        ASSERT_FALSE(path.empty()) << format;
+        const auto bytes = readWholeFile(path);
+        ASSERT_TRUE(bytes.has_value()) << path;
+        const std::string_view name(format);
+        if (name == "csv") {
+            EXPECT_TRUE(path.ends_with(".csv"));
+            const auto records = readCsvRecords(std::string_view(*bytes).substr(3), ",");
+            ASSERT_FALSE(records.empty());
+            // The details and summary lead the file; the detail rows follow their heading row.
+            std::size_t detail = 0;
+            while (detail < records.size() && (records[detail].empty() || records[detail][0] != "Accession Number")) ++detail;
+            ASSERT_LT(detail, records.size());
+            EXPECT_EQ(static_cast<long long>(records.size() - detail - 1), copies);
+        } else if (name == "excel") {
+            XlsxReader reader(*bytes);
+            int last = 0;
+            std::string sheet;
+            for (const auto& entry : reader.fileEntryNames()) {
+                int number = 0;
+                if (std::sscanf(entry.c_str(), "xl/worksheets/sheet%d.xml", &number) == 1 && number > last) {
+                    last = number;
+                    sheet = entry;
+                }
+            }
+            const auto rows = reader.sheetRows(sheet);
+            ASSERT_EQ(static_cast<long long>(rows.size()), copies + 1);
+            EXPECT_EQ(rows[0][0], "Accession Number");
+        } else if (name == "word") {
+            EXPECT_TRUE(path.ends_with(".docx"));
+            EXPECT_TRUE(bytes->starts_with("PK"));
+        } else {
+            QProcess info;
+            info.start(QStringLiteral("pdfinfo"), {QString::fromStdString(path)});
+            ASSERT_TRUE(info.waitForFinished(20000));
+            EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+            EXPECT_TRUE(info.readAllStandardOutput().contains("Pages:"));
+        }
+    }
+    EXPECT_EQ(suggestedNames.front(), "summary-2026-02-01.csv");
+}
+
+TEST_F(ModuleReportsPageTest, ExportIsOfferedOnlyWithTheModulesExportKey) {
+    keys = {"collection_reports.view"};
+    auto page = open("collection");
+    page->workspace()->chooseReport("collection.summary");
+    EXPECT_FALSE(page->workspace()->exportButton()->isVisibleTo(page.get()));
+    keys.insert("collection_reports.export");
+    auto allowed = open("collection");
+    allowed->workspace()->chooseReport("collection.summary");
+    EXPECT_TRUE(allowed->workspace()->exportButton()->isVisibleTo(allowed.get()));
+}
+
+TEST_F(ModuleReportsPageTest, AReportWithoutADataSourceSaysSoInPlaceOfAResult) {
+    auto page = open("accounts");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("accounts.financial_summary");
+    workspace->run();
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->running(); }, 10000));
+    EXPECT_TRUE(workspace->showsNoDataSource());
+    EXPECT_TRUE(workspace->message().startsWith("This report has no data source yet")) << workspace->message().toStdString();
+    EXPECT_FALSE(workspace->exportButton()->isEnabled());
+}
+
+TEST_F(ModuleReportsPageTest, ASavedViewIsSavedAndRunsWhenChosen) {
+    viewName = "Branch losses";
+    auto page = open("collection");
+    ReportWorkspace* workspace = page->workspace();
+    workspace->chooseReport("collection.lost_copies");
+    workspace->setFilter("library_id", "lib-branch");
+    workspace->saveViewButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->savedViews().size() == 1; }, 10000));
+    EXPECT_EQ(workspace->savedViews().front()["name"], "Branch losses");
+
+    workspace->chooseReport("collection.summary");
+    workspace->chooseView(report_workspace::cellText(workspace->savedViews().front()["id"]));
+    ASSERT_TRUE(processEventsUntil([&] { return !workspace->running() && !workspace->result().empty(); }, 10000));
+    EXPECT_EQ((*workspace->selected())["key"], "collection.lost_copies");
+    EXPECT_EQ(workspace->result()["applied"]["library_ids"], Json::array({"lib-branch"}));
+    EXPECT_EQ(workspace->tableModel()->rowCount(), 0) << "the branch has no lost copy";
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
