@@ -26,8 +26,13 @@ void seedLibraryManagerStore(Connection& db) {
     // The big library's further catalogue records (without copies of their own).
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT ?1 + 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?2) "
+        "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) "
+        "SELECT 'r' || i, 'r' || i, 'Title ' || i, 'x', 'x' FROM n",
+        {kTitles, kCatalogueRecords});
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT ?1 + 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?2) "
         "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, material_type_key, "
-        "created_at, updated_at) SELECT 'h' || i, 'h' || i, ?3, ?4, 'r' || (i % ?1 + 1), 'book', 'x', 'x' FROM n",
+        "created_at, updated_at) SELECT 'h' || i, 'h' || i, ?3, ?4, 'r' || i, 'book', 'x', 'x' FROM n",
         {kTitles, kCatalogueRecords, kTenant, kLibrary});
     db.execute("UPDATE libraries SET is_main = 1, created_at = '2024-01-01T00:00:00.000Z' WHERE id = ?", {kLibrary});
     db.execute(
@@ -55,6 +60,11 @@ std::filesystem::path libraryManagerStore() {
 
 void BM_LibraryManagerListWithTotals(benchmark::State& state) {
     bench::BenchStoreCopy copy(libraryManagerStore(), kActor);
+    // The signed-in administrator, as the page names the current user.
+    copy.store->withConnection([](Connection& db) {
+        db.execute("INSERT INTO users (uuid, name, email, role) VALUES (?, 'Bench', 'bench@example.org', 'admin')",
+                   {kActor});
+    });
     SqliteLibraryService service(*copy.store);
     std::size_t listed = 0;
     long long biggest = 0;

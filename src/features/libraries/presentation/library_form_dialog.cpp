@@ -22,6 +22,7 @@
 #include "core/widgets/required_field_label.h"
 #include "core/widgets/table_icons.h"
 #include "features/libraries/presentation/library_manager_parts.h"
+#include "features/member_types/presentation/catalogue_page_parts.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 
@@ -178,22 +179,12 @@ LibraryFormDialog::LibraryFormDialog(const std::optional<Library>& library, cons
     outer->addWidget(_scroll, 1);
 
     outer->addSpacing(18);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    _cancel = new QPushButton(libraryText(&T::cancel), this);
+    const auto footer = addCatalogueDialogFooter(this, outer, libraryText(&T::cancel), libraryText(&T::save));
+    _cancel = footer.cancel;
     _cancel->setObjectName(QStringLiteral("library-form-cancel"));
-    _cancel->setAutoDefault(false);
-    AppTheme::setButtonVariant(_cancel, ButtonVariant::Text);
-    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(_cancel);
-    _saveButton = new QPushButton(libraryText(&T::save), this);
+    _saveButton = footer.save;
     _saveButton->setObjectName(QStringLiteral("library-form-save"));
-    _saveButton->setAutoDefault(false);
-    _saveButton->setMinimumWidth(96);
-    AppTheme::setButtonVariant(_saveButton, ButtonVariant::Primary);
     connect(_saveButton, &QPushButton::clicked, this, &LibraryFormDialog::submit);
-    buttons->addWidget(_saveButton);
-    outer->addLayout(buttons);
 
     connect(_name, &QLineEdit::textChanged, this, [this](const QString& text) {
         _state.setName(text.toStdString());

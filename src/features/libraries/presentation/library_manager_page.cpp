@@ -29,6 +29,7 @@
 #include "features/dashboard/domain/organization_context.h"
 #include "features/libraries/domain/library_manager_rules.h"
 #include "features/libraries/presentation/library_manager_parts.h"
+#include "features/member_types/presentation/catalogue_page_parts.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/staff_roles/presentation/staff_roles_page_parts.h"
@@ -428,16 +429,7 @@ void LibraryManagerPage::rebuildTable() {
     shape.compactBreakpoint = kLibraryManagerCardsBelow;
     auto* table = makeCatalogueTable(shape, std::move(rows), libraryText(&T::empty), this);
     table->setObjectName(QStringLiteral("library-manager-table"));
-    if (_table) {
-        // A row's menu may be the caller: the old table leaves now and is deleted later.
-        _table->hide();
-        _tableHost->removeWidget(_table);
-        _table->setParent(nullptr);
-        _table->deleteLater();
-    }
-    _table = table;
-    _tableHost->addWidget(_table);
-    _table->show();
+    _table = replaceCatalogueTable(_tableHost, _table, table);
 }
 
 void LibraryManagerPage::saveLibrary(const std::optional<Library>& library) {

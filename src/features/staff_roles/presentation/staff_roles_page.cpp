@@ -22,6 +22,7 @@
 #include "core/widgets/small_data_table.h"
 #include "core/widgets/table_icons.h"
 #include "features/audit/presentation/audit_history_dialog.h"
+#include "features/member_types/presentation/catalogue_page_parts.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/staff_roles/domain/staff_role_permission_groups.h"
@@ -326,16 +327,7 @@ void StaffRolesPage::rebuildTable() {
     shape.compactBreakpoint = kStaffRolesCardsBelow;
     auto* table = makeCatalogueTable(shape, std::move(rows), LocalizationScope::text(t.empty), this);
     table->setObjectName(QStringLiteral("staff-roles-table"));
-    if (_table) {
-        // A row's menu may be the caller: the old table leaves now and is deleted later.
-        _table->hide();
-        _tableHost->removeWidget(_table);
-        _table->setParent(nullptr);
-        _table->deleteLater();
-    }
-    _table = table;
-    _tableHost->addWidget(_table);
-    _table->show();
+    _table = replaceCatalogueTable(_tableHost, _table, table);
 }
 
 void StaffRolesPage::saveRole(const std::optional<StaffRole>& role) {

@@ -13,6 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/reading_side.h"
 #include "core/widgets/required_field_label.h"
+#include "features/member_types/presentation/catalogue_page_parts.h"
 #include "features/member_types/presentation/member_catalogue_header.h"
 #include "features/member_types/presentation/member_catalogue_ui.h"
 #include "features/staff_roles/presentation/staff_roles_page_parts.h"
@@ -119,22 +120,13 @@ StaffRoleFormDialog::StaffRoleFormDialog(const std::optional<StaffRole>& role,
     outer->addWidget(_scroll, 1);
 
     outer->addSpacing(18);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    _cancel = new QPushButton(staffRoleText(&StaffRoleTexts::cancel), this);
+    const auto footer =
+        addCatalogueDialogFooter(this, outer, staffRoleText(&StaffRoleTexts::cancel), staffRoleText(&StaffRoleTexts::save));
+    _cancel = footer.cancel;
     _cancel->setObjectName(QStringLiteral("staff-role-form-cancel"));
-    _cancel->setAutoDefault(false);
-    AppTheme::setButtonVariant(_cancel, ButtonVariant::Text);
-    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(_cancel);
-    _saveButton = new QPushButton(staffRoleText(&StaffRoleTexts::save), this);
+    _saveButton = footer.save;
     _saveButton->setObjectName(QStringLiteral("staff-role-form-save"));
-    _saveButton->setAutoDefault(false);
-    _saveButton->setMinimumWidth(96);
-    AppTheme::setButtonVariant(_saveButton, ButtonVariant::Primary);
     connect(_saveButton, &QPushButton::clicked, this, &StaffRoleFormDialog::submit);
-    buttons->addWidget(_saveButton);
-    outer->addLayout(buttons);
 
     connect(_name, &QLineEdit::textChanged, this, [this](const QString& text) {
         _state.setName(text.toStdString());
