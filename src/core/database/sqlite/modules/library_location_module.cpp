@@ -36,17 +36,13 @@ std::optional<std::string> relabelledMetadata(const Json& stored, const std::str
     return metadata.dump();
 }
 
-void auditLocation(SqliteDatabase& database, sqlite::Connection& db, const std::string& id, const char* event,
-                   const std::string& tenantId, std::optional<Json> oldValues, std::optional<Json> newValues) {
-    AuditRecord audit;
-    audit.auditableId = id;
-    audit.auditableType = "library_location";
-    audit.event = event;
-    audit.tenantId = tenantId;
-    audit.userId = database.currentActorId();
-    audit.oldValues = std::move(oldValues);
-    audit.newValues = std::move(newValues);
-    database.audit().recordAudit(db, audit);
+// The stored location for a write, after the actor's library access and update right.
+Json lockedLocation(SqliteDatabase& database, sqlite::Connection& db, const std::string& id) {
+    const auto stored = storedLocationRow(db, id);
+    if (!stored) throw StateError("Location not found.");
+    database.requireCurrentActorLibraryAccess({rowText(*stored, "library_id")});
+    database.requireCurrentActorPermission("collections.update");
+    return *stored;
 }
 
 }  // namespace
@@ -147,7 +143,7 @@ Json LibraryLocationModule::createLibraryLocationRow(const Json& values) {
             "INSERT INTO library_locations (id, tenant_id, library_id, code, name, description, image_path, "
             "created_by, updated_by, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             params);
-        auditLocation(_database, db, row["id"], "CREATE", row["tenant_id"], std::nullopt, row);
+        recordStoreAudit(_database, db, "library_location", row["id"], "CREATE", row["tenant_id"], std::nullopt, row);
         row["reference_count"] = 0;
         created = serializeLocation(row);
     });
@@ -158,12 +154,9 @@ Json LibraryLocationModule::createLibraryLocationRow(const Json& values) {
 Json LibraryLocationModule::updateLibraryLocationRow(const std::string& id, const Json& values) {
     Json updated;
     _database.executeTransaction([&](sqlite::Connection& db) {
-        const auto stored = storedLocationRow(db, id);
-        if (!stored) throw StateError("Location not found.");
+        const auto stored = std::optional<Json>(lockedLocation(_database, db, id));
         const std::string tenantId = rowText(*stored, "tenant_id");
         const std::string libraryId = rowText(*stored, "library_id");
-        _database.requireCurrentActorLibraryAccess({libraryId});
-        _database.requireCurrentActorPermission("collections.update");
         const std::string oldCode = rowText(*stored, "code");
         const long long references = locationReferenceCount(db, tenantId, libraryId, oldCode);
 
@@ -225,7 +218,7 @@ Json LibraryLocationModule::updateLibraryLocationRow(const std::string& id, cons
                 }
             }
         }
-        auditLocation(_database, db, id, "UPDATE", tenantId, *stored, row);
+        recordStoreAudit(_database, db, "library_location", id, "UPDATE", tenantId, *stored, row);
         row["reference_count"] = references;
         updated = serializeLocation(row);
     });
@@ -235,19 +228,16 @@ Json LibraryLocationModule::updateLibraryLocationRow(const std::string& id, cons
 
 void LibraryLocationModule::deleteLibraryLocationRow(const std::string& id) {
     _database.executeTransaction([&](sqlite::Connection& db) {
-        const auto stored = storedLocationRow(db, id);
-        if (!stored) throw StateError("Location not found.");
+        const auto stored = std::optional<Json>(lockedLocation(_database, db, id));
         const std::string tenantId = rowText(*stored, "tenant_id");
         const std::string libraryId = rowText(*stored, "library_id");
-        _database.requireCurrentActorLibraryAccess({libraryId});
-        _database.requireCurrentActorPermission("collections.update");
         const long long references = locationReferenceCount(db, tenantId, libraryId, rowText(*stored, "code"));
         if (references > 0) {
             throw StateError("This location is used by " + std::to_string(references) +
                              " item(s). Reassign those items before deleting it.");
         }
         db.execute("DELETE FROM library_locations WHERE id = ?", {id});
-        auditLocation(_database, db, id, "DELETE", tenantId, *stored, std::nullopt);
+        recordStoreAudit(_database, db, "library_location", id, "DELETE", tenantId, *stored, std::nullopt);
     });
     _database.markAsDirty();
 }

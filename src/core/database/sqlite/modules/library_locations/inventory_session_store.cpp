@@ -4,7 +4,6 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
 #include "core/database/sqlite/modules/library_location_module.h"
 #include "core/database/sqlite/modules/library_locations/inventory_values.h"
@@ -29,19 +28,6 @@ sqlite::Value inventoryParam(const std::optional<std::string>& value) {
     return value ? sqlite::Value(*value) : sqlite::Value();
 }
 
-void auditInventory(SqliteDatabase& database, sqlite::Connection& db, const std::string& type, const std::string& id,
-           const char* event, const std::string& tenantId, std::optional<Json> oldValues,
-           std::optional<Json> newValues) {
-    AuditRecord record;
-    record.auditableId = id;
-    record.auditableType = type;
-    record.event = event;
-    record.tenantId = tenantId;
-    record.userId = database.currentActorId();
-    record.oldValues = std::move(oldValues);
-    record.newValues = std::move(newValues);
-    database.audit().recordAudit(db, record);
-}
 
 // The copy columns every stock check read takes, with its catalogue title and whether it is on loan.
 constexpr const char* kInventoryCopyColumns =
@@ -171,7 +157,7 @@ Json LibraryLocationModule::createInventorySessionRow(const Json& values) {
             }
         }
         refreshLocalInventoryCounts(db, sessionId, now);
-        auditInventory(_database, db, "inventory_session", sessionId, "CREATE", tenantId, std::nullopt, session);
+        recordStoreAudit(_database, db, "inventory_session", sessionId, "CREATE", tenantId, std::nullopt, session);
     });
     _database.markAsDirty();
     return _database.withConnection([&](sqlite::Connection& db) {
@@ -279,7 +265,7 @@ Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId
         refreshLocalInventoryCounts(db, sessionId, now);
         answer = *inventoryItemRow(db, sessionId, itemId);
         if (!duplicate) {
-            auditInventory(_database, db, "inventory_session_item", itemId, "VERIFY", tenantId, std::nullopt,
+            recordStoreAudit(_database, db, "inventory_session_item", itemId, "VERIFY", tenantId, std::nullopt,
                   Json{{"result", answer["result"]}, {"method", method}, {"observed_location", observed}});
         }
     });
@@ -358,7 +344,7 @@ Json LibraryLocationModule::resolveInventorySessionItem(const std::string& tenan
             "UPDATE inventory_session_items SET resolution = ?, note = ?, resolved_by = ?, resolved_at = ?, "
             "updated_at = ? WHERE id = ?",
             {action, trim(note), actor, now, now, itemId});
-        auditInventory(_database, db, "inventory_session_item", itemId, "RECONCILE", tenantId, *item,
+        recordStoreAudit(_database, db, "inventory_session_item", itemId, "RECONCILE", tenantId, *item,
               Json{{"resolution", action}, {"copy_id", (*item)["copy_id"]}});
     });
     _database.markAsDirty();
@@ -393,7 +379,7 @@ Json LibraryLocationModule::completeInventorySessionRow(const std::string& tenan
             "WHERE id = ?",
             {actor, now, now, sessionId});
         const auto after = inventorySessionRow(db, tenantId, libraryId, sessionId, false);
-        auditInventory(_database, db, "inventory_session", sessionId, "COMPLETE", tenantId, *before, *after);
+        recordStoreAudit(_database, db, "inventory_session", sessionId, "COMPLETE", tenantId, *before, *after);
         completed = serializeInventorySession(*after);
     });
     _database.markAsDirty();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
 
@@ -76,6 +78,20 @@ void validateLocationCode(sqlite::Connection& db, const std::string& libraryId, 
         "SELECT 1 FROM library_locations WHERE library_id = ? AND LOWER(TRIM(code)) = LOWER(?) AND id <> ? LIMIT 1",
         {libraryId, trimmed, excludeId});
     if (clash) throw StateError("This shelf location code already exists.");
+}
+
+void recordStoreAudit(SqliteDatabase& database, sqlite::Connection& db, const std::string& type, const std::string& id,
+                      const char* event, const std::string& tenantId, std::optional<Json> oldValues,
+                      std::optional<Json> newValues) {
+    AuditRecord record;
+    record.auditableId = id;
+    record.auditableType = type;
+    record.event = event;
+    record.tenantId = tenantId;
+    record.userId = database.currentActorId();
+    record.oldValues = std::move(oldValues);
+    record.newValues = std::move(newValues);
+    database.audit().recordAudit(db, record);
 }
 
 long long locationReferenceCount(sqlite::Connection& db, const std::string& tenantId, const std::string& libraryId,

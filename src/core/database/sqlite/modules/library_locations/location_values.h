@@ -9,6 +9,10 @@
 
 // Shared pieces of the shelf location and stock check store: the matching rule as SQL, the
 // location map and the code rule.
+namespace shelvora {
+class SqliteDatabase;
+}
+
 namespace shelvora::library_locations {
 
 using Json = nlohmann::ordered_json;
@@ -35,6 +39,11 @@ Json serializeLocation(const Json& row);
 // without regard to case and surrounding blanks (the row `excludeId` left out).
 void validateLocationCode(sqlite::Connection& db, const std::string& libraryId, const std::string& code,
                           const std::string& excludeId);
+
+// One audit entry of the store on the writing transaction, for the session's actor.
+void recordStoreAudit(SqliteDatabase& database, sqlite::Connection& db, const std::string& type, const std::string& id,
+                      const char* event, const std::string& tenantId, std::optional<Json> oldValues,
+                      std::optional<Json> newValues);
 
 // Active copies of the library carrying the code by the matching rule.
 long long locationReferenceCount(sqlite::Connection& db, const std::string& tenantId, const std::string& libraryId,
