@@ -21,6 +21,7 @@
 #include "core/database/sqlite/modules/membership_plan_module.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
 #include "core/database/sqlite/modules/library_card_module.h"
+#include "core/database/sqlite/modules/library_location_module.h"
 #include "core/database/sqlite/modules/reading_room_module.h"
 #include "core/database/sqlite/modules/visitor_module.h"
 #include "core/database/sqlite/modules/navigation_count_module.h"
@@ -896,6 +897,12 @@ PrintLabelModule& SqliteDatabase::printLabels() {
 LibraryCardModule& SqliteDatabase::libraryCards() {
     std::call_once(_libraryCardsOnce, [this] { _libraryCards = std::make_unique<LibraryCardModule>(*this); });
     return *_libraryCards;
+}
+
+LibraryLocationModule& SqliteDatabase::libraryLocations() {
+    std::call_once(_libraryLocationsOnce,
+                   [this] { _libraryLocations = std::make_unique<LibraryLocationModule>(*this); });
+    return *_libraryLocations;
 }
 
 VisitorModule& SqliteDatabase::visitors() {

@@ -26,6 +26,7 @@ class AccountsModule;
 class AuditModule;
 class DashboardModule;
 class LibraryCardModule;
+class LibraryLocationModule;
 class VisitorModule;
 class ReadingRoomModule;
 class LibraryModule;
@@ -191,6 +192,7 @@ public:
     DashboardModule& dashboard();
     PrintLabelModule& printLabels();
     LibraryCardModule& libraryCards();
+    LibraryLocationModule& libraryLocations();
     VisitorModule& visitors();
     ReadingRoomModule& readingRooms();
     ReportingModule& reporting();
@@ -351,6 +353,8 @@ private:
     std::unique_ptr<PrintLabelModule> _printLabels;
     std::once_flag _libraryCardsOnce;
     std::unique_ptr<LibraryCardModule> _libraryCards;
+    std::once_flag _libraryLocationsOnce;
+    std::unique_ptr<LibraryLocationModule> _libraryLocations;
     std::once_flag _visitorsOnce;
     std::unique_ptr<VisitorModule> _visitors;
     std::once_flag _readingRoomsOnce;

@@ -12,6 +12,7 @@
 #include "features/collection_manager/domain/collection_batch_slices.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
 #include "features/collection_manager/presentation/add_item/collection_add_item_dialog.h"
+#include "features/collection_manager/presentation/copies/collection_copies_opener.h"
 #include "features/collection_manager/presentation/collections/collections_copy_callbacks.h"
 #include "features/startup/presentation/startup_failure_text.h"
 
@@ -86,6 +87,9 @@ void CollectionsPage::handleRowAction(const SessionCollectionRow& row, Collectio
             if (_services.datePattern) request.dateFormat = _services.datePattern();
             request.canDeleteCopies = _services.hasPermission && _services.hasPermission("collections.update") &&
                                       _services.hasPermission("collections.delete");
+            request.shelfCodes = _services.shelfCodes;
+            request.organizationId = _services.shelfOrganization ? _services.shelfOrganization() : std::string();
+            request.activeLibraryId = _services.activeLibraryId ? _services.activeLibraryId() : std::string();
             request.callbacks = collectionCopiesCallbacks(_services.items, _allTypes,
                                                           _services.activeLibraryId ? _services.activeLibraryId() : "");
             if (auto accession = _services.accession) {
@@ -172,6 +176,9 @@ void CollectionsPage::openAddItem(const Json& initialDonation) {
     const std::string active = trim(_services.activeLibraryId ? _services.activeLibraryId() : "");
     if (!active.empty()) options.activeLibraryId = active;
     options.entryPreferences = _entryPreferences;
+    options.copyContext = shelfCellContext(_services.shelfCodes,
+                                           _services.shelfOrganization ? _services.shelfOrganization() : std::string(),
+                                           active);
     QPointer<CollectionsPage> self(this);
     auto write = _services.writePreference;
     const std::string preferenceKey = collectionsEntryPreferencesKey(_preferenceOrganization.empty() ? "local-organization"

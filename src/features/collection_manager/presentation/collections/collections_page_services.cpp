@@ -1,5 +1,7 @@
 #include "features/collection_manager/presentation/collections/collections_page_services.h"
 
+#include "features/library_locations/data/library_location_repository.h"
+
 #include "app/app_config_notifier.h"
 #include "core/config/app_config.h"
 #include "core/errors/errors.h"
@@ -68,6 +70,17 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
         std::shared_ptr<SecureApiClient> api;
         if (auto* backend = dynamic_cast<ServiceBackendManager*>(&app->backendManager())) api = backend->cloudApi();
         return std::make_shared<CatalogDiscoveryService>(api, CatalogDiscoverySettings::fromEnvironment());
+    };
+    services.shelfCodes = [app](const std::string& organizationId, const std::string& libraryId,
+                                const std::string& text) {
+        return LibraryLocationRepository::forAppConfig(*app).shelfCodeSuggestions(organizationId, libraryId, text);
+    };
+    services.shelfOrganization = [app] {
+        try {
+            return collectionRepositoryOrganizationId(CollectionRepositoryBackend::forAppConfig(*app, nullptr));
+        } catch (const std::exception&) {
+            return std::string();
+        }
     };
     services.loadMaterialTypes = [app] {
         return CollectionMaterialTypeSettingsRepository::forAppConfig(*app).loadAll(defaultCatalogingMaterialTypeKeys());

@@ -26,6 +26,11 @@ class CollectionAccessionSettingsRepository;
 class CollectionItemRepository;
 struct CollectionMaterialTypeLoadResult;
 
+// A page of shelf-location codes of a library matching the typed text; runs off the UI thread and
+// may throw.
+using ShelfCodeSource = std::function<std::vector<std::string>(const std::string& organizationId,
+                                                               const std::string& libraryId, const std::string& text)>;
+
 // What the copies dialog of a record gets from the collections page. The dialog itself belongs
 // to its own screen; the page only opens it through CollectionsPageServices::openCopies.
 struct CollectionCopiesRequest {
@@ -49,6 +54,10 @@ struct CollectionCopiesRequest {
     bool periodicalDueToday = false;
     // Periodicals: "Record Arrival" in the issue history; the dialog closes first (none: not offered).
     std::function<void()> onRecordArrival;
+    // Shelf suggestions of the copy cells for the organization and active library (none: none).
+    ShelfCodeSource shelfCodes;
+    std::string organizationId;
+    std::string activeLibraryId;
 };
 
 // Opens the copies dialog modally over `parent` and answers the saved record, or none when it
@@ -100,6 +109,10 @@ struct CollectionsPageServices {
     std::function<bool(std::string_view key)> hasPermission;
     // The user's date pattern (none: "d/m/Y").
     std::function<std::string()> datePattern;
+    // Shelf-code suggestions of the copy editors and the organization they are asked for (none: no
+    // suggestions).
+    ShelfCodeSource shelfCodes;
+    std::function<std::string()> shelfOrganization;
     // None: the copies dialog is not available yet and the page says so.
     CollectionCopiesOpener openCopies;
     // The catalogue dialog of a record (view only or editing). None: "View 360" and "Edit

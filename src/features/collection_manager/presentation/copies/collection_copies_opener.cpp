@@ -6,8 +6,26 @@
 
 namespace shelvora {
 
+CopyCellContext shelfCellContext(const ShelfCodeSource& source, const std::string& organizationId,
+                                 const std::string& activeLibraryId) {
+    CopyCellContext context;
+    context.organizationId = QString::fromStdString(organizationId);
+    context.activeLibraryId = QString::fromStdString(activeLibraryId);
+    if (source) {
+        context.shelfLocations = [source](const QString& organization, const QString& library, const QString& text) {
+            QStringList codes;
+            for (const auto& code : source(organization.toStdString(), library.toStdString(), text.toStdString())) {
+                codes.push_back(QString::fromStdString(code));
+            }
+            return codes;
+        };
+    }
+    return context;
+}
+
 CollectionCopiesDialog::Options collectionCopiesDialogOptions(const CollectionCopiesRequest& request) {
     CollectionCopiesDialog::Options options;
+    options.context = shelfCellContext(request.shelfCodes, request.organizationId, request.activeLibraryId);
     options.row = request.row;
     options.materialTypes = request.materialTypes;
     for (const auto& library : request.libraries) options.libraries.push_back({library.id, library.name});

@@ -9,6 +9,11 @@ class QWidget;
 
 namespace shelvora {
 
+// The copy cells' context with shelf suggestions from `source` for the organization and library
+// (none or a blank organization: no suggestions).
+CopyCellContext shelfCellContext(const ShelfCodeSource& source, const std::string& organizationId,
+                                 const std::string& activeLibraryId);
+
 // The dialog's options for a request of the collections page.
 CollectionCopiesDialog::Options collectionCopiesDialogOptions(const CollectionCopiesRequest& request);
 

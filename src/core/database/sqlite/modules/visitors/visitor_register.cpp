@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/utils/clock.h"
 #include "core/utils/search_text.h"
 #include "core/utils/text.h"
 

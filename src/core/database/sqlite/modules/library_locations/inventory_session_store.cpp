@@ -1,0 +1,505 @@
+// The stock check half of LibraryLocationModule: sessions over shelves, verification, the
+// discrepancy actions, completion and the reads of the stock verification screens.
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "core/database/sqlite/modules/collection_items/copy_events.h"
+#include "core/database/sqlite/modules/library_location_module.h"
+#include "core/database/sqlite/modules/library_locations/inventory_values.h"
+#include "core/database/sqlite/modules/library_locations/location_values.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/services/security_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
+#include "core/utils/search_text.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace {
+
+using namespace library_locations;
+
+constexpr long long kSnapshotPage = 500;
+constexpr long long kSessionsPerPage = 25;
+
+sqlite::Value inventoryParam(const std::optional<std::string>& value) {
+    return value ? sqlite::Value(*value) : sqlite::Value();
+}
+
+
+// The copy columns every stock check read takes, with its catalogue title and whether it is on loan.
+constexpr const char* kInventoryCopyColumns =
+    "c.id, c.copy_uuid, c.tenant_id, c.library_id, c.library_catalog_id, c.accession_number, c.barcode, "
+    "c.qr_code, c.rfid_uid, c.shelf_location, c.status, c.deleted_at, cat.primary_title AS primary_title";
+constexpr const char* kInventoryCopyJoins =
+    " LEFT JOIN library_catalogs lc ON lc.id = c.library_catalog_id LEFT JOIN catalogs cat ON cat.id = lc.catalog_id";
+
+std::string inventoryCopySql() {
+    return std::string("SELECT ") + kInventoryCopyColumns + ", " + kCopyOnLoanSql + " AS on_loan FROM copies c" + kInventoryCopyJoins;
+}
+
+bool copyIsOnLoan(const Json& copy) { return integerOf(copy.contains("on_loan") ? copy["on_loan"] : Json(), 0) != 0; }
+
+}  // namespace
+
+Json LibraryLocationModule::createInventorySessionRow(const Json& values) {
+    const std::string tenantId = trim(rowText(values, "tenant_id"));
+    const std::string libraryId = trim(rowText(values, "library_id"));
+    const std::string singleCode = trim(rowText(values, "location_code"));
+    const std::string name = trim(rowText(values, "name"));
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    _database.requireCurrentActorPermission("collections.update");
+    if (name.empty()) throw StateError("Shelf location and session name are required.");
+    const bool allLocations = values.is_object() && values.contains("all_locations") &&
+                              values["all_locations"].is_boolean() && values["all_locations"].get<bool>();
+
+    std::string sessionId;
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const auto locations =
+            db.query("SELECT code FROM library_locations WHERE tenant_id = ? AND library_id = ? "
+                     "ORDER BY code COLLATE NOCASE, id",
+                     {tenantId, libraryId});
+        std::vector<std::string> candidates;
+        if (allLocations) {
+            for (const auto& location : locations) candidates.push_back(rowText(location, "code"));
+        } else if (values.is_object() && values.contains("location_codes") && values["location_codes"].is_array()) {
+            for (const auto& code : values["location_codes"]) {
+                candidates.push_back(trim(code.is_string() ? code.get<std::string>() : code.dump()));
+            }
+        } else {
+            candidates.push_back(singleCode);
+        }
+        std::vector<std::string> chosen;
+        std::set<std::string> chosenLower;
+        for (const auto& candidate : candidates) {
+            const std::string wanted = lowerText(candidate);
+            const auto found = std::find_if(locations.begin(), locations.end(), [&](const Json& location) {
+                return lowerText(trim(rowText(location, "code"))) == wanted;
+            });
+            if (found == locations.end()) throw StateError("Choose existing shelf locations.");
+            const std::string code = trim(rowText(*found, "code"));
+            if (chosenLower.insert(lowerText(code)).second) chosen.push_back(code);
+        }
+        if (chosen.empty()) throw StateError("Choose at least one shelf location.");
+
+        for (const auto& open : db.query(
+                 "SELECT location_code, location_codes FROM inventory_sessions WHERE tenant_id = ? AND library_id = ? "
+                 "AND status = 'active'",
+                 {tenantId, libraryId})) {
+            for (const auto& code : inventoryLocations(open)) {
+                if (chosenLower.contains(lowerText(code))) {
+                    throw StateError("A selected shelf already has an open stock check. Continue that check first.");
+                }
+            }
+        }
+
+        const std::string now = formatUtcIsoTime(_database.clock().now());
+        const std::string actor = _database.currentActorId().value_or("");
+        sessionId = SecurityService::generateUuidV7();
+        const Json session{{"id", sessionId},
+                           {"tenant_id", tenantId},
+                           {"library_id", libraryId},
+                           {"location_code", chosen.front()},
+                           {"location_codes", Json(chosen).dump()},
+                           {"name", name},
+                           {"status", "active"},
+                           {"expected_count", 0},
+                           {"scanned_count", 0},
+                           {"found_count", 0},
+                           {"missing_count", 0},
+                           {"misplaced_count", 0},
+                           {"unknown_count", 0},
+                           {"in_circulation_count", 0},
+                           {"created_by", actor},
+                           {"started_at", now},
+                           {"created_at", now},
+                           {"updated_at", now}};
+        db.execute(
+            "INSERT INTO inventory_sessions (id, tenant_id, library_id, location_code, location_codes, name, status, "
+            "created_by, started_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, 'active', ?, ?, ?, ?)",
+            {sessionId, tenantId, libraryId, chosen.front(), session["location_codes"].get<std::string>(), name,
+             actor, now, now, now});
+
+        // The snapshot shelf by shelf, 500 copies a read in the order of the shelf index, each
+        // read deciding "on loan" for its page in the same query.
+        sqlite::Statement insert(db,
+                                 "INSERT INTO inventory_session_items (id, session_id, tenant_id, library_id, copy_id, "
+                                 "identifier, expected_location, expected_in_session, title_snapshot, in_circulation, "
+                                 "result, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)");
+        const std::string pageSql =
+            inventoryCopySql() +
+            " WHERE c.tenant_id = ? AND c.library_id = ? AND LOWER(TRIM(c.shelf_location)) = ? "
+            "AND c.deleted_at IS NULL AND LOWER(COALESCE(c.status, 'available')) NOT IN ('withdrawn', 'archived') "
+            "AND (c.library_catalog_id, c.id) > (?, ?) ORDER BY c.library_catalog_id, c.id LIMIT ?";
+        for (const auto& code : chosen) {
+            std::string afterCatalog;
+            std::string afterId;
+            while (true) {
+                const auto page = db.query(pageSql, {tenantId, libraryId, lowerText(code), afterCatalog, afterId,
+                                                     kSnapshotPage});
+                for (const auto& copy : page) {
+                    const bool loaned = copyIsOnLoan(copy);
+                    insert.reset();
+                    insert.bind({SecurityService::generateUuidV7(), sessionId, tenantId, libraryId, rowText(copy, "id"),
+                                 inventoryParam(bestInventoryIdentifier(copy)), copy["shelf_location"].is_null()
+                                                                               ? sqlite::Value()
+                                                                               : sqlite::Value(rowText(copy, "shelf_location")),
+                                 copy["primary_title"].is_null() ? sqlite::Value()
+                                                                 : sqlite::Value(rowText(copy, "primary_title")),
+                                 loaned ? 1 : 0, loaned ? "in_circulation" : "pending", now, now});
+                    insert.step();
+                }
+                if (static_cast<long long>(page.size()) < kSnapshotPage) break;
+                afterCatalog = rowText(page.back(), "library_catalog_id");
+                afterId = rowText(page.back(), "id");
+            }
+        }
+        refreshLocalInventoryCounts(db, sessionId, now);
+        recordStoreAudit(_database, db, "inventory_session", sessionId, "CREATE", tenantId, std::nullopt, session);
+    });
+    _database.markAsDirty();
+    return _database.withConnection([&](sqlite::Connection& db) {
+        return serializeInventorySession(*inventorySessionRow(db, tenantId, libraryId, sessionId, false));
+    });
+}
+
+Json LibraryLocationModule::scanInventorySessionItem(const std::string& tenantId, const std::string& libraryId,
+                                                     const std::string& sessionId, const std::string& identifier,
+                                                     const std::string& method,
+                                                     const std::string& observedLocation) {
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    _database.requireCurrentActorPermission("collections.update");
+    const std::string text = trim(identifier);
+    if (text.empty()) throw StateError("Scan an item identifier.");
+    if (text.size() > 500) throw StateError("Identifier cannot exceed 500 characters.");
+    Json answer;
+    bool duplicate = false;
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const auto session = inventorySessionRow(db, tenantId, libraryId, sessionId, true);
+        if (!session) throw StateError("This inventory session is no longer active.");
+        const auto scope = inventoryLocations(*session);
+        std::string observed = trim(observedLocation);
+        if (observed.empty() && scope.size() == 1) observed = scope.front();
+        const bool inScope = std::any_of(scope.begin(), scope.end(), [&](const std::string& code) {
+            return !observed.empty() && lowerText(code) == lowerText(observed);
+        });
+        if (!inScope) throw StateError("Choose the shelf you are checking.");
+        if (method != "scan" && method != "manual") throw StateError("Unsupported verification method.");
+
+        // One probe per identifier column, each on its own index; never an OR over the library.
+        const auto matches = db.query(
+            "SELECT id FROM copies INDEXED BY idx_copies_library_accession WHERE tenant_id = ?1 AND library_id = ?2 "
+            "AND accession_number = ?3 AND deleted_at IS NULL "
+            "UNION SELECT id FROM copies INDEXED BY idx_copies_library_barcode WHERE tenant_id = ?1 AND library_id = ?2 "
+            "AND barcode = ?3 AND deleted_at IS NULL "
+            "UNION SELECT id FROM copies INDEXED BY idx_copies_library_qr WHERE tenant_id = ?1 AND library_id = ?2 "
+            "AND qr_code = ?3 AND deleted_at IS NULL "
+            "UNION SELECT id FROM copies INDEXED BY idx_copies_library_rfid WHERE tenant_id = ?1 AND library_id = ?2 "
+            "AND rfid_uid = ?3 AND deleted_at IS NULL LIMIT 2",
+            {tenantId, libraryId, text});
+        if (matches.size() > 1) {
+            throw StateError("This identifier matches multiple copies. Use a unique accession number.");
+        }
+        const std::string now = formatUtcIsoTime(_database.clock().now());
+        const std::string actor = _database.currentActorId().value_or("");
+        const sqlite::Value scannedAt = method == "scan" ? sqlite::Value(now) : sqlite::Value();
+        std::string itemId;
+        if (matches.empty()) {
+            const auto known = db.queryOne(
+                "SELECT id FROM inventory_session_items WHERE session_id = ? AND copy_id IS NULL AND identifier = ? "
+                "LIMIT 1",
+                {sessionId, text});
+            if (known) {
+                duplicate = true;
+                itemId = rowText(*known, "id");
+            } else {
+                itemId = SecurityService::generateUuidV7();
+                db.execute(
+                    "INSERT INTO inventory_session_items (id, session_id, tenant_id, library_id, identifier, result, "
+                    "expected_in_session, observed_location, verification_method, verified_at, scanned_by, "
+                    "scanned_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, 'unknown', 0, ?, ?, ?, ?, ?, ?, ?)",
+                    {itemId, sessionId, tenantId, libraryId, text, observed, method, now, actor, scannedAt, now, now});
+            }
+        } else {
+            const auto copy = db.queryOne(inventoryCopySql() + " WHERE c.id = ?", {rowText(matches.front(), "id")});
+            const bool loaned = copyIsOnLoan(*copy);
+            const auto row = db.queryOne(
+                "SELECT id, expected_location, verified_at, scanned_at FROM inventory_session_items "
+                "WHERE session_id = ? AND copy_id = ?",
+                {sessionId, rowText(*copy, "id")});
+            const bool verified = row && (!rowText(*row, "verified_at").empty() || !rowText(*row, "scanned_at").empty());
+            if (verified) {
+                duplicate = true;
+                itemId = rowText(*row, "id");
+            } else {
+                const std::string expected = row && !(*row)["expected_location"].is_null()
+                                                 ? rowText(*row, "expected_location")
+                                                 : rowText(*copy, "shelf_location");
+                const char* result = lowerText(trim(expected)) == lowerText(observed) ? "found" : "misplaced";
+                if (row) {
+                    itemId = rowText(*row, "id");
+                    db.execute(
+                        "UPDATE inventory_session_items SET in_circulation = ?, observed_location = ?, verified_at = ?, "
+                        "verification_method = ?, result = ?, scanned_by = ?, scanned_at = ?, updated_at = ? "
+                        "WHERE id = ?",
+                        {loaned ? 1 : 0, observed, now, method, result, actor, scannedAt, now, itemId});
+                } else {
+                    itemId = SecurityService::generateUuidV7();
+                    const auto shelf = (*copy)["shelf_location"];
+                    db.execute(
+                        "INSERT INTO inventory_session_items (id, session_id, tenant_id, library_id, copy_id, "
+                        "identifier, expected_location, expected_in_session, title_snapshot, in_circulation, "
+                        "observed_location, verified_at, verification_method, result, scanned_by, scanned_at, "
+                        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                        {itemId, sessionId, tenantId, libraryId, rowText(*copy, "id"),
+                         inventoryParam(bestInventoryIdentifier(*copy)),
+                         shelf.is_null() ? sqlite::Value() : sqlite::Value(rowText(*copy, "shelf_location")),
+                         (*copy)["primary_title"].is_null() ? sqlite::Value()
+                                                            : sqlite::Value(rowText(*copy, "primary_title")),
+                         loaned ? 1 : 0, observed, now, method, result, actor, scannedAt, now, now});
+                }
+            }
+        }
+        refreshLocalInventoryCounts(db, sessionId, now);
+        answer = *inventoryItemRow(db, sessionId, itemId);
+        if (!duplicate) {
+            recordStoreAudit(_database, db, "inventory_session_item", itemId, "VERIFY", tenantId, std::nullopt,
+                  Json{{"result", answer["result"]}, {"method", method}, {"observed_location", observed}});
+        }
+    });
+    if (!duplicate) _database.markAsDirty();
+    return Json{{"duplicate", duplicate}, {"item", serializeInventoryItem(answer)}};
+}
+
+Json LibraryLocationModule::resolveInventorySessionItem(const std::string& tenantId, const std::string& libraryId,
+                                                        const std::string& sessionId, const std::string& itemId,
+                                                        const std::string& action, const std::string& note) {
+    static const std::set<std::string> kActions{"mark_missing", "mark_found", "move_here", "accept_location",
+                                                "ignore"};
+    if (!kActions.contains(action)) throw StateError("Unsupported inventory action.");
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    _database.requireCurrentActorPermission("collections.update");
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const auto session = inventorySessionRow(db, tenantId, libraryId, sessionId, false);
+        const auto item = session ? db.queryOne("SELECT * FROM inventory_session_items WHERE id = ? AND session_id = ?",
+                                                {itemId, sessionId})
+                                  : std::nullopt;
+        if (!session || !item) throw StateError("Inventory discrepancy not found.");
+        const std::string copyId = rowText(*item, "copy_id");
+        const auto copy = copyId.empty()
+                              ? std::nullopt
+                              : db.queryOne(inventoryCopySql() + " WHERE c.id = ? AND c.tenant_id = ? AND c.library_id = ?",
+                                            {copyId, tenantId, libraryId});
+        const bool changesCopy = action == "mark_missing" || action == "mark_found" || action == "move_here";
+        if (changesCopy && !copy) throw StateError("This unknown identifier cannot update an item record.");
+        if (changesCopy && copyIsOnLoan(*copy)) {
+            throw StateError("An item with an active loan cannot be marked missing or moved by stock verification.");
+        }
+        const std::string now = formatUtcIsoTime(_database.clock().now());
+        const std::string actor = _database.currentActorId().value_or("");
+        Json changes = Json::object();
+        if (action == "mark_missing") {
+            changes["status"] = "missing";
+        } else if (action == "mark_found") {
+            const std::string status = lowerText(trim(rowText(*copy, "status")));
+            if (status == "missing" || status == "lost") changes["status"] = "available";
+        } else if (action == "move_here") {
+            const std::string observed = trim(rowText(*item, "observed_location"));
+            if (observed.empty()) throw StateError("Verify the physical shelf before moving this copy.");
+            changes["shelf_location"] = observed;
+        }
+        if (!changes.empty()) {
+            changes["updated_at"] = now;
+            // The copy's metadata keeps its shelf in step, and the catalogue's summary and search
+            // rows are rebuilt, so lists show the new shelf and availability at once.
+            const auto stored = db.queryOne("SELECT copy_metadata_json FROM copies WHERE id = ?", {copyId});
+            std::optional<std::string> metadata;
+            if (changes.contains("shelf_location") && stored && (*stored)["copy_metadata_json"].is_string()) {
+                Json decoded = Json::parse((*stored)["copy_metadata_json"].get<std::string>(), nullptr, false);
+                if (!decoded.is_discarded() && decoded.is_object()) {
+                    decoded["shelfLocation"] = changes["shelf_location"];
+                    metadata = decoded.dump();
+                }
+            }
+            db.execute(
+                "UPDATE copies SET status = COALESCE(?, status), shelf_location = COALESCE(?, shelf_location), "
+                "copy_metadata_json = COALESCE(?, copy_metadata_json), updated_at = ?, updated_by = ? WHERE id = ?",
+                {changes.contains("status") ? sqlite::Value(changes["status"].get<std::string>()) : sqlite::Value(),
+                 changes.contains("shelf_location") ? sqlite::Value(changes["shelf_location"].get<std::string>())
+                                                    : sqlite::Value(),
+                 inventoryParam(metadata), now, actor, copyId});
+            Json copyRow = *copy;
+            if (rowText(copyRow, "copy_uuid").empty()) copyRow["copy_uuid"] = copyId;
+            collection::CopyEventOptions options;
+            options.actorId = actor;
+            options.fromValue = Json{{"status", (*copy)["status"]}, {"shelf_location", (*copy)["shelf_location"]}};
+            collection::recordCopyEvent(db, "inventory_reconciled", copyRow,
+                                        Json{{"inventory_session_id", sessionId}, {"resolution", action}}, changes,
+                                        options);
+            collection::refreshLibraryCatalogDerivedData(db, rowText(*copy, "library_catalog_id"));
+        }
+        db.execute(
+            "UPDATE inventory_session_items SET resolution = ?, note = ?, resolved_by = ?, resolved_at = ?, "
+            "updated_at = ? WHERE id = ?",
+            {action, trim(note), actor, now, now, itemId});
+        recordStoreAudit(_database, db, "inventory_session_item", itemId, "RECONCILE", tenantId, *item,
+              Json{{"resolution", action}, {"copy_id", (*item)["copy_id"]}});
+    });
+    _database.markAsDirty();
+    const auto read = _database.withConnection(
+        [&](sqlite::Connection& db) { return inventoryItemRow(db, sessionId, itemId); });
+    if (!read) return Json{{"id", itemId}, {"resolution", action}};
+    return serializeInventoryItem(*read);
+}
+
+Json LibraryLocationModule::completeInventorySessionRow(const std::string& tenantId, const std::string& libraryId,
+                                                        const std::string& sessionId) {
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    _database.requireCurrentActorPermission("collections.update");
+    Json completed;
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const auto before = inventorySessionRow(db, tenantId, libraryId, sessionId, true);
+        if (!before) throw StateError("This inventory session is no longer active.");
+        const std::string now = formatUtcIsoTime(_database.clock().now());
+        const std::string actor = _database.currentActorId().value_or("");
+        // Set-based: each item's copy is probed by its key, its open loans by the loan index.
+        db.execute(std::string("UPDATE inventory_session_items AS i SET in_circulation = COALESCE((SELECT ") +
+                       kCopyOnLoanSql + " FROM copies c WHERE c.id = i.copy_id), 0), updated_at = ? "
+                       "WHERE i.session_id = ?",
+                   {now, sessionId});
+        db.execute(
+            "UPDATE inventory_session_items SET result = CASE WHEN in_circulation = 1 THEN 'in_circulation' "
+            "ELSE 'missing' END WHERE session_id = ? AND result IN ('pending', 'in_circulation')",
+            {sessionId});
+        refreshLocalInventoryCounts(db, sessionId, now);
+        db.execute(
+            "UPDATE inventory_sessions SET status = 'completed', completed_by = ?, completed_at = ?, updated_at = ? "
+            "WHERE id = ?",
+            {actor, now, now, sessionId});
+        const auto after = inventorySessionRow(db, tenantId, libraryId, sessionId, false);
+        recordStoreAudit(_database, db, "inventory_session", sessionId, "COMPLETE", tenantId, *before, *after);
+        completed = serializeInventorySession(*after);
+    });
+    _database.markAsDirty();
+    return completed;
+}
+
+Json LibraryLocationModule::getInventorySessionDetail(const std::string& tenantId, const std::string& libraryId,
+                                                      const std::string& sessionId, const std::string& locationCode,
+                                                      long long page, long long perPage, const std::string& result,
+                                                      const std::string& search) {
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    _database.requireCurrentActorPermission("collections.view");
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const auto session = inventorySessionRow(db, tenantId, libraryId, sessionId, false);
+        if (!session) throw StateError("Inventory session not found.");
+        std::string where = " WHERE i.session_id = ?";
+        sqlite::Params params{sessionId};
+        if (result == "scanned") {
+            where += " AND i.scanned_at IS NOT NULL AND i.scanned_at <> ''";
+        } else if (result == "in_circulation") {
+            where += " AND i.in_circulation = 1";
+        } else if (result != "all") {
+            where += " AND i.result = ?";
+            params.emplace_back(result);
+        }
+        const std::string location = lowerText(trim(locationCode));
+        const std::string text = trim(boundedSearchText(search));
+        sqlite::Params filterParams = params;
+        if (!location.empty()) {
+            where += " AND (LOWER(TRIM(COALESCE(i.expected_location, ''))) = ? OR "
+                     "LOWER(TRIM(COALESCE(i.observed_location, ''))) = ?)";
+            filterParams.emplace_back(location);
+            filterParams.emplace_back(location);
+        }
+        if (!text.empty()) {
+            where += " AND (i.identifier LIKE ? OR COALESCE(i.title_snapshot, cat.primary_title) LIKE ?)";
+            filterParams.emplace_back("%" + text + "%");
+            filterParams.emplace_back("%" + text + "%");
+        }
+        const std::string from =
+            " FROM inventory_session_items i LEFT JOIN copies c ON c.id = i.copy_id "
+            "LEFT JOIN library_catalogs lc ON lc.id = c.library_catalog_id LEFT JOIN catalogs cat ON cat.id = lc.catalog_id";
+        const long long total = integerOf(db.queryValue("SELECT COUNT(*)" + from + where, filterParams)->toJson());
+        const long long size = std::clamp<long long>(perPage, 10, 100);
+        const long long current = std::max<long long>(page, 1);
+        sqlite::Params pageParams = filterParams;
+        pageParams.emplace_back(size);
+        pageParams.emplace_back(size * (current - 1));
+        Json items = Json::array();
+        for (const auto& row : db.query(
+                 "SELECT i.*, c.shelf_location AS current_location, c.status AS copy_status, "
+                 "cat.primary_title AS primary_title" + from + where +
+                     " ORDER BY CASE i.result WHEN 'unknown' THEN 0 WHEN 'missing' THEN 1 WHEN 'misplaced' THEN 2 "
+                     "WHEN 'pending' THEN 3 ELSE 4 END, i.identifier COLLATE NOCASE, i.id LIMIT ? OFFSET ?",
+                 pageParams)) {
+            items.push_back(serializeInventoryItem(row));
+        }
+
+        const std::string expectedMatch =
+            location.empty() ? "1" : "LOWER(TRIM(COALESCE(expected_location, ''))) = ?1";
+        const std::string observedMatch =
+            location.empty() ? "1" : "LOWER(TRIM(COALESCE(observed_location, ''))) = ?1";
+        const std::string eitherMatch = location.empty() ? "1" : "(" + expectedMatch + " OR " + observedMatch + ")";
+        const auto sums = db.queryOne(
+            "SELECT COALESCE(SUM(expected_in_session = 1 AND " + expectedMatch + "), 0) AS expected, "
+            "COALESCE(SUM(scanned_at IS NOT NULL AND scanned_at <> '' AND " + observedMatch + "), 0) AS scanned, "
+            "COALESCE(SUM(result = 'found' AND " + eitherMatch + "), 0) AS found, "
+            "COALESCE(SUM(result = 'missing' AND " + eitherMatch + "), 0) AS missing, "
+            "COALESCE(SUM(result = 'misplaced' AND " + eitherMatch + "), 0) AS misplaced, "
+            "COALESCE(SUM(result = 'unknown' AND " + eitherMatch + "), 0) AS unknown, "
+            "COALESCE(SUM(in_circulation = 1 AND " + eitherMatch + "), 0) AS circulating "
+            "FROM inventory_session_items WHERE session_id = ?2",
+            {location, sessionId});
+        Json summaryRow = *session;
+        summaryRow["expected_count"] = (*sums)["expected"];
+        summaryRow["scanned_count"] = (*sums)["scanned"];
+        summaryRow["found_count"] = (*sums)["found"];
+        summaryRow["missing_count"] = (*sums)["missing"];
+        summaryRow["misplaced_count"] = (*sums)["misplaced"];
+        summaryRow["unknown_count"] = (*sums)["unknown"];
+        summaryRow["in_circulation_count"] = (*sums)["circulating"];
+        return Json{{"session", serializeInventorySession(*session)},
+                    {"summary", serializeInventorySession(summaryRow)},
+                    {"items", std::move(items)},
+                    {"pagination", Json{{"total", total},
+                                        {"page", current},
+                                        {"perPage", size},
+                                        {"pages", total == 0 ? 1 : (total + size - 1) / size}}}};
+    });
+}
+
+Json LibraryLocationModule::getInventorySessionPage(const std::string& tenantId, const std::string& libraryId,
+                                                    long long page, const std::string& status) {
+    _database.requireCurrentActorLibraryAccess({libraryId});
+    _database.requireCurrentActorPermission("collections.view");
+    if (status != "all" && status != "active" && status != "completed") throw std::invalid_argument("status");
+    const long long current = std::max<long long>(page, 1);
+    return _database.withConnection([&](sqlite::Connection& db) {
+        std::string where = " WHERE tenant_id = ? AND library_id = ?";
+        sqlite::Params params{tenantId, libraryId};
+        if (status != "all") {
+            where += " AND status = ?";
+            params.emplace_back(status);
+        }
+        const long long total = integerOf(db.queryValue("SELECT COUNT(*) FROM inventory_sessions" + where, params)
+                                              ->toJson());
+        sqlite::Params pageParams = params;
+        pageParams.emplace_back(kSessionsPerPage);
+        pageParams.emplace_back(kSessionsPerPage * (current - 1));
+        Json sessions = Json::array();
+        for (const auto& row : db.query("SELECT * FROM inventory_sessions" + where +
+                                            " ORDER BY started_at DESC, id DESC LIMIT ? OFFSET ?",
+                                        pageParams)) {
+            sessions.push_back(serializeInventorySession(row));
+        }
+        return Json{{"sessions", std::move(sessions)},
+                    {"pagination", Json{{"page", current},
+                                        {"pages", total == 0 ? 1 : (total + kSessionsPerPage - 1) / kSessionsPerPage},
+                                        {"total", total}}}};
+    });
+}
+
+}  // namespace shelvora

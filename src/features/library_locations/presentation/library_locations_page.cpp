@@ -1,0 +1,572 @@
+#include "features/library_locations/presentation/library_locations_page.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include "app/app_config_notifier.h"
+#include "core/config/app_config.h"
+#include "core/localization/shelf_location_texts.h"
+#include "core/utils/support_logger.h"
+#include "core/widgets/data_pagination.h"
+#include "core/widgets/destructive_batch_action_button.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/operational_table_view.h"
+#include "core/widgets/small_data_table.h"
+#include "core/widgets/snack_bar.h"
+#include "core/widgets/table_action_menu.h"
+#include "features/collection_manager/data/collection_repository_backend.h"
+#include "features/collection_manager/presentation/entry_forms/cover_preview_frame.h"
+#include "features/dashboard/presentation/main_page_header.h"
+
+namespace shelvora {
+namespace {
+
+using Json = LibraryLocationsPage::Json;
+using namespace shelf_locations;
+
+const ShelfLocationTexts& shelfPageTexts() { return shelfLocationTexts(LocalizationScope::current().language()); }
+QString shelfPageText(std::string_view text) { return LocalizationScope::text(text); }
+QString shelfQText(const std::string& text) { return QString::fromStdString(text); }
+
+long long shelfAnswerNumber(const Json& answer, const char* key, long long fallback) {
+    const auto it = answer.find(key);
+    if (it == answer.end() || !it->is_number()) return fallback;
+    return it->is_number_integer() ? it->get<long long>() : static_cast<long long>(it->get<double>());
+}
+
+}  // namespace
+
+LibraryLocationsPageServices LibraryLocationsPageServices::forAppConfig(AppConfig& config,
+                                                                        std::function<void()> onBack) {
+    AppConfig* app = &config;
+    LibraryLocationsPageServices services;
+    services.repository = [app] { return std::make_shared<LibraryLocationRepository>(LibraryLocationRepository::forAppConfig(*app)); };
+    services.organizationId = [app] {
+        try {
+            return collectionRepositoryOrganizationId(CollectionRepositoryBackend::forAppConfig(*app, nullptr));
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
+    services.contextKey = [app] {
+        return std::string(app->mode() == AppMode::Cloud ? "cloud" : "local") + "|" + app->tenantId().value_or("") +
+               "|" + app->activeLibraryId().value_or("");
+    };
+    services.watchSettings = [app](QObject* owner, std::function<void()> changed) {
+        auto* notifier = new AppConfigNotifier(*app, owner);
+        QObject::connect(notifier, &AppConfigNotifier::changed, owner, [changed = std::move(changed)] { changed(); });
+    };
+    services.chooseImage = [](QWidget* parent) -> std::optional<QString> {
+        const QString file = QFileDialog::getOpenFileName(
+            parent, shelfPageText(shelfPageTexts().chooseImage), QString(),
+            shelfPageText(shelfPageTexts().imageFiles) + QStringLiteral(" (*.jpg *.jpeg *.png *.webp *.gif *.bmp)"));
+        if (file.isEmpty()) return std::nullopt;
+        return file;
+    };
+    services.makeHeader = [app, onBack](QWidget* parent, std::function<void()> onLibraryChanged) -> QWidget* {
+        MainPageHeaderOptions options;
+        options.onBack = onBack;
+        options.onLibraryChanged = std::move(onLibraryChanged);
+        return new MainPageHeader(*app, std::move(options), parent);
+    };
+    services.onBack = std::move(onBack);
+    return services;
+}
+
+LibraryLocationsPage::LibraryLocationsPage(LibraryLocationsPageServices services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
+    setObjectName(QStringLiteral("library-locations-page"));
+    if (!_services.editLocation) {
+        auto choose = _services.chooseImage;
+        _services.editLocation = [choose](QWidget* owner, const std::optional<Json>& location) {
+            LocationFormDialog dialog(location, choose, owner);
+            dialog.exec();
+            return dialog.values();
+        };
+    }
+    if (!_services.confirmDelete) {
+        _services.confirmDelete = [](QWidget* owner, const QString& title, const QString& message) {
+            LocationDeleteDialog dialog(title, message, owner);
+            return dialog.exec() == QDialog::Accepted;
+        };
+    }
+    if (!_services.confirmBulkDelete) {
+        _services.confirmBulkDelete = [](QWidget* owner, const QString& subtitle, const QString& code,
+                                         std::function<void()> deleteAll) {
+            LocationBulkDeleteDialog dialog(subtitle, code, std::move(deleteAll), owner);
+            return dialog.exec() == QDialog::Accepted;
+        };
+    }
+    if (!_services.drawCode) _services.drawCode = [] { return drawDeleteCode(); };
+
+    const ShelfLocationTexts& t = shelfPageTexts();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (_services.makeHeader) {
+        QPointer<LibraryLocationsPage> self(this);
+        column->addWidget(_services.makeHeader(this, [self] {
+            if (self) self->load();
+        }));
+    }
+    _body = new QWidget(this);
+    auto* body = new QVBoxLayout(_body);
+    body->setContentsMargins(24, 16, 24, 16);
+    column->addWidget(_body, 1);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(shelfPageText(t.title), _body);
+    QFont heading = title->font();
+    heading.setPointSizeF(heading.pointSizeF() * 1.4);
+    heading.setBold(true);
+    title->setFont(heading);
+    header->addWidget(title);
+    _count = new QLabel(QStringLiteral("0"), _body);
+    _count->setObjectName(QStringLiteral("shelf-header-count"));
+    _count->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(20,184,166,0.14); color: #0F766E; border-radius: 10px; padding: 2px 10px; "
+        "font-weight: bold; }"));
+    header->addWidget(_count);
+    header->addStretch(1);
+    _refresh = new QPushButton(shelfPageText(t.refresh), _body);
+    _refresh->setObjectName(QStringLiteral("shelf-refresh-action"));
+    auto* add = new QPushButton(shelfPageText(t.addLocation), _body);
+    add->setObjectName(QStringLiteral("shelf-add-action"));
+    header->addWidget(_refresh);
+    header->addWidget(add);
+    body->addLayout(header);
+
+    _search = new QLineEdit(_body);
+    _search->setObjectName(QStringLiteral("shelf-search"));
+    _search->setPlaceholderText(shelfPageText(t.searchHint));
+    _search->setClearButtonEnabled(true);
+    body->addWidget(_search);
+
+    _selectionBar = new QFrame(_body);
+    _selectionBar->setObjectName(QStringLiteral("shelf-location-selection-actions"));
+    _selectionBar->setStyleSheet(
+        QStringLiteral("#shelf-location-selection-actions { border: 1px solid #14B8A6; border-radius: 10px; }"));
+    auto* bar = new QHBoxLayout(_selectionBar);
+    _selectedCount = new QLabel(_selectionBar);
+    _selectedCount->setObjectName(QStringLiteral("shelf-selection-count"));
+    bar->addWidget(_selectedCount);
+    bar->addStretch(1);
+    QPointer<LibraryLocationsPage> self(this);
+    auto* deleteButton = new DestructiveBatchActionButton(QString(), [self] {
+        if (self) self->deleteSelected();
+    }, false, 40, _selectionBar);
+    _deleteSelected = deleteButton;
+    _deleteSelected->setObjectName(QStringLiteral("shelf-delete-selected-action"));
+    bar->addWidget(_deleteSelected);
+    _selectionBar->hide();
+    body->addWidget(_selectionBar);
+
+    _error = new QLabel(_body);
+    _error->setObjectName(QStringLiteral("shelf-error"));
+    _error->setWordWrap(true);
+    _error->setStyleSheet(QStringLiteral("color: #DC2626; font-weight: bold;"));
+    _error->hide();
+    body->addWidget(_error);
+
+    _selectAll = new QCheckBox(_body);
+    _selectAll->setObjectName(QStringLiteral("shelf-select-all-header"));
+    body->addWidget(_selectAll);
+    _loadingLabel = new QLabel(QStringLiteral("…"), _body);
+    _loadingLabel->setAlignment(Qt::AlignCenter);
+    body->addWidget(_loadingLabel);
+    _listArea = new QVBoxLayout;
+    body->addLayout(_listArea, 1);
+
+    DataPaginationOptions pager;
+    pager.onPageChanged = [self](int page) {
+        if (self) self->goToPage(page);
+    };
+    pager.onPerPageChanged = [self](int size) {
+        if (self) self->setPageSize(size);
+    };
+    _pagination = new DataPagination(DataPaginationState{0, 1, _pageSize, 0, true}, pager, _body);
+    body->addWidget(_pagination);
+
+    _searchDelay.setSingleShot(true);
+    _searchDelay.setInterval(300);
+    connect(&_searchDelay, &QTimer::timeout, this, &LibraryLocationsPage::load);
+    connect(_search, &QLineEdit::textChanged, this, &LibraryLocationsPage::setSearchText);
+    connect(_refresh, &QPushButton::clicked, this, &LibraryLocationsPage::load);
+    connect(add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
+    connect(_selectAll, &QCheckBox::clicked, this, [this] { toggleAll(); });
+
+    if (_services.contextKey) _contextKey = _services.contextKey();
+    if (_services.watchSettings) _services.watchSettings(this, [self] {
+            if (self) self->contextChanged();
+        });
+    rebuildList();
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->load();
+    });
+}
+
+QString LibraryLocationsPage::errorText() const { return _error->isVisible() || !_error->text().isEmpty() ? _error->text() : QString(); }
+
+void LibraryLocationsPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) rebuildList();
+}
+
+void LibraryLocationsPage::contextChanged() {
+    if (!_services.contextKey) return;
+    const std::string key = _services.contextKey();
+    const bool changed = _contextKey && *_contextKey != key;
+    _contextKey = key;
+    if (!changed) return;
+    _pageIndex = 0;
+    _locations.clear();
+    _total = 0;
+    _loads.invalidate();
+    rebuildList();
+    QPointer<LibraryLocationsPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->load();
+    });
+}
+
+void LibraryLocationsPage::load() {
+    const std::string organization = _services.organizationId ? _services.organizationId() : "";
+    const std::string library = _services.libraryId ? _services.libraryId() : "";
+    if (organization.empty() || library.empty() || !_services.repository) {
+        _loading = false;
+        _error->setText(shelfPageText(shelfPageTexts().chooseLibrary));
+        _error->show();
+        rebuildList();
+        return;
+    }
+    const auto token = _loads.next();
+    _loading = true;
+    _error->clear();
+    _error->hide();
+    rebuildList();
+    auto repository = _services.repository();
+    const int size = _pageSize;
+    const int page = _pageIndex + 1;
+    const std::string search = _searchText.toStdString();
+    QPointer<LibraryLocationsPage> self(this);
+    runInBackground(
+        this, [repository, organization, library, size, search, page] {
+            return repository->page(organization, library, size, search, page);
+        },
+        [self, token](Json answer) {
+            if (!self || !self->_loads.isNewest(token)) return;
+            self->_locations.clear();
+            const auto list = answer.find("locations");
+            if (list != answer.end() && list->is_array()) {
+                for (const auto& location : *list) {
+                    if (location.is_object()) self->_locations.push_back(location);
+                }
+            }
+            self->_total = shelfAnswerNumber(answer, "total", 0);
+            self->_pageIndex = static_cast<int>(std::max<long long>(shelfAnswerNumber(answer, "page", 1), 1) - 1);
+            self->_lastPage = static_cast<int>(std::max<long long>(shelfAnswerNumber(answer, "last_page", 1), 1));
+            self->_selection.clear();
+            self->_loading = false;
+            self->rebuildList();
+        },
+        [self, token](std::exception_ptr error) {
+            if (!self || !self->_loads.isNewest(token)) return;
+            self->_error->setText(shelfFailureText(error));
+            self->_error->show();
+            self->_loading = false;
+            self->rebuildList();
+        });
+}
+
+void LibraryLocationsPage::setSearchText(const QString& text) {
+    _searchText = text;
+    _pageIndex = 0;
+    _loads.invalidate();
+    _searchDelay.start();
+}
+
+void LibraryLocationsPage::goToPage(int pageIndex) {
+    _pageIndex = std::max(pageIndex, 0);
+    load();
+}
+
+void LibraryLocationsPage::setPageSize(int size) {
+    _pageSize = size;
+    _pageIndex = 0;
+    load();
+}
+
+void LibraryLocationsPage::toggleSelected(const Json& location) {
+    _selection.toggle(location);
+    refreshSelection();
+}
+
+void LibraryLocationsPage::toggleAll() {
+    _selection.toggleAll(_locations);
+    rebuildList();
+}
+
+void LibraryLocationsPage::setBusy(bool busy) {
+    _busy = busy;
+    _body->setEnabled(!busy);
+    refreshSelection();
+}
+
+void LibraryLocationsPage::notify(const QString& message, bool success) {
+    showAppNotification(this, message, success ? AppNotificationType::success : AppNotificationType::error);
+}
+
+void LibraryLocationsPage::edit(const std::optional<Json>& location) {
+    const auto values = _services.editLocation(this, location);
+    if (!values) return;
+    const std::string organization = _services.organizationId ? _services.organizationId() : "";
+    const std::string library = _services.libraryId ? _services.libraryId() : "";
+    if (organization.empty() || library.empty() || !_services.repository) {
+        notify(shelfPageText(shelfPageTexts().chooseLibrary), false);
+        return;
+    }
+    LocationSaveRequest request;
+    request.organizationId = organization;
+    request.libraryId = library;
+    request.code = values->code;
+    request.name = values->name;
+    request.description = values->description;
+    request.newPicturePath = values->imagePath;
+    request.removePicture = values->removeImage;
+    if (location) {
+        request.locationId = locationId(*location);
+        const std::string image = memberText(*location, "imageUrl");
+        if (!image.empty()) request.currentPicturePath = image;
+    }
+    const bool creating = !location.has_value();
+    setBusy(true);
+    auto repository = _services.repository();
+    QPointer<LibraryLocationsPage> self(this);
+    runInBackground(
+        this, [repository, request] { return repository->save(request); },
+        [self, creating](Json) {
+            if (!self) return;
+            self->setBusy(false);
+            self->load();
+            self->notify(shelfPageText(creating ? shelfPageTexts().created : shelfPageTexts().updated), true);
+        },
+        [self](std::exception_ptr error) {
+            if (!self) return;
+            self->setBusy(false);
+            self->notify(shelfFailureText(error), false);
+        });
+}
+
+void LibraryLocationsPage::deleteLocation(const Json& location) {
+    const ShelfLocationTexts& t = shelfPageTexts();
+    if (!isDeletable(location)) {
+        notify(shelfPageText(t.linkedItems).arg(referenceCount(location)), false);
+        return;
+    }
+    const QString code = shelfQText(memberText(location, "code"));
+    if (!_services.confirmDelete(this, shelfPageText(t.deleteTitle), shelfPageText(t.deleteQuestion).arg(code))) return;
+    if (!_services.repository) return;
+    setBusy(true);
+    auto repository = _services.repository();
+    const std::string id = locationId(location);
+    const std::string image = memberText(location, "imageUrl");
+    QPointer<LibraryLocationsPage> self(this);
+    runInBackground(
+        this,
+        [repository, id, image] {
+            repository->deleteLocation(id, image.empty() ? std::nullopt : std::optional<std::string>(image));
+        },
+        [self] {
+            if (!self) return;
+            self->setBusy(false);
+            self->load();
+            self->notify(shelfPageText(shelfPageTexts().deleted), true);
+        },
+        [self](std::exception_ptr error) {
+            if (!self) return;
+            self->setBusy(false);
+            self->notify(shelfFailureText(error), false);
+        });
+}
+
+void LibraryLocationsPage::deleteSelected() {
+    const auto targets = _selection.deletableTargets(_locations);
+    if (targets.empty() || !_services.repository) return;
+    const ShelfLocationTexts& t = shelfPageTexts();
+    auto repository = _services.repository();
+    // Shared with the dialog's runs: a retry goes on after what the failed run deleted.
+    auto deletion = std::make_shared<BulkLocationDeletion>(targets);
+    QPointer<LibraryLocationsPage> self(this);
+    auto deleteAll = [deletion, repository, self] {
+        QMetaObject::invokeMethod(qApp, [self] {
+            if (self) self->setBusy(true);
+        });
+        try {
+            deletion->run([&](const Json& location) {
+                const std::string image = memberText(location, "imageUrl");
+                repository->deleteLocation(locationId(location),
+                                           image.empty() ? std::nullopt : std::optional<std::string>(image));
+            });
+        } catch (...) {
+            QMetaObject::invokeMethod(qApp, [self] {
+                if (self) self->setBusy(false);
+            });
+            throw;
+        }
+        QMetaObject::invokeMethod(qApp, [self] {
+            if (self) self->setBusy(false);
+        });
+    };
+    const bool deleted = _services.confirmBulkDelete(
+        this, shelfPageText(t.selectedCount).arg(targets.size()), shelfQText(_services.drawCode()), deleteAll);
+    if (!deleted || !self) return;
+    _selection.clear();
+    load();
+    notify(shelfPageText(t.deleted), true);
+}
+
+QWidget* LibraryLocationsPage::thumbnail(const Json& location, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFixedSize(72, 52);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("QLabel { background: #F1F5F9; border-radius: 8px; color: #64748B; }"));
+    if (!hasImage(location)) {
+        label->setText(shelfPageText(shelfPageTexts().noImage));
+        label->setWordWrap(true);
+        return label;
+    }
+    QPointer<QLabel> shown(label);
+    CoverPreviewFrame::loadPicture(label, shelfQText(memberText(location, "imageUrl")), [shown](QPixmap picture) {
+        if (!shown) return;
+        if (picture.isNull()) {
+            shown->setText(QStringLiteral("🖼"));
+            return;
+        }
+        shown->setPixmap(picture.scaled(QSize(72, 52), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                             .copy(0, 0, 72, 52));
+    });
+    return label;
+}
+
+void LibraryLocationsPage::refreshSelection() {
+    const ShelfLocationTexts& t = shelfPageTexts();
+    const std::size_t selected = _selection.ids().size();
+    const std::size_t deletable = _selection.deletableTargets(_locations).size();
+    _selectionBar->setVisible(selected > 0);
+    _selectedCount->setText(shelfPageText(t.selectedCount).arg(selected));
+    _deleteSelected->setText(shelfPageText(t.deleteSelected).arg(deletable));
+    _deleteSelected->setVisible(deletable > 0);
+    _deleteSelected->setEnabled(!_busy);
+    std::size_t deletableOnPage = 0;
+    for (const auto& location : _locations) deletableOnPage += isDeletable(location);
+    _selectAll->setText(shelfPageText(t.selectAllOnPage).arg(deletableOnPage));
+    _selectAll->setAccessibleName(_selectAll->text());
+    _selectAll->setChecked(_selection.allSelected(_locations));
+    _selectAll->setEnabled(deletableOnPage > 0 && !_busy);
+    if (_table) {
+        for (OperationalTableView* view : {_table->scrollingView(), _table->stickyView()}) {
+            if (!view || !view->model()) continue;
+            for (int row = 0; row < static_cast<int>(_locations.size()); ++row) {
+                if (auto* box = qobject_cast<QCheckBox*>(view->indexWidget(view->model()->index(row, 0)))) {
+                    box->setChecked(_selection.contains(_locations[static_cast<std::size_t>(row)]));
+                }
+            }
+        }
+    }
+}
+
+void LibraryLocationsPage::rebuildList() {
+    const ShelfLocationTexts& t = shelfPageTexts();
+    _count->setText(QString::number(_total));
+    _refresh->setEnabled(!_loading);
+    _loadingLabel->setVisible(_loading);
+    _pagination->setState(DataPaginationState{_pageIndex, _lastPage, _pageSize, _total, _loading || _busy});
+    if (_table) {
+        _listArea->removeWidget(_table);
+        _table->deleteLater();
+        _table = nullptr;
+    }
+    if (_loading) {
+        refreshSelection();
+        return;
+    }
+    const int rows = static_cast<int>(_locations.size());
+    auto* model = new QStandardItemModel(rows, 6);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 6; ++column) model->setItem(row, column, new QStandardItem);
+    }
+    SmallDataTableOptions options;
+    options.columns = {{QString(), 56},
+                       {shelfPageText(t.columnLocation), 250},
+                       {shelfPageText(t.columnImage), 150},
+                       {shelfPageText(t.columnItems), 90, Qt::AlignCenter},
+                       {shelfPageText(t.columnDescription), 300},
+                       {shelfPageText(t.columnActions), 90, Qt::AlignTrailing | Qt::AlignVCenter, true}};
+    options.minTableWidth = 936;
+    options.rowHeight = 88;
+    options.maxBodyHeight = std::clamp(window() ? window()->height() - 420 : 560, 240, 560);
+    auto* empty = new QLabel(shelfPageText(t.emptyTable));
+    empty->setObjectName(QStringLiteral("shelf-empty"));
+    empty->setAlignment(Qt::AlignCenter);
+    _table = new SmallDataTable(model, options, empty, {}, nullptr, _body);
+    _table->setObjectName(QStringLiteral("shelf-locations-table"));
+    model->setParent(_table);
+    QPointer<LibraryLocationsPage> self(this);
+    for (int row = 0; row < rows; ++row) {
+        const Json location = _locations[static_cast<std::size_t>(row)];
+        const bool deletable = isDeletable(location);
+        auto* box = new QCheckBox;
+        box->setEnabled(deletable && !_busy);
+        box->setChecked(_selection.contains(location));
+        connect(box, &QCheckBox::clicked, this, [self, location] {
+            if (self) self->toggleSelected(location);
+        });
+        auto* name = new QWidget;
+        auto* lines = new QVBoxLayout(name);
+        auto* code = new QLabel(shelfQText(memberText(location, "code")), name);
+        QFont heavy = code->font();
+        heavy.setWeight(QFont::Black);
+        code->setFont(heavy);
+        const std::string locationName = memberText(location, "name");
+        auto* subtitle = new QLabel(locationName.empty() ? shelfPageText(t.notAvailable) : shelfQText(locationName), name);
+        subtitle->setStyleSheet(QStringLiteral("color: #64748B;"));
+        lines->addWidget(code);
+        lines->addWidget(subtitle);
+        auto* items = new QLabel(QString::number(referenceCount(location)));
+        items->setObjectName(QStringLiteral("shelf-item-count"));
+        items->setAlignment(Qt::AlignCenter);
+        const std::string description = memberText(location, "description");
+        auto* describe = new QLabel(description.empty() ? shelfPageText(t.notAvailable) : shelfQText(description));
+        describe->setWordWrap(true);
+        TableActionItems actions;
+        actions.push_back(TableActionItem{shelfPageText(t.edit), QIcon(), [self, location] {
+                                              if (self) self->edit(location);
+                                          }});
+        actions.push_back(TableActionItem{shelfPageText(t.deleteAction), QIcon(), [self, location] {
+                                              if (self) self->deleteLocation(location);
+                                          },
+                                          true, deletable});
+        TableActionMenuOptions menuOptions;
+        menuOptions.tooltip = shelfPageText(t.actionsFor).arg(shelfQText(memberText(location, "code")));
+        auto* menu = new TableActionMenu(std::move(actions), menuOptions);
+        const std::vector<QWidget*> cells{box, name, thumbnail(location, nullptr), items, describe, menu};
+        for (int column = 0; column < 6; ++column) {
+            OperationalTableView* view = column == 5 && _table->stickyView() ? _table->stickyView() : _table->scrollingView();
+            view->setIndexWidget(model->index(row, column), cells[static_cast<std::size_t>(column)]);
+        }
+    }
+    _listArea->addWidget(_table);
+    refreshSelection();
+}
+
+}  // namespace shelvora

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/library_locations/location_store_seed.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::LocationStoreTest;
+using Json = nlohmann::ordered_json;
+
+class LibraryLocationStoreTest : public LocationStoreTest {
+protected:
+    std::vector<std::string> pageCodes(const std::string& search, long long page = 1, long long perPage = 100) {
+        std::vector<std::string> codes;
+        const Json answer = locations().getLibraryLocationPage(kTenant, kLibrary, page, perPage, search);
+        for (const auto& location : answer["locations"]) codes.push_back(location["code"]);
+        return codes;
+    }
+};
+
+}  // namespace
+
+TEST_F(LibraryLocationStoreTest, SearchMatchesCodeOrNameLiterally) {
+    createLocation("A_1", kLibrary, {{"name", "East wall"}});
+    createLocation("AB1");
+    createLocation("50%", kLibrary, {{"name", "Half"}});
+    createLocation("500");
+    createLocation("C\\D");
+    struct Case {
+        std::string search;
+        std::vector<std::string> codes;
+    };
+    const std::vector<Case> cases = {
+        {"", {"50%", "500", "A_1", "AB1", "C\\D"}},
+        {"   ", {"50%", "500", "A_1", "AB1", "C\\D"}},
+        {"_", {"A_1"}},
+        {"%", {"50%"}},
+        {"\\", {"C\\D"}},
+        {"east", {"A_1"}},
+        {" half ", {"50%"}},
+        {"zzz", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pageCodes(c.search), c.codes) << "search '" << c.search << "'";
+}
+
+TEST_F(LibraryLocationStoreTest, PagesAndPageSizesAreClamped) {
+    const Json empty = locations().getLibraryLocationPage(kTenant, kLibrary, 0, 0, "");
+    EXPECT_EQ(empty, (Json{{"locations", Json::array()}, {"total", 0}, {"page", 1}, {"per_page", 1}, {"last_page", 1}}));
+    for (int i = 0; i < 5; ++i) createLocation("S-" + std::to_string(i));
+    struct Case {
+        long long page, perPage, expectedPage, expectedPerPage, lastPage;
+        std::vector<std::string> codes;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, 1, 2, 3, {"S-0", "S-1"}},
+        {3, 2, 3, 2, 3, {"S-4"}},
+        {99, 2, 3, 2, 3, {"S-4"}},
+        {1, 0, 1, 1, 5, {"S-0"}},
+        {1, 500, 1, 100, 1, {"S-0", "S-1", "S-2", "S-3", "S-4"}},
+    };
+    for (const auto& c : cases) {
+        const Json page = locations().getLibraryLocationPage(kTenant, kLibrary, c.page, c.perPage, "");
+        EXPECT_EQ(page["page"], c.expectedPage) << c.page << "/" << c.perPage;
+        EXPECT_EQ(page["per_page"], c.expectedPerPage);
+        EXPECT_EQ(page["last_page"], c.lastPage);
+        EXPECT_EQ(page["total"], 5);
+        EXPECT_EQ(pageCodes("", c.page, c.perPage), c.codes);
+    }
+}
+
+TEST_F(LibraryLocationStoreTest, CodesAreTrimmedAndUniquePerLibraryWithoutCase) {
+    const Json created = createLocation("  Rack-1  ", kLibrary, {{"name", "  "}, {"description", " Near desk "}});
+    EXPECT_EQ(created["code"], "Rack-1");
+    EXPECT_TRUE(created["name"].is_null());
+    EXPECT_EQ(created["description"], "Near desk");
+    EXPECT_EQ(created["referenceCount"], 0);
+    EXPECT_EQ(created["canDelete"], true);
+    EXPECT_EQ(errorOf([&] { createLocation("rack-1 "); }), "This shelf location code already exists.");
+    EXPECT_EQ(errorOf([&] { createLocation("   "); }), "Shelf location code is required.");
+    EXPECT_EQ(createLocation("RACK-1", "L2")["libraryId"], "L2");
+    EXPECT_EQ(audits("library_location"), 2);
+}
+
+TEST_F(LibraryLocationStoreTest, ACaseOnlyRenameRelabelsEveryCopyAndRebuildsTheCatalogueRows) {
+    const Json location = createLocation("a-1");
+    shelvedCopy("c1", " A-1 ", {.metadata = Json{{"shelfLocation", " A-1 "}, {"note", "keep"}}});
+    shelvedCopy("c2", "a-1", {.deletedAt = "2026-02-01T00:00:00Z"});
+    const std::string arrayHolding = "h-c3";
+    addRecord("r-c3", "Array metadata");
+    addHolding(arrayHolding, "r-c3");
+    addCopy(arrayHolding, {.id = "c3", .metadata = Json::array({1, 2}), .accession = "ACC-c3", .shelf = "A-1"});
+    exec("UPDATE copies SET copy_metadata_json = 'not json' WHERE id = 'c2'");
+    shelvedCopy("c4", "B-2");
+    for (const auto* holding : {"h-c1", "h-c2", "h-c3"}) refresh(holding);
+
+    const Json updated = locations().updateLibraryLocationRow(location["id"], {{"code", "A-1"}, {"name", "East"}});
+    EXPECT_EQ(updated["code"], "A-1");
+    EXPECT_EQ(updated["referenceCount"], 2);
+    EXPECT_EQ(updated["canDelete"], false);
+    EXPECT_EQ(copyText("c1", "shelf_location"), "A-1");
+    EXPECT_EQ(copyText("c2", "shelf_location"), "A-1");
+    EXPECT_EQ(copyText("c3", "shelf_location"), "A-1");
+    EXPECT_EQ(copyText("c4", "shelf_location"), "B-2");
+    EXPECT_EQ(Json::parse(copyText("c1", "copy_metadata_json")),
+              (Json{{"shelfLocation", "A-1"}, {"note", "keep"}}));
+    EXPECT_EQ(copyText("c2", "copy_metadata_json"), "not json");
+    EXPECT_EQ(copyText("c3", "copy_metadata_json"), "[1,2]");
+    EXPECT_EQ(indexRow("h-c1")->at("shelf_text"), "A-1");
+    // The triggers found the new code present and registered nothing.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM library_locations WHERE library_id = ? AND LOWER(code) = 'a-1'",
+                         {kLibrary}),
+              1);
+}
+
+TEST_F(LibraryLocationStoreTest, AnUpdateKeepsWhatItIsNotGivenOnlyForTheCodeAndThePicture) {
+    const Json location =
+        createLocation("Q-1", kLibrary, {{"name", "Quiet"}, {"description", "Corner"}, {"image_path", "/p/q.png"}});
+    const std::string id = location["id"];
+    const Json kept = locations().updateLibraryLocationRow(id, {{"description", "Corner"}});
+    EXPECT_EQ(kept["code"], "Q-1");
+    EXPECT_TRUE(kept["name"].is_null());
+    EXPECT_EQ(kept["imageUrl"], "/p/q.png");
+    EXPECT_TRUE(locations().updateLibraryLocationRow(id, {{"image_path", "  "}})["imageUrl"].is_null());
+    EXPECT_EQ(errorOf([&] { locations().updateLibraryLocationRow("missing", {{"code", "X"}}); }), "Location not found.");
+    createLocation("Q-2");
+    EXPECT_EQ(errorOf([&] { locations().updateLibraryLocationRow(id, {{"code", " q-2"}}); }),
+              "This shelf location code already exists.");
+}
+
+TEST_F(LibraryLocationStoreTest, ALocationInUseIsKeptUntilOnlyDeletedCopiesCarryIt) {
+    const Json used = createLocation("U-1");
+    for (const auto* id : {"u1", "u2", "u3"}) shelvedCopy(id, "u-1 ");
+    shelvedCopy("u4", "U-1", {.deletedAt = "2026-02-01T00:00:00Z"});
+    EXPECT_EQ(locations().getLibraryLocationRows(kTenant, kLibrary, "")[0]["referenceCount"], 3);
+    EXPECT_EQ(errorOf([&] { locations().deleteLibraryLocationRow(used["id"]); }),
+              "This location is used by 3 item(s). Reassign those items before deleting it.");
+    exec("UPDATE copies SET deleted_at = '2026-03-01T00:00:00Z' WHERE id IN ('u1', 'u2', 'u3')");
+    locations().deleteLibraryLocationRow(used["id"]);
+    EXPECT_EQ(count("library_locations"), 0);
+    EXPECT_EQ(errorOf([&] { locations().deleteLibraryLocationRow(used["id"]); }), "Location not found.");
+}
+
+TEST_F(LibraryLocationStoreTest, EveryWriteNeedsTheUpdateKeyAndReadsTheViewKey) {
+    const Json location = createLocation("R-1");
+    const std::string refused = "The current staff role cannot perform this action.";
+    const std::vector<std::pair<std::string, std::function<void()>>> writes = {
+        {"create", [&] { createLocation("R-2"); }},
+        {"update", [&] { locations().updateLibraryLocationRow(location["id"], {{"code", "R-3"}}); }},
+        {"delete", [&] { locations().deleteLibraryLocationRow(location["id"]); }},
+        {"start", [&] { locations().createInventorySessionRow({{"tenant_id", kTenant}, {"library_id", kLibrary},
+                                                               {"name", "Check"}, {"all_locations", true}}); }},
+        {"scan", [&] { locations().scanInventorySessionItem(kTenant, kLibrary, "s", "X", "scan", ""); }},
+        {"resolve", [&] { locations().resolveInventorySessionItem(kTenant, kLibrary, "s", "i", "ignore", ""); }},
+        {"complete", [&] { locations().completeInventorySessionRow(kTenant, kLibrary, "s"); }},
+    };
+    signInStaff({"collections.view"}, {kLibrary});
+    for (const auto& [name, write] : writes) EXPECT_EQ(errorOf(write), refused) << name;
+    EXPECT_EQ(locations().getLibraryLocationPage(kTenant, kLibrary, 1, 10, "")["total"], 1);
+
+    signInStaff({"collections.update"}, {kLibrary});
+    EXPECT_EQ(errorOf([&] { locations().getLibraryLocationPage(kTenant, kLibrary, 1, 10, ""); }), refused);
+    signInStaff({"collections.view", "collections.update"}, {"L2"});
+    EXPECT_EQ(errorOf([&] { locations().getLibraryLocationPage(kTenant, kLibrary, 1, 10, ""); }),
+              "The current staff account cannot access this library.");
+    EXPECT_EQ(errorOf([&] { locations().deleteLibraryLocationRow(location["id"]); }),
+              "The current staff account cannot access this library.");
+    EXPECT_EQ(count("library_locations"), 1);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <stdexcept>
+
+#include "core/database/sqlite/modules/library_locations/location_store_seed.h"
+#include "features/library_locations/presentation/library_locations_page.h"
+#include "features/library_locations/presentation/location_dialogs.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::LocationStoreTest;
+using testing::processEventsUntil;
+using Json = nlohmann::ordered_json;
+
+// The page over a real local store, with the dialogs answered by the test.
+class LibraryLocationsPageTest : public LocationStoreTest {
+protected:
+    LibraryLocationsPageServices services() {
+        LibraryLocationsPageServices services;
+        services.repository = [this] {
+            CollectionRepositoryBackend backend;
+            backend.mode = [] { return AppMode::Local; };
+            backend.localDatabase = [this]() -> SqliteDatabase& { return store(); };
+            backend.localDataDirectory = [this] { return _folder.path(); };
+            return std::make_shared<LibraryLocationRepository>(std::move(backend));
+        };
+        services.organizationId = [] { return std::string(kTenant); };
+        services.libraryId = [this] { return library; };
+        services.contextKey = [this] { return "local||" + library; };
+        services.editLocation = [this](QWidget*, const std::optional<Json>&) { return formAnswer; };
+        services.confirmDelete = [this](QWidget*, const QString&, const QString& message) {
+            confirmMessages.push_back(message);
+            return true;
+        };
+        services.confirmBulkDelete = [this](QWidget*, const QString&, const QString& code,
+                                            std::function<void()> deleteAll) {
+            EXPECT_EQ(code, "4321");
+            for (int attempt = 0; attempt < bulkAttempts; ++attempt) {
+                try {
+                    deleteAll();
+                    return true;
+                } catch (const std::exception& error) {
+                    bulkErrors.push_back(error.what());
+                    if (betweenAttempts) betweenAttempts();
+                }
+            }
+            return false;
+        };
+        services.drawCode = [] { return std::string("4321"); };
+        return services;
+    }
+    std::unique_ptr<LibraryLocationsPage> openPage() {
+        auto page = std::make_unique<LibraryLocationsPage>(services());
+        page->resize(1200, 800);
+        EXPECT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+        return page;
+    }
+    void reload(LibraryLocationsPage& page) {
+        page.load();
+        ASSERT_TRUE(processEventsUntil([&] { return !page.isLoading(); }));
+    }
+    std::vector<std::string> codes(const LibraryLocationsPage& page) {
+        std::vector<std::string> shown;
+        for (const auto& location : page.locations()) shown.push_back(location["code"]);
+        return shown;
+    }
+
+    std::string library = kLibrary;
+    std::optional<LocationFormValues> formAnswer;
+    std::vector<QString> confirmMessages;
+    std::vector<std::string> bulkErrors;
+    int bulkAttempts = 1;
+    std::function<void()> betweenAttempts;
+    testing::TemporaryDirectory _folder;
+};
+
+}  // namespace
+
+TEST_F(LibraryLocationsPageTest, OnlyEmptyLocationsCanBeSelectedAndDeleted) {
+    createLocation("A-1");
+    createLocation("B-2");
+    for (const auto* id : {"c1", "c2", "c3"}) shelvedCopy(id, "A-1");
+    auto page = openPage();
+    ASSERT_EQ(codes(*page), (std::vector<std::string>{"A-1", "B-2"}));
+    const Json used = page->locations()[0];
+    page->toggleSelected(used);
+    EXPECT_TRUE(page->selection().ids().empty());
+    page->deleteLocation(used);
+    EXPECT_TRUE(confirmMessages.empty());
+    EXPECT_EQ(count("library_locations"), 2);
+
+    EXPECT_FALSE(page->selectAllBox()->isChecked());
+    page->toggleAll();
+    EXPECT_EQ(page->selection().ids().size(), 1u);
+    EXPECT_TRUE(page->selectAllBox()->isChecked());
+    EXPECT_TRUE(page->selectionBar()->isVisibleTo(page.get()));
+    EXPECT_EQ(page->deleteSelectedButton()->text(), "Delete selected (1)");
+
+    page->deleteLocation(page->locations()[1]);
+    ASSERT_TRUE(processEventsUntil([&] { return page->locations().size() == 1u && !page->isLoading(); }));
+    EXPECT_EQ(confirmMessages, (std::vector<QString>{"Delete B-2 and its image?"}));
+    EXPECT_TRUE(page->selection().ids().empty());
+}
+
+TEST_F(LibraryLocationsPageTest, SearchPagingAndPageSizeLoadTheRightPage) {
+    for (int i = 0; i < 60; ++i) createLocation("S-" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    auto page = openPage();
+    EXPECT_EQ(page->locations().size(), 25u);
+    page->toggleAll();
+    page->goToPage(2);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+    EXPECT_EQ(page->pageIndex(), 2);
+    EXPECT_EQ(page->locations().front()["code"], "S-50");
+    EXPECT_TRUE(page->selection().ids().empty());
+    page->setPageSize(50);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+    EXPECT_EQ(page->pageIndex(), 0);
+    EXPECT_EQ(page->locations().size(), 50u);
+
+    QTest::keyClicks(page->searchField(), "S-0");
+    ASSERT_TRUE(processEventsUntil([&] { return page->locations().size() == 10u && !page->isLoading(); }));
+}
+
+TEST_F(LibraryLocationsPageTest, ALateAnswerForThePreviousLibraryIsDropped) {
+    createLocation("A-1");
+    createLocation("Z-9", "L2");
+    auto page = openPage();
+    page->load();
+    library = "L2";
+    page->load();
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+    EXPECT_EQ(codes(*page), (std::vector<std::string>{"Z-9"}));
+    library.clear();
+    reload(*page);
+    EXPECT_EQ(page->errorText(), "Choose a library in the main header to load shelf locations.");
+}
+
+TEST_F(LibraryLocationsPageTest, ARetriedBulkRunFinishesWhatTheFailedRunLeft) {
+    for (const auto* code : {"D-1", "D-2", "D-3"}) createLocation(code);
+    auto page = openPage();
+    page->toggleAll();
+    // The second location gains a copy after the page loaded, so the first run stops there; the
+    // copy goes before the retry.
+    shelvedCopy("late", "D-2");
+    bulkAttempts = 2;
+    betweenAttempts = [&] {
+        EXPECT_EQ(count("library_locations"), 2);
+        exec("UPDATE copies SET deleted_at = '2026-03-01T00:00:00Z' WHERE id = 'late'");
+    };
+    page->deleteSelected();
+    ASSERT_EQ(bulkErrors, (std::vector<std::string>{
+                              "This location is used by 1 item(s). Reassign those items before deleting it."}));
+    EXPECT_EQ(count("library_locations"), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+    EXPECT_TRUE(page->locations().empty());
+}
+
+TEST_F(LibraryLocationsPageTest, CancellingTheBulkDialogReloadsNothing) {
+    createLocation("E-1");
+    auto page = openPage();
+    page->toggleAll();
+    bulkAttempts = 0;
+    page->deleteSelected();
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(page->selection().ids().size(), 1u);
+    EXPECT_EQ(count("library_locations"), 1);
+}
+
+TEST(LocationFormDialogTest, SaveFollowsTheFormRulesAndAnswersThePicture) {
+    const Json stored{{"id", "l1"}, {"code", "A-1"}, {"name", "East"}, {"imageUrl", "/nowhere/a.png"}};
+    std::optional<QString> chosen = QStringLiteral("/home/u/Pictures/Shelf A.png");
+    LocationFormDialog edit(stored, [&](QWidget*) { return chosen; });
+    EXPECT_FALSE(edit.saveButton()->isEnabled());
+    edit.nameField()->setText(QStringLiteral(" East "));
+    EXPECT_FALSE(edit.saveButton()->isEnabled());
+    EXPECT_TRUE(edit.removeButton()->isVisibleTo(&edit));
+    edit.removePicture();
+    EXPECT_FALSE(edit.removeButton()->isVisibleTo(&edit));
+    EXPECT_TRUE(edit.saveButton()->isEnabled());
+    edit.choosePicture();
+    EXPECT_EQ(edit.pictureButton()->text(), "Shelf A.png");
+    edit.save();
+    ASSERT_TRUE(edit.values());
+    EXPECT_EQ(edit.values()->imagePath, "/home/u/Pictures/Shelf A.png");
+    EXPECT_FALSE(edit.values()->removeImage);
+    EXPECT_EQ(edit.values()->name, "East");
+
+    LocationFormDialog create(std::nullopt, nullptr);
+    create.nameField()->setText(QStringLiteral("Only a name"));
+    EXPECT_FALSE(create.saveButton()->isEnabled());
+    create.codeField()->setText(QStringLiteral(" B-1 "));
+    EXPECT_TRUE(create.saveButton()->isEnabled());
+    EXPECT_EQ(create.pictureButton()->text(), "Choose shelf location image");
+    EXPECT_FALSE(create.removeButton()->isVisibleTo(&create));
+}
+
+TEST(LocationBulkDeleteDialogTest, TheTypedCodeGuardsTheRunAndAFailureKeepsTheDialogOpen) {
+    int runs = 0;
+    LocationBulkDeleteDialog dialog(QStringLiteral("2 selected"), QStringLiteral("4812"), [&] {
+        if (++runs == 1) throw std::runtime_error("Bad state: Location not found.");
+    });
+    QTest::keyClicks(dialog.codeInput(), "4813");
+    EXPECT_FALSE(dialog.confirmButton()->isEnabled());
+    QTest::keyClick(dialog.codeInput(), Qt::Key_Return);
+    EXPECT_EQ(runs, 0);
+    dialog.codeInput()->setText(QStringLiteral(" 48 1 2 "));
+    EXPECT_TRUE(dialog.confirmButton()->isEnabled());
+    dialog.confirm();
+    ASSERT_TRUE(processEventsUntil([&] { return !dialog.isBusy(); }));
+    EXPECT_EQ(dialog.errorLabel()->text(), "Unable to delete selected items: Location not found.");
+    EXPECT_EQ(dialog.result(), 0);
+    dialog.confirm();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog.result() == QDialog::Accepted; }));
+    EXPECT_EQ(runs, 2);
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
+
