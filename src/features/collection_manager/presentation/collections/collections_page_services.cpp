@@ -16,7 +16,6 @@
 #include "features/collection_manager/data/collection_accession_settings_repository.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/data/collection_material_type_settings_repository.h"
-#include "features/collection_manager/data/library_location_repository.h"
 #include "core/utils/text.h"
 #include "features/collection_manager/domain/collection_material_type_preset.h"
 #include "features/collection_manager/domain/collections_page_texts.h"
@@ -122,19 +121,11 @@ CollectionsPageServices CollectionsPageServices::forAppConfig(AppConfig& config,
     services.openCopies = openCollectionCopiesDialog;
     const auto locations = CollectionRepositoryBackend::forAppConfig(config, background);
     services.loadShelfLocations = [locations](const std::string& libraryId, const std::string& query) {
-        std::vector<std::string> codes;
         const bool cloud = locations.mode && locations.mode() == AppMode::Cloud;
         const std::string tenant = cloud ? trim(locations.tenantId ? locations.tenantId().value_or("") : "")
                                          : collectionRepositoryOrganizationId(locations);
-        if (tenant.empty() || trim(libraryId).empty()) return codes;
-        const Json page = LibraryLocationRepository(locations).page(tenant, libraryId, 20, query);
-        for (const auto& location : page.value("locations", Json::array())) {
-            if (!location.is_object() || !location.contains("code")) continue;
-            const Json& code = location["code"];
-            std::string text = trim(code.is_string() ? code.get<std::string>() : code.is_null() ? std::string() : code.dump());
-            if (!text.empty()) codes.push_back(std::move(text));
-        }
-        return codes;
+        if (tenant.empty() || trim(libraryId).empty()) return std::vector<std::string>{};
+        return LibraryLocationRepository(locations).shelfCodeSuggestions(tenant, libraryId, query);
     };
     services.openCatalog = openCatalogEditDialog;
     services.openImport = [app](QWidget* parent, CollectionImportRequest request) {
