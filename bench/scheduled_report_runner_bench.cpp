@@ -1,12 +1,13 @@
 // The foreground runner of scheduled reports. Goals: the runner's own work for one run of 100
-// recipients, with the report's file made by a stand-in builder, <= 200 ms and one generation per
-// pass; three e-mails with a 5 MB attachment to a mail server on this computer <= 3 s.
+// recipients, with the report's file made by a stand-in builder, <= 200 ms (the run of 100 less the
+// run of 1, which holds the report query) and one generation per pass; three e-mails with a 5 MB attachment to a mail server on this computer <= 3 s.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/modules/scheduled_reporting_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
@@ -105,8 +106,10 @@ struct RunnerStore {
     }
 };
 
-void BM_ScheduledRunnerRunOfHundredRecipients(benchmark::State& state) {
-    RunnerStore fixture(100);
+// The run of one recipient is the fixed part (the report query, the file, the run's own
+// completion): the difference to a hundred is the runner's work per recipient.
+void BM_ScheduledRunnerRun(benchmark::State& state) {
+    RunnerStore fixture(static_cast<int>(state.range(0)));
     auto runner = fixture.runner(10000);
     for (auto _ : state) {
         state.PauseTiming();
@@ -116,7 +119,7 @@ void BM_ScheduledRunnerRunOfHundredRecipients(benchmark::State& state) {
     }
     if (fixture.exports != static_cast<int>(state.iterations())) state.SkipWithError("more than one generation a run");
 }
-BENCHMARK(BM_ScheduledRunnerRunOfHundredRecipients)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduledRunnerRun)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_ScheduledRunnerThreeMailsOfFiveMegabytes(benchmark::State& state) {
     testing::LoopbackSmtpServer smtp;

@@ -203,18 +203,26 @@ void ForegroundScheduledReportRunner::State::deliver(const Json& snapshot, const
                                                      const Json& delivery, std::optional<Json>& artifact,
                                                      const std::function<void()>& requireActive) {
     const Json deliveryId = delivery.value("id", Json());
-    repository.call("authorize", Json{{"id", deliveryId}});
-    requireActive();
+    const bool ready = scheduledField(delivery, "status") == "ready";
+    // Checked before any work. A delivery that takes the file this pass already made goes
+    // straight to its completion, which the store authorizes the same way.
+    if (ready || !artifact) {
+        repository.call("authorize", Json{{"id", deliveryId}});
+        requireActive();
+    }
     Json file;
-    if (scheduledField(delivery, "status") == "ready") {
+    if (ready) {
         // Only the e-mail is left (a retried run): the file is the one stored on the delivery.
         file = storedScheduledArtifact(delivery);
     } else {
         if (!artifact) {
             artifact = generateScheduledReport(repository, snapshot, runId, clock(), options.exportFile);
+            requireActive();
+            // Generation takes a while: the owner and recipient are checked again after it. A file
+            // of this pass already made needs no second check (the store's completion checks too).
+            repository.call("authorize", Json{{"id", deliveryId}});
         }
         requireActive();
-        repository.call("authorize", Json{{"id", deliveryId}});
         Json completion = {{"runId", runId}, {"deliveryId", deliveryId}, {"status", "ready"}};
         for (const auto& [key, value] : artifact->items()) completion[key] = value;
         repository.call("complete", completion);

@@ -278,22 +278,9 @@ bool isPlainFileName(std::string_view name) {
     });
 }
 
-// RFC 2231: UTF-8, percent-encoded outside the attribute characters.
-std::string rfc2231Value(std::string_view name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "UTF-8''";
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (text_shape::isAsciiAlnum(c) || c == '.' || c == '-' || c == '_' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        }
-    }
-    return out;
-}
+// RFC 2231: UTF-8, percent-encoded outside the unreserved characters (all of which are
+// attribute characters).
+std::string rfc2231Value(std::string_view name) { return "UTF-8''" + HttpClient::encodeQueryValue(name); }
 
 // The attachment's name parameter: quoted when it is plain ASCII, else in the RFC 2231 form.
 std::string fileNameParameter(std::string_view attribute, std::string_view name) {
