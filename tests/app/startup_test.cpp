@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "app/scheduled_report_runner_session.h"
 
 #include <QPushButton>
 
@@ -26,6 +27,8 @@
 #include "core/widgets/screen_stack.h"
 #include "features/splash/presentation/splash_screen.h"
 #include "features/startup/presentation/cloud_backup_startup_failure.h"
+#include "core/config/app_config_fixture.h"
+#include "features/dashboard/domain/dashboard_session_work.h"
 #include "support/app_config_fakes.h"
 #include "support/test_environment.h"
 #include "support/ui_test_support.h"
@@ -231,6 +234,29 @@ TEST(StartupFoundation, LoadingTheZoneDataLeavesTheMachinesLocalZoneAlone) {
     icu::TimeZone::adoptDefault(previous.release());
     EXPECT_EQ(text, "Asia/Kolkata");
     EXPECT_TRUE(TimezoneUtils::isValidTimezone("America/St_Johns"));
+}
+
+class ScheduledReportRunnerSession : public testing::AppConfigTest {};
+
+TEST_F(ScheduledReportRunnerSession, TheDashboardKeysItsRunnerByTheRepositorysScope) {
+    auto config = make();
+    config->setSessionUser({.userId = "u1",
+                            .email = "desk@library.example",
+                            .role = "staff",
+                            .permissions = std::vector<std::string>{"scheduled_reports.run"}});
+    DashboardSessionSeams seams = DashboardSessionSeams::idle();
+    installScheduledReportRunner(seams, *config);
+
+    const auto inputs = DashboardScopeInputs::of(*config);
+    const std::string before = seams.reportingScopeKey(inputs);
+    EXPECT_EQ(before, "AppMode.local:local-organization:desk@library.example:null:scheduled_reports.run");
+    // A permission the dashboard's own inputs do not hold still restarts the runner.
+    config->setSessionUser({.userId = "u1",
+                            .email = "desk@library.example",
+                            .role = "staff",
+                            .permissions = std::vector<std::string>{"scheduled_reports.run", "accounts.view"}});
+    EXPECT_NE(seams.reportingScopeKey(DashboardScopeInputs::of(*config)), before);
+    EXPECT_NE(seams.createRunner(inputs), nullptr);
 }
 
 }  // namespace

@@ -50,11 +50,25 @@ std::string readFirstLine(int fd) {
 }  // namespace
 
 LoopbackSmtpServer::LoopbackSmtpServer(std::optional<std::string> user, std::optional<std::string> password) {
+    std::vector<std::string> options;
+    if (user) options.insert(options.end(), {"--user", *user});
+    if (password) options.insert(options.end(), {"--password", *password});
+    launch(std::move(options));
+}
+
+LoopbackSmtpServer::LoopbackSmtpServer(const Behaviour& behaviour) {
+    std::vector<std::string> options;
+    if (behaviour.refuseRecipientOnce) options.insert(options.end(), {"--refuse-rcpt-once", *behaviour.refuseRecipientOnce});
+    if (behaviour.refuseData) options.push_back("--refuse-data");
+    if (behaviour.stallAfterData > 0) options.insert(options.end(), {"--stall-data", std::to_string(behaviour.stallAfterData)});
+    launch(std::move(options));
+}
+
+void LoopbackSmtpServer::launch(std::vector<std::string> options) {
     if (access(kPython, X_OK) != 0) return;
     const std::string script = fixturePath("smtp/loopback_smtp_server.py").string();
     std::vector<std::string> args = {kPython, script, "--out", _folder.path().string()};
-    if (user) args.insert(args.end(), {"--user", *user});
-    if (password) args.insert(args.end(), {"--password", *password});
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

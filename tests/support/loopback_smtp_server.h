@@ -22,9 +22,20 @@ public:
         std::string content;  // the whole message as received
     };
 
+    // How the server misbehaves, for tests of a sender's failures.
+    struct Behaviour {
+        // The first RCPT of this address gets 550; later ones are taken.
+        std::optional<std::string> refuseRecipientOnce;
+        // Every message gets 552 (too big) after its data.
+        bool refuseData = false;
+        // The server waits this many seconds after a message's data before answering.
+        double stallAfterData = 0;
+    };
+
     // With a user name and password the server requires that login.
     explicit LoopbackSmtpServer(std::optional<std::string> user = std::nullopt,
                                 std::optional<std::string> password = std::nullopt);
+    explicit LoopbackSmtpServer(const Behaviour& behaviour);
     ~LoopbackSmtpServer();
     LoopbackSmtpServer(const LoopbackSmtpServer&) = delete;
     LoopbackSmtpServer& operator=(const LoopbackSmtpServer&) = delete;
@@ -36,6 +47,8 @@ public:
     std::vector<std::string> commands() const;
 
 private:
+    void launch(std::vector<std::string> options);
+
     TemporaryDirectory _folder;
     pid_t _pid = -1;
     int _stdin = -1;

@@ -369,6 +369,7 @@ Json tick(StoreCall& call) {
             "ORDER BY r.created_at, r.id LIMIT ?",
             {call.tenant(), call.user(), call.nowText(), kStaleRunsPerTick});
     });
+    Json interrupted = Json::array();
     for (const auto& run : stale) {
         database.executeTransaction([&](sqlite::Connection& db) {
             const std::string id = valueText(run["id"]);
@@ -383,6 +384,7 @@ Json tick(StoreCall& call) {
                 "WHERE run_id = ? AND email_status = 'sending'",
                 {call.nowText(), id});
             writeEvent(db, call, decodeColumn(run["snapshot_json"]), "run_interrupted", nullptr, nullptr, id);
+            interrupted.push_back(id);
             changed = true;
         });
     }
@@ -417,7 +419,7 @@ Json tick(StoreCall& call) {
         }
     }
     if (changed) database.markAsDirty();
-    return Json{{"queued", queued}, {"expired", expired}};
+    return Json{{"queued", queued}, {"expired", expired}, {"interrupted", interrupted}};
 }
 
 }  // namespace shelvora::scheduled_store

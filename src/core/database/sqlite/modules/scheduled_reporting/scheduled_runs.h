@@ -20,7 +20,8 @@ Json download(StoreCall& call, const Json& payload, bool file);
 Json artifactReferenced(StoreCall& call, const Json& payload);
 // Expiry of ready files (any owner, at most 100), failure of the caller's runs whose lease ran
 // out (at most 25), then runs for the caller's due schedules (at most 25), each in a transaction
-// of its own.
+// of its own. Answers "queued", the "expired" file paths and the "interrupted" run ids (whose
+// worker may have left files that no delivery took).
 Json tick(StoreCall& call);
 
 }  // namespace shelvora::scheduled_store

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include "core/api/http_client.h"
+#include "core/utils/atomic_file.h"
 #include "core/errors/errors.h"
 #include "core/services/implementations/sqlite/notifications/gateway_settings.h"
 #include "core/services/implementations/sqlite/notifications/notification_send_error.h"
@@ -149,7 +151,47 @@ bool isTransientSmtpCode(CURLcode code) {
     }
 }
 
-void performSmtp(CURL* handle, const char* errorBuffer) {
+// What a dialogue got to, from the upload callback and the commands and replies libcurl reports.
+struct SmtpDialogue {
+    const std::string* data = nullptr;
+    std::size_t offset = 0;
+    // The upload callback handed over the message's last byte.
+    bool lastByteSent = false;
+    // A reply came after that (the server's final word on the message).
+    bool finalReply = false;
+    // The verb of the last command sent ("MAIL", "RCPT", "DATA").
+    std::string lastCommand;
+    // The command the first refusal (a 4xx or 5xx reply) answered.
+    std::string refusedCommand;
+};
+
+std::size_t readSmtpUpload(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* dialogue = static_cast<SmtpDialogue*>(user);
+    const std::size_t room = size * count;
+    const std::size_t left = dialogue->data->size() - dialogue->offset;
+    const std::size_t take = std::min(room, left);
+    std::memcpy(buffer, dialogue->data->data() + dialogue->offset, take);
+    dialogue->offset += take;
+    if (dialogue->offset == dialogue->data->size()) dialogue->lastByteSent = true;
+    return take;
+}
+
+// Watches the dialogue; the lines themselves (a login among them) are never kept.
+int watchSmtpDialogue(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
+    auto* dialogue = static_cast<SmtpDialogue*>(user);
+    if (type == CURLINFO_HEADER_OUT && size >= 4) {
+        std::string verb(data, 4);
+        for (char& c : verb) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        dialogue->lastCommand = verb;
+    } else if (type == CURLINFO_HEADER_IN) {
+        if (dialogue->lastByteSent) dialogue->finalReply = true;
+        const bool refusal = size >= 3 && (data[0] == '4' || data[0] == '5');
+        if (refusal && dialogue->refusedCommand.empty()) dialogue->refusedCommand = dialogue->lastCommand;
+    }
+    return 0;
+}
+
+void performSmtp(CURL* handle, const char* errorBuffer, const SmtpDialogue* dialogue = nullptr) {
     const CURLcode code = curl_easy_perform(handle);
     if (code == CURLE_OK) return;
     long reply = 0;
@@ -159,7 +201,13 @@ void performSmtp(CURL* handle, const char* errorBuffer) {
     if (reply > 0) message += " (server reply " + std::to_string(reply) + ")";
     // A 4xx reply is the server's "try again later", a 5xx reply its final no (a refused login).
     const bool transient = reply >= 500 ? false : isTransientSmtpCode(code) || reply >= 400;
-    throw NotificationSendError(message, transient);
+    MailSendStage stage = MailSendStage::NotSent;
+    if (dialogue && dialogue->refusedCommand == "RCPT" && !dialogue->lastByteSent) {
+        stage = MailSendStage::RecipientRefused;
+    } else if (dialogue && dialogue->lastByteSent && !dialogue->finalReply) {
+        stage = MailSendStage::AwaitingFinalReply;
+    }
+    throw NotificationSendError(message, transient, stage);
 }
 
 // RFC 2047 encoded words of at most 45 bytes of UTF-8 each (never splitting a character), or
@@ -192,8 +240,7 @@ std::string smtpDateHeader() {
     return buffer;
 }
 
-std::string smtpMessage(const SmtpServer& server, const std::string& recipient, const std::string& subject,
-                        const std::string& body) {
+std::string smtpHeaders(const SmtpServer& server, const std::string& recipient, const std::string& subject) {
     const auto at = server.fromEmail.rfind('@');
     const std::string domain = at == std::string::npos ? "localhost" : server.fromEmail.substr(at + 1);
     std::string message;
@@ -203,26 +250,90 @@ std::string smtpMessage(const SmtpServer& server, const std::string& recipient, 
     message += "Subject: " + smtpHeaderText(subject) + "\r\n";
     message += "Message-ID: <" + SecurityService::generateUuidV7() + "@" + domain + ">\r\n";
     message += "MIME-Version: 1.0\r\n";
-    message += "Content-Type: text/plain; charset=UTF-8\r\n";
-    message += "Content-Transfer-Encoding: base64\r\n\r\n";
-    const std::string encoded = base64Encode(body);
-    for (std::size_t i = 0; i < encoded.size(); i += 76) message += encoded.substr(i, 76) + "\r\n";
     return message;
 }
 
-struct SmtpUpload {
-    const std::string* data = nullptr;
-    std::size_t offset = 0;
-};
+// Base64 in lines of 76 characters, each ended by CRLF.
+void appendBase64Lines(std::string& out, std::string_view bytes) {
+    const std::string encoded = base64Encode(bytes);
+    out.reserve(out.size() + encoded.size() + encoded.size() / 38 + 2);
+    for (std::size_t i = 0; i < encoded.size(); i += 76) {
+        out.append(encoded, i, 76);
+        out += "\r\n";
+    }
+}
 
-std::size_t readSmtpUpload(char* buffer, std::size_t size, std::size_t count, void* user) {
-    auto* upload = static_cast<SmtpUpload*>(user);
-    const std::size_t room = size * count;
-    const std::size_t left = upload->data->size() - upload->offset;
-    const std::size_t take = std::min(room, left);
-    std::memcpy(buffer, upload->data->data() + upload->offset, take);
-    upload->offset += take;
-    return take;
+std::string smtpMessage(const SmtpServer& server, const std::string& recipient, const std::string& subject,
+                        const std::string& body) {
+    std::string message = smtpHeaders(server, recipient, subject);
+    message += "Content-Type: text/plain; charset=UTF-8\r\n";
+    message += "Content-Transfer-Encoding: base64\r\n\r\n";
+    appendBase64Lines(message, body);
+    return message;
+}
+
+bool isPlainFileName(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return text_shape::isAsciiAlnum(c) || c == '.' || c == '-' || c == '_';
+    });
+}
+
+// RFC 2231: UTF-8, percent-encoded outside the unreserved characters (all of which are
+// attribute characters).
+std::string rfc2231Value(std::string_view name) { return "UTF-8''" + HttpClient::encodeQueryValue(name); }
+
+// The attachment's name parameter: quoted when it is plain ASCII, else in the RFC 2231 form.
+std::string fileNameParameter(std::string_view attribute, std::string_view name) {
+    if (isPlainFileName(name)) return std::string(attribute) + "=\"" + std::string(name) + "\"";
+    return std::string(attribute) + "*=" + rfc2231Value(name);
+}
+
+std::string smtpMessageWithAttachment(const SmtpServer& server, const std::string& recipient,
+                                      const std::string& subject, const std::string& body,
+                                      const SmtpNotificationSender::Attachment& attachment, std::string_view bytes) {
+    // The boundary cannot occur in base64 text ("=" starts it, and base64 has none inside lines).
+    const std::string boundary = "=_shelvora_" + SecurityService::generateUuidV7();
+    std::string message = smtpHeaders(server, recipient, subject);
+    message += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    message += "--" + boundary + "\r\n";
+    message += "Content-Type: text/plain; charset=UTF-8\r\n";
+    message += "Content-Transfer-Encoding: base64\r\n\r\n";
+    appendBase64Lines(message, body);
+    message += "--" + boundary + "\r\n";
+    message += "Content-Type: " + attachment.mime + "; " + fileNameParameter("name", attachment.fileName) + "\r\n";
+    message += "Content-Transfer-Encoding: base64\r\n";
+    message += "Content-Disposition: attachment; " + fileNameParameter("filename", attachment.fileName) + "\r\n\r\n";
+    appendBase64Lines(message, bytes);
+    message += "--" + boundary + "--\r\n";
+    return message;
+}
+
+void checkRecipientAndSubject(const std::string& recipient, const std::string& subject) {
+    refuseSmtpLineBreaks(subject, "The notification subject cannot contain line breaks.");
+    if (text_shape::longerThan(recipient, text_shape::kMaxEmailLength) ||
+        !text_shape::isEmailShape(recipient, "<>,;\"")) {
+        throw StateError("The recipient email address is not valid.");
+    }
+}
+
+void deliverSmtp(const SmtpServer& server, const NotificationSenderSettings& settings, const std::string& recipient,
+                 const std::string& message, std::chrono::milliseconds timeout) {
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CurlHandle curl = openSmtpHandle(server, settings, timeout, errorBuffer);
+    const std::string from = "<" + server.fromEmail + ">";
+    CurlList recipients(curl_slist_append(nullptr, ("<" + recipient + ">").c_str()), &curl_slist_free_all);
+    SmtpDialogue dialogue{&message};
+    curl_easy_setopt(curl.get(), CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_MAIL_RCPT, recipients.get());
+    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readSmtpUpload);
+    curl_easy_setopt(curl.get(), CURLOPT_READDATA, &dialogue);
+    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    // The debug callback only sees the dialogue when verbose is on; it writes nothing anywhere.
+    curl_easy_setopt(curl.get(), CURLOPT_DEBUGFUNCTION, watchSmtpDialogue);
+    curl_easy_setopt(curl.get(), CURLOPT_DEBUGDATA, &dialogue);
+    curl_easy_setopt(curl.get(), CURLOPT_VERBOSE, 1L);
+    performSmtp(curl.get(), errorBuffer, &dialogue);
 }
 
 }  // namespace
@@ -232,25 +343,23 @@ SmtpNotificationSender::SmtpNotificationSender(NotificationSenderSettings settin
 void SmtpNotificationSender::send(const Json& gateway, const std::string& recipient, const std::string& body,
                                   const std::string& subject) const {
     const SmtpServer server = readSmtpServer(gateway);
-    refuseSmtpLineBreaks(subject, "The notification subject cannot contain line breaks.");
-    if (text_shape::longerThan(recipient, text_shape::kMaxEmailLength) ||
-        !text_shape::isEmailShape(recipient, "<>,;\"")) {
-        throw StateError("The recipient email address is not valid.");
-    }
+    checkRecipientAndSubject(recipient, subject);
+    deliverSmtp(server, _settings, recipient, smtpMessage(server, recipient, subject, body), _settings.smtpTimeout);
+}
 
-    const std::string message = smtpMessage(server, recipient, subject, body);
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    CurlHandle curl = openSmtpHandle(server, _settings, _settings.smtpTimeout, errorBuffer);
-    const std::string from = "<" + server.fromEmail + ">";
-    CurlList recipients(curl_slist_append(nullptr, ("<" + recipient + ">").c_str()), &curl_slist_free_all);
-    SmtpUpload upload{&message, 0};
-    curl_easy_setopt(curl.get(), CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, readSmtpUpload);
-    curl_easy_setopt(curl.get(), CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
-    performSmtp(curl.get(), errorBuffer);
+void SmtpNotificationSender::sendWithAttachment(const Json& gateway, const std::string& recipient,
+                                                const std::string& body, const std::string& subject,
+                                                const Attachment& attachment, std::chrono::milliseconds timeout) const {
+    const SmtpServer server = readSmtpServer(gateway);
+    checkRecipientAndSubject(recipient, subject);
+    refuseSmtpLineBreaks(attachment.fileName, "The attachment name cannot contain line breaks.");
+    if (smtpHasLineBreak(attachment.mime) || attachment.mime.find_first_of("\";") != std::string::npos) {
+        throw StateError("The attachment type is not valid.");
+    }
+    const auto bytes = readWholeFile(attachment.path);
+    if (!bytes) throw NotificationSendError("The attachment could not be read.", false);
+    deliverSmtp(server, _settings, recipient,
+                smtpMessageWithAttachment(server, recipient, subject, body, attachment, *bytes), timeout);
 }
 
 void SmtpNotificationSender::probe(const Json& gateway) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -15,7 +17,7 @@ namespace shelvora {
 // `gateway` is the store's private gateway row ("config" and decrypted "secrets"). Settings that
 // do not read, a line break in an address or subject, and a plain-text login to another computer
 // are refused with StateError or std::invalid_argument before any connection; a server that does
-// not take the message throws NotificationSendError.
+// not take the message throws NotificationSendError, whose stage tells whether it may have gone.
 class SmtpNotificationSender {
 public:
     explicit SmtpNotificationSender(NotificationSenderSettings settings);
@@ -23,6 +25,15 @@ public:
     // One plain-text message to one recipient.
     void send(const nlohmann::ordered_json& gateway, const std::string& recipient, const std::string& body,
               const std::string& subject) const;
+    // One message with one file attached (multipart/mixed), the whole dialogue within `timeout`.
+    struct Attachment {
+        std::filesystem::path path;
+        std::string fileName;
+        std::string mime;
+    };
+    void sendWithAttachment(const nlohmann::ordered_json& gateway, const std::string& recipient,
+                            const std::string& body, const std::string& subject, const Attachment& attachment,
+                            std::chrono::milliseconds timeout) const;
     // Greets the server, upgrades to TLS as configured and signs in, then hangs up: no mail.
     void probe(const nlohmann::ordered_json& gateway) const;
 

@@ -85,7 +85,7 @@ TEST_F(ScheduledRuns, AManualRunIsOnePerKeyWithADeliveryPerRecipientEvenWhenPaus
 TEST_F(ScheduledRuns, ATickQueuesOneRunForTheLatestMissedWindowAndMovesTheScheduleOn) {
     const Json schedule = createSchedule();  // next run 2026-03-11T09:00Z
     clock->set(utc("2026-03-14T10:00:00Z"));
-    EXPECT_EQ(call("tick"), (Json{{"queued", 1}, {"expired", Json::array()}}));
+    EXPECT_EQ(call("tick"), (Json{{"queued", 1}, {"expired", Json::array()}, {"interrupted", Json::array()}}));
     const auto runs = rows("SELECT * FROM scheduled_report_runs");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0]["scheduled_for"], "2026-03-14T09:00:00.000Z");
@@ -95,7 +95,7 @@ TEST_F(ScheduledRuns, ATickQueuesOneRunForTheLatestMissedWindowAndMovesTheSchedu
     const auto stored = *row("SELECT next_run_at, version FROM scheduled_reports");
     EXPECT_EQ(stored["next_run_at"], "2026-03-15T09:00:00.000Z");
     EXPECT_EQ(stored["version"], 1);
-    EXPECT_EQ(call("tick"), (Json{{"queued", 0}, {"expired", Json::array()}}));
+    EXPECT_EQ(call("tick"), (Json{{"queued", 0}, {"expired", Json::array()}, {"interrupted", Json::array()}}));
     EXPECT_EQ(count("scheduled_report_runs"), 1);
 }
 
@@ -195,7 +195,7 @@ TEST_F(ScheduledRuns, ALateReportAfterTheLeaseRanOutIsRefusedAndChangesNothing) 
     ready(run, "admin-uuid", "pending");
     EXPECT_EQ(call("authorize", {{"id", run.deliveries.at("admin-uuid")}, {"claimEmail", true}})["claimed"], true);
     clock->advance(std::chrono::seconds(901));
-    call("tick");
+    EXPECT_EQ(call("tick")["interrupted"], Json::array({run.runId}));
     const Json failed = runRow(run.runId);
     EXPECT_EQ(failed["status"], "failed");
     EXPECT_EQ(failed["error_code"], "scheduled_worker_interrupted");

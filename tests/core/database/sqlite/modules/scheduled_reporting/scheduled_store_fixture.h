@@ -34,10 +34,11 @@ class ScheduledStoreTest : protected ScheduledStoreClock, public StaffStoreTest 
 protected:
     static constexpr const char* kTenant = "t1";
 
-    ScheduledStoreTest() : StaffStoreTest(clock) {
+    // The organization is "t1" unless a fixture names another (the repository's local one).
+    explicit ScheduledStoreTest(std::string tenant = kTenant) : StaffStoreTest(clock), _tenant(std::move(tenant)) {
         addUser("admin-uuid", "admin");
-        addLibrary("lib-1", kTenant, "Main", "2026-01-01T00:00:00.000Z", 1);
-        addLibrary("lib-2", kTenant, "North", "2026-01-01T00:00:00.000Z");
+        addLibrary("lib-1", _tenant, "Main", "2026-01-01T00:00:00.000Z", 1);
+        addLibrary("lib-2", _tenant, "North", "2026-01-01T00:00:00.000Z");
         addView("view-1", "admin-uuid");
     }
 
@@ -55,12 +56,12 @@ protected:
                   const std::vector<std::string>& libraries = {"lib-1"}) {
         addUser(uuid, "staff");
         exec("INSERT INTO staff_roles (id, tenant_id, name, permissions, is_active) VALUES (?, ?, ?, ?, 1)",
-             {"role-" + uuid, kTenant, "Role " + uuid, Json(keys).dump()});
+             {"role-" + uuid, _tenant, "Role " + uuid, Json(keys).dump()});
         exec("INSERT INTO staff_accounts (id, tenant_id, user_id, staff_role_id, status) VALUES (?, ?, ?, ?, 'active')",
-             {"account-" + uuid, kTenant, uuid, "role-" + uuid});
+             {"account-" + uuid, _tenant, uuid, "role-" + uuid});
         for (const auto& library : libraries) {
             exec("INSERT INTO library_access (id, tenant_id, user_id, library_id) VALUES (?, ?, ?, ?)",
-                 {"access-" + uuid + "-" + library, kTenant, uuid, library});
+                 {"access-" + uuid + "-" + library, _tenant, uuid, library});
         }
     }
     void addView(const std::string& id, const std::string& owner, const std::string& module = "circulation",
@@ -68,7 +69,7 @@ protected:
         exec(
             "INSERT INTO report_saved_views (id, tenant_id, library_id, user_id, module, report_key, name, "
             "configuration_json, version, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)",
-            {id, kTenant, library, owner, module, reportKey(module), name + " " + id,
+            {id, _tenant, library, owner, module, reportKey(module), name + " " + id,
              R"({"date_from":"2026-01-01","date_to":"2026-01-31"})", "2026-01-01T00:00:00.000Z",
              "2026-01-01T00:00:00.000Z"});
     }
@@ -76,7 +77,7 @@ protected:
     void signIn(const std::string& uuid) { store().setCurrentActorContext(false, {}, uuid, std::vector<std::string>{}); }
 
     Json call(const std::string& action, Json payload = Json::object()) {
-        if (!payload.contains("tenant_id")) payload["tenant_id"] = kTenant;
+        if (!payload.contains("tenant_id")) payload["tenant_id"] = _tenant;
         return store().scheduledReporting().scheduledReporting(action, payload);
     }
     // The refusal's code (or the engine's sentence), "<no error>" when the action passes.
@@ -109,6 +110,8 @@ protected:
         return payload;
     }
     Json createSchedule(const Json& changes = Json::object()) { return call("save", schedulePayload(changes))["item"]; }
+
+    const std::string _tenant;
 
     long long events(const std::string& action) {
         return row("SELECT COUNT(*) AS n FROM scheduled_report_events WHERE action = ?", {action})->at("n").get<long long>();
