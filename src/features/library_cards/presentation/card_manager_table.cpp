@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
 
 namespace shelvora::library_cards_view {
@@ -70,8 +71,10 @@ QTableWidget* managerTable(const QStringList& headers, QWidget* parent, const QS
 QWidget* kindChip(const QString& text, bool accent, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("card-kind-chip"));
-    label->setStyleSheet(accent ? QStringLiteral("QLabel { background: rgba(20,184,166,0.14); color: #0F766E; border-radius: 9px;"
-                                                 " padding: 3px 10px; font-weight: 800; font-size: 12px; }")
+    // The accent text is lighter on the dark theme so that it stays readable.
+    const QString accentText = AppTheme::isDarkActive() ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E");
+    label->setStyleSheet(accent ? QStringLiteral("QLabel { background: rgba(20,184,166,0.16); color: %1; border-radius: 9px;"
+                                                 " padding: 3px 10px; font-weight: 800; font-size: 12px; }").arg(accentText)
                                 : QStringLiteral("QLabel { background: rgba(100,116,139,0.14); border-radius: 9px;"
                                                  " padding: 3px 10px; font-weight: 700; font-size: 12px; }"));
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

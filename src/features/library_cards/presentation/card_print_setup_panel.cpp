@@ -60,7 +60,7 @@ CardPrintSetupPanel::CardPrintSetupPanel(LibraryCardsPage* page, CardPrintSettin
     _table = library_cards_view::managerTable({LocalizationScope::text(media ? t.pageLayout : t.printerSettings), LocalizationScope::text(t.moreDetails),
                                                LocalizationScope::text(t.columnType), LocalizationScope::text(t.columnActions)},
                                               panel.frame, QStringLiteral("library-cards-print-setup-table"));
-    const int widths[] = {240, 340, 150, 230};
+    const int widths[] = {240, 400, 150, 230};
     for (int c = 1; c < 4; ++c) {
         _table->setColumnWidth(c, widths[c]);
         _table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
@@ -69,7 +69,9 @@ CardPrintSetupPanel::CardPrintSetupPanel(LibraryCardsPage* page, CardPrintSettin
     _table->verticalHeader()->setDefaultSectionSize(58);
     _table->setMinimumHeight(320);
     _table->setMaximumHeight(620);
+    // The table takes the height there is up to its most; below it the panel stays empty.
     panel.body->addWidget(_table, 1);
+    panel.body->addStretch(0);
     column->addWidget(panel.frame);
 }
 

@@ -20,7 +20,7 @@ QString rowActionStyle(const CardRowAction& action) {
     const QString fill = action.highlighted ? QColor::fromRgb(kRowActionAmberFill).name() : QStringLiteral("transparent");
     // The colours stay when the button is disabled (the current default).
     return QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %1; border-radius: 8px; "
-                          "font-size: 15px; min-width: 34px; min-height: 34px; max-width: 34px; max-height: 34px; }"
+                          "font-size: 14px; padding: 0; }"
                           "QToolButton:disabled { color: %1; }"
                           "QToolButton:hover { background: %3; }")
         .arg(accent.name(), fill, print_labels_style::rgbaText(QColor(accent.red(), accent.green(), accent.blue(), 30)));
@@ -52,6 +52,7 @@ CardRowActions::CardRowActions(std::vector<CardRowAction> actions, bool inlineFo
             button->setChecked(action.highlighted);
             button->setEnabled(static_cast<bool>(action.run));
             button->setStyleSheet(rowActionStyle(action));
+            button->setFixedSize(34, 34);
             button->setCursor(Qt::PointingHandCursor);
             const auto run = runAfterTheClick(action.run);
             connect(button, &QToolButton::clicked, this, [run] {

@@ -43,7 +43,9 @@ LibraryCardsTemplatesTab::LibraryCardsTemplatesTab(LibraryCardsPage* page, QWidg
     _table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
     _table->setMinimumHeight(260);
     _table->setMaximumHeight(520);
+    // The table takes the height there is up to its most; below it the panel stays empty.
     panel.body->addWidget(_table, 1);
+    panel.body->addStretch(0);
     _columns->addWidget(panel.frame, 7);
     _preview = new LibraryCardsPreviewPanel(page, this);
     _columns->addWidget(_preview, 4);
@@ -100,9 +102,10 @@ void LibraryCardsTemplatesTab::renderTable() {
         name->setObjectName(QStringLiteral("library-cards-template-name"));
         name->setFlat(true);
         name->setCursor(Qt::PointingHandCursor);
-        name->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-weight: 800; border: none; padding: 0 10px;"
+        name->setStyleSheet(QStringLiteral("QPushButton { text-align: %2; font-weight: 800; border: none; padding: 0 10px;"
                                            " background: %1; }")
-                                .arg(isSelected ? print_labels_style::rgbaText(selectedFill) : QStringLiteral("transparent")));
+                                .arg(isSelected ? print_labels_style::rgbaText(selectedFill) : QStringLiteral("transparent"),
+                                     _table->isRightToLeft() ? QStringLiteral("right") : QStringLiteral("left")));
         const std::string id = entry.id;
         connect(name, &QPushButton::clicked, this, [page, id] { if (page) page->selectTemplate(id); });
         _table->setCellWidget(r, 0, name);

@@ -81,7 +81,7 @@ void CardPrintEditorCard::finishFrame(const QString& primaryLabel, const QString
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (finish) finish(false);
     });
-    _save = new QPushButton(QStringLiteral("💾  ") + primaryLabel, this);
+    _save = new QPushButton(QStringLiteral("✓  ") + primaryLabel, this);
     _save->setObjectName(primaryName);
     print_labels_style::styleFilledButton(_save);
     connect(_save, &QPushButton::clicked, this, [this] { save(); });
@@ -119,6 +119,7 @@ QLabel* addPrintSummaryLine(QVBoxLayout* into, QWidget* parent, const QString& o
     auto* line = print_labels_style::mutedLabel(QString(), parent);
     line->setObjectName(objectName);
     line->setWordWrap(true);
+    line->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     into->addWidget(line);
     return line;
 }
