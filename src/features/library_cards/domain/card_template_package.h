@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
 #include "features/library_cards/domain/card_template.h"
 
 // The portable card template file (".shvcard"): one template's stored record with the images of

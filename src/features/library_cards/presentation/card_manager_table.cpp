@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/collection_manager/presentation/print_labels/print_labels_style.h"
+#include "features/library_cards/presentation/card_row_actions.h"
 
 namespace shelvora::library_cards_view {
 
@@ -63,20 +64,23 @@ QTableWidget* managerTable(const QStringList& headers, QWidget* parent, const QS
     table->setStyleSheet(QStringLiteral("QHeaderView::section { background: %1; border: none; border-bottom: 1px solid %2;"
                                         " padding: 0 10px; font-size: 12px; font-weight: 900; }"
                                         " QTableWidget { border: 1px solid %2; border-radius: 12px; background: transparent;"
-                                        " gridline-color: %2; }")
-                             .arg(heading.name(QColor::HexArgb), border));
+                                        " gridline-color: %2; }"
+                                        " QLabel#card-kind-chip { background: rgba(100,116,139,0.14); border-radius: 9px;"
+                                        " padding: 3px 10px; font-weight: 700; font-size: 12px; }"
+                                        " QLabel#card-kind-chip[tone=\"accent\"] { background: rgba(20,184,166,0.16); color: %3;"
+                                        " font-weight: 800; }")
+                             .arg(heading.name(QColor::HexArgb), border,
+                                  // The accent text is lighter on the dark theme so that it stays readable.
+                                  AppTheme::isDarkActive() ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E")) +
+                         cardRowActionsStyleSheet());
     return table;
 }
 
 QWidget* kindChip(const QString& text, bool accent, QWidget* parent) {
+    // Drawn by the table's sheet (managerTable).
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("card-kind-chip"));
-    // The accent text is lighter on the dark theme so that it stays readable.
-    const QString accentText = AppTheme::isDarkActive() ? QStringLiteral("#5EEAD4") : QStringLiteral("#0F766E");
-    label->setStyleSheet(accent ? QStringLiteral("QLabel { background: rgba(20,184,166,0.16); color: %1; border-radius: 9px;"
-                                                 " padding: 3px 10px; font-weight: 800; font-size: 12px; }").arg(accentText)
-                                : QStringLiteral("QLabel { background: rgba(100,116,139,0.14); border-radius: 9px;"
-                                                 " padding: 3px 10px; font-weight: 700; font-size: 12px; }"));
+    if (accent) label->setProperty("tone", "accent");
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "core/localization/library_card_page_texts.h"
@@ -70,13 +71,24 @@ CardPrintSetupPanel::CardPrintSetupPanel(LibraryCardsPage* page, CardPrintSettin
     _table->setMinimumHeight(320);
     _table->setMaximumHeight(620);
     // The table takes the height there is up to its most; below it the panel stays empty.
+    connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleRows(); });
     panel.body->addWidget(_table, 1);
     panel.body->addStretch(0);
     column->addWidget(panel.frame);
 }
 
-CardRowActions* CardPrintSetupPanel::rowActions(int row) const {
+CardRowActions* CardPrintSetupPanel::rowActions(int row) {
+    if (row < 0 || row >= static_cast<int>(_rows.size())) return nullptr;
+    makeRow(row);
     return qobject_cast<CardRowActions*>(_table->cellWidget(row, 3));
+}
+
+void CardPrintSetupPanel::makeVisibleRows() {
+    if (_rows.empty()) return;
+    const int first = std::max(0, _table->rowAt(0));
+    int last = _table->rowAt(_table->viewport()->height() - 1);
+    if (last < 0) last = static_cast<int>(_rows.size()) - 1;
+    for (int row = first; row <= last; ++row) makeRow(row);
 }
 
 void CardPrintSetupPanel::resizeEvent(QResizeEvent* event) {
@@ -115,16 +127,33 @@ void CardPrintSetupPanel::renderTable() {
     }
     if (shape == _tableShape) return;
     _tableShape = std::move(shape);
+    QColor selectedFill = QColor::fromRgb(print_labels_style::kAccent);
+    selectedFill.setAlphaF(0.10);
+    _table->clearContents();
+    _table->setRowCount(static_cast<int>(_rows.size()));
+    _inlineForm = inlineForm;
+    _made.assign(_rows.size(), false);
+    for (int r = 0; r < static_cast<int>(_rows.size()); ++r) {
+        auto* summary = new QTableWidgetItem(QString::fromStdString(library_cards::printSetupSummary(_rows[r].settings, media)));
+        if (_rows[r].isDefault) summary->setBackground(selectedFill);
+        _table->setItem(r, 1, summary);
+    }
+    makeVisibleRows();
+}
+
+void CardPrintSetupPanel::makeRow(int r) {
+    if (!_page || r < 0 || r >= static_cast<int>(_made.size()) || _made[r]) return;
+    _made[r] = true;
+    const bool media = _tab == CardPrintSettingsTab::Media;
+    const bool inlineForm = _inlineForm;
+    QColor selectedFill = QColor::fromRgb(print_labels_style::kAccent);
+    selectedFill.setAlphaF(0.10);
     const auto& t = libraryCardSetupTexts(_page->language());
     const bool canDefault = _page->allowed("library_cards.settings");
     const bool canSave = _page->allowed(media ? "library_cards.settings" : "library_cards.generate");
     QPointer<LibraryCardsPage> page = _page;
     const CardPrintSettingsTab tab = _tab;
-    QColor selectedFill = QColor::fromRgb(print_labels_style::kAccent);
-    selectedFill.setAlphaF(0.10);
-    _table->clearContents();
-    _table->setRowCount(static_cast<int>(_rows.size()));
-    for (int r = 0; r < static_cast<int>(_rows.size()); ++r) {
+    {
         const CardPrintSetupRow& row = _rows[r];
         auto* nameHost = new QWidget(_table);
         nameHost->setObjectName(QStringLiteral("print-setup-name"));
@@ -141,9 +170,6 @@ void CardPrintSetupPanel::renderTable() {
         nameRow->addWidget(name, 1);
         if (row.isDefault) nameRow->addWidget(library_cards_view::kindChip(LocalizationScope::text(t.isDefault), true, nameHost));
         _table->setCellWidget(r, 0, nameHost);
-        auto* summary = new QTableWidgetItem(QString::fromStdString(library_cards::printSetupSummary(row.settings, media)));
-        if (row.isDefault) summary->setBackground(selectedFill);
-        _table->setItem(r, 1, summary);
         auto* kindHost = new QWidget(_table);
         auto* kindRow = new QHBoxLayout(kindHost);
         kindRow->setContentsMargins(10, 0, 10, 0);

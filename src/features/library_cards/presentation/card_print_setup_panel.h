@@ -33,13 +33,20 @@ public:
     QPushButton* createButton() const { return _create; }
     // On Printer Settings only.
     QPushButton* printerButton() const { return _printer; }
-    CardRowActions* rowActions(int row) const;
+    // Made on demand when the row has not come into view yet.
+    CardRowActions* rowActions(int row);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void renderTable();
+    // The cell widgets of a row are made when the row comes into view, so that a long list opens
+    // at once.
+    void makeVisibleRows();
+    void makeRow(int row);
+    std::vector<bool> _made;
+    bool _inlineForm = false;
 
     QPointer<LibraryCardsPage> _page;
     library_cards::CardPrintSettingsTab _tab;

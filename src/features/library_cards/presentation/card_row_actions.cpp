@@ -13,17 +13,9 @@ namespace {
 constexpr QRgb kRowActionAmber = 0xFFD97706;
 constexpr QRgb kRowActionAmberFill = 0xFFFEF3C7;
 
-QString rowActionStyle(const CardRowAction& action) {
-    const QColor accent = QColor::fromRgb(action.destructive ? print_labels_style::kDanger
-                                          : action.highlighted ? kRowActionAmber
-                                                               : print_labels_style::kAccent);
-    const QString fill = action.highlighted ? QColor::fromRgb(kRowActionAmberFill).name() : QStringLiteral("transparent");
-    // The colours stay when the button is disabled (the current default).
-    return QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %1; border-radius: 8px; "
-                          "font-size: 14px; padding: 0; }"
-                          "QToolButton:disabled { color: %1; }"
-                          "QToolButton:hover { background: %3; }")
-        .arg(accent.name(), fill, print_labels_style::rgbaText(QColor(accent.red(), accent.green(), accent.blue(), 30)));
+// Which of the table's button looks a button takes (cardRowActionsStyleSheet).
+const char* rowActionTone(const CardRowAction& action) {
+    return action.destructive ? "danger" : action.highlighted ? "highlight" : "accent";
 }
 
 // The action runs once the click has returned: it may redraw the table that holds this button.
@@ -51,7 +43,7 @@ CardRowActions::CardRowActions(std::vector<CardRowAction> actions, bool inlineFo
             button->setCheckable(action.highlighted);
             button->setChecked(action.highlighted);
             button->setEnabled(static_cast<bool>(action.run));
-            button->setStyleSheet(rowActionStyle(action));
+            button->setProperty("tone", rowActionTone(action));
             button->setFixedSize(34, 34);
             button->setCursor(Qt::PointingHandCursor);
             const auto run = runAfterTheClick(action.run);
@@ -94,6 +86,24 @@ bool CardRowActions::trigger(const QString& key) const {
         }
     }
     return false;
+}
+
+QString cardRowActionsStyleSheet() {
+    const QString accent = QColor::fromRgb(print_labels_style::kAccent).name();
+    const QString danger = QColor::fromRgb(print_labels_style::kDanger).name();
+    const QString amber = QColor::fromRgb(kRowActionAmber).name();
+    const QString amberFill = QColor::fromRgb(kRowActionAmberFill).name();
+    // One sheet for every row's buttons: a sheet per button costs more than the rest of the row.
+    // The colours stay when a button is disabled (the current default).
+    return QStringLiteral(
+               "QToolButton[tone] { background: transparent; border: 1px solid %1; border-radius: 8px; font-size: 14px;"
+               " padding: 0; color: %1; }"
+               "QToolButton[tone=\"danger\"], QToolButton[tone=\"danger\"]:disabled { color: %2; border-color: %2; }"
+               "QToolButton[tone=\"highlight\"], QToolButton[tone=\"highlight\"]:disabled { color: %3; border-color: %3;"
+               " background: %4; }"
+               "QToolButton[tone=\"accent\"]:disabled { color: %1; }"
+               "QToolButton[tone]:hover { background: rgba(20,184,166,0.12); }")
+        .arg(accent, danger, amber, amberFill);
 }
 
 }  // namespace shelvora

@@ -44,6 +44,9 @@ private:
     TableActionMenu* _menu = nullptr;
 };
 
+// The look of the row buttons, set once on the table that holds them.
+QString cardRowActionsStyleSheet();
+
 // The width from which the row actions stand inline.
 inline constexpr int kCardInlineActionsWidth = 760;
 
