@@ -84,7 +84,21 @@ public:
     std::vector<std::string> deletedLists;
     std::function<void(const std::string&)> onGetDetail;
 
-    Json archiveTemplate(const std::string&) override { return {}; }
+    // Template saves: each call's record and id; a save without an id is stored as "stored-N".
+    std::vector<std::pair<Json, std::optional<std::string>>> templateSaves;
+    std::vector<std::string> defaultTemplateIds;
+    std::vector<std::string> archivedTemplateIds;
+    std::optional<std::string> templateSaveFailure;
+    std::optional<std::string> templateDefaultFailure;
+    std::optional<std::string> templateArchiveFailure;
+    // Off: saved records come back without an organization, as a template known only to the page.
+    bool savedTemplatesHaveTenant = true;
+
+    Json archiveTemplate(const std::string& id) override {
+        if (templateArchiveFailure) throw std::runtime_error(*templateArchiveFailure);
+        archivedTemplateIds.push_back(id);
+        return Json{{"id", id}, {"status", "archived"}};
+    }
     void deleteCardList(const std::string& listId, bool, const std::string&) override {
         if (deleteFailure) throw std::runtime_error(*deleteFailure);
         deletedLists.push_back(listId);
@@ -104,8 +118,28 @@ public:
         return templates;
     }
     Json refreshPreviewSampleData(const std::vector<std::string>&, const std::string&) override { return {}; }
-    Json saveTemplate(const Json&, const std::optional<std::string>&, const std::string&) override { return {}; }
-    Json setDefaultTemplate(const std::string&, const std::string&) override { return {}; }
+    Json saveTemplate(const Json& record, const std::optional<std::string>& id, const std::string& tenantId) override {
+        if (templateSaveFailure) throw std::runtime_error(*templateSaveFailure);
+        templateSaves.emplace_back(record, id);
+        Json stored = record;
+        stored["id"] = id ? *id : "stored-" + std::to_string(templateSaves.size());
+        stored["is_protected"] = false;
+        stored["is_default"] = false;
+        stored["status"] = "active";
+        if (savedTemplatesHaveTenant) stored["tenant_id"] = tenantId;
+        std::erase_if(templates, [&](const Json& t) { return t.value("id", "") == stored["id"]; });
+        templates.insert(templates.begin(), stored);
+        return stored;
+    }
+    Json setDefaultTemplate(const std::string& id, const std::string&) override {
+        if (templateDefaultFailure) throw std::runtime_error(*templateDefaultFailure);
+        defaultTemplateIds.push_back(id);
+        for (Json& t : templates) {
+            t["is_default"] = t.value("id", "") == id;
+            if (t["is_default"]) return t;
+        }
+        return Json{{"id", id}, {"is_default", true}, {"is_protected", true}, {"is_starter", true}};
+    }
 };
 
 }  // namespace shelvora::testing

@@ -47,4 +47,17 @@ std::optional<std::string> readWholeFile(const fs::path& file) {
     return buffer.str();
 }
 
+std::optional<std::string> readFileUpTo(const fs::path& file, std::uintmax_t maxBytes) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    char chunk[65536];
+    while (in && text.size() <= maxBytes) {
+        in.read(chunk, sizeof chunk);
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad() || text.size() > maxBytes) return std::nullopt;
+    return text;
+}
+
 }  // namespace shelvora

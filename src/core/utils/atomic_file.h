@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,5 +18,8 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view con
 
 // The whole file as bytes, or nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
+// The same for a file of at most `maxBytes`; nothing for a larger one, which is read only up to
+// one chunk past the cap (a file that grows meanwhile is refused too).
+std::optional<std::string> readFileUpTo(const std::filesystem::path& file, std::uintmax_t maxBytes);
 
 }  // namespace shelvora

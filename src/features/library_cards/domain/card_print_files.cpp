@@ -73,18 +73,9 @@ std::string proposedCardPrintFileName(std::string_view name, CardPrintFileKind k
 }
 
 std::string readCardPrintFileText(const std::filesystem::path& file, CardPrintFileKind kind) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw invalidCardPrintFile(kind);
-    // Read in chunks up to one byte past the cap, so a larger file (or one that grows meanwhile)
-    // is refused without reading much past the cap.
-    std::string text;
-    char chunk[65536];
-    while (in && text.size() <= kCardPrintFileMaxBytes) {
-        in.read(chunk, sizeof chunk);
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad() || text.size() > kCardPrintFileMaxBytes) throw invalidCardPrintFile(kind);
-    return text;
+    auto text = readFileUpTo(file, kCardPrintFileMaxBytes);
+    if (!text) throw invalidCardPrintFile(kind);
+    return std::move(*text);
 }
 
 CardPrintFileContent cardPrintFileContent(std::string_view text, std::string_view fileName, CardPrintFileKind kind,

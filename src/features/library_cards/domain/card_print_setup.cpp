@@ -143,6 +143,7 @@ CardPrintSetup::EditorSave CardPrintSetup::savePageLayoutEditorResult(const Card
                                 textOf(memberValue(outcome.saved, "name")).value_or(result.name), false,
                                 {CardPrintSettings::fromProfile(outcome.saved).media, current.calibration}, false};
     DefaultChoice choice = setDefaultPrintSetup(row, CardPrintSettingsTab::Media, current);
+    outcome.defaultSaveFailed = !choice.cardSettings;
     if (choice.cardSettings) outcome.cardSettings = std::move(choice.cardSettings);
     outcome.printSettings = choice.printSettings;
     return outcome;
@@ -157,6 +158,7 @@ CardPrintSetup::EditorSave CardPrintSetup::savePrinterProfileEditorResult(const 
                                 textOf(memberValue(outcome.saved, "name")).value_or(result.name), false,
                                 {current.media, CardPrintSettings::fromProfile(outcome.saved).calibration}, false};
     DefaultChoice choice = setDefaultPrintSetup(row, CardPrintSettingsTab::Calibration, current);
+    outcome.defaultSaveFailed = !choice.cardSettings;
     outcome.cardSettings = std::move(choice.cardSettings);
     outcome.printSettings = choice.printSettings;
     return outcome;

@@ -69,6 +69,9 @@ public:
         std::optional<Json> cardSettings;
         // Made when the editor asked for the default.
         std::optional<CardPrintSettings> printSettings;
+        // The default was asked for but could not be stored (logged); the screen keeps it for the
+        // session and says so.
+        bool defaultSaveFailed = false;
     };
 
     CardPrintSetup(LibraryCardService& service, CardPrintSetupScope scope, const Clock& clock = systemClockInstance());

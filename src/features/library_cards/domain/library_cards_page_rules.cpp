@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <set>
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/text.h"
@@ -251,6 +253,51 @@ std::string progressMemberName(const Json& member) {
         if (!value.empty()) return value;
     }
     return "*";
+}
+
+std::string uniqueTemplateDraftName(const std::vector<CardTemplate>& templates, std::string_view base) {
+    std::string name = trim(base);
+    if (name.empty()) name = "Card Template Copy";
+    std::set<std::string> taken;
+    for (const auto& entry : templates) taken.insert(toLowerUnicode(trim(entry.name)));
+    std::string candidate = name;
+    for (int suffix = 2; taken.count(toLowerUnicode(candidate)); ++suffix) candidate = name + " " + std::to_string(suffix);
+    return candidate;
+}
+
+std::string newTemplateDraftId(SystemTime now) {
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    return "template-" + std::to_string(millis);
+}
+
+std::vector<CardTemplate> templatesWithSaved(const std::vector<CardTemplate>& templates, const std::string& passedId,
+                                             const CardTemplate& stored) {
+    std::vector<CardTemplate> out = templates;
+    const auto found = std::find_if(out.begin(), out.end(), [&](const CardTemplate& t) { return t.id == passedId; });
+    if (found != out.end()) {
+        *found = stored;
+    } else {
+        out.insert(out.begin(), stored);
+    }
+    return out;
+}
+
+std::vector<CardTemplate> templatesWithDefault(const std::vector<CardTemplate>& templates,
+                                               const CardTemplate& newDefault) {
+    std::vector<CardTemplate> out;
+    out.reserve(templates.size());
+    for (const auto& entry : templates) {
+        out.push_back(entry.id == newDefault.id ? newDefault : entry.copyWith({.isSelectedDefault = false}));
+    }
+    return out;
+}
+
+std::vector<CardTemplate> templatesWithout(const std::vector<CardTemplate>& templates, const std::string& id) {
+    std::vector<CardTemplate> out;
+    for (const auto& entry : templates) {
+        if (entry.id != id) out.push_back(entry);
+    }
+    return out;
 }
 
 }  // namespace shelvora::library_cards

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/utils/iso_time.h"
 #include "features/library_cards/domain/card_template.h"
 #include "features/library_cards/domain/preview_sample.h"
 
@@ -35,6 +36,21 @@ std::optional<std::string> selectionAfterLoad(const std::vector<CardTemplate>& t
                                               const std::optional<std::string>& current);
 // The template with the id, else the first, else none.
 const CardTemplate* selectedTemplate(const std::vector<CardTemplate>& templates, const std::optional<std::string>& id);
+
+// A name no template in the list has yet, ignoring case: the trimmed base ("Card Template Copy"
+// when blank), else the base followed by " 2", " 3" and so on, in the base's own case.
+std::string uniqueTemplateDraftName(const std::vector<CardTemplate>& templates, std::string_view base);
+// "template-" and the time in whole milliseconds.
+std::string newTemplateDraftId(SystemTime now);
+// The list once `stored` is saved in place of the template with `passedId` (at the top when the
+// list has none).
+std::vector<CardTemplate> templatesWithSaved(const std::vector<CardTemplate>& templates, const std::string& passedId,
+                                             const CardTemplate& stored);
+// Copies marked default exactly for `newDefault`'s id, that entry replaced by `newDefault`.
+std::vector<CardTemplate> templatesWithDefault(const std::vector<CardTemplate>& templates,
+                                               const CardTemplate& newDefault);
+// The list without any template with the id.
+std::vector<CardTemplate> templatesWithout(const std::vector<CardTemplate>& templates, const std::string& id);
 
 // A card list's (or any record's) value as text: strings as they are, numbers written out, "" for
 // none.

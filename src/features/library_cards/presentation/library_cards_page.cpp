@@ -22,6 +22,8 @@
 #include "features/library_cards/domain/card_starters.h"
 #include "features/library_cards/domain/preview_sample_refresh.h"
 #include "features/library_cards/presentation/card_generate_dialog.h"
+#include "features/library_cards/presentation/card_print_setup_panel.h"
+#include "features/library_cards/presentation/library_cards_templates_tab.h"
 #include "features/library_cards/presentation/library_cards_generate_tab.h"
 #include "features/library_cards/presentation/preview/card_sample_printing.h"
 
@@ -169,8 +171,6 @@ void LibraryCardsPage::buildShell() {
         auto* tab = new QPushButton(QString::fromUtf8(glyphs[index]) + QStringLiteral("  ") + pageText(names[index]), actions);
         tab->setObjectName(QStringLiteral("library-cards-tab-%1").arg(index));
         connect(tab, &QPushButton::clicked, this, [this, index] { setActiveTab(index); });
-        // The template and print set-up tabs open once their screens are in place.
-        tab->setVisible(index == 0);
         actionRow->addWidget(tab);
         _tabs.push_back(tab);
     }
@@ -181,11 +181,12 @@ void LibraryCardsPage::buildShell() {
     _panels->setObjectName(QStringLiteral("library-cards-panels"));
     _generateTab = new LibraryCardsGenerateTab(this, _panels);
     _panels->addWidget(_generateTab);
-    for (int index = 1; index < 4; ++index) {
-        auto* slot = new QFrame(_panels);
-        slot->setObjectName(QStringLiteral("library-cards-panel-%1").arg(index));
-        _panels->addWidget(slot);
-    }
+    _templatesTab = new LibraryCardsTemplatesTab(this, _panels);
+    _panels->addWidget(_templatesTab);
+    _pageLayoutPanel = new CardPrintSetupPanel(this, library_cards::CardPrintSettingsTab::Media, _panels);
+    _panels->addWidget(_pageLayoutPanel);
+    _printerPanel = new CardPrintSetupPanel(this, library_cards::CardPrintSettingsTab::Calibration, _panels);
+    _panels->addWidget(_printerPanel);
     column->addWidget(_panels, 1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
@@ -196,7 +197,13 @@ void LibraryCardsPage::render() {
         print_labels_style::styleTabButton(_tabs[index], index == _activeTab);
     }
     _panels->setCurrentIndex(std::clamp(_activeTab, 0, 3));
-    _generateTab->render();
+    // Only the shown tab is drawn; a tab is drawn afresh when it is shown.
+    switch (_panels->currentIndex()) {
+        case 0: _generateTab->render(); break;
+        case 1: _templatesTab->render(); break;
+        case 2: _pageLayoutPanel->render(); break;
+        default: _printerPanel->render(); break;
+    }
     emit stateChanged();
 }
 
@@ -208,6 +215,28 @@ void LibraryCardsPage::setActiveTab(int index) {
 void LibraryCardsPage::setBusy(bool busy) {
     _busy = busy;
     render();
+}
+
+void LibraryCardsPage::notify(std::string_view text, bool success) {
+    showAppNotification(this, pageText(text), success ? AppNotificationType::success : AppNotificationType::error);
+}
+
+void LibraryCardsPage::runBusy(std::function<std::function<void()>()> work, std::function<void(std::exception_ptr)> failed) {
+    setBusy(true);
+    runInBackground(
+        this, std::move(work),
+        [this](std::function<void()> apply) {
+            if (apply) apply();
+            setBusy(false);
+        },
+        [this, failed = std::move(failed)](std::exception_ptr failure) {
+            if (failed) failed(failure);
+            setBusy(false);
+        });
+}
+
+CardPrintSetupPanel* LibraryCardsPage::printSetupPanel(library_cards::CardPrintSettingsTab tab) const {
+    return tab == library_cards::CardPrintSettingsTab::Media ? _pageLayoutPanel : _printerPanel;
 }
 
 void LibraryCardsPage::load() {

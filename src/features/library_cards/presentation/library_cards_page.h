@@ -15,6 +15,7 @@
 #include "core/widgets/async_task.h"
 #include "features/library_cards/domain/card_print_presets.h"
 #include "features/library_cards/domain/card_print_settings.h"
+#include "features/library_cards/domain/card_print_setup_rows.h"
 #include "features/library_cards/domain/card_template.h"
 #include "features/library_cards/domain/library_cards_page_rules.h"
 #include "features/library_cards/domain/preview_sample.h"
@@ -27,6 +28,8 @@ class QStackedWidget;
 namespace shelvora {
 
 class CardGenerateDialog;
+class CardPrintSetupPanel;
+class LibraryCardsTemplatesTab;
 class CardSamplePrinter;
 class LibraryCardsGenerateTab;
 namespace card_printing {
@@ -95,6 +98,10 @@ public:
     QPushButton* refreshButton() const { return _refresh; }
     QPushButton* tabButton(int index) const;
     LibraryCardsGenerateTab* generateTab() const { return _generateTab; }
+    LibraryCardsTemplatesTab* templatesTab() const { return _templatesTab; }
+    CardPrintSetupPanel* printSetupPanel(library_cards::CardPrintSettingsTab tab) const;
+    // What the print setup manager of a tab lists.
+    library_cards::CardPrintSetupSources printSetupSources(library_cards::CardPrintSettingsTab tab) const;
     CardGenerateDialog* generateDialog() const;
 
     // --- The page's operations; the tabs and the tests call them ---------------------------------
@@ -118,6 +125,32 @@ public:
     // Lets the user choose the page's printer; `done` gets the choice, the former one after a
     // dismissed picker, or none after a failure.
     void pickSystemPrinter(std::function<void(std::optional<SystemPrinter>)> done);
+    // --- Card templates: each opens the designer or stores through the card service -------------
+    void addBlankTemplate();
+    void copyAndModify(const library_cards::CardTemplate& cardTemplate);
+    void editTemplate(const library_cards::CardTemplate& cardTemplate);
+    void setDefaultTemplate(const library_cards::CardTemplate& cardTemplate);
+    // Archives a stored template; one that exists only on the page just goes.
+    void deleteTemplate(const library_cards::CardTemplate& cardTemplate);
+    void exportTemplate(const library_cards::CardTemplate& cardTemplate);
+    void importTemplate();
+    // Stores the template and puts the stored copy in its place (a new one at the top), selected;
+    // `done` learns whether it was stored.
+    void upsertTemplate(const library_cards::CardTemplate& cardTemplate, bool notify = true,
+                        std::function<void(bool stored)> done = {});
+    std::string uniqueTemplateDraftName(std::string_view base) const;
+
+    // --- Page layouts and printer profiles ---------------------------------------------------
+    // Opens the tab's editor (a new one, or on the row for edit and copy) and saves its result.
+    void openPrintSetupEditor(library_cards::CardPrintSettingsTab tab, library_cards::CardPrintEditorMode mode,
+                              const std::optional<library_cards::CardPrintSetupRow>& row);
+    void setDefaultPrintSetup(const library_cards::CardPrintSetupRow& row, library_cards::CardPrintSettingsTab tab);
+    // At once, without a question.
+    void deletePrintSetup(const std::string& id, library_cards::CardPrintSettingsTab tab);
+    void exportPrintSetup(const library_cards::CardPrintSetupRow& row, library_cards::CardPrintSettingsTab tab);
+    void importPageLayout();
+    void importPrinterProfile();
+
     // The run of the Generate Cards dialog: `done` gets none on success, else the failure's text.
     void runGeneration(const std::string& outputType, const std::string& outputFolder,
                        std::function<void(const CardGenerationProgress&)> onProgress,
@@ -142,6 +175,15 @@ private:
     bool canManageAll() const;
     std::string mode() const;
     void setBusy(bool busy);
+    void notify(std::string_view text, bool success);
+    // Runs `work` off the UI thread with the page busy; the step it returns is applied on the UI
+    // thread. `failed` gets what it threw. Busy ends either way.
+    void runBusy(std::function<std::function<void()>()> work, std::function<void(std::exception_ptr)> failed);
+    void saveDesignedTemplate(const library_cards::CardTemplate& cardTemplate);
+    std::optional<library_cards::CardTemplate> openDesigner(const library_cards::CardTemplate& cardTemplate);
+    library_cards::CardPrintSetupScope printSetupScope() const;
+    const Clock& clock() const;
+    void importPrintSetup(library_cards::CardPrintSettingsTab tab);
     void deliverPrint(std::shared_ptr<Run> run, QByteArray pdf, std::function<void(std::optional<std::string>)> done);
     void finishRun(const std::string& outputType, std::function<void(std::optional<std::string>)> done);
 
@@ -184,6 +226,9 @@ private:
     std::vector<QPushButton*> _tabs;
     QStackedWidget* _panels = nullptr;
     LibraryCardsGenerateTab* _generateTab = nullptr;
+    LibraryCardsTemplatesTab* _templatesTab = nullptr;
+    CardPrintSetupPanel* _pageLayoutPanel = nullptr;
+    CardPrintSetupPanel* _printerPanel = nullptr;
     QPointer<CardGenerateDialog> _generateDialog;
 };
 

@@ -14,6 +14,9 @@
 #include "core/printing/document_printer.h"
 #include "core/printing/library_card/card_image_cache.h"
 #include "core/utils/clock.h"
+#include "core/widgets/file_path_dialogs.h"
+#include "features/library_cards/domain/card_print_setup_rows.h"
+#include "features/library_cards/domain/card_template_package.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
 
 class QWidget;
@@ -24,6 +27,7 @@ class AppConfig;
 class BarcodeEncoder;
 class LibraryCardService;
 class MemberTypeService;
+struct MemberType;
 
 using SystemPrinter = print_labels::SystemPrinter;
 
@@ -37,6 +41,18 @@ struct LibraryCardsDialogs {
     std::function<std::optional<SystemPrinter>(QWidget*, const std::vector<SystemPrinter>&,
                                                const std::optional<SystemPrinter>&)>
         pickPrinter;
+    // The template designer on a template: the saved template, or none when it was closed.
+    std::function<std::optional<library_cards::CardTemplate>(QWidget*, const library_cards::CardTemplate&,
+                                                             const std::vector<MemberType>&)>
+        designTemplate;
+    // The page layout (media tab) or printer profile editor: its result after Save, or none.
+    std::function<std::optional<library_cards::CardPrintEditorResult>(
+        QWidget*, library_cards::CardPrintSettingsTab, library_cards::CardPrintEditorMode,
+        const library_cards::CardPrintSettings&, const std::optional<library_cards::CardPrintSetupRow>&)>
+        editPrintSetup;
+    // The template, layout and profile files.
+    OpenPathPicker openPath;
+    SavePathPicker savePath;
 };
 
 // Everything the Library Cards page reaches outside itself. Service calls run off the UI thread;
@@ -50,6 +66,8 @@ struct LibraryCardsPageServices {
     // The time of a run's file names; null: the system clock.
     const Clock* clock = nullptr;
     card_printing::CardImageFetcher fetchLogo;      // a web logo of the sample sheet
+    // The web images of an exported template (default: HTTPS with the package's limits).
+    library_cards::ShvcardImageDownloader downloadTemplateImage;
     // The organization of every call (blank: "local-organization").
     std::function<std::string()> tenantId;
     std::function<std::string()> userKey;

@@ -1,6 +1,5 @@
 #include "features/collection_manager/presentation/print_labels/print_labels_page.h"
 
-#include <QFileDialog>
 #include <QPointer>
 
 #include "core/services/interfaces/print_label_service.h"
@@ -15,9 +14,8 @@ namespace {
 
 using print_labels::Json;
 
-QString extensionFilter(std::string_view extension) {
-    const QString bare = QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
-    return QStringLiteral("%1 (*%2)").arg(bare.mid(1), bare);
+QString extensionText(std::string_view extension) {
+    return QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
 }
 
 struct ReadLabelFile {
@@ -35,15 +33,8 @@ bool PrintLabelsPage::confirm(const QString& title, const QString& message, cons
 void PrintLabelsPage::importLabelFile(const QString& title, std::string_view extension, std::string_view invalidMessage,
                                       const char* logText, const QString& failed,
                                       std::function<void(const Json& package, const std::string& fallbackName)> handle) {
-    std::optional<std::filesystem::path> path;
-    const QString bare = QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
-    if (_services.dialogs.openPath) {
-        path = _services.dialogs.openPath(this, title, bare);
-    } else {
-        const QString chosen = QFileDialog::getOpenFileName(window(), title, QString(), extensionFilter(extension));
-        if (!chosen.isEmpty()) path = std::filesystem::path(chosen.toStdU16String());
-    }
-    if (!path || path->empty()) return;
+    const auto path = chooseOpenPath(this, _services.dialogs.openPath, title, extensionText(extension));
+    if (!path) return;
     const std::filesystem::path file = *path;
     const std::string invalid(invalidMessage);
     const std::string ext(extension);
@@ -80,15 +71,9 @@ void PrintLabelsPage::exportLabelFile(const std::function<Json()>& build, const 
         showNotice(failed, AppNotificationType::error);
         return;
     }
-    std::optional<std::filesystem::path> path;
-    const QString proposed = QString::fromStdString(fileName);
-    if (_services.dialogs.savePath) {
-        path = _services.dialogs.savePath(this, title, proposed);
-    } else {
-        const QString chosen = QFileDialog::getSaveFileName(window(), title, proposed, extensionFilter(extension));
-        if (!chosen.trimmed().isEmpty()) path = std::filesystem::path(chosen.toStdU16String());
-    }
-    if (!path || path->empty()) return;
+    const auto path =
+        chooseSavePath(this, _services.dialogs.savePath, title, QString::fromStdString(fileName), extensionText(extension));
+    if (!path) return;
     const std::filesystem::path target = *path;
     runInBackground(
         this, [target, package] { print_labels::writePortableLabelFile(target, package); },

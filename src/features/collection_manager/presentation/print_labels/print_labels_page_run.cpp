@@ -1,7 +1,6 @@
 #include "features/collection_manager/presentation/print_labels/print_labels_page.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QPointer>
 
 #include <chrono>
@@ -247,14 +246,9 @@ void PrintLabelsPage::deliverSheet(std::shared_ptr<RunContext> run, QByteArray p
     }
     const QString title = printLabelsText(printLabelsTexts().savePdfTitle);
     const QString fileName = QString::fromStdString(run->fileName);
-    std::optional<std::filesystem::path> path;
-    if (_services.dialogs.savePath) {
-        path = _services.dialogs.savePath(this, title, fileName);
-    } else {
-        const QString chosen = QFileDialog::getSaveFileName(window(), title, fileName, QStringLiteral("PDF (*.pdf)"));
-        if (!chosen.trimmed().isEmpty()) path = std::filesystem::path(chosen.toStdU16String());
-    }
-    if (!path || path->empty()) {
+    const auto path = chooseSavePath(this, _services.dialogs.savePath, title, fileName, QStringLiteral(".pdf"),
+                                     QStringLiteral("PDF (*.pdf)"));
+    if (!path) {
         finishRun(run);
         return;
     }

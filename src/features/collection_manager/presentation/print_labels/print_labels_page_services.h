@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/utils/clock.h"
+#include "core/widgets/file_path_dialogs.h"
 #include "core/widgets/typed_confirmation_dialog.h"
 #include "features/collection_manager/domain/print_labels/page_layout_rows.h"
 #include "features/collection_manager/domain/print_labels/print_labels_state.h"
@@ -62,11 +63,9 @@ struct PrintLabelsDialogs {
                                                              const std::optional<print_labels::SystemPrinter>&)>
         pickPrinter;
     // The path chosen in the save-file dialog, or none.
-    std::function<std::optional<std::filesystem::path>(QWidget*, const QString& title, const QString& fileName)>
-        savePath;
+    SavePathPicker savePath;
     // The path chosen in the open-file dialog for one file of `extension` (".shvlabel"), or none.
-    std::function<std::optional<std::filesystem::path>(QWidget*, const QString& title, const QString& extension)>
-        openPath;
+    OpenPathPicker openPath;
     // The page layout editor's map, or none.
     std::function<std::optional<print_labels::Json>(QWidget*, const print_labels::LayoutEditorOpening&)> editLayout;
     // The printer profile dialog's map (`profile` null: a new profile), or none.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+class QBoxLayout;
+class QPushButton;
+class QTableWidget;
+
+namespace shelvora {
+
+class CardRowActions;
+class LibraryCardsPage;
+class LibraryCardsPreviewPanel;
+
+// The Card Templates tab: the table of templates (name, kind, actions) with Import and Add New
+// Template beside the preview of the selected one. It draws from the page and changes nothing
+// itself: every action is an operation of the page.
+class LibraryCardsTemplatesTab : public QFrame {
+    Q_OBJECT
+public:
+    LibraryCardsTemplatesTab(LibraryCardsPage* page, QWidget* parent = nullptr);
+
+    void render();
+
+    QTableWidget* table() const { return _table; }
+    QPushButton* importButton() const { return _import; }
+    QPushButton* addButton() const { return _add; }
+    LibraryCardsPreviewPanel* previewPanel() const { return _preview; }
+    // The actions cell of a row, and the name button that selects its template.
+    CardRowActions* rowActions(int row) const;
+    QPushButton* nameButton(int row) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void renderTable();
+
+    QPointer<LibraryCardsPage> _page;
+    std::string _tableShape;
+    QBoxLayout* _columns = nullptr;
+    QTableWidget* _table = nullptr;
+    QPushButton* _import = nullptr;
+    QPushButton* _add = nullptr;
+    LibraryCardsPreviewPanel* _preview = nullptr;
+};
+
+}  // namespace shelvora
