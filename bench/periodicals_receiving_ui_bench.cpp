@@ -48,7 +48,7 @@ struct PeriodicalsBenchStore {
     static Json title(const std::string& name, int copies) {
         Json rows = Json::array();
         for (int i = 0; i < copies; ++i) {
-            rows.push_back(Json{{"accessionNumber", name + "-" + std::to_string(i)}, {"issueDate", "2026-03-04"},
+            rows.push_back(Json{{"accessionNumber", name + "-" + std::to_string(i)}, {"issueDate", "2026-03-04"}, {"shelfLocation", "NEWS"},
                                 {"status", "available"}});
         }
         return Json{{"libraryIds", {"L1"}},
@@ -126,10 +126,15 @@ void BM_ImportOf10000TitleRows(benchmark::State& state) {
     };
     calls.startJob = [items](const std::string& id) { return items->startImportJob(id); };
     calls.processJob = [items](const std::string& id, int limit) { return items->processImportJob(id, limit); };
+    periodicals::PeriodicalImportRunHooks hooks;
+    hooks.failureMessage = [items](long long failed, const std::string& job) {
+        const Json stored = items->fetchImportJobRows(job);
+        return std::to_string(failed) + " rows could not be imported: " + stored.dump().substr(0, 600);
+    };
     int run = 0;
     for (auto _ : state) {
         const auto outcome = periodicals::runPeriodicalImportRows("bench.xlsx", 1, rows, kToday,
-                                                                  {"2026-03-05T08:00:00.000", ++run}, calls, {});
+                                                                  {"2026-03-05T08:00:00.000", ++run}, calls, hooks);
         if (outcome.failureMessage) state.SkipWithError(outcome.failureMessage->c_str());
     }
 }

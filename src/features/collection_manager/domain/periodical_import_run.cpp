@@ -43,7 +43,7 @@ PeriodicalImportRunOutcome runPeriodicalImportRows(const std::string& fileName, 
             row.erase("importWarnings");
             chunk.push_back(std::move(row));
         }
-        calls.appendRows(jobId, chunk, static_cast<long long>(start));
+        calls.appendRows(jobId, chunk, static_cast<long long>(start) + 1);  // rows count from 1
         queued += static_cast<long long>(end - start);
         CollectionImportProgress progress = CollectionImportProgress::start(total, "queued");
         progress.queued = queued;

@@ -61,6 +61,7 @@ struct PeriodicalReceivingTexts {
     std::string_view archivedIssues;
     std::string_view exportAction;
     std::string_view deleteSelected;
+    std::string_view selectPage;
     std::string_view clear;
     std::string_view status;
     std::string_view doNotChange;

@@ -55,6 +55,7 @@ const PeriodicalReceivingTexts& periodicalReceivingTextsArabic() {
         .archivedIssues = "الأعداد المؤرشفة",
         .exportAction = "تصدير",
         .deleteSelected = "حذف المحدد",
+        .selectPage = "تحديد كل ما في هذه الصفحة",
         .clear = "مسح",
         .status = "الحالة",
         .doNotChange = "بدون تغيير",

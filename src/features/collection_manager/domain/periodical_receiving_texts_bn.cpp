@@ -55,6 +55,7 @@ const PeriodicalReceivingTexts& periodicalReceivingTextsBengali() {
         .archivedIssues = "আর্কাইভ করা সংখ্যা",
         .exportAction = "রপ্তানি",
         .deleteSelected = "নির্বাচিতগুলো মুছুন",
+        .selectPage = "এই পাতার সব নির্বাচন করুন",
         .clear = "মুছে ফেলুন",
         .status = "অবস্থা",
         .doNotChange = "পরিবর্তন করবেন না",

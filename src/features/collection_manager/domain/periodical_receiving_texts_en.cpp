@@ -57,6 +57,7 @@ const PeriodicalReceivingTexts& periodicalReceivingTextsEnglish() {
         .archivedIssues = "Archived issues",
         .exportAction = "Export",
         .deleteSelected = "Delete selected",
+        .selectPage = "Select this page",
         .clear = "Clear",
         .status = "Status",
         .doNotChange = "Do not change",

@@ -145,7 +145,7 @@ TEST(PeriodicalImportRun, QueuesInChunksAndReportsCompletion) {
     hooks.nowMilliseconds = [&] { return clock += 5; };
     const auto outcome = runPeriodicalImportRows("titles.xlsx", 2048, rows, kToday, kStamp, calls, hooks);
     EXPECT_EQ(appended, (std::vector<std::size_t>{1000, 1000, 500}));
-    EXPECT_EQ(starts, (std::vector<long long>{0, 1000, 2000}));
+    EXPECT_EQ(starts, (std::vector<long long>{1, 1001, 2001}));
     EXPECT_FALSE(warningsSent);
     EXPECT_EQ(processCalls, 3);
     EXPECT_FALSE(outcome.failureMessage);

@@ -199,8 +199,10 @@ TEST_F(PeriodicalsReceivingTest, SelectingTwoTitlesRefusesTheArchive) {
     addDue("Daily Record", 1);
     addDue("Evening Post", 1);
     auto page = openPage();
-    page->setPageSelected(true);
+    // The page's check box ticks both titles.
+    page->pageSelectBox()->click();
     EXPECT_EQ(page->selectedIds().size(), 2u);
+    EXPECT_TRUE(page->pageSelectBox()->isChecked());
     page->archiveSelection();
     EXPECT_EQ(page->statusBanner()->text(), "Select one periodical title at a time to archive issue copies.");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -269,6 +269,12 @@ void PeriodicalsPage::buildLayout() {
     barColumn->addWidget(_filterPanel);
     column->addWidget(_bar);
 
+    // Ticks every title of the page (clearing it clears the whole selection).
+    _pageSelect = new QCheckBox(body);
+    _pageSelect->setObjectName(QStringLiteral("PeriodicalsPageSelect"));
+    connect(_pageSelect, &QCheckBox::clicked, this, [this](bool on) { setPageSelected(on); });
+    column->addWidget(_pageSelect);
+
     // The two views.
     _views = new QStackedWidget(body);
     _table = new OperationalTableView(_views);
@@ -347,6 +353,7 @@ void PeriodicalsPage::retranslate() {
     _importButton->setText(periodicalsText(r.importTitles));
     _marcButton->setText(periodicalsText(r.marcImport));
     _batchBar->retranslate();
+    _pageSelect->setText(periodicalsText(r.selectPage));
     _searchFieldBox->setToolTip(periodicalsText(t.searchBy));
     const std::string_view fields[] = {t.allData, t.fieldTitle, t.publicationType, t.vendor};
     for (int i = 0; i < 4; ++i) _searchFieldBox->setItemText(i, periodicalsText(t.searchBy) + QStringLiteral(": ") + periodicalsText(fields[i]));
@@ -765,6 +772,7 @@ void PeriodicalsPage::rebuild() {
         _table->setColumnWidth(section, key == "title" ? 260 : key == "recordArrival" ? 230 : 170);
     }
     _model->setSelection(_selectedIds, _selectingAll, [this](const std::string& id, bool on) { setRowSelected(id, on); });
+    refreshPageSelect();
     buildRowWidgets();
     refreshBatchBar();
     _views->setCurrentWidget(_viewMode == "grid" ? _grid : _table);

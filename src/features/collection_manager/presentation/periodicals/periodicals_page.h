@@ -16,6 +16,7 @@
 #include "features/collection_manager/domain/periodicals_page_rules.h"
 #include "features/collection_manager/presentation/collections/collections_page_services.h"
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGridLayout;
@@ -103,6 +104,7 @@ public:
     QPushButton* addTitleButton() const { return _addTitleButton; }
     QPushButton* importButton() const { return _importButton; }
     QPushButton* marcImportButton() const { return _marcButton; }
+    QCheckBox* pageSelectBox() const { return _pageSelect; }
     const CollectionItemLoadState& items() const { return _items; }
     const std::string& viewMode() const { return _viewMode; }
     const std::vector<std::string>& columnOrder() const { return _columnOrder; }
@@ -155,6 +157,7 @@ private:
                       const std::string& reason);
     std::vector<SessionCollectionRow> selectedLoadedRows() const;
     void refreshBatchBar();
+    void refreshPageSelect();
     void buildRowWidgets();
     void loadPreferences();
     void writePreference(const std::string& prefix, const nlohmann::ordered_json& value, const char* action);
@@ -197,6 +200,7 @@ private:
     PeriodicalsBatchBar* _batchBar = nullptr;
     ContextualBulkActionOverlay* _overlay = nullptr;
     QPushButton* _addTitleButton = nullptr;
+    QCheckBox* _pageSelect = nullptr;
     QPushButton* _importButton = nullptr;
     QPushButton* _marcButton = nullptr;
 

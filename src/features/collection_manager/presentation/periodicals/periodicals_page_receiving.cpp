@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/errors/errors.h"
@@ -333,6 +334,7 @@ void PeriodicalsPage::setRowSelected(const std::string& id, bool selected) {
         _selectedIds.erase(id);
     }
     refreshBatchBar();
+    refreshPageSelect();
     if (_viewMode == "grid") rebuildGrid();
     _model->setSelection(_selectedIds, _selectingAll, [this](const std::string& row, bool on) { setRowSelected(row, on); });
     emit stateChanged();
@@ -351,6 +353,14 @@ void PeriodicalsPage::setPageSelected(bool selected) {
 void PeriodicalsPage::clearSelection() {
     _selectedIds.clear();
     rebuild();
+}
+
+void PeriodicalsPage::refreshPageSelect() {
+    const auto& rows = _items.rows();
+    const bool all = !rows.empty() && std::all_of(rows.begin(), rows.end(),
+                                                  [this](const SessionCollectionRow& row) { return _selectedIds.count(row.id) > 0; });
+    _pageSelect->setChecked(all);
+    _pageSelect->setEnabled(!rows.empty() && !_selectingAll);
 }
 
 void PeriodicalsPage::refreshBatchBar() {
