@@ -25,6 +25,7 @@ namespace shelvora {
 class AccountsModule;
 class AuditModule;
 class DashboardModule;
+class DataQualityModule;
 class LibraryCardModule;
 class VisitorModule;
 class ReadingRoomModule;
@@ -193,6 +194,7 @@ public:
     LibraryCardModule& libraryCards();
     VisitorModule& visitors();
     ReadingRoomModule& readingRooms();
+    DataQualityModule& dataQuality();
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
 
@@ -353,6 +355,8 @@ private:
     std::unique_ptr<LibraryCardModule> _libraryCards;
     std::once_flag _visitorsOnce;
     std::unique_ptr<VisitorModule> _visitors;
+    std::once_flag _dataQualityOnce;
+    std::unique_ptr<DataQualityModule> _dataQuality;
     std::once_flag _readingRoomsOnce;
     std::unique_ptr<ReadingRoomModule> _readingRooms;
     std::once_flag _reportingOnce;

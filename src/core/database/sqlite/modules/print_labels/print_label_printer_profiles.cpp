@@ -9,7 +9,7 @@ namespace shelvora::print_labels {
 
 namespace {
 
-constexpr const char* kProfileColumns = "id, tenant_id, user_id, name, profile_json, is_default, updated_at";
+constexpr const char* kPrinterProfileColumns = "id, tenant_id, user_id, name, profile_json, is_default, updated_at";
 
 // The id a row is reported under.
 std::string reportedId(const sqlite::Row& row) {
@@ -48,10 +48,10 @@ std::vector<Json> profileRows(sqlite::Connection& db, const std::string& tenantI
     const std::string order = " AND deleted_at IS NULL ORDER BY is_default DESC, updated_at DESC, rowid DESC";
     const auto rows =
         userKey.empty()
-            ? db.query(std::string("SELECT ") + kProfileColumns +
+            ? db.query(std::string("SELECT ") + kPrinterProfileColumns +
                            " FROM print_label_printer_calibration_profiles WHERE tenant_id = ?" + order,
                        {tenantId})
-            : db.query(std::string("SELECT ") + kProfileColumns +
+            : db.query(std::string("SELECT ") + kPrinterProfileColumns +
                            " FROM print_label_printer_calibration_profiles WHERE tenant_id = ? AND "
                            "(user_id IS NULL OR user_id = ?)" + order,
                        {tenantId, userKey});
@@ -95,7 +95,7 @@ Json saveProfile(const SqliteDatabase& database, sqlite::Connection& db, const J
 
     std::optional<sqlite::Row> existing;
     if (!requested.empty()) {
-        for (const auto& row : db.query(std::string("SELECT ") + kProfileColumns +
+        for (const auto& row : db.query(std::string("SELECT ") + kPrinterProfileColumns +
                                             " FROM print_label_printer_calibration_profiles WHERE tenant_id = ? AND "
                                             "user_id = ? AND deleted_at IS NULL",
                                         {tenantId, userKey})) {
