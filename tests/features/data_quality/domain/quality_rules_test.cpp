@@ -10,6 +10,7 @@
 #include "core/errors/errors.h"
 #include "core/localization/app_language.h"
 #include "features/data_quality/domain/quality_diagnostic_cause.h"
+#include "features/data_quality/domain/quality_page_rules.h"
 #include "features/data_quality/domain/quality_rules.h"
 #include "features/data_quality/domain/quality_texts.h"
 
@@ -238,6 +239,38 @@ TEST(QualityTexts, KnownKeysInEveryLanguageAndReviewOtherwise) {
         }
     }
     EXPECT_EQ(qualityCategoryText(AppLanguage::English, "covers"), "Review");
+}
+
+TEST(QualityPageRules, PagerLabelsAndRecordActions) {
+    for (const auto& [total, pages] : std::vector<std::pair<long long, long long>>{
+             {0, 1}, {25, 1}, {26, 2}, {60, 3}, {-5, 1}, {1000000000LL, 1000000}}) {
+        EXPECT_EQ(QualityPager::pages(total), pages) << total;
+    }
+    EXPECT_FALSE(QualityPager::nextEnabled(3, 60, false));
+    EXPECT_TRUE(QualityPager::nextEnabled(2, 60, false));
+    EXPECT_FALSE(QualityPager::nextEnabled(2, 60, true));
+    EXPECT_FALSE(QualityPager::previousEnabled(1, false));
+
+    const Json summary = Json::array({{{"category", "missing_covers"}, {"total", 7}}});
+    EXPECT_EQ(qualityCategoryLabel(AppLanguage::English, "missing_covers", &summary), "Missing covers (7)");
+    EXPECT_EQ(qualityCategoryLabel(AppLanguage::English, "unlinked_copies", &summary), "Unlinked copies (0)");
+    EXPECT_EQ(qualityCategoryLabel(AppLanguage::English, "unlinked_copies", nullptr), "Unlinked copies");
+
+    EXPECT_EQ(qualityProgress(Json{{"processed", 5}, {"total", 0}}), std::nullopt);
+    EXPECT_EQ(qualityProgress(Json{{"processed", 150}, {"total", 100}}), 1.0);
+
+    EXPECT_TRUE(qualityRecordActions(AppLanguage::English, Json{{"type", "copy"}, {"allowedActions", {"review", "edit"}}}).empty());
+    const auto member = qualityRecordActions(AppLanguage::English, Json{{"type", "member"}, {"allowedActions", {"review"}}});
+    ASSERT_EQ(member.size(), 1u);
+    EXPECT_EQ(member[0].label, "Open record");
+    EXPECT_FALSE(member[0].edit);
+    EXPECT_EQ(qualityRecordLabel(AppLanguage::English, Json{{"label", ""}}), "Unnamed record");
+
+    QualityScopeInputs inputs{"u1", "local", "org", "L1", true, true, false, true};
+    const std::string before = qualityScopeSignature(inputs);
+    inputs.collectionsUpdate = false;
+    EXPECT_NE(qualityScopeSignature(inputs), before);
+    EXPECT_EQ(before, "u1|local|org|L1|1|1|0|1");
 }
 
 }  // namespace
