@@ -42,6 +42,13 @@ long long qualityInteger(const nlohmann::ordered_json& object, std::string_view 
     return 0;
 }
 
+std::vector<nlohmann::ordered_json> qualityPageItems(const nlohmann::ordered_json& answer) {
+    std::vector<nlohmann::ordered_json> items;
+    if (!answer.is_object() || !answer.contains("items") || !answer["items"].is_array()) return items;
+    for (const auto& item : answer["items"]) items.push_back(item.is_object() ? item : nlohmann::ordered_json::object());
+    return items;
+}
+
 std::string qualityCategoryLabel(AppLanguage language, std::string_view category, const nlohmann::ordered_json* summary) {
     std::string label = qualityCategoryText(language, category);
     if (!summary) return label;

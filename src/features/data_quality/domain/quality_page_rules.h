@@ -56,6 +56,9 @@ std::vector<QualityRecordAction> qualityRecordActions(AppLanguage language, cons
 // The record's label, or "Unnamed record" when it has none.
 std::string qualityRecordLabel(AppLanguage language, const nlohmann::ordered_json& entity);
 
+// The "items" of a findings or records page, each as an object (anything else as an empty one).
+std::vector<nlohmann::ordered_json> qualityPageItems(const nlohmann::ordered_json& answer);
+
 // A text or number member as text ("" when missing).
 std::string qualityText(const nlohmann::ordered_json& object, std::string_view key);
 long long qualityInteger(const nlohmann::ordered_json& object, std::string_view key);

@@ -202,10 +202,7 @@ void DataQualityPage::load() {
         this, [repository, id, category, page] { return repository->findings(id, category, page); },
         [this, applies](Json answer) {
             if (!applies()) return;
-            _items.clear();
-            if (answer.contains("items") && answer["items"].is_array()) {
-                for (const auto& item : answer["items"]) _items.push_back(item.is_object() ? item : Json::object());
-            }
+            _items = qualityPageItems(answer);
             _total = qualityInteger(answer, "total");
             _loading = false;
             render();

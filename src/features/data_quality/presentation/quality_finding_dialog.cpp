@@ -249,10 +249,7 @@ void QualityFindingDialog::load() {
         this, [repository, scanId, findingId, page] { return repository->entities(scanId, findingId, page); },
         [this, request](Json answer) {
             if (request != _loadRequest) return;
-            _items.clear();
-            if (answer.contains("items") && answer["items"].is_array()) {
-                for (const auto& item : answer["items"]) _items.push_back(item.is_object() ? item : Json::object());
-            }
+            _items = qualityPageItems(answer);
             _total = qualityInteger(answer, "total");
             _loading = false;
             render();
