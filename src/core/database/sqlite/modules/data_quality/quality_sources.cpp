@@ -39,7 +39,17 @@ std::string qualityCopySql(size_t libraries, bool batch) {
         "LEFT JOIN catalogs c ON c.id = lc.catalog_id "
         "WHERE cp.tenant_id = ? AND cp.library_id IN (" + in + ") AND (cp.deleted_at IS NULL OR cp.deleted_at = '') "
         "AND (lc.id IS NULL OR lc.deleted_at IS NULL OR lc.deleted_at = '')";
-    if (!batch) return "SELECT COUNT(*)" + from;
+    if (!batch) {
+        // The tenant is ?1 and the libraries ?2, ?3 ... in both halves.
+        std::string numbered;
+        for (size_t i = 0; i < libraries; ++i) numbered += (i == 0 ? "?" : ", ?") + std::to_string(i + 2);
+        // Counted without the joins (a million copies): the library's live copies less those whose
+        // record is deleted, found through the deleted records' index.
+        return "SELECT (SELECT COUNT(*) FROM copies cp WHERE cp.tenant_id = ?1 AND cp.library_id IN (" + numbered +
+               ") AND (cp.deleted_at IS NULL OR cp.deleted_at = '')) - (SELECT COUNT(*) FROM library_catalogs lc "
+               "JOIN copies cp ON cp.library_catalog_id = lc.id WHERE lc.deleted_at IS NOT NULL AND lc.deleted_at <> '' "
+               "AND cp.tenant_id = ?1 AND cp.library_id IN (" + numbered + ") AND (cp.deleted_at IS NULL OR cp.deleted_at = ''))";
+    }
     return "SELECT cp.id, cp.tenant_id, cp.library_id, cp.accession_number, lc.id AS parent_id, "
            "lc.tenant_id AS parent_tenant, lc.library_id AS parent_library, c.id AS catalog_id" +
            from + " AND cp.id > ? ORDER BY cp.id LIMIT ?";
