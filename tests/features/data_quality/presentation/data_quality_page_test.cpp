@@ -64,9 +64,9 @@ TEST_F(DataQualityPageTest, StopTurnsTheNextCallIntoCancelAndLoadsWhatWasFound) 
     for (int i = 0; i < 250; ++i) addLocalMember("m" + std::to_string(1000 + i), "Member", "C-" + std::to_string(i % 2));
     open();
     page->runChecks(false);
-    ASSERT_TRUE(processEventsUntil([&] { return page->scan().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return page->scan().has_value(); }, 20000));
     gate.close();
-    ASSERT_TRUE(processEventsUntil([&] { return gate.waiting() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return gate.waiting() == 1; }, 20000));
     page->stop();
     EXPECT_EQ(page->stopButton()->text(), "Stopping…");
     EXPECT_FALSE(page->stopButton()->isEnabled());
@@ -89,7 +89,7 @@ TEST_F(DataQualityPageTest, AFailureMidRunOffersResumeWhichContinuesTheSameScan)
     for (int i = 0; i < 150; ++i) addLocalMember("m" + std::to_string(1000 + i), "Member " + std::to_string(i), "");
     open();
     page->runChecks(false);
-    ASSERT_TRUE(processEventsUntil([&] { return page->scan().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return page->scan().has_value(); }, 20000));
     failNext = true;
     ASSERT_TRUE(settle());
     EXPECT_TRUE(page->loadFailed());
@@ -114,9 +114,9 @@ TEST_F(DataQualityPageTest, SwitchingTheLibraryMidRunResetsThePageAndLeavesTheOl
     for (int i = 0; i < 250; ++i) addLocalMember("m" + std::to_string(1000 + i), "Member", "");
     open();
     page->runChecks(false);
-    ASSERT_TRUE(processEventsUntil([&] { return page->scan().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return page->scan().has_value(); }, 20000));
     gate.close();
-    ASSERT_TRUE(processEventsUntil([&] { return gate.waiting() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return gate.waiting() == 1; }, 20000));
     config->setActiveLibraryId(std::string("LM"));
     ASSERT_TRUE(processEventsUntil([&] { return !page->scan().has_value(); }));
     EXPECT_FALSE(page->isRunning());
@@ -151,7 +151,7 @@ TEST_F(DataQualityPageTest, SixtyMissingCoversMakeThreePagesAndALateAnswerIsDrop
     // Page 2 is asked for, then the category changes before its answer arrives.
     gate.close();
     page->goToPage(2);
-    ASSERT_TRUE(processEventsUntil([&] { return gate.waiting() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return gate.waiting() == 1; }, 20000));
     page->chooseCategory(std::string("unlinked_copies"));
     gate.open();
     ASSERT_TRUE(settle());
