@@ -87,7 +87,9 @@ std::string DataQualityPage::signature() const {
     QualityScopeInputs inputs;
     inputs.userKey = _config.currentUserKey();
     inputs.mode = _config.mode() == AppMode::Cloud ? "cloud" : "local";
-    inputs.tenantId = _config.tenantId().value_or("");
+    // The organization the repository works in: local mode always uses the local organization,
+    // so the header filling in the configured one at start does not reset a run.
+    inputs.tenantId = _config.mode() == AppMode::Cloud ? _config.tenantId().value_or("") : "local-organization";
     inputs.libraryId = _config.activeLibraryId().value_or("");
     inputs.membersView = _config.hasPermission("members.view");
     inputs.collectionsView = _config.hasPermission("collections.view");

@@ -72,7 +72,8 @@ protected:
         page = std::make_unique<DataQualityPage>(*config, std::move(options));
         page->resize(1100, 900);
         page->show();
-        processEventsFor(5);
+        // The header loads the organization and its libraries once shown.
+        processEventsFor(150);
     }
     bool runToEnd() {
         page->runChecks(false);
