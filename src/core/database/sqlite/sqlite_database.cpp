@@ -24,6 +24,7 @@
 #include "core/database/sqlite/modules/library_location_module.h"
 #include "core/database/sqlite/modules/reading_room_module.h"
 #include "core/database/sqlite/modules/visitor_module.h"
+#include "core/database/sqlite/modules/data_quality_module.h"
 #include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
 #include "core/database/sqlite/modules/portable_backup_module.h"
@@ -908,6 +909,11 @@ LibraryLocationModule& SqliteDatabase::libraryLocations() {
 VisitorModule& SqliteDatabase::visitors() {
     std::call_once(_visitorsOnce, [this] { _visitors = std::make_unique<VisitorModule>(*this); });
     return *_visitors;
+}
+
+DataQualityModule& SqliteDatabase::dataQuality() {
+    std::call_once(_dataQualityOnce, [this] { _dataQuality = std::make_unique<DataQualityModule>(*this); });
+    return *_dataQuality;
 }
 
 ReadingRoomModule& SqliteDatabase::readingRooms() {

@@ -25,6 +25,7 @@ namespace shelvora {
 class AccountsModule;
 class AuditModule;
 class DashboardModule;
+class DataQualityModule;
 class LibraryCardModule;
 class LibraryLocationModule;
 class VisitorModule;
@@ -195,6 +196,7 @@ public:
     LibraryLocationModule& libraryLocations();
     VisitorModule& visitors();
     ReadingRoomModule& readingRooms();
+    DataQualityModule& dataQuality();
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
 
@@ -357,6 +359,8 @@ private:
     std::unique_ptr<LibraryLocationModule> _libraryLocations;
     std::once_flag _visitorsOnce;
     std::unique_ptr<VisitorModule> _visitors;
+    std::once_flag _dataQualityOnce;
+    std::unique_ptr<DataQualityModule> _dataQuality;
     std::once_flag _readingRoomsOnce;
     std::unique_ptr<ReadingRoomModule> _readingRooms;
     std::once_flag _reportingOnce;

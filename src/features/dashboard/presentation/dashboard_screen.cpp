@@ -49,6 +49,7 @@
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/libraries/presentation/library_manager_page.h"
 #include "features/library_locations/presentation/library_locations_page.h"
+#include "features/data_quality/presentation/data_quality_page.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
 #include "features/settings/presentation/calendar/organization_calendar_page.h"
 #include "features/settings/presentation/opac/opac_settings_page.h"
@@ -400,6 +401,14 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new OrganizationSettingsPage(_config, std::move(organization), _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
+    } else if (target.page == "DataQualityPage") {
+        DataQualityPageOptions quality;
+        quality.onBack = std::move(close);
+        quality.library = _options.library;
+        quality.openRecord = [self](const nlohmann::ordered_json& entity, bool edit) {
+            if (self) self->openQualityRecord(entity, edit);
+        };
+        opened = new DataQualityPage(_config, std::move(quality), _pages);
     } else if (target.page == "LibraryCardsPage") {
         // Card lists are made on the members page, opened over this one.
         auto openMembers = [self] {
@@ -487,6 +496,36 @@ void DashboardScreen::openMemberReview(const std::string& memberId) {
     *page = members;
     _pages->addWidget(members);
     _pages->setCurrentWidget(members);
+}
+
+void DashboardScreen::openQualityRecord(const nlohmann::ordered_json& entity, bool edit) {
+    auto textOf = [&entity](const char* key) {
+        const auto it = entity.find(key);
+        return it != entity.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const bool member = textOf("type") == "member";
+    SupportLogger::action("DashboardScreen", std::string("open workspace page: ") + (member ? "MembersPage" : "CollectionsPage"),
+                          "data-quality review");
+    QPointer<DashboardScreen> self(this);
+    auto page = std::make_shared<QPointer<QWidget>>();
+    auto close = [self, page] {
+        if (self && *page) self->closeWorkspacePage(*page);
+    };
+    QWidget* opened = nullptr;
+    if (member) {
+        auto* members = new MembersPage(_config, std::move(close), {}, _pages);
+        members->reviewMember(textOf("id"), edit);
+        opened = members;
+    } else {
+        CollectionsPageStart start;
+        start.reviewItemId = textOf("id");
+        start.reviewLibraryId = textOf("libraryId");
+        start.reviewEditable = edit;
+        opened = new CollectionsPage(CollectionsPageServices::forAppConfig(_config, std::move(close)), std::move(start), _pages);
+    }
+    *page = opened;
+    _pages->addWidget(opened);
+    _pages->setCurrentWidget(opened);
 }
 
 void DashboardScreen::openDonationCatalogue(const nlohmann::ordered_json& donation) {

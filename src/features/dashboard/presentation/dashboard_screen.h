@@ -176,6 +176,8 @@ private:
     void openMemberReview(const std::string& memberId);
     // The collections page over the shell, with a donated item of the accounts desk to catalogue.
     void openDonationCatalogue(const nlohmann::ordered_json& donation);
+    // The members or collections page on a record of a data-quality finding, over the review.
+    void openQualityRecord(const nlohmann::ordered_json& entity, bool edit);
     // Label printing (dashboard_label_pages.cpp): the pages that make and print label lists, each
     // opened on top of the others; `left` runs once the page has been closed.
     QWidget* pushWorkspacePage(const std::function<QWidget*(std::function<void()> close)>& make,

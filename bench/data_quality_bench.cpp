@@ -1,0 +1,175 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "bench_store.h"
+#include "core/database/sqlite/modules/data_quality/quality_findings.h"
+#include "core/database/sqlite/modules/data_quality_module.h"
+
+// The data-quality review at library scale: one library with 200k members, 300k catalogue records
+// (one in three without a cover, titles shared by pairs) and 1M copies.
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr const char* kTenant = "local-organization";
+
+std::filesystem::path pristineStore() {
+    return bench::pristineBenchStore("shelvora-data-quality-v1.sqlite", [](sqlite::Connection& db) {
+        db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('L1', ?, 'Main')", {kTenant});
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300000) "
+            "INSERT INTO catalogs (id, catalog_uuid, primary_title, publisher_name, cover_url, created_at, updated_at) "
+            "SELECT 'cat-' || printf('%07d', i), 'cat-' || i, 'Title ' || (i / 2), 'Press ' || (i % 500), "
+            "CASE WHEN i % 3 = 0 THEN NULL ELSE 'c.jpg' END, 'x', 'x' FROM n");
+        db.execute(
+            "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, material_type_key, "
+            "created_at, updated_at) SELECT 'lc-' || substr(id, 5), 'lc-' || id, ?, 'L1', id, 'book', 'x', 'x' FROM catalogs",
+            {kTenant});
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+            "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, status, "
+            "created_at, updated_at) SELECT 'cp-' || printf('%07d', i), 'cp-' || i, ?, 'L1', "
+            "'lc-' || printf('%07d', i % 300000 + 1), 'ACC-' || i, 'available', 'x', 'x' FROM n",
+            {kTenant});
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+            "INSERT INTO members (id, tenant_id, user_id, membership_plan_id, member_type_id, full_name, email, library_card_number, status, "
+            "created_at, updated_at) SELECT 'm-' || printf('%07d', i), ?, 'u-' || i, 'mp', 'mt', 'Member ' || (i % 150000), "
+            "'member' || i || '@example.org', 'C-' || (i % 190000), 'active', 'x', 'x' FROM n",
+            {kTenant});
+        db.execute(
+            "INSERT INTO member_libraries (id, tenant_id, member_id, library_id) "
+            "SELECT 'ml-' || rowid, tenant_id, id, 'L1' FROM members");
+    });
+}
+
+Json fullAccess() {
+    return {{"memberLibraryIds", {"L1"}},
+            {"collectionLibraryIds", {"L1"}},
+            {"memberEditLibraryIds", {"L1"}},
+            {"catalogEditLibraryIds", {"L1"}}};
+}
+
+struct QualityStore : bench::BenchStoreCopy {
+    QualityStore() : BenchStoreCopy(pristineStore()) {
+        store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string(kTenant));
+    }
+    static QualityStore& instance() {
+        static QualityStore quality;
+        return quality;
+    }
+    DataQualityModule& module() { return store->dataQuality(); }
+    std::string start() { return module().startDataQualityScan(kTenant, fullAccess())["scan"]["id"].get<std::string>(); }
+    Json process(const std::string& id) { return module().processDataQualityScan(kTenant, id, fullAccess())["scan"]; }
+    // Puts the scan at a point of a phase.
+    void place(const std::string& id, const std::string& phase, const std::string& cursor) {
+        store->withConnection([&](sqlite::Connection& db) {
+            db.execute("UPDATE data_quality_scans SET status = 'running', phase = ?, cursor = ? WHERE id = ?",
+                       {phase, cursor.empty() ? sqlite::Value() : sqlite::Value(cursor), id});
+        });
+    }
+};
+
+// Goal: at most 1 s (three counts over the library).
+void BM_DataQualityStart(benchmark::State& state) {
+    auto& quality = QualityStore::instance();
+    for (auto _ : state) benchmark::DoNotOptimize(quality.start());
+}
+BENCHMARK(BM_DataQualityStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Goal: every batch at most 30 ms, a batch at the end of a phase no slower than twice one at its
+// start. Arg 0: phase (members, catalog, copies); Arg 1: where in the phase (0 start, 1 end).
+void BM_DataQualityBatch(benchmark::State& state) {
+    static const char* kPhases[] = {"members", "catalog", "copies"};
+    static const char* kEnds[] = {"m-0199800", "lc-0299800", "cp-0999800"};
+    auto& quality = QualityStore::instance();
+    static const std::string id = quality.start();
+    const std::string phase = kPhases[state.range(0)];
+    const std::string cursor = state.range(1) ? kEnds[state.range(0)] : "";
+    for (auto _ : state) {
+        state.PauseTiming();
+        quality.place(id, phase, cursor);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(quality.process(id));
+    }
+}
+BENCHMARK(BM_DataQualityBatch)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A scan that walked every member and 60k catalogue records, for the page reads.
+const std::string& walkedScan() {
+    static const std::string id = [] {
+        auto& quality = QualityStore::instance();
+        const std::string scan = quality.start();
+        for (int i = 0; i < 2600; ++i) quality.process(scan);
+        return scan;
+    }();
+    return id;
+}
+
+// Goal: at most 50 ms. Arg: 0 all checks, 1 duplicate members (a million single-record findings
+// to skip), 2 missing covers.
+void BM_DataQualityFindingsPage(benchmark::State& state) {
+    static const std::optional<std::string> kCategories[] = {std::nullopt, std::string("duplicate_members"),
+                                                             std::string("missing_covers")};
+    auto& quality = QualityStore::instance();
+    const std::string& id = walkedScan();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            quality.module().getDataQualityFindings(kTenant, id, fullAccess(), kCategories[state.range(0)], 40));
+    }
+}
+BENCHMARK(BM_DataQualityFindingsPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Goal: at most 30 ms.
+void BM_DataQualityEntityPage(benchmark::State& state) {
+    auto& quality = QualityStore::instance();
+    const std::string& id = walkedScan();
+    const auto first = quality.module().getDataQualityFindings(kTenant, id, fullAccess(), std::string("duplicate_members"), 1);
+    const std::string finding = first["items"][0]["id"].get<std::string>();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quality.module().getDataQualityFindingEntities(kTenant, id, finding, fullAccess(), 1));
+    }
+}
+BENCHMARK(BM_DataQualityEntityPage)->Unit(benchmark::kMillisecond);
+
+// Goal: an earlier scan of 1M entries (over 600k findings) removed in at most 10 s, no single
+// transaction above 200 ms (reported as the counter "longest_ms").
+void BM_DataQualityRemoveEarlierScan(benchmark::State& state) {
+    auto& quality = QualityStore::instance();
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        quality.store->withConnection([](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            db.execute("INSERT INTO data_quality_scans (id, tenant_id, actor_id, scope_json, created_at, updated_at) "
+                       "VALUES ('old', 'bench', 'bench', '{}', 'x', 'x')");
+            db.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600000) "
+                "INSERT INTO data_quality_findings (scan_id, category, rule, key_hash, confidence, severity, "
+                "record_count, first_variant_hash, evidence_json) SELECT 'old', 'missing_covers', 'missing_cover', "
+                "'k' || i, 'confirmed', 'warning', 1, 'v', '{}' FROM n");
+            db.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                "INSERT INTO data_quality_entries (finding_id, entity_key, entity_json) "
+                "SELECT f.id, 'e' || n.i, '{\"type\":\"catalog\"}' FROM n JOIN data_quality_findings f "
+                "ON f.scan_id = 'old' AND f.key_hash = 'k' || (n.i % 600000 + 1)");
+            transaction.commit();
+        });
+        state.ResumeTiming();
+        data_quality::removeQualityScan(
+            [&](const std::function<void(sqlite::Connection&)>& step) {
+                const auto begin = std::chrono::steady_clock::now();
+                quality.store->executeTransaction(step);
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+            },
+            "old", DataQualityModule::kRemovalRowsPerTransaction);
+    }
+    state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_DataQualityRemoveEarlierScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace shelvora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::data_quality {
+
+// The module's own tables beside the scan tables: per-scan counters of visible findings by
+// category and confidence, and the visible findings in id order, so that neither a scan answer
+// nor a findings page has to walk the invisible findings (a library of 200k members leaves about
+// a million single-record findings behind). Also the paging indexes of the three sources.
+// Idempotent.
+void ensureQualityReviewTables(sqlite::Connection& db);
+
+// Stages one finding spec of a scan: the finding is made on first sight, the record counted once
+// per finding, and a finding that becomes visible with this record is counted and listed.
+void stageQualitySpec(sqlite::Connection& db, const std::string& scanId, const nlohmann::ordered_json& spec);
+
+// Removes one earlier scan in transactions of at most `rowsPerTransaction` deleted rows (entries,
+// then their finding, then the scan), so the store is never held long. The engine does not
+// enforce the declared cascades on this connection, so every row goes by hand.
+template <typename RunTransaction>
+void removeQualityScan(RunTransaction&& runTransaction, const std::string& scanId, int rowsPerTransaction);
+
+// One step of removeQualityScan inside the caller's transaction: true once the scan is gone.
+bool removeQualityScanStep(sqlite::Connection& db, const std::string& scanId, int rowsPerTransaction);
+
+template <typename RunTransaction>
+void removeQualityScan(RunTransaction&& runTransaction, const std::string& scanId, int rowsPerTransaction) {
+    bool done = false;
+    while (!done) {
+        runTransaction([&](sqlite::Connection& db) { done = removeQualityScanStep(db, scanId, rowsPerTransaction); });
+    }
+}
+
+}  // namespace shelvora::data_quality

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/database/sqlite/modules/data_quality/quality_findings.h"
+#include "core/database/sqlite/modules/data_quality_module.h"
+#include "core/database/sqlite/modules/data_quality/data_quality_store_fixture.h"
+#include "support/test_environment.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class DataQualityScanTest : public testing::DataQualityStoreTest {};
+
+TEST_F(DataQualityScanTest, StartSortsTheScopeCountsEachRecordOnceAndStartsOnMembers) {
+    addMember("m1", {.name = "Anna", .libraries = {"L1", "L2"}});
+    addMember("m2", {.name = "Omar", .libraries = {"L2"}});
+    addRecord("lc1", {.title = "Atlas"});
+    addRecord("lc2", {.title = "Gone", .deletedAt = "2026-01-01"});
+    addCopy("cp1", "lc1");
+    addCopy("cp2", "lc2");  // its record is deleted: left out
+    addCopy("cp3", "missing");
+
+    const Json scan = start(accessTo({"L2", "L1", "L1"}, {"L1"}));
+    EXPECT_EQ(scan["scope"], (Json{{"memberLibraryIds", {"L1", "L2"}}, {"collectionLibraryIds", {"L1"}}}));
+    EXPECT_EQ(scan["status"], "running");
+    EXPECT_EQ(scan["phase"], "members");
+    EXPECT_EQ(scan["processed"], 0);
+    EXPECT_EQ(scan["total"], 2 + 1 + 2);
+    ASSERT_EQ(scan["summary"].size(), 6u);
+    EXPECT_EQ(scan["summary"][0], (Json{{"category", "duplicate_members"}, {"total", 0}, {"confirmed", 0}, {"candidates", 0}}));
+    EXPECT_EQ(scan["summary"][5]["category"], "unlinked_copies");
+    EXPECT_EQ(scan["started_at"], scan["updated_at"]);
+    EXPECT_TRUE(scan["completed_at"].is_null());
+
+    const auto [done, calls] = runToEnd(scan["id"].get<std::string>(), accessTo({"L1", "L2"}, {"L1"}));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(done["status"], "completed");
+    EXPECT_EQ(done["phase"], "completed");
+    EXPECT_EQ(done["processed"], 5);
+    EXPECT_FALSE(done["completed_at"].is_null());
+    // The copy without a record is the one unlinked copy.
+    EXPECT_EQ(summaryTotal(done, "unlinked_copies"), 1);
+}
+
+TEST_F(DataQualityScanTest, StartRefusals) {
+    EXPECT_EQ(failureOf([&] { start(accessTo({}, {})); }), "Data quality requires module view access.");
+    EXPECT_EQ(failureOf([&] { start(accessTo({"X9"}, {})); }), "Data quality scope is not available.");
+    signInStaff({"members.view"}, {"L2"});
+    EXPECT_EQ(failureOf([&] { start(accessTo({"L1"}, {})); }), "The current staff account cannot access this library.");
+    store().setCurrentActorContext(true, {}, std::string(""));
+    EXPECT_EQ(failureOf([&] { start(); }), "Data quality requires an authenticated staff account.");
+    EXPECT_EQ(count("data_quality_scans"), 0);
+}
+
+TEST_F(DataQualityScanTest, PhasesEndOnAShortBatchSoExactlyOneHundredRowsTakeTwo) {
+    for (int i = 0; i < 100; ++i) addMember("m" + std::to_string(1000 + i), {.name = "Member " + std::to_string(i)});
+    const std::string id = start(accessTo({"L1"}, {}))["id"].get<std::string>();
+    Json scan = process(id);
+    EXPECT_EQ(scan["phase"], "members");
+    EXPECT_EQ(scan["processed"], 100);
+    EXPECT_EQ(row("SELECT cursor FROM data_quality_scans")->at("cursor"), "m1099");
+    scan = process(id);
+    EXPECT_EQ(scan["phase"], "catalog");
+    EXPECT_EQ(scan["processed"], 100);
+    EXPECT_TRUE(row("SELECT cursor FROM data_quality_scans")->at("cursor").is_null());
+}
+
+TEST_F(DataQualityScanTest, OnlyCollectionLibrariesSkipMembersAndLateRowsRaiseTheTotal) {
+    addMember("m1", {.name = "Anna"});
+    addRecord("lc1", {.title = "Atlas"});
+    const std::string id = start(accessTo({}, {"L1"}))["id"].get<std::string>();
+    Json scan = process(id, accessTo({}, {"L1"}));
+    EXPECT_EQ(scan["phase"], "catalog");
+    EXPECT_EQ(scan["processed"], 0);
+    EXPECT_EQ(scan["total"], 1);
+    addRecord("lc2", {.title = "Bridges"});
+    scan = process(id, accessTo({}, {"L1"}));
+    EXPECT_EQ(scan["processed"], 2);
+    EXPECT_EQ(scan["total"], 2);
+}
+
+TEST_F(DataQualityScanTest, FindingsNeedTheirMinimumAndVariantsAndCountARecordOnce) {
+    addMember("m1", {.name = "Anna Karim", .card = "C-7"});
+    addMember("m2", {.name = "Anna Karim", .card = "c-7 "});
+    addMember("m3", {.name = "Omar Faruk", .card = "C-8"});
+    addMember("m4", {.name = "omar  faruk"});
+    // Both ISBN forms of one book on one record, and the same book on a second record.
+    addRecord("lc1", {.title = "Atlas", .isbn10 = "0-306-40615-2", .isbn13 = "9780306406157"});
+    addRecord("lc2", {.title = "Atlas", .isbn13 = "978-0-306-40615-7"});
+    const std::string id = start()["id"].get<std::string>();
+    const auto [scan, calls] = runToEnd(id);
+    ASSERT_EQ(scan["status"], "completed");
+
+    // The card conflict and both name matches; "Anna Karim" stored twice alike has no variants.
+    EXPECT_EQ(visibleRules(id, "duplicate_members"),
+              (std::vector<std::string>{"member_id_conflict:2", "member_name_match:2", "member_name_match:2"}));
+    EXPECT_EQ(visibleRules(id, "inconsistent_names"), (std::vector<std::string>{"member_name_variants:2"}));
+    EXPECT_EQ(visibleRules(id, "duplicate_bibliography"),
+              (std::vector<std::string>{"catalog_title_match:2", "catalog_isbn_match:2"}));
+    EXPECT_EQ(summaryTotal(scan, "duplicate_members"), 3);
+    EXPECT_EQ(scan["summary"][0]["confirmed"], 1);
+    EXPECT_EQ(scan["summary"][0]["candidates"], 2);
+    EXPECT_EQ(findings(id)["total"], 3 + 1 + 2);
+    // Single-record findings are kept but never shown.
+    EXPECT_GT(count("data_quality_findings"), 6);
+}
+
+TEST_F(DataQualityScanTest, PagesOfFindingsAndRecordsWithTheirAllowedActions) {
+    for (int i = 0; i < 30; ++i) addRecord("lc" + std::to_string(100 + i), {.title = "T" + std::to_string(i), .cover = nullptr});
+    addMember("m1", {.name = "Anna", .card = "C-1"});
+    addMember("m2", {.name = "Bina", .card = "C-1", .libraries = {"L1"}});
+    addCopy("cp1", "nowhere");
+    const Json access = accessTo({"L1"}, {"L1"}, {}, {"L1"});
+    const std::string id = start(access)["id"].get<std::string>();
+    runToEnd(id, access);
+
+    const Json first = findings(id, "missing_covers", 0, access);
+    EXPECT_EQ(first["page"], 1);
+    EXPECT_EQ(first["perPage"], 25);
+    EXPECT_EQ(first["total"], 30);
+    EXPECT_EQ(first["items"].size(), 25u);
+    EXPECT_EQ(findings(id, "missing_covers", 2, access)["items"].size(), 5u);
+    const Json cover = first["items"][0];
+    EXPECT_EQ(cover["severity"], "warning");
+    EXPECT_EQ(cover["evidence"], (Json{{"field", "cover"}, {"value", ""}, {"comparisonValue", "lc100"}}));
+    EXPECT_EQ(cover["entities"][0]["allowedActions"], (Json{"review", "edit"}));
+
+    EXPECT_EQ(failureOf([&] { findings(id, "covers", 1, access); }), "Unknown data quality category.");
+    EXPECT_THROW(findings(id, "covers", 1, access), std::invalid_argument);
+
+    const Json member = findings(id, "duplicate_members", 1, access)["items"][0];
+    const Json records = quality().getDataQualityFindingEntities(kOrg, id, member["id"].get<std::string>(), access, 1);
+    EXPECT_EQ(records["total"], 2);
+    EXPECT_EQ(records["items"][0]["allowedActions"], (Json{"review"}));
+    EXPECT_EQ(records["items"][0]["label"], "Anna");
+    const Json copy = findings(id, "unlinked_copies", 1, access)["items"][0];
+    EXPECT_EQ(copy["entities"][0]["allowedActions"], (Json{"review"}));
+
+    // A single-record finding, one of another scan's id space, and text ids are refused alike.
+    const auto hidden = row("SELECT id FROM data_quality_findings WHERE record_count = 1 AND rule = 'member_name_match'");
+    ASSERT_TRUE(hidden);
+    for (const std::string finding : {std::to_string(hidden->at("id").get<long long>()), std::string("999999"), std::string("1 OR 1")}) {
+        EXPECT_EQ(failureOf([&] { quality().getDataQualityFindingEntities(kOrg, id, finding, access, 1); }),
+                  "Data quality finding is not available.")
+            << finding;
+    }
+}
+
+TEST_F(DataQualityScanTest, StoppedAndFinishedScansStayAsTheyAre) {
+    addMember("m1", {.name = "Anna"});
+    const std::string id = start()["id"].get<std::string>();
+    const Json cancelled = quality().cancelDataQualityScan(kOrg, id, fullAccess())["scan"];
+    EXPECT_EQ(cancelled["status"], "cancelled");
+    EXPECT_EQ(cancelled["phase"], "members");
+    EXPECT_FALSE(cancelled["completed_at"].is_null());
+    EXPECT_EQ(process(id), cancelled);
+
+    const std::string second = start()["id"].get<std::string>();
+    const Json done = runToEnd(second).first;
+    EXPECT_EQ(quality().cancelDataQualityScan(kOrg, second, fullAccess())["scan"], done);
+    EXPECT_EQ(process(second), done);
+}
+
+TEST_F(DataQualityScanTest, AScanBelongsToItsActorAndItsScope) {
+    const std::string id = start(accessTo({"L1", "L2"}, {"L1"}))["id"].get<std::string>();
+    EXPECT_EQ(failureOf([&] { process(id, accessTo({"L1"}, {"L1"})); }), "Data quality scan access has changed.");
+    EXPECT_EQ(failureOf([&] { quality().getDataQualityScan("org-2", id, accessTo({"L1", "L2"}, {"L1"})); }),
+              "Data quality scan is not available.");
+    store().setCurrentActorContext(true, {}, std::string("other-admin"));
+    EXPECT_EQ(failureOf([&] { process(id, accessTo({"L1", "L2"}, {"L1"})); }), "Data quality scan is not available.");
+    EXPECT_EQ(row("SELECT processed FROM data_quality_scans")->at("processed"), 0);
+}
+
+TEST_F(DataQualityScanTest, ARecordWithMalformedMetadataStillLetsTheScanComplete) {
+    // Records from an older database: today's triggers read the metadata and would refuse it.
+    for (const auto& trigger : rows("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'library_catalogs'")) {
+        exec("DROP TRIGGER " + sqlite::quoteIdentifier(trigger["name"].get<std::string>()));
+    }
+    addRecord("lc1", {.title = "Atlas", .metadata = "{not json"});
+    addRecord("lc2", {.title = "Atlas", .metadata = "[1]"});
+    const std::string id = start(accessTo({}, {"L1"}))["id"].get<std::string>();
+    const Json scan = runToEnd(id, accessTo({}, {"L1"})).first;
+    EXPECT_EQ(scan["status"], "completed");
+    EXPECT_EQ(summaryTotal(scan, "duplicate_bibliography"), 1);
+}
+
+TEST_F(DataQualityScanTest, AFailingBatchRollsBackLogsAndFailsTheScan) {
+    testing::SupportLogRecording log;
+    addMember("m1", {.name = "Anna \"Ann\" Karim"});
+    const std::string id = start(accessTo({"L1"}, {}))["id"].get<std::string>();
+    exec("DROP TABLE data_quality_entries");
+    const auto counter = store().changeCounter();
+    const Json scan = process(id, accessTo({"L1"}, {}));
+    EXPECT_EQ(scan["status"], "failed");
+    EXPECT_EQ(scan["error_code"], "scan_failed");
+    EXPECT_EQ(scan["processed"], 0);
+    EXPECT_EQ(count("data_quality_findings"), 0);
+    EXPECT_EQ(store().changeCounter(), counter);
+    EXPECT_NE(log.text().find("DataQualityModule: ERROR process | SqliteError: "), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("Ann"), std::string::npos);
+    EXPECT_EQ(process(id, accessTo({"L1"}, {})), scan);
+}
+
+TEST_F(DataQualityScanTest, StartingAgainRemovesTheActorsEarlierScansInShortTransactions) {
+    addMember("m1", {.name = "Anna", .card = "C-1"});
+    addMember("m2", {.name = "Anna", .card = "C-1"});
+    for (int i = 0; i < 5; ++i) addRecord("lc" + std::to_string(i), {.title = "Same", .cover = nullptr});
+    const std::string first = start()["id"].get<std::string>();
+    runToEnd(first);
+    store().setCurrentActorContext(true, {}, std::string("other-admin"));
+    const std::string others = start()["id"].get<std::string>();
+    runToEnd(others);
+    store().setCurrentActorContext(true, {}, std::string("local-admin"));
+    const long long entries = count("data_quality_entries");
+    ASSERT_GT(entries, 20);
+
+    const std::string second = start()["id"].get<std::string>();
+    for (const char* table : {"data_quality_findings", "data_quality_scan_counts", "data_quality_visible_findings"}) {
+        EXPECT_EQ(row("SELECT COUNT(*) AS n FROM " + std::string(table) + " WHERE scan_id = ?", {first})->at("n"), 0) << table;
+    }
+    EXPECT_EQ(row("SELECT COUNT(*) AS n FROM data_quality_scans WHERE id = ?", {first})->at("n"), 0);
+    EXPECT_EQ(count("data_quality_entries") * 2, entries);  // the other actor's scan stays
+    EXPECT_NE(second, first);
+
+    // Removal in steps of three rows: every step is a transaction of its own.
+    int steps = 0;
+    data_quality::removeQualityScan(
+        [&](const std::function<void(sqlite::Connection&)>& step) {
+            ++steps;
+            store().executeTransaction(step);
+        },
+        others, 3);
+    EXPECT_GT(steps, entries / 2 / 3);
+    EXPECT_EQ(count("data_quality_entries"), 0);
+    EXPECT_EQ(row("SELECT COUNT(*) AS n FROM data_quality_scans")->at("n"), 1);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
