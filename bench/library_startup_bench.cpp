@@ -134,18 +134,22 @@ void BM_SignInLookupAndPreference(benchmark::State& state) {
 }
 BENCHMARK(BM_SignInLookupAndPreference)->Unit(benchmark::kMicrosecond);
 
-// A member "contains" page with its count, later in the session: inside a name, inside a phone.
+// A member "contains" page with its count, later in the session: inside a name, inside a phone,
+// and inside a name newest first (the name's members lie unevenly in that order: the page reads a
+// quarter of the members before its 25th).
 void BM_MemberContainsPageWithCount(benchmark::State& state) {
     auto& store = *OpenStartupStore::instance().store;
     members::MemberListFilters filters;
-    filters.search = state.range(0) == 0 ? "min" : "5550199";
+    filters.search = state.range(0) == 1 ? "5550199" : "min";
+    auto page = firstPage();
+    page.sortAsc = state.range(0) != 2;
     store.members().countMemberRows(std::string(kTenant), filters);  // the session's first search
     for (auto _ : state) {
-        benchmark::DoNotOptimize(store.members().getMemberRows(std::string(kTenant), filters, firstPage()));
+        benchmark::DoNotOptimize(store.members().getMemberRows(std::string(kTenant), filters, page));
         benchmark::DoNotOptimize(store.members().countMemberRows(std::string(kTenant), filters));
     }
 }
-BENCHMARK(BM_MemberContainsPageWithCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberContainsPageWithCount)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The desk: a member card scan and a copy barcode scan.
 void BM_DeskCardAndBarcodeLookups(benchmark::State& state) {

@@ -297,11 +297,12 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
                                               const members::MemberListFilters& filters,
                                               const members::MemberListPage& page) {
     requireMemberReader(_database);
-    const bool useFts = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
+    const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     std::string organization;
     auto rows = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
         organization = scope.organization;
-        const auto statement = members::memberRowsStatement(scope, filters, page, useFts);
+        const bool common = fullTextReady && members::memberSearchNeedleIsCommon(scope.db, scope.organization, filters);
+        const auto statement = members::memberRowsStatement(scope, filters, page, fullTextReady && !common, common);
         std::vector<Json> read;
         for (auto& row : scope.db.query(statement.text, statement.args)) read.push_back(std::move(row));
         return members::decorateMemberRows(scope.db, read);
@@ -313,8 +314,11 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
 long long MemberModule::countMemberRows(const std::optional<std::string>& tenantId,
                                         const members::MemberListFilters& filters) {
     requireMemberReader(_database);
-    const bool useFts = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
+    const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     return inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
+        // A common needle is counted from the covering search-text index.
+        const bool useFts =
+            fullTextReady && !members::memberSearchNeedleIsCommon(scope.db, scope.organization, filters);
         const auto statement = members::memberCountStatement(scope, filters, useFts);
         const auto row = scope.db.queryOne(statement.text, statement.args);
         return row ? members::wholeNumberText((*row)["count"]).value_or(0) : 0LL;

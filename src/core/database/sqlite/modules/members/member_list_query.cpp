@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/members/member_list_query.h"
 
 #include <map>
+#include <variant>
 #include <set>
 
 #include "core/database/sqlite/local_tenant_resolver.h"
@@ -288,6 +289,45 @@ bool memberSearchWantsFts(const MemberListFilters& filters) {
            memberSearchMatchUsesFts(normalizedMemberSearchMatch(filters.searchMatch));
 }
 
+namespace {
+
+// A needle is common when its full-text matches reach this share of the organization's members.
+constexpr long long kCommonNeedleShare = 32;
+// Below this many members every route answers at once, and the full-text route stays.
+constexpr long long kCommonNeedleMinimumMembers = 2048;
+// Counting a needle's matches reads its doclist; past this many the needle is common in any
+// organization this store could hold.
+constexpr long long kCommonNeedleMatchesCounted = 65536;
+
+long long wholeCount(sqlite::Connection& db, std::string_view sql, const sqlite::Params& args) {
+    const auto value = db.queryValue(sql, args);
+    if (!value || !std::holds_alternative<std::int64_t>(value->storage())) return 0;
+    return std::get<std::int64_t>(value->storage());
+}
+
+}  // namespace
+
+bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
+                                const MemberListFilters& filters) {
+    const auto query = memberSearchFtsQuery(memberSearchNeedle(filters.search));
+    if (!query) return false;
+    // The index does not hold organizations apart, so other organizations' matches count too; a
+    // needle taken for common then reads only this organization's members, at most once.
+    const long long matches = wholeCount(
+        db, "SELECT COUNT(*) FROM (SELECT rowid FROM member_search_fts WHERE member_search_fts MATCH ? LIMIT ?)",
+        {*query, kCommonNeedleMatchesCounted});
+    const long long reach = matches * kCommonNeedleShare;
+    if (reach < kCommonNeedleMinimumMembers) return false;
+    const std::string membersUpTo = "SELECT COUNT(*) FROM (SELECT 1 FROM members WHERE tenant_id = ? LIMIT ?)";
+    if (wholeCount(db, membersUpTo, {organization, kCommonNeedleMinimumMembers}) < kCommonNeedleMinimumMembers) {
+        return false;
+    }
+    // Rowids are distinct and start at 1, so the highest bounds the table's rows, read in one
+    // step; otherwise the organization's members are counted no further than the share decides.
+    if (wholeCount(db, "SELECT COALESCE(MAX(rowid), 0) FROM members", {}) <= reach) return true;
+    return wholeCount(db, membersUpTo, {organization, reach + 1}) <= reach;
+}
+
 MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match) {
     const std::string text(needle);
     const std::string escaped = sqlite::escapeLike(needle);
@@ -410,7 +450,7 @@ std::string memberListOrderBy(std::string_view sortKey, bool sortAsc) {
 }
 
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
-                              bool useFts) {
+                              bool useFts, bool commonNeedle) {
     const std::string orderBy = " " + memberListOrderBy(page.sortKey, page.sortAsc);
     MemberSql statement{kMemberRowSelect, {}};
     if (page.limit < 1) {
@@ -423,9 +463,10 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
     const auto plan = memberPageLinksPlan(memberListLinkLibraries(scope, filters), filters, page, useFts);
     MemberSql pageIds{"SELECT m.id", {}};
     // The type and plan are joined for their sorts and for a pattern search, where they lead the
-    // planner to read the table once rather than the sort index and a row per member.
-    const bool withSortJoins =
-        memberSortNamesTypeOrPlan(page.sortKey) || (!useFts && !memberSearchNeedle(filters.search).empty());
+    // planner to read the table once rather than the sort index and a row per member. A common
+    // needle is met within a few rows of the sort index, so its page walks that index.
+    const bool withSortJoins = memberSortNamesTypeOrPlan(page.sortKey) ||
+                               (!useFts && !commonNeedle && !memberSearchNeedle(filters.search).empty());
     appendMemberSql(pageIds, memberListBody(scope, filters, trim(page.memberId), useFts,
                                             withSortJoins ? kMemberSortJoins : "", plan));
     pageIds.text += orderBy + " LIMIT ? OFFSET ?";

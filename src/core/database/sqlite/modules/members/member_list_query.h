@@ -71,10 +71,20 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
 // "ORDER BY ..." for the sort key and direction; ties go to creation time and id.
 std::string memberListOrderBy(std::string_view sortKey, bool sortAsc);
 
+// Whether a search that may take the full-text path (member_search_fts prepared) is better served
+// by the members' own indexes: its words occur in so many of a large organization's members
+// (one in 32 or more) that a page is met within a few rows of the sort index and a count reads
+// the covering search-text index once, where the full-text path reads every match's row. Both
+// paths select the same members.
+bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
+                                const MemberListFilters& filters);
+
 // Row and count statements of one list read: the pattern path, or the full-text path when
-// useFts (the caller has prepared member_search_fts for the organization).
+// useFts (the caller has prepared member_search_fts for the organization). commonNeedle: the
+// pattern path of a common needle (see memberSearchNeedleIsCommon), whose page walks the sort
+// index.
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
-                              bool useFts);
+                              bool useFts, bool commonNeedle = false);
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts);
 // The ids the list selects (the same conditions), ordered by creation time and id, ascending.
 MemberSql memberIdsStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts);

@@ -423,6 +423,114 @@ TEST_F(MemberListTest, ALibraryLimitedPageReadsTheLibrarysLinks) {
     EXPECT_EQ(byName.find("SCAN m\n"), std::string::npos) << byName;
 }
 
+// A needle that one member in eight shares takes the members' own indexes: the page walks the
+// sort index and the count reads the covering search-text index. Rows, order and totals stay
+// those of the full-text route, in every order, page, filter, match mode and library scope.
+TEST_F(MemberListTest, ACommonNeedleWalksTheSortIndexAndKeepsTheFullTextRoutesRows) {
+    if (!hasFts()) GTEST_SKIP() << "engine without FTS5";
+    // 2,400 more members, the "Nadia"s only in the later part of the creation order; a third in
+    // the branch; another organization full of "Nadia"s.
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+         "INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
+         "full_name, email, status, created_at, search_index) SELECT 'gen-' || i, CASE WHEN i > 2400 THEN 'org-2' "
+         "ELSE 'org-1' END, 'gen-user-' || i, 'G-' || i, 'type-stu', CASE i % 2 WHEN 0 THEN 'plan-1' ELSE 'plan-2' "
+         "END, name, 'g' || i || '@example.org', CASE WHEN i % 5 = 0 THEN 'blocked' ELSE 'active' END, "
+         "'2025-03-' || printf('%02d', i % 28 + 1) || 'T10:00:00.000Z', LOWER(name || ' g' || i || "
+         "'@example.org') FROM (SELECT i, CASE WHEN (i > 1500 AND i % 4 = 0) OR i > 2400 THEN 'Nadia Gen ' || i "
+         "ELSE 'Omar Gen ' || i END AS name FROM n)");
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'gen-link-' || id, tenant_id, "
+         "id, CASE WHEN tenant_id = 'org-2' THEN 'lib-x' WHEN CAST(SUBSTR(id, 5) AS INTEGER) % 3 = 0 THEN 'lib-2' "
+         "ELSE 'lib-1' END FROM members WHERE id LIKE 'gen-%'");
+    exec("DELETE FROM member_search_fts");
+    exec("DELETE FROM member_search_fts_keys");
+    members().forgetPreparedMemberSearch();
+    MemberListFilters common;
+    common.search = "nadia";
+    ASSERT_EQ(members().countMemberRows(std::nullopt, common), 225);
+
+    auto onConnection = [&](auto&& work) {
+        return store().withConnection([&](sqlite::Connection& db) {
+            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+            return work(scope);
+        });
+    };
+    auto isCommon = [&](const std::string& search) {
+        MemberListFilters filters;
+        filters.search = search;
+        return onConnection([&](members::MemberScope& scope) {
+            return members::memberSearchNeedleIsCommon(scope.db, scope.organization, filters);
+        });
+    };
+    EXPECT_TRUE(isCommon("nadia"));
+    EXPECT_TRUE(isCommon("NADIA gen"));
+    EXPECT_FALSE(isCommon("john smith"));
+    EXPECT_FALSE(isCommon("ad"));
+
+    auto ids = [&](const MemberListFilters& filters, const MemberListPage& page, bool fullText) {
+        return onConnection([&](members::MemberScope& scope) {
+            const auto statement = members::memberRowsStatement(scope, filters, page, fullText, !fullText);
+            std::vector<std::string> found;
+            for (const auto& row : scope.db.query(statement.text, statement.args)) found.push_back(row.at("id").get<std::string>());
+            return found;
+        });
+    };
+    auto total = [&](const MemberListFilters& filters, bool fullText) {
+        return onConnection([&](members::MemberScope& scope) {
+            const auto statement = members::memberCountStatement(scope, filters, fullText);
+            return scope.db.queryOne(statement.text, statement.args)->at("count").get<long long>();
+        });
+    };
+    std::vector<MemberListFilters> variants(6, common);
+    variants[1].status = "blocked";
+    variants[2].libraryId = "lib-2";
+    variants[3].searchMatch = "starts_with";
+    variants[4].search = "nadia gen 2";
+    variants[5].membershipPlanId = "plan-2";
+    const std::vector<MemberListPage> pages = {{.limit = 25},
+                                               {.sortAsc = false, .limit = 25},
+                                               {.limit = 25, .offset = 200},
+                                               {.sortKey = "full_name", .sortAsc = false, .limit = 10},
+                                               {.sortKey = "membership_plan", .limit = 10, .offset = 5}};
+    for (const bool limitedStaff : {false, true}) {
+        if (limitedStaff) signInRestricted({"members.view"}, {"lib-1"});
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            if (limitedStaff && v == 2) continue;
+            const long long expectedTotal = total(variants[v], true);
+            EXPECT_EQ(total(variants[v], false), expectedTotal) << "variant " << v << ", limited " << limitedStaff;
+            EXPECT_EQ(members().countMemberRows(std::nullopt, variants[v]), expectedTotal) << "variant " << v;
+            for (std::size_t p = 0; p < pages.size(); ++p) {
+                const auto expected = ids(variants[v], pages[p], true);
+                EXPECT_EQ(ids(variants[v], pages[p], false), expected) << "variant " << v << ", page " << p;
+                if (p > 1) continue;
+                // The list itself, by whichever route it takes.
+                std::vector<std::string> listed;
+                for (const auto& row : members().getMemberRows(std::nullopt, variants[v], pages[p])) {
+                    listed.push_back(row["id"].get<std::string>());
+                }
+                EXPECT_EQ(listed, expected) << "variant " << v << ", page " << p << ", limited " << limitedStaff;
+            }
+        }
+    }
+    signInOrgAdmin();
+    EXPECT_EQ(total(common, false), 225);
+
+    // The page meets its rows in the creation order's index; the count reads search texts only.
+    const std::string plans = onConnection([&](members::MemberScope& scope) {
+        std::string text;
+        for (const auto& statement : {members::memberRowsStatement(scope, common, {.limit = 25}, false, true),
+                                      members::memberCountStatement(scope, common, false)}) {
+            for (const auto& step : scope.db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+                text += step.value("detail", std::string()) + "\n";
+            }
+        }
+        return text;
+    });
+    EXPECT_NE(plans.find("idx_members_tenant_created_stable"), std::string::npos) << plans;
+    EXPECT_NE(plans.find("COVERING INDEX idx_members_search_index"), std::string::npos) << plans;
+    EXPECT_EQ(plans.find("SCAN m\n"), std::string::npos) << plans;
+    EXPECT_EQ(plans.find("VIRTUAL TABLE"), std::string::npos) << plans;
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
