@@ -147,7 +147,7 @@ void ScheduledReportingPage::build() {
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("scheduled-reporting-header"));
-    card->setFrameShape(QFrame::StyledPanel);
+    AppTheme::setCard(card);
     auto* headRow = new QHBoxLayout(card);
     headRow->setContentsMargins(16, 12, 16, 12);
     auto* clock = new QLabel(card);
@@ -267,6 +267,7 @@ void ScheduledReportingPage::resetOnScope() {
 void ScheduledReportingPage::selectView(const std::string& view) {
     if (_busy) return;
     _tab = view;
+    _viewField->setValue(_tab);
     _page = 1;
     _items = Json::array();
     showRows();
@@ -467,9 +468,14 @@ void ScheduledReportingPage::showRows() {
         const std::optional<TableRowMenu> menu = options.rowActions(row);
         TableActionMenuOptions menuOptions;
         menuOptions.tooltip = text("fields_action");
-        auto* button = new TableActionMenu(TableActionItems(menu->items.begin(), menu->items.end()), menuOptions);
+        // Centred in the cell, which is as tall as the row.
+        auto* holder = new QWidget;
+        auto* centre = new QHBoxLayout(holder);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(new TableActionMenu(TableActionItems(menu->items.begin(), menu->items.end()), menuOptions),
+                          0, Qt::AlignCenter);
         OperationalTableView* view = _table->stickyView() ? _table->stickyView() : _table->scrollingView();
-        view->setIndexWidget(model->index(row, width - 1), button);
+        view->setIndexWidget(model->index(row, width - 1), holder);
     }
     _tableArea->addWidget(_table);
     refreshControls();
