@@ -48,6 +48,7 @@
 #include "features/dashboard/presentation/workspace_placeholder_page.h"
 #include "features/collection_manager/presentation/periodical_register/periodical_register_page.h"
 #include "features/libraries/presentation/library_manager_page.h"
+#include "features/scheduled_reporting/presentation/scheduled_reporting_page.h"
 #include "features/library_locations/presentation/library_locations_page.h"
 #include "features/data_quality/presentation/data_quality_page.h"
 #include "features/settings/presentation/notifications/notification_management_page.h"
@@ -387,6 +388,8 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         opened = new PublicPageSettingsPage(_config, std::move(publicPage), _pages);
     } else if (target.page == "OpacSettingsPage") {
         opened = new OpacSettingsPage(_config, OpacSettingsPageOptions{.onBack = std::move(close)}, _pages);
+    } else if (target.page == "ScheduledReportingPage") {
+        opened = new ScheduledReportingPage(ScheduledReportingPageServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "LibraryLocationsPage") {
         opened = new LibraryLocationsPage(LibraryLocationsPageServices::forAppConfig(_config, std::move(close)), _pages);
     } else if (target.page == "OrganizationCalendarPage") {

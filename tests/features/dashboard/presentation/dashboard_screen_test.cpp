@@ -42,6 +42,7 @@
 #include "features/dashboard/presentation/shell_header.h"
 #include "features/settings/presentation/software_update_page.h"
 #include "features/staff_accounts/presentation/staff_accounts_page.h"
+#include "features/scheduled_reporting/presentation/scheduled_reporting_page.h"
 #include "support/app_config_fakes.h"
 #include "support/stub_auth_service.h"
 #include "support/stub_library_service.h"
@@ -483,6 +484,24 @@ TEST_F(DashboardScreenTest, TheStaffAccountsEntryOpensTheStaffAccountsPage) {
     auto* dashboard = open();
     dashboard->openWorkspacePage(NavigationTarget{.page = "StaffAccountsPage"}, QStringLiteral("Staff Accounts"));
     EXPECT_NE(qobject_cast<StaffAccountsPage*>(dashboard->currentPage()), nullptr);
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+TEST_F(DashboardScreenTest, TheScheduledReportingEntryOpensItsPage) {
+    signIn("admin");
+    auto* dashboard = open();
+    dashboard->openWorkspacePage(NavigationTarget{.page = "ScheduledReportingPage"}, QStringLiteral("Scheduled reporting"));
+    auto* page = qobject_cast<ScheduledReportingPage*>(dashboard->currentPage());
+    ASSERT_NE(page, nullptr);
+    processEventsFor(20);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->isLoading(); }));
+    EXPECT_TRUE(page->localNotice()->isVisibleTo(page));
+    // This dashboard has no local database: the page says so in its own words.
+    EXPECT_EQ(page->errorText(), QStringLiteral("Could not load scheduled reporting."));
+    auto* header = page->findChild<MainPageHeader*>();
+    ASSERT_NE(header, nullptr);
+    header->normalHeader()->backButton()->click();
+    EXPECT_EQ(qobject_cast<ScheduledReportingPage*>(dashboard->currentPage()), nullptr);
     QThreadPool::globalInstance()->waitForDone();
 }
 
