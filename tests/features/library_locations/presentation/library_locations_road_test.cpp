@@ -1,0 +1,336 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/config/app_config.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/store_test_support.h"
+#include "core/config/paths.h"
+#include "core/services/user_preference_backend.h"
+#include "core/widgets/app_routes.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/screen_stack.h"
+#include "core/widgets/table_action_menu.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/presentation/collections/collections_page.h"
+#include "features/collection_manager/presentation/copies/collection_copies_dialog.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/library_locations/presentation/library_locations_page.h"
+#include "features/library_locations/presentation/location_dialogs.h"
+#include "support/app_config_fakes.h"
+#include "support/stub_auth_service.h"
+#include "support/stub_library_service.h"
+#include "support/test_environment.h"
+#include "support/ui_test_support.h"
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class ForgetfulPreferences final : public UserPreferenceBackend {
+public:
+    UserPreferenceResult get(std::string_view, std::string_view) override { return {}; }
+    UserPreferenceResult save(std::string_view, std::string_view, const nlohmann::ordered_json&) override { return {}; }
+};
+
+// The dashboard's pages reach the process-wide local store, which can be set up once per process:
+// the road keeps one store in a folder of its own for the life of the process.
+SqliteDatabase& roadStore() {
+    static TemporaryDirectory folder;
+    static SqliteDatabase* store = [] {
+        SqliteDatabase::configure(storeOptions(folder.path() / "road.sqlite", std::make_shared<FixedKeyProvider>(kKeyA)));
+        SqliteDatabase& opened = SqliteDatabase::instance();
+        opened.init();
+        opened.setCurrentActorContext(true, {}, std::string("local-admin"));
+        opened.collectionItems().schema().ensureTables();
+        opened.withConnection([](sqlite::Connection& db) {
+            db.execute("INSERT OR IGNORE INTO libraries (id, tenant_id, name, is_main, created_at) "
+                       "VALUES ('L1', 'local-organization', 'Main', 1, '2026-01-01T00:00:00Z')");
+        });
+        return &opened;
+    }();
+    return *store;
+}
+
+// Answers the modal dialogs the road meets in turn: each step waits for the active modal dialog to
+// be of its kind and answers it once. A timer is not run again while its own slot runs, so a step that opens another
+// modal dialog queues that action.
+class DialogAnswers {
+public:
+    using Step = std::function<bool(QWidget*)>;  // true: the widget was answered
+    DialogAnswers() {
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || _steps.empty()) return;
+            Step step = std::move(_steps.front());
+            _steps.erase(_steps.begin());
+            if (!step(modal)) _steps.insert(_steps.begin(), std::move(step));
+        });
+        _timer.start(20);
+    }
+    void then(Step step) { _steps.push_back(std::move(step)); }
+    bool done() const { return _steps.empty(); }
+
+private:
+    QTimer _timer;
+    std::vector<Step> _steps;
+};
+
+// A librarian in local mode opens Shelf Locations from the dashboard, adds a shelf with a picture,
+// shelves a copy there from the copies dialog, renames the shelf and deletes two empty ones.
+class LibraryLocationsRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = &roadStore();
+        config = std::make_unique<AppConfig>(fakes.dependencies());
+        config->initialize();
+        config->setSessionUser({.userId = "1", .name = "Rahim Uddin", .email = "rahim@city-lib.org", .role = "admin"});
+        config->setLastLoginUserId("rahim@city-lib.org");
+        config->setActiveLibraryId(std::string("L1"));
+        Library main;
+        main.id = "L1";
+        main.name = "Main";
+        main.createdAt = "2026-01-01";
+        library->libraries = {main};
+        library->dna.status = "completed";
+        options.library = [this] { return library; };
+        options.auth = [this] { return auth; };
+        options.session = [] { return std::shared_ptr<CloudSessionService>(); };
+        options.preferences = [this]() -> UserPreferenceBackend& { return preferences; };
+        stack = std::make_unique<ScreenStack>();
+        stack->setRoute(QString::fromLatin1(AppRoutes::dashboard), [this]() -> QWidget* { return new DashboardScreen(*config, options); });
+        stack->resize(1280, 800);
+        stack->show();
+        dashboard = qobject_cast<DashboardScreen*>(stack->showRoute(QString::fromLatin1(AppRoutes::dashboard)));
+        ASSERT_NE(dashboard, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return dashboard->organizationContextSettled(); }));
+    }
+    void TearDown() override {
+        stack.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        config.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LocalizationScope::setLanguage("en");
+    }
+
+    template <typename Page>
+    Page* open(const char* name, const QString& title) {
+        dashboard->openWorkspacePage(NavigationTarget{.page = name, .view = "", .sections = {}}, title);
+        auto* page = qobject_cast<Page*>(dashboard->currentPage());
+        EXPECT_NE(page, nullptr) << name;
+        return page;
+    }
+    static void settle(LibraryLocationsPage& page) {
+        EXPECT_TRUE(processEventsUntil([&] {
+            QThreadPool::globalInstance()->waitForDone(5);
+            return !page.isLoading() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        }));
+        processEventsFor(20);
+    }
+    // Waits for a save or deletion to land and the page to show the reloaded list.
+    static void settleUntil(LibraryLocationsPage& page, const std::function<bool()>& shown) {
+        EXPECT_TRUE(processEventsUntil([&] {
+            QThreadPool::globalInstance()->waitForDone(5);
+            return shown() && !page.isLoading() && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        })) << page.errorText().toStdString();
+    }
+    static QPushButton* buttonNamed(QWidget& parent, const QString& text) {
+        for (auto* button : parent.findChildren<QPushButton*>()) {
+            if (button->text() == text && button->isVisible()) return button;
+        }
+        return nullptr;
+    }
+    static const Json* locationCoded(const LibraryLocationsPage& page, const std::string& code) {
+        const auto& shown = page.locations();
+        const auto found = std::find_if(shown.begin(), shown.end(), [&](const Json& l) { return l.value("code", "") == code; });
+        return found == shown.end() ? nullptr : &*found;
+    }
+    // Answers the next location form with this code and, when given, a picture chosen in the file
+    // dialog.
+    static void answerForm(DialogAnswers& answers, const QString& code, const QString& picture = {}) {
+        answers.then([code, picture](QWidget* widget) {
+            auto* form = qobject_cast<LocationFormDialog*>(widget);
+            if (!form) return false;
+            form->codeField()->setText(code);
+            QMetaObject::invokeMethod(picture.isEmpty() ? form->saveButton() : form->pictureButton(), "click",
+                                      Qt::QueuedConnection);
+            return true;
+        });
+        if (picture.isEmpty()) return;
+        answers.then([picture](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog) return false;
+            // The full path typed as the file name; a refusal (folder still being listed) is asked again.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(picture);
+            QMetaObject::invokeMethod(dialog, "accept");
+            return !dialog->isVisible();
+        });
+        answers.then([picture](QWidget* widget) {
+            auto* form = qobject_cast<LocationFormDialog*>(widget);
+            if (!form) return false;
+            QMetaObject::invokeMethod(form->saveButton(), "click", Qt::QueuedConnection);
+            return true;
+        });
+    }
+    std::string copyShelf(const std::string& accession) {
+        return store->withConnection([&](sqlite::Connection& db) {
+            const auto row = db.queryOne("SELECT shelf_location AS s FROM copies WHERE accession_number = ?", {accession});
+            return row && (*row)["s"].is_string() ? (*row)["s"].get<std::string>() : std::string("(none)");
+        });
+    }
+
+    IsolatedDataFolder folder;
+    SqliteDatabase* store = nullptr;
+    AppConfigFakes fakes;
+    std::unique_ptr<AppConfig> config;
+    std::shared_ptr<StubLibraryService> library = std::make_shared<StubLibraryService>();
+    std::shared_ptr<StubAuthService> auth = std::make_shared<StubAuthService>();
+    ForgetfulPreferences preferences;
+    DashboardScreenOptions options;
+    std::unique_ptr<ScreenStack> stack;
+    DashboardScreen* dashboard = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LibraryLocationsRoad, AddAShelfWithAPictureShelveACopyRenameItAndDeleteTwoEmptyShelves) {
+    // A catalogued book with one copy, not yet on a shelf.
+    Json book{{"tenant_id", "local-organization"},
+              {"libraryIds", Json::array({"L1"})},
+              {"materialTypeKey", "book"},
+              {"materialTypeName", "Book"},
+              {"dataFields", {{"basic", {{"title", "Dune"}, {"author", "Frank Herbert"}}}}},
+              {"copyRows", Json::array({Json{{"accessionNumber", "ACC-1"}, {"status", "Available"}}})}};
+    CollectionItemRepository(CollectionRepositoryBackend::forAppConfig(*config, nullptr)).create(book);
+
+    const QString picture = QString::fromStdString((folder.root() / "shelf.png").string());
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+
+    auto* page = open<LibraryLocationsPage>("LibraryLocationsPage", QStringLiteral("Shelf Locations"));
+    ASSERT_NE(page, nullptr);
+    settle(*page);
+    EXPECT_TRUE(page->errorText().isEmpty()) << page->errorText().toStdString();
+    EXPECT_TRUE(page->locations().empty());
+
+    // "Add Location" with a code and a picture chosen in the file dialog.
+    {
+        DialogAnswers answers;
+        answerForm(answers, QStringLiteral("A-1"), picture);
+        QPushButton* add = buttonNamed(*page, QStringLiteral("Add Location"));
+        ASSERT_NE(add, nullptr);
+        add->click();
+        EXPECT_TRUE(answers.done());
+        settleUntil(*page, [&] { return locationCoded(*page, "A-1") != nullptr; });
+    }
+    const Json* added = locationCoded(*page, "A-1");
+    ASSERT_NE(added, nullptr) << page->errorText().toStdString();
+    // The picture is copied into the data folder, not linked where it was chosen.
+    const std::filesystem::path kept = added->value("imageUrl", std::string());
+    EXPECT_TRUE(std::filesystem::exists(kept)) << added->dump();
+    EXPECT_NE(kept.string().find((PathHelper::getLocalDataDirectory() / "locations").string()), std::string::npos) << kept;
+    // Two more, empty shelves for the bulk deletion.
+    for (const char* code : {"B-2", "C-3"}) {
+        DialogAnswers answers;
+        answerForm(answers, QString::fromLatin1(code));
+        page->edit(std::nullopt);
+        settleUntil(*page, [&] { return locationCoded(*page, code) != nullptr; });
+    }
+    ASSERT_EQ(page->locations().size(), 3u);
+
+    // The copies dialog of the collections page gives the copy that shelf.
+    auto* collections = open<CollectionsPage>("CollectionsPage", QStringLiteral("Collections"));
+    ASSERT_NE(collections, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !collections->items().loading() && collections->items().rows().size() == 1u &&
+               QThreadPool::globalInstance()->activeThreadCount() == 0;
+    }));
+    {
+        DialogAnswers answers;
+        bool saved = false;
+        answers.then([&saved](QWidget* widget) {
+            auto* dialog = qobject_cast<CollectionCopiesDialog*>(widget);
+            if (!dialog || dialog->busy()) return false;
+            QObject::connect(dialog, &CollectionCopiesDialog::saveFinished, dialog, [&saved, dialog](bool ok) {
+                saved = ok;
+                EXPECT_TRUE(ok) << dialog->errorMessage().toStdString();
+                dialog->cancelOrClose();
+            });
+            dialog->changeCell(0, "shelfLocation", "A-1");
+            dialog->save();
+            return true;
+        });
+        const auto actions = presentTableActions(collections->rowActions(collections->items().rows()[0]));
+        const auto copies = std::find_if(actions.begin(), actions.end(),
+                                         [](const TableActionItem& a) { return a.label == QStringLiteral("Add Copy"); });
+        ASSERT_NE(copies, actions.end());
+        copies->onSelected();
+        ASSERT_TRUE(processEventsUntil([&] { return saved && QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        processEventsFor(20);
+    }
+    EXPECT_EQ(copyShelf("ACC-1"), "A-1");
+
+    // Back on the shelf page the shelf counts its copy and can no longer be deleted.
+    page = open<LibraryLocationsPage>("LibraryLocationsPage", QStringLiteral("Shelf Locations"));
+    ASSERT_NE(page, nullptr);
+    settle(*page);
+    added = locationCoded(*page, "A-1");
+    ASSERT_NE(added, nullptr);
+    EXPECT_FALSE(shelf_locations::isDeletable(*added)) << added->dump();
+
+    // Renaming the code relabels the copy.
+    {
+        DialogAnswers answers;
+        answerForm(answers, QStringLiteral("A-1-EAST"));
+        page->edit(*added);
+        EXPECT_TRUE(answers.done());
+        settleUntil(*page, [&] { return locationCoded(*page, "A-1-EAST") != nullptr; });
+    }
+    ASSERT_NE(locationCoded(*page, "A-1-EAST"), nullptr) << page->errorText().toStdString();
+    EXPECT_EQ(copyShelf("ACC-1"), "A-1-EAST");
+
+    // Select-all ticks only the empty shelves; the typed code deletes both.
+    page->toggleAll();
+    EXPECT_EQ(page->selection().ids().size(), 2u);
+    ASSERT_TRUE(page->deleteSelectedButton()->isVisible());
+    EXPECT_EQ(page->deleteSelectedButton()->text(), "Delete selected (2)");
+    {
+        DialogAnswers answers;
+        answers.then([](QWidget* widget) {
+            auto* dialog = qobject_cast<LocationBulkDeleteDialog*>(widget);
+            if (!dialog) return false;
+            EXPECT_FALSE(dialog->confirmButton()->isEnabled());
+            QTest::keyClicks(dialog->codeInput(), dialog->codeLabel()->text());
+            EXPECT_TRUE(dialog->confirmButton()->isEnabled());
+            dialog->confirmButton()->click();
+            return true;
+        });
+        page->deleteSelectedButton()->click();
+        EXPECT_TRUE(answers.done());
+        settleUntil(*page, [&] { return page->locations().size() == 1u; });
+    }
+    ASSERT_EQ(page->locations().size(), 1u);
+    EXPECT_EQ(page->locations()[0]["code"], "A-1-EAST");
+    EXPECT_TRUE(page->selection().ids().empty());
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
