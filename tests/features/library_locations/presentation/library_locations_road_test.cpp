@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/config/app_config.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_test_support.h"
 #include "core/config/paths.h"
