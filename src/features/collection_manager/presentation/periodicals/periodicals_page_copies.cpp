@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "core/errors/errors.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_micros.h"
 #include "features/collection_manager/data/collection_item_repository.h"
 #include "features/collection_manager/domain/material_json_values.h"
 #include "features/collection_manager/domain/periodical_receiving_texts.h"
@@ -60,8 +62,6 @@ SessionCollectionRow savePeriodicalCopyRows(const std::shared_ptr<CollectionItem
     return sessionRowFromPersisted(repository->updateCopies(row.id, update));
 }
 
-std::int64_t periodicalNowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
+std::int64_t periodicalNowMicros() { return nextIdMicros(systemClockInstance().now()); }
 
 }  // namespace shelvora

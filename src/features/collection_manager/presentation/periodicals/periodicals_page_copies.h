@@ -30,7 +30,8 @@ SessionCollectionRow savePeriodicalCopyRows(const std::shared_ptr<CollectionItem
                                             const nlohmann::ordered_json& copyFields, const CalendarDate& today,
                                             const CollectionCopyDeletionRequest* deletion);
 
-// Microseconds since the epoch, for the temporary copy ids of new rows.
+// Microseconds since the epoch from the shared id counter, for the temporary copy ids of new
+// rows: two rows made in one microsecond still get different ids.
 std::int64_t periodicalNowMicros();
 
 }  // namespace shelvora
