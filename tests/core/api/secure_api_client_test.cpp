@@ -451,7 +451,7 @@ TEST_F(SecureApiClientTest, LogsRequestsAndAnswersButNeverHeadersOrSecrets) {
     auto client = cloud.client();
 
     client->post("/auth/login", {.body = Json{{"user_id", "ada"}, {"password", "hunter2"}}, .logBody = false}, kWhole);
-    client->post("/members", {.body = Json{{"name", "Ada"}, {"pin_password", "1234"}}});
+    client->post("/members", {.body = Json{{"name", "Ada"}, {"pin_password", "pin-qz81"}}});
     client->patch<Json>("/members/m1", Json{{"name", "B"}}, kWhole);
     client->get<Json>("/members", kWhole, {.logResponseBody = false});
 
@@ -466,7 +466,7 @@ TEST_F(SecureApiClientTest, LogsRequestsAndAnswersButNeverHeadersOrSecrets) {
     EXPECT_THAT(log, Not(HasSubstr("secret_answer")));
     EXPECT_THAT(log, HasSubstr("API GET: " + base + "/members"));
     EXPECT_THAT(log, Not(HasSubstr("hidden-body")));
-    for (const char* secret : {"hunter2", "1234", "srv-token-999", "session-token-777", "Bearer", "X-Correlation-ID",
+    for (const char* secret : {"hunter2", "pin-qz81", "srv-token-999", "session-token-777", "Bearer", "X-Correlation-ID",
                                "Authorization", "X-Shelvora"}) {
         EXPECT_THAT(log, Not(HasSubstr(secret))) << secret;
     }

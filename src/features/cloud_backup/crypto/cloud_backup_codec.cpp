@@ -41,9 +41,12 @@ std::filesystem::path runOperation(const std::filesystem::path& source, const st
             outcome = cloud_backup_codec_worker::run(
                 job,
                 [&channel](std::uint64_t done, std::uint64_t total) {
-                    std::lock_guard lock(channel.mutex);
+                    std::unique_lock lock(channel.mutex);
                     channel.progress.emplace_back(done, total);
                     channel.changed.notify_all();
+                    // The worker runs at most one chunk ahead of the caller: a cancel given on a
+                    // progress report stops it within a chunk even when the caller is slow to wake.
+                    channel.changed.wait(lock, [&channel] { return channel.progress.empty() || channel.cancel.load(); });
                 },
                 [&channel] { return channel.cancel.load(); });
         } catch (...) {
@@ -70,6 +73,7 @@ std::filesystem::path runOperation(const std::filesystem::path& source, const st
         while (!channel.progress.empty()) {
             const auto [done, total] = channel.progress.front();
             channel.progress.pop_front();
+            channel.changed.notify_all();
             lock.unlock();
             if (onProgress && !channel.cancel) {
                 try {
@@ -80,11 +84,13 @@ std::filesystem::path runOperation(const std::filesystem::path& source, const st
             }
             askCancel();
             lock.lock();
+            if (channel.cancel) channel.changed.notify_all();
         }
         if (!channel.ended) {
             lock.unlock();
             askCancel();
             lock.lock();
+            if (channel.cancel) channel.changed.notify_all();
         }
     }
     lock.unlock();

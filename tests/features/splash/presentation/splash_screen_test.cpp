@@ -446,7 +446,9 @@ TEST_F(SplashScreenTest, ShowsTheProgressLineAndTheVersionInTheActiveLanguage) {
         auto* initializing = splash->findChild<QLabel*>(QStringLiteral("splashInitializing"));
         auto* version = splash->findChild<QLabel*>(QStringLiteral("splashVersion"));
         auto* notice = splash->findChild<QLabel*>(QStringLiteral("splashNotice"));
-        processEventsFor(150);
+        // The version is read in the background; a busy machine may take a while to answer.
+        if (c.version.isEmpty()) processEventsFor(150);
+        else EXPECT_TRUE(processEventsUntil([&] { return version->isVisibleTo(splash); }));
         EXPECT_EQ(progress->minimum(), 0);
         EXPECT_EQ(progress->maximum(), 0) << "indeterminate";
         EXPECT_EQ(initializing->text(), c.initializing);
