@@ -3,6 +3,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <atomic>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ protected:
             CollectionRepositoryBackend backend;
             backend.mode = [] { return AppMode::Local; };
             backend.localDatabase = [this]() -> SqliteDatabase& {
+                ++storeCalls;
                 gate.pass();
                 return store();
             };
@@ -104,6 +107,7 @@ protected:
     }
 
     Gate gate;
+    std::atomic<int> storeCalls = 0;
     TemporaryDirectory folder;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(
         std::chrono::system_clock::time_point{std::chrono::seconds(1797638400)});  // 2026-12-19T00:00:00Z
