@@ -1,0 +1,490 @@
+#include "features/library_locations/presentation/inventory/inventory_workspace.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/config/app_config.h"
+#include "core/localization/inventory_texts.h"
+#include "core/utils/clock.h"
+#include "core/utils/date_formatter.h"
+#include "core/utils/text.h"
+#include "core/widgets/async_task.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/snack_bar.h"
+#include "features/collection_manager/data/collection_repository_backend.h"
+#include "features/library_locations/domain/inventory_rules.h"
+#include "features/library_locations/presentation/inventory/inventory_report_pdf.h"
+#include "features/library_locations/presentation/inventory/inventory_start_dialog.h"
+#include "features/library_locations/presentation/location_dialogs.h"
+#include "platform/qt_document_printer.h"
+
+namespace shelvora {
+namespace {
+
+using Json = InventoryWorkspace::Json;
+
+const InventoryTexts& workspaceTexts() { return inventoryTexts(LocalizationScope::current().language()); }
+QString workspaceText(std::string_view text) { return LocalizationScope::text(text); }
+
+}  // namespace
+
+InventoryWorkspaceServices InventoryWorkspaceServices::forAppConfig(AppConfig& config) {
+    AppConfig* app = &config;
+    InventoryWorkspaceServices services;
+    services.repository = [app] {
+        return std::make_shared<LibraryLocationRepository>(LibraryLocationRepository::forAppConfig(*app));
+    };
+    services.organizationId = [app] {
+        try {
+            return collectionRepositoryOrganizationId(CollectionRepositoryBackend::forAppConfig(*app, nullptr));
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
+    services.datePattern = [app] { return app->dateTimeFormat(); };
+    services.timezone = [app] { return app->timezone(); };
+    services.printer = std::make_shared<QtDocumentPrinter>();
+    return services;
+}
+
+InventoryWorkspace::InventoryWorkspace(InventoryWorkspaceServices services, std::vector<Json> locations,
+                                       std::optional<Json> session, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)), _locations(std::move(locations)),
+      _hasSession(session.has_value()) {
+    if (!_services.clock) _services.clock = std::shared_ptr<const Clock>(&systemClockInstance(), [](const Clock*) {});
+    if (!_services.printer) _services.printer = std::make_shared<QtDocumentPrinter>(this);
+    if (!_services.chooseStart) {
+        _services.chooseStart = [](QWidget* owner, const std::vector<Json>& shelves,
+                                   const QString& name) -> std::optional<InventoryStartChoice> {
+            InventoryStartDialog dialog(shelves, name, owner);
+            dialog.exec();
+            return dialog.choice();
+        };
+    }
+    if (!_services.confirm) {
+        _services.confirm = [](QWidget* owner, const QString& title, const QString& text, const QString& yes) {
+            QMessageBox box(owner);
+            box.setObjectName(QStringLiteral("inventory-confirm"));
+            box.setWindowTitle(title);
+            box.setText(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()));
+            box.setInformativeText(text);
+            box.addButton(workspaceText(workspaceTexts().cancel), QMessageBox::RejectRole);
+            QAbstractButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
+            box.exec();
+            return box.clickedButton() == accept;
+        };
+    }
+    if (!_services.openCheck) {
+        _services.openCheck = [services = _services](QWidget* owner, const Json& opened,
+                                                     const std::vector<Json>& shelves) {
+            InventoryCheckDialog dialog(services, shelves, opened, owner);
+            dialog.showFullScreen();
+            dialog.exec();
+        };
+    }
+    if (_hasSession) {
+        _session = session->is_object() ? *session : Json::object();
+        const auto codes = inventory::sessionLocationCodes(_session);
+        _shelf = codes.empty() ? std::string() : codes.front();
+        buildView();
+    } else {
+        buildList();
+    }
+    refresh();
+    QPointer<InventoryWorkspace> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->loadSessions();
+    });
+}
+
+InventoryWorkspace::~InventoryWorkspace() = default;
+
+std::string InventoryWorkspace::organization() const {
+    return _services.organizationId ? _services.organizationId() : std::string();
+}
+
+std::string InventoryWorkspace::library() const { return _services.libraryId ? _services.libraryId() : std::string(); }
+
+void InventoryWorkspace::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        rebuildTexts();
+        refresh();
+    }
+}
+
+void InventoryWorkspace::refresh() {
+    if (!_content) return;
+    if (!_hasSession) {
+        refreshList();
+        return;
+    }
+    refreshView();
+    if (_itemsBuiltBusy != _busy) rebuildItems();
+}
+
+void InventoryWorkspace::rebuildTexts() {
+    if (!_content) return;
+    const QString typed = _scanField ? _scanField->text() : QString();
+    _content->hide();
+    _content->deleteLater();
+    _content = nullptr;
+    _table = nullptr;
+    _tableArea = nullptr;
+    _itemsArea = nullptr;
+    _itemsHost = nullptr;
+    _scanField = nullptr;
+    if (_hasSession) {
+        buildView();
+        _scanField->setText(typed);
+    } else {
+        buildList();
+    }
+}
+
+// --- Steps --------------------------------------------------------------------------------------
+
+void InventoryWorkspace::step(Work work, Done done, bool queue, std::function<void()> failed) {
+    prepareStep([work = std::move(work)]() mutable { return std::move(work); }, std::move(done), queue,
+                std::move(failed));
+}
+
+void InventoryWorkspace::prepareStep(std::function<Work()> prepare, Done done, bool queue,
+                                     std::function<void()> failed) {
+    QPointer<InventoryWorkspace> self(this);
+    auto run = [self, prepare = std::move(prepare), done = std::move(done), failed = std::move(failed)]() mutable {
+        if (!self) return;
+        runInBackground(
+            self.data(), prepare(),
+            [self, done](Json answer) {
+                if (!self) return;
+                try {
+                    done(std::move(answer));
+                } catch (...) {
+                    self->fail(std::current_exception());
+                }
+                self->endStep();
+            },
+            [self, failed](std::exception_ptr error) {
+                if (!self) return;
+                if (failed) failed();
+                self->fail(error);
+                self->endStep();
+            });
+    };
+    if (_busy) {
+        if (queue) _waiting.push_back(std::move(run));
+        return;
+    }
+    beginStep(std::move(run));
+}
+
+void InventoryWorkspace::beginStep(std::function<void()> run) {
+    const bool wasBusy = _busy;
+    _busy = true;
+    if (!wasBusy) refresh();
+    run();
+}
+
+void InventoryWorkspace::endStep() {
+    if (!_waiting.empty()) {
+        auto next = std::move(_waiting.front());
+        _waiting.pop_front();
+        next();
+        return;
+    }
+    _busy = false;
+    refresh();
+    // Scans of a burst left the reload to the last one; when that one failed, the view still
+    // shows the counts from before the burst.
+    if (_detailStale) {
+        _detailStale = false;
+        loadDetail(1);
+    }
+}
+
+void InventoryWorkspace::fail(std::exception_ptr error) {
+    QString message = shelfFailureText(error);
+    if (message.isEmpty()) message = QString::fromStdString(describeFailure(error));
+    notify(message, static_cast<int>(AppNotificationType::error));
+}
+
+void InventoryWorkspace::notify(const QString& message, int type) {
+    showAppNotification(this, message, static_cast<AppNotificationType>(type));
+}
+
+// --- Sessions list ------------------------------------------------------------------------------
+
+void InventoryWorkspace::loadSessions() {
+    const std::string org = organization();
+    const std::string lib = library();
+    if (org.empty() || lib.empty() || !_services.repository) return;
+    if (_hasSession) {
+        loadDetail(_detailPage);
+        return;
+    }
+    auto repository = _services.repository();
+    const long long page = _listPage;
+    const std::string status = _status;
+    step([repository, org, lib, page, status] { return repository->inventorySessionPage(org, lib, page, status); },
+         [this](Json answer) {
+             _sessions = inventory::objectsIn(answer, "sessions");
+             _listPages = std::max<long long>(1, inventory::readPagination(answer).pages);
+             rebuildSessionsTable();
+         });
+}
+
+void InventoryWorkspace::setStatusFilter(const std::string& status) {
+    if (_busy || _hasSession) return;
+    _status = status == "completed" ? "completed" : "active";
+    _listPage = 1;
+    refresh();
+    loadSessions();
+}
+
+void InventoryWorkspace::goToSessionPage(long long page) {
+    if (_busy || _hasSession) return;
+    _listPage = std::clamp<long long>(page, 1, std::max<long long>(_listPages, 1));
+    loadSessions();
+}
+
+void InventoryWorkspace::start() {
+    if (_hasSession || !_services.repository) return;
+    auto repository = _services.repository();
+    const std::string org = organization();
+    const std::string lib = library();
+    QPointer<InventoryWorkspace> self(this);
+    step(
+        [repository, org, lib] {
+            Json list = Json::array();
+            for (auto& location : repository->list(org, lib)) list.push_back(std::move(location));
+            return list;
+        },
+        [self, org, lib](Json list) {
+            // The dialog opens once the load has ended, so the list is not busy behind it.
+            QTimer::singleShot(0, self, [self, list = std::move(list), org, lib] {
+                if (!self) return;
+                std::vector<Json> shelves;
+                for (const auto& location : list) shelves.push_back(location);
+                const std::string today = DateFormatter::formatDateTime(
+                    self->_services.clock->now(), self->_services.datePattern ? self->_services.datePattern() : "d/m/Y",
+                    self->_services.timezone ? self->_services.timezone() : "UTC");
+                const QString name = workspaceText(workspaceTexts().defaultName) + QStringLiteral(" - ") +
+                                     QString::fromStdString(today);
+                const auto choice = self->_services.chooseStart(self, shelves, name);
+                if (!self || !choice || trim(choice->name).empty()) return;
+                auto repository = self->_services.repository();
+                const InventoryStartChoice chosen{trim(choice->name), choice->codes, choice->allLocations};
+                self->step(
+                    [repository, chosen, org, lib] {
+                        return repository->createInventorySession(chosen.allLocations, lib, chosen.codes, chosen.name,
+                                                                  org);
+                    },
+                    [self](Json session) {
+                        if (!session.is_object()) return;
+                        self->_status = "active";
+                        self->_listPage = 1;
+                        QTimer::singleShot(0, self, [self, session] {
+                            if (self) self->openCheck(session);
+                        });
+                    });
+            });
+        });
+}
+
+void InventoryWorkspace::openCheck(const Json& session) {
+    if (_busy || !_services.openCheck) return;
+    QPointer<InventoryWorkspace> self(this);
+    _services.openCheck(this, session, _locations);
+    if (self) loadSessions();
+}
+
+// --- Verification view --------------------------------------------------------------------------
+
+void InventoryWorkspace::takeDetail(const Json& answer, std::optional<long long> page) {
+    if (page) _detailPage = *page;
+    if (answer.contains("session") && answer["session"].is_object()) _session = answer["session"];
+    _summary = answer.contains("summary") && answer["summary"].is_object() ? answer["summary"] : _session;
+    _items = inventory::objectsIn(answer, "items");
+    const inventory::PageReading reading = inventory::readPagination(answer);
+    _detailPage = reading.page;
+    _detailPages = std::max<long long>(1, reading.pages);
+    _detailLoaded = true;
+    refresh();
+    rebuildMetrics();
+    rebuildItems();
+}
+
+void InventoryWorkspace::loadDetail(std::optional<long long> page) {
+    if (!_hasSession || !_services.repository) return;
+    if (page) _detailPage = *page;
+    auto repository = _services.repository();
+    const std::string lib = library();
+    const std::string org = organization();
+    const std::string shelf = _shelf;
+    const std::string filter = _filter;
+    const std::string id = inventory::text(_session, "id");
+    const long long current = _detailPage;
+    step([=] { return repository->inventoryDetail(lib, shelf, current, filter, id, org); },
+         [this](Json answer) { takeDetail(answer, std::nullopt); });
+}
+
+void InventoryWorkspace::chooseShelf(const std::string& code) {
+    if (_busy || !_hasSession) {
+        if (_shelfField) refresh();
+        return;
+    }
+    _shelf = code;
+    loadDetail(1);
+}
+
+void InventoryWorkspace::setResultFilter(const std::string& key) {
+    if (_busy || !_hasSession) return;
+    _filter = std::string(key);
+    refresh();
+    loadDetail(1);
+}
+
+void InventoryWorkspace::scan(std::optional<std::string> identifier, const std::string& method) {
+    if (!_hasSession) return;
+    const bool fromField = !identifier.has_value();
+    const std::string code = trim(fromField ? (_scanField ? _scanField->text().toStdString() : "") : *identifier);
+    if (code.empty()) return;
+    // The field is free for the next scan at once: a reader typing its next code must not add it
+    // to this one.
+    if (fromField) _scanField->clear();
+    auto repository = _services.repository ? _services.repository() : nullptr;
+    if (!repository) return;
+    const std::string lib = library();
+    const std::string org = organization();
+    const std::string shelf = _shelf;
+    const std::string id = inventory::text(_session, "id");
+    QPointer<InventoryWorkspace> self(this);
+    // Whether this scan reloads the view is decided when it is sent: a scan with others waiting
+    // behind it leaves the reload to the last of them.
+    prepareStep(
+        [self, repository, lib, org, shelf, id, code, method]() -> Work {
+            const bool reload = self->_waiting.empty();
+            const std::string filter = self->_filter;
+            return [repository, lib, org, shelf, id, code, method, reload, filter] {
+                Json out{{"scan", repository->scanInventory(code, lib, method, shelf, id, org)}};
+                if (reload) out["detail"] = repository->inventoryDetail(lib, shelf, 1, filter, id, org);
+                return out;
+            };
+        },
+        [self](Json out) {
+            if (out.contains("detail")) {
+                self->_detailStale = false;
+                self->takeDetail(out["detail"], 1);
+            } else {
+                self->_detailStale = true;
+            }
+            const Json answer = out["scan"];
+            const InventoryTexts& t = workspaceTexts();
+            if (answer.is_object() && answer.value("duplicate", Json()) == Json(true)) {
+                self->notify(workspaceText(t.duplicateScan), static_cast<int>(AppNotificationType::warning));
+            } else {
+                const Json item = answer.is_object() && answer.contains("item") ? answer["item"] : Json::object();
+                const std::string result = inventory::text(item, "result");
+                self->notify(workspaceText(inventory::resultLabel(t, result.empty() ? "found" : result)),
+                             static_cast<int>(AppNotificationType::success));
+            }
+            if (self->_scanField) self->_scanField->setFocus();
+        },
+        true,
+        [self, fromField, code] {
+            if (fromField && self->_scanField && self->_scanField->text().isEmpty()) {
+                self->_scanField->setText(QString::fromStdString(code));
+            }
+        });
+}
+
+void InventoryWorkspace::resolve(const Json& item, const std::string& action) {
+    if (!_hasSession) return;
+    const InventoryTexts& t = workspaceTexts();
+    QPointer<InventoryWorkspace> self(this);
+    if (!_services.confirm(this, workspaceText(t.actions), workspaceText(t.resolveQuestion), workspaceText(t.ok))) {
+        return;
+    }
+    if (!self || !_services.repository) return;
+    auto repository = _services.repository();
+    const std::string lib = library();
+    const std::string org = organization();
+    const std::string id = inventory::text(_session, "id");
+    const std::string itemId = inventory::text(item, "id");
+    // The page, shelf and filter are those shown when the resolution is sent.
+    prepareStep(
+        [self, repository, lib, org, id, itemId, action]() -> Work {
+            const std::string shelf = self->_shelf;
+            const std::string filter = self->_filter;
+            const long long page = self->_detailPage;
+            return [repository, lib, org, id, itemId, action, shelf, filter, page] {
+                repository->resolveInventory(action, itemId, lib, id, org);
+                return repository->inventoryDetail(lib, shelf, page, filter, id, org);
+            };
+        },
+        [self](Json detail) { self->takeDetail(detail, std::nullopt); }, true, {});
+}
+
+void InventoryWorkspace::complete() {
+    if (!_hasSession || _busy) return;
+    const InventoryTexts& t = workspaceTexts();
+    QPointer<InventoryWorkspace> self(this);
+    if (!_services.confirm(this, workspaceText(t.completeCheck), workspaceText(t.completeQuestion),
+                           workspaceText(t.completeSession))) {
+        return;
+    }
+    if (!self || !_services.repository) return;
+    auto repository = _services.repository();
+    const std::string lib = library();
+    const std::string org = organization();
+    const std::string id = inventory::text(_session, "id");
+    const std::string shelf = _shelf;
+    const std::string filter = _filter;
+    step(
+        [repository, lib, org, id, shelf, filter] {
+            Json out{{"session", repository->completeInventory(lib, id, org)}};
+            out["detail"] = repository->inventoryDetail(lib, shelf, 1, filter, id, org);
+            return out;
+        },
+        [self](Json out) {
+            if (out["session"].is_object()) self->_session = out["session"];
+            self->takeDetail(out["detail"], 1);
+            self->notify(workspaceText(workspaceTexts().sessionCompleted), static_cast<int>(AppNotificationType::success));
+        });
+}
+
+void InventoryWorkspace::print(bool checklist) {
+    if (!_hasSession || _busy || !_services.repository) return;
+    auto repository = _services.repository();
+    const std::string lib = library();
+    const std::string org = organization();
+    const std::string id = inventory::text(_session, "id");
+    const std::string shelf = checklist ? _shelf : std::string();
+    const Json session = _session;
+    const AppLanguage language = LocalizationScope::current().language();
+    const std::string date = DateFormatter::formatDateTime(_services.clock->now(),
+                                                           _services.datePattern ? _services.datePattern() : "d/m/Y",
+                                                           _services.timezone ? _services.timezone() : "UTC");
+    auto job = std::make_shared<PrintJob>();
+    auto printer = _services.printer;
+    step(
+        [repository, lib, org, id, shelf, session, language, date, checklist, job] {
+            const std::vector<Json> items = inventory::collectItems(
+                [&](long long page) { return repository->inventoryDetail(lib, shelf, page, "all", id, org, 100); });
+            const inventory::PrintedReport report =
+                inventory::printedReport(inventoryTexts(language), session, items, checklist, shelf, date);
+            *job = inventoryReportPrintJob(report, language == AppLanguage::Arabic);
+            return Json();
+        },
+        [job, printer](Json) {
+            if (printer) printer->printWithDialog(*job);
+        });
+}
+
+}  // namespace shelvora
