@@ -9,7 +9,11 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/database/sqlite/modules/collection_items/circulation_records.h"
+#include "core/database/sqlite/modules/members/membership_fee.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/errors/errors.h"
+#include "core/utils/zone_time.h"
 #include "core/utils/sha256_stream.h"
 #include "core/utils/text.h"
 
@@ -240,6 +244,63 @@ std::optional<std::string> legacyDate(const Json& value) {
     if (digitsAt(yearAt, 4, 4) != 4) return std::nullopt;
     return legacyValidDate(std::string_view(text).substr(yearAt, 4), std::string_view(text).substr(monthAt, monthLength),
                            std::string_view(text).substr(0, dayLength));
+}
+
+std::optional<long long> legacyMinorUnits(const Json& value) {
+    const std::string text = legacyText(value);
+    std::size_t at = 0;
+    while (at < text.size() && !isDigit(text[at])) ++at;
+    if (at == text.size()) return std::nullopt;
+    std::size_t start = at;
+    // ".75" is three quarters, not 75.
+    const bool leadingPoint = at > 0 && text[at - 1] == '.' && (at < 2 || !isDigit(text[at - 2]));
+    if (leadingPoint) --start;
+    const bool negative = start > 0 && text[start - 1] == '-';
+    std::string number = leadingPoint ? "0." : "";
+    bool seenPoint = leadingPoint;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (isDigit(c)) {
+            number.push_back(c);
+        } else if (c == ',' && !seenPoint && at + 1 < text.size() && isDigit(text[at + 1])) {
+            continue;  // thousands separator
+        } else if (c == '.' && !seenPoint && at + 1 < text.size() && isDigit(text[at + 1])) {
+            number.push_back('.');
+            seenPoint = true;
+        } else {
+            break;
+        }
+    }
+    try {
+        const long long minor = members::feeMinorUnits({Json(number)});
+        return negative ? -minor : minor;
+    } catch (const StateError&) {
+        return std::nullopt;
+    }
+}
+
+std::string legacyCurrency(const Json& value, std::string_view organizationCurrency) {
+    const std::string code = toUpperAscii(legacyText(value));
+    const bool letters = code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    return letters ? code : std::string(organizationCurrency);
+}
+
+std::optional<std::string> legacyDayTime(const Json& value, std::string_view zoneId, bool endOfDay) {
+    const auto date = legacyDate(value);
+    if (!date) return std::nullopt;
+    const int year = std::stoi(date->substr(0, 4));
+    const unsigned month = static_cast<unsigned>(std::stoi(date->substr(5, 2)));
+    const unsigned day = static_cast<unsigned>(std::stoi(date->substr(8, 2)));
+    const std::chrono::sys_days midnight{std::chrono::year(year) / std::chrono::month(month) / std::chrono::day(day)};
+    auto zone = zone_time::createZone(zoneId);
+    if (!zone) zone = zone_time::createZone("UTC");
+    const auto wallClock = std::chrono::time_point_cast<std::chrono::microseconds>(
+        endOfDay ? midnight + std::chrono::days(1) : midnight);
+    auto instant = zone ? zone_time::instantOfWallClock(*zone, wallClock) : wallClock;
+    std::chrono::system_clock::time_point time(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        instant.time_since_epoch()));
+    if (endOfDay) time -= std::chrono::milliseconds(1);
+    return collection::circulationTimeText(time);
 }
 
 std::string legacyCode(const Json& value, std::string_view fallback) {

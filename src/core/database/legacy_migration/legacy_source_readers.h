@@ -60,6 +60,14 @@ bool isSensitiveLegacyColumn(std::string_view column);
 bool isOversizedLegacyCell(const Json& value);
 Json oversizedLegacyCell(std::int64_t bytes);
 
+// The first decimal number in the text ("Rs. 1,250.50", "500 taka", ".75") in minor units, read
+// exactly in decimal and rounded half away from zero; nothing when the text holds no number or one
+// of more than 15 integer digits.
+std::optional<long long> legacyMinorUnits(const Json& value);
+
+// The legacy currency code in upper case when it is three letters, else the organization's.
+std::string legacyCurrency(const Json& value, std::string_view organizationCurrency);
+
 // --- Dates and codes --------------------------------------------------------------------------------
 
 // "YYYY-MM-DD" of a legacy date written year first (2019-12-31, 2019/1/5) or with the year last,
@@ -67,6 +75,11 @@ Json oversizedLegacyCell(std::int64_t bytes);
 // other text or a day that does not exist.
 std::optional<std::string> legacyDate(const Json& value);
 std::optional<std::string> legacyValidDate(std::string_view year, std::string_view month, std::string_view day);
+// The circulation store's time of a legacy day (legacyDate) on the wall clock of the zone: the start
+// of the day, or with `endOfDay` its last millisecond (a loan due that day is due today all day and
+// overdue only after it). An unknown zone is UTC. Nothing when the value is no legacy date.
+std::optional<std::string> legacyDayTime(const Json& value, std::string_view zoneId, bool endOfDay);
+
 // A short upper-case code: runs of anything but A-Z and 0-9 made "_", one leading and trailing
 // "_" removed, at most 40 characters; the fallback unchanged when nothing is left.
 std::string legacyCode(const Json& value, std::string_view fallback);

@@ -68,6 +68,41 @@ TEST(LegacySourceReaders, DatesAreReadYearFirstOrDayFirstOnly) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(legacyDate(Json(text)), expected) << text;
 }
 
+TEST(LegacySourceReaders, MoneyIsTheFirstDecimalNumberInMinorUnits) {
+    const std::vector<std::pair<Json, std::optional<long long>>> cases{
+        {Json("Rs. 500"), 50000},
+        {Json("1,250.50 taka"), 125050},
+        {Json("2.50"), 250},
+        {Json("200.00"), 20000},
+        {Json(".75"), 75},
+        {Json("1.005"), 101},
+        {Json("-40"), -4000},
+        {Json(12.5), 1250},
+        {Json("paid 3 of 5"), 300},
+        {Json("none"), std::nullopt},
+        {Json(nullptr), std::nullopt},
+        {Json("1234567890123456"), std::nullopt},  // 16 integer digits are unreadable
+        {Json("123456789012345"), 12345678901234500},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(legacyMinorUnits(value), expected) << value.dump();
+
+    EXPECT_EQ(legacyCurrency(Json(" bdt "), "USD"), "BDT");
+    EXPECT_EQ(legacyCurrency(Json("Rs"), "BDT"), "BDT");
+    EXPECT_EQ(legacyCurrency(Json("\u09f3"), "BDT"), "BDT");
+    EXPECT_EQ(legacyCurrency(Json(nullptr), "EUR"), "EUR");
+}
+
+TEST(LegacySourceReaders, LegacyDaysBecomeCirculationTimesInTheOrganizationsZone) {
+    EXPECT_EQ(legacyDayTime(Json("15/03/2024"), "Asia/Kolkata", false), "2024-03-14T18:30:00.000Z");
+    EXPECT_EQ(legacyDayTime(Json("15/03/2024"), "Asia/Kolkata", true), "2024-03-15T18:29:59.999Z");
+    EXPECT_EQ(legacyDayTime(Json("2024-03-15 10:00"), "UTC", true), "2024-03-15T23:59:59.999Z");
+    // The day summer time begins has 23 hours.
+    EXPECT_EQ(legacyDayTime(Json("2024-03-10"), "America/New_York", false), "2024-03-10T05:00:00.000Z");
+    EXPECT_EQ(legacyDayTime(Json("2024-03-10"), "America/New_York", true), "2024-03-11T03:59:59.999Z");
+    EXPECT_EQ(legacyDayTime(Json("2024-03-15"), "Not/AZone", false), "2024-03-15T00:00:00.000Z");
+    EXPECT_EQ(legacyDayTime(Json("31/02/2024"), "UTC", false), std::nullopt);
+}
+
 TEST(LegacySourceReaders, CodesAndCaptions) {
     EXPECT_EQ(legacyCode(Json("Place of publication"), "X"), "PLACE_OF_PUBLICATION");
     EXPECT_EQ(legacyCode(Json("\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\x82\xe0\xa6\xb2\xe0\xa6\xbe"), "fallback"), "fallback");
