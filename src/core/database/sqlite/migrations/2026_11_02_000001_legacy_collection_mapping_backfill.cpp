@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/database/legacy_migration/legacy_material_type_mapping.h"
 #include "core/database/sqlite/migrations/migration_steps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_migration.h"
@@ -21,32 +22,6 @@ using Json = nlohmann::ordered_json;
 constexpr int kRowsPerPage = 250;
 constexpr int kCopiesForCategory = 25;
 constexpr const char* kLegacyKeyCondition = "LIKE 'legacy\\_%' ESCAPE '\\'";
-
-// The built-in material type of a legacy category or material type name, tested on whole words of
-// the name in lower case with every run of other characters than a-z and 0-9 read as one blank.
-std::string materialTypeKeyFor(std::string_view name) {
-    std::string words = " ";
-    for (const char c : toLowerAscii(name)) {
-        const bool wordCharacter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        if (wordCharacter) {
-            words += c;
-        } else if (words.back() != ' ') {
-            words += ' ';
-        }
-    }
-    if (words.back() != ' ') words += ' ';
-    const auto hasAny = [&](std::initializer_list<std::string_view> phrases) {
-        return std::any_of(phrases.begin(), phrases.end(), [&](std::string_view phrase) {
-            return words.find(" " + std::string(phrase) + " ") != std::string::npos;
-        });
-    };
-    if (hasAny({"newspaper", "news paper", "daily"})) return "newspaper";
-    if (hasAny({"journal", "periodical"})) return "journal";
-    if (hasAny({"magazine"})) return "magazine";
-    if (hasAny({"dvd", "video disc"})) return "dvd";
-    if (hasAny({"cd", "compact disc", "audio disc"})) return "audio";
-    return "book";
-}
 
 bool allDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -153,11 +128,11 @@ public:
         Json metadata = jsonObject(row["local_metadata_json"]);
 
         const auto legacyCategory = metadata.find("legacy_category");
-        const std::string newKey =
-            materialTypeKeyFor(legacyCategory != metadata.end() && !legacyCategory->is_null()
-                                   ? (legacyCategory->is_string() ? legacyCategory->get<std::string>()
-                                                                  : encode(*legacyCategory))
-                                   : oldKey);
+        const std::string categoryText = legacyCategory != metadata.end() && !legacyCategory->is_null()
+                                             ? (legacyCategory->is_string() ? legacyCategory->get<std::string>()
+                                                                            : encode(*legacyCategory))
+                                             : oldKey;
+        const std::string newKey = legacy_migration::LegacyMaterialTypeMapping::keyFor(categoryText);
         std::string category = recordedCategory(metadata);
         if (category.empty()) category = categoryFromCopies(id);
         if (!category.empty()) putCategory(metadata, category);

@@ -1,0 +1,215 @@
+#include "core/database/legacy_migration/legacy_source_readers.h"
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/sqlite_connection.h"
+#include "support/legacy_database_fixture.h"
+#include "support/test_environment.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace legacy_migration;
+using testing::LegacyDatabaseFixture;
+
+// The session facts the readers use, read from the fixture's own schema.
+LegacyMigrationSession sessionOf(sqlite::Connection& db) {
+    LegacyMigrationSession session;
+    session.sourceFingerprint = std::string(64, 'a');
+    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        const auto table = row["name"].get<std::string>();
+        session.tables.push_back(table);
+        for (const auto& info : db.query("PRAGMA table_info(" + quoteIdentifier(table) + ")")) {
+            session.columns[table].push_back(info["name"].get<std::string>());
+        }
+    }
+    return session;
+}
+
+TEST(LegacySourceReaders, ValueReaders) {
+    EXPECT_EQ(legacyText(Json("  Null ")), "");
+    EXPECT_EQ(legacyText(Json(nullptr), "none"), "none");
+    EXPECT_EQ(legacyText(Json(12)), "12");
+    EXPECT_EQ(legacyText(Json(" a b ")), "a b");
+    EXPECT_EQ(legacyNullableText(Json("null")), std::nullopt);
+    EXPECT_EQ(legacyLookupKey(Json("  Class \t  Ten\n")), "class ten");
+    EXPECT_EQ(legacyInt(Json("Rs. -1,250")), -1250);
+    EXPECT_EQ(legacyInt(Json("99999999999999999999999")), 0);  // overflow is unreadable, not a crash
+    EXPECT_EQ(legacyInt(Json("1-2")), 0);
+    EXPECT_EQ(legacyDigits(Json("+880 (17) 11-22")), "+880171122");
+    EXPECT_DOUBLE_EQ(legacyDecimal(Json("1,234.50")), 1234.5);
+    EXPECT_DOUBLE_EQ(legacyDecimal(Json("1.2.3")), 0);
+    EXPECT_EQ(legacyJsonMap(Json("{\"a\":1}"))["a"], 1);
+    EXPECT_TRUE(legacyJsonMap(Json("[1]")).empty());
+    EXPECT_TRUE(legacyJsonMap(Json("{broken")).empty());
+    EXPECT_EQ(legacyMapRows(Json::parse("[{\"a\":1},2,\"x\"]")).size(), 1u);
+    const auto safe = legacySafeRaw(Json{{"__legacy_rowid__", 4}, {"imagePath", "a"}, {"brrImage", "b"},
+                                         {"userPassword", "c"}, {"apiToken", "d"}, {"private_key", "e"},
+                                         {"privatekey", "f"}, {"brrName", "g"}});
+    EXPECT_EQ(safe, (Json{{"__legacy_rowid__", 4}, {"brrName", "g"}}));
+}
+
+TEST(LegacySourceReaders, DatesAreReadYearFirstOrDayFirstOnly) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+        {"31/12/2019", "2019-12-31"},
+        {"12/31/2019", std::nullopt},
+        {"2019-2-29", std::nullopt},
+        {"2020-02-29 10:15:00", "2020-02-29"},
+        {"2019/1/5", "2019-01-05"},
+        {"5.1-2019", "2019-01-05"},
+        {"2019.01.05", std::nullopt},
+        {"99999-01-01", std::nullopt},
+        {"31/02/2019", std::nullopt},
+        {"0/1/2019", std::nullopt},
+        {"", std::nullopt},
+        {"\xd9\xa1/\xd9\xa1/2019", std::nullopt},  // only ASCII digits count
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(legacyDate(Json(text)), expected) << text;
+}
+
+TEST(LegacySourceReaders, MoneyIsTheFirstDecimalNumberInMinorUnits) {
+    const std::vector<std::pair<Json, std::optional<long long>>> cases{
+        {Json("Rs. 500"), 50000},
+        {Json("1,250.50 taka"), 125050},
+        {Json("2.50"), 250},
+        {Json("200.00"), 20000},
+        {Json(".75"), 75},
+        {Json("1.005"), 101},
+        {Json("-40"), -4000},
+        {Json(12.5), 1250},
+        {Json("paid 3 of 5"), 300},
+        {Json("none"), std::nullopt},
+        {Json(nullptr), std::nullopt},
+        {Json("1234567890123456"), std::nullopt},  // 16 integer digits are unreadable
+        {Json("123456789012345"), 12345678901234500},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(legacyMinorUnits(value), expected) << value.dump();
+
+    EXPECT_EQ(legacyCurrency(Json(" bdt "), "USD"), "BDT");
+    EXPECT_EQ(legacyCurrency(Json("Rs"), "BDT"), "BDT");
+    EXPECT_EQ(legacyCurrency(Json("\u09f3"), "BDT"), "BDT");
+    EXPECT_EQ(legacyCurrency(Json(nullptr), "EUR"), "EUR");
+}
+
+TEST(LegacySourceReaders, LegacyDaysBecomeCirculationTimesInTheOrganizationsZone) {
+    EXPECT_EQ(legacyDayTime(Json("15/03/2024"), "Asia/Kolkata", false), "2024-03-14T18:30:00.000Z");
+    EXPECT_EQ(legacyDayTime(Json("15/03/2024"), "Asia/Kolkata", true), "2024-03-15T18:29:59.999Z");
+    EXPECT_EQ(legacyDayTime(Json("2024-03-15 10:00"), "UTC", true), "2024-03-15T23:59:59.999Z");
+    // The day summer time begins has 23 hours.
+    EXPECT_EQ(legacyDayTime(Json("2024-03-10"), "America/New_York", false), "2024-03-10T05:00:00.000Z");
+    EXPECT_EQ(legacyDayTime(Json("2024-03-10"), "America/New_York", true), "2024-03-11T03:59:59.999Z");
+    EXPECT_EQ(legacyDayTime(Json("2024-03-15"), "Not/AZone", false), "2024-03-15T00:00:00.000Z");
+    EXPECT_EQ(legacyDayTime(Json("31/02/2024"), "UTC", false), std::nullopt);
+}
+
+TEST(LegacySourceReaders, CodesAndCaptions) {
+    EXPECT_EQ(legacyCode(Json("Place of publication"), "X"), "PLACE_OF_PUBLICATION");
+    EXPECT_EQ(legacyCode(Json("\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\x82\xe0\xa6\xb2\xe0\xa6\xbe"), "fallback"), "fallback");
+    EXPECT_EQ(legacyCode(Json("__a--b__"), "X"), "A_B");
+    EXPECT_EQ(legacyCode(Json(std::string(60, 'q')), "X").size(), 40u);
+
+    const auto definitions = parseLegacyCaption("1:Publisher$2-Place of publication$9_Extra$x:Bad", 8);
+    ASSERT_EQ(definitions.size(), 2u);
+    EXPECT_EQ(definitions[0].key, "legacy_publisher");
+    EXPECT_EQ(definitions[1].order, 2);
+    EXPECT_EQ(definitions[1].key, "legacy_place_of_publication");
+    const auto notes = parseLegacyCaption("3:Note$1 _ Note$4:\xe0\xa6\xa8\xe0\xa7\x8b\xe0\xa6\x9f", 5);
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes[0].key, "legacy_note_2");  // sorted by order after the keys were given
+    EXPECT_EQ(notes[1].key, "legacy_note");
+    EXPECT_EQ(notes[2].key, "legacy_additional_4");
+}
+
+TEST(LegacySourceReaders, IdsAreDeterministicPerFingerprintNamespaceAndKey) {
+    const auto id = legacyId("fp", "mapping-itemDetails-copies", "7");
+    EXPECT_EQ(id, legacyId("fp", "mapping-itemDetails-copies", "7"));
+    EXPECT_NE(id, legacyId("fp2", "mapping-itemDetails-copies", "7"));
+    EXPECT_EQ(id.size(), 3u + 28u);
+    LegacyMigrationSession session;
+    session.sourceFingerprint = "fp";
+    const auto mapping = legacyMappingRow(session, "itemDetails", "7", "copies", "c1");
+    EXPECT_EQ(mapping["id"], id);
+    EXPECT_EQ(mapping["metadata_json"], "{}");
+    const auto message = legacyMessageRow(session, "legacy_x", "Text", Json::object(), std::string("7"));
+    EXPECT_EQ(message["id"], legacyId("fp", "message-legacy_x", ":7"));
+    EXPECT_EQ(legacyRowKey(Json{{"__legacy_rowid__", 12}, {"id", "x"}}), "12");
+    EXPECT_EQ(legacyRowKey(Json{{"name", "first"}}), "first");
+    EXPECT_NE(legacyRowKey(Json::object()), legacyRowKey(Json::object()));
+}
+
+TEST(LegacySourceReaders, PagesFollowRowidsAndEndOnAnEmptyPage) {
+    testing::TemporaryDirectory folder;
+    LegacyDatabaseFixture fixture(folder.path() / "old.db");
+    fixture.table("t", {"a"});
+    fixture.execute("INSERT INTO t (rowid, a) VALUES (1, 'x'), (2, 'y'), (500, 'z')");
+    auto session = sessionOf(fixture.connection());
+    LegacyPagedReader reader(fixture.connection(), session, "t", 2);
+    std::vector<std::int64_t> rowids;
+    while (auto row = reader.next()) rowids.push_back((*row)[kLegacyRowIdColumn].get<std::int64_t>());
+    EXPECT_EQ(rowids, (std::vector<std::int64_t>{1, 2, 500}));
+    EXPECT_FALSE(reader.next());
+
+    LegacyPagedReader missing(fixture.connection(), session, "absent", 10);
+    EXPECT_FALSE(missing.next());
+}
+
+TEST(LegacySourceReaders, PagesSurviveHostileCells) {
+    testing::TemporaryDirectory folder;
+    LegacyDatabaseFixture fixture(folder.path() / "old.db");
+    fixture.table("we\"ird", {"col\"umn", "blob"});
+    fixture.execute("INSERT INTO \"we\"\"ird\" VALUES (CAST(x'41FF42' AS TEXT), zeroblob(4096))");
+    fixture.execute("INSERT INTO \"we\"\"ird\" VALUES ('fine', x'01')");
+    fixture.table("keyed", {"k", "v"}, true);
+    auto session = sessionOf(fixture.connection());
+
+    LegacyPagedReader reader(fixture.connection(), session, "we\"ird", 10, 1024);
+    const auto first = reader.next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)["col\"umn"], "A\xEF\xBF\xBD" "B");
+    EXPECT_TRUE(isOversizedLegacyCell((*first)["blob"]));
+    EXPECT_EQ(legacyText((*first)["blob"]), "");
+    const auto second = reader.next();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE((*second)["blob"].is_binary());
+    EXPECT_EQ(reader.replacedTextCells(), 1);
+    EXPECT_EQ(reader.oversizedCells(), 1);
+    EXPECT_NO_THROW((void)first->dump());
+
+    try {
+        LegacyPagedReader keyed(fixture.connection(), session, "keyed", 10);
+        FAIL() << "a table without rowid must not be paged";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "The legacy table \"keyed\" cannot be read in row order.");
+    }
+}
+
+TEST(LegacySourceReaders, DistinctValuesAndFieldDefinitions) {
+    testing::TemporaryDirectory folder;
+    LegacyDatabaseFixture fixture(folder.path() / "old.db");
+    fixture.coreTables().itemTable();
+    fixture.item("1", "A", {{"itemCat", "Book"}}).item("2", "B", {{"itemCat", "Book"}}).item("3", "C", {{"itemCat", " "}});
+    fixture.row("borrowerSettings", {{"catName", "Student"}, {"capInfo", "1:Roll$2:Class"}});
+    fixture.row("borrowerSettings", {{"catName", " STUDENT "}, {"capInfo", "1:Roll number$7:Too far"}});
+    fixture.row("borrowerSettings", {{"catName", "Staff"}, {"capInfo", ""}});
+    auto session = sessionOf(fixture.connection());
+
+    LegacyDistinctValues values(fixture.connection(), session, "itemDetails", {"itemCategory", "itemCat"},
+                                "Legacy material");
+    std::set<std::string> seen;
+    while (auto value = values.next()) seen.insert(*value);
+    EXPECT_EQ(seen, (std::set<std::string>{"Book", "Legacy material"}));
+    LegacyDistinctValues none(fixture.connection(), session, "itemDetails", {"memPlan"}, "x");
+    EXPECT_FALSE(none.next());
+
+    const auto definitions =
+        readLegacyFieldDefinitions(fixture.connection(), session, "borrowerSettings", {"catName"}, 5);
+    ASSERT_EQ(definitions.size(), 1u);  // the later "student" row replaced the first; "staff" has none
+    EXPECT_EQ(definitions[0].first, "student");
+    ASSERT_EQ(definitions[0].second.size(), 1u);
+    EXPECT_EQ(definitions[0].second[0].key, "legacy_roll_number");
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
