@@ -6,6 +6,7 @@
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/migration_remap/remap_actions.h"
 #include "core/database/sqlite/modules/migration_remap/remap_lookup_indexes.h"
+#include "core/database/sqlite/modules/migration_remap/remap_proposal_counts.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/clock.h"
 #include "core/utils/iso_time.h"
@@ -23,7 +24,11 @@ void MigrationRemapModule::prepare() {
     _database.materialTypes().ensureMaterialTypeSchemaForLegacyMigration();
     _database.collectionItems().ensureCollectionSchemaForLegacyMigration();
     _database.withConnection([](sqlite::Connection& db) { migrations::ensureMigrationRemapTables(db); });
-    _database.executeTransaction([](sqlite::Connection& db) { remap::ensureRemapLookupIndexes(db); });
+    _database.executeTransaction([](sqlite::Connection& db) {
+        remap::ensureRemapLookupIndexes(db);
+        remap::ensureProposalCounts(db);
+        remap::ensureMappingCounts(db);
+    });
     _preparedOpening.store(_database.openings());
 }
 

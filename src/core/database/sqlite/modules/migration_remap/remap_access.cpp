@@ -64,8 +64,8 @@ Json findRun(sqlite::Connection& db, const Json& payload) {
 Json statusResult(sqlite::Connection& db, const Json& run) {
     Json answer = run;
     Json summary = Json::object();
-    for (const auto& row : db.query("SELECT status, COUNT(*) AS total FROM migration_remap_proposals WHERE run_id = ? "
-                                    "GROUP BY status",
+    for (const auto& row : db.query("SELECT status, SUM(total) AS total FROM migration_remap_proposal_counts WHERE "
+                                    "run_id = ? GROUP BY status HAVING SUM(total) > 0",
                                     {column(run, "id")})) {
         summary[plainText(row["status"])] = row["total"];
     }

@@ -49,9 +49,10 @@ Json findings(sqlite::Connection& db, const Json& payload) {
     const std::string entity = entityValue.is_string() ? entityValue.get<std::string>() : std::string();
     if (entity == "collection") where += std::string(" AND target_table IN ") + kCollectionTables;
     if (entity == "member") where += std::string(" AND target_table NOT IN ") + kCollectionTables;
-    const auto counts = db.queryOne("SELECT COUNT(*) AS total, COALESCE(SUM(selectable = 1 AND status IN "
-                                    "('baseline_unknown', 'safe_change')), 0) AS selectable_total "
-                                    "FROM migration_remap_proposals WHERE " + where,
+    // The same conditions over the kept counts (by status, table and selectability).
+    const auto counts = db.queryOne("SELECT COALESCE(SUM(total), 0) AS total, COALESCE(SUM(CASE WHEN selectable = 1 AND "
+                                    "status IN ('baseline_unknown', 'safe_change') THEN total ELSE 0 END), 0) AS "
+                                    "selectable_total FROM migration_remap_proposal_counts WHERE " + where,
                                     params);
     sqlite::Params paged = params;
     paged.emplace_back(perPage);

@@ -116,8 +116,8 @@ Json sourceManifest(sqlite::Connection& db, const Json& payload) {
         paged.emplace_back((page - 1) * perPage);
         rows = db.query(from + order + " LIMIT ? OFFSET ?", paged);
     }
-    const auto total = db.queryValue(
-        "SELECT COUNT(*) FROM legacy_migration_mappings INDEXED BY legacy_migration_mapping_manifest WHERE " + where, params);
+    // The same conditions over the kept counts.
+    const auto total = db.queryValue("SELECT COALESCE(SUM(total), 0) FROM migration_remap_mapping_counts WHERE " + where, params);
 
     std::vector<std::string> catalogIds;
     std::vector<std::string> holdingIds;

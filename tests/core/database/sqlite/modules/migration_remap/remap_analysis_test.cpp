@@ -197,6 +197,15 @@ TEST_F(RemapAnalysisTest, CatalogueFieldRecoveryAndTheAmbiguityPass) {
                   "blocked/ambiguous_match")
             << key;
     }
+    // The kept counts follow the ambiguity pass's changes.
+    Json counted = Json::object();
+    for (const auto& group : rows("SELECT status, COUNT(*) AS total FROM migration_remap_proposals WHERE run_id = ? "
+                                  "GROUP BY status",
+                                  {runId})) {
+        counted[group["status"].get<std::string>()] = group["total"];
+    }
+    EXPECT_EQ(act("findings", {{"run_id", runId}})["run"]["summary"], counted);
+    EXPECT_EQ(counted["blocked"], 6);
     const std::string agreeing = analysedRun(
         Json::array({recoveryRecord("2", {{kPlace, "Kolkata"}}), recoveryRecord("4", {{kPlace, "Kolkata"}})}), "agree");
     EXPECT_EQ(findingFor(agreeing, "2", kPlace)["reason"], "missing_collection_field");
