@@ -7,7 +7,6 @@
 namespace shelvora::remap {
 namespace {
 
-constexpr const char* kCollectionTables = "('catalogs', 'library_catalogs', 'copies', 'collection_material_types')";
 
 }  // namespace
 
@@ -47,8 +46,8 @@ Json findings(sqlite::Connection& db, const Json& payload) {
     }
     const Json entityValue = member(payload, "entity");
     const std::string entity = entityValue.is_string() ? entityValue.get<std::string>() : std::string();
-    if (entity == "collection") where += std::string(" AND target_table IN ") + kCollectionTables;
-    if (entity == "member") where += std::string(" AND target_table NOT IN ") + kCollectionTables;
+    if (entity == "collection") where += std::string(" AND ") + kCollectionEntityCondition + " = 1";
+    if (entity == "member") where += std::string(" AND ") + kCollectionEntityCondition + " = 0";
     // The same conditions over the kept counts (by status, table and selectability).
     const auto counts = db.queryOne("SELECT COALESCE(SUM(total), 0) AS total, COALESCE(SUM(CASE WHEN selectable = 1 AND "
                                     "status IN ('baseline_unknown', 'safe_change') THEN total ELSE 0 END), 0) AS "

@@ -16,4 +16,9 @@ constexpr std::size_t kMaxSourceValues = 100;
 constexpr std::size_t kMaxAliases = 2;
 constexpr std::size_t kMaxAliasCharacters = 255;
 
+// Whether a proposal's target table belongs to the collection (the findings' "collection"
+// entity; every other table is listed with the members). Indexed as this very expression.
+constexpr const char* kCollectionEntityCondition =
+    "(target_table IN ('catalogs', 'library_catalogs', 'copies', 'collection_material_types'))";
+
 }  // namespace shelvora::remap

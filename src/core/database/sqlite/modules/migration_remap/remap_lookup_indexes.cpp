@@ -1,5 +1,8 @@
 #include "core/database/sqlite/modules/migration_remap/remap_lookup_indexes.h"
 
+#include <string>
+
+#include "core/database/sqlite/modules/migration_remap/remap_limits.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::remap {
@@ -50,6 +53,12 @@ void ensureRemapLookupIndexes(sqlite::Connection& db) {
     for (const auto& index : kLookupIndexes) {
         if (db.tableExists(index.table)) db.execute(index.statement);
     }
+    // Findings of one entity, with and without a status, read in page order.
+    const std::string order = "source_table, source_key, target_table, field, id)";
+    db.execute(std::string("CREATE INDEX IF NOT EXISTS migration_remap_proposal_entity_order ON migration_remap_proposals "
+                           "(run_id, ") + kCollectionEntityCondition + ", " + order);
+    db.execute(std::string("CREATE INDEX IF NOT EXISTS migration_remap_proposal_status_entity_order ON "
+                           "migration_remap_proposals (run_id, status, ") + kCollectionEntityCondition + ", " + order);
 }
 
 }  // namespace shelvora::remap
