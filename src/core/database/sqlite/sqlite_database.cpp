@@ -18,6 +18,7 @@
 #include "core/database/sqlite/modules/library_module.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/member_type_module.h"
+#include "core/database/sqlite/modules/migration_remap_module.h"
 #include "core/database/sqlite/modules/membership_plan_module.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
 #include "core/database/sqlite/modules/library_card_module.h"
@@ -909,6 +910,11 @@ LibraryLocationModule& SqliteDatabase::libraryLocations() {
 VisitorModule& SqliteDatabase::visitors() {
     std::call_once(_visitorsOnce, [this] { _visitors = std::make_unique<VisitorModule>(*this); });
     return *_visitors;
+}
+
+MigrationRemapModule& SqliteDatabase::migrationRemap() {
+    std::call_once(_migrationRemapOnce, [this] { _migrationRemap = std::make_unique<MigrationRemapModule>(*this); });
+    return *_migrationRemap;
 }
 
 DataQualityModule& SqliteDatabase::dataQuality() {

@@ -32,6 +32,7 @@ class VisitorModule;
 class ReadingRoomModule;
 class LibraryModule;
 class MemberModule;
+class MigrationRemapModule;
 class MemberTypeModule;
 class MembershipPlanModule;
 class NavigationCountModule;
@@ -199,6 +200,7 @@ public:
     DataQualityModule& dataQuality();
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
+    MigrationRemapModule& migrationRemap();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -367,6 +369,8 @@ private:
     std::unique_ptr<ReportingModule> _reporting;
     std::once_flag _scheduledReportingOnce;
     std::unique_ptr<ScheduledReportingModule> _scheduledReporting;
+    std::once_flag _migrationRemapOnce;
+    std::unique_ptr<MigrationRemapModule> _migrationRemap;
 };
 
 }  // namespace shelvora

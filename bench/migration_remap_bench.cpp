@@ -1,0 +1,183 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_store.h"
+#include "core/database/sqlite/modules/migration_remap_module.h"
+
+// The migration remap over a migrated library: 100k copies of 50k catalogue records, 20k members
+// and 110k loans, with the legacy migration's 330k mappings, and a remap run of 1M proposals.
+namespace shelvora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr const char* kTenant = "org-1";
+constexpr const char* kActor = "bench-admin";
+const std::string kFingerprint(64, 'a');
+
+std::filesystem::path pristineStore() {
+    return bench::pristineBenchStore("shelvora-migration-remap-v1.sqlite", [](sqlite::Connection& db) {
+        db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('L1', ?, 'Main')", {kTenant});
+        db.execute("INSERT INTO users (uuid, name, role, is_system_admin) VALUES (?, 'Admin', 'admin', 1)", {kActor});
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+            "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) "
+            "SELECT 'cat-' || i, 'cat-' || i, 'Title ' || i, 'x', 'x' FROM n");
+        db.execute(
+            "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, catalog_id, material_type_key, "
+            "local_metadata_json, created_at, updated_at) SELECT 'lc-' || substr(id, 5), 'lc-' || id, ?, 'L1', id, 'book', "
+            "'{\"dataFields\":{\"basic\":{\"title\":\"' || primary_title || '\"}}}', 'x', 'x' FROM catalogs",
+            {kTenant});
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+            "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, shelf_location, "
+            "status, created_at, updated_at) SELECT 'cp-' || i, 'cp-' || i, ?, 'L1', 'lc-' || (i % 50000 + 1), 'ACC-' || i, "
+            "'Shelf ' || (i % 40), 'available', 'x', 'x' FROM n",
+            {kTenant});
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO members (id, tenant_id, user_id, membership_plan_id, member_type_id, full_name, email, "
+            "library_card_number, status, created_at, updated_at) SELECT 'm-' || i, ?, 'u-' || i, 'mp', 'mt', "
+            "'Member ' || i, 'member' || i || '@example.org', 'C-' || i, 'active', 'x', 'x' FROM n",
+            {kTenant});
+        db.execute("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) "
+                   "SELECT 'ml-' || rowid, tenant_id, id, 'L1' FROM members");
+        db.execute(
+            "INSERT INTO legacy_migration_runs (id, tenant_id, library_id, source_fingerprint, source_file_name, source_size, "
+            "schema_fingerprint, legacy_family, engine_version, status, started_at, completed_at, created_at, updated_at) "
+            "VALUES ('lm_run', ?, 'L1', ?, 'library.sl3', 1, 's', 'classic', '1', 'completed', 'x', 'x', 'x', 'x')",
+            {kTenant, kFingerprint});
+        const auto map = [&](const std::string& sourceTable, const std::string& targetTable, const std::string& keys) {
+            db.execute("INSERT INTO legacy_migration_mappings (id, migration_run_id, tenant_id, source_table, source_key, "
+                       "target_table, target_id, outcome, created_at) SELECT 'map-' || ? || '-' || k, 'lm_run', ?, ?, k, ?, t, "
+                       "'migrated', 'x' FROM (" + keys + ")",
+                       {targetTable, kTenant, sourceTable, targetTable});
+        };
+        map("itemDetails", "copies", "SELECT substr(id, 4) AS k, id AS t FROM copies");
+        map("itemDetails", "library_catalogs", "SELECT substr(id, 4) AS k, id AS t FROM library_catalogs");
+        map("itemDetails", "catalogs", "SELECT substr(id, 5) AS k, id AS t FROM catalogs");
+        map("borrowerDetails", "members", "SELECT substr(id, 3) AS k, id AS t FROM members");
+        map("issuedItem", "circulation_transactions",
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 110000) "
+            "SELECT CAST(i AS TEXT) AS k, 'loan-' || i AS t FROM n");
+    });
+}
+
+struct RemapStore : bench::BenchStoreCopy {
+    RemapStore() : BenchStoreCopy(pristineStore(), kActor) {
+        store->setCurrentActorContext(true, {}, std::string(kActor));
+        act("eligibility");
+    }
+    static RemapStore& instance() {
+        static RemapStore remap;
+        return remap;
+    }
+    Json act(const std::string& action, const Json& more = Json::object()) {
+        Json payload = {{"tenant_id", kTenant}, {"library_id", "L1"}, {"actor_id", kActor}};
+        for (auto it = more.begin(); it != more.end(); ++it) payload[it.key()] = it.value();
+        return store->migrationRemap().migrationRemap(action, payload);
+    }
+    std::string start(const std::string& key) {
+        return act("start", {{"source_fingerprint", kFingerprint}, {"idempotency_key", key}})["run"]["id"].get<std::string>();
+    }
+    // 250 copy records from `first` on, each with its accession as an alias.
+    static Json copyBatch(int first) {
+        Json records = Json::array();
+        for (int i = first; i < first + 250; ++i) {
+            const std::string key = std::to_string(i % 100000 + 1);
+            records.push_back({{"source_table", "itemDetails"},
+                               {"source_key", key},
+                               {"target_table", "copies"},
+                               {"discriminators", {{"n", i / 100000}}},
+                               {"source_values", {{"shelf_location", "Shelf " + std::to_string(i % 41)}}},
+                               {"source_aliases", {{"accession", "ACC-" + key}}}});
+        }
+        return records;
+    }
+};
+
+// Goal: a page of 25 at any depth in at most 20 ms. Arg: depth as a share of the 330k mappings
+// (0, 50, 100 per cent), read on from the previous page's last mapping as the source reader does.
+void BM_RemapManifestPage(benchmark::State& state) {
+    auto& remap = RemapStore::instance();
+    const long long total = remap.act("source_manifest", {{"source_fingerprint", kFingerprint}, {"per_page", 1}})["total"];
+    const long long page = std::max<long long>(1, total / 25 * state.range(0) / 100);
+    const Json previous =
+        remap.act("source_manifest", {{"source_fingerprint", kFingerprint}, {"page", page - 1}, {"per_page", 25}});
+    const Json after = page > 1 ? previous["mappings"].back() : Json();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(remap.act(
+            "source_manifest", {{"source_fingerprint", kFingerprint}, {"page", page}, {"per_page", 25}, {"after", after}}));
+    }
+}
+BENCHMARK(BM_RemapManifestPage)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Goal: a stage batch of 250 records in at most 150 ms.
+void BM_RemapStageBatch(benchmark::State& state) {
+    auto& remap = RemapStore::instance();
+    const std::string run = remap.start("stage-bench");
+    long long sequence = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const Json records = RemapStore::copyBatch(static_cast<int>(sequence) * 250);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(remap.act("stage", {{"run_id", run}, {"records", records}, {"sequence", sequence}}));
+        ++sequence;
+    }
+}
+BENCHMARK(BM_RemapStageBatch)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Goal: an analyze call of 250 records in at most 400 ms.
+void BM_RemapAnalyze(benchmark::State& state) {
+    auto& remap = RemapStore::instance();
+    const std::string run = remap.start("analyze-bench");
+    constexpr int kCalls = 40;
+    for (int batch = 0; batch < kCalls; ++batch) {
+        remap.act("stage", {{"run_id", run}, {"records", RemapStore::copyBatch(batch * 250)}, {"sequence", batch},
+                            {"final_batch", batch == kCalls - 1}});
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(remap.act("analyze", {{"run_id", run}, {"limit", 250}}));
+}
+BENCHMARK(BM_RemapAnalyze)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A ready run holding 1M proposals over the copies, one in ten blocked, written directly.
+const std::string& millionProposalRun() {
+    static const std::string id = [] {
+        auto& remap = RemapStore::instance();
+        const std::string run = remap.start("findings-bench");
+        remap.store->withConnection([&](sqlite::Connection& db) {
+            sqlite::Transaction transaction(db);
+            db.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
+                "INSERT INTO migration_remap_proposals (id, run_id, source_table, source_key, target_table, target_id, field, "
+                "current_json, proposed_json, revision, status, risk, selectable, reason, created_at, updated_at) "
+                "SELECT printf('%064d', i), ?, 'itemDetails', CAST(i / 10 AS TEXT), "
+                "CASE WHEN i % 3 = 0 THEN 'library_catalogs' ELSE 'copies' END, 'cp-' || (i / 10), 'field_' || (i % 10), "
+                "'{\"present\":true,\"value\":\"a\"}', '{\"present\":true,\"value\":\"b\"}', 'r', "
+                "CASE WHEN i % 10 = 0 THEN 'blocked' ELSE 'baseline_unknown' END, 'review', "
+                "CASE WHEN i % 10 = 0 THEN 0 ELSE 1 END, 'baseline_unknown', 'x', 'x' FROM n",
+                {run});
+            db.execute("UPDATE migration_remap_runs SET status = 'ready' WHERE id = ?", {run});
+            transaction.commit();
+            db.execute("ANALYZE migration_remap_proposals");
+        });
+        return run;
+    }();
+    return id;
+}
+
+// Goal: a findings page of 100 among 1M proposals in at most 100 ms. Arg: 0 every proposal,
+// 1 blocked collection proposals, 2 the members' entity (none match), 3 page 5000.
+void BM_RemapFindingsPage(benchmark::State& state) {
+    auto& remap = RemapStore::instance();
+    const std::string& run = millionProposalRun();
+    const Json filters[] = {Json::object(), Json{{"status", "blocked"}, {"entity", "collection"}},
+                            Json{{"entity", "member"}}, Json{{"page", 5000}}};
+    Json request = {{"run_id", run}, {"per_page", 100}};
+    for (auto it = filters[state.range(0)].begin(); it != filters[state.range(0)].end(); ++it) request[it.key()] = it.value();
+    for (auto _ : state) benchmark::DoNotOptimize(remap.act("findings", request));
+}
+BENCHMARK(BM_RemapFindingsPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace shelvora

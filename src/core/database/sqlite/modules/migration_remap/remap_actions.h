@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "core/database/sqlite/modules/migration_remap/remap_access.h"
+
+namespace shelvora::remap {
+
+// The remap's actions over one connection; the module decides which run inside a transaction.
+// `now` is the stored UTC time of the call.
+
+// Proven legacy runs, the actor's remap runs, the field allow-list.
+Json eligibility(sqlite::Connection& db, const Json& payload);
+// Sets the run "cancelled" whatever its status; answers the status result.
+Json cancel(sqlite::Connection& db, const Json& payload, const std::string& now);
+
+// A page of the proven legacy run's mappings, in (source table, source key, target table, id)
+// order; "after" (the last mapping of the previous page) reads on from it through the index.
+Json sourceManifest(sqlite::Connection& db, const Json& payload);
+
+// Fingerprint checks that run before the transaction ("remap_invalid_source").
+void checkStartRequest(const Json& payload);
+Json start(sqlite::Connection& db, const Json& payload, const std::string& now);
+// Size checks that run before the transaction ("remap_batch_too_large").
+void checkStageBatch(const Json& payload);
+Json stage(sqlite::Connection& db, const Json& payload, const std::string& now);
+
+Json analyze(sqlite::Connection& db, const Json& payload, const std::string& now);
+Json findings(sqlite::Connection& db, const Json& payload);
+
+// A proposal row as callers receive it.
+Json finding(const Json& proposal);
+// One proposal of the run, or "remap_invalid_selection".
+Json proposalOf(sqlite::Connection& db, const std::string& runId, const std::string& id);
+
+}  // namespace shelvora::remap

@@ -1,0 +1,64 @@
+#include "core/database/sqlite/modules/migration_remap/remap_lookup_indexes.h"
+
+#include <string>
+
+#include "core/database/sqlite/modules/migration_remap/remap_limits.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::remap {
+namespace {
+
+struct LookupIndex {
+    const char* table;
+    const char* statement;
+};
+
+constexpr LookupIndex kLookupIndexes[] = {
+    // The manifest's page order within one legacy run.
+    {"legacy_migration_mappings",
+     "CREATE INDEX IF NOT EXISTS legacy_migration_mapping_manifest ON legacy_migration_mappings "
+     "(migration_run_id, tenant_id, source_table, source_key, target_table, id)"},
+    // Findings pages, with and without a status.
+    {"migration_remap_proposals",
+     "CREATE INDEX IF NOT EXISTS migration_remap_proposal_order ON migration_remap_proposals "
+     "(run_id, source_table, source_key, target_table, field, id)"},
+    {"migration_remap_proposals",
+     "CREATE INDEX IF NOT EXISTS migration_remap_proposal_status_order ON migration_remap_proposals "
+     "(run_id, status, source_table, source_key, target_table, field, id)"},
+    // Scope: a catalogue's holdings, a type's catalogue records by library, a member type's and a
+    // plan's members.
+    {"library_catalogs", "CREATE INDEX IF NOT EXISTS library_catalogs_catalog_lookup ON library_catalogs(catalog_id)"},
+    {"library_catalogs",
+     "CREATE INDEX IF NOT EXISTS idx_library_catalogs_material_scope ON library_catalogs "
+     "(tenant_id, material_type_key, library_id)"},
+    {"members", "CREATE INDEX IF NOT EXISTS idx_members_remap_type ON members (member_type_id)"},
+    {"members", "CREATE INDEX IF NOT EXISTS idx_members_remap_plan ON members (membership_plan_id)"},
+    // Target resolution of records derived from a parent record.
+    {"member_membership_periods",
+     "CREATE INDEX IF NOT EXISTS idx_member_membership_periods_remap_member ON member_membership_periods (member_id)"},
+    {"catalog_contributors",
+     "CREATE INDEX IF NOT EXISTS idx_catalog_contributors_remap_catalog ON catalog_contributors (catalog_id)"},
+    {"catalog_classifications",
+     "CREATE INDEX IF NOT EXISTS idx_catalog_classifications_remap_catalog ON catalog_classifications (catalog_id)"},
+    {"catalog_publications",
+     "CREATE INDEX IF NOT EXISTS idx_catalog_publications_remap_catalog ON catalog_publications (catalog_id)"},
+    {"tenant_catalogs", "CREATE INDEX IF NOT EXISTS idx_tenant_catalogs_remap_catalog ON tenant_catalogs (catalog_id)"},
+    {"circulation_events",
+     "CREATE INDEX IF NOT EXISTS idx_circulation_events_remap_transaction ON circulation_events (transaction_id)"},
+};
+
+}  // namespace
+
+void ensureRemapLookupIndexes(sqlite::Connection& db) {
+    for (const auto& index : kLookupIndexes) {
+        if (db.tableExists(index.table)) db.execute(index.statement);
+    }
+    // Findings of one entity, with and without a status, read in page order.
+    const std::string order = "source_table, source_key, target_table, field, id)";
+    db.execute(std::string("CREATE INDEX IF NOT EXISTS migration_remap_proposal_entity_order ON migration_remap_proposals "
+                           "(run_id, ") + kCollectionEntityCondition + ", " + order);
+    db.execute(std::string("CREATE INDEX IF NOT EXISTS migration_remap_proposal_status_entity_order ON "
+                           "migration_remap_proposals (run_id, status, ") + kCollectionEntityCondition + ", " + order);
+}
+
+}  // namespace shelvora::remap

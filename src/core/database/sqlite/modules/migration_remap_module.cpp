@@ -1,0 +1,72 @@
+#include "core/database/sqlite/modules/migration_remap_module.h"
+
+#include "core/database/sqlite/migrations/migration_remap_step.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_material_type_module.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/modules/migration_remap/remap_actions.h"
+#include "core/database/sqlite/modules/migration_remap/remap_lookup_indexes.h"
+#include "core/database/sqlite/modules/migration_remap/remap_proposal_counts.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/clock.h"
+#include "core/utils/iso_time.h"
+
+namespace shelvora {
+
+MigrationRemapModule::MigrationRemapModule(SqliteDatabase& database) : _database(database) {}
+
+void MigrationRemapModule::prepare() {
+    const std::uint64_t opening = _database.openings();
+    if (opening != 0 && _preparedOpening.load() == opening) return;
+    // The records a remap reads belong to the member and catalogue stores, which make their
+    // tables on first use.
+    _database.executeTransaction([](sqlite::Connection& db) { members::ensureMemberTables(db); });
+    _database.materialTypes().ensureMaterialTypeSchemaForLegacyMigration();
+    _database.collectionItems().ensureCollectionSchemaForLegacyMigration();
+    _database.withConnection([](sqlite::Connection& db) { migrations::ensureMigrationRemapTables(db); });
+    _database.executeTransaction([](sqlite::Connection& db) {
+        remap::ensureRemapLookupIndexes(db);
+        remap::ensureProposalCounts(db);
+        remap::ensureMappingCounts(db);
+    });
+    _preparedOpening.store(_database.openings());
+}
+
+std::string MigrationRemapModule::now() const { return formatUtcIsoTimeMillis(_database.clock().now()); }
+
+MigrationRemapModule::Json MigrationRemapModule::migrationRemap(const std::string& action, const Json& payload) {
+    prepare();
+    const remap::RemapSession session{_database.currentActorId(), _database.currentActorHasFullAccess()};
+    _database.withConnection([&](sqlite::Connection& db) { remap::checkAccess(db, payload, session); });
+
+    const auto read = [&](auto&& work) { return _database.withConnection([&](sqlite::Connection& db) { return work(db); }); };
+    const auto write = [&](auto&& work) {
+        Json answer;
+        _database.executeTransaction([&](sqlite::Connection& db) { answer = work(db); });
+        _database.markAsDirty();
+        return answer;
+    };
+    if (action == "eligibility") return read([&](sqlite::Connection& db) { return remap::eligibility(db, payload); });
+    if (action == "source_manifest") return read([&](sqlite::Connection& db) { return remap::sourceManifest(db, payload); });
+    if (action == "findings") return read([&](sqlite::Connection& db) { return remap::findings(db, payload); });
+    if (action == "cancel") {
+        const Json answer = read([&](sqlite::Connection& db) { return remap::cancel(db, payload, now()); });
+        _database.markAsDirty();
+        return answer;
+    }
+    if (action == "start") {
+        remap::checkStartRequest(payload);
+        return write([&](sqlite::Connection& db) {
+            remap::checkAccess(db, payload, session);
+            return remap::start(db, payload, now());
+        });
+    }
+    if (action == "stage") {
+        remap::checkStageBatch(payload);
+        return write([&](sqlite::Connection& db) { return remap::stage(db, payload, now()); });
+    }
+    if (action == "analyze") return write([&](sqlite::Connection& db) { return remap::analyze(db, payload, now()); });
+    remapFail("remap_invalid_request");
+}
+
+}  // namespace shelvora

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/migration_remap/remap_store_fixture.h"
+#include "core/database/sqlite/modules/migration_remap/remap_values.h"
+#include "core/database/sqlite/query_plan_check.h"
+
+namespace shelvora::testing {
+namespace {
+
+const std::string kTitle = "local_metadata_json.dataFields.basic.title";
+const std::string kPlace = "local_metadata_json.dataFields.publication.placeOfPublication";
+const std::string kPages = "local_metadata_json.dataFields.basic.numberOfPages";
+
+class RemapAnalysisTest : public RemapStoreTest {
+protected:
+    RemapAnalysisTest() {
+        addLegacyRun();
+        addRecord("h1", {.title = "Gitanjali"});
+        for (const char* copy : {"c1", "c2", "c3"}) {
+            addCopy(copy, "h1");
+            exec("UPDATE copies SET shelf_location = 'Shelf A' WHERE id = ?", {copy});
+        }
+        addMapping("itemDetails", "1", "copies", "c1");
+        addMapping("itemDetails", "2", "copies", "c2");
+        addMapping("itemDetails", "3", "copies", "c3");
+        addMapping("itemDetails", "1", "library_catalogs", "h1");
+        addMapping("itemDetails", "1", "catalogs", "cat-h1");
+    }
+
+    Json findingFor(const std::string& runId, const std::string& sourceKey, const std::string& field) {
+        for (const auto& item : proposals(runId)) {
+            if (item["source_key"] == sourceKey && item["field"] == field) return item;
+        }
+        return Json();
+    }
+    void storeBaseline(const std::string& table, const std::string& id, const std::string& field, const Json& valueMap) {
+        exec("INSERT OR REPLACE INTO migration_remap_baselines (legacy_run_id, target_table, target_id, field, value_json, "
+             "updated_at) VALUES (?, ?, ?, ?, ?, 'x')",
+             {kRun, table, id, field, valueMap.dump()});
+    }
+    static Json recoveryRecord(const std::string& key, const Json& values) {
+        return {{"source_table", "itemDetails"}, {"source_key", key}, {"target_table", "library_catalogs"},
+                {"source_values", values}, {"recover_collection_fields", true}};
+    }
+};
+
+TEST_F(RemapAnalysisTest, UnchangedRecordsGiveOnlyEqualAndAStaffEditIsReviewedAgainstTheLegacyValue) {
+    const Json records = Json::array({copyRecord("1", {{"shelf_location", "Shelf A"}, {"library_catalog_id", "h1"}}),
+                                      copyRecord("2", {{"shelf_location", "Shelf A"}}),
+                                      copyRecord("3", {{"shelf_location", "Shelf A"}})});
+    const std::string unchanged = analysedRun(records);
+    for (const auto& item : proposals(unchanged)) {
+        EXPECT_EQ(item["status"], "equal") << item.dump();
+        EXPECT_EQ(item["selectable"], false);
+    }
+    EXPECT_EQ(findingFor(unchanged, "1", "library_catalog_id")["risk"], "relationship_review");
+
+    // Staff moved copy 2 after the migration: no remap has set the field, so the legacy value is
+    // offered for review.
+    exec("UPDATE copies SET shelf_location = 'Shelf B' WHERE id = 'c2'");
+    const std::string edited = analysedRun(records, "key-2");
+    const Json review = findingFor(edited, "2", "shelf_location");
+    EXPECT_EQ(review["status"], "baseline_unknown");
+    EXPECT_EQ(review["risk"], "review");
+    EXPECT_EQ(review["selectable"], true);
+    EXPECT_EQ(review["current"], shelvora::remap::present("Shelf B"));
+    EXPECT_EQ(review["proposed"], shelvora::remap::present("Shelf A"));
+    EXPECT_EQ(review["baseline"], nullptr);
+
+    // A remap applied "Shelf B" earlier and the record still holds it: a new legacy value is a safe
+    // change; once staff edit the field again it is theirs.
+    storeBaseline("copies", "c2", "shelf_location", shelvora::remap::present("Shelf B"));
+    const Json safe = findingFor(analysedRun(records, "key-3"), "2", "shelf_location");
+    EXPECT_EQ(safe["status"].get<std::string>() + "/" + safe["risk"].get<std::string>(), "safe_change/normal");
+    exec("UPDATE copies SET shelf_location = 'Shelf C' WHERE id = 'c2'");
+    const Json edit = findingFor(analysedRun(records, "key-4"), "2", "shelf_location");
+    EXPECT_EQ(edit["status"], "post_migration_edit");
+    EXPECT_EQ(edit["selectable"], false);
+}
+
+TEST_F(RemapAnalysisTest, RecordLevelFindingsResolutionFailuresAndDates) {
+    exec("DELETE FROM copies WHERE id = 'c3'");
+    const std::string runId = analysedRun(Json::array({
+        copyRecord("1", Json::object(), {{"manual_review_reason", "source_row_missing"}}),
+        copyRecord("2", Json::object()),
+        copyRecord("3", {{"shelf_location", "Shelf A"}}),
+        copyRecord("9", {{"shelf_location", "Shelf A"}}),
+        copyRecord("4", {{"shelf_location", Json{{"present", false}}}}, {{"manual_review_reason", "invalid_source_date"}}),
+    }));
+    EXPECT_EQ(verdict(runId, "__record__"), "blocked/source_row_missing");
+    EXPECT_EQ(findingFor(runId, "2", "__record__"), Json());
+    EXPECT_EQ(findingFor(runId, "3", "shelf_location")["status"], "missing_target");
+    EXPECT_EQ(findingFor(runId, "3", "shelf_location")["target_id"], "c3");
+    EXPECT_EQ(findingFor(runId, "9", "shelf_location")["reason"], "unproven_identity");
+    EXPECT_EQ(findingFor(runId, "9", "shelf_location")["target_id"], nullptr);
+    EXPECT_EQ(findingFor(runId, "4", "shelf_location")["reason"], "invalid_source_date");
+
+    exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('type-1', ?, 'Student', 'STUDENT')", {kOrg});
+    addMember("m1", {.name = "Rina"});
+    addMapping("borrowerDetails", "1", "members", "m1");
+    const auto member = [&](const Json& values) {
+        return Json{{"source_table", "borrowerDetails"}, {"source_key", "1"}, {"target_table", "members"},
+                    {"source_values", values}};
+    };
+    struct Case {
+        Json value;
+        std::string verdict;
+    };
+    const std::vector<Case> dates = {
+        {"2024-02-30", "blocked/invalid_date"},
+        {20240105, "blocked/invalid_date"},
+        {nullptr, "equal/equal"},
+        {"2024-02-29", "baseline_unknown/baseline_unknown"},
+    };
+    int key = 10;
+    for (const auto& c : dates) {
+        const std::string run = analysedRun(Json::array({member({{"membership_expiry_date", c.value}})}),
+                                            "date-" + std::to_string(++key));
+        EXPECT_EQ(verdict(run, "membership_expiry_date"), c.verdict) << c.value.dump();
+    }
+}
+
+TEST_F(RemapAnalysisTest, ReferencesResolveThroughMappingsAndAliases) {
+    addRecord("h2", {.title = "Other"});
+    addMapping("itemDetails", "7", "library_catalogs", "h2");
+    addRecord("h9", {.title = "Elsewhere", .library = "L2"});
+    addMapping("itemDetails", "8", "library_catalogs", "h9");
+    const auto ref = [](const Json& target) { return Json{{"legacy_ref", target}}; };
+    const auto byRow = [&](const std::string& key) {
+        return ref({{"target_table", "library_catalogs"}, {"source_table", "itemDetails"}, {"source_key", key}});
+    };
+    const std::string runId = analysedRun(Json::array({
+        copyRecord("1", {{"library_catalog_id", byRow("7")}}),
+        copyRecord("2", {{"library_catalog_id", byRow("8")}}),
+        copyRecord("3", {{"library_catalog_id", byRow("99")}}),
+        copyRecord("5", {{"library_catalog_id", ref({{"target_table", "copies"}, {"source_table", "x"}, {"source_key", "7"}})}}),
+    }));
+    const Json moved = findingFor(runId, "1", "library_catalog_id");
+    EXPECT_EQ(moved["proposed"], shelvora::remap::present("h2"));
+    EXPECT_EQ(moved["status"], "baseline_unknown");
+    EXPECT_EQ(moved["risk"], "relationship_review");
+    EXPECT_EQ(findingFor(runId, "5", "library_catalog_id")["reason"], "relationship_scope");
+    EXPECT_EQ(findingFor(runId, "2", "library_catalog_id")["reason"], "relationship_scope");
+    EXPECT_EQ(findingFor(runId, "3", "library_catalog_id")["reason"], "relationship_not_proven");
+
+    // Loans name their copy by accession: two staged copies with one accession are ambiguous, and
+    // a copy that was never staged proves nothing.
+    exec("INSERT INTO circulation_transactions (id, tenant_id, library_id, member_id, copy_id, transaction_type, status, "
+         "opened_at, due_at, created_at, updated_at) VALUES ('t1', ?, 'L1', 'm1', 'c1', 'issue', 'returned', '2024-01-01', '2024-01-15', 'x', 'x')",
+         {kOrg});
+    addMapping("issuedItem", "1", "circulation_transactions", "t1");
+    addMapping("issuedItem", "2", "circulation_transactions", "t1");
+    const auto loan = [&](const std::string& key, const std::string& accession) {
+        return Json{{"source_table", "issuedItem"}, {"source_key", key}, {"target_table", "circulation_transactions"},
+                    {"source_values", {{"copy_id", ref({{"target_table", "copies"}, {"lookup", "accession"}, {"value", accession}})}}}};
+    };
+    const auto accessionOf = [](const std::string& key, const std::string& accession) {
+        return copyRecord(key, Json::object(), {{"source_aliases", {{"accession", accession}}}});
+    };
+    const std::string loans = analysedRun(
+        Json::array({accessionOf("1", "ACC-1"), accessionOf("2", " acc-1 "), accessionOf("3", "ACC-3"),
+                     loan("1", "ACC-1"), loan("2", "ACC-404")}),
+        "loans");
+    EXPECT_EQ(findingFor(loans, "1", "copy_id")["reason"], "relationship_ambiguous");
+    EXPECT_EQ(findingFor(loans, "2", "copy_id")["reason"], "relationship_not_proven");
+    const std::string single = analysedRun(Json::array({accessionOf("3", "ACC-3"), loan("1", "acc-3")}), "single");
+    EXPECT_EQ(findingFor(single, "1", "copy_id")["proposed"], shelvora::remap::present("c3"));
+}
+
+TEST_F(RemapAnalysisTest, CatalogueFieldRecoveryAndTheAmbiguityPass) {
+    exec("UPDATE library_catalogs SET local_metadata_json = ? WHERE id = 'h1'",
+         {R"({"dataFields": {"basic": {"subtitle": "", "edition": "2nd"}}})"});
+    addRecord("h2", {.title = "Gora"});
+    addMapping("itemDetails", "2", "library_catalogs", "h2");
+    addMapping("itemDetails", "3", "library_catalogs", "h2");
+    addMapping("itemDetails", "4", "library_catalogs", "h2");
+    const std::string runId = analysedRun(Json::array({
+        recoveryRecord("1", {{kTitle, " Gitanjali "},
+                             {"local_metadata_json.dataFields.basic.subtitle", "Song Offerings"},
+                             {"local_metadata_json.dataFields.publication.edition", "3rd"},
+                             {kPages, 350}}),
+        recoveryRecord("2", {{kTitle, "Gora: A Novel"}, {kPlace, "Kolkata"}, {kPages, 0}}),
+        recoveryRecord("3", {{kPlace, "Dhaka"}, {kPages, "many"}}),
+        recoveryRecord("4", {{kPlace, "Kolkata"}, {kPages, 100001}}),
+    }));
+    EXPECT_EQ(findingFor(runId, "1", kTitle)["reason"], "missing_collection_field");
+    EXPECT_EQ(findingFor(runId, "1", kTitle)["selectable"], true);
+    EXPECT_EQ(findingFor(runId, "1", "local_metadata_json.dataFields.basic.subtitle")["status"], "post_migration_edit");
+    // The edition held under "basic" is the canonical one for "publication".
+    EXPECT_EQ(findingFor(runId, "1", "local_metadata_json.dataFields.publication.edition")["status"], "post_migration_edit");
+    EXPECT_EQ(findingFor(runId, "1", kPages)["reason"], "missing_collection_field");
+    EXPECT_EQ(findingFor(runId, "2", kTitle)["status"], "post_migration_edit");
+    for (const char* key : {"2", "3", "4"}) {
+        EXPECT_EQ(findingFor(runId, key, kPages)["reason"], "invalid_number") << key;
+        EXPECT_EQ(findingFor(runId, key, kPlace)["status"].get<std::string>() + "/" +
+                      findingFor(runId, key, kPlace)["reason"].get<std::string>(),
+                  "blocked/ambiguous_match")
+            << key;
+    }
+    // The kept counts follow the ambiguity pass's changes.
+    Json counted = Json::object();
+    for (const auto& group : rows("SELECT status, COUNT(*) AS total FROM migration_remap_proposals WHERE run_id = ? "
+                                  "GROUP BY status",
+                                  {runId})) {
+        counted[group["status"].get<std::string>()] = group["total"];
+    }
+    EXPECT_EQ(act("findings", {{"run_id", runId}})["run"]["summary"], counted);
+    EXPECT_EQ(counted["blocked"], 6);
+    const std::string agreeing = analysedRun(
+        Json::array({recoveryRecord("2", {{kPlace, "Kolkata"}}), recoveryRecord("4", {{kPlace, "Kolkata"}})}), "agree");
+    EXPECT_EQ(findingFor(agreeing, "2", kPlace)["reason"], "missing_collection_field");
+    EXPECT_EQ(findingFor(agreeing, "4", kPlace)["reason"], "missing_collection_field");
+}
+
+TEST_F(RemapAnalysisTest, SixHundredRecordsTakeThreeCallsAndFindingsFilter) {
+    Json records = Json::array();
+    for (int i = 0; i < 600; ++i) {
+        records.push_back(copyRecord("k" + std::to_string(i), {{"shelf_location", "Shelf A"}}));
+    }
+    const std::string runId = startRun();
+    for (int batch = 0; batch < 3; ++batch) {
+        Json part(records.begin() + batch * 200, records.begin() + (batch + 1) * 200);
+        stageAll(runId, part, batch, batch == 2);
+    }
+    EXPECT_EQ(codeOf("findings", {{"run_id", runId}}, true), "(none)");
+    std::vector<std::string> statuses;
+    for (int call = 0; call < 3; ++call) statuses.push_back(act("analyze", {{"run_id", runId}})["run"]["status"]);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"analyzing", "analyzing", "ready"}));
+    const Json ready = act("analyze", {{"run_id", runId}});
+    EXPECT_EQ(ready["run"]["processed"], 600);
+    EXPECT_EQ(ready["run"]["summary"]["blocked"], 600);
+
+    const std::string mixed = analysedRun(Json::array({
+        copyRecord("1", {{"shelf_location", "Shelf B"}}),
+        copyRecord("2", {{"shelf_location", "Shelf A"}}),
+        copyRecord("9", {{"shelf_location", "Shelf A"}}),
+        {{"source_table", "itemDetails"}, {"source_key", "1"}, {"target_table", "catalog_publications"},
+         {"source_values", {{"edition", "1st"}}}},
+    }), "mixed");
+    const auto page = [&](const Json& more) { return act("findings", with({{"run_id", mixed}}, more)); };
+    const Json blockedCollection = page({{"entity", "collection"}, {"status", "blocked"}});
+    EXPECT_EQ(blockedCollection["total"], 1);
+    EXPECT_EQ(blockedCollection["selectable_total"], 0);
+    EXPECT_EQ(blockedCollection["entity"], "collection");
+    EXPECT_EQ(page({{"entity", "member"}})["total"], 1);
+    EXPECT_EQ(page({{"entity", "collection"}})["selectable_total"], 1);
+    EXPECT_EQ(page({{"entity", "everything"}})["entity"], nullptr);
+    EXPECT_EQ(page({{"entity", "everything"}})["total"], 4);
+    EXPECT_EQ(page({{"status", ""}})["total"], 4);
+    const Json small = page({{"per_page", 0}, {"page", 2}});
+    EXPECT_EQ(small["per_page"], 1);
+    EXPECT_EQ(small["items"].size(), 1u);
+    EXPECT_EQ(small["items"][0]["source_key"], "1");
+    EXPECT_FALSE(small["items"][0].contains("revision"));
+    EXPECT_EQ(small["items"][0]["source_value"], small["items"][0]["proposed"]);
+}
+
+TEST_F(RemapAnalysisTest, AFailingRecordRollsTheWholeCallBack) {
+    const std::string runId = startRun();
+    stageAll(runId, Json::array({copyRecord("1", {{"shelf_location", "Shelf B"}}),
+                                 copyRecord("2", {{"library_catalog_id",
+                                                   {{"legacy_ref", {{"target_table", "library_catalogs"},
+                                                                    {"source_table", "  "},
+                                                                    {"source_key", "1"}}}}}})}));
+    EXPECT_EQ(codeOf("analyze", {{"run_id", runId}}, true), "remap_invalid_request");
+    EXPECT_EQ(count("migration_remap_proposals"), 0);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM migration_remap_sources WHERE processed = 1"), 0);
+    EXPECT_EQ(row("SELECT processed FROM migration_remap_runs")->at("processed"), 0);
+}
+
+TEST_F(RemapAnalysisTest, ScopeAndResolutionReadEveryRecordThroughAnIndex) {
+    exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('type-1', ?, 'Student', 'STUDENT')", {kOrg});
+    addMember("m1", {.name = "Rina"});
+    addMapping("borrowerDetails", "1", "members", "m1");
+    addMapping("borrowerDetails", "1", "member_types", "type-1");
+    exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, value_json, display_value, created_at, "
+         "updated_at) VALUES ('fv1', ?, 'm1', 'class', '\"7\"', '7', 'x', 'x')",
+         {kOrg});
+    exec("INSERT INTO collection_material_types (id, tenant_id, material_key, name, created_at, updated_at) "
+         "VALUES ('mt1', ?, 'book', 'Book', 'x', 'x')",
+         {kOrg});
+    addMapping("itemDetails", "1", "collection_material_types", "mt1");
+    planAsAtScale(store(), {{"members", 200000, {{"tenant_id", 200000}, {"member_type_id", 20000}}},
+                            {"member_libraries", 200000, {{"tenant_id", 200000}, {"library_id", 100000}}},
+                            {"library_catalogs", 1000000, {{"tenant_id", 1000000}, {"library_id", 500000},
+                                                           {"material_type_key", 300000}}},
+                            {"copies", 1000000, {{"tenant_id", 1000000}, {"library_id", 500000}}},
+                            {"legacy_migration_mappings", 330000, {{"migration_run_id", 330000}, {"tenant_id", 330000}}}});
+    StatementTrace trace(store());
+    analysedRun(Json::array({
+        copyRecord("1", {{"shelf_location", "Shelf B"}}),
+        {{"source_table", "borrowerDetails"}, {"source_key", "1"}, {"target_table", "members"},
+         {"source_values", {{"full_name", "Rina Das"}}}, {"source_aliases", {{"member_id", "M-1"}}}},
+        {{"source_table", "borrowerDetails"}, {"source_key", "1"}, {"target_table", "member_types"},
+         {"source_values", {{"name", "Pupil"}}}},
+        {{"source_table", "borrowerDetails"}, {"source_key", "1"}, {"target_table", "member_field_values"},
+         {"source_values", {{"display_value", "8"}}}, {"discriminators", {{"field_key", "class"}}}},
+        {{"source_table", "itemDetails"}, {"source_key", "1"}, {"target_table", "collection_material_types"},
+         {"source_values", {{"name", "Books"}}}},
+        {{"source_table", "itemDetails"}, {"source_key", "1"}, {"target_table", "catalogs"},
+         {"source_values", {{"primary_title", "Gitanjali"}}}},
+        recoveryRecord("1", {{kTitle, "Gitanjali"}}),
+    }));
+    const std::set<std::string> tables = {"members", "member_libraries", "member_field_values", "member_types",
+                                          "library_catalogs", "catalogs", "copies", "catalog_contributors",
+                                          "collection_material_types", "legacy_migration_mappings", "legacy_migration_runs",
+                                          "migration_remap_runs", "migration_remap_sources", "migration_remap_aliases",
+                                          "migration_remap_proposals", "migration_remap_baselines"};
+    EXPECT_EQ(wholeTableScans(store(), trace.statements(), tables), std::vector<std::string>{});
+    EXPECT_EQ(wholeOrganizationReads(store(), trace.statements(), tables), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace shelvora::testing
