@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/data_migration_module.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
 #include "core/errors/errors.h"
+#include "core/services/security_service.h"
 #include "support/fake_clock.h"
 
 namespace shelvora::testing {
@@ -26,6 +27,8 @@ protected:
     static constexpr const char* kOrg = "org-a";
 
     DataMigrationStoreTest() : StaffStoreTest(clockHolder) {
+        SecurityService::configureKeys({[] { return std::string("transfer-test-salt"); },
+                                        [] { return std::string("0123456789abcdef0123456789ABCDEF"); }});
         exec("INSERT OR IGNORE INTO tenants (id, name) VALUES ('org-a', 'Org A'), ('org-b', 'Org B')");
         addLibrary("lib-1", kOrg, "Main", "2026-01-01T00:00:00.000Z", 1);
         addLibrary("lib-2", kOrg, "North", "2026-01-02T00:00:00.000Z");
@@ -34,6 +37,8 @@ protected:
         // Makes the tables of the stores that create theirs on first use.
         module().getDataMigrationHistory(kOrg);
     }
+
+    ~DataMigrationStoreTest() override { SecurityService::configureKeys({}); }
 
     DataMigrationModule& module() { return store().dataMigration(); }
     FakeClock& clock() { return *clockHolder; }
@@ -73,12 +78,16 @@ protected:
     }
     long long addAccount(const std::string& uuid, const std::string& email, int systemAdmin = 0) {
         insert("users", {{"uuid", uuid}, {"name", "User " + uuid}, {"email", email}, {"password", "bv_pwd_v1:x"},
-                         {"is_system_admin", systemAdmin}, {"email_verification_token", "secret-token"}});
+                         {"is_system_admin", systemAdmin}});
         return row("SELECT id FROM users WHERE uuid = ?", {uuid})->at("id").get<long long>();
     }
-    void addHoliday(const std::string& id, const std::string& tenant = kOrg, const std::string& name = "Holiday") {
-        insert("organization_holidays", {{"id", id}, {"tenant_id", tenant}, {"holiday_date", "2026-02-21"},
-                                         {"name", name}, {"created_at", "2026-01-01"}, {"updated_at", "2026-01-01"}});
+    // A holiday dated by its id, so that holidays of different ids never share a day.
+    static std::string holidayDate(const std::string& id) {
+        return "2026-" + std::to_string(1000 + std::hash<std::string>{}(id) % 9000) + "-01";
+    }
+    void addHoliday(const std::string& id, const std::string& tenant = kOrg, const std::string& reason = "Holiday") {
+        insert("organization_holidays", {{"id", id}, {"tenant_id", tenant}, {"holiday_date", holidayDate(id)},
+                                         {"reason", reason}, {"created_at", "2026-01-01"}, {"updated_at", "2026-01-01"}});
     }
     std::vector<std::string> conflictCodes(const std::string& runId) {
         std::vector<std::string> codes;
