@@ -25,6 +25,7 @@
 #include "core/database/sqlite/modules/library_location_module.h"
 #include "core/database/sqlite/modules/reading_room_module.h"
 #include "core/database/sqlite/modules/visitor_module.h"
+#include "core/database/sqlite/modules/data_migration_module.h"
 #include "core/database/sqlite/modules/data_quality_module.h"
 #include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/modules/organization_calendar_module.h"
@@ -930,6 +931,11 @@ ReadingRoomModule& SqliteDatabase::readingRooms() {
 ReportingModule& SqliteDatabase::reporting() {
     std::call_once(_reportingOnce, [this] { _reporting = std::make_unique<ReportingModule>(*this); });
     return *_reporting;
+}
+
+DataMigrationModule& SqliteDatabase::dataMigration() {
+    std::call_once(_dataMigrationOnce, [this] { _dataMigration = std::make_unique<DataMigrationModule>(*this); });
+    return *_dataMigration;
 }
 
 ScheduledReportingModule& SqliteDatabase::scheduledReporting() {

@@ -25,6 +25,7 @@ namespace shelvora {
 class AccountsModule;
 class AuditModule;
 class DashboardModule;
+class DataMigrationModule;
 class DataQualityModule;
 class LibraryCardModule;
 class LibraryLocationModule;
@@ -198,6 +199,7 @@ public:
     VisitorModule& visitors();
     ReadingRoomModule& readingRooms();
     DataQualityModule& dataQuality();
+    DataMigrationModule& dataMigration();
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
     MigrationRemapModule& migrationRemap();
@@ -361,6 +363,8 @@ private:
     std::unique_ptr<LibraryLocationModule> _libraryLocations;
     std::once_flag _visitorsOnce;
     std::unique_ptr<VisitorModule> _visitors;
+    std::once_flag _dataMigrationOnce;
+    std::unique_ptr<DataMigrationModule> _dataMigration;
     std::once_flag _dataQualityOnce;
     std::unique_ptr<DataQualityModule> _dataQuality;
     std::once_flag _readingRoomsOnce;

@@ -11,7 +11,7 @@ namespace shelvora::collection {
 
 namespace {
 
-sqlite::Value textOrNull(const Json& group, const char* key) {
+sqlite::Value groupTextOrNull(const Json& group, const char* key) {
     const auto text = nullableText(group, key);
     if (!text) return nullptr;
     return *text;
@@ -71,12 +71,12 @@ void fastImportQueueCatalogRelatedRows(QueuedWrites& batch, const std::vector<Fa
     for (const auto& record : records) {
         const Json& publication = record.publication;
         if (!mapHasOnlyBlankValues(publication)) {
-            sqlite::Value place = textOrNull(publication, "publicationPlace");
-            if (place.isNull()) place = textOrNull(publication, "place");
+            sqlite::Value place = groupTextOrNull(publication, "publicationPlace");
+            if (place.isNull()) place = groupTextOrNull(publication, "place");
             batch.add("INSERT INTO catalog_publications (id, catalog_id, edition, volume, issue, publication_date, "
                       "publication_place, metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                      {newId(), record.catalogId, textOrNull(publication, "edition"), textOrNull(publication, "volume"),
-                       textOrNull(publication, "issue"), textOrNull(publication, "publicationDate"), place,
+                      {newId(), record.catalogId, groupTextOrNull(publication, "edition"), groupTextOrNull(publication, "volume"),
+                       groupTextOrNull(publication, "issue"), groupTextOrNull(publication, "publicationDate"), place,
                        publication.dump(), now, now});
         }
         const auto names = contributorNames(record.basic);

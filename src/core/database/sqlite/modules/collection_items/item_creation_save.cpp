@@ -48,7 +48,7 @@ sqlite::Value boundValue(const Json& value) {
     return sqlite::Value(value.dump());
 }
 
-sqlite::Value textOrNull(const Json& row, const char* key) {
+sqlite::Value savedTextOrNull(const Json& row, const char* key) {
     const auto text = nullableText(row, key);
     return text ? sqlite::Value(*text) : sqlite::Value();
 }
@@ -194,11 +194,11 @@ void writeCopies(sqlite::Connection& executor, const LibrarySave& target, const 
         columns["tenant_id"] = target.tenantId;
         columns["library_id"] = target.libraryId;
         columns["library_catalog_id"] = target.libraryCatalogId;
-        columns["accession_number"] = textOrNull(row, "accessionNumber").toJson();
-        columns["barcode"] = textOrNull(row, "barcode").toJson();
-        columns["qr_code"] = textOrNull(row, "qrCode").toJson();
-        columns["rfid_uid"] = textOrNull(row, "rfidUid").toJson();
-        columns["shelf_location"] = textOrNull(row, "shelfLocation").toJson();
+        columns["accession_number"] = savedTextOrNull(row, "accessionNumber").toJson();
+        columns["barcode"] = savedTextOrNull(row, "barcode").toJson();
+        columns["qr_code"] = savedTextOrNull(row, "qrCode").toJson();
+        columns["rfid_uid"] = savedTextOrNull(row, "rfidUid").toJson();
+        columns["shelf_location"] = savedTextOrNull(row, "shelfLocation").toJson();
         columns["status"] = row["status"];
         columns["copy_metadata_json"] = metadata.dump();
         columns["created_at"] = createdAt.value_or(now);

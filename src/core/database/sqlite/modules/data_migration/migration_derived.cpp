@@ -1,0 +1,154 @@
+#include <algorithm>
+
+#include "core/database/sqlite/modules/data_migration/migration_scope.h"
+#include "core/database/sqlite/modules/data_migration/migration_values.h"
+#include "core/database/sqlite/modules/data_migration_module.h"
+#include "core/database/sqlite/modules/members/member_search_index.h"
+#include "core/database/sqlite/modules/members/member_search_upkeep.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+
+namespace shelvora {
+
+using namespace data_migration;
+
+namespace {
+
+constexpr std::size_t kRebuildBatch = 500;
+constexpr int kFillBatch = 2000;
+
+Json storedRun(sqlite::Connection& db, const std::string& runId, const std::string& organization) {
+    const auto run = db.queryOne("SELECT * FROM data_migration_runs WHERE id = ? AND tenant_id = ?", {runId, organization});
+    if (!run) throw StateError("The local migration checkpoint is missing or invalid.");
+    return *run;
+}
+
+// Rows of the table by id, for the ids the members name.
+std::map<std::string, Json> rowsById(sqlite::Connection& db, const char* table, const std::vector<Json>& members,
+                                     const char* column) {
+    std::vector<std::string> ids;
+    for (const auto& member : members) {
+        const std::string id = migrationText(member, column);
+        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    std::map<std::string, Json> byId;
+    for (auto& row : members::queryInChunks(db, table, "id", ids)) byId[migrationText(row, "id")] = std::move(row);
+    return byId;
+}
+
+// Rebuilds the search text and full-text row of these members of the organization, as a member
+// save writes them: columns, type, plan and field values (the Member ID among them).
+void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization, const std::vector<std::string>& ids) {
+    sqlite::StatementCacheScope cache(db);
+    const auto members = members::queryInChunks(db, "members", "id", ids, "tenant_id = ?", {organization});
+    const auto types = rowsById(db, "member_types", members, "member_type_id");
+    const auto plans = rowsById(db, "membership_plans", members, "membership_plan_id");
+    std::map<std::string, Json> fieldValues;
+    for (const auto& row : members::queryInChunks(db, "member_field_values", "member_id", ids, {}, {},
+                                                  "display_order, rowid")) {
+        const Json stored = migrationJsonMap(row.contains("value_json") ? row.at("value_json") : Json());
+        Json& list = fieldValues[migrationText(row, "member_id")];
+        if (list.is_null()) list = Json::array();
+        list.push_back({{"display_value", row.contains("display_value") ? row.at("display_value") : Json(nullptr)},
+                        {"value", stored.contains("value") ? stored.at("value") : Json(nullptr)}});
+    }
+    static const Json none = Json::object();
+    for (const auto& member : members) {
+        const std::string id = migrationText(member, "id");
+        const auto type = types.find(migrationText(member, "member_type_id"));
+        const auto plan = plans.find(migrationText(member, "membership_plan_id"));
+        const auto values = fieldValues.find(id);
+        const std::string text =
+            members::buildMemberSearchIndex(member, plan == plans.end() ? none : plan->second,
+                                            type == types.end() ? none : type->second,
+                                            values == fieldValues.end() ? Json::array() : values->second);
+        db.execute("UPDATE members SET search_index = ? WHERE id = ?", {text, id});
+        members::syncMemberSearchFts(db, text, id, organization);
+    }
+}
+
+}  // namespace
+
+Json DataMigrationModule::rebuildDataMigrationDerivedData(const std::string& runId, const std::string& organizationId) {
+    const std::string organization = requireOwnOrganization(organizationId);
+    std::vector<std::string> memberIds;
+    bool rebuild = false;
+    _database.withConnection([&](sqlite::Connection& db) {
+        const Json run = storedRun(db, runId, organization);
+        const Json categories = migrationJsonMapOrList(run.at("categories_json"), Json::array());
+        const bool moved = categories.is_array() &&
+                           std::any_of(categories.begin(), categories.end(), [](const Json& c) { return c == "members"; });
+        rebuild = moved && migrationTableExists(db, "members") && migrationColumns(db, "members").contains("search_index");
+        if (!rebuild) return;
+        // The members this run brought or matched; members it did not touch keep their texts.
+        for (const auto& row : db.query("SELECT destination_id FROM data_migration_mappings WHERE migration_run_id = ? "
+                                        "AND table_name = 'members' AND destination_id IS NOT NULL",
+                                        {runId})) {
+            memberIds.push_back(migrationText(row, "destination_id"));
+        }
+        members::createMemberSearchFts(db);
+        members::ensureMemberSearchFtsKeys(db);
+    });
+    if (!rebuild) {
+        _database.markAsDirty();
+        return {{"membersSearchIndex", 0}};
+    }
+    // Short transactions, so that the desk is never kept waiting for the whole rebuild.
+    for (const auto& batch : members::chunks(memberIds, kRebuildBatch)) {
+        _database.executeTransaction([&](sqlite::Connection& db) { rebuildMemberSearch(db, organization, batch); });
+    }
+    bool complete = true;
+    _database.withConnection([&](sqlite::Connection& db) {
+        complete = !db.tableExists("member_search_fts") || members::memberSearchFtsComplete(db, organization);
+    });
+    // Every member of the organization ends with exactly one full-text row.
+    for (long long after = 0; !complete;) {
+        std::optional<long long> next;
+        _database.executeTransaction([&](sqlite::Connection& db) {
+            next = members::fillMemberSearchFtsBatch(db, organization, after, kFillBatch).next;
+        });
+        if (!next) break;
+        after = *next;
+    }
+    long long total = 0;
+    _database.withConnection([&](sqlite::Connection& db) {
+        total = migrationInt(db.queryOne("SELECT COUNT(*) AS total FROM members WHERE tenant_id = ?", {organization})
+                                 ->at("total"));
+    });
+    _database.markAsDirty();
+    return {{"membersSearchIndex", total}};
+}
+
+Json DataMigrationModule::validateDataMigrationResult(const std::string& runId, const std::string& organizationId) {
+    const std::string organization = requireOwnOrganization(organizationId);
+    Json result;
+    _database.executeTransaction([&](sqlite::Connection& db) {
+        const Json run = storedRun(db, runId, organization);
+        const long long expected = migrationInt(run.at("expected_records"));
+        const long long processed = migrationInt(run.at("processed_records"));
+        const long long failed = migrationInt(run.at("failed_records"));
+        const long long issues = static_cast<long long>(db.query("PRAGMA foreign_key_check").size());
+        Json checks = Json::array();
+        checks.push_back({{"code", "record_count"},
+                          {"passed", expected == processed},
+                          {"expected", expected},
+                          {"actual", processed}});
+        checks.push_back({{"code", "foreign_keys"}, {"passed", issues == 0}, {"issues", issues}});
+        checks.push_back({{"code", "row_failures"}, {"passed", failed == 0}, {"issues", failed}});
+        const bool passed = expected == processed && issues == 0 && failed == 0;
+        Json summary = migrationJsonMap(run.at("summary_json"));
+        summary["validation"] = {{"passed", passed}, {"checks", checks}};
+        db.execute(
+            "UPDATE data_migration_runs SET stage = ?, failure_code = ?, failure_message = ?, summary_json = ?, "
+            "updated_at = ? WHERE id = ?",
+            {passed ? "verified" : "verification_failed",
+             passed ? sqlite::Value() : sqlite::Value("post_migration_validation_failed"),
+             passed ? sqlite::Value() : sqlite::Value("Post-migration validation found records requiring attention."),
+             summary.dump(-1, ' ', false, Json::error_handler_t::replace), migrationNow(_database.clock()), runId});
+        result = {{"passed", passed}, {"checks", std::move(checks)}};
+    });
+    _database.markAsDirty();
+    return result;
+}
+
+}  // namespace shelvora

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "core/database/sqlite/modules/data_migration/migration_values.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+// Turning local rows into transferable records.
+namespace shelvora::data_migration {
+
+// Account number (as text) to account UUID, for the accounts the rows name in user_id and the
+// actor columns: one query for the whole page.
+std::map<std::string, std::string> accountUuidsFor(sqlite::Connection& db, const std::vector<Json>& rows);
+
+// The record a local row of the transfer table leaves as: accounts known by UUID, account
+// numbers turned into UUIDs, legacy provenance reduced to what may leave, secrets removed.
+void exportRecord(const std::string& table, Json& record, const std::map<std::string, std::string>& accountUuids);
+
+}  // namespace shelvora::data_migration
