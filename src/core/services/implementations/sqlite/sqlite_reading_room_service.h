@@ -18,8 +18,8 @@ public:
 
     explicit SqliteReadingRoomService(SqliteDatabase& database);
 
-    // The local store tells the desk of nothing by itself.
-    bool pushesChanges() const override { return false; }
+    // The desk sees local changes through the store's change counter, so it runs no refresh timer.
+    bool pushesChanges() const override { return true; }
 
     std::vector<Json> activeSessions(const std::string& tenantId, const std::string& libraryId) override;
     Json assignInHouseLoan(const std::string& tenantId, const std::string& libraryId, const std::string& sessionId,

@@ -183,7 +183,7 @@ TEST_F(SqliteReadingRoomServiceTest, LookupPreferencesAreKeptPerOrganization) {
     EXPECT_FALSE(service.getInHouseLookupPreferences("org-2", "desk@example.org"));
     service.saveInHouseLookupPreferences(kTenant, "nobody@example.org", {{"searchByRfid", true}});
     EXPECT_EQ(refusal([&] { service.dashboard(kTenant, kLibrary); }), "This action is not available in local mode yet.");
-    EXPECT_FALSE(service.pushesChanges());
+    EXPECT_TRUE(service.pushesChanges()) << "the local desk runs no refresh timer";
 }
 
 }  // namespace SHELVORA_UNIT_ID
