@@ -38,6 +38,7 @@
 #include "core/services/implementations/sqlite/sqlite_auth_service.h"
 #include "core/services/implementations/sqlite/sqlite_circulation_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_card_service.h"
+#include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
 #include "core/services/implementations/sqlite/sqlite_visitor_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_member_service.h"
@@ -182,7 +183,7 @@ void fillPending(Set& set, const char* prefix) {
     set.readingRooms =
         std::string_view(prefix) == "Cloud"
             ? std::shared_ptr<ReadingRoomService>(std::make_shared<CloudReadingRoomService>(set.cloudApi))
-            : std::make_shared<UnavailableReadingRoomService>();
+            : nullptr;
     set.publicPage = std::string_view(prefix) == "Cloud"
                          ? std::shared_ptr<PublicPageService>(std::make_shared<CloudPublicPageService>(set.cloudApi))
                          : std::make_shared<UnavailablePublicPageService>();
@@ -263,6 +264,7 @@ std::shared_ptr<const ServiceBackendManager::ServiceSet> ServiceBackendManager::
         set->library = std::make_shared<SqliteLibraryService>(database);
         set->libraryCards = std::make_shared<SqliteLibraryCardService>(database);
         set->visitors = std::make_shared<SqliteVisitorService>(database);
+        set->readingRooms = std::make_shared<SqliteReadingRoomService>(database);
         set->staffRoles = std::make_shared<SqliteStaffRoleService>(database);
         set->staffAccounts =
             std::make_shared<SqliteStaffAccountService>(database, _dependencies.deleteProfileImage);

@@ -22,6 +22,7 @@
 #include "core/services/implementations/sqlite/sqlite_accounts_service.h"
 #include "core/services/implementations/sqlite/sqlite_reporting_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_card_service.h"
+#include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
 #include "core/services/implementations/sqlite/sqlite_visitor_service.h"
 #include "core/services/implementations/sqlite/sqlite_library_service.h"
 #include "core/services/implementations/sqlite/sqlite_organization_calendar_service.h"
@@ -144,7 +145,7 @@ std::string implementationOf(const std::shared_ptr<Interface>& service) {
     if (dynamic_cast<CloudVisitorService*>(service.get())) return "CloudVisitorService";
     if (dynamic_cast<SqliteVisitorService*>(service.get())) return "SqliteVisitorService";
     if (dynamic_cast<CloudReadingRoomService*>(service.get())) return "CloudReadingRoomService";
-    if (dynamic_cast<UnavailableReadingRoomService*>(service.get())) return "SqliteReadingRoomService";
+    if (dynamic_cast<SqliteReadingRoomService*>(service.get())) return "SqliteReadingRoomService";
     if (dynamic_cast<CloudPublicPageService*>(service.get())) return "CloudPublicPageService";
     if (dynamic_cast<SqlitePublicPageService*>(service.get())) return "SqlitePublicPageService";
     if (dynamic_cast<CloudAuditLogService*>(service.get())) return "CloudAuditLogService";

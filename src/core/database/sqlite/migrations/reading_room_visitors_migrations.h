@@ -7,4 +7,5 @@
     MIGRATION(ReadingRoomMigration) \
     MIGRATION(ReadingRoomCreatedOrderMigration) \
     MIGRATION(ReadingRoomInHouseLendingMigration) \
-    MIGRATION(ReadingRoomAllocationPolicyMigration)
+    MIGRATION(ReadingRoomAllocationPolicyMigration) \
+    MIGRATION(VisitorRegisterCountIndexMigration)

@@ -1,11 +1,11 @@
 #include "core/database/sqlite/modules/reading_room_module.h"
 
-#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string_view>
 
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_settings.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_values.h"
 #include "core/database/sqlite/modules/visitors/visitor_rows.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -17,58 +17,12 @@ namespace {
 
 using Json = ReadingRoomModule::Json;
 
-enum class SettingKind { Flag, Count, Rate };
-
-struct SettingColumn {
-    std::string_view key;
-    SettingKind kind;
-    double fallback;
-};
-
-// The settings a library can store, with the values a library without a row reads.
-constexpr std::array<SettingColumn, 17> kReadingRoomSettings{{
-    {"reservations_enabled", SettingKind::Flag, 1},
-    {"slot_minutes", SettingKind::Count, 60},
-    {"minimum_minutes", SettingKind::Count, 60},
-    {"maximum_minutes", SettingKind::Count, 240},
-    {"advance_booking_days", SettingKind::Count, 7},
-    {"same_day_booking", SettingKind::Flag, 1},
-    {"cancellation_deadline_minutes", SettingKind::Count, 30},
-    {"check_in_grace_minutes", SettingKind::Count, 15},
-    {"maximum_active_reservations", SettingKind::Count, 3},
-    {"member_cancellation_allowed", SettingKind::Flag, 1},
-    {"auto_no_show", SettingKind::Flag, 1},
-    {"paid_usage_enabled", SettingKind::Flag, 0},
-    {"default_hourly_rate", SettingKind::Rate, 0},
-    {"payment_required_before_confirmation", SettingKind::Flag, 0},
-    {"associate_visitor_visit", SettingKind::Flag, 1},
-    {"create_visitor_visit", SettingKind::Flag, 0},
-    {"in_house_allocation_required", SettingKind::Flag, 0},
-}};
+using reading_room::SettingKind;
 
 constexpr const char* kDurationsRefused = "Reservation durations must be exact multiples of the slot duration.";
 constexpr const char* kCountsRefused = "Reading room settings must be whole numbers of zero or more.";
-constexpr const char* kRateRefused = "The hourly rate must be an amount of zero or more with at most two decimals.";
+using reading_room::kRateRefused;
 constexpr const char* kUnknownSetting = "This reading room setting is not known.";
-
-const SettingColumn* readingRoomSetting(std::string_view key) {
-    for (const auto& column : kReadingRoomSettings) {
-        if (column.key == key) return &column;
-    }
-    return nullptr;
-}
-
-Json readingRoomDefaults() {
-    Json defaults = Json::object();
-    for (const auto& column : kReadingRoomSettings) {
-        if (column.kind == SettingKind::Rate) {
-            defaults[std::string(column.key)] = column.fallback;
-        } else {
-            defaults[std::string(column.key)] = static_cast<long long>(column.fallback);
-        }
-    }
-    return defaults;
-}
 
 // A count: a whole number (or a number cut toward zero for the durations) of zero or more.
 long long readingRoomCount(const Json& value, bool cutTowardZero) {
@@ -88,16 +42,6 @@ long long readingRoomCount(const Json& value, bool cutTowardZero) {
     throw std::invalid_argument(kCountsRefused);
 }
 
-Json readingRoomSettingsRow(sqlite::Connection& db, const std::string& tenantId, const std::string& libraryId) {
-    Json settings = readingRoomDefaults();
-    const auto stored = db.queryOne("SELECT * FROM reading_room_settings WHERE tenant_id = ? AND library_id = ?",
-                                    {tenantId, libraryId});
-    if (stored) {
-        for (const auto& [key, value] : stored->items()) settings[key] = value;
-    }
-    return settings;
-}
-
 }  // namespace
 
 ReadingRoomModule::ReadingRoomModule(SqliteDatabase& database) : _database(database) {}
@@ -105,7 +49,7 @@ ReadingRoomModule::ReadingRoomModule(SqliteDatabase& database) : _database(datab
 Json ReadingRoomModule::getReadingRoomSettingsData(const std::string& tenantId, const std::string& libraryId) {
     _database.requireCurrentActorLibraryAccess({libraryId});
     return _database.withConnection(
-        [&](sqlite::Connection& db) { return readingRoomSettingsRow(db, tenantId, libraryId); });
+        [&](sqlite::Connection& db) { return reading_room::settingsRow(db, tenantId, libraryId); });
 }
 
 Json ReadingRoomModule::saveReadingRoomSettingsData(const std::string& tenantId, const std::string& libraryId,
@@ -113,7 +57,7 @@ Json ReadingRoomModule::saveReadingRoomSettingsData(const std::string& tenantId,
     _database.requireCurrentActorLibraryAccess({libraryId});
     if (!values.is_object()) throw std::invalid_argument(kUnknownSetting);
     for (const auto& [key, value] : values.items()) {
-        if (!readingRoomSetting(key)) throw std::invalid_argument(kUnknownSetting);
+        if (!reading_room::findSetting(key)) throw std::invalid_argument(kUnknownSetting);
     }
     // The durations are always given together; an absent one is its default, not the stored one.
     const auto duration = [&](const char* key, long long fallback) {
@@ -127,9 +71,9 @@ Json ReadingRoomModule::saveReadingRoomSettingsData(const std::string& tenantId,
 
     Json saved;
     _database.executeTransaction([&](sqlite::Connection& db) {
-        const Json current = readingRoomSettingsRow(db, tenantId, libraryId);
+        const Json current = reading_room::settingsRow(db, tenantId, libraryId);
         Json row = Json::object();
-        for (const auto& column : kReadingRoomSettings) {
+        for (const auto& column : reading_room::settingColumns()) {
             const std::string key(column.key);
             const auto given = values.find(key);
             const bool isGiven = given != values.end() && !given->is_null();
@@ -165,7 +109,7 @@ Json ReadingRoomModule::saveReadingRoomSettingsData(const std::string& tenantId,
         std::string marks = "?, ?, ?";
         std::string updates;
         sqlite::Params params{id, tenantId, libraryId};
-        for (const auto& column : kReadingRoomSettings) {
+        for (const auto& column : reading_room::settingColumns()) {
             const std::string key(column.key);
             columns += ", " + key;
             marks += ", ?";
@@ -183,7 +127,7 @@ Json ReadingRoomModule::saveReadingRoomSettingsData(const std::string& tenantId,
                        ") ON CONFLICT(tenant_id, library_id) DO UPDATE SET " + updates +
                        "updated_by = excluded.updated_by, updated_at = excluded.updated_at",
                    params);
-        saved = readingRoomSettingsRow(db, tenantId, libraryId);
+        saved = reading_room::settingsRow(db, tenantId, libraryId);
         AuditRecord audit;
         audit.auditableId = libraryId;
         audit.auditableType = "reading_room_settings";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -8,8 +9,12 @@ namespace shelvora {
 
 class SqliteDatabase;
 
-// The reading-room data of local mode (db.readingRooms()): for now the settings of a library.
-// Reads and saves check the actor's access to the library; the actor is the session's.
+// The reading-room data of local mode (db.readingRooms()): the settings of a library, its rooms with
+// their tables, seats and closed dates, and which positions are free when. Every operation checks
+// the actor's access to the library first; the actor is the session's. Records of another
+// organization or library are never read or changed: their ids are not found. Changes are audited
+// in the same transaction and raise the change counter. Refusals throw StateError (or
+// std::invalid_argument for malformed input) with the sentence the desk shows.
 class ReadingRoomModule {
 public:
     using Json = nlohmann::ordered_json;
@@ -22,6 +27,34 @@ public:
     // 1/0, counts are whole numbers >= 0, the hourly rate a decimal >= 0 with at most two places.
     // Returns the saved row.
     Json saveReadingRoomSettingsData(const std::string& tenantId, const std::string& libraryId, const Json& values);
+
+    // Every room of the library by name, each with "tables" (by display order, then identifier), each
+    // table with "seats" in the same order; inactive and maintenance records included.
+    std::vector<Json> getReadingRoomRows(const std::string& tenantId, const std::string& libraryId);
+    // Creates a room (no "id"), or updates or creates the one with the given id. Opening and closing
+    // times are HH:MM, the opening first; "operating_hours" (or its stored text
+    // "operating_hours_json") are the weekly hours, and a save without either clears them.
+    Json saveReadingRoomData(const std::string& tenantId, const std::string& libraryId, const Json& values);
+    // A table of one of the library's rooms ("room_id"); its identifier is unique in the room. With
+    // the key "seat_count" the table then has that many seats (see the .cpp), in one transaction.
+    Json saveReadingRoomTableData(const std::string& tenantId, const std::string& libraryId, const Json& values);
+    // A seat of one of the library's tables ("table_id"); its identifier is unique at the table.
+    Json saveReadingRoomSeatData(const std::string& tenantId, const std::string& libraryId, const Json& values);
+
+    // The library's closed dates by date, then room.
+    std::vector<Json> getReadingRoomClosureRows(const std::string& tenantId, const std::string& libraryId);
+    // One closed date ("closed_date", "YYYY-MM-DD") of a room ("room_id"), with its "reason"; a second
+    // closure of the same room and date updates the first.
+    Json saveReadingRoomClosureData(const std::string& tenantId, const std::string& libraryId, const Json& values);
+    // An id that is not a closure of the library is no error.
+    void deleteReadingRoomClosureData(const std::string& tenantId, const std::string& libraryId,
+                                      const std::string& closureId);
+
+    // The start times the room offers on the date ("YYYY-MM-DD") for a stay of `durationMinutes`,
+    // each with its free positions and their prices. A room that offers nothing answers "closed"
+    // with the reason; a malformed date or length throws std::invalid_argument.
+    Json getReadingRoomAvailabilityData(const std::string& tenantId, const std::string& libraryId,
+                                        const std::string& roomId, int durationMinutes, const std::string& date);
 
 private:
     SqliteDatabase& _database;

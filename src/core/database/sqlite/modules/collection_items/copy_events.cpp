@@ -9,7 +9,7 @@ namespace shelvora::collection {
 namespace {
 
 // A column's text as given (numbers in their JSON form); NULL for a missing or empty value.
-sqlite::Value textOrNull(const Json& map, const char* key) {
+sqlite::Value eventTextOrNull(const Json& map, const char* key) {
     if (!map.is_object()) return {};
     const auto it = map.find(key);
     if (it == map.end() || it->is_null()) return {};
@@ -81,8 +81,8 @@ void recordCopyEvent(sqlite::Connection& executor, const std::string& eventType,
     sqlite::Value fromJson;
     if (options.fromValue && !options.fromValue->is_null()) fromJson = copyEventValueForStorage(*options.fromValue).dump();
 
-    sqlite::Value copyUuid = textOrNull(copyRow, "copy_uuid");
-    if (copyUuid.isNull()) copyUuid = textOrNull(copyRow, "id");
+    sqlite::Value copyUuid = eventTextOrNull(copyRow, "copy_uuid");
+    if (copyUuid.isNull()) copyUuid = eventTextOrNull(copyRow, "id");
 
     executor.execute(
         "INSERT INTO copy_events (id, copy_id, copy_uuid, tenant_id, library_id, library_catalog_id, batch_id, "
@@ -90,8 +90,8 @@ void recordCopyEvent(sqlite::Connection& executor, const std::string& eventType,
         "event_type, event_subtype, from_value_json, to_value_json, metadata_json, performed_by, performed_at, "
         "source, created_at, updated_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, ?, ?, 'shelvora', ?, ?)",
-        {newId(), textOrNull(copyRow, "id"), copyUuid, textOrNull(copyRow, "tenant_id"),
-         textOrNull(copyRow, "library_id"), textOrNull(copyRow, "library_catalog_id"), optionalText(options.batchId),
+        {newId(), eventTextOrNull(copyRow, "id"), copyUuid, eventTextOrNull(copyRow, "tenant_id"),
+         eventTextOrNull(copyRow, "library_id"), eventTextOrNull(copyRow, "library_catalog_id"), optionalText(options.batchId),
          optionalText(options.circulationTransactionId), optionalText(options.circulationTransactionUuid),
          optionalText(options.copyRelationId), optionalText(options.copyRelationUuid), eventType, fromJson,
          copyEventValueForStorage(to).dump(), jsonMapOrNull(metadata), optionalText(actor), now, now, now});

@@ -50,4 +50,34 @@ std::optional<long long> readMinorAmount(const nlohmann::ordered_json& value) {
     return whole * 100 + cents;
 }
 
+std::optional<long long> readStoredRateMinor(const nlohmann::ordered_json& value) {
+    if (value.is_null()) return std::nullopt;
+    if (value.is_string() && trim(value.get<std::string>()).empty()) return std::nullopt;
+    if (value.is_number()) {
+        const double amount = value.get<double>();
+        if (!std::isfinite(amount) || amount <= 0 || amount > 1e12) return 0;
+        return std::llround(amount * 100.0);
+    }
+    return readMinorAmount(value).value_or(0);
+}
+
+long long stayAmountMinor(long long minutes, long long hourlyMinor) {
+    const long long scaled = minutes * hourlyMinor;
+    const long long whole = scaled / 60;
+    const long long rest = scaled % 60;
+    if (rest * 2 >= 60) return whole + 1;
+    if (rest * 2 <= -60) return whole - 1;
+    return whole;
+}
+
+double minorToAmount(long long minor) { return static_cast<double>(minor) / 100.0; }
+
+std::string seatIdentifier(long long index) {
+    std::string letters;
+    for (long long n = index + 1; n > 0; n = (n - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    }
+    return letters;
+}
+
 }  // namespace shelvora::reading_room

@@ -82,8 +82,11 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
     sqlite::Params params{tenantId, libraryId};
     const std::string search = trim(boundedSearchText(query.search));
     if (!search.empty()) {
-        where += " AND (m.full_name LIKE ? ESCAPE '\\' OR m.library_card_number LIKE ? ESCAPE '\\' "
+        // The matching members are found once, not looked up again for every visit.
+        where += " AND (v.member_id IN (SELECT id FROM members WHERE tenant_id = ? AND (full_name LIKE ? ESCAPE '\\' "
+                 "OR library_card_number LIKE ? ESCAPE '\\')) "
                  "OR v.guest_name LIKE ? ESCAPE '\\' OR v.guest_phone LIKE ? ESCAPE '\\')";
+        params.emplace_back(tenantId);
         for (int i = 0; i < 4; ++i) params.emplace_back(visitorContainsPattern(search));
     }
     if (query.visitorType) {
@@ -107,8 +110,7 @@ Json VisitorModule::getVisitorRows(const std::string& tenantId, const std::strin
     const int limit = std::max(query.limit, 0);
     const int offset = std::max(query.offset, 0);
     return _database.withConnection([&](sqlite::Connection& db) {
-        const auto total = db.queryValue(
-            "SELECT COUNT(*) FROM visitor_visits v LEFT JOIN members m ON m.id = v.member_id WHERE " + where, params);
+        const auto total = db.queryValue("SELECT COUNT(*) FROM visitor_visits v WHERE " + where, params);
         sqlite::Params pageParams = params;
         pageParams.emplace_back(limit);
         pageParams.emplace_back(offset);

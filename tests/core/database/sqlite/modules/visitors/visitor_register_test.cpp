@@ -242,6 +242,11 @@ TEST_F(VisitorRegisterTest, HotLookupsUseIndexes) {
         "SELECT COUNT(*) FROM visitor_visits WHERE tenant_id = 'o' AND library_id = 'l' AND exited_at IS NULL "
         "AND deleted_at IS NULL");
     EXPECT_NE(inside.find("visitor_visit_scope_open"), std::string::npos) << inside;
+    // The whole library's count reads the index of visits not deleted alone, never the rows.
+    const std::string all = plan(
+        "SELECT COUNT(*) FROM visitor_visits v WHERE v.tenant_id = 'o' AND v.library_id = 'l' "
+        "AND v.deleted_at IS NULL");
+    EXPECT_NE(all.find("COVERING INDEX visitor_visit_scope_entry_live"), std::string::npos) << all;
 }
 
 }  // namespace SHELVORA_UNIT_ID

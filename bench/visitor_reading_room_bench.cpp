@@ -1,0 +1,199 @@
+// The visitor register and the reading room of one library at scale: 200,000 members, 2,000,000
+// visits over two years, 2,500 positions in eleven rooms and 50,000 reservations. Goals: a card
+// scan's toggle within 20 ms; a member search by card number within 20 ms; a register page of 25
+// within 60 ms (300 ms with a name search); the day's summary within 40 ms; "exit all" over 2,000
+// visits inside within 2 s; the twelve slots of a day in the 300-seat room within 80 ms.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "bench_store.h"
+#include "member_bench_organization.h"
+#include "core/database/sqlite/modules/reading_room_module.h"
+#include "core/database/sqlite/modules/visitor_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/iso_time.h"
+
+namespace {
+
+constexpr const char* kTenant = "org-1";
+constexpr const char* kLibrary = "lib-1";
+constexpr int kVisitorBenchMembers = 200000;
+constexpr int kVisitorBenchVisits = 2000000;
+constexpr int kVisitorBenchInside = 2000;
+
+// A series 1..count for set-based inserts.
+std::string series(int count) {
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") ";
+}
+
+void seedVisitorReadingRoomFixture(shelvora::sqlite::Connection& db) {
+    shelvora::bench::seedMemberBenchOrganization(db);
+    db.execute(series(kVisitorBenchMembers) +
+               "INSERT INTO users (uuid, name, email, role) SELECT 'u' || i, 'Member ' || i || ' ' || (CASE i % 4 "
+               "WHEN 0 THEN 'Rahman' WHEN 1 THEN 'Smith' WHEN 2 THEN 'Akter' ELSE 'Hossain' END), 'member' || i || "
+               "'@example.org', 'member' FROM n");
+    db.execute("INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
+               "full_name, email, phone, status, created_at) SELECT printf('m%07d', id), 'org-1', CAST(id AS TEXT), "
+               "printf('LIB%06d', id), 'type-1', 'plan-1', name, email, '88017' || id, 'active', '2024-01-01' "
+               "FROM users WHERE role = 'member'");
+    db.execute("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml' || id, 'org-1', id, "
+               "'lib-1' FROM members");
+    // One visit every 31 seconds back from the seeding, a tenth of them guests; the newest 2,000
+    // are still inside, the others stayed two hours.
+    db.execute(series(kVisitorBenchVisits) +
+               "INSERT INTO visitor_visits (id, tenant_id, library_id, visitor_type, member_id, guest_name, purpose, "
+               "entered_at, exited_at, entry_method, exit_method, open_member_key, created_at, updated_at) SELECT "
+               "printf('v%08d', i), 'org-1', 'lib-1', CASE WHEN i % 10 = 0 THEN 'guest' ELSE 'member' END, "
+               "CASE WHEN i % 10 = 0 THEN NULL ELSE printf('m%07d', (i % 200000) + 1) END, "
+               "CASE WHEN i % 10 = 0 THEN 'Guest ' || i END, CASE i % 3 WHEN 0 THEN 'study' ELSE 'other' END, "
+               "strftime('%Y-%m-%dT%H:%M:%fZ', 'now', '-' || (i * 31) || ' seconds'), "
+               "CASE WHEN i <= 2000 THEN NULL ELSE strftime('%Y-%m-%dT%H:%M:%fZ', 'now', '-' || (i * 31 - 7200) || "
+               "' seconds') END, 'card_scan', CASE WHEN i <= 2000 THEN NULL ELSE 'card_scan' END, "
+               "CASE WHEN i <= 2000 AND i % 10 <> 0 THEN 'org-1:lib-1:' || printf('m%07d', (i % 200000) + 1) END, "
+               "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z' FROM n");
+
+    // Rooms: the first holds 30 tables of 10 seats, ten more hold 22 tables each.
+    db.execute(series(11) +
+               "INSERT INTO reading_rooms (id, tenant_id, library_id, name, created_at, updated_at) SELECT "
+               "'room-' || i, 'org-1', 'lib-1', 'Room ' || i, '2025-01-01', '2025-01-01' FROM n");
+    db.execute(series(250) +
+               "INSERT INTO reading_room_tables (id, tenant_id, library_id, room_id, identifier, display_order, "
+               "created_at, updated_at) SELECT 'table-' || i, 'org-1', 'lib-1', CASE WHEN i <= 30 THEN 'room-1' ELSE "
+               "'room-' || (2 + (i - 31) / 22) END, 'T' || i, i, '2025-01-01', '2025-01-01' FROM n");
+    db.execute(series(2500) +
+               "INSERT INTO reading_room_seats (id, tenant_id, library_id, room_id, table_id, identifier, display_order, "
+               "created_at, updated_at) SELECT 'seat-' || i, 'org-1', 'lib-1', t.room_id, t.id, char(65 + (i - 1) % 10), "
+               "(i - 1) % 10, '2025-01-01', '2025-01-01' FROM n JOIN reading_room_tables t ON t.id = 'table-' || "
+               "((i - 1) / 10 + 1)");
+    // One reservation a day for every position over twenty days around the seeding, an hour each.
+    db.execute(series(50000) +
+               "INSERT INTO reading_room_reservations (id, tenant_id, library_id, room_id, table_id, seat_id, member_id, "
+               "starts_at, ends_at, status, created_at, updated_at) SELECT 'res-' || i, 'org-1', 'lib-1', s.room_id, "
+               "s.table_id, s.id, printf('m%07d', i % 200000 + 1), "
+               "strftime('%Y-%m-%dT%H:00:00.000Z', date('now', ((i - 1) / 2500 - 10) || ' days'), '+' || (8 + i % 12) "
+               "|| ' hours'), strftime('%Y-%m-%dT%H:00:00.000Z', date('now', ((i - 1) / 2500 - 10) || ' days'), '+' || "
+               "(9 + i % 12) || ' hours'), CASE i % 7 WHEN 0 THEN 'cancelled' WHEN 1 THEN 'completed' ELSE "
+               "'confirmed' END, '2025-01-01', '2025-01-01' FROM n JOIN reading_room_seats s ON s.id = 'seat-' || "
+               "((i - 1) % 2500 + 1)");
+    db.execute(series(20) +
+               "INSERT INTO reading_room_sessions (id, tenant_id, library_id, room_id, table_id, seat_id, member_id, "
+               "started_at, open_position_key, open_member_key, created_at, updated_at) SELECT 'session-' || i, "
+               "'org-1', 'lib-1', 'room-1', 'table-' || i, 'seat-' || (i * 10 - 9), printf('m%07d', 150000 + i), "
+               "'2025-01-01T08:00:00.000Z', 'org-1:lib-1:seat-' || (i * 10 - 9), 'org-1:lib-1:' || printf('m%07d', "
+               "150000 + i), '2025-01-01', '2025-01-01' FROM n");
+    db.execute("INSERT INTO organization_calendar_settings (tenant_id, weekly_holidays_json, created_at, updated_at) "
+               "VALUES ('org-1', '[]', '2025-01-01', '2025-01-01')");
+}
+
+struct VisitorBenchStore : shelvora::bench::BenchStoreCopy {
+    shelvora::SqliteDatabase& store;
+
+    VisitorBenchStore()
+        : BenchStoreCopy(
+              shelvora::bench::pristineBenchStore("shelvora-visitor-reading-room-v1.sqlite", seedVisitorReadingRoomFixture)),
+          store(*BenchStoreCopy::store) {
+        store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string(kTenant));
+    }
+};
+
+VisitorBenchStore& visitorBenchStore() {
+    static VisitorBenchStore bench;
+    return bench;
+}
+
+std::string dayText(int daysFromToday) {
+    const std::time_t at = std::time(nullptr) + daysFromToday * 86400;
+    std::tm fields{};
+    gmtime_r(&at, &fields);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &fields);
+    return text;
+}
+
+void BM_VisitorCardScanToggle(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    int member = 100000;
+    for (auto _ : state) {
+        char id[16];
+        std::snprintf(id, sizeof id, "m%07d", ++member);
+        benchmark::DoNotOptimize(bench.store.visitors().toggleVisitorMemberRow(kTenant, kLibrary, id, "card_scan", "other"));
+    }
+}
+BENCHMARK(BM_VisitorCardScanToggle)->Unit(benchmark::kMillisecond);
+
+void BM_VisitorMemberSearchByCard(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench.store.visitors().lookupVisitorMemberRows(kTenant, kLibrary, "LIB123456", 20));
+    }
+}
+BENCHMARK(BM_VisitorMemberSearchByCard)->Unit(benchmark::kMillisecond);
+
+void BM_VisitorRegisterPage(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    shelvora::VisitorRowsQuery query;
+    query.limit = 25;
+    for (auto _ : state) benchmark::DoNotOptimize(bench.store.visitors().getVisitorRows(kTenant, kLibrary, query));
+}
+BENCHMARK(BM_VisitorRegisterPage)->Unit(benchmark::kMillisecond);
+
+void BM_VisitorRegisterPageWithNameSearch(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    shelvora::VisitorRowsQuery query;
+    query.search = "Rahman";
+    query.limit = 25;
+    for (auto _ : state) benchmark::DoNotOptimize(bench.store.visitors().getVisitorRows(kTenant, kLibrary, query));
+}
+BENCHMARK(BM_VisitorRegisterPageWithNameSearch)->Unit(benchmark::kMillisecond);
+
+void BM_VisitorDaySummary(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    const std::string today = dayText(0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench.store.visitors().getVisitorSummaryRows(kTenant, kLibrary, today + "T00:00:00.000Z",
+                                                                              today + "T23:59:59.999Z"));
+    }
+}
+BENCHMARK(BM_VisitorDaySummary)->Unit(benchmark::kMillisecond);
+
+// Each run starts with exactly the seeded 2,000 visits inside.
+void BM_VisitorExitAllOfTwoThousand(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.store.executeTransaction([](shelvora::sqlite::Connection& db) {
+            db.execute("UPDATE visitor_visits SET exited_at = entered_at, open_member_key = NULL "
+                       "WHERE exited_at IS NULL");
+            db.execute("UPDATE visitor_visits SET exited_at = NULL, exit_method = NULL, exited_by = NULL, "
+                       "open_member_key = CASE WHEN member_id IS NOT NULL THEN 'org-1:lib-1:' || member_id END "
+                       "WHERE id BETWEEN 'v00000001' AND 'v00002000'");
+        });
+        state.ResumeTiming();
+        const auto result = bench.store.visitors().exitAllVisitorRows(kTenant, kLibrary);
+        if (result["exited"] != kVisitorBenchInside) {
+            state.SkipWithError(("not every visit was closed: " + result.dump()).c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_VisitorExitAllOfTwoThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadingRoomDayOfThreeHundredSeats(benchmark::State& state) {
+    auto& bench = visitorBenchStore();
+    const std::string day = dayText(3);
+    for (auto _ : state) {
+        const auto answer = bench.store.readingRooms().getReadingRoomAvailabilityData(kTenant, kLibrary, "room-1", 60, day);
+        if (answer["slots"].size() != 12) {
+            state.SkipWithError("the day should offer twelve slots");
+            break;
+        }
+        benchmark::DoNotOptimize(answer);
+    }
+}
+BENCHMARK(BM_ReadingRoomDayOfThreeHundredSeats)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,274 @@
+#include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/database/sqlite/modules/reading_room/reading_room_records.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_settings.h"
+#include "core/database/sqlite/modules/reading_room/reading_room_values.h"
+#include "core/database/sqlite/modules/reading_room_module.h"
+#include "core/database/sqlite/modules/user_module.h"
+#include "core/database/sqlite/sqlite_database.h"
+#include "core/errors/errors.h"
+#include "core/services/backend/unavailable_cards_reading_room_visitors_services.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+
+namespace shelvora {
+namespace {
+
+using Json = ReadingRoomService::Json;
+using reading_room::SettingColumn;
+using reading_room::SettingKind;
+
+constexpr const char* kRoleRefused = "The current staff role cannot perform this action.";
+constexpr const char* kSettingsPermission = "reading_rooms.settings.manage";
+constexpr const char* kPricingPermission = "reading_rooms.pricing.manage";
+
+void logAction(const char* text) { SupportLogger::action(SqliteReadingRoomService::kLogSource, text); }
+
+[[noreturn]] void notKeptYet() { throw StateError(kB5LocalUnavailable); }
+
+bool isPricingSetting(std::string_view key) {
+    return key == "paid_usage_enabled" || key == "default_hourly_rate" || key == "payment_required_before_confirmation";
+}
+
+bool isDuration(std::string_view key) {
+    return key == "slot_minutes" || key == "minimum_minutes" || key == "maximum_minutes";
+}
+
+// The value a setting holds after a save of `values`: the given one, else the stored one, except
+// the durations, which a save without them sets to their defaults.
+Json valueAfterSave(const SettingColumn& column, const Json& values, const Json& current) {
+    const std::string key(column.key);
+    const auto given = values.find(key);
+    if (given != values.end() && !given->is_null()) return *given;
+    if (isDuration(key)) return static_cast<long long>(column.fallback);
+    return current.contains(key) ? current[key] : Json();
+}
+
+bool sameSetting(const SettingColumn& column, const Json& left, const Json& right) {
+    switch (column.kind) {
+        case SettingKind::Flag:
+            return reading_room::readFlag(left, column.fallback != 0) ==
+                   reading_room::readFlag(right, column.fallback != 0);
+        case SettingKind::Rate:
+            return reading_room::readMinorAmount(left) == reading_room::readMinorAmount(right);
+        case SettingKind::Count: {
+            const auto whole = [](const Json& value) -> std::optional<long long> {
+                if (value.is_number() && std::isfinite(value.get<double>())) {
+                    return static_cast<long long>(std::trunc(value.get<double>()));
+                }
+                return std::nullopt;
+            };
+            const auto a = whole(left);
+            const auto b = whole(right);
+            return a && b ? *a == *b : left == right;
+        }
+    }
+    return false;
+}
+
+// A rate as a real number: a number, or text that is one; nothing for no rate or other text.
+std::optional<double> rateNumber(const Json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (!value.is_string()) return std::nullopt;
+    const std::string text = trim(value.get<std::string>());
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
+// The settings of a save as the store takes them: the record's own fields of a read are dropped.
+Json settingsToSave(const Json& values) {
+    Json copy = Json::object();
+    if (!values.is_object()) return values;
+    for (const auto& [key, value] : values.items()) {
+        if (!reading_room::isSettingsRecordField(key)) copy[key] = value;
+    }
+    return copy;
+}
+
+std::string lookupPreferenceKey(const std::string& tenantId) { return "reading_room.in_house_lookup." + tenantId; }
+
+}  // namespace
+
+SqliteReadingRoomService::SqliteReadingRoomService(SqliteDatabase& database) : _database(database) {}
+
+void SqliteReadingRoomService::require(const char* key) const {
+    if (!_database.currentActorHolds(key)) throw StateError(kRoleRefused);
+}
+
+void SqliteReadingRoomService::requirePricingIfChanged(const std::string& tenantId, const std::string& libraryId,
+                                                       const char* kind, const Json& values) {
+    std::optional<double> stored;
+    if (const auto id = reading_room::givenId(values)) {
+        const std::string_view which(kind);
+        for (const auto& room : _database.readingRooms().getReadingRoomRows(tenantId, libraryId)) {
+            if (which == "room" && room["id"] == *id) stored = rateNumber(room["hourly_rate"]);
+            for (const auto& table : room["tables"]) {
+                if (which == "table" && table["id"] == *id) stored = rateNumber(table["hourly_rate"]);
+                for (const auto& seat : table["seats"]) {
+                    if (which == "seat" && seat["id"] == *id) stored = rateNumber(seat["hourly_rate"]);
+                }
+            }
+        }
+    }
+    const auto given = values.find("hourly_rate");
+    const std::optional<double> next = given == values.end() ? std::nullopt : rateNumber(*given);
+    if (stored != next) require(kPricingPermission);
+}
+
+Json SqliteReadingRoomService::settings(const std::string& tenantId, const std::string& libraryId) {
+    const bool allowed = _database.currentActorHolds("reading_rooms.view") ||
+                         _database.currentActorHolds("reading_rooms.check_in_out") ||
+                         _database.currentActorHolds(kSettingsPermission) ||
+                         _database.currentActorHolds(kPricingPermission);
+    if (!allowed) require("reading_rooms.view");
+    return _database.readingRooms().getReadingRoomSettingsData(tenantId, libraryId);
+}
+
+Json SqliteReadingRoomService::saveSettings(const std::string& tenantId, const std::string& libraryId,
+                                            const Json& values) {
+    const Json current = _database.readingRooms().getReadingRoomSettingsData(tenantId, libraryId);
+    Json copy = settingsToSave(values);
+    if (!copy.is_object()) copy = Json::object();
+    if (!copy.contains("in_house_allocation_required") || copy["in_house_allocation_required"].is_null()) {
+        copy["in_house_allocation_required"] = current.value("in_house_allocation_required", Json(0));
+    }
+    bool settingsChange = false;
+    bool pricingChange = false;
+    for (const auto& column : reading_room::settingColumns()) {
+        const std::string key(column.key);
+        if (sameSetting(column, current[key], valueAfterSave(column, copy, current))) continue;
+        (isPricingSetting(key) ? pricingChange : settingsChange) = true;
+    }
+    if (settingsChange) require(kSettingsPermission);
+    if (pricingChange) require(kPricingPermission);
+    if (!settingsChange && !pricingChange) return current;
+    logAction("saveSettings");
+    return _database.readingRooms().saveReadingRoomSettingsData(tenantId, libraryId, copy);
+}
+
+Json SqliteReadingRoomService::saveInHouseAllocationPolicy(const std::string& tenantId, const std::string& libraryId,
+                                                           bool allocationRequired) {
+    require(kSettingsPermission);
+    const Json current = _database.readingRooms().getReadingRoomSettingsData(tenantId, libraryId);
+    if (reading_room::readFlag(current["in_house_allocation_required"], false) == allocationRequired) return current;
+    logAction("saveInHouseAllocationPolicy");
+    Json values = Json::object();
+    for (const auto& column : reading_room::settingColumns()) {
+        const std::string key(column.key);
+        values[key] = current[key];
+    }
+    values["in_house_allocation_required"] = allocationRequired;
+    return _database.readingRooms().saveReadingRoomSettingsData(tenantId, libraryId, values);
+}
+
+std::vector<Json> SqliteReadingRoomService::rooms(const std::string& tenantId, const std::string& libraryId) {
+    require("reading_rooms.view");
+    return _database.readingRooms().getReadingRoomRows(tenantId, libraryId);
+}
+
+Json SqliteReadingRoomService::saveRoom(const std::string& tenantId, const std::string& libraryId,
+                                        const Json& values) {
+    require("reading_rooms.rooms.manage");
+    requirePricingIfChanged(tenantId, libraryId, "room", values);
+    logAction(reading_room::givenId(values) ? "updateRoom" : "createRoom");
+    return _database.readingRooms().saveReadingRoomData(tenantId, libraryId, values);
+}
+
+Json SqliteReadingRoomService::saveTable(const std::string& tenantId, const std::string& libraryId,
+                                         const Json& values) {
+    require("reading_rooms.seats.manage");
+    requirePricingIfChanged(tenantId, libraryId, "table", values);
+    logAction(reading_room::givenId(values) ? "updateTable" : "createTable");
+    return _database.readingRooms().saveReadingRoomTableData(tenantId, libraryId, values);
+}
+
+Json SqliteReadingRoomService::saveSeat(const std::string& tenantId, const std::string& libraryId,
+                                        const Json& values) {
+    require("reading_rooms.seats.manage");
+    requirePricingIfChanged(tenantId, libraryId, "seat", values);
+    logAction(reading_room::givenId(values) ? "updateSeat" : "createSeat");
+    return _database.readingRooms().saveReadingRoomSeatData(tenantId, libraryId, values);
+}
+
+std::vector<Json> SqliteReadingRoomService::closures(const std::string& tenantId, const std::string& libraryId) {
+    require(kSettingsPermission);
+    return _database.readingRooms().getReadingRoomClosureRows(tenantId, libraryId);
+}
+
+Json SqliteReadingRoomService::saveClosure(const std::string& tenantId, const std::string& libraryId,
+                                           const Json& values) {
+    require(kSettingsPermission);
+    logAction("saveClosure");
+    return _database.readingRooms().saveReadingRoomClosureData(tenantId, libraryId, values);
+}
+
+void SqliteReadingRoomService::deleteClosure(const std::string& tenantId, const std::string& libraryId,
+                                             const std::string& closureId) {
+    require(kSettingsPermission);
+    logAction("deleteClosure");
+    _database.readingRooms().deleteReadingRoomClosureData(tenantId, libraryId, closureId);
+}
+
+Json SqliteReadingRoomService::availability(const std::string& tenantId, const std::string& libraryId,
+                                            const std::string& roomId, const std::string& date, int durationMinutes) {
+    require("reading_rooms.reservations.manage");
+    return _database.readingRooms().getReadingRoomAvailabilityData(tenantId, libraryId, roomId, durationMinutes,
+                                                                   date);
+}
+
+std::optional<Json> SqliteReadingRoomService::getInHouseLookupPreferences(const std::string& tenantId,
+                                                                          const std::string& userKey) {
+    auto stored = _database.users().getUserPreference(userKey, lookupPreferenceKey(tenantId));
+    if (!stored || !stored->is_object()) return std::nullopt;
+    return stored;
+}
+
+void SqliteReadingRoomService::saveInHouseLookupPreferences(const std::string& tenantId, const std::string& userKey,
+                                                            const Json& preferences) {
+    _database.users().saveUserPreference(userKey, lookupPreferenceKey(tenantId), preferences);
+}
+
+// Kept by the reservation, session and in-house stores, which local mode does not have yet.
+std::vector<Json> SqliteReadingRoomService::activeSessions(const std::string&, const std::string&) { notKeptYet(); }
+Json SqliteReadingRoomService::assignInHouseLoan(const std::string&, const std::string&, const std::string&,
+                                                 const std::string&) {
+    notKeptYet();
+}
+Json SqliteReadingRoomService::cancel(const std::string&, const std::string&, const std::string&,
+                                      const std::string&) {
+    notKeptYet();
+}
+Json SqliteReadingRoomService::checkIn(const std::string&, const std::string&, const std::string&) { notKeptYet(); }
+Json SqliteReadingRoomService::checkInMember(const std::string&, const std::string&, const std::string&,
+                                             const std::string&, const std::string&,
+                                             const std::optional<std::string>&) {
+    notKeptYet();
+}
+Json SqliteReadingRoomService::checkOut(const std::string&, const std::string&, const std::string&) { notKeptYet(); }
+Json SqliteReadingRoomService::createReservation(const std::string&, const std::string&, const Json&) {
+    notKeptYet();
+}
+Json SqliteReadingRoomService::dashboard(const std::string&, const std::string&) { notKeptYet(); }
+std::vector<Json> SqliteReadingRoomService::inHouseLoans(const std::string&, const std::string&) { notKeptYet(); }
+Json SqliteReadingRoomService::inHouseWorkspace(const std::string&, const std::string&) { notKeptYet(); }
+Json SqliteReadingRoomService::reservations(const std::string&, const std::string&, const ReservationListQuery&) {
+    notKeptYet();
+}
+Json SqliteReadingRoomService::returnInHouseLoan(const std::string&, const std::string&, const std::string&) {
+    notKeptYet();
+}
+std::vector<Json> SqliteReadingRoomService::searchInHouseItems(const std::string&, const std::string&,
+                                                               const std::string&) {
+    notKeptYet();
+}
+std::vector<Json> SqliteReadingRoomService::searchMembers(const std::string&, const std::string&,
+                                                          const std::string&, std::optional<int>) {
+    notKeptYet();
+}
+
+}  // namespace shelvora

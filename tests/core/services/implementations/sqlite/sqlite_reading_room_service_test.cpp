@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/reading_room/reading_room_store_fixture.h"
+#include "core/services/implementations/sqlite/sqlite_reading_room_service.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/support_logger.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using testing::ReadingRoomStoreTest;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kRoleRefused = "The current staff role cannot perform this action.";
+const std::vector<std::string> kWritten = {"reading_rooms",         "reading_room_tables", "reading_room_seats",
+                                           "reading_room_closures", "reading_room_settings", "audit_logs"};
+
+class SqliteReadingRoomServiceTest : public ReadingRoomStoreTest {
+protected:
+    SqliteReadingRoomServiceTest() {
+        hall = service.saveRoom(kTenant, kLibrary, {{"name", "Main hall"}, {"hourly_rate", 10}});
+        desk = service.saveTable(kTenant, kLibrary, {{"room_id", id(hall)}, {"identifier", "T1"}, {"seat_count", 1}});
+    }
+    ~SqliteReadingRoomServiceTest() override {
+        if (SupportLogger::isEnabled()) SupportLogger::toggleLogging();
+    }
+    void signInWith(const std::vector<std::string>& keys) { signInStaff(keys, {kLibrary}); }
+    std::string logText() {
+        const auto path = SupportLogger::logFilePath();
+        return path ? readWholeFile(*path).value_or("") : "";
+    }
+
+    SqliteReadingRoomService service{store()};
+    Json hall;
+    Json desk;
+};
+
+}  // namespace
+
+TEST_F(SqliteReadingRoomServiceTest, EveryOperationNeedsItsPermission) {
+    const struct {
+        const char* name;
+        const char* key;
+        std::function<void()> call;
+    } cases[] = {
+        {"settings", "reading_rooms.view", [&] { service.settings(kTenant, kLibrary); }},
+        {"rooms", "reading_rooms.view", [&] { service.rooms(kTenant, kLibrary); }},
+        {"saveRoom", "reading_rooms.rooms.manage",
+         [&] { service.saveRoom(kTenant, kLibrary, {{"name", "Annex"}}); }},
+        {"saveTable", "reading_rooms.seats.manage",
+         [&] { service.saveTable(kTenant, kLibrary, {{"room_id", id(hall)}, {"identifier", "T2"}}); }},
+        {"saveSeat", "reading_rooms.seats.manage",
+         [&] { service.saveSeat(kTenant, kLibrary, {{"table_id", id(desk)}, {"identifier", "B"}}); }},
+        {"closures", "reading_rooms.settings.manage", [&] { service.closures(kTenant, kLibrary); }},
+        {"saveClosure", "reading_rooms.settings.manage",
+         [&] {
+             service.saveClosure(kTenant, kLibrary, {{"room_id", id(hall)}, {"closed_date", "2026-02-02"}});
+         }},
+        {"deleteClosure", "reading_rooms.settings.manage",
+         [&] { service.deleteClosure(kTenant, kLibrary, "no-such-closure"); }},
+        {"availability", "reading_rooms.reservations.manage",
+         [&] { service.availability(kTenant, kLibrary, id(hall), "2026-01-05", 60); }},
+        {"saveInHouseAllocationPolicy", "reading_rooms.settings.manage",
+         [&] { service.saveInHouseAllocationPolicy(kTenant, kLibrary, true); }},
+        {"saveSettings", "reading_rooms.settings.manage",
+         [&] { service.saveSettings(kTenant, kLibrary, {{"advance_booking_days", 2}}); }},
+    };
+    for (const auto& c : cases) {
+        signInWith({"reading_rooms.check_in_out", "reading_rooms.pricing.manage"});
+        if (std::string_view(c.name) == "settings") signInWith({});
+        const auto before = snapshot(kWritten);
+        EXPECT_EQ(refusal(c.call), kRoleRefused) << c.name;
+        EXPECT_EQ(snapshot(kWritten), before) << c.name;
+        signInWith({c.key});
+        EXPECT_EQ(refusal(c.call), "(saved)") << c.name;
+    }
+
+    // The settings can be read with the desk's check-in key alone, the rooms cannot.
+    signInWith({"reading_rooms.check_in_out"});
+    EXPECT_EQ(refusal([&] { service.settings(kTenant, kLibrary); }), "(saved)");
+    EXPECT_EQ(refusal([&] { service.rooms(kTenant, kLibrary); }), kRoleRefused);
+}
+
+TEST_F(SqliteReadingRoomServiceTest, ARateChangeAlsoNeedsThePricingPermission) {
+    signInWith({"reading_rooms.rooms.manage", "reading_rooms.seats.manage"});
+    const struct {
+        const char* what;
+        std::function<void()> save;
+        bool allowed;
+    } cases[] = {
+        {"new seat without a rate", [&] { service.saveSeat(kTenant, kLibrary, {{"table_id", id(desk)}, {"identifier", "B"}}); },
+         true},
+        {"new seat with a rate",
+         [&] {
+             service.saveSeat(kTenant, kLibrary, {{"table_id", id(desk)}, {"identifier", "C"}, {"hourly_rate", 5}});
+         },
+         false},
+        {"room rate 10 written as 10.0",
+         [&] { service.saveRoom(kTenant, kLibrary, {{"id", id(hall)}, {"name", "Main hall"}, {"hourly_rate", "10.0"}}); },
+         true},
+        {"room rate raised",
+         [&] { service.saveRoom(kTenant, kLibrary, {{"id", id(hall)}, {"name", "Main hall"}, {"hourly_rate", 12}}); },
+         false},
+        {"room rate cleared", [&] { service.saveRoom(kTenant, kLibrary, {{"id", id(hall)}, {"name", "Main hall"}}); },
+         false},
+        {"table given a rate",
+         [&] {
+             service.saveTable(kTenant, kLibrary,
+                               {{"id", id(desk)}, {"room_id", id(hall)}, {"identifier", "T1"}, {"hourly_rate", 1}});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        const auto before = snapshot(kWritten);
+        EXPECT_EQ(refusal(c.save), c.allowed ? "(saved)" : kRoleRefused) << c.what;
+        if (!c.allowed) EXPECT_EQ(snapshot(kWritten), before) << c.what;
+    }
+    signInWith({"reading_rooms.rooms.manage", "reading_rooms.pricing.manage"});
+    EXPECT_EQ(service.saveRoom(kTenant, kLibrary, {{"id", id(hall)}, {"name", "Main hall"}})["hourly_rate"], nullptr);
+}
+
+TEST_F(SqliteReadingRoomServiceTest, SettingsChangesAndPricingChangesNeedTheirOwnPermission) {
+    const Json stored = service.saveSettings(kTenant, kLibrary, {{"advance_booking_days", 5}});
+    const struct {
+        const char* what;
+        Json values;
+        const char* key;  // nullptr: no permission needed
+    } cases[] = {
+        {"only the default rate", {{"advance_booking_days", 5}, {"default_hourly_rate", "3.5"}},
+         "reading_rooms.pricing.manage"},
+        {"only the slot", {{"advance_booking_days", 5}, {"slot_minutes", 30}}, "reading_rooms.settings.manage"},
+        // One reader for flags: the text "true" switches paid use on, so it needs the pricing key.
+        {"paid use as the text true", {{"advance_booking_days", 5}, {"paid_usage_enabled", "true"}},
+         "reading_rooms.pricing.manage"},
+        {"paid use as the text 1, which is off", {{"advance_booking_days", 5}, {"paid_usage_enabled", "1"}}, nullptr},
+        {"the stored settings as read", stored, nullptr},
+    };
+    for (const auto& c : cases) {
+        signInWith({});
+        const auto before = snapshot(kWritten);
+        if (c.key) {
+            EXPECT_EQ(refusal([&] { service.saveSettings(kTenant, kLibrary, c.values); }), kRoleRefused) << c.what;
+            EXPECT_EQ(snapshot(kWritten), before) << c.what;
+            const char* other = std::string_view(c.key) == "reading_rooms.pricing.manage"
+                                    ? "reading_rooms.settings.manage"
+                                    : "reading_rooms.pricing.manage";
+            signInWith({other});
+            EXPECT_EQ(refusal([&] { service.saveSettings(kTenant, kLibrary, c.values); }), kRoleRefused) << c.what;
+            signInWith({c.key});
+            EXPECT_EQ(refusal([&] { service.saveSettings(kTenant, kLibrary, c.values); }), "(saved)") << c.what;
+            signInAdministrator();
+            service.saveSettings(kTenant, kLibrary, stored);
+        } else {
+            EXPECT_EQ(service.saveSettings(kTenant, kLibrary, c.values)["advance_booking_days"], 5) << c.what;
+            EXPECT_EQ(snapshot(kWritten), before) << c.what << ": nothing written, nothing audited";
+        }
+    }
+}
+
+TEST_F(SqliteReadingRoomServiceTest, ChangesAreLoggedAndUnchangedPolicyWritesNothing) {
+    SupportLogger::toggleLogging();
+    ASSERT_TRUE(SupportLogger::isEnabled());
+    service.saveRoom(kTenant, kLibrary, {{"name", "Annex"}});
+    service.saveRoom(kTenant, kLibrary, {{"id", id(hall)}, {"name", "Main hall"}, {"hourly_rate", 10}});
+    const auto before = snapshot(kWritten);
+    EXPECT_EQ(service.saveInHouseAllocationPolicy(kTenant, kLibrary, false)["in_house_allocation_required"], 0);
+    EXPECT_EQ(snapshot(kWritten), before);
+    EXPECT_EQ(service.saveInHouseAllocationPolicy(kTenant, kLibrary, true)["in_house_allocation_required"], 1);
+    const std::string log = logText();
+    for (const char* line : {"SqliteReadingRoomService: ACTION createRoom", "SqliteReadingRoomService: ACTION updateRoom",
+                             "SqliteReadingRoomService: ACTION saveInHouseAllocationPolicy"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(log.find("saveInHouseAllocationPolicy"), log.rfind("saveInHouseAllocationPolicy")) << "logged once";
+}
+
+TEST_F(SqliteReadingRoomServiceTest, LookupPreferencesAreKeptPerOrganization) {
+    exec("INSERT INTO users (id, uuid, email, role) VALUES (7, 'user-7', 'desk@example.org', 'staff')");
+    EXPECT_FALSE(service.getInHouseLookupPreferences(kTenant, "desk@example.org"));
+    service.saveInHouseLookupPreferences(kTenant, "desk@example.org", {{"searchByRfid", false}});
+    EXPECT_EQ(service.getInHouseLookupPreferences(kTenant, "user-7"), Json({{"searchByRfid", false}}));
+    EXPECT_FALSE(service.getInHouseLookupPreferences("org-2", "desk@example.org"));
+    service.saveInHouseLookupPreferences(kTenant, "nobody@example.org", {{"searchByRfid", true}});
+    EXPECT_EQ(refusal([&] { service.dashboard(kTenant, kLibrary); }), "This action is not available in local mode yet.");
+    EXPECT_TRUE(service.pushesChanges()) << "the local desk runs no refresh timer";
+}
+
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
