@@ -404,8 +404,10 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         organization.openUrl = _options.openUrl;
         opened = new OrganizationSettingsPage(_config, std::move(organization), _pages);
     } else if (target.page == "VisitorManagerPage") {
-        opened = new VisitorManagerPage(target.view.empty() ? std::string("desk") : target.view,
-                                        VisitorManagerPageServices::forAppConfig(_config, std::move(close)), _pages);
+        VisitorManagerPageServices visitors = VisitorManagerPageServices::forAppConfig(_config, std::move(close));
+        if (_options.visitors) visitors.visitors = _options.visitors;
+        opened = new VisitorManagerPage(target.view.empty() ? std::string("desk") : target.view, std::move(visitors),
+                                        _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else if (target.page == "DataQualityPage") {
