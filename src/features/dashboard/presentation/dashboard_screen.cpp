@@ -69,6 +69,7 @@
 #include "features/reports/presentation/module_reports_page.h"
 #include "features/reports/presentation/operational_analytics_page.h"
 #include "features/reports/presentation/visitor_reports_page.h"
+#include "features/visitor_manager/presentation/visitor_manager_page.h"
 
 namespace shelvora {
 
@@ -402,6 +403,11 @@ void DashboardScreen::openWorkspacePage(const NavigationTarget& target, const QS
         OrganizationSettingsPageOptions organization{.onBack = std::move(close), .library = _options.library};
         organization.openUrl = _options.openUrl;
         opened = new OrganizationSettingsPage(_config, std::move(organization), _pages);
+    } else if (target.page == "VisitorManagerPage") {
+        VisitorManagerPageServices visitors = VisitorManagerPageServices::forAppConfig(_config, std::move(close));
+        if (_options.visitors) visitors.visitors = _options.visitors;
+        opened = new VisitorManagerPage(target.view.empty() ? std::string("desk") : target.view, std::move(visitors),
+                                        _pages);
     } else if (target.page == "MembersPage") {
         opened = new MembersPage(_config, std::move(close), {}, _pages);
     } else if (target.page == "DataQualityPage") {

@@ -34,6 +34,7 @@ namespace shelvora {
 
 class PublicPageService;
 class ReportingService;
+class VisitorService;
 
 class AppConfig;
 class AppConfigNotifier;
@@ -86,6 +87,8 @@ struct DashboardScreenOptions {
     std::function<void(QWidget* parent)> showSoftwareInformation;
     // The reports of the mode; unset: the backend manager's.
     std::function<std::shared_ptr<ReportingService>()> reporting;
+    // The visitor register of the mode; unset: the backend manager's.
+    std::function<std::shared_ptr<VisitorService>()> visitors;
 };
 
 // The main window after sign-in ("/dashboard"): the header with library selector, notification

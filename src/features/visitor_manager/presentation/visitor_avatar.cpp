@@ -1,0 +1,88 @@
+#include "features/visitor_manager/presentation/visitor_avatar.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include "core/api/remote_image_bytes.h"
+#include "core/config/paths.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/async_task.h"
+#include "features/visitor_manager/domain/visitor_desk_rules.h"
+
+namespace shelvora {
+namespace {
+
+constexpr QRgb kVisitorAvatarTeal = 0xFF14B8A6;
+
+std::vector<std::filesystem::path> visitorPictureFolders() {
+    try {
+        return {PathHelper::getDataDirectorySync()};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Reads and decodes the picture on a worker; an empty image when there is none to show.
+QImage visitorDecodedPicture(const std::string& text) {
+    const visitor_desk::ImageSource source = visitor_desk::imageSource(text, visitorPictureFolders());
+    QImage image;
+    switch (source.kind) {
+        case visitor_desk::ImageSource::Kind::Data:
+            image.loadFromData(reinterpret_cast<const uchar*>(source.bytes.data()), static_cast<int>(source.bytes.size()));
+            break;
+        case visitor_desk::ImageSource::Kind::File: image.load(QString::fromStdString(source.location)); break;
+        case visitor_desk::ImageSource::Kind::Web:
+            if (const auto bytes = RemoteImageBytes::shared().fetch(source.location)) {
+                image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+            }
+            break;
+        case visitor_desk::ImageSource::Kind::None: break;
+    }
+    return image;
+}
+
+}  // namespace
+
+VisitorAvatar::VisitorAvatar(const nlohmann::ordered_json& member, int side, QWidget* parent)
+    : QLabel(parent), _side(side) {
+    setObjectName(QStringLiteral("visitor-avatar"));
+    setFixedSize(side, side);
+    setAlignment(Qt::AlignCenter);
+    const QColor teal = QColor::fromRgba(kVisitorAvatarTeal);
+    QColor fill = teal;
+    fill.setAlpha(34);
+    setStyleSheet(QStringLiteral("QLabel#visitor-avatar { background: %1; color: %2; border-radius: %3px; }")
+                      .arg(fill.name(QColor::HexArgb), teal.name())
+                      .arg(side / 2));
+    setFont(AppTheme::textFont(side / 2));
+    setText(QStringLiteral("\U0001F464"));
+    const std::string picture = visitor_desk::memberImageText(member);
+    if (picture.empty()) return;
+    runInBackground(
+        this, [picture] { return visitorDecodedPicture(picture); },
+        [this](const QImage& image) { showPicture(image); });
+}
+
+void VisitorAvatar::showPicture(const QImage& image) {
+    if (image.isNull()) return;
+    const qreal ratio = devicePixelRatioF();
+    const int side = static_cast<int>(_side * ratio);
+    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap round(side, side);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addEllipse(QRectF(0, 0, side, side));
+    painter.setClipPath(clip);
+    painter.drawImage((side - scaled.width()) / 2, (side - scaled.height()) / 2, scaled);
+    painter.end();
+    round.setDevicePixelRatio(ratio);
+    setText(QString());
+    setPixmap(round);
+    _hasPicture = true;
+}
+
+}  // namespace shelvora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLabel>
+
+#include <nlohmann/json.hpp>
+
+namespace shelvora {
+
+// A visitor's round avatar: a teal person mark, with the member's picture drawn over it once it
+// has been read and decoded off the UI thread. A picture that cannot be read leaves the mark.
+class VisitorAvatar : public QLabel {
+    Q_OBJECT
+public:
+    VisitorAvatar(const nlohmann::ordered_json& member, int side, QWidget* parent = nullptr);
+
+    bool hasPicture() const { return _hasPicture; }
+
+private:
+    void showPicture(const QImage& image);
+
+    int _side;
+    bool _hasPicture = false;
+};
+
+}  // namespace shelvora

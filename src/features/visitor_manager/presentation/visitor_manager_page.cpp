@@ -1,0 +1,753 @@
+#include "features/visitor_manager/presentation/visitor_manager_page.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/app_config_notifier.h"
+#include "core/config/app_config.h"
+#include "core/localization/visitor_desk_texts.h"
+#include "core/services/backend/backend_manager.h"
+#include "core/services/interfaces/visitor_service.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/support_logger.h"
+#include "core/utils/text.h"
+#include "core/widgets/app_notification_message.h"
+#include "core/widgets/busy_spinner.h"
+#include "core/widgets/control_icons.h"
+#include "core/widgets/localization_scope.h"
+#include "core/widgets/width_watch.h"
+#include "features/dashboard/presentation/main_page_header.h"
+#include "features/visitor_manager/domain/visitor_desk_rules.h"
+
+namespace shelvora {
+namespace {
+
+using Json = VisitorManagerPage::Json;
+
+constexpr QRgb kVisitorEntryGreen = 0xFF15803D;
+constexpr QRgb kVisitorExitOrange = 0xFFC2410C;
+constexpr int kVisitorWideHeader = 840;
+
+const VisitorDeskTexts& visitorPageTexts() { return visitorDeskTexts(LocalizationScope::current().language()); }
+QString visitorPageText(std::string_view text) { return LocalizationScope::text(text); }
+QString visitorPageQs(const std::string& text) { return QString::fromStdString(text); }
+
+std::string visitorFailureWhat(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+    }
+    return "unknown error";
+}
+
+// The notice for a failed visit action: a member who holds in-house items is told why.
+QString visitorActionError(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const VisitorExitBlockedException&) {
+        return visitorPageText(visitorPageTexts().exitBlocked);
+    } catch (...) {
+    }
+    return visitorPageText(visitorPageTexts().recordFailed);
+}
+
+void paintVisitorActionButton(QPushButton* button, QRgb colour) {
+    const QColor fill = QColor::fromRgba(colour);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; "
+                                         "padding: 8px 16px; font-weight: 700; }"
+                                         "QPushButton:hover { background: %2; }"
+                                         "QPushButton:disabled { background: %3; color: rgba(255,255,255,0.85); }")
+                              .arg(fill.name(), fill.darker(112).name(), QColor(fill.red(), fill.green(), fill.blue(), 110).name(QColor::HexArgb)));
+}
+
+}  // namespace
+
+VisitorManagerPageServices VisitorManagerPageServices::forAppConfig(AppConfig& config, std::function<void()> onBack) {
+    AppConfig* app = &config;
+    VisitorManagerPageServices services;
+    services.visitors = [app]() -> std::shared_ptr<VisitorService> {
+        auto* backends = dynamic_cast<ServiceBackendManager*>(&app->backendManager());
+        return backends ? backends->visitors() : nullptr;
+    };
+    services.organizationId = [app] {
+        const std::string tenant = app->tenantId().value_or("");
+        return tenant.empty() ? std::string("local-organization") : tenant;
+    };
+    services.libraryId = [app] { return app->activeLibraryId().value_or(""); };
+    services.hasPermission = [app](std::string_view key) { return app->hasPermission(key); };
+    services.display = [app] {
+        return VisitorDetailsDialog::Display{app->dateTimeFormat(), app->timeFormat(), app->timezone()};
+    };
+    services.watchSettings = [app](QObject* owner, std::function<void()> changed) {
+        auto* notifier = new AppConfigNotifier(*app, owner);
+        QObject::connect(notifier, &AppConfigNotifier::changed, owner, [changed = std::move(changed)] { changed(); });
+    };
+    services.makeHeader = [app, onBack](QWidget* parent, std::function<void()> onLibraryChanged) -> QWidget* {
+        MainPageHeaderOptions options;
+        options.onBack = onBack;
+        options.onLibraryChanged = std::move(onLibraryChanged);
+        return new MainPageHeader(*app, std::move(options), parent);
+    };
+    services.onBack = std::move(onBack);
+    return services;
+}
+
+VisitorManagerPage::VisitorManagerPage(std::string tab, VisitorManagerPageServices services, QWidget* parent)
+    : QWidget(parent), _tab(std::move(tab)), _services(std::move(services)) {
+    setObjectName(QStringLiteral("visitor-manager-page"));
+    if (!_services.chooseMember) {
+        _services.chooseMember = [](QWidget* owner, const std::vector<Json>& members) -> std::optional<Json> {
+            VisitorMemberChoiceDialog dialog(members, owner);
+            dialog.exec();
+            return dialog.chosen();
+        };
+    }
+    if (!_services.askGuest) {
+        _services.askGuest = [](QWidget* owner) -> std::optional<GuestEntryValues> {
+            GuestEntryDialog dialog(owner);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.values();
+        };
+    }
+    if (!_services.showDetails) {
+        _services.showDetails = [](QWidget* owner, std::function<Json()> fetch, VisitorDetailsDialog::Display display) {
+            VisitorDetailsDialog dialog(std::move(fetch), std::move(display), owner);
+            dialog.exec();
+        };
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QPointer<VisitorManagerPage> self(this);
+    if (_services.makeHeader) {
+        column->addWidget(_services.makeHeader(this, [self] {
+            if (self) self->load();
+        }));
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("visitor-body-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* bodyWidget = new QWidget(scroll);
+    bodyWidget->setObjectName(QStringLiteral("visitor-body"));
+    auto* body = new QVBoxLayout(bodyWidget);
+    body->setSpacing(12);
+    scroll->setWidget(bodyWidget);
+    column->addWidget(scroll, 1);
+
+    buildHeaderCard(body);
+    _noticeBox = new QVBoxLayout;
+    _noticeBox->setSpacing(8);
+    body->addLayout(_noticeBox);
+    buildFigures(body);
+    body->addStretch(1);
+
+    WidthWatch::follow(bodyWidget, [self, body](int width) {
+        if (!self) return;
+        const int margin = width < 720 ? 16 : 24;
+        body->setContentsMargins(margin, margin, margin, margin);
+        self->arrangeHeader(width - 2 * margin);
+        self->arrangeFigures(width - 2 * margin);
+    });
+
+    connect(_scanField, &QLineEdit::textChanged, this, [this] { scheduleScanResolution(); });
+    connect(_scanField, &QLineEdit::returnPressed, this, [this] { scanMember(); });
+    connect(_scanButton, &QPushButton::clicked, this, [this] { scanMember(); });
+    connect(_guestButton, &QPushButton::clicked, this, [this] { guest(); });
+    connect(_refreshButton, &QPushButton::clicked, this, [this] { load(true); });
+
+    SupportLogger::action(kLogSource, "open", _tab);
+    if (_services.watchSettings) {
+        _services.watchSettings(this, [self] {
+            if (self) self->refreshView();
+        });
+    }
+    refreshView();
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->load();
+    });
+}
+
+VisitorManagerPage::~VisitorManagerPage() = default;
+
+void VisitorManagerPage::buildHeaderCard(QVBoxLayout* body) {
+    _headerCard = new QFrame(this);
+    _headerCard->setObjectName(QStringLiteral("visitor-header-card"));
+    AppTheme::setCard(_headerCard);
+    _headerGrid = new QGridLayout(_headerCard);
+    _headerGrid->setContentsMargins(16, 14, 16, 14);
+    _headerGrid->setHorizontalSpacing(14);
+    _headerGrid->setVerticalSpacing(12);
+
+    _titleBox = new QWidget(_headerCard);
+    auto* titleLine = new QHBoxLayout(_titleBox);
+    titleLine->setContentsMargins(0, 0, 0, 0);
+    titleLine->setSpacing(10);
+    auto* mark = new QLabel(QStringLiteral("\U0001F6B6"), _titleBox);
+    mark->setObjectName(QStringLiteral("visitor-title-icon"));
+    mark->setFixedSize(40, 40);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setStyleSheet(QStringLiteral("QLabel { background: rgba(20,184,166,0.16); color: #0F766E; border-radius: 20px; }"));
+    mark->setFont(AppTheme::textFont(20));
+    _title = new QLabel(_titleBox);
+    _title->setObjectName(QStringLiteral("visitor-title"));
+    AppTheme::setTextRole(_title, TextRole::TitleLarge);
+    QFont bold = _title->font();
+    bold.setBold(true);
+    _title->setFont(bold);
+    titleLine->addWidget(mark);
+    titleLine->addWidget(_title, 1);
+
+    _scanRow = new QWidget(_headerCard);
+    _scanRow->setObjectName(QStringLiteral("visitor-header-scan"));
+    auto* scanColumn = new QVBoxLayout(_scanRow);
+    scanColumn->setContentsMargins(0, 0, 0, 0);
+    scanColumn->setSpacing(4);
+    _scanLabel = new QLabel(_scanRow);
+    AppTheme::setTextRole(_scanLabel, TextRole::LabelSmall);
+    scanColumn->addWidget(_scanLabel);
+    auto* scanLine = new QHBoxLayout;
+    scanLine->setSpacing(8);
+    _scanField = new QLineEdit(_scanRow);
+    _scanField->setObjectName(QStringLiteral("visitor-member-scan"));
+    _scanField->setClearButtonEnabled(true);
+    _scanField->setMinimumHeight(40);
+    _scanField->addAction(ControlIcons::icon(ControlIcons::search(18, QColor(0x64, 0x74, 0x8B))), QLineEdit::LeadingPosition);
+    _scanButton = new QPushButton(_scanRow);
+    _scanButton->setObjectName(QStringLiteral("visitor-scan-action"));
+    _scanButton->setMinimumHeight(40);
+    _scanButton->setMinimumWidth(110);
+    scanLine->addWidget(_scanField, 1);
+    scanLine->addWidget(_scanButton);
+    scanColumn->addLayout(scanLine);
+
+    _headerButtons = new QWidget(_headerCard);
+    auto* buttons = new QHBoxLayout(_headerButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    _guestButton = new QPushButton(_headerButtons);
+    _guestButton->setObjectName(QStringLiteral("visitor-guest-entry"));
+    _guestButton->setMinimumHeight(40);
+    _refreshButton = new QPushButton(_headerButtons);
+    _refreshButton->setObjectName(QStringLiteral("visitor-refresh"));
+    _refreshButton->setMinimumHeight(40);
+    AppTheme::setButtonVariant(_refreshButton, ButtonVariant::Secondary);
+    buttons->addWidget(_guestButton);
+    buttons->addWidget(_refreshButton);
+    body->addWidget(_headerCard);
+}
+
+void VisitorManagerPage::buildFigures(QVBoxLayout* body) {
+    _figures = new QWidget(this);
+    _figures->setObjectName(QStringLiteral("visitor-figures"));
+    _figureGrid = new QGridLayout(_figures);
+    _figureGrid->setContentsMargins(0, 0, 0, 0);
+    _figureGrid->setSpacing(10);
+    for (int index = 0; index < 6; ++index) {
+        Figure figure;
+        figure.card = new QFrame(_figures);
+        figure.card->setObjectName(QStringLiteral("visitor-figure-%1").arg(index));
+        AppTheme::setCard(figure.card);
+        auto* line = new QHBoxLayout(figure.card);
+        line->setSpacing(10);
+        figure.icon = new QLabel(figure.card);
+        line->addWidget(figure.icon, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        figure.label = new QLabel(figure.card);
+        AppTheme::setTextRole(figure.label, TextRole::LabelSmall);
+        figure.value = new QLabel(QStringLiteral("0"), figure.card);
+        figure.value->setObjectName(QStringLiteral("visitor-figure-value"));
+        AppTheme::setTextRole(figure.value, TextRole::TitleLarge);
+        QFont bold = figure.value->font();
+        bold.setBold(true);
+        figure.value->setFont(bold);
+        texts->addWidget(figure.label);
+        texts->addWidget(figure.value);
+        line->addLayout(texts, 1);
+        _figureCards.push_back(figure);
+    }
+    body->addWidget(_figures);
+}
+
+void VisitorManagerPage::arrangeHeader(int width) {
+    const int wide = width >= kVisitorWideHeader ? 1 : 0;
+    if (wide == _headerWide) return;
+    _headerWide = wide;
+    _headerGrid->removeWidget(_titleBox);
+    _headerGrid->removeWidget(_scanRow);
+    _headerGrid->removeWidget(_headerButtons);
+    for (int column = 0; column < 3; ++column) _headerGrid->setColumnStretch(column, 0);
+    if (wide) {
+        _headerGrid->addWidget(_titleBox, 0, 0);
+        _headerGrid->addWidget(_scanRow, 0, 1);
+        _headerGrid->addWidget(_headerButtons, 0, 2, Qt::AlignBottom);
+        _headerGrid->setColumnStretch(0, 2);
+        _headerGrid->setColumnStretch(1, 3);
+    } else {
+        _headerGrid->addWidget(_titleBox, 0, 0);
+        _headerGrid->addWidget(_scanRow, 1, 0);
+        _headerGrid->addWidget(_headerButtons, 2, 0);
+        _headerGrid->setColumnStretch(0, 1);
+    }
+}
+
+void VisitorManagerPage::arrangeFigures(int width) {
+    const int columns = width >= 1100 ? 6 : (width >= 720 ? 3 : 2);
+    const bool compact = window() ? window()->width() < 720 : width < 720;
+    if (columns != _figureColumns) {
+        _figureColumns = columns;
+        for (const Figure& figure : _figureCards) _figureGrid->removeWidget(figure.card);
+        for (int column = 0; column < 6; ++column) _figureGrid->setColumnStretch(column, column < columns ? 1 : 0);
+        for (std::size_t index = 0; index < _figureCards.size(); ++index) {
+            const int position = static_cast<int>(index);
+            _figureGrid->addWidget(_figureCards[index].card, position / columns, position % columns);
+        }
+    }
+    if (compact != _compactFigures || _figureCards.front().icon->pixmap().isNull()) {
+        _compactFigures = compact;
+        refreshFigures();
+    }
+}
+
+QLabel* VisitorManagerPage::figureValue(int index) const {
+    if (index < 0 || index >= static_cast<int>(_figureCards.size())) return nullptr;
+    return _figureCards[static_cast<std::size_t>(index)].value;
+}
+
+bool VisitorManagerPage::can(std::string_view key) const {
+    return _services.hasPermission ? _services.hasPermission(key) : false;
+}
+
+std::string VisitorManagerPage::organization() const {
+    const std::string tenant = _services.organizationId ? _services.organizationId() : "";
+    return tenant.empty() ? std::string("local-organization") : tenant;
+}
+
+std::string VisitorManagerPage::library() const { return _services.libraryId ? trim(_services.libraryId()) : ""; }
+
+std::optional<Json> VisitorManagerPage::scanPreview() const {
+    if (!_scanPreviewMember || !_scanPreviewCode) return std::nullopt;
+    if (*_scanPreviewCode != trim(_scanField->text().toStdString())) return std::nullopt;
+    return _scanPreviewMember;
+}
+
+QString VisitorManagerPage::durationText(const Json& seconds) const {
+    const auto parts = visitor_desk::durationParts(seconds);
+    return visitorPageText(visitorPageTexts().duration).arg(parts.hours).arg(parts.minutes);
+}
+
+void VisitorManagerPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) refreshView();
+}
+
+void VisitorManagerPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_focusScanOnShow && _tab == "desk") {
+        _focusScanOnShow = false;
+        _scanField->setFocus();
+    }
+}
+
+void VisitorManagerPage::refreshView() {
+    const VisitorDeskTexts& t = visitorPageTexts();
+    const bool desk = _tab == "desk";
+    const bool canEnter = can("visitors.entry.record");
+    const bool canExit = can("visitors.exit.record");
+    _title->setText(visitorPageText(_tab == "history" ? t.titleHistory : (_tab == "inside" ? t.titleInside : t.titleDesk)));
+
+    _scanRow->setVisible(desk);
+    _scanLabel->setText(visitorPageText(t.scanLabel));
+    _scanField->setPlaceholderText(visitorPageText(t.scanHint));
+    const bool hadFocus = _scanField->hasFocus();
+    _scanField->setEnabled((canEnter || canExit) && !_loading);
+    if (hadFocus && !_scanField->isEnabled()) _focusScanOnShow = false;
+    const std::optional<Json> preview = scanPreview();
+    const bool exitNext = preview && visitor_desk::isInside(*preview);
+    _scanButton->setText(visitorPageText(exitNext ? t.exit : t.entry));
+    _scanButton->setProperty("nextAction", exitNext ? "exit" : "entry");
+    paintVisitorActionButton(_scanButton, exitNext ? kVisitorExitOrange : kVisitorEntryGreen);
+    const bool allowed = preview ? can(visitor_desk::scanPermission(*preview)) : (canEnter || canExit);
+    _scanButton->setEnabled(!_loading && allowed);
+    if (_resolvingScan) {
+        if (!_scanSpinner) _scanSpinner = std::make_unique<ButtonIconSpinner>(_scanButton, QColor(Qt::white));
+    } else {
+        _scanSpinner.reset();
+        const QPixmap arrow = exitNext ? ControlIcons::arrowBack(18, Qt::white, layoutDirection())
+                                       : ControlIcons::chevronForward(18, Qt::white, layoutDirection());
+        _scanButton->setIcon(ControlIcons::icon(arrow));
+    }
+
+    _guestButton->setText(visitorPageText(t.guestEntry));
+    _guestButton->setVisible(desk && canEnter);
+    _guestButton->setEnabled(!_loading);
+    _refreshButton->setText(visitorPageText(t.refresh));
+    _refreshButton->setEnabled(!_loading);
+    if (_loading) {
+        if (!_refreshSpinner) _refreshSpinner = std::make_unique<ButtonIconSpinner>(_refreshButton, QColor(0x14, 0xB8, 0xA6));
+    } else {
+        _refreshSpinner.reset();
+        _refreshButton->setIcon(ControlIcons::icon(ControlIcons::refresh(18, QColor(0x14, 0xB8, 0xA6))));
+    }
+    refreshNotices();
+    refreshFigures();
+}
+
+void VisitorManagerPage::refreshNotices() {
+    const VisitorDeskTexts& t = visitorPageTexts();
+    QPointer<VisitorManagerPage> self(this);
+    const auto place = [&](AppNotificationMessage*& notice, const std::optional<QString>& text, bool isError) {
+        if (!text) {
+            if (notice) {
+                notice->deleteLater();
+                notice->hide();
+                notice = nullptr;
+            }
+            return;
+        }
+        AppNotificationMessageOptions options;
+        options.message = *text;
+        options.type = isError ? AppNotificationType::error : AppNotificationType::success;
+        options.onClose = [self, isError] {
+            if (!self) return;
+            (isError ? self->_error : self->_message).reset();
+            self->refreshView();
+        };
+        if (isError && *text == visitorPageText(t.noMember)) {
+            options.actionLabel = visitorPageText(t.guestEntry);
+            options.onAction = [self] {
+                if (!self) return;
+                self->_error.reset();
+                self->refreshView();
+                self->guest();
+            };
+        }
+        if (notice) {
+            notice->setOptions(std::move(options));
+            return;
+        }
+        notice = new AppNotificationMessage(std::move(options), this);
+        notice->setObjectName(isError ? QStringLiteral("visitor-error-notice") : QStringLiteral("visitor-success-notice"));
+        _noticeBox->insertWidget(isError ? 0 : _noticeBox->count(), notice);
+    };
+    place(_errorNotice, _error, true);
+    place(_successNotice, _message, false);
+}
+
+void VisitorManagerPage::refreshFigures() {
+    const VisitorDeskTexts& t = visitorPageTexts();
+    const std::string_view labels[] = {t.figureToday,   t.figureInside,  t.figureMembers,
+                                       t.figureGuests,  t.figureAverage, t.figureLongStays};
+    const char* keys[] = {"todayVisits", "currentlyInside", "memberVisits", "guestVisits", "averageDurationSeconds",
+                          "longStayCount"};
+    const QColor primary(0x14, 0xB8, 0xA6);
+    const int iconSize = _compactFigures ? 20 : 24;
+    const int margin = _compactFigures ? 8 : 12;
+    for (std::size_t index = 0; index < _figureCards.size(); ++index) {
+        Figure& figure = _figureCards[index];
+        figure.label->setText(visitorPageText(labels[index]));
+        const Json& value = visitor_desk::valueAt(_summary, keys[index]);
+        QString shown;
+        if (index == 4) {
+            shown = durationText(value);
+        } else {
+            shown = value.is_null() ? QStringLiteral("0") : visitorPageQs(visitor_desk::textForm(value));
+        }
+        figure.value->setText(shown);
+        figure.card->layout()->setContentsMargins(margin, margin, margin, margin);
+        QPixmap icon;
+        switch (index) {
+            case 0: icon = ControlIcons::calendar(iconSize, primary); break;
+            case 1: icon = ControlIcons::openBook(iconSize, primary); break;
+            case 2: icon = ControlIcons::idBadge(iconSize, primary); break;
+            case 3: icon = ControlIcons::bookmark(iconSize, primary); break;
+            case 4: icon = ControlIcons::refresh(iconSize, primary); break;
+            default: icon = ControlIcons::warningTriangle(iconSize, primary); break;
+        }
+        figure.icon->setPixmap(icon);
+    }
+}
+
+void VisitorManagerPage::load(bool refresh, std::function<void()> done) {
+    if (refresh && _loading) {
+        if (done) done();
+        return;
+    }
+    const std::string tenant = organization();
+    const std::string libraryId = library();
+    if (libraryId.empty()) {
+        if (_loading) {
+            _loading = false;
+            refreshView();
+        }
+        if (done) done();
+        return;
+    }
+    const auto token = _loads.next();
+    _loading = true;
+    _error.reset();
+    refreshView();
+    if (refresh) SupportLogger::action(kLogSource, "refresh", _tab);
+
+    VisitListQuery query;
+    query.limit = _pageSize;
+    query.offset = _offset;
+    query.search = trim(_searchText.toStdString());
+    if (_tab == "inside") {
+        query.status = "inside";
+    } else if (_tab == "history") {
+        query.status = _statusFilter;
+        query.from = _fromDate;
+        query.to = _toDate;
+        query.purpose = _purposeFilter;
+        query.visitorType = _visitorTypeFilter;
+    }
+    auto service = _services.visitors ? _services.visitors() : nullptr;
+    QPointer<VisitorManagerPage> self(this);
+    const auto finish = [self, token, done] {
+        if (self && self->_loads.isNewest(token)) {
+            self->_loading = false;
+            self->refreshView();
+        }
+        if (done) done();
+    };
+    runInBackground(
+        this,
+        [service, tenant, libraryId, query] {
+            if (!service) throw std::runtime_error("The visitor service is not available.");
+            Json summary = service->getSummary(tenant, libraryId);
+            Json page = service->getVisits(tenant, libraryId, query);
+            return std::make_pair(std::move(summary), std::move(page));
+        },
+        [self, token, refresh, finish](std::pair<Json, Json> answer) {
+            if (!self) return;
+            // An older load answering after a newer one started would put back older figures.
+            if (self->_loads.isNewest(token)) {
+                self->_summary = answer.first.is_object() ? answer.first : Json::object();
+                self->_visits = visitor_desk::pageItems(answer.second);
+                self->_total = visitor_desk::pageTotal(answer.second);
+                if (refresh) SupportLogger::log("VisitorManagerPage: refresh succeeded");
+            }
+            finish();
+        },
+        [self, token, finish](std::exception_ptr error) {
+            SupportLogger::error(kLogSource, "load", visitorFailureWhat(error));
+            if (self && self->_loads.isNewest(token)) self->_error = visitorPageText(visitorPageTexts().loadFailed);
+            finish();
+        });
+}
+
+void VisitorManagerPage::scheduleScanResolution() {
+    _scanResolutionTimer.cancel();
+    const std::uint64_t generation = ++_scanGeneration;
+    const std::string code = trim(_scanField->text().toStdString());
+    _scanPreviewMember.reset();
+    _scanPreviewCode.reset();
+    _resolvingScan = false;
+    refreshView();
+    if (code.empty()) return;
+    QPointer<VisitorManagerPage> self(this);
+    _scanResolutionTimer.start(visitor_desk::kScanPreviewDelayMs, [self, code, generation] {
+        if (self) self->resolveScanMember(code, generation);
+    });
+}
+
+void VisitorManagerPage::resolveScanMember(const std::string& code, std::uint64_t generation) {
+    const std::string libraryId = library();
+    if (libraryId.empty()) return;
+    auto service = _services.visitors ? _services.visitors() : nullptr;
+    if (!service) return;
+    _resolvingScan = true;
+    refreshView();
+    const std::string tenant = organization();
+    QPointer<VisitorManagerPage> self(this);
+    const auto settle = [self, generation] {
+        if (self && self->_scanGeneration == generation) {
+            self->_resolvingScan = false;
+            self->refreshView();
+        }
+    };
+    runInBackground(
+        this, [service, tenant, libraryId, code] { return service->lookupMembers(tenant, libraryId, code, 10); },
+        [self, code, generation, settle](std::vector<Json> candidates) {
+            if (!self) return;
+            if (self->_scanGeneration == generation && trim(self->_scanField->text().toStdString()) == code) {
+                self->_scanPreviewMember = visitor_desk::resolveVisitorScanMember(code, candidates);
+                if (self->_scanPreviewMember) {
+                    self->_scanPreviewCode = code;
+                } else {
+                    self->_scanPreviewCode.reset();
+                }
+            }
+            settle();
+        },
+        // A failed preview changes nothing; the scan itself looks the member up again.
+        [settle](std::exception_ptr) { settle(); });
+}
+
+void VisitorManagerPage::scanMember() {
+    const std::string code = trim(_scanField->text().toStdString());
+    if (code.empty() || _loading) return;
+    _scanResolutionTimer.cancel();
+    ++_scanGeneration;
+    const std::string libraryId = library();
+    if (libraryId.empty()) return;
+    _loading = true;
+    _resolvingScan = false;
+    _error.reset();
+    _message.reset();
+    if (_scanPreviewCode && *_scanPreviewCode == code && _scanPreviewMember) {
+        refreshView();
+        continueScan(code, {*_scanPreviewMember});
+        return;
+    }
+    refreshView();
+    auto service = _services.visitors ? _services.visitors() : nullptr;
+    const std::string tenant = organization();
+    QPointer<VisitorManagerPage> self(this);
+    runInBackground(
+        this,
+        [service, tenant, libraryId, code] {
+            if (!service) throw std::runtime_error("The visitor service is not available.");
+            return service->lookupMembers(tenant, libraryId, code, 10);
+        },
+        [self, code](std::vector<Json> candidates) {
+            if (self) self->continueScan(code, std::move(candidates));
+        },
+        [self](std::exception_ptr error) {
+            if (self) self->failScan(error);
+        });
+}
+
+void VisitorManagerPage::continueScan(const std::string& code, std::vector<Json> candidates) {
+    const VisitorDeskTexts& t = visitorPageTexts();
+    if (candidates.empty()) {
+        _error = visitorPageText(t.noMember);
+        finishScan();
+        return;
+    }
+    const std::optional<Json> exact = visitor_desk::exactScanMember(code, candidates);
+    std::optional<Json> member = exact;
+    if (!member && candidates.size() == 1) member = candidates.front();
+    if (!member) {
+        QPointer<VisitorManagerPage> self(this);
+        member = _services.chooseMember(this, candidates);
+        if (!self) return;
+    }
+    if (!member) {
+        finishScan();
+        return;
+    }
+    if (!can(visitor_desk::scanPermission(*member))) {
+        _error = visitorPageText(t.noPermission);
+        finishScan();
+        return;
+    }
+    auto service = _services.visitors ? _services.visitors() : nullptr;
+    const std::string tenant = organization();
+    const std::string libraryId = library();
+    const std::string memberId = visitor_desk::textForm(visitor_desk::valueAt(*member, "id"));
+    const std::string method = exact ? "card_scan" : "manual";
+    const QString name = visitorPageQs(visitor_desk::textForm(visitor_desk::valueAt(*member, "full_name")));
+    QPointer<VisitorManagerPage> self(this);
+    runInBackground(
+        this,
+        [service, tenant, libraryId, memberId, method] {
+            if (!service) throw std::runtime_error("The visitor service is not available.");
+            return service->toggleMember(tenant, libraryId, memberId, method);
+        },
+        [self, name](Json result) {
+            if (!self) return;
+            const VisitorDeskTexts& texts = visitorPageTexts();
+            if (visitor_desk::valueAt(result, "duplicateIgnored") == Json(true)) {
+                self->_message = visitorPageText(texts.duplicateScan);
+            } else if (visitor_desk::textForm(visitor_desk::valueAt(result, "action")) == "out") {
+                self->_message = visitorPageText(texts.exitRecorded).arg(name);
+            } else {
+                self->_message = visitorPageText(texts.entryRecorded).arg(name);
+            }
+            self->_scanPreviewMember.reset();
+            self->_scanPreviewCode.reset();
+            self->refreshView();
+            self->_scanField->clear();
+            self->load(false, [self] {
+                if (self) self->finishScan();
+            });
+        },
+        [self](std::exception_ptr error) {
+            if (self) self->failScan(error);
+        });
+}
+
+void VisitorManagerPage::failScan(std::exception_ptr error) {
+    SupportLogger::error(kLogSource, "scanMember", visitorFailureWhat(error));
+    _error = visitorActionError(error);
+    finishScan();
+}
+
+void VisitorManagerPage::finishScan() {
+    _loading = false;
+    refreshView();
+    _scanField->setFocus();
+}
+
+void VisitorManagerPage::guest() {
+    QPointer<VisitorManagerPage> self(this);
+    const auto values = _services.askGuest(this);
+    if (!self || !values) return;
+    const std::string tenant = organization();
+    const std::string libraryId = library();
+    auto service = _services.visitors ? _services.visitors() : nullptr;
+    _loading = true;
+    refreshView();
+    const auto end = [self] {
+        if (!self) return;
+        self->_loading = false;
+        self->refreshView();
+    };
+    runInBackground(
+        this,
+        [service, tenant, libraryId, guest = *values] {
+            if (libraryId.empty()) throw std::runtime_error("No library is active.");
+            if (!service) throw std::runtime_error("The visitor service is not available.");
+            return service->createGuest(tenant, libraryId, guest.name, guest.purpose, guest.phone, guest.notes);
+        },
+        [self, end, name = visitorPageQs(values->name)](Json) {
+            if (!self) return;
+            self->_message = visitorPageText(visitorPageTexts().entryRecorded).arg(name);
+            self->refreshView();
+            self->load(false, end);
+        },
+        [self, end](std::exception_ptr error) {
+            SupportLogger::error(kLogSource, "guest", visitorFailureWhat(error));
+            if (self) self->_error = visitorPageText(visitorPageTexts().recordFailed);
+            end();
+        });
+}
+
+void VisitorManagerPage::details(const Json& visit) {
+    auto service = _services.visitors ? _services.visitors() : nullptr;
+    const std::string tenant = organization();
+    const std::string libraryId = library();
+    const std::string visitId = visitor_desk::textForm(visitor_desk::valueAt(visit, "id"));
+    auto fetch = [service, tenant, libraryId, visitId]() -> Json {
+        if (!service || libraryId.empty()) throw std::runtime_error("No library is active.");
+        return service->getDetails(tenant, libraryId, visitId);
+    };
+    _services.showDetails(this, std::move(fetch), _services.display ? _services.display() : VisitorDetailsDialog::Display{});
+}
+
+}  // namespace shelvora

@@ -1,0 +1,114 @@
+// The visitor desk with sample figures and members, and its guest and details dialogs, for
+// looking at them and for screenshots. Not a test.
+//   visitor_desk_gallery [--scene idle|entry|exit|notice|guest|details|choice] [--theme light|dark]
+//                        [--lang en|bn|ar] [--width 1280] [--grab out.png]
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "gallery_grab.h"
+#include "core/services/interfaces/visitor_service.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/localization_scope.h"
+#include "features/visitor_manager/presentation/visitor_desk_dialogs.h"
+#include "features/visitor_manager/presentation/visitor_manager_page.h"
+
+using namespace shelvora;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class SampleVisitors final : public VisitorService {
+public:
+    Json correct(const std::string&, const std::string&, const VisitCorrection&) override { return {}; }
+    Json createGuest(const std::string&, const std::string&, const std::string&, const std::string&,
+                     const std::optional<std::string>&, const std::optional<std::string>&) override {
+        return {};
+    }
+    void deleteVisit(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+    Json exit(const std::string&, const std::string&, const std::string&) override { return {}; }
+    Json exitAll(const std::string&, const std::string&, const std::string&) override { return {}; }
+    Json getDetails(const std::string&, const std::string&, const std::string&) override {
+        return Json::parse(R"({"visit": {"id": "v-1", "member_name": "Rahim Uddin", "entered_at": "2026-03-02T03:05:00.000Z",
+            "exited_at": "2026-03-02T05:40:00.000Z", "purpose": "computer_internet", "status": "completed"},
+            "activities": [{"activity_type": "item_issued", "occurred_at": "2026-03-02T03:20:00.000Z", "source_id": "TX-1042"},
+                           {"activity_type": "item_returned", "occurred_at": "2026-03-02T05:35:00.000Z", "source_id": "TX-0998"}]})");
+    }
+    Json getSummary(const std::string&, const std::string&) override {
+        return {{"todayVisits", 148}, {"currentlyInside", 23}, {"memberVisits", 131}, {"guestVisits", 17},
+                {"averageDurationSeconds", 5820}, {"longStayCount", 3}};
+    }
+    Json getVisits(const std::string&, const std::string&, const VisitListQuery&) override {
+        return {{"items", Json::array()}, {"total", 0}};
+    }
+    std::vector<Json> lookupMembers(const std::string&, const std::string&, const std::string& query, int) override {
+        if (query == "LIB-0077") return {Json{{"id", "m-7"}, {"member_visible_id", "LIB-0077"}, {"full_name", "Karim Mia"}, {"open_visit_id", "v-3"}}};
+        if (query == "LIB-0042") return {Json{{"id", "m-1"}, {"member_visible_id", "LIB-0042"}, {"full_name", "Rahim Uddin"}}};
+        return {};
+    }
+    Json toggleMember(const std::string&, const std::string&, const std::string&, const std::string&) override {
+        return {{"action", "in"}, {"duplicateIgnored", false}};
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{"scene", "idle, entry, exit, notice, guest, details or choice", "scene", "idle"},
+                       {"theme", "light or dark", "theme", "light"},
+                       {"lang", "en, bn or ar", "lang", "en"},
+                       {"width", "window width", "width", "1280"},
+                       {"grab", "PNG to write", "file"}});
+    parser.process(app);
+    const std::string language = parser.value("lang").toStdString();
+    AppTheme::apply(app, parser.value("theme") == QLatin1String("dark") ? ThemeMode::Dark : ThemeMode::Light, language);
+    LocalizationScope::setLanguage(language);
+    const QString scene = parser.value("scene");
+
+    auto service = std::make_shared<SampleVisitors>();
+    std::unique_ptr<QWidget> shown;
+    if (scene == QLatin1String("guest")) {
+        auto guest = std::make_unique<GuestEntryDialog>();
+        guest->nameField()->setText(QStringLiteral("Ayesha Siddiqua"));
+        guest->phoneField()->setText(QStringLiteral("01711-000000"));
+        shown = std::move(guest);
+    } else if (scene == QLatin1String("details")) {
+        shown = std::make_unique<VisitorDetailsDialog>([service] { return service->getDetails("", "", "v-1"); },
+                                                       VisitorDetailsDialog::Display{"d/m/Y", "h:i A", "Asia/Dhaka"});
+    } else if (scene == QLatin1String("choice")) {
+        shown = std::make_unique<VisitorMemberChoiceDialog>(std::vector<Json>{
+            Json{{"id", "m-1"}, {"member_visible_id", "LIB-0042"}, {"full_name", "Rahim Uddin"}},
+            Json{{"id", "m-2"}, {"member_visible_id", "LIB-0043"}, {"full_name", "Rahima Khan"}, {"open_visit_id", "v-9"}}});
+    } else {
+        VisitorManagerPageServices services;
+        services.visitors = [service] { return service; };
+        services.organizationId = [] { return std::string("local-organization"); };
+        services.libraryId = [] { return std::string("L1"); };
+        services.hasPermission = [](std::string_view) { return true; };
+        auto page = std::make_unique<VisitorManagerPage>("desk", std::move(services));
+        page->resize(parser.value("width").toInt(), 560);
+        VisitorManagerPage* desk = page.get();
+        QTimer::singleShot(150, desk, [desk, scene] {
+            if (scene == QLatin1String("exit")) desk->scanField()->setText(QStringLiteral("LIB-0077"));
+            if (scene == QLatin1String("entry")) {
+                desk->scanField()->setText(QStringLiteral("LIB-0042"));
+                desk->scanMember();
+            }
+            if (scene == QLatin1String("notice")) {
+                desk->scanField()->setText(QStringLiteral("LIB-9999"));
+                desk->scanMember();
+            }
+        });
+        shown = std::move(page);
+    }
+    shown->show();
+    if (parser.isSet("grab")) gallery::grabAndQuit(app, shown.get(), parser.value("grab"), 900);
+    return app.exec();
+}
