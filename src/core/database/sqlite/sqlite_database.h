@@ -23,6 +23,7 @@
 namespace shelvora {
 
 class AccountsModule;
+class AcquisitionModule;
 class AuditModule;
 class DashboardModule;
 class DataQualityModule;
@@ -199,6 +200,7 @@ public:
     DataQualityModule& dataQuality();
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
+    AcquisitionModule& acquisitions();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -367,6 +369,8 @@ private:
     std::unique_ptr<ReportingModule> _reporting;
     std::once_flag _scheduledReportingOnce;
     std::unique_ptr<ScheduledReportingModule> _scheduledReporting;
+    std::once_flag _acquisitionsOnce;
+    std::unique_ptr<AcquisitionModule> _acquisitions;
 };
 
 }  // namespace shelvora

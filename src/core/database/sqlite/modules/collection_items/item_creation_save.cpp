@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kBatchType = "copy_rows_save";
 constexpr const char* kRemovedReason = "copy_removed_from_table";
 
-std::string sha256Hex(const std::string& bytes) {
+std::string imageSha256Hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
@@ -48,7 +48,7 @@ sqlite::Value boundValue(const Json& value) {
     return sqlite::Value(value.dump());
 }
 
-sqlite::Value textOrNull(const Json& row, const char* key) {
+sqlite::Value copyTextOrNull(const Json& row, const char* key) {
     const auto text = nullableText(row, key);
     return text ? sqlite::Value(*text) : sqlite::Value();
 }
@@ -72,7 +72,7 @@ void storeMarcSource(sqlite::Connection& executor, const Json& payload, const st
     const Json sha = member(source, "sha256");
     const Json format = member(source, "format");
     const Json errors = member(payload, "importErrors");
-    const bool valid = sha.is_string() && sha.get<std::string>() == sha256Hex(*bytes) && format.is_string() &&
+    const bool valid = sha.is_string() && sha.get<std::string>() == imageSha256Hex(*bytes) && format.is_string() &&
                        (format.get<std::string>() == "iso2709" || format.get<std::string>() == "marcxml") &&
                        member(marcSource, "record").is_object() &&
                        (errors.is_null() || (errors.is_array() && errors.empty()));
@@ -194,11 +194,11 @@ void writeCopies(sqlite::Connection& executor, const LibrarySave& target, const 
         columns["tenant_id"] = target.tenantId;
         columns["library_id"] = target.libraryId;
         columns["library_catalog_id"] = target.libraryCatalogId;
-        columns["accession_number"] = textOrNull(row, "accessionNumber").toJson();
-        columns["barcode"] = textOrNull(row, "barcode").toJson();
-        columns["qr_code"] = textOrNull(row, "qrCode").toJson();
-        columns["rfid_uid"] = textOrNull(row, "rfidUid").toJson();
-        columns["shelf_location"] = textOrNull(row, "shelfLocation").toJson();
+        columns["accession_number"] = copyTextOrNull(row, "accessionNumber").toJson();
+        columns["barcode"] = copyTextOrNull(row, "barcode").toJson();
+        columns["qr_code"] = copyTextOrNull(row, "qrCode").toJson();
+        columns["rfid_uid"] = copyTextOrNull(row, "rfidUid").toJson();
+        columns["shelf_location"] = copyTextOrNull(row, "shelfLocation").toJson();
         columns["status"] = row["status"];
         columns["copy_metadata_json"] = metadata.dump();
         columns["created_at"] = createdAt.value_or(now);
