@@ -9,8 +9,6 @@
 
 namespace shelvora {
 
-using namespace acquisitions;
-
 AcquisitionModule::AcquisitionModule(SqliteDatabase& database) : _database(database) {}
 
 void AcquisitionModule::ensureTables() {
@@ -28,9 +26,9 @@ void AcquisitionModule::ensureTables() {
 AcquisitionModule::Json AcquisitionModule::queryAcquisitions(const std::string& resource, const Json& query) {
     ensureTables();
     return _database.withConnection([&](sqlite::Connection& db) {
-        const AcqScope scope = acqScope(_database, db, query);
-        if (resource == "settings") return Json{{"item", acqSettings(db, scope)}};
-        return acqQueryList(db, resource, query, scope, _database.currentActorHolds("accounts.view"));
+        const acquisitions::AcqScope scope = acquisitions::acqScope(_database, db, query);
+        if (resource == "settings") return Json{{"item", acquisitions::acqSettings(db, scope)}};
+        return acquisitions::acqQueryList(db, resource, query, scope, _database.currentActorHolds("accounts.view"));
     });
 }
 
@@ -38,8 +36,8 @@ AcquisitionModule::Json AcquisitionModule::getAcquisition(const std::string& res
                                                           const Json& query) {
     ensureTables();
     return _database.withConnection([&](sqlite::Connection& db) {
-        const AcqScope scope = acqScope(_database, db, query);
-        return Json{{"item", acqPresent(db, resource, acqRow(db, resource, id, scope), true,
+        const acquisitions::AcqScope scope = acquisitions::acqScope(_database, db, query);
+        return Json{{"item", acquisitions::acqPresent(db, resource, acquisitions::acqRow(db, resource, id, scope), true,
                                         _database.currentActorHolds("accounts.view"))}};
     });
 }
@@ -48,7 +46,7 @@ AcquisitionModule::Json AcquisitionModule::mutateAcquisition(const std::string& 
                                                              const std::optional<std::string>& id,
                                                              const Json& payload) {
     ensureTables();
-    return acqMutate(_database, resource, action, id, payload);
+    return acquisitions::acqMutate(_database, resource, action, id, payload);
 }
 
 }  // namespace shelvora

@@ -2,6 +2,7 @@
 
 #include "core/database/sqlite/modules/acquisitions/acquisition_saves.h"
 #include "core/database/sqlite/modules/acquisitions/acquisition_scope.h"
+#include "core/database/sqlite/modules/acquisitions/acquisition_workflow.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/services/security_service.h"
 #include "core/utils/sha256_stream.h"
@@ -44,12 +45,16 @@ std::string acqCommandHash(const std::string& resource, const std::string& actio
 
 namespace {
 
-Json dispatch(sqlite::Connection& db, const AcqScope& scope, const std::string& resource, const std::string& action,
-              const std::optional<std::string>& id, const Json& payload, bool viewAccounts) {
-    if (resource == "settings") return acqSaveSettings(db, scope, payload);
-    if (action == "create" || action == "update") return acqSave(db, scope, resource, id, payload, viewAccounts);
-    if (resource == "vendors" && action == "delete") return acqDeleteVendor(db, scope, id.value_or(""), payload);
-    acqFail("invalid_transition");
+Json dispatch(AcqCommand& command, const std::string& resource, const std::string& action,
+              const std::optional<std::string>& id, const Json& payload) {
+    if (resource == "settings") return acqSaveSettings(command.db, command.scope, payload);
+    if (action == "create" || action == "update") {
+        return acqSave(command.db, command.scope, resource, id, payload, command.viewAccounts);
+    }
+    if (resource == "vendors" && action == "delete") {
+        return acqDeleteVendor(command.db, command.scope, id.value_or(""), payload);
+    }
+    return acqAction(command, resource, action, id.value_or(""), payload);
 }
 
 void writeEvent(sqlite::Connection& db, const AcqScope& scope, const std::string& resource, const std::string& action,
@@ -88,7 +93,8 @@ Json acqMutate(SqliteDatabase& database, const std::string& resource, const std:
             result = Json::parse((*known)["response_json"].get<std::string>());
             return;
         }
-        result = dispatch(db, scope, resource, action, id, payload, viewAccounts);
+        AcqCommand command{database, db, scope, viewAccounts};
+        result = dispatch(command, resource, action, id, payload);
         const Json item = acqMember(result, "item").is_object() ? result["item"] : Json::object();
         writeEvent(db, scope, resource, action, item, payload);
         db.execute(

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "core/database/sqlite/modules/acquisitions/acquisition_presentation.h"
+#include "core/database/sqlite/modules/acquisitions/acquisition_workflow.h"
 #include "core/database/sqlite/modules/module_row_values.h"
 #include "core/services/security_service.h"
 #include "core/utils/text.h"
@@ -100,15 +101,6 @@ void budgetColumns(sqlite::Connection& db, const AcqScope& scope, Json& columns,
     columns["active"] = active;
 }
 
-std::string requestNumber(const AcqScope& scope, const std::string& id) {
-    std::string compact;
-    for (const char c : id) {
-        if (c != '-') compact += c;
-    }
-    // The date part of the call's UTC time: "2026-03-10T..." gives "20260310".
-    const std::string date = scope.now.substr(0, 4) + scope.now.substr(5, 2) + scope.now.substr(8, 2);
-    return "REQ-" + date + "-" + (compact.size() > 24 ? compact.substr(24, 8) : compact);
-}
 
 Json requestColumns(Json& columns, const AcqScope& scope, const Json& payload, const Json* stored) {
     Json lines = acqLines(acqMember(payload, "lines"));
@@ -118,7 +110,7 @@ Json requestColumns(Json& columns, const AcqScope& scope, const Json& payload, c
         if (total > kMaxAmountMinor) acqFail("invalid_payload");
     }
     columns["kind"] = "request";
-    columns["number"] = stored ? acqMember(*stored, "number") : Json(requestNumber(scope, columns["id"].get<std::string>()));
+    columns["number"] = stored ? acqMember(*stored, "number") : Json(acqDocumentNumber("REQ", scope, columns["id"].get<std::string>()));
     columns["title"] = acqText(acqMember(payload, "title"), 255, true);
     columns["status"] = "draft";
     columns["currency_code"] = acqCurrency(acqMember(payload, "currency_code"));

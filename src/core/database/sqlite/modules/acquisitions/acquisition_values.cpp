@@ -23,6 +23,11 @@ std::string acqRawText(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+long long acqInteger(const Json& row, std::string_view key) {
+    const Json& value = acqMember(row, key);
+    return value.is_number_integer() ? value.get<long long>() : 0;
+}
+
 std::size_t acqLength(std::string_view text) {
     std::size_t count = 0;
     for (const char c : text) {

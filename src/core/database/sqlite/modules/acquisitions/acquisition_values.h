@@ -46,6 +46,9 @@ std::string acqCurrency(const Json& value);
 // Passes when the payload's "version" is the stored version; else "version_conflict".
 void acqVersion(const Json& row, const Json& payload);
 
+// A stored integer column of a row; 0 when absent or not an integer.
+long long acqInteger(const Json& row, std::string_view key);
+
 // The number of characters (code points) of UTF-8 text.
 std::size_t acqLength(std::string_view text);
 

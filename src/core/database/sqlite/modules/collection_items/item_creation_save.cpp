@@ -53,7 +53,7 @@ sqlite::Value copyTextOrNull(const Json& row, const char* key) {
     return text ? sqlite::Value(*text) : sqlite::Value();
 }
 
-std::string textOf(const Json& value) {
+std::string copyFieldTextOf(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     return value.dump();
 }
@@ -66,7 +66,7 @@ void storeMarcSource(sqlite::Connection& executor, const Json& payload, const st
     const Json marcSource = payload["marcSource"];
     const Json source = member(marcSource, "source");
     if (!source.is_object()) throw FormatError("The MARC source has no source map.");
-    const std::string rawBase64 = textOf(member(source, "rawBase64"));
+    const std::string rawBase64 = copyFieldTextOf(member(source, "rawBase64"));
     const auto bytes = base64Decode(rawBase64);
     if (!bytes) throw FormatError("The MARC source is not valid base64.");
     const Json sha = member(source, "sha256");
@@ -182,7 +182,7 @@ void writeCopies(sqlite::Connection& executor, const LibrarySave& target, const 
         sanitizeCopyMetadata(metadata);
 
         // A copyId or copyUuid that names no live copy of the item is not taken over.
-        const std::string id = matched != nullptr ? textOf((*matched)["id"]) : newId();
+        const std::string id = matched != nullptr ? copyFieldTextOf((*matched)["id"]) : newId();
         const std::string copyUuid =
             matched != nullptr ? nullableText(*matched, "copy_uuid").value_or(id) : newId();
         const auto createdAt = matched != nullptr ? nullableText(*matched, "created_at") : std::nullopt;
