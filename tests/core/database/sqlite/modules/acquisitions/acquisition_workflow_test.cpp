@@ -269,6 +269,86 @@ TEST_F(AcquisitionWorkflow, AFailingDocumentLeavesNoReceiptAndNoBudgetMove) {
     EXPECT_EQ(count("account_documents"), 1);
 }
 
+class AcquisitionHandoffs : public AcquisitionWorkflow {
+protected:
+    // A receipt of 5 accepted copies of one line, after 3 were handed off when asked.
+    Json receiptOfFive() {
+        settings("advisory", true);
+        const auto order = act("orders", "issue", draftOrder(std::nullopt, lines(1, 5, 1000)));
+        return act("orders", "receive", order,
+                   {{"received_date", "2026-03-11"},
+                    {"lines", {{{"order_line_id", order["lines"][0]["id"]}, {"accepted_quantity", 5}}}}});
+    }
+    static Json catalogPayload(int copies) {
+        Json rows = Json::array();
+        for (int i = 0; i < copies; ++i) rows.push_back(Json::object());
+        return {{"materialTypeKey", "book"},
+                {"materialTypeName", "Book"},
+                {"dataFields", {{"basic", {{"title", "Received title"}, {"author", "A. Writer"}}}}},
+                {"copyRows", rows}};
+    }
+    Json handoff(const Json& receipt, long long quantity, int rows, const std::string& catalogId = "") {
+        return act("receipts", "handoff", receipt,
+                   {{"receipt_line_id", receipt["lines"][0]["id"]}, {"quantity", quantity},
+                    {"library_catalog_id", catalogId}, {"catalog_payload", catalogPayload(rows)}});
+    }
+    long long copies() { return count("copies"); }
+};
+
+TEST_F(AcquisitionHandoffs, HandsAcceptedCopiesToTheCatalogueUpToWhatWasAccepted) {
+    auto receipt = receiptOfFive();
+    const auto before = copies();
+    EXPECT_EQ(codeOf([&] { handoff(receipt, 3, 2); }), "handoff_copy_count_mismatch");
+    EXPECT_EQ(codeOf([&] { handoff(receipt, 6, 6); }), "handoff_quantity_exceeded");
+    EXPECT_EQ(codeOf([&] { handoff(receipt, 0, 0); }), "invalid_payload");
+    EXPECT_EQ(copies(), before);
+
+    receipt = handoff(receipt, 3, 3);
+    const std::string catalogId = receipt["handoff"]["library_catalog_id"];
+    EXPECT_EQ(receipt["handoff"]["quantity"], 3);
+    EXPECT_EQ(receipt["lines"][0]["handed_off_quantity"], 3);
+    EXPECT_EQ(receipt["version"], 2);
+    EXPECT_EQ(copies(), before + 3);
+    EXPECT_EQ(codeOf([&] { handoff(receipt, 3, 3, catalogId); }), "handoff_quantity_exceeded");
+    receipt = handoff(receipt, 2, 2, catalogId);
+    EXPECT_EQ(receipt["lines"][0]["handed_off_quantity"], 5);
+    EXPECT_EQ(copies(), before + 5);
+    const auto rowsOfHandoffs = rows("SELECT library_catalog_id, quantity FROM acquisition_handoffs ORDER BY quantity");
+    ASSERT_EQ(rowsOfHandoffs.size(), 2u);
+    EXPECT_EQ(rowsOfHandoffs[0]["library_catalog_id"], catalogId);
+    const auto event = row("SELECT entity_type, action FROM acquisition_events ORDER BY id DESC LIMIT 1");
+    EXPECT_EQ((*event)["entity_type"], "receipt");
+    EXPECT_EQ((*event)["action"], "handoff");
+}
+
+TEST_F(AcquisitionHandoffs, NeedsTheCatalogueKeyOfTheChoiceAndMapsTheCatalogueRefusals) {
+    auto receipt = receiptOfFive();
+    Json withCopy = catalogPayload(1);
+    withCopy["copyRows"][0]["copyId"] = "existing";
+    EXPECT_EQ(codeOf([&] {
+                  act("receipts", "handoff", receipt,
+                      {{"receipt_line_id", receipt["lines"][0]["id"]}, {"quantity", 1}, {"catalog_payload", withCopy}});
+              }),
+              "handoff_requires_new_copies");
+    EXPECT_EQ(codeOf([&] { handoff(receipt, 1, 1, "no-such-catalogue"); }), "handoff_unavailable");
+    EXPECT_EQ(codeOf([&] {
+                  act("receipts", "handoff", receipt,
+                      {{"receipt_line_id", "other"}, {"quantity", 1}, {"catalog_payload", catalogPayload(1)}});
+              }),
+              "not_found");
+
+    const std::vector<std::string> base = {"acquisitions.view", "acquisitions.handoff.manage"};
+    auto keys = base;
+    keys.push_back("collections.update");
+    signInStaff(keys, {"lib-1"});
+    EXPECT_EQ(codeOf([&] { handoff(receipt, 1, 1); }), "forbidden");
+    keys = base;
+    keys.push_back("collections.create");
+    signInStaff(keys, {"lib-1"});
+    EXPECT_EQ(codeOf([&] { handoff(receipt, 1, 1, "some-catalogue"); }), "forbidden");
+    EXPECT_EQ(handoff(receipt, 1, 1)["handoff"]["quantity"], 1);
+}
+
 class AcquisitionBills : public AcquisitionWorkflow {
 protected:
     Json issuedOrder() {
