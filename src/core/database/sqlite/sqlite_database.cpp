@@ -11,6 +11,7 @@
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/modules/accounts_module.h"
+#include "core/database/sqlite/modules/acquisition_module.h"
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_material_type_module.h"
@@ -942,6 +943,11 @@ ScheduledReportingModule& SqliteDatabase::scheduledReporting() {
     std::call_once(_scheduledReportingOnce,
                    [this] { _scheduledReporting = std::make_unique<ScheduledReportingModule>(*this); });
     return *_scheduledReporting;
+}
+
+AcquisitionModule& SqliteDatabase::acquisitions() {
+    std::call_once(_acquisitionsOnce, [this] { _acquisitions = std::make_unique<AcquisitionModule>(*this); });
+    return *_acquisitions;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

@@ -23,6 +23,7 @@
 namespace shelvora {
 
 class AccountsModule;
+class AcquisitionModule;
 class AuditModule;
 class DashboardModule;
 class DataMigrationModule;
@@ -203,6 +204,7 @@ public:
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
     MigrationRemapModule& migrationRemap();
+    AcquisitionModule& acquisitions();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -375,6 +377,8 @@ private:
     std::unique_ptr<ScheduledReportingModule> _scheduledReporting;
     std::once_flag _migrationRemapOnce;
     std::unique_ptr<MigrationRemapModule> _migrationRemap;
+    std::once_flag _acquisitionsOnce;
+    std::unique_ptr<AcquisitionModule> _acquisitions;
 };
 
 }  // namespace shelvora

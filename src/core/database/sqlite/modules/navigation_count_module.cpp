@@ -213,7 +213,7 @@ std::string libraryFilter(const std::string& column, const LibraryScope& librari
     return " AND " + column + " IN (" + placeholders(libraries->size()) + ")";
 }
 
-std::int64_t countOf(sqlite::Connection& db, const std::string& sql, const sqlite::Params& params) {
+std::int64_t navigationCountOf(sqlite::Connection& db, const std::string& sql, const sqlite::Params& params) {
     const auto value = db.queryValue(sql, params);
     return value ? value->toJson().get<std::int64_t>() : 0;
 }
@@ -316,12 +316,12 @@ std::int64_t accessionCount(sqlite::Connection& db, const std::string& tenantId,
     constexpr std::string_view kNumbered = "cp.accession_number IS NOT NULL AND cp.accession_number <> ''";
     sqlite::Params params{tenantId};
     std::string filter = libraryFilter("cp.library_id", libraries, params);
-    const std::int64_t live = countOf(
+    const std::int64_t live = navigationCountOf(
         db, "SELECT COUNT(*) FROM copies cp WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND " + std::string(kNumbered) + filter,
         params);
     sqlite::Params deletedParams{tenantId};
     filter = libraryFilter("cp.library_id", libraries, deletedParams);
-    const std::int64_t underDeleted = countOf(
+    const std::int64_t underDeleted = navigationCountOf(
         db, "SELECT COUNT(*) FROM library_catalogs lc INNER JOIN copies cp ON cp.library_catalog_id = lc.id AND "
             "cp.deleted_at IS NULL WHERE +lc.tenant_id = ? AND lc.deleted_at IS NOT NULL AND cp.tenant_id = lc.tenant_id AND " +
             std::string(kNumbered) + filter,
@@ -353,11 +353,11 @@ std::int64_t computeCount(sqlite::Connection& db, const std::string& tenantId, s
     if (key == "members") {
         if (!db.tableExists("members")) return 0;
         sqlite::Params params{tenantId};
-        if (!libraries) return countOf(db, "SELECT COUNT(*) FROM members WHERE tenant_id = ?", params);
+        if (!libraries) return navigationCountOf(db, "SELECT COUNT(*) FROM members WHERE tenant_id = ?", params);
         // Counted from the links, each member once, instead of probing the links per member.
         params.emplace_back(tenantId);
         const std::string filter = libraryFilter("ml.library_id", libraries, params);
-        return countOf(db,
+        return navigationCountOf(db,
                        "SELECT COUNT(DISTINCT ml.member_id) FROM member_libraries ml INNER JOIN members m ON m.id = "
                        "ml.member_id AND m.tenant_id = ? WHERE ml.tenant_id = ?" + filter,
                        params);
@@ -367,7 +367,7 @@ std::int64_t computeCount(sqlite::Connection& db, const std::string& tenantId, s
     sqlite::Params params{tenantId};
     const std::string filter =
         count->libraryColumn.empty() ? std::string() : libraryFilter(std::string(count->libraryColumn), libraries, params);
-    return countOf(db, "SELECT COUNT(*) FROM " + sqlite::quoteIdentifier(count->table) + " WHERE tenant_id = ?" + filter, params);
+    return navigationCountOf(db, "SELECT COUNT(*) FROM " + sqlite::quoteIdentifier(count->table) + " WHERE tenant_id = ?" + filter, params);
 }
 
 }  // namespace

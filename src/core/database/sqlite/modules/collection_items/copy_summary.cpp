@@ -19,7 +19,7 @@ using derived::textOrNull;
 // Status comparisons trim every kind of white space, as the status token does.
 constexpr const char* kStatusWord = "LOWER(TRIM(status, ' ' || char(9) || char(10) || char(11) || char(12) || char(13)))";
 
-std::string placeholders(std::size_t count) {
+std::string summaryPlaceholders(std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ", ?";
     return text;
@@ -104,7 +104,7 @@ std::int64_t activeCopyStatusCount(sqlite::Connection& executor, const std::stri
     for (const auto& word : statusWords) params.emplace_back(word);
     return countOf(executor,
                    std::string("SELECT COUNT(*) AS count FROM copies WHERE library_catalog_id = ? AND deleted_at IS NULL AND ") +
-                       kStatusWord + " IN (" + placeholders(statusWords.size()) + ")",
+                       kStatusWord + " IN (" + summaryPlaceholders(statusWords.size()) + ")",
                    params);
 }
 

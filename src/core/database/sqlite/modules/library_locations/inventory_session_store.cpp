@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
+#include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/library_location_module.h"
 #include "core/database/sqlite/modules/library_locations/inventory_values.h"
 #include "core/database/sqlite/modules/library_locations/location_values.h"

@@ -1,0 +1,145 @@
+// The acquisition store over one library with 100,000 documents (40,000 requests, 40,000 orders,
+// 20,000 bills), 300,000 lines, 2,000 vendors and 200 budgets. Goals: a page of 100 orders with
+// their vendor, budget and request names <= 60 ms; a request with 100 lines saved <= 40 ms; a
+// replayed command <= 10 ms; the prefix search on numbers runs on a document index (the run stops
+// with an error when the query plan scans the table).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "bench_store.h"
+#include "core/database/sqlite/modules/acquisition_module.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using shelvora::sqlite::Connection;
+
+void seedAcquisitions(Connection& db) {
+    db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('lib-1', 't1', 'Main')");
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+        "INSERT INTO acquisition_vendors (id, tenant_id, library_id, name, email, active, version, created_by, "
+        "created_at, updated_at) SELECT printf('v-%04d', i), 't1', 'lib-1', 'Vendor ' || i, '', 1, 1, 'bench-admin', "
+        "'2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z' FROM n");
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199) "
+        "INSERT INTO acquisition_budgets (id, tenant_id, library_id, name, currency_code, period_start, period_end, "
+        "allocated_minor, active, version, created_by, created_at, updated_at) SELECT printf('b-%03d', i), 't1', "
+        "'lib-1', 'Budget ' || i, 'USD', '2026-01-01', '2026-12-31', 100000000, 1, 1, 'bench-admin', "
+        "'2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z' FROM n");
+    const std::string columns =
+        "id, tenant_id, library_id, kind, number, title, status, currency_code, total_minor, vendor_id, budget_id, "
+        "source_request_id, order_id, document_date, version, created_by, created_at, updated_at";
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39999) "
+        "INSERT INTO acquisition_documents (" + columns + ") SELECT printf('r-%05d', i), 't1', 'lib-1', 'request', "
+        "printf('REQ-20260101-%08d', i), 'Request ' || i, 'ordered', 'USD', 4500, NULL, NULL, NULL, NULL, "
+        "'2026-01-01', 1, 'bench-admin', printf('2026-01-01T00:%02d:%02d.000Z', (i / 60) % 60, i % 60), "
+        "'2026-01-01T00:00:00.000Z' FROM n");
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39999) "
+        "INSERT INTO acquisition_documents (" + columns + ") SELECT printf('o-%05d', i), 't1', 'lib-1', 'order', "
+        "printf('PO-20260101-%08d', i), 'Request ' || i, 'issued', 'USD', 4500, printf('v-%04d', i % 2000), "
+        "printf('b-%03d', i % 200), printf('r-%05d', i), NULL, '2026-01-01', 1, 'bench-admin', "
+        "printf('2026-02-%02dT%02d:%02d:00.000Z', 1 + i % 28, (i / 28) % 24, (i / 672) % 60), "
+        "'2026-01-01T00:00:00.000Z' FROM n");
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+        "INSERT INTO acquisition_documents (" + columns + ") SELECT printf('bill-%05d', i), 't1', 'lib-1', 'bill', "
+        "printf('INV-%06d', i), printf('INV-%06d', i), 'draft', 'USD', 4600, printf('v-%04d', i % 2000), NULL, NULL, "
+        "printf('o-%05d', i), '2026-03-01', 1, 'bench-admin', '2026-03-01T00:00:00.000Z', "
+        "'2026-03-01T00:00:00.000Z' FROM n");
+    // Three lines for each request and order made of one: 300,000 in all with the bills' share.
+    db.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+        "INSERT INTO acquisition_lines (id, document_id, title, isbn, material_type_key, quantity, unit_amount_minor) "
+        "SELECT printf('l-%06d', i), CASE WHEN i < 120000 THEN printf('r-%05d', i / 3) WHEN i < 240000 THEN "
+        "printf('o-%05d', (i - 120000) / 3) ELSE printf('r-%05d', (i - 240000) / 3) END, 'Line ' || i, '', 'book', 1, "
+        "1500 FROM n");
+}
+
+struct AcquisitionBenchStore {
+    shelvora::bench::BenchStoreCopy copy{shelvora::bench::pristineBenchStore("acquisition_store_v1.sqlite",
+                                                                              seedAcquisitions)};
+    shelvora::AcquisitionModule& module() { return copy.store->acquisitions(); }
+    static Json scope(Json extra = Json::object()) {
+        extra["tenant_id"] = "t1";
+        extra["library_id"] = "lib-1";
+        return extra;
+    }
+};
+
+Json requestPayload(const std::string& key) {
+    Json lines = Json::array();
+    for (int i = 0; i < 100; ++i) {
+        lines.push_back({{"title", "Title " + std::to_string(i)}, {"isbn", "9780000000000"}, {"quantity", 2},
+                         {"unit_amount_minor", 1500}});
+    }
+    return AcquisitionBenchStore::scope({{"title", "Large request"}, {"currency_code", "USD"},
+                                         {"document_date", "2026-03-10"}, {"lines", lines},
+                                         {"idempotency_key", key}});
+}
+
+void BM_AcquisitionOrdersPage(benchmark::State& state) {
+    AcquisitionBenchStore bench;
+    const Json query = AcquisitionBenchStore::scope({{"per_page", 100}, {"page", 3}});
+    for (auto _ : state) {
+        auto page = bench.module().queryAcquisitions("orders", query);
+        if (page["items"].size() != 100 || page["items"][0]["vendor_name"].is_null()) {
+            state.SkipWithError("the page lacks its rows or names");
+            break;
+        }
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_AcquisitionOrdersPage)->Unit(benchmark::kMillisecond);
+
+void BM_AcquisitionRequestSave100Lines(benchmark::State& state) {
+    AcquisitionBenchStore bench;
+    int run = 0;
+    for (auto _ : state) {
+        auto result = bench.module().mutateAcquisition("requests", "create", std::nullopt,
+                                                       requestPayload("save-" + std::to_string(++run)));
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_AcquisitionRequestSave100Lines)->Unit(benchmark::kMillisecond);
+
+void BM_AcquisitionReplayedCommand(benchmark::State& state) {
+    AcquisitionBenchStore bench;
+    const Json payload = requestPayload("replayed");
+    bench.module().mutateAcquisition("requests", "create", std::nullopt, payload);
+    for (auto _ : state) {
+        auto result = bench.module().mutateAcquisition("requests", "create", std::nullopt, payload);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_AcquisitionReplayedCommand)->Unit(benchmark::kMillisecond);
+
+void BM_AcquisitionNumberSearch(benchmark::State& state) {
+    AcquisitionBenchStore bench;
+    const auto plan = bench.copy.store->withConnection([](Connection& db) {
+        std::string text;
+        for (const auto& row : db.query("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM acquisition_documents WHERE "
+                                        "tenant_id = ? AND library_id = ? AND kind = ? AND number LIKE ? ESCAPE '!'",
+                                        {"t1", "lib-1", "order", "PO-2026%"})) {
+            text += row["detail"].get<std::string>() + "\n";
+        }
+        return text;
+    });
+    if (plan.find("USING INDEX") == std::string::npos && plan.find("USING COVERING INDEX") == std::string::npos) {
+        state.SkipWithError(("the number search scans the table: " + plan).c_str());
+        return;
+    }
+    const Json query = AcquisitionBenchStore::scope({{"per_page", 100}, {"search", "PO-20260101-0001"}});
+    for (auto _ : state) {
+        auto page = bench.module().queryAcquisitions("orders", query);
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_AcquisitionNumberSearch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
