@@ -38,6 +38,7 @@ class NavigationCountModule;
 class NotificationManagementModule;
 class CollectionItemModule;
 class CollectionMaterialTypeModule;
+class InterlibraryLoansModule;
 class OrganizationCalendarModule;
 class Clock;
 class DatabaseKeyProvider;
@@ -120,6 +121,11 @@ public:
     // same thread runs in a savepoint of the outer transaction. Throws StateError at once when the
     // store is not open (before init has succeeded, or after close).
     void executeTransaction(const std::function<void(sqlite::Connection&)>& action);
+    // Runs the work once the outermost transaction of this thread has committed (at once when
+    // none is open). Work registered inside a transaction or savepoint that rolls back is
+    // dropped with it, so a notice never announces a change that did not happen. The work's own
+    // failures pass to the committing caller.
+    void afterCommit(std::function<void()> work);
 
     // Runs fn with the connection under the store's lock (reads, or work that manages its own
     // transaction). Opens the store through init first when it is closed.
@@ -199,6 +205,7 @@ public:
     DataQualityModule& dataQuality();
     ReportingModule& reporting();
     ScheduledReportingModule& scheduledReporting();
+    InterlibraryLoansModule& interlibraryLoans();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -292,6 +299,8 @@ private:
     mutable std::recursive_mutex _lock;
     sqlite::Connection _connection;
     int _transactionDepth = 0;
+    // Work waiting for the outermost commit (afterCommit), guarded by _lock.
+    std::vector<std::function<void()>> _afterCommit;
     // Set when a statement met a damaged page; the next opening then checks the whole file.
     std::atomic<bool> _damageSeen{false};
 
@@ -367,6 +376,8 @@ private:
     std::unique_ptr<ReportingModule> _reporting;
     std::once_flag _scheduledReportingOnce;
     std::unique_ptr<ScheduledReportingModule> _scheduledReporting;
+    std::once_flag _interlibraryLoansOnce;
+    std::unique_ptr<InterlibraryLoansModule> _interlibraryLoans;
 };
 
 }  // namespace shelvora

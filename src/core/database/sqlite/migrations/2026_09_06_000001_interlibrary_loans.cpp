@@ -84,6 +84,8 @@ constexpr std::string_view kInterlibraryLoansStatements[] = {
     "CREATE INDEX IF NOT EXISTS ill_request_worklist ON ill_requests "
     "(tenant_id, library_id, direction, status, created_at, id)",
     "CREATE INDEX IF NOT EXISTS ill_request_due ON ill_requests (tenant_id, library_id, due_date, status, id)",
+    // A partner's requests (the partner filter and the partner's detail).
+    "CREATE INDEX IF NOT EXISTS ill_request_partner ON ill_requests (tenant_id, library_id, partner_id, created_at)",
 
     "CREATE TABLE IF NOT EXISTS ill_shipments ("
     "id TEXT PRIMARY KEY, "
