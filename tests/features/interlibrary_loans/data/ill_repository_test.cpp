@@ -55,10 +55,11 @@ protected:
         const IllItem p = ill.mutate("partners", "save", {{"code", "P1"}, {"name", "Partner"}}, "k-partner");
         Json body{{"partner_id", p.id()}, {"item_title", "Borrowed"}, {"priority", "normal"}};
         for (const auto& [key, value] : fields.items()) body[key] = value;
-        IllItem item = ill.mutate("borrowing", "save", body, "k-new");
+        const std::string round = std::to_string(++_requests);
+        IllItem item = ill.mutate("borrowing", "save", body, "k-new-" + round);
         for (const char* action : {"submit", "approve", "mark-shipped", "receive"}) {
-            item = ill.mutate("borrowing", action, {{"due_date", "2026-01-20"}}, std::string("k-") + action, item.id(),
-                              item.version());
+            item = ill.mutate("borrowing", action, {{"due_date", "2026-01-20"}}, std::string("k-") + action + round,
+                              item.id(), item.version());
         }
         return item;
     }
@@ -70,6 +71,9 @@ protected:
     testing::AppConfigFakes fakes;
     std::unique_ptr<AppConfig> config;
     testing::FakeCloudApi cloud;
+
+private:
+    int _requests = 0;
 };
 
 TEST_F(IllRepositoryTest, WithoutAnActiveLibraryOrTheViewKeyNothingRunsOrIsLogged) {
@@ -114,6 +118,9 @@ TEST_F(IllRepositoryTest, LendingToAMemberNeedsTheLocalCopyAndTheMember) {
     auto ill = repository();
     addShelfCopy("c1");
     addMember("m1");
+    const IllItem noCopy = receivedForMember(ill, {{"member_id", "m1"}});
+    EXPECT_EQ(codeOf([&] { ill.mutate("borrowing", "issue-member", {}, "k-issue0", noCopy.id(), noCopy.version()); }),
+              "circulation_link_required");
     const IllItem noMember = receivedForMember(ill, {{"copy_id", "c1"}});
     EXPECT_EQ(codeOf([&] { ill.mutate("borrowing", "issue-member", {}, "k-issue", noMember.id(), noMember.version()); }),
               "circulation_link_required");

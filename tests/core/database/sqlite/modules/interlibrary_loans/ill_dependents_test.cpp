@@ -125,5 +125,18 @@ TEST_F(IllDependentsTest, APaidFeeIsPostedToTheLedgerByDirection) {
     EXPECT_EQ(codeOf([&] { advance("fees", fee(lent), {"pay"}, {{"paid_date", "05-01-2026"}}); }), "invalid_payload");
 }
 
+TEST_F(IllDependentsTest, TodayIsTheOrganizationsDay) {
+    // 20:00 UTC on 1 January is already 2 January in Dhaka (UTC+6).
+    exec("INSERT INTO library_info (name, timezone) VALUES ('Rivertown', 'Asia/Dhaka')");
+    clock->set(std::chrono::system_clock::time_point{std::chrono::seconds(1767225600 + 20 * 3600)});
+    const Json dueToday = receivedBorrowing("2026-01-01", {{"item_title", "Due yesterday in Dhaka"}});
+    EXPECT_EQ(query("renewals")["items"][0]["status"], "overdue");
+    const Json paid = advance("fees", fee(dueToday), {"pay"});
+    EXPECT_EQ(paid["paid_date"], "2026-01-02");
+    // Created at 20:00 UTC, so on 2 January by the organization's calendar.
+    EXPECT_EQ(query("borrowing", {{"date_from", "2026-01-02"}, {"date_to", "2026-01-02"}})["total"], 1);
+    EXPECT_EQ(query("borrowing", {{"date_to", "2026-01-01"}})["total"], 0);
+}
+
 }  // namespace
 }  // namespace shelvora::testing
