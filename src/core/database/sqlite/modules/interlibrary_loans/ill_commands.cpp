@@ -9,14 +9,8 @@
 namespace shelvora::ill {
 namespace {
 
-struct RequestAction {
-    std::string_view name;
-    std::initializer_list<std::string_view> from;
-    std::string_view sets;
-};
-
 // The request state machine: the statuses each action is allowed from and the status it sets.
-const RequestAction kRequestActions[] = {
+const StatusStep kRequestActions[] = {
     {"submit", {"draft"}, "requested"},
     {"approve", {"requested"}, "approved"},
     {"reject", {"requested"}, "rejected"},
@@ -106,6 +100,13 @@ Json newRequest(const Command& command) {
 
 }  // namespace
 
+std::string nextStatus(std::span<const StatusStep> steps, std::string_view status, std::string_view action) {
+    for (const auto& step : steps) {
+        if (step.action == action && oneOf(status, step.from)) return std::string(step.sets);
+    }
+    fail("invalid_transition");
+}
+
 Json requestChanges(const Command& command) {
     if (!command.id) return newRequest(command);
     const Json& payload = command.payload;
@@ -114,14 +115,11 @@ Json requestChanges(const Command& command) {
         text(member(payload, "notes"), 4000, true);
         return Json::object();
     }
-    const auto action = std::find_if(std::begin(kRequestActions), std::end(kRequestActions),
-                                     [&](const RequestAction& entry) { return entry.name == command.action; });
-    const std::string status = text(member(command.previous, "status"));
-    if (action == std::end(kRequestActions) || !oneOf(status, action->from)) fail("invalid_transition");
+    const std::string status = nextStatus(kRequestActions, text(member(command.previous, "status")), command.action);
     if (oneOf(command.action, {"reject", "cancel", "lost", "damaged"})) text(member(payload, "reason"), 2000, true);
 
     Json changes = Json::object();
-    changes["status"] = std::string(action->sets);
+    changes["status"] = status;
     if (command.action == "approve") {
         changes["due_date"] = nullable(day(member(payload, "due_date")));
         changes["lending_conditions"] = nullable(optionalText(member(payload, "lending_conditions")));

@@ -12,13 +12,7 @@
 namespace shelvora::ill {
 namespace {
 
-struct ShipmentStep {
-    std::string_view action;
-    std::initializer_list<std::string_view> from;
-    std::string_view sets;
-};
-
-const ShipmentStep kShipmentSteps[] = {
+const StatusStep kShipmentSteps[] = {
     {"ready", {"pending"}, "ready_to_ship"},
     {"ship", {"ready_to_ship"}, "shipped"},
     {"transit", {"shipped", "delayed"}, "in_transit"},
@@ -27,15 +21,6 @@ const ShipmentStep kShipmentSteps[] = {
     {"delay", {"shipped", "in_transit"}, "delayed"},
     {"lost", {"shipped", "in_transit", "delayed"}, "lost"},
 };
-
-std::string shipmentTransition(const std::string& status, const std::string& action) {
-    for (const auto& step : kShipmentSteps) {
-        if (step.action != action) continue;
-        if (std::find(step.from.begin(), step.from.end(), status) == step.from.end()) break;
-        return std::string(step.sets);
-    }
-    fail("invalid_transition");
-}
 
 std::optional<Json> requestOf(const Command& command, const Json& requestId) {
     return recordOf(command.db, command.scope, "ill_requests", text(requestId, 80));
@@ -57,7 +42,7 @@ Json shipmentChanges(const Command& command) {
     const Json& payload = command.payload;
     Json changes = Json::object();
     if (command.id) {
-        changes["status"] = shipmentTransition(text(member(command.previous, "status")), command.action);
+        changes["status"] = nextStatus(kShipmentSteps, text(member(command.previous, "status")), command.action);
         return changes;
     }
     if (!requestOf(command, member(payload, "request_id"))) fail("not_found");

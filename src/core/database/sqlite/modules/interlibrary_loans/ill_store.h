@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/database/sqlite/modules/interlibrary_loans/ill_values.h"
 
@@ -19,6 +22,16 @@ struct Scope {
     std::string library;
     std::string actor;
 };
+
+// One step of a record's state machine: the statuses an action is allowed from and the status it sets.
+struct StatusStep {
+    std::string_view action;
+    std::initializer_list<std::string_view> from;
+    std::string_view sets;
+};
+// The status the action sets on a record in the status; "invalid_transition" when the table has no
+// such step.
+std::string nextStatus(std::span<const StatusStep> steps, std::string_view status, std::string_view action);
 
 // The table of a resource; "invalid_resource" for a name outside the eight.
 const char* tableOf(const std::string& resource);
