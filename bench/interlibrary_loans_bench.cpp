@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kTenant = "local-organization";
 
 std::filesystem::path pristineStore() {
-    return bench::pristineBenchStore("shelvora-interlibrary-loans-v1.sqlite", [](sqlite::Connection& db) {
+    return bench::pristineBenchStore("shelvora-interlibrary-loans-v2.sqlite", [](sqlite::Connection& db) {
         migrations::ensureInterlibraryLoanTables(db);
         db.execute("INSERT INTO libraries (id, tenant_id, name) VALUES ('L1', ?, 'Main')", {kTenant});
         db.execute(

@@ -155,6 +155,12 @@ Json listPage(sqlite::Connection& db, const Scope& scope, const std::string& res
     if (const std::string search = text(member(payload, "search"), 120); !search.empty()) {
         where += std::string(" AND ") + searchColumn(resource) + " LIKE ? ESCAPE '\\'";
         args.emplace_back(prefixPattern(search));
+        if (requests) {
+            // Request numbers are upper case: the same prefix as a range reaches them by index.
+            const std::string prefix = toUpperAscii(search);
+            where += " AND t.request_number >= ? AND t.request_number < ?";
+            args.insert(args.end(), {prefix, prefix + "\xF4\x8F\xBF\xBF"});
+        }
     }
 
     const PageWindow window = pageWindow(payload);
@@ -163,8 +169,10 @@ Json listPage(sqlite::Connection& db, const Scope& scope, const std::string& res
                                   : "t." + sortColumn(resource, text(member(payload, "sort"), 40)) + " DESC, t.id";
     const auto total = db.queryValue("SELECT COUNT(*) FROM " + table + " t WHERE " + where, args);
 
+    // The page is cut first, so only its rows meet the request and partner look-ups.
     std::string select = "SELECT t.*";
-    std::string from = " FROM " + table + " t";
+    std::string from = " FROM (SELECT * FROM " + table + " t WHERE " + where + " ORDER BY " + order +
+                       " LIMIT ? OFFSET ?) t";
     if (requests) {
         select += ", p.name AS ill_partner_name";
         from += " LEFT JOIN ill_partners p ON p.tenant_id = t.tenant_id AND p.library_id = t.library_id AND "
@@ -178,7 +186,7 @@ Json listPage(sqlite::Connection& db, const Scope& scope, const std::string& res
     sqlite::Params pageArgs = args;
     pageArgs.insert(pageArgs.end(), {window.perPage, window.perPage * (window.page - 1)});
     Json items = Json::array();
-    for (auto& row : db.query(select + from + " WHERE " + where + " ORDER BY " + order + " LIMIT ? OFFSET ?", pageArgs)) {
+    for (auto& row : db.query(select + from + " ORDER BY " + order, pageArgs)) {
         items.push_back(completedRow(std::move(row)));
     }
     return listAnswer(std::move(items), total ? total->toJson().get<long long>() : 0, window);
@@ -211,39 +219,62 @@ Json dueWorklist(sqlite::Connection& db, const Scope& scope, const Json& payload
     }
     const PageWindow window = pageWindow(payload);
 
-    // Renewal requests of every status, and the loans that are out or on their way back.
-    const std::string worklist =
-        "(SELECT rn.id AS id, rn.request_id AS request_id, 'renewal' AS record_kind, rq.direction AS direction, "
+    // Renewal requests of every status, and the loans that are out or on their way back, in four
+    // parts that each keep their own order: overdue loans, loans back from the member, loans not
+    // yet due, renewals. Each part gives at most the rows up to the end of the page, and only those
+    // are merged, so a page never sorts the whole worklist.
+    const std::string requestColumns =
+        "SELECT id, id AS request_id, 'due' AS record_kind, direction, request_number, item_title, partner_id, ";
+    const std::string requestTail =
+        " AS status, due_date, NULL AS requested_due_date, created_at, version, ? AS ill_group FROM ill_requests "
+        "WHERE tenant_id = ? AND library_id = ? AND ";
+    const std::string parts[] = {
+        requestColumns + "'overdue'" + requestTail +
+            "status IN ('received', 'issued_to_member') AND due_date <> '' AND due_date < ?",
+        requestColumns + "'returned_awaiting_shipment'" + requestTail + "status = 'returned_to_borrowing_library'",
+        requestColumns + "'upcoming'" + requestTail + "status IN ('received', 'issued_to_member') AND due_date >= ?",
+        "SELECT rn.id AS id, rn.request_id AS request_id, 'renewal' AS record_kind, rq.direction AS direction, "
         "rq.request_number AS request_number, rq.item_title AS item_title, rq.partner_id AS partner_id, "
         "rn.status AS status, rq.due_date AS due_date, rn.requested_due_date AS requested_due_date, "
-        "rn.created_at AS created_at, rn.version AS version "
+        "rn.created_at AS created_at, rn.version AS version, ? AS ill_group "
         "FROM ill_renewals rn JOIN ill_requests rq ON rq.tenant_id = rn.tenant_id AND rq.library_id = rn.library_id "
-        "AND rq.id = rn.request_id WHERE rn.tenant_id = ? AND rn.library_id = ? "
-        "UNION ALL "
-        "SELECT id, id, 'due', direction, request_number, item_title, partner_id, "
-        "CASE WHEN status = 'returned_to_borrowing_library' THEN 'returned_awaiting_shipment' "
-        "WHEN due_date < ? THEN 'overdue' ELSE 'upcoming' END, due_date, NULL, created_at, version "
-        "FROM ill_requests WHERE tenant_id = ? AND library_id = ? "
-        "AND status IN ('received', 'issued_to_member', 'returned_to_borrowing_library') "
-        "AND ((due_date IS NOT NULL AND due_date <> '') OR status = 'returned_to_borrowing_library')) due";
-    sqlite::Params args{scope.tenant, scope.library, today, scope.tenant, scope.library};
-    args.insert(args.end(), filters.begin(), filters.end());
-    const auto total = db.queryValue("SELECT COUNT(*) FROM " + worklist + " WHERE " + where, args);
+        "AND rq.id = rn.request_id WHERE rn.tenant_id = ? AND rn.library_id = ?"};
+    const int groups[] = {0, 1, 2, 2};
+    auto partArgs = [&](size_t part) {
+        sqlite::Params values{groups[part], scope.tenant, scope.library};
+        if (part == 0 || part == 2) values.emplace_back(today);
+        values.insert(values.end(), filters.begin(), filters.end());
+        return values;
+    };
 
-    // The page is cut first, so only its rows meet the partner look-up.
-    const std::string order =
-        "CASE WHEN due.status = 'overdue' THEN 0 WHEN due.status = 'returned_awaiting_shipment' THEN 1 ELSE 2 END, "
-        "due.due_date, due.created_at DESC";
-    sqlite::Params pageArgs = args;
-    pageArgs.insert(pageArgs.end(), {window.perPage, window.perPage * (window.page - 1), scope.tenant, scope.library});
+    long long total = 0;
+    for (size_t part = 0; part < std::size(parts); ++part) {
+        const auto counted = db.queryValue("SELECT COUNT(*) FROM (" + parts[part] + ") due WHERE " + where, partArgs(part));
+        if (counted) total += counted->toJson().get<long long>();
+    }
+
+    const long long end = window.perPage * window.page;
+    std::string merged;
+    sqlite::Params pageArgs;
+    for (size_t part = 0; part < std::size(parts); ++part) {
+        if (!merged.empty()) merged += " UNION ALL ";
+        merged += "SELECT * FROM (SELECT * FROM (" + parts[part] + ") due WHERE " + where +
+                  " ORDER BY due.due_date, due.created_at DESC LIMIT ?)";
+        const sqlite::Params values = partArgs(part);
+        pageArgs.insert(pageArgs.end(), values.begin(), values.end());
+        pageArgs.emplace_back(end);
+    }
+    pageArgs.insert(pageArgs.end(), {scope.tenant, scope.library, window.perPage, window.perPage * (window.page - 1)});
     Json items = Json::array();
-    for (auto& row : db.query("SELECT due.*, p.name AS ill_partner_name FROM (SELECT * FROM " + worklist + " WHERE " +
-                                  where + " ORDER BY " + order + " LIMIT ? OFFSET ?) due LEFT JOIN ill_partners p ON "
-                                  "p.tenant_id = ? AND p.library_id = ? AND p.id = due.partner_id ORDER BY " + order,
+    for (auto& row : db.query("SELECT due.*, p.name AS ill_partner_name FROM (" + merged +
+                                  ") due LEFT JOIN ill_partners p ON p.tenant_id = ? AND p.library_id = ? AND "
+                                  "p.id = due.partner_id ORDER BY due.ill_group, due.due_date, due.created_at DESC "
+                                  "LIMIT ? OFFSET ?",
                               pageArgs)) {
+        row.erase("ill_group");
         items.push_back(completedRow(std::move(row)));
     }
-    return listAnswer(std::move(items), total ? total->toJson().get<long long>() : 0, window);
+    return listAnswer(std::move(items), total, window);
 }
 
 Json detailItem(sqlite::Connection& db, const Scope& scope, const std::string& resource, const std::string& id) {

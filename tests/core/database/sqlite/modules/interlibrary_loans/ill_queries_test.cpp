@@ -98,6 +98,7 @@ TEST_F(IllQueriesTest, TheWorklistPutsOverdueLoansFirstThenReturnsThenTheRest) {
     exec("UPDATE ill_requests SET status = 'returned_to_borrowing_library' WHERE id = ?", {today["id"].get<std::string>()});
     const Json upcoming = receivedBorrowing("2026-01-10", {{"item_title", "Upcoming"}});
     const Json undated = receivedBorrowing("", {{"item_title", "Undated"}});
+    clock->advance(std::chrono::minutes(1));
     const Json renewal = mutate("renewals", "save", std::nullopt, {{"request_id", upcoming["id"]}, {"requested_due_date", "2026-01-30"}});
     advance("renewals", renewal, {"reject"});
 
