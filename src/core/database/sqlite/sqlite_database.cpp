@@ -22,6 +22,7 @@
 #include "core/database/sqlite/modules/migration_remap_module.h"
 #include "core/database/sqlite/modules/membership_plan_module.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/modules/interlibrary_loans_module.h"
 #include "core/database/sqlite/modules/library_card_module.h"
 #include "core/database/sqlite/modules/library_location_module.h"
 #include "core/database/sqlite/modules/reading_room_module.h"
@@ -617,21 +618,49 @@ void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connect
         ~Depth() { --depth; }
     };
     if (_transactionDepth > 0) {
-        sqlite::Savepoint savepoint(_connection, "shelvora_nested_" + std::to_string(_transactionDepth));
-        Depth depth(_transactionDepth);
-        action(_connection);
-        savepoint.release();
+        const size_t pendingBefore = _afterCommit.size();
+        try {
+            sqlite::Savepoint savepoint(_connection, "shelvora_nested_" + std::to_string(_transactionDepth));
+            Depth depth(_transactionDepth);
+            action(_connection);
+            savepoint.release();
+        } catch (...) {
+            if (_afterCommit.size() > pendingBefore) _afterCommit.resize(pendingBefore);
+            throw;
+        }
         return;
     }
-    sqlite::Transaction transaction(_connection);
-    Depth depth(_transactionDepth);
-    try {
-        action(_connection);
-    } catch (const sqlite::SqliteError& error) {
-        if (error.code() == SQLITE_CORRUPT) _damageSeen = true;
-        throw;
+    struct PendingWork {
+        std::vector<std::function<void()>>& work;
+        ~PendingWork() { work.clear(); }
+    };
+    std::vector<std::function<void()>> committed;
+    {
+        const PendingWork pending{_afterCommit};
+        sqlite::Transaction transaction(_connection);
+        Depth depth(_transactionDepth);
+        try {
+            action(_connection);
+        } catch (const sqlite::SqliteError& error) {
+            if (error.code() == SQLITE_CORRUPT) _damageSeen = true;
+            throw;
+        }
+        transaction.commit();
+        committed.swap(_afterCommit);
     }
-    transaction.commit();
+    lock.unlock();
+    for (const auto& work : committed) work();
+}
+
+void SqliteDatabase::afterCommit(std::function<void()> work) {
+    {
+        std::unique_lock lock(_lock);
+        if (_transactionDepth > 0) {
+            _afterCommit.push_back(std::move(work));
+            return;
+        }
+    }
+    work();
 }
 
 // --- Migration bookkeeping --------------------------------------------------------------------
@@ -948,6 +977,11 @@ ScheduledReportingModule& SqliteDatabase::scheduledReporting() {
 AcquisitionModule& SqliteDatabase::acquisitions() {
     std::call_once(_acquisitionsOnce, [this] { _acquisitions = std::make_unique<AcquisitionModule>(*this); });
     return *_acquisitions;
+}
+
+InterlibraryLoansModule& SqliteDatabase::interlibraryLoans() {
+    std::call_once(_interlibraryLoansOnce, [this] { _interlibraryLoans = std::make_unique<InterlibraryLoansModule>(*this); });
+    return *_interlibraryLoans;
 }
 
 CollectionMaterialTypeModule& SqliteDatabase::materialTypes() {

@@ -41,6 +41,7 @@ class NavigationCountModule;
 class NotificationManagementModule;
 class CollectionItemModule;
 class CollectionMaterialTypeModule;
+class InterlibraryLoansModule;
 class OrganizationCalendarModule;
 class Clock;
 class DatabaseKeyProvider;
@@ -123,6 +124,11 @@ public:
     // same thread runs in a savepoint of the outer transaction. Throws StateError at once when the
     // store is not open (before init has succeeded, or after close).
     void executeTransaction(const std::function<void(sqlite::Connection&)>& action);
+    // Runs the work once the outermost transaction of this thread has committed (at once when
+    // none is open). Work registered inside a transaction or savepoint that rolls back is
+    // dropped with it, so a notice never announces a change that did not happen. The work's own
+    // failures pass to the committing caller.
+    void afterCommit(std::function<void()> work);
 
     // Runs fn with the connection under the store's lock (reads, or work that manages its own
     // transaction). Opens the store through init first when it is closed.
@@ -205,6 +211,7 @@ public:
     ScheduledReportingModule& scheduledReporting();
     MigrationRemapModule& migrationRemap();
     AcquisitionModule& acquisitions();
+    InterlibraryLoansModule& interlibraryLoans();
 
     // --- Snapshots (their work is in backup_snapshot.cpp) ------------------------------------
 
@@ -298,6 +305,8 @@ private:
     mutable std::recursive_mutex _lock;
     sqlite::Connection _connection;
     int _transactionDepth = 0;
+    // Work waiting for the outermost commit (afterCommit), guarded by _lock.
+    std::vector<std::function<void()>> _afterCommit;
     // Set when a statement met a damaged page; the next opening then checks the whole file.
     std::atomic<bool> _damageSeen{false};
 
@@ -379,6 +388,8 @@ private:
     std::unique_ptr<MigrationRemapModule> _migrationRemap;
     std::once_flag _acquisitionsOnce;
     std::unique_ptr<AcquisitionModule> _acquisitions;
+    std::once_flag _interlibraryLoansOnce;
+    std::unique_ptr<InterlibraryLoansModule> _interlibraryLoans;
 };
 
 }  // namespace shelvora

@@ -211,6 +211,36 @@ TEST_F(SqliteDatabaseTest, FailurePartWayThroughLeavesNoPartialRows) {
     EXPECT_EQ(count("SELECT count(*) FROM t WHERE v >= 200"), 0);
 }
 
+TEST_F(SqliteDatabaseTest, WorkAfterCommitWaitsForTheOutermostCommitAndGoesWithARollback) {
+    _store->init();
+    std::vector<std::string> ran;
+    _store->afterCommit([&] { ran.push_back("outside"); });
+    EXPECT_EQ(ran, Strings{"outside"});
+
+    struct Refused : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    _store->executeTransaction([&](sqlite::Connection&) {
+        _store->afterCommit([&] { ran.push_back("outer"); });
+        EXPECT_THROW(_store->executeTransaction([&](sqlite::Connection&) {
+            _store->afterCommit([&] { ran.push_back("rolled back savepoint"); });
+            throw Refused("inner");
+        }),
+                     Refused);
+        _store->executeTransaction([&](sqlite::Connection&) { _store->afterCommit([&] { ran.push_back("savepoint"); }); });
+        EXPECT_EQ(ran.size(), 1u) << "nothing runs before the commit";
+    });
+    EXPECT_EQ(ran, (Strings{"outside", "outer", "savepoint"}));
+
+    EXPECT_THROW(_store->executeTransaction([&](sqlite::Connection&) {
+        _store->afterCommit([&] { ran.push_back("rolled back"); });
+        throw Refused("outer");
+    }),
+                 Refused);
+    _store->executeTransaction([](sqlite::Connection&) {});
+    EXPECT_EQ(ran.size(), 3u);
+}
+
 TEST_F(SqliteDatabaseTest, AFullDiskInTheAuditEntryUndoesTheWholeOperationAndRaises) {
     _store->init();
     _store->setCurrentActorContext(true, {}, std::string("admin-1"));

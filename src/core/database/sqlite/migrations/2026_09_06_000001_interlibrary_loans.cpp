@@ -84,6 +84,11 @@ constexpr std::string_view kInterlibraryLoansStatements[] = {
     "CREATE INDEX IF NOT EXISTS ill_request_worklist ON ill_requests "
     "(tenant_id, library_id, direction, status, created_at, id)",
     "CREATE INDEX IF NOT EXISTS ill_request_due ON ill_requests (tenant_id, library_id, due_date, status, id)",
+    // A partner's requests (the partner filter and the partner's detail), and each direction's
+    // list in its default order, newest first.
+    "CREATE INDEX IF NOT EXISTS ill_request_partner ON ill_requests (tenant_id, library_id, partner_id, created_at)",
+    "CREATE INDEX IF NOT EXISTS ill_request_created ON ill_requests "
+    "(tenant_id, library_id, direction, created_at DESC, id)",
 
     "CREATE TABLE IF NOT EXISTS ill_shipments ("
     "id TEXT PRIMARY KEY, "
@@ -106,6 +111,8 @@ constexpr std::string_view kInterlibraryLoansStatements[] = {
     "updated_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS ill_shipment_worklist ON ill_shipments "
     "(tenant_id, library_id, status, expected_arrival_date, id)",
+    "CREATE INDEX IF NOT EXISTS ill_shipment_created ON ill_shipments (tenant_id, library_id, created_at DESC, id)",
+    "CREATE INDEX IF NOT EXISTS ill_shipment_request ON ill_shipments (tenant_id, library_id, request_id, created_at)",
 
     "CREATE TABLE IF NOT EXISTS ill_renewals ("
     "id TEXT PRIMARY KEY, "
@@ -125,6 +132,7 @@ constexpr std::string_view kInterlibraryLoansStatements[] = {
     "updated_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS ill_renewal_worklist ON ill_renewals "
     "(tenant_id, library_id, status, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS ill_renewal_request ON ill_renewals (tenant_id, library_id, request_id, created_at)",
 
     "CREATE TABLE IF NOT EXISTS ill_fees ("
     "id TEXT PRIMARY KEY, "
@@ -145,6 +153,8 @@ constexpr std::string_view kInterlibraryLoansStatements[] = {
     "created_at TEXT NOT NULL, "
     "updated_at TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS ill_fee_worklist ON ill_fees (tenant_id, library_id, status, created_at, id)",
+    "CREATE INDEX IF NOT EXISTS ill_fee_created ON ill_fees (tenant_id, library_id, created_at DESC, id)",
+    "CREATE INDEX IF NOT EXISTS ill_fee_request ON ill_fees (tenant_id, library_id, request_id, created_at)",
 
     "CREATE TABLE IF NOT EXISTS ill_events ("
     "id INTEGER PRIMARY KEY AUTOINCREMENT, "

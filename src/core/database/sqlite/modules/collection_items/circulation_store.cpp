@@ -62,8 +62,12 @@ Json CirculationStore::runCirculationWrite(
         }
         throw;
     }
-    queueCommittedCirculationNotifications(_database, tenant, outcome.notifications);
-    _database.markAsDirty();
+    // Inside a caller's transaction (an interlibrary loan's member step) the notice waits for
+    // that transaction's commit, and goes with it when it rolls back.
+    _database.afterCommit([this, tenant, notifications = std::move(outcome.notifications)] {
+        queueCommittedCirculationNotifications(_database, tenant, notifications);
+        _database.markAsDirty();
+    });
     return serializeCirculationTransaction(outcome.row.is_object() ? outcome.row : Json::object());
 }
 
