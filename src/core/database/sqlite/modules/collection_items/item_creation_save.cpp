@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kBatchType = "copy_rows_save";
 constexpr const char* kRemovedReason = "copy_removed_from_table";
 
-std::string sha256Hex(const std::string& bytes) {
+std::string savedSha256Hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
@@ -53,7 +53,7 @@ sqlite::Value savedTextOrNull(const Json& row, const char* key) {
     return text ? sqlite::Value(*text) : sqlite::Value();
 }
 
-std::string textOf(const Json& value) {
+std::string savedTextOf(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     return value.dump();
 }
@@ -66,13 +66,13 @@ void storeMarcSource(sqlite::Connection& executor, const Json& payload, const st
     const Json marcSource = payload["marcSource"];
     const Json source = member(marcSource, "source");
     if (!source.is_object()) throw FormatError("The MARC source has no source map.");
-    const std::string rawBase64 = textOf(member(source, "rawBase64"));
+    const std::string rawBase64 = savedTextOf(member(source, "rawBase64"));
     const auto bytes = base64Decode(rawBase64);
     if (!bytes) throw FormatError("The MARC source is not valid base64.");
     const Json sha = member(source, "sha256");
     const Json format = member(source, "format");
     const Json errors = member(payload, "importErrors");
-    const bool valid = sha.is_string() && sha.get<std::string>() == sha256Hex(*bytes) && format.is_string() &&
+    const bool valid = sha.is_string() && sha.get<std::string>() == savedSha256Hex(*bytes) && format.is_string() &&
                        (format.get<std::string>() == "iso2709" || format.get<std::string>() == "marcxml") &&
                        member(marcSource, "record").is_object() &&
                        (errors.is_null() || (errors.is_array() && errors.empty()));
@@ -182,7 +182,7 @@ void writeCopies(sqlite::Connection& executor, const LibrarySave& target, const 
         sanitizeCopyMetadata(metadata);
 
         // A copyId or copyUuid that names no live copy of the item is not taken over.
-        const std::string id = matched != nullptr ? textOf((*matched)["id"]) : newId();
+        const std::string id = matched != nullptr ? savedTextOf((*matched)["id"]) : newId();
         const std::string copyUuid =
             matched != nullptr ? nullableText(*matched, "copy_uuid").value_or(id) : newId();
         const auto createdAt = matched != nullptr ? nullableText(*matched, "created_at") : std::nullopt;
