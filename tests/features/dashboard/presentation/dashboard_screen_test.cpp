@@ -414,7 +414,8 @@ TEST_F(DashboardScreenTest, ThePrintLabelsEntryOpensThePageThatSavesASampleSheet
                 card->confirmButton()->click();
                 return;
             }
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && !saved && dialog->isVisible()) {
+            // Answered on every tick while it stays open (a busy machine may clear the name).
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
                 saved = true;
                 EXPECT_EQ(dialog->windowTitle(), "Save PDF");
                 dialog->selectFile(target);

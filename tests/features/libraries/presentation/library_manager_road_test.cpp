@@ -188,7 +188,9 @@ TEST_F(LibraryManagerRoad, ABranchIsAddedGivenABannerListedByTheDashboardAndDele
     bool chose = false;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible() && !chose) {
+            // Answered again on every tick while it stays open: on a busy machine the dialog may
+            // still be reading the folder and clear the chosen name before the accept arrives.
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
                 chose = true;
                 dialog->selectFile(QString::fromStdString(picture.string()));
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);

@@ -131,7 +131,9 @@ TEST_F(CirculationReportsRoad, TwoDeskLoansReachTheExcelExportOfCurrentLoans) {
     QObject::connect(&answers, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (!dialog || chosen || !dialog->isVisible()) continue;
+            // Answered again on every tick while it stays open: on a busy machine the dialog may
+            // still be reading the folder and clear the chosen name before the accept arrives.
+            if (!dialog || !dialog->isVisible()) continue;
             chosen = true;
             dialog->selectFile(target);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
