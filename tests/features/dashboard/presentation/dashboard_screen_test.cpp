@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -419,7 +420,10 @@ TEST_F(DashboardScreenTest, ThePrintLabelsEntryOpensThePageThatSavesASampleSheet
                 saved = true;
                 EXPECT_EQ(dialog->windowTitle(), "Save PDF");
                 dialog->selectFile(target);
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                // The full path typed as the name: the dialog may put its suggested name back while it
+                // still lists the folder, and takes a typed path as it stands.
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(target);
+                QMetaObject::invokeMethod(dialog, "accept");
                 return;
             }
         }

@@ -193,7 +193,10 @@ TEST_F(LibraryManagerRoad, ABranchIsAddedGivenABannerListedByTheDashboardAndDele
             if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
                 chose = true;
                 dialog->selectFile(QString::fromStdString(picture.string()));
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                // The full path typed as the name: the dialog may put its suggested name back while it
+                // still lists the folder, and takes a typed path as it stands.
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(QString::fromStdString(picture.string()));
+                QMetaObject::invokeMethod(dialog, "accept");
             }
         }
     });

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -136,7 +137,10 @@ TEST_F(CirculationReportsRoad, TwoDeskLoansReachTheExcelExportOfCurrentLoans) {
             if (!dialog || !dialog->isVisible()) continue;
             chosen = true;
             dialog->selectFile(target);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            // The full path typed as the name: the dialog may put its suggested name back while it
+            // still lists the folder, and takes a typed path as it stands.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(target);
+            QMetaObject::invokeMethod(dialog, "accept");
         }
     });
     answers.start(20);
@@ -146,7 +150,7 @@ TEST_F(CirculationReportsRoad, TwoDeskLoansReachTheExcelExportOfCurrentLoans) {
     EXPECT_TRUE(chosen);
 
     const auto bytes = readWholeFile(target.toStdString());
-    ASSERT_TRUE(bytes.has_value());
+    ASSERT_TRUE(bytes.has_value()) << "written to " << workspace->lastExportPath().toStdString();
     XlsxReader reader(*bytes);
     int last = 0;
     std::string sheet;
