@@ -9,7 +9,13 @@
 #include "core/services/backend/backend_manager.h"
 #include "core/services/implementations/cloud/cloud_request.h"
 #include "core/utils/support_logger.h"
+#include "core/services/interfaces/accounts_service.h"
+#include "core/services/interfaces/library_service.h"
 #include "core/utils/text.h"
+#include "features/collection_manager/data/collection_item_repository.h"
+#include "features/collection_manager/data/collection_material_type_settings_repository.h"
+#include "features/collection_manager/data/collection_repository_backend.h"
+#include "features/collection_manager/domain/material_type_merge.h"
 #include "features/acquisition_manager/domain/acquisition_exception.h"
 #include "features/data_quality/domain/quality_diagnostic_cause.h"
 
@@ -153,6 +159,26 @@ AcquisitionItem AcquisitionRepository::itemOf(const Json& result) {
 AcquisitionPage AcquisitionRepository::list(const std::string& resource, long long page, long long perPage,
                                             const std::string& search) {
     return AcquisitionPage::fromMap(logged("list_" + resource, [&] {
+        const long long offset = (page - 1) * perPage;
+        if (resource == "catalogs") {
+            CollectionItemRepository catalogue(_backends.collection
+                                                   ? _backends.collection()
+                                                   : CollectionRepositoryBackend::forAppConfig(_config, nullptr));
+            const auto rows = catalogue.list(library(), static_cast<int>(perPage), static_cast<int>(offset), search);
+            return Json{{"items", rows.items}, {"total", rows.total}};
+        }
+        if (resource == "expenses") {
+            if (!_config.hasPermission("accounts.view")) throw AcquisitionException("forbidden");
+            std::shared_ptr<AccountsService> accounts;
+            if (_backends.accounts) {
+                accounts = _backends.accounts();
+            } else if (auto* services = dynamic_cast<ServiceBackendManager*>(&_config.backendManager())) {
+                accounts = services->accounts();
+            }
+            if (!accounts) throw AcquisitionException("actionFailed");
+            return accounts->getRecords(tenant(), AccountRecordKind::Expense, library(), static_cast<int>(perPage),
+                                        static_cast<int>(offset), search, std::string("recorded"));
+        }
         if (local()) {
             Json query = localScope();
             query["page"] = page;
@@ -211,6 +237,36 @@ AcquisitionItem AcquisitionRepository::mutate(const std::string& resource, const
         if (action == "update") return acquisitionResult(api()->put<Json>(path.str(), body, whole, false));
         return acquisitionResult(api()->post<Json>(path.str(), {.body = body, .logBody = false}, whole));
     }));
+}
+
+AcquisitionCatalogContext AcquisitionRepository::catalogContext() {
+    AcquisitionCatalogContext context;
+    logged("catalog_context", [&] {
+        auto types = _backends.materialTypes ? _backends.materialTypes()
+                                             : CollectionMaterialTypeSettingsRepository::forAppConfig(_config);
+        context.types = mergeCollectionMaterialTypes(types.loadAll(defaultCatalogingMaterialTypeKeys()).customTypes);
+        std::shared_ptr<LibraryService> libraries;
+        if (_backends.libraries) {
+            libraries = _backends.libraries();
+        } else if (auto* services = dynamic_cast<ServiceBackendManager*>(&_config.backendManager())) {
+            libraries = services->library();
+        }
+        if (!libraries) throw AcquisitionException("actionFailed");
+        const std::string active = library();
+        for (auto& entry : libraries->getLibraries(tenant(), acquisitionActorFallback(_config))) {
+            if (entry.id == active) context.libraries.push_back(std::move(entry));
+        }
+        return Json::object();
+    });
+    return context;
+}
+
+Json AcquisitionRepository::exactCatalog(const std::string& libraryCatalogId) {
+    return logged("catalog_detail", [&] {
+        CollectionItemRepository catalogue(_backends.collection ? _backends.collection()
+                                                                : CollectionRepositoryBackend::forAppConfig(_config, nullptr));
+        return catalogue.fetchExactCatalog(libraryCatalogId, library());
+    });
 }
 
 }  // namespace shelvora

@@ -4,6 +4,10 @@
 
 #include "core/config/app_config.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
+#include "core/services/implementations/sqlite/sqlite_accounts_service.h"
+#include "core/services/implementations/sqlite/sqlite_library_service.h"
+#include "features/collection_manager/data/collection_material_type_settings_repository.h"
+#include "support/collection_repository_backends.h"
 #include "features/acquisition_manager/domain/acquisition_exception.h"
 #include "support/app_config_fakes.h"
 #include "support/fake_cloud_api.h"
@@ -43,6 +47,21 @@ protected:
         AcquisitionRepositoryBackends backends;
         backends.localDatabase = [this]() -> SqliteDatabase& { return store(); };
         backends.cloudApi = [this] { return cloud.client(); };
+        backends.accounts = [this] {
+            return std::make_shared<SqliteAccountsService>(store(), nullptr, nullptr);
+        };
+        backends.collection = [this] {
+            return testing::localCollectionBackend([this]() -> SqliteDatabase& { return store(); },
+                                                   [this](std::string_view key) { return config->hasPermission(key); });
+        };
+        backends.libraries = [this] { return std::make_shared<SqliteLibraryService>(store()); };
+        backends.materialTypes = [this] {
+            MaterialTypeBackend types;
+            types.mode = typesFromCloud ? AppMode::Cloud : AppMode::Local;
+            types.tenantId = std::string("org-1");
+            types.localDatabase = [this]() -> SqliteDatabase& { return store(); };
+            return CollectionMaterialTypeSettingsRepository(std::move(types));
+        };
         return AcquisitionRepository(*config, std::move(backends));
     }
     static std::string codeOf(const std::function<void()>& action) {
@@ -58,6 +77,7 @@ protected:
         cloud.signIn();
     }
 
+    bool typesFromCloud = false;
     testing::SupportLogRecording log;
     testing::AppConfigFakes fakes;
     std::unique_ptr<AppConfig> config;
@@ -153,6 +173,55 @@ TEST_F(AcquisitionRepositoryTest, CloudFailuresBecomeAcquisitionFailures) {
     EXPECT_EQ(codeOf([&] { acquisitions.list("vendors", 1, 10, ""); }), "actionFailed: Server down.");
     EXPECT_THROW(acquisitions.get("vendors", "v1"), std::invalid_argument);
     EXPECT_NE(log.text().find("AcquisitionRepository: ERROR list_vendors"), std::string::npos);
+}
+
+TEST_F(AcquisitionRepositoryTest, CataloguesAndExpensesComeFromTheirOwnStores) {
+    signIn({"acquisitions.view", "collections.view"});
+    EXPECT_EQ(repository().list("catalogs", 1, 10, "").total, 0);
+    EXPECT_EQ(codeOf([&] { repository().list("expenses", 1, 10, ""); }), "forbidden");
+    const auto text = log.text();
+    EXPECT_NE(text.find("AcquisitionRepository: ACTION list_expenses"), std::string::npos);
+    EXPECT_NE(text.find("AcquisitionRepository: ERROR list_expenses"), std::string::npos);
+
+    signIn({"acquisitions.view", "accounts.view"});
+    exec("INSERT INTO account_expenses (id, tenant_id, library_id, transaction_date, category_name_snapshot, party_name, "
+         "description, amount_minor, currency_code, method, status, created_by, updated_by, created_at, updated_at) "
+         "VALUES ('e1', 'local-organization', 'LL', '2026-03-12', 'Books', 'Book House', 'Bill 1', 12500, 'USD', "
+         "'bank', 'recorded', 'staff-uuid', 'staff-uuid', '2026-03-12T00:00:00Z', '2026-03-12T00:00:00Z'), "
+         "('e2', 'local-organization', 'LL', '2026-03-12', 'Books', 'Book House', 'Bill 2', 100, 'USD', "
+         "'bank', 'cancelled', 'staff-uuid', 'staff-uuid', '2026-03-12T00:00:00Z', '2026-03-12T00:00:00Z')");
+    const auto expenses = repository().list("expenses", 1, 10, "");
+    ASSERT_EQ(expenses.total, 1);  // recorded expenses only
+    EXPECT_EQ(expenses.items[0].id(), "e1");
+}
+
+TEST_F(AcquisitionRepositoryTest, TheCatalogueContextHoldsTheActiveLibraryAndEveryType) {
+    signInAdministrator();
+    auto context = repository().catalogContext();
+    ASSERT_EQ(context.libraries.size(), 1u);
+    EXPECT_EQ(context.libraries[0].id, "LL");
+    ASSERT_FALSE(context.types.empty());
+    EXPECT_EQ(context.types.front().key, "book");
+    const auto builtIns = context.types.size();
+
+    // A failing type load leaves the built-in types; a library outside the user's list leaves none.
+    typesFromCloud = true;
+    addLibrary("L2", "other-org", "Elsewhere", "2026-01-01T00:00:00Z");
+    config->setActiveLibraryId(std::string("L2"));
+    context = repository().catalogContext();
+    EXPECT_TRUE(context.libraries.empty());
+    EXPECT_EQ(context.types.size(), builtIns);
+    // The catalogue's own refusal passes through unchanged.
+    config->setActiveLibraryId(std::string("LL"));
+    try {
+        repository().exactCatalog("missing");
+        ADD_FAILURE() << "a missing catalogue record was answered";
+    } catch (const AcquisitionException&) {
+        ADD_FAILURE() << "the catalogue's refusal was turned into an acquisition failure";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Catalog is not available.");
+    }
+    EXPECT_NE(log.text().find("AcquisitionRepository: ERROR catalog_detail"), std::string::npos);
 }
 
 }  // namespace
