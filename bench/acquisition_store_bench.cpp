@@ -1,7 +1,8 @@
 // The acquisition store over one library with 100,000 documents (40,000 requests, 40,000 orders,
 // 20,000 bills), 300,000 lines, 2,000 vendors and 200 budgets. Goals: a page of 100 orders with
 // their vendor, budget and request names <= 60 ms; a request with 100 lines saved <= 40 ms; a
-// replayed command <= 10 ms; the prefix search on numbers runs on a document index (the run stops
+// replayed command <= 10 ms; issuing an order <= 30 ms; a receipt of 100 lines with its budget move
+// and goods-receipt document <= 150 ms; the prefix search on numbers runs on a document index (the run stops
 // with an error when the query plan scans the table).
 #include <benchmark/benchmark.h>
 
@@ -118,6 +119,69 @@ void BM_AcquisitionReplayedCommand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AcquisitionReplayedCommand)->Unit(benchmark::kMillisecond);
+
+// A draft order of 100 lines from a request walked through the real commands.
+Json draftOrder(shelvora::AcquisitionModule& module, const std::string& key) {
+    Json request = module.mutateAcquisition("requests", "create", std::nullopt, requestPayload(key))["item"];
+    const std::string id = request["id"];
+    for (const char* action : {"submit", "approve"}) {
+        request = module.mutateAcquisition("requests", action, id,
+                                           AcquisitionBenchStore::scope({{"version", request["version"]},
+                                                                         {"idempotency_key", key + action}}))["item"];
+    }
+    return module.mutateAcquisition(
+        "requests", "order", id,
+        AcquisitionBenchStore::scope({{"version", request["version"]}, {"idempotency_key", key + "order"},
+                                      {"vendor_id", "v-0001"}, {"budget_id", "b-001"},
+                                      {"document_date", "2026-03-10"}}))["item"];
+}
+
+void allowSelfApproval(shelvora::AcquisitionModule& module) {
+    module.mutateAcquisition("settings", "save", std::nullopt,
+                             AcquisitionBenchStore::scope({{"version", 0}, {"budget_policy", "hard"},
+                                                           {"allow_self_approval", true}, {"idempotency_key", "settings"}}));
+}
+
+void BM_AcquisitionIssueOrder(benchmark::State& state) {
+    AcquisitionBenchStore bench;
+    allowSelfApproval(bench.module());
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string key = "issue-" + std::to_string(++run);
+        const Json order = draftOrder(bench.module(), key);
+        state.ResumeTiming();
+        auto issued = bench.module().mutateAcquisition(
+            "orders", "issue", order["id"].get<std::string>(),
+            AcquisitionBenchStore::scope({{"version", order["version"]}, {"idempotency_key", key + "issue"}}));
+        benchmark::DoNotOptimize(issued);
+    }
+}
+BENCHMARK(BM_AcquisitionIssueOrder)->Unit(benchmark::kMillisecond);
+
+void BM_AcquisitionReceive100Lines(benchmark::State& state) {
+    AcquisitionBenchStore bench;
+    allowSelfApproval(bench.module());
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string key = "receive-" + std::to_string(++run);
+        const Json draft = draftOrder(bench.module(), key);
+        const Json order = bench.module().mutateAcquisition(
+            "orders", "issue", draft["id"].get<std::string>(),
+            AcquisitionBenchStore::scope({{"version", draft["version"]}, {"idempotency_key", key + "issue"}}))["item"];
+        Json lines = Json::array();
+        for (const auto& line : order["lines"]) lines.push_back({{"order_line_id", line["id"]}, {"accepted_quantity", 2}});
+        const Json payload = AcquisitionBenchStore::scope({{"version", order["version"]},
+                                                           {"idempotency_key", key + "receive"},
+                                                           {"received_date", "2026-03-11"},
+                                                           {"lines", lines}});
+        state.ResumeTiming();
+        auto receipt = bench.module().mutateAcquisition("orders", "receive", order["id"].get<std::string>(), payload);
+        benchmark::DoNotOptimize(receipt);
+    }
+}
+BENCHMARK(BM_AcquisitionReceive100Lines)->Unit(benchmark::kMillisecond);
 
 void BM_AcquisitionNumberSearch(benchmark::State& state) {
     AcquisitionBenchStore bench;

@@ -226,7 +226,8 @@ SecureApiClient::Outcome SecureApiClient::putJson(std::string_view path, const n
     exchange.timeout = _options.timeouts.json;
     exchange.decodeBody = decodeBody;
     exchange.logRequestBody = logBody;
-    exchange.responseLog = ResponseLog::WithBody;
+    // As for POST: the flag keeps the answer out of the log as well as the request.
+    exchange.responseLog = logBody ? ResponseLog::WithBody : ResponseLog::BodyHidden;
     exchange.jsonBody = &body;
     return run(exchange);
 }

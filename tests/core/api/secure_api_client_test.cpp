@@ -447,6 +447,7 @@ TEST_F(SecureApiClientTest, LogsRequestsAndAnswersButNeverHeadersOrSecrets) {
     cloud.server.on("POST", "/members", FakeHttpResponse::json(201, R"({"id":"m1"})"));
     cloud.server.on("PATCH", "/members/m1", FakeHttpResponse::json(200, R"({"secret_answer":"s"})"));
     cloud.server.on("GET", "/members", FakeHttpResponse::json(200, R"({"members":["hidden-body"]})"));
+    cloud.server.on("PUT", "/members/m2", FakeHttpResponse::json(200, R"({"put_answer":"p"})"));
     cloud.signIn("session-token-777");
     auto client = cloud.client();
 
@@ -454,6 +455,7 @@ TEST_F(SecureApiClientTest, LogsRequestsAndAnswersButNeverHeadersOrSecrets) {
     client->post("/members", {.body = Json{{"name", "Ada"}, {"pin_password", "pin-qz81"}}});
     client->patch<Json>("/members/m1", Json{{"name", "B"}}, kWhole);
     client->get<Json>("/members", kWhole, {.logResponseBody = false});
+    client->put<Json>("/members/m2", Json{{"put_secret", "q"}}, kWhole, false);
 
     const std::string log = logText();
     const std::string base = cloud.server.url();
@@ -466,6 +468,9 @@ TEST_F(SecureApiClientTest, LogsRequestsAndAnswersButNeverHeadersOrSecrets) {
     EXPECT_THAT(log, Not(HasSubstr("secret_answer")));
     EXPECT_THAT(log, HasSubstr("API GET: " + base + "/members"));
     EXPECT_THAT(log, Not(HasSubstr("hidden-body")));
+    EXPECT_THAT(log, HasSubstr("API PUT: " + base + "/members/m2"));
+    EXPECT_THAT(log, Not(HasSubstr("put_secret")));
+    EXPECT_THAT(log, Not(HasSubstr("put_answer")));
     for (const char* secret : {"hunter2", "pin-qz81", "srv-token-999", "session-token-777", "Bearer", "X-Correlation-ID",
                                "Authorization", "X-Shelvora"}) {
         EXPECT_THAT(log, Not(HasSubstr(secret))) << secret;
