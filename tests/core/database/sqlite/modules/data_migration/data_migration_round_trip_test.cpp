@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 
 #include "core/database/data_migration_manifest.h"
@@ -47,17 +48,22 @@ std::unique_ptr<SqliteDatabase> openStore(const std::filesystem::path& file, con
     return store;
 }
 
-// Applies the chunks in order under one run; answers the run's local id.
+// Applies the chunks in order under the job's run, saved first when it is new (a resumed run is
+// not saved again, which would reset its counters); answers the run's local id.
 std::string applyAll(SqliteDatabase& store, const std::string& job, const std::vector<Chunk>& chunks) {
     auto& module = store.dataMigration();
-    const std::string run = module
+    std::string run;
+    for (const auto& saved : module.getDataMigrationHistory("org-b")) {
+        if (saved["remote_job_id"] == job) run = saved["id"];
+    }
+    if (run.empty()) run = module
                                 .saveDataMigrationRun({{"remoteJobId", job},
                                                        {"tenantId", "org-b"},
                                                        {"direction", "cloud_to_standalone"},
                                                        {"protocolVersion", "1"},
                                                        {"categories", Json::array({"organization", "staff", "members", "collection", "circulation",
                                                                                   "accounts", "visitors", "reading_room"})}})
-                                ["id"];
+                                ["id"].get<std::string>();
     const Json libraries = {{"lib-1", "lib-b1"}, {"lib-2", "lib-b2"}};
     for (const auto& chunk : chunks) {
         module.applyDataMigrationChunk(chunk.checksum, libraries, chunk.records, run, chunk.sequence, chunk.table,
@@ -193,6 +199,80 @@ TEST_F(DataMigrationRoundTrip, AnotherStoreReceivesEveryTableWholeAndASecondTran
     });
     EXPECT_EQ(after, before);
     (void)run;
+}
+
+// What a run leaves in a store: its counters, its mappings and the organization's rows.
+std::string runState(SqliteDatabase& store, const std::string& job) {
+    return store.withConnection([&](sqlite::Connection& db) {
+        std::string text;
+        const auto run = db.queryOne(
+            "SELECT id, processed_records, created_records, matched_records, skipped_records, failed_records, "
+            "checkpoint_sequence FROM data_migration_runs WHERE remote_job_id = ?",
+            {job});
+        if (!run) return text;
+        Json counters = *run;
+        counters.erase("id");
+        text += counters.dump() + "\n";
+        for (const auto& r : db.query("SELECT table_name, source_key_hash, destination_id, resolution FROM "
+                                      "data_migration_mappings WHERE migration_run_id = ? ORDER BY table_name, "
+                                      "source_key_hash",
+                                      {run->at("id").get<std::string>()})) {
+            text += r.dump() + "\n";
+        }
+        for (const auto& r : db.query("SELECT table_name, sequence, checksum FROM data_migration_chunks WHERE "
+                                      "migration_run_id = ? ORDER BY table_name, sequence",
+                                      {run->at("id").get<std::string>()})) {
+            text += r.dump() + "\n";
+        }
+        return text;
+    });
+}
+
+TEST_F(DataMigrationRoundTrip, AKillAtAnyMomentOfTheChunksLeavesWhatARerunCompletesAsACleanRunWould) {
+    const auto pristine = _data.root() / "b-pristine.sqlite";
+    std::filesystem::copy_file(bFile, pristine);
+    const auto rowsOf = [&](SqliteDatabase& b) {
+        std::string text;
+        for (const auto& table : kSeeded) text += digest(b, table, "org-b");
+        return text;
+    };
+    // The clean run, counting the moments a kill may fall on.
+    int moments = 0;
+    std::string clean;
+    {
+        auto b = openStore(bFile, "org-b");
+        b->dataMigration().setCrashPointForTesting([&](std::string_view) { ++moments; });
+        applyAll(*b, "job-1", chunks);
+        clean = runState(*b, "job-1") + rowsOf(*b);
+    }
+    ASSERT_GT(moments, 50);
+    std::mt19937 random(20261219);
+    for (int round = 0; round < 8; ++round) {
+        std::filesystem::copy_file(pristine, bFile, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(bFile.string() + "-wal");
+        std::filesystem::remove(bFile.string() + "-shm");
+        const int killAt = std::uniform_int_distribution<int>(1, moments)(random);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int reached = 0;
+            auto b = openStore(bFile, "org-b");
+            b->dataMigration().setCrashPointForTesting([&](std::string_view) {
+                if (++reached == killAt) ::raise(SIGKILL);
+            });
+            try {
+                applyAll(*b, "job-1", chunks);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "kill at " << killAt;
+        auto b = openStore(bFile, "org-b");
+        applyAll(*b, "job-1", chunks);
+        EXPECT_EQ(runState(*b, "job-1") + rowsOf(*b), clean) << "kill at moment " << killAt << " of " << moments;
+    }
 }
 
 }  // namespace
