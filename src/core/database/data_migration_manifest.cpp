@@ -114,6 +114,13 @@ std::vector<std::string> DataMigrationManifest::tablesFor(const std::vector<std:
     return ordered;
 }
 
+std::vector<std::string> DataMigrationManifest::transferOrder(const std::vector<std::string>& categories) {
+    std::vector<std::string> tables = tablesFor(categories);
+    const auto users = std::find(tables.begin(), tables.end(), "users");
+    if (users != tables.end()) std::rotate(tables.begin(), users, users + 1);
+    return tables;
+}
+
 std::vector<std::string> DataMigrationManifest::negotiatedCategories(const std::vector<std::string>& categories,
                                                                      bool legacyProvenance) {
     std::vector<std::string> requested;

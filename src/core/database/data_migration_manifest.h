@@ -24,6 +24,10 @@ public:
     // The tables of the normalized categories, category by category in transfer order, each table
     // once at its first place.
     static std::vector<std::string> tablesFor(const std::vector<std::string>& categories);
+    // The order in which a transfer moves the tables of the categories: tablesFor with "users"
+    // first, so that the accounts every other table names (created_by, user_id) are mapped
+    // before the records that name them arrive.
+    static std::vector<std::string> transferOrder(const std::vector<std::string>& categories);
     // The categories to ask the cloud service for: "legacy_provenance" is taken out of the input
     // and the rest normalized; with legacyProvenance and any of "members", "collection" or
     // "circulation" in the result, "legacy_provenance" is added back.

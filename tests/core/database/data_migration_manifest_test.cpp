@@ -105,6 +105,15 @@ TEST(DataMigrationManifestTest, TablesOfSeveralCategoriesListSharedTablesAtTheir
     const auto users = std::find(membersOnly.begin(), membersOnly.end(), "users");
     ASSERT_NE(users, membersOnly.end());
     EXPECT_EQ(*(users - 1), "member_type_fields");
+
+    // Accounts travel first; the rest keep the order of their categories.
+    const Strings order = M::transferOrder({"members", "staff"});
+    EXPECT_EQ(order.front(), "users");
+    Strings rest(order.begin() + 1, order.end());
+    Strings expected = both;
+    expected.erase(std::find(expected.begin(), expected.end(), "users"));
+    EXPECT_EQ(rest, expected);
+    EXPECT_EQ(M::transferOrder({"organization"}), M::tablesFor({"organization"}));
 }
 
 TEST(DataMigrationManifestTest, NegotiationAddsProvenanceOnlyWhenAskedAndWhenItHasSomethingToDescribe) {

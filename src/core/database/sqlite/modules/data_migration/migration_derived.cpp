@@ -32,7 +32,10 @@ std::map<std::string, Json> rowsById(sqlite::Connection& db, const char* table, 
         if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
     std::map<std::string, Json> byId;
-    for (auto& row : members::queryInChunks(db, table, "id", ids)) byId[migrationText(row, "id")] = std::move(row);
+    for (auto& row : members::queryInChunks(db, table, "id", ids)) {
+        const std::string id = migrationText(row, "id");
+        byId[id] = std::move(row);
+    }
     return byId;
 }
 
@@ -53,6 +56,7 @@ void rebuildMemberSearch(sqlite::Connection& db, const std::string& organization
                         {"value", stored.contains("value") ? stored.at("value") : Json(nullptr)}});
     }
     static const Json none = Json::object();
+
     for (const auto& member : members) {
         const std::string id = migrationText(member, "id");
         const auto type = types.find(migrationText(member, "member_type_id"));

@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/data_migration/migration_merge.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/database/data_migration_manifest.h"
 #include "core/database/sqlite/modules/data_migration/migration_legacy_proof.h"
@@ -94,11 +95,24 @@ Json comparable(const Json& value) {
     return value;
 }
 
+// A number and a text that spells exactly that number are one value: a text column keeps the
+// account number 12 that a mapping gives as "12".
+bool sameNumber(const Json& number, const Json& text) {
+    if (!number.is_number() || !text.is_string()) return false;
+    const std::string& spelled = text.get_ref<const std::string&>();
+    if (spelled.empty() || spelled.size() > 40) return false;
+    char* end = nullptr;
+    const double parsed = std::strtod(spelled.c_str(), &end);
+    return end == spelled.c_str() + spelled.size() && parsed == number.get<double>();
+}
+
 bool sameValues(const Json& values, const Json& existing) {
     for (const auto& [column, value] : values.items()) {
         if (column == "created_at" || column == "updated_at") continue;
         const Json stored = existing.contains(column) ? existing.at(column) : Json(nullptr);
-        if (comparable(value) != comparable(stored)) return false;
+        const Json left = comparable(value);
+        const Json right = comparable(stored);
+        if (left != right && !sameNumber(left, right) && !sameNumber(right, left)) return false;
     }
     return true;
 }

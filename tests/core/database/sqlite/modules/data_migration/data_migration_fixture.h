@@ -83,7 +83,7 @@ protected:
     }
     // A holiday dated by its id, so that holidays of different ids never share a day.
     static std::string holidayDate(const std::string& id) {
-        return "2026-" + std::to_string(1000 + std::hash<std::string>{}(id) % 9000) + "-01";
+        return "2026-" + id;
     }
     void addHoliday(const std::string& id, const std::string& tenant = kOrg, const std::string& reason = "Holiday") {
         insert("organization_holidays", {{"id", id}, {"tenant_id", tenant}, {"holiday_date", holidayDate(id)},

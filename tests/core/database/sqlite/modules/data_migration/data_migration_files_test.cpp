@@ -1,0 +1,193 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/config/paths.h"
+#include "core/utils/sha256_stream.h"
+#include "data_migration_fixture.h"
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataMigrationFiles : public DataMigrationStoreTest {
+protected:
+    void SetUp() override {
+        run = saveRun("job-1", {"organization", "members"});
+        exec("INSERT INTO member_types (id, tenant_id, name, code) VALUES ('type-1', 'org-a', 'Student', 'STU')");
+        exec("INSERT INTO membership_plans (id, tenant_id, name, code) VALUES ('plan-1', 'org-a', 'Standard', 'STD')");
+        addAccount("uuid-1", "one@example.org");
+        apply(run, "users", Json::array({{{"id", "uuid-1"}, {"email", "one@example.org"}}}));
+        apply(run, "member_types", Json::array({{{"id", "type-1"}, {"tenant_id", "c"}, {"name", "Student"}, {"code", "STU"}}}));
+        apply(run, "membership_plans",
+              Json::array({{{"id", "plan-1"}, {"tenant_id", "c"}, {"name", "Standard"}, {"code", "STD"}}}));
+    }
+    // A member that exists before the transfer (matched) and one the transfer creates.
+    void addMembers(const std::string& existingImage) {
+        const std::string account = std::to_string(row("SELECT id FROM users WHERE uuid = 'uuid-1'")->at("id").get<long long>());
+        insert("members", {{"id", "m-old"}, {"tenant_id", kOrg}, {"user_id", account}, {"member_type_id", "type-1"},
+                           {"membership_plan_id", "plan-1"}, {"full_name", "Old"}, {"profile_image", existingImage}});
+        const auto member = [](const std::string& id) {
+            return Json{{"id", id}, {"tenant_id", "c"}, {"user_id", "uuid-1"}, {"member_type_id", "type-1"},
+                        {"membership_plan_id", "plan-1"}, {"full_name", id == "m-old" ? "Old" : "New"},
+                        {"profile_image", "/cloud/p.png"}};
+        };
+        Json old = member("m-old");
+        old.erase("profile_image");
+        apply(run, "members", Json::array({old, member("m-new")}), 5);
+    }
+    fs::path download(const std::string& name, const std::string& bytes = "picture") {
+        const fs::path file = _data.root() / "downloads" / name;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+    static std::string digest(const std::string& bytes) {
+        Sha256Stream hash;
+        hash.update(bytes);
+        return hash.hexDigest();
+    }
+    Json applyFile(const std::string& table, const std::string& sourceId, const fs::path& file,
+                   const std::string& bytes = "picture") {
+        return module().applyDataMigrationFile(digest(bytes), media(), run, sourceId, file, table, kOrg);
+    }
+    fs::path media() { return DataMigrationModule::mediaRoot(); }
+
+    std::string run;
+};
+
+TEST_F(DataMigrationFiles, AFileGoesToItsMappedRecordAndNeverReplacesAnEarlierOne) {
+    const fs::path kept = PathHelper::getDataDirectory() / "local" / "profiles" / "old.png";
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept) << "old";
+    addMembers(kept.string());
+
+    EXPECT_EQ(refusal([&] { applyFile("members", "m-old", download("a.png")); }),
+              "The destination file was preserved because it already exists.");
+    EXPECT_EQ(row("SELECT profile_image FROM members WHERE id = 'm-old'")->at("profile_image"), kept.string());
+
+    const Json first = applyFile("members", "m-new", download("photo.JPEG"));
+    const Json second = applyFile("members", "m-new", download("photo.JPEG"));
+    const fs::path path = second["path"].get<std::string>();
+    EXPECT_EQ(second["status"], "completed");
+    EXPECT_EQ(second["byteSize"], 7);
+    EXPECT_EQ(path.parent_path(), media() / "migration-assets" / "members" / "m-new");
+    EXPECT_EQ(path.extension(), ".jpeg");
+    EXPECT_TRUE(fs::exists(first["path"].get<std::string>()));
+    EXPECT_EQ(row("SELECT profile_image FROM members WHERE id = 'm-new'")->at("profile_image"), path.string());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+
+    // A record whose earlier file is gone takes the new one.
+    fs::remove(kept);
+    EXPECT_EQ(applyFile("members", "m-old", download("b"))["status"], "completed");
+    // An account's picture, though accounts carry no organization.
+    EXPECT_EQ(applyFile("users", "uuid-1", download("c.png"))["status"], "completed");
+}
+
+TEST_F(DataMigrationFiles, RefusedFilesLeaveTheRecordAlone) {
+    addMembers("");
+    struct Case {
+        std::string table, sourceId, name, bytes;
+        std::string checksum;
+        const char* sentence;
+    };
+    const std::vector<Case> cases = {
+        {"copies", "m-new", "a.png", "picture", "", "Unsupported migration asset type."},
+        {"members", "m-new", "", "picture", "", "The migration file is missing."},
+        {"members", "m-new", "a.png", "picture", std::string(64, 'f'), "The migration file checksum is invalid."},
+        {"members", "m-skipped", "a.png", "picture", "", "The migration file has no safely mapped destination record."},
+        {"tenants", "cloud-org", "logo.png", "picture", "", "The organization logo cannot be stored in this Local setup."},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = c.name.empty() ? _data.root() / "nothing-here" : download(c.name, c.bytes);
+        const std::string checksum = c.checksum.empty() ? digest(c.bytes) : c.checksum;
+        EXPECT_EQ(refusal([&] { module().applyDataMigrationFile(checksum, media(), run, c.sourceId, file, c.table, kOrg); }),
+                  c.sentence)
+            << c.table << " " << c.sourceId;
+    }
+    exec("DELETE FROM members WHERE id = 'm-new'");
+    EXPECT_EQ(refusal([&] { applyFile("members", "m-new", download("a.png")); }),
+              "The mapped migration file destination is unavailable.");
+    EXPECT_FALSE(fs::exists(media() / "migration-assets"));
+
+    // Extensions are kept only when short, plain and in lower case.
+    insert("members", {{"id", "m-new"}, {"tenant_id", kOrg}, {"user_id", "1"}, {"member_type_id", "type-1"},
+                       {"membership_plan_id", "plan-1"}, {"full_name", "New"}});
+    for (const auto& [name, extension] : std::vector<std::pair<std::string, std::string>>{
+             {"scan", ""}, {"scan.abcdefghijk", ""}, {"scan.p-g", ""}, {"scan.PNG", ".png"}, {"scan.tar.gz", ".gz"}}) {
+        EXPECT_EQ(fs::path(applyFile("members", "m-new", download(name))["path"].get<std::string>()).extension(), extension)
+            << name;
+    }
+}
+
+TEST_F(DataMigrationFiles, ValidationRecordsItsVerdictInTheRun) {
+    const auto setCounts = [&](int expected, int processed, int failed) {
+        exec("UPDATE data_migration_runs SET expected_records = ?, processed_records = ?, failed_records = ?, "
+             "summary_json = '{\"tables\":[1],\"validation\":{\"old\":true}}' WHERE id = ?",
+             {expected, processed, failed, run});
+    };
+    setCounts(100, 100, 0);
+    Json result = module().validateDataMigrationResult(run, kOrg);
+    EXPECT_TRUE(result["passed"]);
+    Json stored = *row("SELECT stage, failure_code, failure_message, summary_json FROM data_migration_runs WHERE id = ?", {run});
+    EXPECT_EQ(stored["stage"], "verified");
+    EXPECT_TRUE(stored["failure_code"].is_null());
+    const Json summary = Json::parse(stored["summary_json"].get<std::string>());
+    EXPECT_EQ(summary["tables"], Json::array({1}));
+    EXPECT_EQ(summary["validation"], result);
+
+    setCounts(100, 100, 2);
+    result = module().validateDataMigrationResult(run, kOrg);
+    EXPECT_FALSE(result["passed"]);
+    EXPECT_EQ(result["checks"][2], (Json{{"code", "row_failures"}, {"passed", false}, {"issues", 2}}));
+    stored = *row("SELECT stage, failure_code FROM data_migration_runs WHERE id = ?", {run});
+    EXPECT_EQ(stored["stage"], "verification_failed");
+    EXPECT_EQ(stored["failure_code"], "post_migration_validation_failed");
+
+    setCounts(100, 99, 0);
+    EXPECT_EQ(module().validateDataMigrationResult(run, kOrg)["checks"][0],
+              (Json{{"code", "record_count"}, {"passed", false}, {"expected", 100}, {"actual", 99}}));
+    setCounts(5, 5, 0);
+    exec("PRAGMA foreign_keys = OFF");
+    exec("INSERT INTO data_migration_chunks (id, migration_run_id, table_name, sequence, checksum, created_at, "
+         "updated_at) VALUES ('orphan', 'gone', 't', 0, 'x', 'x', 'x')");
+    exec("PRAGMA foreign_keys = ON");
+    EXPECT_EQ(module().validateDataMigrationResult(run, kOrg)["checks"][1],
+              (Json{{"code", "foreign_keys"}, {"passed", false}, {"issues", 1}}));
+    EXPECT_EQ(refusal([&] { module().validateDataMigrationResult("no-run", kOrg); }),
+              "The local migration checkpoint is missing or invalid.");
+}
+
+TEST_F(DataMigrationFiles, TheRebuiltSearchFindsTransferredMembersByTheirMemberId) {
+    addMembers("");
+    apply(run, "member_field_values",
+          Json::array({{{"id", "fv-1"}, {"tenant_id", "c"}, {"member_id", "m-new"}, {"field_key", "library_card_number"},
+                        {"value_json", R"({"value":"LIB-0042"})"}, {"display_value", "LIB-0042"}}}));
+    exec("UPDATE members SET search_index = 'stale' WHERE id = 'm-new'");
+    const std::string other = saveRun("job-2", {"organization"});
+    EXPECT_EQ(module().rebuildDataMigrationDerivedData(other, kOrg)["membersSearchIndex"], 0);
+    EXPECT_EQ(row("SELECT search_index FROM members WHERE id = 'm-new'")->at("search_index"), "stale");
+
+    EXPECT_EQ(module().rebuildDataMigrationDerivedData(run, kOrg)["membersSearchIndex"], 2);
+    const std::string text = row("SELECT search_index FROM members WHERE id = 'm-new'")->at("search_index");
+    EXPECT_NE(text.find("lib-0042"), std::string::npos) << text;
+    EXPECT_NE(text.find("student"), std::string::npos) << text;
+    if (row("SELECT 1 FROM sqlite_master WHERE name = 'member_search_fts'")) {
+        for (const auto* id : {"m-new", "m-old"}) {
+            EXPECT_EQ(row("SELECT COUNT(*) AS n FROM member_search_fts WHERE member_id = ?", {std::string(id)})->at("n"), 1)
+                << id;
+        }
+        module().rebuildDataMigrationDerivedData(run, kOrg);
+        EXPECT_EQ(row("SELECT COUNT(*) AS n FROM member_search_fts WHERE member_id = 'm-new'")->at("n"), 1);
+        EXPECT_TRUE(row("SELECT 1 FROM member_search_fts WHERE member_search_fts MATCH '\"0042\"'"));
+    }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
